@@ -63,6 +63,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                                     selected, its detail and ranks loaded, started from the page\n"
          "                         explore     the explore page (map 9 on the fixture world): the last ride's end\n"
          "                                     chosen, started; its timed stages and explored roads are tracked\n"
+         "                         voice ROOM  join voice room ROOM of the local services as a speaker, speaker and\n"
+         "                                     microphone (--mic) open; heard voices go to the sound (--audio-out)\n"
          "                         start       the ride scene set up, countdown; recording starts\n"
          "                         ride N      ride N minutes (fractions allowed)\n"
          "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"

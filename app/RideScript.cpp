@@ -37,6 +37,8 @@
 #include "local/LocalClassVideo.h"
 #include "local/LocalWorkouts.h"
 #include "services/QuickJumpManager.h"
+#include "services/voice/VoiceManager.h"
+#include "engine/voice/VoiceEngine.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/network/WahooNetManager.h"
 #include "engine/GameObject.h"
@@ -242,6 +244,7 @@ class Runner {
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
         case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
+        case RideAction::Kind::Voice: ok = JoinVoiceRoom(a.text); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
           ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride");
@@ -561,6 +564,31 @@ class Runner {
       return Fail("free ride", "room entry did not answer");
     if (state() == FreeRideEntry::Refused) return Fail("free ride", "room entry was refused");
     out_ << "free ride on the fixture world (node " << net->serverStatus.name << ", grid slot " << net->enterRoomInfo.position << ")\n";
+    return true;
+  }
+
+  // The rider talks in voice room `room` of the local services: the voice service set up (the
+  // microphone allowed when the app asks), the room joined as a speaker, then the speaker and
+  // the microphone (--mic) opened as a voice panel's buttons open them.
+  bool JoinVoiceRoom(const std::string& room) {
+    auto* voice = VoiceManager::instance;
+    auto* gc = GameController::manager;
+    if (!voice || !gc) return Fail("voice", "the voice manager is not up");
+    auto ready = std::make_shared<bool>(false);
+    voice->InitVoice([ready] { *ready = true; });
+    auto* alert = gc->infoConfirmAlert;
+    if (!RunUntil([&] { return *ready || (alert && alert->IsShown()); }, 10))
+      return Fail("voice", "the voice service did not set up");
+    if (!*ready) alert->confirmBtn->Press();  // the microphone's permission question
+    if (!RunUntil([&] { return *ready; }, 10)) return Fail("voice", "the voice service did not set up");
+    if (!voice->JoinRoom(room, true)) return Fail("voice", "voice room " + room + " could not be joined");
+    const std::string me = std::to_string(gc->userInfo.id);
+    testing::LocalVoiceRoom* server = services_.Voice().Room();
+    if (!server || !RunUntil([&] { return server->RoleOf(room, me) == engine::VoiceEngine::kRoleAnchor; }, 10))
+      return Fail("voice", "voice room " + room + " did not take the rider in");
+    voice->SpeakerOperation(true);
+    voice->MicOperation(true);
+    out_ << "voice room " << room << " joined\n";
     return true;
   }
 
@@ -1029,6 +1057,12 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Route;
       if (!(words >> a.text)) {
         if (error) *error = "\"" + item + "\": route takes the route's id";
+        return false;
+      }
+    } else if (verb == "voice") {
+      a.kind = RideAction::Kind::Voice;
+      if (!(words >> a.text)) {
+        if (error) *error = "\"" + item + "\": voice takes the voice room's name";
         return false;
       }
     } else if (verb == "explore") {

@@ -47,11 +47,12 @@ struct RideAction {
     MusicRace,
     Route,    // "route <lid>": the free-ride page's route, started from the page
     Explore,  // the explore page's chosen starting point
-    RealRouteRace
+    RealRouteRace,
+    Voice  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
-  std::string text;    // Route: the route's id
+  std::string text;    // Route: the route's id; Voice: the voice room
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
                        // MusicRace: the race's type (1 single, 2 two on two)

@@ -6,6 +6,7 @@
 // volume reaches the playing video.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/AppDisplay.h"
@@ -14,6 +15,7 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/media/SoundMixer.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -54,8 +56,15 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     bool colour = false;  // the step's colour drawn in the page's window
     float volume = -1;
     bool nearby = false;  // the in-ride nearby panel is shown
+    size_t heardUpTo = 0;  // the run's mix heard by the end of the second
   };
   std::map<int, Seen> seen;
+  // The run's mix (left channel): the coach videos come over http with their sound.
+  std::vector<float> heard;
+  const int sink = engine::SoundMixer::Get().AddSink([&](const float* s, int frames) {
+    for (int i = 0; i < frames; ++i) heard.push_back(s[2 * i]);
+  });
+  engine::SoundMixer::Get().StartDriver();
   bool volumeFollowed = false;
   std::string coachName;
   bool coachShown = false;
@@ -71,6 +80,7 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
     auto* page = VideoPlayerCtrlUI::instance;
     auto* ui = GameUIControl::instance;
     Seen& x = seen[s];
+    x.heardUpTo = heard.size();
     auto* vm = VideoManager::Current();
     auto* bm = BikeManager::manager;
     if (vm && bm && bm->primaryBike) x.clock = static_cast<int>(vm->GetCurrentRidingTime(bm->primaryBike));
@@ -100,9 +110,36 @@ TEST_F(ClassVideoAppTest, AWorkoutsCoachVideosPlayStepByStepDrawnAndHeardAsSet) 
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
+  engine::SoundMixer::Get().RemoveSink(sink);
   ASSERT_TRUE(r.ok) << out.str();
 
   const std::string base = services.ApiBaseUrl() + F::kVideoPrefix;
+  // The 440 Hz of the videos' sound track in the mix of one ridden second.
+  auto tone = [&](int second) {
+    if (!seen.count(second - 1) || !seen.count(second)) return -1.0;
+    const size_t from = seen[second - 1].heardUpTo, to = seen[second].heardUpTo;
+    double re = 0, im = 0;
+    for (size_t i = from; i < to; ++i) {
+      const double w = 2 * M_PI * 440 * static_cast<double>(i - from) / engine::kMixRate;
+      re += heard[i] * std::cos(w);
+      im -= heard[i] * std::sin(w);
+    }
+    return to > from ? 2 * std::hypot(re, im) / static_cast<double>(to - from) : -1.0;
+  };
+  double loudestShown = 0, loudestHidden = 0;
+  int shownHeard = 0;
+  for (const auto& [second, x] : seen) {
+    const int into = x.clock >= 0 ? x.clock % F::kStepSeconds : -1;
+    const double level = tone(second);
+    if (x.shown && into >= 2 && into <= 4) {
+      shownHeard += level > 0.005;
+      loudestShown = std::max(loudestShown, level);
+    } else if (!x.shown && into >= 12) {
+      loudestHidden = std::max(loudestHidden, level);
+    }
+  }
+  EXPECT_GE(shownHeard, 6) << "the coach videos' sound while they play";
+  EXPECT_LT(loudestHidden, loudestShown / 10) << "and none once they are hidden";
   auto url = [&](int step) { return base + F::kVideoIds[step] + "_SD.mp4"; };
   // Each step's video plays from the step's begin for its 6 s, drawn in the page's window; the
   // page is hidden for the rest of the step. The first one began while the ride was counted in

@@ -20,6 +20,8 @@
 #include "devices/pages/LimitCheckerUI.h"
 #include "rewards/levels/RiderLevels.h"
 #include "devices/pages/ShowDeviceDataUI.h"
+#include "app/AppDisplay.h"
+#include "engine/media/ScreenCapture.h"
 #include "devices/pages/VornaPowerDataUI.h"
 #include "devices/control/LimitChecker.h"
 #include "ride/driver/BikeManager.h"
@@ -512,6 +514,22 @@ TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
   };
   bool paired = false, shown = false, silentBaseline = true;
   std::string name, output, gearText;
+  // The pop-up on the screen (a plate 260 x 90 whose middle stands 300 above the screen's):
+  // the gear read-out's lime edge and the white level drawn there.
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  auto popupPixels = [](int* lime, int* white) {
+    engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
+    *lime = *white = 0;
+    for (int y = 195; y < 285; ++y)
+      for (int x = 830; x < 1090; ++x) {
+        engine::Color32 c = img.GetPixel(x, y);
+        *lime += c.g > 200 && c.r > 140 && c.b < 110;
+        *white += c.r > 235 && c.g > 235 && c.b > 235;
+      }
+  };
+  int limeBefore = -1, limeShown = 0, whiteShown = 0, whiteBefore = 0;
   opt.eachSecond = [&](int second) {
     auto& loop = engine::MainLoop::Get();
     auto* hub = BLEBridge::manager;
@@ -527,8 +545,10 @@ TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
     }
     if (second > 1 && second < 8 && popup->shouDataGO->activeSelf()) silentBaseline = false;
     if (second == 14) {
+      popupPixels(&limeBefore, &whiteBefore);
       engine::sim::SimBluetooth::Instance()->SetDragLevel(kDrag, 40);
       shown = loop.RunUntil([&] { return popup->shouDataGO->activeSelf(); }, 5);
+      popupPixels(&limeShown, &whiteShown);
       name = popup->nameText->text;
       output = popup->outputText->text;
       gearText = I18N::GetText("Gear");
@@ -541,6 +561,8 @@ TEST(AppInRideDeviceWidgetsTest, ADragLevelChangeShowsTheGearInAFreeRide) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(output, "L12");  // ceil(40 x 0.3)
   EXPECT_EQ(name, gearText);
+  EXPECT_GT(limeShown, limeBefore + 100) << "the gear plate's edge drawn";
+  EXPECT_GT(whiteShown, whiteBefore + 40) << "its texts drawn";
   engine::MainLoop::Reset();
 }
 

@@ -23,6 +23,7 @@
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/pages/MyEventOrderUI.h"
+#include "net/pictures/PictureHolder.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "foundation/UiUtils.h"
 #include "events/pages/RuzoRMatchRankUI.h"
@@ -205,6 +206,12 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 20; }, 10));
   EXPECT_EQ(services.Http().LastRequest("/api/v2/match/orders")->Param("p"), "2");
   EXPECT_EQ(orders->Rows()[19]->goodNameText->text, "Race pack 20");
+  // Each order shows the race's route preview, downloaded as a server's picture: the route's
+  // ground at its margin.
+  std::shared_ptr<engine::Sprite> preview;
+  ASSERT_TRUE(loop.RunUntil([&] { return (preview = PictureHolder::SpriteOf(orders->Rows()[0]->image)) && preview->texture; }, 10));
+  EXPECT_EQ(preview->texture->width(), 320);
+  EXPECT_EQ(preview->texture->image().GetPixel(4, 4), (engine::Color32{40, 160, 90, 255}));
   UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
 
   // The organiser's page: a like, then the button rests for 30 s.

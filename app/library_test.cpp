@@ -4,6 +4,7 @@
 // rider's row and GO without an ability score warns; a recommendation opens its class directly.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "local/LocalMusic.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
+#include "testing/LocalPictures.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
@@ -132,7 +134,8 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   int rebuilds = 0;
   std::string title, ifText, tssText;
   bool tssExplained = false, coachEnlarged = false;
-  engine::Color32 coachPixel{};
+  engine::Color32 coachPixel{}, coverPixel{}, chartWarmUp{}, chartEffort{};
+  bool coverShown = false;
   std::vector<std::string> stepTexts;
   auto rowNames = [] {
     std::vector<std::string> names;
@@ -151,6 +154,11 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
       [&] {
         auto* c = Catalogue();
         if (!c || c->_workoutCatalogItems.size() != 2 || c->_workoutClassItems.size() != 2) return false;
+        // The class without a coach shows its own cover, downloaded as a server's picture.
+        auto cover = PictureHolder::SpriteOf(c->_workoutClassItems[0]->coachHeader);
+        if (!cover || !cover->texture) return false;
+        coverShown = c->_workoutClassItems[0]->coachGo->activeSelf();
+        coverPixel = cover->texture->image().GetPixel(2, 2);
         for (auto* t : c->_workoutCatalogItems)
           tabWidths.push_back(engine::ui::RectTransform::Of(t->gameObject())->sizeDelta.x);
         return c->_workoutCatalogItems[1]->toggle->Click();
@@ -218,6 +226,12 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
         // Its steps arrived (the step list is made in the same answer).
         if (!v->gameObject()->activeInHierarchy() || it == tm->workoutDict.end() || it->second->stepList.size() != 4)
           return false;
+        // The chart picture drawn from its steps: the warm-up's block (50 %) and the effort's (80 %).
+        auto chart = PictureHolder::SpriteOf(v->chartImage);
+        if (!chart || !chart->texture) return false;
+        const engine::Image& img = chart->texture->image();
+        chartWarmUp = img.GetPixel(img.width() / 8, img.height() - 12);
+        chartEffort = img.GetPixel(img.width() * 3 / 8, img.height() - 12);
         ifText = v->ftpText->text;
         tssText = v->tssText->text;
         // The TSS's explanation opens beside it and closes on its confirm button.
@@ -259,6 +273,21 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   ASSERT_FALSE(services.Http().RequestsTo(LF::kCoachPhoto).empty());
   EXPECT_EQ(services.Http().RequestsTo(LF::kCoachPhoto)[0].Header("Authorization"), "");
   EXPECT_TRUE(catalogueAgain);
+  // The cover of the class without a coach: its colour, as the local services draw it.
+  EXPECT_TRUE(coverShown);
+  const engine::Color cover = testing::LocalPictures::ColourOf("Local class");
+  ExpectColour(coverPixel, static_cast<uint32_t>(std::lround(cover.r * 255)) << 16 |
+                               static_cast<uint32_t>(std::lround(cover.g * 255)) << 8 |
+                               static_cast<uint32_t>(std::lround(cover.b * 255)),
+               "class cover");
+  // The workout's chart: each step in its zone's colour.
+  auto zone = [](int percent) {
+    engine::Color c = testing::LocalPictures::ZoneColour(percent);
+    return static_cast<uint32_t>(std::lround(c.r * 255)) << 16 | static_cast<uint32_t>(std::lround(c.g * 255)) << 8 |
+           static_cast<uint32_t>(std::lround(c.b * 255));
+  };
+  ExpectColour(chartWarmUp, zone(50), "the chart's warm-up");
+  ExpectColour(chartEffort, zone(80), "the chart's effort");
   // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
   EXPECT_EQ(ifText, "IF:0.76");
   EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
@@ -530,14 +559,18 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   ASSERT_TRUE(loop.RunUntil([&] { return !v->chartImage->sprite.empty() && v->workout && !v->workout->workoutChartSp.empty(); }, 10));
   ASSERT_FALSE(services.Http().RequestsTo(chart).empty());
   EXPECT_EQ(services.Http().RequestsTo(chart)[0].Header("Authorization"), "");
-  // The picture drawn at full colour over the chart's area: the workout's bars (the lower 28 of
-  // its 32 rows) in the effort colour, the dark ground above them.
+  // The picture drawn at full colour over the chart's area: its second step (70 %, the highest)
+  // in its zone's colour near the foot, the dark ground at the upper right beside the title.
   {
     AppDisplay pictures;
     ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
     loop.RunFrames(1);
-    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.6f), 0xFF6849, "chart bars");
-    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.5f, 0.05f), 0x14161E, "chart ground");
+    const engine::Color zone = testing::LocalPictures::ZoneColour(70);
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.375f, 0.9f),
+                 static_cast<uint32_t>(std::lround(zone.r * 255)) << 16 | static_cast<uint32_t>(std::lround(zone.g * 255)) << 8 |
+                     static_cast<uint32_t>(std::lround(zone.b * 255)),
+                 "chart bars");
+    ExpectColour(DrawnAt(v->chartImage->gameObject(), 0.9f, 0.05f), 0x14161E, "chart ground");
   }
   // A room entry still pending refuses this one: after the passed device check the button is
   // usable again and no ride starts.

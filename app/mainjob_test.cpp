@@ -335,7 +335,12 @@ TEST(RideScriptParse, ActionsAndRiderSteps) {
   ASSERT_EQ(a.size(), 6u);
   EXPECT_EQ(a[4].kind, RideAction::Kind::Ride);
   EXPECT_DOUBLE_EQ(a[4].minutes, 2.5);
-  for (const char* bad : {"", "ride", "ride -1", "ride 5 now", "fly", "signin; ride x", "musicrace", "musicrace 3"})
+  ASSERT_TRUE(RideScript::Parse("signin; voice 4711", &a, &error)) << error;
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[1].kind, RideAction::Kind::Voice);
+  EXPECT_EQ(a[1].text, "4711");
+  for (const char* bad : {"", "ride", "ride -1", "ride 5 now", "fly", "signin; ride x", "musicrace", "musicrace 3", "voice",
+                          "voice 1 2"})
     EXPECT_FALSE(RideScript::Parse(bad, &a, &error)) << bad;
   std::vector<RiderStep> s;
   ASSERT_TRUE(RideScript::ParseRider("0:180/80/130, 120:250/90/150", &s, &error)) << error;

@@ -52,6 +52,7 @@ void HomepageUI::Awake() {
   headFrame = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "headFrame", {0, 0}, {96, 96});
   avatarRemindeImage = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "avatarRemindeImage", {40, 40}, {16, 16},
                                           HomeKit::HexColor("#FF6849"));
+  avatarRemindeImage->sprite = "Icon/Dot";  // a round reminder dot in its colour
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
   levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});
   starText = HomeKit::MakeText(go, "starText", {-520, 450}, {120, 28});
@@ -62,6 +63,7 @@ void HomepageUI::Awake() {
   sportTypeText = HomeKit::MakeText(sportTypeBtn->gameObject(), "sportTypeText", {30, 0}, {140, 40});
   changeIcon = HomeKit::MakeRect(sportTypeBtn->gameObject(), "changeIcon", {96, 0}, {20, 20});
   sportOpenImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportOpenImg", {96, 0}, {20, 20});
+  sportOpenImg->sprite = "Icon/Open";
   sportTypeBtnPanel = HomeKit::MakeRect(go, "sportTypeBtnPanel", {300, 300}, {220, 240});
   engine::ui::RectTransform::Of(sportTypeBtnPanel)->overlay = true;  // the selector drops over the page
   HomeKit::MakeImage(sportTypeBtnPanel, "bg", {0, 0}, {220, 240}, HomeKit::HexColor("#252935"))->raycastTarget = true;

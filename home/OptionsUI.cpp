@@ -187,8 +187,10 @@ OpeningAnim* OpeningAnim::Create(engine::GameObject* parent) {
   anim->OpeningGO = go;
   anim->bgMask = HomeKit::MakeImage(go, "bgMask", {0, 0}, {1920, 400}, HomeKit::HexColor("#14161C"));
   anim->logoImage = HomeKit::MakeImage(go, "logoImage", {0, 0}, {400, 120});
+  anim->logoImage->sprite = "Image/logo_en";
   anim->logoImage->type = engine::ui::ImageType::Filled;
-  anim->shaderImage = HomeKit::MakeImage(go, "shaderImage", {-220, 0}, {40, 120});
+  // The shine that sweeps over the logo: a faint light band.
+  anim->shaderImage = HomeKit::MakeImage(go, "shaderImage", {-220, 0}, {40, 120}, {1, 1, 1, 0.3f});
   anim->loadingImage = HomeKit::MakeImage(go, "loadingImage", {0, -200}, {60, 60});
   return anim;
 }

@@ -61,18 +61,21 @@ void RecentDevelopmentsItem::Awake() {
   auto* go = gameObject();
   jumpBtn = HomeKit::MakeButton(go, "jumpBtn", {0, 0}, {560, 220});
   avatar = HomeKit::MakeImage(go, "avatar", {-240, 80}, {48, 48});
+  avatar->sprite = "Avatar/Default";  // until the publisher's picture is here
   nickname = HomeKit::MakeText(go, "nickname", {-100, 90}, {220, 24});
   position = HomeKit::MakeText(go, "position", {-100, 66}, {217, 20}, "", 14);
   des = HomeKit::MakeText(go, "des", {0, 30}, {520, 40}, "", 16);
   lookDetail = HomeKit::MakeRect(go, "lookDetail", {250, 90}, {40, 24});
   singleImgGo = HomeKit::MakeRect(go, "singleImgGo", {0, -50}, {300, 120});
   singleImg = singleImgGo->AddComponent<engine::ui::Image>();
+  singleImg->sprite = "Cover/Placeholder";  // until the thumbnail is here
   singleBtn = singleImgGo->AddComponent<engine::ui::Button>();
   singleBtn->onClick.AddListener([this] { OnImageBtnClick(0); });
   tripImg = HomeKit::MakeRect(go, "tripImg", {0, -50}, {540, 120});
   for (int k = 0; k < 3; ++k) {
     tripImgGo[k] = HomeKit::MakeRect(tripImg, "tripImgGo" + std::to_string(k), {-180.0f + 180.0f * k, 0}, {170, 120});
     tripImgs[k] = tripImgGo[k]->AddComponent<engine::ui::Image>();
+    tripImgs[k]->sprite = "Cover/Placeholder";
     tripBtns[k] = tripImgGo[k]->AddComponent<engine::ui::Button>();
     tripBtns[k]->onClick.AddListener([this, k] { OnImageBtnClick(k); });
   }

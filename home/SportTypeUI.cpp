@@ -34,6 +34,8 @@ void SportTypeUI::Awake() {
     auto* b = HomeKit::MakeButton(go, name, {x, 0}, {400, 420}, HomeKit::Text(label));
     *bg = b->gameObject()->GetComponent<engine::ui::Image>();
     *icon = HomeKit::MakeImage(b->gameObject(), "icon", {0, 60}, {200, 200});
+    (*icon)->sprite = std::string(name) == "rowerBtn" ? "img_rower" : std::string(name) == "spinBikeBtn" ? "img_spinbike" : "img_bike";
+    (*icon)->preserveAspect = true;
     return b;
   };
   bikeBtn = make("bikeBtn", -450, &bikeBg, &bikeIcon, "BIKE");

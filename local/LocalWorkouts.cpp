@@ -1,6 +1,8 @@
 #include "local/LocalWorkouts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -41,17 +43,19 @@ json Workout() {
           {"tips", json::array({{{"offset", 0}, {"tip", "Well done"}, {"last", 3}, {"step", 5}}})}};
 }
 
-json ClassDetail() {
+json ClassDetail(const std::string& base) {
   using F = LocalWorkoutFixture;
   json summary = {{"wid", F::kWorkoutId}, {"name", "Local ladder"}, {"IF", 0.78}, {"TSS", 12.4},
-                  {"intro", "A short ladder"}, {"time", F::kLength}, {"thumb", ""}};
+                  {"intro", "A short ladder"}, {"time", F::kLength},
+                  {"thumb", base + LocalLibraryFixture::kChartPrefix + std::to_string(F::kWorkoutId) + ".png"}};
   // A workout of the class whose steps the server cannot give whole (its reply lacks them).
   json broken = summary;
   broken["wid"] = F::kBrokenWorkoutId;
   broken["name"] = "Broken ladder";
   return {{"classid", F::kClassId},  {"classname", "Local class"}, {"difficulty", 2},
           {"publisher", "Quorin"},   {"intro", "Workouts of the fixture world"},
-          {"thumb", ""},             {"is_music", false},
+          {"thumb", base + LocalLibraryFixture::kCoverPrefix + std::to_string(F::kClassId) + ".png"},
+          {"is_music", false},
           {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary, broken})}}})}};
 }
 
@@ -71,8 +75,9 @@ void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const
     };
   };
   std::string classPrefix(RequestUrl::getWorkoutDetailUrl), workoutPrefix(RequestUrl::getRidingWorkoutStepUrl);
-  http.RoutePrefix("GET", classPrefix, guarded([](const std::string& id) {
-                     return id == std::to_string(LocalWorkoutFixture::kClassId) ? Envelope(ClassDetail()) : NotFound();
+  const std::string base = http.BaseUrl();
+  http.RoutePrefix("GET", classPrefix, guarded([base](const std::string& id) {
+                     return id == std::to_string(LocalWorkoutFixture::kClassId) ? Envelope(ClassDetail(base)) : NotFound();
                    })(classPrefix));
   http.RoutePrefix("GET", workoutPrefix, guarded([](const std::string& id) {
                      if (id == std::to_string(LocalWorkoutFixture::kBrokenWorkoutId)) {
@@ -123,9 +128,11 @@ const char* WorkoutName(int wid) {
 
 double WorkoutIF(int wid) { return wid == LF::kWeek2Second ? 0.756 : wid == LF::kOwnWorkoutId ? 0.88 : 0.65; }
 
-json Class(int classid, const std::string& name, int difficulty, bool has, bool music = false) {
+// A class of the catalogue with its cover's address (the cover carries its name).
+json Class(const std::string& base, int classid, const std::string& name, int difficulty, bool has, bool music = false) {
   return {{"classid", classid}, {"classname", name}, {"type", music ? "Music" : "Endurance"},
-          {"difficulty", difficulty}, {"is_music", music}, {"thumb", ""}, {"is_has", has}};
+          {"difficulty", difficulty}, {"is_music", music},
+          {"thumb", base + LF::kCoverPrefix + std::to_string(classid) + ".png"}, {"is_has", has}};
 }
 
 // The class's coach, as the catalogue carries it (a class's detail keeps the coach it had).
@@ -143,15 +150,16 @@ json Catalogue(int type, const std::string& base) {
   if (type == 0)
     return json::array(
         {Category("Endurance", false, LF::kWeeksClassId,
-                  json::array({Class(LocalWorkoutFixture::kClassId, "Local class", 2, false),
-                               WithCoach(Class(LF::kWeeksClassId, "Two weeks", 3, true), base)})),
-         Category("Climbing", false, 0, json::array({Class(LF::kClimbClassId, "Climbing", 7, false)}))});
+                  json::array({Class(base, LocalWorkoutFixture::kClassId, "Local class", 2, false),
+                               WithCoach(Class(base, LF::kWeeksClassId, "Two weeks", 3, true), base)})),
+         Category("Climbing", false, 0, json::array({Class(base, LF::kClimbClassId, "Climbing", 7, false)}))});
   if (type == 1 || type == 2) {
-    json c = json::array({Class(66, "Local music class", 2, true, true), Class(LF::kMusicClassId, "Second beats", 1, false, true)});
+    json c = json::array({Class(base, 66, "Local music class", 2, true, true),
+                          Class(base, LF::kMusicClassId, "Second beats", 1, false, true)});
     return json::array({Category(type == 2 ? "Live classes" : "Classes", true, 0, c)});
   }
   return json::array({Category("Rowing", true, LF::kRowClassId,
-                               json::array({Class(LF::kRowClassId, "Row basics", 2, true, true)}))});
+                               json::array({Class(base, LF::kRowClassId, "Row basics", 2, true, true)}))});
 }
 
 json WeeksClass(const std::string& base) {
@@ -193,12 +201,32 @@ json Ranking(uint32_t rider, bool withRider) {
   return {{"ranks", ranks}, {"rank", self}};
 }
 
-std::string ChartPng(int wid) {
-  engine::Image img(64, 32);
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 64; ++x)
-      img.SetPixel(x, y, y > 31 - (wid % 7 + 1) * 4 ? engine::Color32{255, 104, 73, 255} : engine::Color32{20, 22, 30, 255});
-  return img.EncodeToPNG();
+// The steps of a workout as its chart draws them: each step's time and power target, repeats
+// unrolled.
+void ChartSteps(const json& steps, std::vector<testing::LocalPictures::ChartStep>* out) {
+  for (const json& s : steps) {
+    if (s.contains("repeat")) {
+      for (int i = 0; i < s.value("repeat", 1); ++i) ChartSteps(s.value("steps", json::array()), out);
+      continue;
+    }
+    int percent = 0;
+    for (const json& t : s.value("target", json::array()))
+      if (t.value("type", 0) == 4) percent = t.value("value", 0);
+    out->push_back({s.contains("duration") ? s["duration"].value("value", 0) : 0, percent});
+  }
+}
+
+// The chart picture of a workout the local library knows, drawn from its own steps with its
+// name; empty for another id.
+std::string ChartPng(const std::string& base, int wid) {
+  json w;
+  if (wid == LocalWorkoutFixture::kWorkoutId) w = Workout();
+  else if (std::string(WorkoutName(wid)) != "Workout")
+    w = LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70);
+  else return "";
+  std::vector<testing::LocalPictures::ChartStep> steps;
+  ChartSteps(w.value("steps", json::array()), &steps);
+  return testing::LocalPictures::WorkoutChart(w.value("name", ""), steps);
 }
 
 // An avatar of the catalogue (a person) or the coach's photo (initials) on its colour.
@@ -330,11 +358,26 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
     reply.contentType = "image/png";
     return reply;
   });
-  http.RoutePrefix("GET", LF::kChartPrefix, [](const Request& r) {
+  http.RoutePrefix("GET", LF::kChartPrefix, [base](const Request& r) {
     std::string name = r.path.substr(std::string(LF::kChartPrefix).size());
     int wid = std::atoi(name.c_str());
-    if (wid <= 0) return Reply::Status(404);
-    Reply reply = Reply::Text(ChartPng(wid));
+    std::string png = wid > 0 && name == std::to_string(wid) + ".png" ? ChartPng(base, wid) : "";
+    if (png.empty()) return Reply::Status(404);
+    Reply reply = Reply::Text(png);
+    reply.contentType = "image/png";
+    return reply;
+  });
+  // The classes' covers (no token: a picture store): each class's name on its colour.
+  std::map<int, std::string> classes;
+  for (int type : {0, 1, 4})
+    for (const json& category : Catalogue(type, base))
+      for (const json& c : category["content"]) classes[c["classid"].get<int>()] = c["classname"].get<std::string>();
+  http.RoutePrefix("GET", LF::kCoverPrefix, [classes](const Request& r) {
+    std::string name = r.path.substr(std::string(LF::kCoverPrefix).size());
+    int classid = std::atoi(name.c_str());
+    auto it = classes.find(classid);
+    if (it == classes.end() || name != std::to_string(classid) + ".png") return Reply::Status(404);
+    Reply reply = Reply::Text(testing::LocalPictures::Banner(it->second, testing::LocalPictures::ColourOf(it->second), 320, 180));
     reply.contentType = "image/png";
     return reply;
   });

@@ -39,7 +39,8 @@ struct LocalLibraryFixture {
   static constexpr int kRecommendedClassId = 301;  // the class the local questionnaire recommends
   static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
   static constexpr int kRankRows = 45;
-  static constexpr const char* kChartPrefix = "/library/charts/";
+  static constexpr const char* kChartPrefix = "/library/charts/";   // a workout's chart: <wid>.png
+  static constexpr const char* kCoverPrefix = "/library/covers/";   // a class's cover: <classid>.png
   static constexpr const char* kCoachPhoto = "/library/coach/ada.png";  // the two-week class's coach
   static constexpr uint32_t kCoachColour = 0xC08040;
   // The rower's catalogue: one rowing class of one workout, its steps in three postures.

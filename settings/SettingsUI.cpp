@@ -98,12 +98,14 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   ui->pagesList.push_back(accountTab ? accountTab(content) : EmptyTab(content, "AccountTab"));
   ui->pagesList.push_back(contactTab ? contactTab(content)
                                      : EmptyTab(content, "ContactCustomerTab"));
-  ui->versionText = DialogKit::MakeText(page.get(), "versionText", {-700, -480}, {400, 30});
-  ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-300, -480}, {220, 40},
+  ui->versionText = DialogKit::MakeText(page.get(), "versionText", {-700, -505}, {400, 30});
+  // Between the tabs' pages (down to -440) and the version line, left of the system tab's
+  // action rows (from x -430).
+  ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-780, -463}, {200, 40},
                                              "TERMS OF SERVICE")
                            .first;
-  ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-60, -480},
-                                               {220, 40}, "PRIVACY POLICY")
+  ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-570, -463},
+                                               {200, 40}, "PRIVACY POLICY")
                              .first;
   page->SetActive(true);
   return ui;

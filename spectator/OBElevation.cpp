@@ -429,7 +429,9 @@ ObElevationOthersIcon* OBElevation::CreateOtherIcon(int32_t groupId) {
     rt->anchorMin = rt->anchorMax = {0, 0};
     icon = go->AddComponent<ObElevationOthersIcon>();
     icon->text = MakeText(go, "text", {0, 0}, {16, 16}, "", 10);
-    icon->Crown = DialogKit::MakeImage(go, "Crown", {0, 12}, {12, 8})->gameObject();
+    auto* crown = DialogKit::MakeImage(go, "Crown", {0, 12}, {12, 8});
+    crown->sprite = "Icon/Crown";
+    icon->Crown = crown->gameObject();
   }
   Show(icon->gameObject(), true);
   othersIconUsedList.push_back(icon);

@@ -55,6 +55,7 @@ ObserverMainNearByItem* ObserverMainNearByItem::Build(engine::GameObject* parent
   row->avatarImg = DialogKit::MakeImage(row->firstLine, "avatarImg", {-132, 0}, {18, 18});
   row->nameTxt = MakeText(row->firstLine, "nameTxt", {-60, 0}, {106, 20}, "", 12);
   row->teamIcon = DialogKit::MakeImage(row->firstLine, "teamIcon", {10, 0}, {18, 18});
+  row->teamIcon->sprite = "Cover/Placeholder";  // until the team's flag is here
   row->teamIcon->gameObject()->SetActive(false);
   row->avatarImg->raycastTarget = row->teamIcon->raycastTarget = false;
   // Expanded (45 high) the first line takes -3..-23 from the top and the second -23..-45.

@@ -80,6 +80,7 @@ engine::GameObject* RaceInfoItem::Build(engine::GameObject* parent) {
   row->bg = go->AddComponent<engine::ui::Image>();
   row->rankWhiteImageBg = DialogKit::MakeImage(go, "rankWhiteImageBg", {-355, 0}, {30, 30});
   row->rankBlackImageBg = DialogKit::MakeImage(go, "rankBlackImageBg", {-355, 0}, {30, 30});
+  row->rankWhiteImageBg->sprite = row->rankBlackImageBg->sprite = "Icon/Dot";  // round rank marks
   row->rankText = MakeText(go, "rankText", {-355, 0}, {30, 30}, "", 14);
   auto* tick = MakeRect(go, "toggle", {-355, 0}, {30, 30});
   tick->AddComponent<engine::ui::Image>();
@@ -317,7 +318,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->anim->pageItems = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
     auto* t = MakeRect(go, name, {x, -318}, {16, 16});
-    t->AddComponent<engine::ui::Image>();
+    t->AddComponent<engine::ui::Image>()->sprite = "Icon/Dot";  // a page dot, tinted by its state
     return t->AddComponent<engine::ui::Toggle>();
   };
   ui->anim->showElevationToggle = toggle("showElevationToggle", -12);

@@ -69,6 +69,11 @@ class EventServer {
   bool Enrolled(uint32_t uid) const;
   // How many paid orders the rider has (25 at start).
   void SetOrderCount(int n) { orderCount_ = n; }
+  // The picture address the orders carry (the race's route preview); empty by default.
+  void SetOrderThumb(const std::string& address) {
+    std::lock_guard<std::mutex> lock(orderMu_);
+    orderThumb_ = address;
+  }
   // The organiser race's detail as the rider `uid` gets it; `base`: the server's address.
   nlohmann::json Detail(uint32_t uid, const std::string& base) const;
 
@@ -77,6 +82,8 @@ class EventServer {
   std::function<uint32_t(const std::string&)> riderOf_;
   std::shared_ptr<State> state_;
   std::atomic<int> orderCount_{25};
+  std::mutex orderMu_;
+  std::string orderThumb_;
 };
 
 }  // namespace quorin::testing

@@ -71,6 +71,43 @@ std::string LocalPictures::Sponsor(const std::string& name, engine::Color colour
   return art.ToImage().EncodeToPNG();
 }
 
+engine::Color LocalPictures::ZoneColour(int percent) {
+  if (percent < 55) return {0.62f, 0.62f, 0.62f, 1};
+  if (percent < 75) return {0.0f, 0.66f, 0.83f, 1};
+  if (percent < 90) return {0.07f, 0.71f, 0.39f, 1};
+  if (percent < 105) return {1.0f, 0.86f, 0.08f, 1};
+  if (percent < 120) return {1.0f, 0.63f, 0.29f, 1};
+  return {1.0f, 0.41f, 0.29f, 1};
+}
+
+std::string LocalPictures::WorkoutChart(const std::string& title, const std::vector<ChartStep>& steps, int width,
+                                        int height) {
+  width = std::clamp(width, 64, 4096);
+  height = std::clamp(height, 64, 4096);
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  engine::render::ArtCanvas art(width, height);
+  art.FillRoundedRect({0, 0, w, h}, 0, {20 / 255.f, 22 / 255.f, 30 / 255.f, 1});
+  const float m = 8;
+  const engine::Rect band{m, h * 0.3f, w - 2 * m, h * 0.7f - m};
+  long total = 0;
+  int highest = 1;
+  for (const ChartStep& s : steps) {
+    total += std::max(0, s.seconds);
+    highest = std::max(highest, s.percent);
+  }
+  float x = band.x;
+  for (const ChartStep& s : steps) {
+    if (total <= 0 || s.seconds <= 0) continue;
+    float bw = band.width * static_cast<float>(s.seconds) / static_cast<float>(total);
+    float bh = band.height * static_cast<float>(std::max(0, s.percent)) / static_cast<float>(highest);
+    // One pixel between blocks keeps the steps apart.
+    art.FillRoundedRect({x, band.y + band.height - bh, std::max(1.0f, bw - 1), bh}, 0, ZoneColour(s.percent));
+    x += bw;
+  }
+  if (!title.empty()) art.Text(title, {m, m, w - 2 * m, h * 0.22f}, h * 0.14f, {1, 1, 1, 1});
+  return art.ToImage().EncodeToPNG();
+}
+
 std::string LocalPictures::RoutePreview(const std::vector<engine::Vector2>& points, const std::vector<float>& elevations,
                                        engine::Color ground, int width, int height) {
   width = std::clamp(width, 64, 4096);

@@ -37,6 +37,18 @@ class LocalPictures {
   // in riding order) seen from above and fitted into the upper part (start green, finish
   // white), and its `elevations` (metres, evenly along the route) as a profile along the foot.
   // A 16-pixel margin keeps the plain ground. PNG.
+  // A workout's chart with its title: on a dark ground, each step a block as wide as its
+  // share of the time and as high as its target (percent of FTP; the highest step reaches the
+  // top of the chart band), coloured by its training zone, and `title` in white across the top
+  // band. PNG.
+  struct ChartStep {
+    int seconds = 0;
+    int percent = 0;
+  };
+  static std::string WorkoutChart(const std::string& title, const std::vector<ChartStep>& steps, int width = 480,
+                                  int height = 200);
+  // The zone colour of a target (percent of FTP) on the workout charts.
+  static engine::Color ZoneColour(int percent);
   static std::string RoutePreview(const std::vector<engine::Vector2>& points, const std::vector<float>& elevations,
                                   engine::Color ground, int width = 320, int height = 180);
 };

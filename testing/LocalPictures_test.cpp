@@ -97,5 +97,40 @@ TEST(LocalPictures, ARoutePreviewIsDrawnFromTheRoutesPointsAndElevations) {
   EXPECT_LT(top(40), 164) << "the flat start still shows its band";
 }
 
+TEST(LocalPictures, AWorkoutChartDrawsEachStepAsWideAsItsTimeAndAsHighAsItsTargetUnderItsTitle) {
+  // A warm-up of 60 s at 50 %, an effort of 120 s at 100 % and a cool down of 60 s at 50 %.
+  engine::Image art;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::WorkoutChart("Base one", {{60, 50}, {120, 100}, {60, 50}}, 480, 200), art),
+            engine::ImageError::None);
+  ASSERT_EQ(art.width(), 480);
+  ASSERT_EQ(art.height(), 200);
+  // The chart band runs from 60 to 192 high and 8 to 472 across: the steps take 116, 232 and
+  // 116 of its 464.
+  auto top = [&](int x) {
+    for (int y = 60; y < 192; ++y) {
+      engine::Color32 c = art.GetPixel(x, y);
+      if (c.r + c.g + c.b > 150) return y;
+    }
+    return 999;
+  };
+  EXPECT_NEAR(top(240), 60, 2) << "the effort reaches the top";
+  EXPECT_NEAR(top(60), 126, 2) << "the warm-up half as high";
+  EXPECT_NEAR(top(420), 126, 2) << "the cool down half as high";
+  EXPECT_NEAR(top(120), 126, 2) << "the warm-up ends a quarter of the way";
+  EXPECT_NEAR(top(128), 60, 2) << "the effort starts there";
+  EXPECT_NEAR(top(352), 60, 2);
+  EXPECT_NEAR(top(360), 126, 2) << "the cool down takes the last quarter";
+  const engine::Color32 effort = art.GetPixel(240, 150), easy = art.GetPixel(60, 150);
+  EXPECT_NE(effort, easy) << "zones in their own colours";
+  EXPECT_GT(effort.r, 200) << "the threshold step in yellow";
+  int titled = 0;
+  for (int y = 8; y < 52; ++y)
+    for (int x = 8; x < 240; ++x) {
+      engine::Color32 c = art.GetPixel(x, y);
+      titled += c.r > 235 && c.g > 235 && c.b > 235;
+    }
+  EXPECT_GT(titled, 150) << "the title in the top band";
+}
+
 }  // namespace
 }  // namespace quorin::testing

@@ -86,7 +86,7 @@ void LoginPageCtrl::Awake() {
   manager = this;
   auto* canvasObj = gameObject();
   canvasObj->AddComponent<engine::ui::Canvas>();
-  loadingImage = DialogKit::MakeImage(canvasObj, "loadingImage", {0, 0}, {1920, 1080});
+  loadingImage = DialogKit::MakeImage(canvasObj, "loadingImage", {0, 0}, {1920, 1080}, {20 / 255.f, 22 / 255.f, 28 / 255.f, 1});
   content = LoginWidgets::MakePage(canvasObj, "content");
   canvasGroup = content->AddComponent<engine::ui::CanvasGroup>();
   canvasGroup->alpha = 0;

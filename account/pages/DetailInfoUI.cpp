@@ -18,12 +18,13 @@ DetailInfoUI* DetailInfoUI::Build(engine::GameObject* parent) {
   card->SetActive(false);
   auto* ui = card->AddComponent<DetailInfoUI>();
   auto* go = card.get();
-  ui->infoCardImg = DialogKit::MakeImage(go, "infoCardImg", {0, 0}, {520, 700});
+  ui->infoCardImg = DialogKit::MakeImage(go, "infoCardImg", {0, 0}, {520, 700}, {37 / 255.f, 41 / 255.f, 53 / 255.f, 1});
   ui->avatarBtn = DialogKit::MakeButton(go, "avatarBtn", {0, 240}, {160, 160}, "").first;
   ui->avatarImg =
       DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarImg", {0, 0}, {150, 150});
   ui->avatarRemindeImage =
       DialogKit::MakeImage(ui->avatarBtn->gameObject(), "avatarRemindeImage", {70, 70}, {16, 16});
+  ui->avatarRemindeImage->sprite = "Icon/Remind";
   ui->nameText = DialogKit::MakeText(go, "nameText", {0, 120}, {400, 48}, "--", 28);
   ui->genderImg = DialogKit::MakeImage(go, "genderImg", {200, 120}, {32, 32});
   auto count = [go](const std::string& name, float x, const std::string& label) {

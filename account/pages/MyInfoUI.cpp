@@ -42,7 +42,7 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
     auto* toggle = tab->AddComponent<engine::ui::Toggle>();
     toggle->SetGroup(ui->toggleGroup);
     ui->toggles.push_back(toggle);
-    ui->togglesBg.push_back(DialogKit::MakeImage(tab, "bg", {0, 0}, {280, 56}));
+    ui->togglesBg.push_back(DialogKit::MakeImage(tab, "bg", {0, 0}, {280, 56}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1}));
     ui->togglesText.push_back(DialogKit::MakeText(tab, "Label", {0, 0}, {260, 40}, kTabNames[i]));
     ui->pages.push_back(
         DialogKit::MakeRect(content, std::string("page") + std::to_string(i), {0, 0}, {1600, 860}));

@@ -19,8 +19,8 @@ ServerItem* ServerItem::Create(engine::GameObject* parent, const std::string& na
   auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {300, 40});
   auto* row = go->AddComponent<ServerItem>();
   // Built here rather than in Awake: a row made while its panel is being shown gets Awake later.
-  row->normalImage = DialogKit::MakeImage(go, "normalImage", {0, 0}, {300, 40});
-  row->selectedImage = DialogKit::MakeImage(go, "selectedImage", {0, 0}, {300, 40});
+  row->normalImage = DialogKit::MakeImage(go, "normalImage", {0, 0}, {300, 40}, {37 / 255.f, 41 / 255.f, 53 / 255.f, 1});
+  row->selectedImage = DialogKit::MakeImage(go, "selectedImage", {0, 0}, {300, 40}, {58 / 255.f, 76 / 255.f, 40 / 255.f, 1});
   row->dotImage = DialogKit::MakeImage(go, "dotImage", {-130, 0}, {12, 12});
   row->nameText = DialogKit::MakeText(go, "nameText", {20, 0}, {240, 40});
   SetActive(row->selectedImage->gameObject(), false);

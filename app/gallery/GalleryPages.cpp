@@ -312,6 +312,14 @@ bool Home(Gallery& g) {
       continue;
     }
     g.Take(p.name, p.title, 1.5);
+    // A question a page asked (the device page's location permission) is answered as a rider
+    // would, so that it does not stand over the pages after it.
+    for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
+                    GameController::manager->infoConfirmAlert->IsShown();
+         ++n) {
+      GameController::manager->infoConfirmAlert->confirmBtn->Click();
+      Loop().RunFrames(2);
+    }
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
   }

@@ -106,6 +106,7 @@ int RunGroup(const std::string& dir, const std::string& name) {
 struct Entry {
   std::string name, title, group;
   std::vector<std::string> errors;  // findings that fail the gallery
+  std::vector<std::string> notes;   // weak contrast, controls of two panels overlapping: listed, not failing
 };
 
 int RunAll(const std::string& dir, int jobs) {
@@ -151,10 +152,11 @@ int RunAll(const std::string& dir, int jobs) {
       auto p = Split(line);
       if (p[0] == "shot" && p.size() >= 3) {
         byName[p[1]] = entries.size();
-        entries.push_back({p[1], p[2], g.name, {}});
+        entries.push_back({p[1], p[2], g.name, {}, {}});
         if (!std::filesystem::exists(std::filesystem::path(dir) / (p[1] + ".png"))) entries.back().errors.push_back("no picture written");
       } else if (p[0] == "finding" && p.size() >= 5 && byName.count(p[1])) {
-        entries[byName[p[1]]].errors.push_back(p[4]);
+        auto& e = entries[byName[p[1]]];
+        (p[2] == "note" ? e.notes : e.errors).push_back(p[4]);
       } else if (p[0] == "fail" && p.size() >= 3) {
         failures.push_back(std::string(g.name) + ": " + p[1] + ": " + p[2]);
       }
@@ -164,11 +166,11 @@ int RunAll(const std::string& dir, int jobs) {
   html << "<!doctype html><html><head><meta charset=\"utf-8\"><title>Quorin gallery</title><style>"
           "body{background:#14161c;color:#ddd;font-family:sans-serif}h2{margin:24px 8px 4px}"
           ".sheet{display:flex;flex-wrap:wrap}figure{margin:8px;width:384px}"
-          "img{width:384px;border:1px solid #333}figcaption{font-size:13px}.bad{color:#ff6849}</style></head><body>"
+          "img{width:384px;border:1px solid #333}figcaption{font-size:13px}.bad{color:#ff6849}.note{color:#c9a030}</style></head><body>"
           "<h1>Quorin gallery: "
        << entries.size() << " pictures</h1>\n";
   std::string group;
-  int errors = 0;
+  int errors = 0, notes = 0;
   for (const Entry& e : entries) {
     if (e.group != group) {
       if (!group.empty()) html << "</div>\n";
@@ -178,16 +180,19 @@ int RunAll(const std::string& dir, int jobs) {
     html << "<figure><a href=\"" << Escape(e.name) << ".png\"><img src=\"" << Escape(e.name) << ".png\" alt=\""
          << Escape(e.title) << "\"></a><figcaption>" << Escape(e.title) << " <small>(" << Escape(e.name) << ")</small>";
     for (auto& x : e.errors) html << "<br><span class=\"bad\">" << Escape(x) << "</span>";
+    for (auto& x : e.notes) html << "<br><span class=\"note\">" << Escape(x) << "</span>";
     html << "</figcaption></figure>\n";
     for (auto& x : e.errors) std::cout << e.name << ": " << x << "\n";
+    for (auto& x : e.notes) std::cout << e.name << ": note: " << x << "\n";
     errors += static_cast<int>(e.errors.size());
+    notes += static_cast<int>(e.notes.size());
   }
   if (!group.empty()) html << "</div>\n";
   html << "</body></html>\n";
   for (auto& f : failures) std::cout << f << "\n";
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::printf("%zu pictures, %d layout errors (missing pictures among them), %zu groups failed, %.0f s\n",
-              entries.size(), errors, failures.size(), seconds);
+  std::printf("%zu pictures, %d layout errors (missing pictures among them), %d notes, %zu groups failed, %.0f s\n",
+              entries.size(), errors, notes, failures.size(), seconds);
   bool ok = errors == 0 && failures.empty() && entries.size() >= 80;
   if (entries.size() < 80) std::printf("fewer than 80 pictures\n");
   return ok ? 0 : 1;
@@ -234,6 +239,10 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   if (seconds > 0) loop.RunFor(seconds);
   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
   std::vector<engine::render::LayoutFinding> findings = engine::render::LayoutCheck::Run();
+  // Listed as notes, not failing: texts of weak contrast and controls of two panels that overlap.
+  std::vector<engine::render::LayoutFinding> notes = engine::render::LayoutCheck::ControlsAcrossPanels();
+  if (!shot.Empty())
+    for (auto& f : engine::render::LayoutCheck::Contrast(shot)) notes.push_back(std::move(f));
   Probe(name);
   std::ofstream out(std::filesystem::path(dir_) / (group_ + ".tsv"), std::ios::app);
   std::string file = (std::filesystem::path(dir_) / (name + ".png")).string();
@@ -242,6 +251,7 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
     return;
   }
   out << "shot\t" << Field(name) << "\t" << Field(title) << "\n";
+  for (auto& f : notes) out << "finding\t" << Field(name) << "\tnote\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";
   for (auto& f : findings) {
     const char* kind = f.kind == engine::render::LayoutFinding::Kind::MissingPicture ? "picture" : "layout";
     out << "finding\t" << Field(name) << "\t" << kind << "\t" << Field(f.sprite) << "\t" << Field(f.Describe()) << "\n";

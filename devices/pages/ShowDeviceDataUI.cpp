@@ -5,6 +5,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/ui/Canvas.h"
 #include "foundation/DialogKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -16,6 +17,7 @@ ShowDeviceDataUI* ShowDeviceDataUI::instance = nullptr;
 namespace {
 
 constexpr int kLoadingScene = 3, kStartScene = 1, kHomeScene = 2;
+constexpr int kSortingOrder = 90;
 
 std::string T(const std::string& key) {
   std::string text = I18N::GetText(key);
@@ -79,6 +81,9 @@ void ShowDeviceDataUI::Awake() {
   }
   instance = this;
   auto* root = gameObject();
+  // The root object draws nothing of its own: the pop-up is a canvas of its own, over the pages
+  // and the ride.
+  if (!root->GetComponent<engine::ui::Canvas>()) root->AddComponent<engine::ui::Canvas>()->sortingOrder = kSortingOrder;
   shouDataGO = DialogKit::MakeRect(root, "shouDataGO", {0, 300}, {260, 90});
   auto [button, label] = DialogKit::MakeButton(shouDataGO, "clickBtn", {0, 0}, {260, 90}, "");
   clickBtn = button;

@@ -1,6 +1,7 @@
 #include "engine/media/AudioDecode.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -89,10 +90,21 @@ bool Convert(SwrContext* swr, bool mono, const AVFrame* frame, PcmBuffer& out) {
 
 }  // namespace
 
-std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string* error) {
+namespace {
+
+void Quiet() {
   static std::once_flag quiet;
   // Damaged files are reported through `error`; the libraries' own chatter stays off stderr.
   std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+// Decodes the best audio stream of the opened input `d.fmt`.
+std::shared_ptr<const PcmBuffer> DecodeOpened(Decoding& d, std::string* error);
+
+}  // namespace
+
+std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string* error) {
+  Quiet();
   if (bytes.empty()) return Fail(error, "no audio data");
   Reader reader{bytes, 0};
   Decoding d;
@@ -109,6 +121,39 @@ std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string
   d.fmt->pb = d.io;
   d.fmt->flags |= AVFMT_FLAG_CUSTOM_IO;
   if (avformat_open_input(&d.fmt, nullptr, nullptr, nullptr) < 0) return Fail(error, "not an audio file FFmpeg reads");
+  return DecodeOpened(d, error);
+}
+
+namespace {
+int Interrupted(void* opaque) { return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+}  // namespace
+
+std::shared_ptr<const PcmBuffer> DecodeAudioUrl(const std::string& url, std::string* error, double timeoutSeconds,
+                                                const std::atomic<bool>* cancel) {
+  Quiet();
+  if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return Fail(error, "not an http address");
+  Decoding d;
+  d.fmt = avformat_alloc_context();
+  if (!d.fmt) return Fail(error, "out of memory");
+  if (cancel) {
+    d.fmt->interrupt_callback.callback = Interrupted;
+    d.fmt->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancel);
+  }
+  AVDictionary* opts = nullptr;
+  const std::string timeout = std::to_string(static_cast<int64_t>(std::max(0.1, timeoutSeconds) * 1e6));
+  av_dict_set(&opts, "rw_timeout", timeout.c_str(), 0);
+  av_dict_set(&opts, "timeout", timeout.c_str(), 0);
+  const int rc = avformat_open_input(&d.fmt, url.c_str(), nullptr, &opts);
+  av_dict_free(&opts);
+  if (rc < 0) return Fail(error, "cannot open " + url);  // the input is freed on failure
+  auto pcm = DecodeOpened(d, error);
+  if (cancel && cancel->load()) return Fail(error, "cancelled");
+  return pcm;
+}
+
+namespace {
+
+std::shared_ptr<const PcmBuffer> DecodeOpened(Decoding& d, std::string* error) {
   if (avformat_find_stream_info(d.fmt, nullptr) < 0) return Fail(error, "the file's streams cannot be read");
   const AVCodec* codec = nullptr;
   const int stream = av_find_best_stream(d.fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -154,6 +199,8 @@ std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string
   if (out->samples.empty()) return Fail(error, damaged ? "the audio cannot be decoded" : "the audio holds no samples");
   return out;
 }
+
+}  // namespace
 
 namespace {
 struct Cached {

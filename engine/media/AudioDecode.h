@@ -9,6 +9,7 @@
 // Any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,12 @@ struct PcmBuffer {
 // The first audio stream of `bytes` as mixer samples; nullptr with `error` for data that holds
 // no decodable audio.
 std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string* error = nullptr);
+
+// The first audio stream at an http or https address (a video's sound track), read and decoded
+// whole; gives up after `timeoutSeconds` without data, or soon after `*cancel` becomes true.
+// Blocks: call it on a worker.
+std::shared_ptr<const PcmBuffer> DecodeAudioUrl(const std::string& url, std::string* error = nullptr,
+                                                double timeoutSeconds = 10, const std::atomic<bool>* cancel = nullptr);
 
 // The audio of the file at `path`, decoded once and kept while the file's size and time stay the
 // same; nullptr with `error` when it cannot be read or decoded.

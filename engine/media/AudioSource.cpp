@@ -29,14 +29,18 @@ float AudioSource::MixGain() const {
 }
 
 bool AudioSource::MixRender(float* out, int frames, float scale) {
+  // The span covers as much of the clip as the position moved: the pitch sets the speed the
+  // samples play at, and with it their frequency.
+  const double speed = std::max(0.0f, pitch);
   bool any = false;
   if (state_ == State::Playing && clip && clip->pcm)
-    any |= RenderPcmSpan(*clip->pcm, time_, loop ? clip->length : 0, loops_ > 0, scale, out, frames);
+    any |= RenderPcmSpan(*clip->pcm, time_, loop ? clip->length : 0, loops_ > 0, scale, out, frames, speed);
   else if (endedClip_ && endedClip_->pcm)
-    any |= RenderPcmSpan(*endedClip_->pcm, endedAt_, 0, false, scale, out, frames);
+    any |= RenderPcmSpan(*endedClip_->pcm, endedAt_, 0, false, scale, out, frames, speed);
   for (const auto* list : {&oneShots_, &endedOneShots_})
     for (const OneShot& s : *list)
-      if (s.clip->pcm) any |= RenderPcmSpan(*s.clip->pcm, s.clip->length - s.left, 0, false, s.volumeScale * scale, out, frames);
+      if (s.clip->pcm)
+        any |= RenderPcmSpan(*s.clip->pcm, s.clip->length - s.left, 0, false, s.volumeScale * scale, out, frames, speed);
   return any;
 }
 

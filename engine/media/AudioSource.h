@@ -10,8 +10,8 @@
 //
 // Playback follows unscaled time times `pitch`, so pausing the game does not stop the sound.
 // Each source is an input of the sound mixer: what it plays (its clip's samples at its position,
-// and its one-shots) is heard through its mixer group. Samples play at their own speed whatever
-// the pitch. Main thread.
+// and its one-shots) is heard through its mixer group, resampled by the pitch: at 2 the clip
+// plays an octave higher in half the time. Main thread.
 #pragma once
 
 #include <functional>

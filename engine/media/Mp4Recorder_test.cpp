@@ -132,9 +132,91 @@ TEST_F(Mp4RecorderTest, ShotsOverThePausedClockMakeOneVideoOfTheirLength) {
     EXPECT_TRUE(vp->hasSound());
     const auto frames = static_cast<int64_t>(heard.size() / 2);
     EXPECT_NEAR(ToneAmplitude(heard, frames - 24000, frames, 1000), 0.075, 0.0075);
+    GameObject::Destroy(screen.get());  // not heard in the next case's recording
+    GameObject::Destroy(go.get());
+    loop().RunFrames(1);
     SoundMixer::Get().RemoveSink(sink);
     SoundMixer::Get().SetMixer(nullptr);
   }
+}
+
+// The video's sound is the mix the listener hears while the audio input is attached (what a
+// WAV output of the run holds), at the recorder's rate, shot after shot: a tone sequence heard
+// through a group at -6 dB comes back at its level and shape, the paused span left out.
+TEST_F(Mp4RecorderTest, TheSoundTrackIsTheMixHeardOverTheRecordedShots) {
+  auto mixer = std::make_shared<AudioMixer>("Test");
+  SoundMixer::Get().SetMixer(mixer);
+  AudioMixerGroup* group = SoundMixer::Get().NamedGroup("Music");
+  group->SetVolumeDb(-6.0206f);
+  std::vector<float> heard;  // left channel of everything mixed
+  const int sink = SoundMixer::Get().AddSink([&](const float* s, int frames) {
+    for (int i = 0; i < frames; ++i) heard.push_back(s[2 * i]);
+  });
+  SoundMixer::Get().StartDriver();
+  // Notes of 100 ms stepping through six pitches, looping.
+  auto pcm = std::make_shared<PcmBuffer>();
+  for (int i = 0; i < 6 * 4800; ++i) {
+    const double f = 300 + 90 * (i / 4800);
+    const auto v = static_cast<float>(0.6 * std::sin(2 * M_PI * f * (i % 4800) / kMixRate));
+    pcm->samples.insert(pcm->samples.end(), {v, v});
+  }
+  auto go = GameObject::Create("tones");
+  auto* tones = go->AddComponent<AudioSource>();
+  tones->clip = AudioClip::FromSamples("tones", pcm);
+  tones->loop = true;
+  tones->outputAudioMixerGroup = mixer->FindMatchingGroups("Music")[0];
+  tones->Play();
+  loop().RunFor(0.3);
+
+  auto rec = Mp4Recorder::Create({320, 240, 25, 44100, 2, 1'000'000, 2}, data().Path());
+  ASSERT_NE(rec, nullptr);
+  RealtimeClock clock;
+  std::vector<std::pair<int64_t, int64_t>> shots;  // spans of `heard` recorded
+  for (double length : {1.0, 1.2}) {
+    auto cam = CameraInput::Attach(*rec, clock, {});
+    auto input = AudioInput::Attach(*rec, clock, nullptr, false);  // what was heard so far is out
+    const auto from = static_cast<int64_t>(heard.size());
+    loop().RunFor(length);
+    cam.reset();
+    input.reset();  // between two frames: everything mixed so far went in
+    shots.emplace_back(from, static_cast<int64_t>(heard.size()));
+    clock.SetPaused(true);
+    loop().RunFor(0.4);  // heard, not recorded
+    clock.SetPaused(false);
+  }
+  bool called = false;
+  const std::string path = Finish(*rec, &called);
+  ASSERT_FALSE(path.empty());
+  std::vector<float> expected;
+  for (auto [from, to] : shots) expected.insert(expected.end(), heard.begin() + from, heard.begin() + to);
+  auto sound = DecodeAudioFile(path);
+  ASSERT_TRUE(sound);
+  std::vector<float> video(static_cast<size_t>(sound->frames()));
+  for (size_t i = 0; i < video.size(); ++i) video[i] = sound->samples[2 * i];
+  EXPECT_NEAR(static_cast<double>(video.size()), static_cast<double>(expected.size()), kMixRate * 0.05);
+  // Against the heard mix at the best small offset (the encoder's start-up delay).
+  auto compare = [&](int lag, double* rmsVideo, double* rmsHeard) {
+    double xy = 0, xx = 0, yy = 0;
+    for (size_t i = 4800; i + 4800 < expected.size(); ++i) {
+      const int64_t j = static_cast<int64_t>(i) + lag;
+      if (j < 0 || j >= static_cast<int64_t>(video.size())) continue;
+      xy += static_cast<double>(expected[i]) * video[static_cast<size_t>(j)];
+      xx += static_cast<double>(expected[i]) * expected[i];
+      yy += static_cast<double>(video[static_cast<size_t>(j)]) * video[static_cast<size_t>(j)];
+    }
+    *rmsHeard = xx;
+    *rmsVideo = yy;
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+  };
+  double best = -1, energyVideo = 0, energyHeard = 0;
+  for (int lag = -2048; lag <= 2048; ++lag) {
+    double v = 0, h = 0;
+    if (double c = compare(lag, &v, &h); c > best) best = c, energyVideo = v, energyHeard = h;
+  }
+  EXPECT_GT(best, 0.95);
+  EXPECT_NEAR(10 * std::log10(energyVideo / energyHeard), 0.0, 1.0) << "level in dB against the mix";
+  SoundMixer::Get().RemoveSink(sink);
+  SoundMixer::Get().SetMixer(nullptr);
 }
 
 TEST_F(Mp4RecorderTest, FailedWriteOrAbandonedRecordingHandsNothingOver) {

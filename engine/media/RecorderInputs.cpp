@@ -10,6 +10,7 @@
 #include "engine/media/AudioSource.h"
 #include "engine/media/Mp4Recorder.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/media/SoundMixer.h"
 #include "engine/render/Camera.h"
 
 namespace quorin::engine {
@@ -107,49 +108,66 @@ std::unique_ptr<AudioInput> AudioInput::Attach(Mp4Recorder& recorder, RealtimeCl
   std::unique_ptr<AudioInput> in(new AudioInput());
   in->recorder_ = &recorder;
   in->clock_ = &clock;
-  if (source && source->gameObject()) {
+  if (source && source->gameObject() && mute) {
     in->source_ = source->gameObject()->Handle();
-    if (mute) source->mute = true;
+    source->mute = true;
   }
+  SoundMixer& mixer = SoundMixer::Get();
+  // What was heard before now belongs to the outputs only.
+  mixer.RenderTo(MainLoop::Get().UnscaledTime());
+  in->sink_ = mixer.AddSink([p = in.get()](const float* s, int frames) { p->Mixed(s, frames); });
   in->pump_ = MakePump([p = in.get()] { p->Tick(); });
   return in;
 }
 
-AudioInput::~AudioInput() { DropPump(pump_); }
+AudioInput::~AudioInput() {
+  SoundMixer::Get().RemoveSink(sink_);
+  DropPump(pump_);
+}
+
+void AudioInput::Mixed(const float* samples, int frames) {
+  if (clock_->paused() || frames <= 0) return;
+  const size_t at = pending_.size();
+  pending_.insert(pending_.end(), samples, samples + static_cast<size_t>(frames) * kMixChannels);
+  AudioSource* src = nullptr;
+  if (auto go = source_.lock()) src = go->GetComponent<AudioSource>();
+  if (src && src->isPlaying() && src->clip && src->clip->pcm) {
+    // The muted source's own samples over the same span, as the mixer would have played them.
+    const double loop = src->loop ? src->clip->length : 0;
+    RenderPcmSpan(*src->clip->pcm, src->time(), loop, loop > 0, src->volume(), pending_.data() + at, frames,
+                  std::max(0.0f, src->pitch));
+    for (size_t i = at; i < pending_.size(); ++i) pending_[i] = std::clamp(pending_[i], -1.0f, 1.0f);
+  }
+}
 
 void AudioInput::Tick() {
   const auto& o = recorder_->options();
   if (clock_->paused() || o.sampleRate <= 0 || o.channelCount <= 0) return;
-  int64_t due = std::llround(clock_->Timestamp() * o.sampleRate) - recorder_->sampleCount();
-  if (due <= 0) return;
-  AudioSource* src = nullptr;
-  if (auto go = source_.lock()) src = go->GetComponent<AudioSource>();
-  std::vector<float> pcm(static_cast<size_t>(due) * o.channelCount, 0.0f);
-  if (src && src->isPlaying() && src->clip && src->clip->pcm) {
-    // The source's own samples up to its position, at the recorder's rate and the source's volume
-    // (the rider may not hear them: the recording does).
-    const PcmBuffer& clip = *src->clip->pcm;
-    const double loop = src->loop ? src->clip->length : 0;
-    const float gain = src->volume();
-    for (int64_t i = 0; i < due; ++i) {
-      double t = src->time() - static_cast<double>(due - i) / o.sampleRate;
-      if (loop > 0) {
-        t = std::fmod(t, loop);
-        if (t < 0) t += loop;
-      }
-      const double at = t * kMixRate;
-      const auto k = static_cast<int64_t>(std::floor(at));
-      if (k < 0 || k + 1 >= clip.frames()) continue;
-      const auto f = static_cast<float>(at - static_cast<double>(k));
-      for (int c = 0; c < o.channelCount; ++c) {
-        const int side = std::min(c, kMixChannels - 1);
-        const float a = clip.samples[static_cast<size_t>(2 * k + side)];
-        const float b = clip.samples[static_cast<size_t>(2 * k + 2 + side)];
-        pcm[static_cast<size_t>(i) * o.channelCount + c] = (a + (b - a) * f) * gain;
-      }
+  // The span of this frame is mixed now rather than at the frame's end: the video's sound
+  // stays up with its clock when the shot ends in this frame.
+  SoundMixer::Get().RenderTo(MainLoop::Get().UnscaledTime());
+  const int64_t have = static_cast<int64_t>(pending_.size() / kMixChannels);
+  const double step = static_cast<double>(kMixRate) / o.sampleRate;
+  std::vector<float> pcm;
+  // Linear interpolation between the mixed frames around each sample of the recorder's rate.
+  while (readAt_ + 1 < static_cast<double>(have) || (step == 1.0 && readAt_ < static_cast<double>(have))) {
+    const auto k = static_cast<size_t>(readAt_);
+    const auto f = static_cast<float>(readAt_ - static_cast<double>(k));
+    const size_t next = std::min(k + 1, static_cast<size_t>(have) - 1);
+    float frame[kMixChannels];
+    for (int c = 0; c < kMixChannels; ++c) {
+      const float a = pending_[kMixChannels * k + static_cast<size_t>(c)];
+      const float b = pending_[kMixChannels * next + static_cast<size_t>(c)];
+      frame[c] = a + (b - a) * f;
     }
+    for (int c = 0; c < o.channelCount; ++c)
+      pcm.push_back(o.channelCount == 1 ? 0.5f * (frame[0] + frame[1]) : frame[std::min(c, kMixChannels - 1)]);
+    readAt_ += step;
   }
-  recorder_->CommitSamples(std::move(pcm));
+  const auto used = std::min(static_cast<size_t>(readAt_), static_cast<size_t>(have));
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used * kMixChannels));
+  readAt_ -= static_cast<double>(used);
+  if (!pcm.empty()) recorder_->CommitSamples(std::move(pcm));
 }
 
 }  // namespace quorin::engine

@@ -2,7 +2,9 @@
 // draws the listed cameras' view at the recorder's size (as screen capture draws the screen)
 // whenever the clock passes the next frame's time, and an audio input that records what an
 // audio source plays (muted for the rider when asked). Shots are made by disposing the inputs,
-// pausing the clock and attaching new inputs: the video has no gaps between them.
+// pausing the clock and attaching new inputs: the video has no gaps between them. The audio
+// input records the mix the listener hears while it is attached (the same samples a WAV output
+// of the run gets), plus the source it was given when it muted that source for the listener.
 //
 //   engine::RealtimeClock clock;
 //   auto cam = engine::CameraInput::Attach(*rec, clock, {mainCamera});
@@ -70,18 +72,24 @@ class CameraInput {
 
 class AudioInput {
  public:
-  // Records what `source` plays; with `mute` the rider no longer hears it.
+  // Records the sound mixer's output from now on; with `mute` the rider no longer hears
+  // `source`, and the recording adds what it plays (at its volume) to the mix.
   static std::unique_ptr<AudioInput> Attach(Mp4Recorder& recorder, RealtimeClock& clock,
                                             AudioSource* source, bool mute);
   ~AudioInput();
+  // Commits what was mixed up to now (at the recorder's rate and channels).
   void Tick();
 
  private:
   AudioInput() = default;
+  void Mixed(const float* samples, int frames);
   Mp4Recorder* recorder_ = nullptr;
   RealtimeClock* clock_ = nullptr;
-  std::weak_ptr<GameObject> source_;
+  std::weak_ptr<GameObject> source_;  // muted for the rider: recorded on top of the mix
   std::shared_ptr<GameObject> pump_;
+  int sink_ = 0;
+  std::vector<float> pending_;  // mixed stereo frames at the mixer's rate, not yet committed
+  double readAt_ = 0;           // position in pending_ of the next sample to commit, in frames
 };
 
 }  // namespace quorin::engine

@@ -11,11 +11,50 @@ namespace quorin::engine {
 
 MixerInput::~MixerInput() { SoundMixer::Get().Detach(this); }
 
-bool RenderPcmSpan(const PcmBuffer& pcm, double endSeconds, double loopSeconds, bool wrapped, float scale, float* out,
-                   int frames) {
+namespace {
+
+// RenderPcmSpan at a speed other than 1: each output frame interpolated between the two frames
+// of the sound around its position.
+bool RenderPcmSpanResampled(const PcmBuffer& pcm, double endSeconds, int64_t loopFrames, bool wrapped, float scale,
+                            float* out, int frames, double speed) {
   const int64_t length = pcm.frames();
-  if (length <= 0 || frames <= 0 || scale == 0.0f) return false;
+  const float* s = pcm.samples.data();
+  // The position of output frame 0 (output frame `frames` would sit at the end).
+  const double start = endSeconds * kMixRate - static_cast<double>(frames) * speed;
+  bool any = false;
+  for (int i = 0; i < frames; ++i) {
+    double at = start + static_cast<double>(i) * speed;
+    if (loopFrames > 0 && (at >= 0 || wrapped)) {
+      at = std::fmod(at, static_cast<double>(loopFrames));
+      if (at < 0) at += static_cast<double>(loopFrames);
+    }
+    if (at < 0) continue;
+    const auto k = static_cast<int64_t>(at);
+    if (k >= length) {
+      if (loopFrames > 0) continue;  // a loop longer than its sound: silence up to the wrap
+      break;
+    }
+    int64_t next = k + 1;
+    if (loopFrames > 0 && next >= loopFrames) next = 0;
+    const float f = static_cast<float>(at - static_cast<double>(k));
+    for (int c = 0; c < kMixChannels; ++c) {
+      const float a = s[2 * k + c];
+      const float b = next < length ? s[2 * next + c] : 0.0f;
+      out[2 * i + c] += (a + (b - a) * f) * scale;
+    }
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace
+
+bool RenderPcmSpan(const PcmBuffer& pcm, double endSeconds, double loopSeconds, bool wrapped, float scale, float* out,
+                   int frames, double speed) {
+  const int64_t length = pcm.frames();
+  if (length <= 0 || frames <= 0 || scale == 0.0f || !(speed > 0)) return false;
   const int64_t loopFrames = loopSeconds > 0 ? std::max<int64_t>(1, std::llround(loopSeconds * kMixRate)) : 0;
+  if (speed != 1.0) return RenderPcmSpanResampled(pcm, endSeconds, loopFrames, wrapped, scale, out, frames, speed);
   int64_t at = std::llround(endSeconds * kMixRate) - frames;
   if (loopFrames > 0 && (at >= 0 || wrapped)) {
     at %= loopFrames;

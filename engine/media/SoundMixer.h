@@ -44,9 +44,11 @@ class MixerInput {
 // Writes into `out` the `frames` stereo frames of `pcm` that end at `endSeconds` of its timeline
 // (silence before 0 and after its end); `loopSeconds` > 0 wraps the timeline at that length, and
 // frames before 0 come from the previous round when `wrapped`. `scale` multiplies the samples and
-// the result is added to what `out` holds. False when no frame fell inside the sound.
+// the result is added to what `out` holds. `speed` is how many of the sound's frames one output
+// frame spans (a source's pitch): other than 1 the sound is resampled, higher and shorter above 1,
+// lower below; 0 holds it silent. False when no frame fell inside the sound.
 bool RenderPcmSpan(const PcmBuffer& pcm, double endSeconds, double loopSeconds, bool wrapped, float scale, float* out,
-                   int frames);
+                   int frames, double speed = 1.0);
 
 class SoundMixer {
  public:

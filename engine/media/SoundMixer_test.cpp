@@ -232,6 +232,61 @@ TEST_F(SoundMixerTest, AnAudioSourceIsHeardForItsClipsLengthAndNotWhilePausedOrM
   EXPECT_NEAR(Rms(heard, at + 1000, heard.size()), 0.5 / std::sqrt(2.0), 0.01);
 }
 
+// Frequency of a steady tone from its upward zero crossings.
+double Frequency(const std::vector<float>& s, size_t from, size_t to) {
+  size_t first = 0, last = 0, crossings = 0;
+  for (size_t i = from + 1; i < std::min(to, s.size()); ++i)
+    if (s[i - 1] < 0 && s[i] >= 0) {
+      if (crossings++ == 0) first = i;
+      last = i;
+    }
+  return crossings < 2 ? 0 : (crossings - 1) * static_cast<double>(kMixRate) / static_cast<double>(last - first);
+}
+
+// The pitch sets the speed the clip's samples play at: its tone's frequency moves with it, a
+// clip that does not loop ends sooner (or later), a loop goes on without a gap, 0 is silent.
+TEST_F(SoundMixerTest, ThePitchResamplesTheClipItsToneMovesWithIt) {
+  struct Case {
+    float pitch;
+    bool loop;
+  };
+  const Case cases[] = {{1.0f, false}, {1.5f, false}, {0.5f, false}, {2.0f, true}, {0.75f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "pitch " << c.pitch << (c.loop ? ", looping" : ""));
+    heard.clear();
+    auto go = GameObject::Create("Sound");
+    auto* src = go->AddComponent<AudioSource>();
+    // 0.4 s of 400 Hz: whole cycles, so the loop has no seam.
+    src->clip = AudioClip::FromSamples("tone", SynthTone(0.4, {{400, 0.5f}}, 0, 0));
+    src->loop = c.loop;
+    src->pitch = c.pitch;
+    if (!sink) Record();
+    src->Play();
+    loop().RunFor(1.2);
+    const size_t playedFrames = c.loop ? heard.size() : static_cast<size_t>(0.4 / c.pitch * kMixRate);
+    // Inside what played (away from its edges) the tone is 400 Hz times the pitch at full level.
+    const size_t from = 1200, to = std::min(heard.size(), playedFrames) - 1200;
+    EXPECT_NEAR(Frequency(heard, from, to), 400.0 * c.pitch, 400.0 * c.pitch * 0.005);
+    EXPECT_NEAR(Rms(heard, from, to), 0.5 / std::sqrt(2.0), 0.01);
+    if (!c.loop) {
+      EXPECT_FALSE(src->isPlaying());
+      EXPECT_LT(Rms(heard, playedFrames + 1000, heard.size()), 1e-4) << "silent after its end";
+    }
+    GameObject::Destroy(go.get());
+    loop().RunFrames(1);
+  }
+  // Pitch 0 holds the position: nothing is heard.
+  heard.clear();
+  auto go = GameObject::Create("Held");
+  auto* src = go->AddComponent<AudioSource>();
+  src->clip = AudioClip::FromSamples("tone", SynthTone(0.4, {{400, 0.5f}}, 0, 0));
+  src->pitch = 0;
+  src->Play();
+  loop().RunFor(0.2);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_LT(Rms(heard, 0, heard.size()), 1e-6);
+}
+
 TEST_F(SoundMixerTest, ANativePlayersTrackIsHeardThroughTheMusicGroupFromItsPosition) {
   SimNativeAVPlayer::Install();
   const fs::path dir = fs::temp_directory_path() / ("mixer-" + std::to_string(::getpid()));

@@ -1,13 +1,60 @@
 #include "engine/media/VideoPlayer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <thread>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/media/AudioSource.h"
 
 namespace quorin::engine {
+
+struct VideoPlayer::SoundLoad {
+  std::atomic<bool> cancel{false};
+  std::mutex m;
+  bool done = false;
+  std::shared_ptr<const PcmBuffer> pcm;
+  std::string error;
+  std::thread worker;
+};
+
+VideoPlayer::~VideoPlayer() { DropSoundLoad(); }
+
+void VideoPlayer::StartSoundLoad(const std::string& url) {
+  DropSoundLoad();
+  auto load = std::make_shared<SoundLoad>();
+  load->worker = std::thread([load = load.get(), url] {
+    std::string error;
+    auto pcm = DecodeAudioUrl(url, &error, 10, &load->cancel);
+    std::lock_guard<std::mutex> hold(load->m);
+    load->pcm = std::move(pcm);
+    load->error = std::move(error);
+    load->done = true;
+  });
+  soundLoad_ = std::move(load);
+}
+
+void VideoPlayer::TakeLoadedSound() {
+  if (!soundLoad_) return;
+  {
+    std::lock_guard<std::mutex> hold(soundLoad_->m);
+    if (!soundLoad_->done) return;
+    sound_ = soundLoad_->pcm;
+    if (!sound_) Log::Warning("[Video] ", url_, ": no sound (", soundLoad_->error, ")");
+  }
+  soundLoad_->worker.join();
+  soundLoad_.reset();
+}
+
+void VideoPlayer::DropSoundLoad() {
+  if (!soundLoad_) return;
+  soundLoad_->cancel = true;  // the read gives up at its next step
+  if (soundLoad_->worker.joinable()) soundLoad_->worker.join();
+  soundLoad_.reset();
+}
 
 void VideoPlayer::SetUrl(const std::string& url) {
   if (url == url_) return;
@@ -23,7 +70,8 @@ AudioMixerGroup* VideoPlayer::MixGroup() const { return SoundMixer::Get().NamedG
 
 bool VideoPlayer::MixRender(float* out, int frames, float scale) {
   if (!sound_ || state_ != State::Playing || isSeeking()) return false;
-  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames);
+  return RenderPcmSpan(*sound_, time_, isLooping ? length() : 0, false, scale, out, frames,
+                       std::max(0.0f, playbackSpeed));
 }
 
 void VideoPlayer::Prepare() {
@@ -33,6 +81,7 @@ void VideoPlayer::Prepare() {
   media_.reset();
   decoder_.reset();
   sound_.reset();
+  DropSoundLoad();
   hasPicture_ = false;
   auto found = url_.empty() ? std::nullopt : VideoLibrary::Find(url_);
   if (!found || !found->source.empty()) {
@@ -45,7 +94,12 @@ void VideoPlayer::Prepare() {
       prepareLeft_ = 0;  // reported at the next update
       return;
     }
-    if (source.rfind("http", 0) != 0 && decoder_->media().audioTrackCount > 0) sound_ = DecodeAudioFile(source);
+    if (decoder_->media().audioTrackCount > 0) {
+      if (source.rfind("http", 0) == 0)
+        StartSoundLoad(source);
+      else
+        sound_ = DecodeAudioFile(source);
+    }
     if (!found) {
       found = decoder_->media();
     } else {  // the scripted faults of the entry over the stream's own properties
@@ -103,6 +157,7 @@ void VideoPlayer::Stop() {
   media_.reset();
   decoder_.reset();
   sound_.reset();
+  DropSoundLoad();
   hasPicture_ = false;
   pendingError_.clear();
   time_ = 0;
@@ -222,6 +277,7 @@ bool VideoPlayer::NewFrame() {
 void VideoPlayer::Update() {
   auto keep = gameObject()->shared_from_this();  // an event may destroy the object
   double dt = MainLoop::Get().UnscaledDeltaTime();
+  TakeLoadedSound();
   if (state_ == State::Preparing) {
     prepareLeft_ -= dt;
     if (prepareLeft_ > 0) return;

@@ -13,7 +13,8 @@
 // target texture. Events run on the main thread during the player's Update, never inside the call that caused
 // them. Playback follows unscaled time times `playbackSpeed`. A media file's sound track is
 // decoded when it opens and heard through the sound mixer's "Video" group at the first track's
-// volume (addresses over http play their pictures without sound). Main thread.
+// volume; over http the sound is read on a worker while the pictures play, and is heard from
+// the position the player has reached once it is in. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,7 @@ namespace quorin::engine {
 class VideoPlayer : public Component, public MixerInput {
  public:
   VideoPlayer();
+  ~VideoPlayer() override;
   using Event = std::function<void(VideoPlayer&)>;
 
   bool isLooping = false;
@@ -106,7 +108,7 @@ class VideoPlayer : public Component, public MixerInput {
   // The first track's heard volume.
   float MixGain() const override { return EffectiveAudioVolume(0); }
   bool MixRender(float* out, int frames, float scale) override;
-  // Whether the open media's sound was decoded.
+  // Whether the open media's sound was decoded (over http: once the worker has read it).
   bool hasSound() const { return sound_ != nullptr; }
 
  private:
@@ -130,6 +132,12 @@ class VideoPlayer : public Component, public MixerInput {
   std::optional<VideoMedia> media_;
   std::unique_ptr<VideoDecoder> decoder_;
   std::shared_ptr<const PcmBuffer> sound_;
+  // The sound track of an http address, read on a worker.
+  struct SoundLoad;
+  std::shared_ptr<SoundLoad> soundLoad_;
+  void StartSoundLoad(const std::string& url);
+  void TakeLoadedSound();
+  void DropSoundLoad();
   bool hasPicture_ = false;
   // Scripted faults happen once per address: a retry after a stall or an error plays on.
   bool stallDone_ = false;

@@ -1,7 +1,14 @@
 #include "engine/media/VideoPlayer.h"
 
+#include <cmath>
+
 #include "engine/Log.h"
+#include "engine/media/AudioMixer.h"
+#include "engine/media/SoundMixer.h"
+#include "testing/ColourVideo.h"
 #include "testing/EngineTest.h"
+#include "testing/LocalHttpServer.h"
+#include "testing/TempDataDir.h"
 
 namespace quorin::engine {
 namespace {
@@ -171,6 +178,52 @@ TEST_F(VideoTest, HandlersThatStopOrDestroyThePlayerAreSafe) {
   vp->Play();
   loop().RunFor(0.5);
   EXPECT_EQ(GameObject::FindObject("Video"), nullptr);
+}
+
+// A video over http is heard as the same file from disk is: its sound track is read on a
+// worker while the pictures play, then mixed through the "Video" group from where the player
+// is.
+TEST_F(VideoTest, AVideoOverHttpIsHeardAsTheSameFileFromDisk) {
+  quorin::testing::TempDataDir dir;
+  const std::string file = quorin::testing::ColourVideo::Make(dir.Path(), "class.mp4",
+                                                              {{200, 0, 0, 255}, {0, 200, 0, 255}, {0, 0, 200, 255}},
+                                                              25, 160, 90, true);
+  ASSERT_FALSE(file.empty());
+  quorin::testing::LocalHttpServer http;
+  http.ServeStatic("/videos/", dir.Path());
+  ASSERT_TRUE(http.Start());
+  auto mixer = std::make_shared<AudioMixer>("Test");
+  SoundMixer::Get().SetMixer(mixer);
+  std::vector<float> heard;
+  const int sink = SoundMixer::Get().AddSink([&](const float* s, int frames) {
+    for (int i = 0; i < frames; ++i) heard.push_back(s[2 * i]);
+  });
+  SoundMixer::Get().StartDriver();
+  auto amplitude = [&](double hz) {  // of the `hz` part of what was heard
+    double re = 0, im = 0;
+    for (size_t i = 0; i < heard.size(); ++i) {
+      const double w = 2 * M_PI * hz * static_cast<double>(i) / kMixRate;
+      re += heard[i] * std::cos(w);
+      im -= heard[i] * std::sin(w);
+    }
+    return heard.empty() ? 0.0 : 2 * std::hypot(re, im) / static_cast<double>(heard.size());
+  };
+  double fromDisk = 0;
+  for (const std::string& address : {file, http.BaseUrl() + "/videos/class.mp4"}) {
+    SCOPED_TRACE(address);
+    vp->SetUrl(address);
+    vp->Play();
+    ASSERT_TRUE(loop().RunUntil([&] { return vp->hasSound() && vp->isPlaying(); }, 10));
+    heard.clear();
+    loop().RunFor(1.0);
+    const double a = amplitude(440);
+    if (address == file) fromDisk = a;
+    EXPECT_GT(a, 0.005);
+    EXPECT_NEAR(20 * std::log10(a / fromDisk), 0.0, 1.0) << "dB against the file from disk";
+    vp->Stop();
+  }
+  SoundMixer::Get().RemoveSink(sink);
+  SoundMixer::Get().SetMixer(nullptr);
 }
 
 }  // namespace

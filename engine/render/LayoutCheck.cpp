@@ -1,14 +1,19 @@
 #include "engine/render/LayoutCheck.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <functional>
+#include <unordered_map>
 #include <optional>
 
 #include "engine/GameObject.h"
+#include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
@@ -64,6 +69,26 @@ bool IsPicture(const GameObject* go) {
   return img && img->color.a >= 0.8f;
 }
 
+// True when the subtree shows a text.
+bool HoldsText(const GameObject* go) {
+  if (!go->activeInHierarchy() || Hidden(go)) return false;
+  if (ShowsText(go)) return true;
+  for (auto& ch : go->children())
+    if (HoldsText(ch.get())) return true;
+  return false;
+}
+
+// A drawn white fill at least kBlock units on both sides whose mask does not hide it; a light
+// plate under a text of its own is a look, not a missing picture.
+constexpr float kBlock = 8;
+bool IsWhiteBlock(const GameObject* go, const ui::Image& img) {
+  if (img.color.a < 0.8f || std::min({img.color.r, img.color.g, img.color.b}) < 0.95f) return false;
+  if (const ui::Mask* m = Enabled<ui::Mask>(go); m && !m->showMaskGraphic) return false;
+  if (HoldsText(go) || Enabled<ui::InputField>(go)) return false;  // a field's light ground
+  const Rect r = ui::RectTransform::WorldRectOf(go);
+  return r.width >= kBlock && r.height >= kBlock;
+}
+
 // A mask clips its subtree to its rectangle, as the renderer draws it (a scroll view clips only
 // through a mask on itself or its viewport: without one its rows are drawn where they lie).
 bool Clips(const GameObject* go) { return Enabled<ui::RectMask2D>(go) || Enabled<ui::Mask>(go); }
@@ -80,18 +105,31 @@ bool Contains(const Rect& outer, const Rect& inner) {
          inner.y + inner.height <= outer.y + outer.height + kSlack;
 }
 
+// The relative luminance of a colour (sRGB), and the contrast ratio of two (1 to 21).
+float Luminance(float r, float g, float b) {
+  auto lin = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * lin(r) + 0.7152f * lin(g) + 0.0722f * lin(b);
+}
+float ContrastRatio(float l1, float l2) { return (std::max(l1, l2) + 0.05f) / (std::min(l1, l2) + 0.05f); }
+
 class Checker {
  public:
   std::vector<LayoutFinding> findings;
+  // With a frame: only the contrast of texts against the ground drawn under them is checked.
+  const Image* frame = nullptr;
 
   // `clip`: the rectangle the masks above cut the subtree to (none: the whole plane).
   void Visit(const GameObject* go, const std::string& path, std::optional<Rect> clip = std::nullopt) {
     if (!go->activeInHierarchy() || Hidden(go)) return;
-    CheckText(go, path);
-    CheckPicture(go, path);
-    CheckCaption(go, path);
-    CheckOnCanvas(go, path, clip);
-    CheckSiblings(go, path);
+    if (frame) {
+      CheckContrast(go, path, clip);
+    } else {
+      CheckText(go, path);
+      CheckPicture(go, path);
+      CheckCaption(go, path);
+      CheckOnCanvas(go, path, clip);
+      CheckSiblings(go, path);
+    }
     if (Clips(go)) {
       const Rect own = ui::RectTransform::WorldRectOf(go);
       clip = clip ? Intersect(*clip, own) : own;
@@ -140,9 +178,56 @@ class Checker {
           quoted + " takes " + std::to_string(lines.size()) + " lines, " + Num(height) + " high in " + Num(r.height));
   }
 
+  // The ground of a text is the colour most of its rectangle's pixels show in the frame (the
+  // letters cover the lesser part); the text's colour, as faded by its groups, over that ground
+  // must stand out from it by a luminance contrast of 2:1 at least. Texts with colour tags of
+  // their own are left out.
+  void CheckContrast(const GameObject* go, const std::string& path, const std::optional<Rect>& clip) {
+    const ui::Text* t = Enabled<ui::Text>(go);
+    if (!Drawn(t) || t->VisibleText().empty()) return;
+    if (t->supportRichText && t->text.find("<color") != std::string::npos) return;
+    Rect r = ui::RectTransform::WorldRectOf(go);
+    if (clip) r = Intersect(r, *clip);
+    const Rect screen = ui::Canvas::ScreenRect();
+    r = Intersect(r, screen);
+    if (r.width < kBlock || r.height < kBlock || screen.width <= 0 || screen.height <= 0) return;
+    const float sx = static_cast<float>(frame->width()) / screen.width;
+    const float sy = static_cast<float>(frame->height()) / screen.height;
+    const int x0 = static_cast<int>((r.x - screen.x) * sx), x1 = static_cast<int>((r.x - screen.x + r.width) * sx);
+    const int y0 = static_cast<int>((screen.y + screen.height - r.y - r.height) * sy);
+    const int y1 = static_cast<int>((screen.y + screen.height - r.y) * sy);
+    // Colours counted at 4 bits a channel, over at most about 64 x 32 samples.
+    std::unordered_map<int, int> counts;
+    const int stepX = std::max(1, (x1 - x0) / 64), stepY = std::max(1, (y1 - y0) / 32);
+    for (int y = std::max(0, y0); y < std::min(frame->height(), y1); y += stepY)
+      for (int x = std::max(0, x0); x < std::min(frame->width(), x1); x += stepX) {
+        Color32 p = frame->GetPixel(x, y);
+        ++counts[(p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4)];
+      }
+    if (counts.empty()) return;
+    int ground = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    auto channel = [](int q) { return (static_cast<float>(q) * 16 + 8) / 255.f; };
+    const float gr = channel(ground >> 8), gg = channel(ground >> 4 & 15), gb = channel(ground & 15);
+    const float a = std::clamp(t->color.a * ui::CanvasGroup::EffectiveAlpha(go), 0.f, 1.f);
+    const float tr = gr + (t->color.r - gr) * a, tg = gg + (t->color.g - gg) * a, tb = gb + (t->color.b - gb) * a;
+    const float ratio = ContrastRatio(Luminance(tr, tg, tb), Luminance(gr, gg, gb));
+    if (ratio >= 2) return;
+    char detail[160];
+    std::snprintf(detail, sizeof detail, "\"%s\" contrasts %.1f:1 with the ground under it (#%02X%02X%02X)",
+                  t->VisibleText().substr(0, 40).c_str(), ratio, (ground >> 8) * 17, (ground >> 4 & 15) * 17,
+                  (ground & 15) * 17);
+    Add(LayoutFinding::Kind::Contrast, path, detail);
+  }
+
   void CheckPicture(const GameObject* go, const std::string& path) {
-    if (auto* img = Enabled<ui::Image>(go); Drawn(img) && !img->sprite.empty() && !Renderer::PictureOf(*img))
+    const ui::Image* img = Enabled<ui::Image>(go);
+    if (Drawn(img) && !img->sprite.empty() && !Renderer::PictureOf(*img))
       Add(LayoutFinding::Kind::MissingPicture, path, "sprite \"" + img->sprite + "\" has no picture", {}, img->sprite);
+    // An image without a sprite is filled with its colour; left at the default white it is a
+    // block where a picture was meant (an icon never given its name). Lines and rules stay.
+    const Rect seen = Intersect(ui::RectTransform::WorldRectOf(go), ui::Canvas::ScreenRect());
+    if (Drawn(img) && img->sprite.empty() && seen.width > 0 && seen.height > 0 && IsWhiteBlock(go, *img))
+      Add(LayoutFinding::Kind::MissingPicture, path, "no sprite: drawn as a white block", {}, img->sprite);
     if (auto* raw = Enabled<ui::RawImage>(go); Drawn(raw) && !raw->texture.empty() && !Renderer::FindSprite(raw->texture))
       Add(LayoutFinding::Kind::MissingPicture, path, "texture \"" + raw->texture + "\" has no picture", {}, raw->texture);
   }
@@ -236,6 +321,7 @@ std::string LayoutFinding::Describe() const {
                   : kind == Kind::MissingPicture ? "no picture"
                   : kind == Kind::Overlap        ? "overlap"
                   : kind == Kind::OffCanvas      ? "off canvas"
+                  : kind == Kind::Contrast       ? "contrast"
                                                  : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
@@ -248,20 +334,102 @@ std::vector<LayoutFinding> LayoutCheck::RunOn(const GameObject* root) {
   return std::move(c.findings);
 }
 
-std::vector<LayoutFinding> LayoutCheck::Run() {
+namespace {
+// Every active canvas in drawing order: the layout findings, or with a frame the contrast ones.
+std::vector<LayoutFinding> RunOver(const Image* frame);
+// The canvases the renderer draws, in drawing order.
+std::vector<const ui::Canvas*> DrawnCanvases();
+void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding>* out);
+}  // namespace
+
+std::vector<LayoutFinding> LayoutCheck::Run() { return RunOver(nullptr); }
+
+std::vector<LayoutFinding> LayoutCheck::Contrast(const Image& frame) { return RunOver(&frame); }
+
+std::vector<LayoutFinding> LayoutCheck::ControlsAcrossPanels() {
+  std::vector<LayoutFinding> all;
+  for (const ui::Canvas* canvas : DrawnCanvases()) CheckControlsAcrossPanels(canvas->gameObject(), &all);
+  return all;
+}
+
+namespace {
+// Buttons and toggles of one canvas under different parents that overlap: the sibling check
+// does not see two panels' controls run into each other. A control inside a layer that covers
+// the whole screen (a pop-up, a dimmer, a page over the page) or inside an overlay by design is
+// left out, as are a control over its whole parent (a backdrop) and a control inside another.
+// The page a path lies on: its first two names under the canvas ("Canvas/SettingsUI").
+std::string Page(const std::string& path) {
+  size_t a = path.find('/');
+  size_t b = a == std::string::npos ? a : path.find('/', a + 1);
+  return b == std::string::npos ? path : path.substr(0, b);
+}
+
+void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding>* out) {
+  struct Control {
+    const GameObject* go;
+    std::string path;
+    Rect rect;
+  };
+  std::vector<Control> controls;
+  const Rect screen = ui::Canvas::ScreenRect();
+  std::function<void(const GameObject*, const std::string&, bool)> visit = [&](const GameObject* go, const std::string& path,
+                                                                               bool layered) {
+    if (!go->activeInHierarchy() || Hidden(go)) return;
+    const ui::RectTransform* rt = ui::RectTransform::Find(go);
+    if (rt && rt->overlay) return;
+    const Rect r = ui::RectTransform::WorldRectOf(go);
+    if (go != root && Contains(r, screen) && IsPicture(go)) layered = true;  // a layer drawn over what lies under it
+    // A control over its whole parent is a backdrop (a card's or a dialog's tap area): what lies
+    // over it is so by design.
+    const bool backdrop = go->parent() && Contains(r, ui::RectTransform::WorldRectOf(go->parent()));
+    if (!layered && !backdrop && Enabled<ui::Selectable>(go) && r.width > kSlack && r.height > kSlack) {
+      controls.push_back({go, path, r});
+      return;  // what a control holds belongs to it
+    }
+    for (auto& ch : go->children()) {
+      if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
+      visit(ch.get(), path + "/" + ch->name(), layered);
+    }
+  };
+  visit(root, root->name(), false);
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const Control &a = controls[i], &b = controls[j];
+      if (a.go->parent() == b.go->parent()) continue;  // siblings: the sibling check's
+      if (Page(a.path) != Page(b.path)) continue;  // two pages: the later one is drawn over the other
+      const Rect o = Intersect(a.rect, b.rect);
+      if (o.width <= kSlack || o.height <= kSlack) continue;
+      LayoutFinding f;
+      f.kind = LayoutFinding::Kind::Overlap;
+      f.path = a.path;
+      f.other = b.path;
+      f.detail = "overlaps a control of another panel by " + Num(o.width) + " x " + Num(o.height);
+      out->push_back(std::move(f));
+    }
+}
+
+std::vector<const ui::Canvas*> DrawnCanvases() {
   std::vector<const ui::Canvas*> canvases;
   for (const ui::Canvas* c : ui::Canvas::All())
-    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);
+    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c &&
+        !(c->gameObject()->parent() && ui::CanvasGroup::EffectiveAlpha(c->gameObject()->parent()) <= 0))
+      canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return canvases;
+}
+
+std::vector<LayoutFinding> RunOver(const Image* frame) {
   std::vector<LayoutFinding> all;
-  for (const ui::Canvas* c : canvases) {
-    const GameObject* go = c->gameObject();
-    if (go->parent() && ui::CanvasGroup::EffectiveAlpha(go->parent()) <= 0) continue;
-    auto part = RunOn(go);
-    all.insert(all.end(), part.begin(), part.end());
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
+    const GameObject* go = canvas->gameObject();
+    Checker check;
+    check.frame = frame;
+    check.Visit(go, go->name());
+    all.insert(all.end(), check.findings.begin(), check.findings.end());
   }
   return all;
 }
+}  // namespace
 
 }  // namespace quorin::engine::render

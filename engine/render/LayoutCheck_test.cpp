@@ -6,6 +6,7 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -99,9 +100,9 @@ TEST_F(LayoutCheckTest, CornerCaptionsPicturesOverContentAndDrawingsPastTheCanva
   MakeImage(row, "Backdrop", {-60, 0}, {70, 24}, {0.1f, 0.1f, 0.1f, 1});
   MakeText(row, "Label", {-60, 0}, {60, 20}, "Music", 12)->alignment = ui::TextAnchor::MiddleCenter;
   MakeImage(row, "Bar", {-50, 0}, {80, 24}, {1, 0.4f, 0.3f, 1});
-  MakeImage(row, "Icon", {-85, 0}, {12, 12}, {1, 1, 1, 1});  // at the label's side
+  MakeImage(row, "Icon", {-85, 0}, {12, 12}, {0.8f, 0.8f, 0.8f, 1});  // at the label's side
   // A block past the foot, one parked wholly out of view, a backdrop over all of it.
-  MakeImage(canvas, "Block", {0, -50}, {40, 20}, Color::White());
+  MakeImage(canvas, "Block", {0, -50}, {40, 20}, {0.8f, 0.8f, 0.8f, 1});
   MakeImage(canvas, "Parked", {0, -200}, {40, 20}, Color::White());
   MakeImage(canvas, "Backdrop", {0, 0}, {300, 200}, {0, 0, 0, 0.2f});
   auto found = LayoutCheck::Run();
@@ -139,6 +140,105 @@ TEST_F(LayoutCheckTest, MasksCutWhatCountsAsPastTheCanvasEdge) {
   for (auto& f : found) got.push_back(f.path);
   EXPECT_EQ(got, (std::vector<std::string>{"Page/Window/Row", "Page/Open/Row"}));
   for (auto& f : found) EXPECT_EQ(f.kind, Kind::OffCanvas) << f.Describe();
+}
+
+TEST_F(LayoutCheckTest, AnImageLeftWithoutASpriteInTheDefaultWhiteIsABlockWhereAPictureWasMeant) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  struct Case {
+    const char* name;
+    Vector2 size;
+    Color color;
+    bool sprite, text, field, found;
+  } cases[] = {
+      {"RefreshIcon", {16, 16}, Color::White(), false, false, false, true},  // an icon never named
+      {"Dot", {10, 10}, {1, 1, 1, 0.9f}, false, false, false, true},
+      {"Named", {16, 16}, Color::White(), true, false, false, false},       // its picture is drawn
+      {"Rule", {120, 2}, Color::White(), false, false, false, false},      // a line, not a block
+      {"Grey", {16, 16}, {0.5f, 0.5f, 0.5f, 1}, false, false, false, false},  // a colour chosen
+      {"Glint", {16, 16}, {1, 1, 1, 0.3f}, false, false, false, false},
+      {"Plate", {60, 20}, Color::White(), false, true, false, false},      // a light plate under its text
+      {"Field", {60, 20}, Color::White(), false, false, true, false},      // an input field's ground
+  };
+  Renderer::RegisterSprite("icon", Sprite::Create(std::make_shared<Texture2D>(4, 4), "icon"));
+  float x = -90;
+  for (const Case& c : cases) {
+    ui::Image* img = MakeImage(canvas, c.name, {x, 0}, c.size, c.color);
+    x += 22;
+    if (c.sprite) img->sprite = "icon";
+    if (c.text) MakeText(img->gameObject(), "Text", {}, c.size, "Go", 12)->color = Color::Black();
+    if (c.field) img->gameObject()->AddComponent<ui::InputField>();
+  }
+  // Wholly out of view it is not seen.
+  MakeImage(canvas, "Parked", {0, -200}, {16, 16}, Color::White());
+  std::vector<std::string> got;
+  for (auto& f : LayoutCheck::Run())
+    if (f.kind == Kind::MissingPicture) got.push_back(f.path);
+  std::vector<std::string> want;
+  for (const Case& c : cases)
+    if (c.found) want.push_back(std::string("Page/") + c.name);
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(LayoutCheckTest, TextsThatBarelyStandOutFromTheGroundDrawnUnderThemAreFound) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  const Color dark{27 / 255.f, 30 / 255.f, 39 / 255.f, 1};
+  MakeImage(canvas, "Ground", {}, {200, 100}, dark);
+  MakeImage(canvas, "Light", {60, 30}, {70, 30}, {0.9f, 0.9f, 0.9f, 1});
+  auto label = [&](const char* name, Vector2 pos, Color c, const std::string& s) {
+    ui::Text* t = MakeText(canvas, name, pos, {60, 24}, s, 16);
+    t->color = c;
+    return t;
+  };
+  label("Distance", {-60, 30}, {0.15f, 0.16f, 0.2f, 1}, "1.5km");  // dark on the dark ground
+  label("Climb", {-60, 0}, Color::White(), "24m");
+  label("Faded", {-60, -30}, {1, 1, 1, 0.05f}, "12%");           // white, but barely drawn
+  label("OnLight", {60, 30}, Color::White(), "GO");                // white on the light plate
+  label("Dark", {60, -30}, {0.1f, 0.1f, 0.1f, 1}, "<color=#FFFFFF>Lap</color>");  // its own colours
+  std::vector<std::string> got;
+  for (auto& f : LayoutCheck::Contrast(Draw())) {
+    EXPECT_EQ(f.kind, Kind::Contrast);
+    EXPECT_NE(f.Describe().find(":1 with the ground"), std::string::npos) << f.Describe();
+    got.push_back(f.path);
+  }
+  EXPECT_EQ(got, (std::vector<std::string>{"Page/Distance", "Page/Faded", "Page/OnLight"}));
+  // The frame's checks leave the layout ones out, and the layout check the contrast.
+  for (auto& f : LayoutCheck::Run()) EXPECT_NE(f.kind, Kind::Contrast) << f.Describe();
+}
+
+TEST_F(LayoutCheckTest, ControlsOfTwoPanelsOfOnePageThatRunIntoEachOtherAreFound) {
+  GameObject* canvas = MakeCanvas("Ride");  // 200 x 100
+  GameObject* page = MakeRect(canvas, "Layer", {}, {200, 100});
+  // The result list's buttons reach into the bottom bar's row (another panel of the page).
+  GameObject* list = MakeRect(page, "RankList", {0, 10}, {120, 80});
+  MakeButton(list, "Exit", {20, -35}, {40, 20});
+  GameObject* bar = MakeRect(page, "BottomBar", {0, -40}, {200, 20});
+  MakeButton(bar, "Power", {30, 0}, {40, 20});
+  MakeButton(bar, "Speed", {-60, 0}, {40, 20});  // clear of the list's buttons
+  // A pop-up over the whole screen and a hint marked as an overlay stand over controls by design;
+  // a badge over its own sibling is the sibling check's.
+  GameObject* popup = MakeRect(page, "Dialog", {}, {200, 100});
+  popup->AddComponent<ui::Image>()->color = {0, 0, 0, 0.9f};
+  MakeButton(popup, "Ok", {30, -40}, {40, 20});
+  GameObject* badge = MakeButton(bar, "Badge", {-60, 0}, {20, 20});
+  (void)badge;
+  GameObject* hint = MakeRect(list, "Hint", {-60, -30}, {30, 30});
+  ui::RectTransform::Of(hint)->overlay = true;
+  MakeButton(hint, "Close", {}, {30, 30});
+  // A card's tap area under its thumbnail (over the whole card) is a backdrop.
+  GameObject* card = MakeRect(list, "Card", {30, 20}, {40, 30});
+  MakeButton(card, "Tap", {}, {40, 30});
+  MakeButton(page, "Thumbnail", {30 + 0, 10 + 20}, {20, 20});
+  // Another page on the same canvas is drawn over this one as a whole.
+  GameObject* other = MakeRect(canvas, "Settings", {}, {200, 100});
+  MakeButton(other, "Back", {30, -40}, {40, 20});
+  std::vector<std::pair<std::string, std::string>> got;
+  for (auto& f : LayoutCheck::ControlsAcrossPanels()) {
+    EXPECT_EQ(f.kind, Kind::Overlap);
+    got.emplace_back(f.path, f.other);
+  }
+  EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"Ride/Layer/RankList/Exit", "Ride/Layer/BottomBar/Power"}}));
 }
 
 TEST_F(LayoutCheckTest, BestFitShrinksAWordInsteadOfBreakingIt) {

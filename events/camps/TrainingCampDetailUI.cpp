@@ -148,6 +148,7 @@ CampCourseItemPC* CampCourseItemPC::Build(engine::GameObject* parent) {
   row->bg = MakeImage(go, "bg", {0, 0}, {900, 110}, row->normalColor);
   row->nameText = MakeText(go, "nameText", {-200, -20}, {400, 40}, "", 22);
   row->timeIcon = MakeImage(go, "timeIcon", {-420, 25}, {24, 24});
+  row->timeIcon->sprite = "Icon/Clock";
   row->timeText = MakeText(go, "timeText", {-300, 25}, {200, 30}, "", 16);
   row->calIcon = MakeImage(go, "calIcon", {-190, 25}, {24, 24});
   row->calText = MakeText(go, "calText", {-80, 25}, {200, 30}, "", 16);
@@ -192,7 +193,9 @@ CalendarItem* CalendarItem::Build(engine::GameObject* parent) {
   auto* cell = go->AddComponent<CalendarItem>();
   cell->weekText = MakeText(go, "weekText", {0, -40}, {110, 30}, "", 16);
   cell->dayText = MakeText(go, "dayText", {0, 5}, {110, 40}, "", 24);
-  cell->statusImage = MakeImage(go, "statusImage", {0, 45}, {20, 20})->gameObject();
+  auto* status = MakeImage(go, "statusImage", {0, 45}, {20, 20});
+  status->sprite = "Icon/Dot";
+  cell->statusImage = status->gameObject();
   cell->todayImage = MakeImage(go, "todayImage", {0, 0}, {100, 120}, {1, 1, 1, 0.1f})->gameObject();
   return cell;
 }

@@ -44,7 +44,7 @@ void Publish(const T& m) {
 
 engine::ui::Toggle* MakeTab(engine::GameObject* parent, const char* name, engine::Vector2 pos, const std::string& label) {
   auto* go = MakeRect(parent, name, pos, {200, 56});
-  go->AddComponent<engine::ui::Image>();
+  go->AddComponent<engine::ui::Image>()->color = {53 / 255.f, 59 / 255.f, 76 / 255.f, 1};
   auto* t = go->AddComponent<engine::ui::Toggle>();
   MakeText(go, "Label", {0, 0}, {200, 56}, label, 22);
   return t;
@@ -59,7 +59,9 @@ TrainingCampEntranceItem* TrainingCampEntranceItem::Build(engine::GameObject* pa
   auto* row = go->AddComponent<TrainingCampEntranceItem>();
   row->showImage = MakeImage(go, "showImage", {-520, 0}, {340, 200});
   row->nameText = MakeText(go, "nameText", {-100, -60}, {420, 50}, "", 26);
-  row->timeIcon = MakeImage(go, "timeIcon", {-300, 0}, {24, 24})->gameObject();
+  auto* clock = MakeImage(go, "timeIcon", {-300, 0}, {24, 24});
+  clock->sprite = "Icon/Clock";
+  row->timeIcon = clock->gameObject();
   row->timeText = MakeText(go, "timeText", {-100, 0}, {360, 40}, "", 20);
   row->enrollNumText = MakeText(go, "enrollNumText", {-100, 60}, {360, 40}, "", 20);
   row->statusImage = MakeImage(go, "statusImage", {-620, -80}, {120, 40});

@@ -36,7 +36,7 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(go.get())->sizeDelta = {400, 240};
   auto* card = go->AddComponent<ChallengeListItem>();
   auto* g = go.get();
-  card->bgImage = panels::MakeBox(g, "BgImage", {0, 0}, {400, 240}, engine::Color::White())
+  card->bgImage = panels::MakeBox(g, "BgImage", {0, 0}, {400, 240}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();
   card->bgImage->raycastTarget = true;
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();

@@ -82,7 +82,7 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
   p->shareButton = MakeButton(g, "ShareButton", {1220, 20}, {80, 60});
   p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
-  p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White())
+  p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();
   p->nameText = panels::MakeText(g, "NameText", {700, 100}, {600, 50}, 28, engine::ui::TextAnchor::MiddleLeft);
   p->timeText = panels::MakeText(g, "TimeText", {700, 160}, {600, 40}, 20, engine::ui::TextAnchor::MiddleLeft);

@@ -99,8 +99,10 @@ void MatchItem::Awake() {
   selectedImg = panels::MakeBox(go, "SelectedImg", {0, 0}, {560, kRowHeight}, {1, 1, 1, 0.1f});
   headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())
                   ->GetComponent<engine::ui::Image>();
+  headImage->sprite = "Avatar/Default";  // until the organiser's logo is here
   nameText = panels::MakeText(go, "NameText", {84, 8}, {300, 36}, 22, TextAnchor::MiddleLeft);
   clockImage = panels::MakeBox(go, "ClockImage", {84, 56}, {20, 20}, engine::Color::White());
+  if (auto* clock = clockImage->GetComponent<engine::ui::Image>()) clock->sprite = "Icon/Clock";
   timeText = panels::MakeText(go, "TimeText", {108, 50}, {160, 32}, 18, TextAnchor::MiddleLeft);
   typeImage = panels::MakeBox(go, "TypeImage", {280, 56}, {20, 20}, engine::Color::White())
                   ->GetComponent<engine::ui::Image>();
@@ -134,7 +136,8 @@ void MatchItem::SetContent(const EventInfo& e) {
   timeText->text = Ended(e, ServerNowMs()) ? Tr("EventEnd") : StartText(e.start_at);
   roadTypeLabelObj->SetActive(!e.label.empty());
   roadTypeText->text = e.label;
-  headImage->sprite = e.logo;  // the avatar address; the image cache draws it
+  // The avatar address (the image cache draws it), or the placeholder for an event without one.
+  headImage->sprite = e.logo.empty() ? "Avatar/Default" : e.logo;
   if (selected)
     SetSelect();
   else
@@ -302,7 +305,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
   p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
   p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
-                                          engine::Color::White()),
+                                          engine::Color::White(), "Icon/Download"),
                           panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
                               ->gameObject()};
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},

@@ -101,6 +101,10 @@ void EventOrderItem::SetContent(const EventOrderInfo& info) {
 MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("MyEventOrderUI", parent);
   auto* p = go->AddComponent<MyEventOrderUI>();
+  // The page's own ground: the page it opens over does not show through.
+  panels::MakeBox(go.get(), "Bg", {0, 0}, {1920, 1080}, {27 / 255.f, 30 / 255.f, 39 / 255.f, 1})
+      ->GetComponent<engine::ui::Image>()
+      ->raycastTarget = true;
   p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 900});
   p->content = panels::MakeNode(p->scrollview, "Content", {0, 0}, {0, 0}, {1300, 900});
   // The list scrolls within its window and cuts the rows at its edges; its end asks for the

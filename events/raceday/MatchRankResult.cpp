@@ -134,26 +134,28 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
       MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
   p->openResultBtnMini =
       MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
-  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 140}, {680, 800}, {0, 0, 0, 0.8f});
+  // Between the race's top panels (down to 180) and the ride's progress strip and bottom bar
+  // (from 810): the list from 190 to 730 and its two buttons under it.
+  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 540}, {0, 0, 0, 0.8f});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
   p->nameText =
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
   p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
   p->updateButton =
-      MakeButton(p->rankBgObj, "UpdateButton", {20, 730}, {300, 50}, &p->updateText, "");
+      MakeButton(p->rankBgObj, "UpdateButton", {20, 480}, {300, 50}, &p->updateText, "");
   p->updateImage = panels::MakeBox(p->updateButton->gameObject(), "UpdateImage", {8, 17}, {16, 16},
-                                   engine::Color::White())
+                                   engine::Color::White(), "Icon/Refresh")
                        ->GetComponent<engine::ui::Image>();
   p->rankParentTrans =
-      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 660});
+      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 410});
   auto* tmpl =
       panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
-  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 960}, {240, 60}, nullptr,
+  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 745}, {240, 60}, nullptr,
                               panels::Tr("View race", "View race"));
   p->exitBtn =
-      MakeButton(root, "ExitBtn", {980, 960}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(root, "ExitBtn", {980, 745}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
 
   // Set-up of the first showing.
   p->updateText->text = panels::Tr("Update the list", "Update the list");

@@ -27,6 +27,7 @@ UploadImgBtn::Parts UploadImgBtn::MakeParts(engine::GameObject* parent, const st
   p.root = DialogKit::MakeRect(parent, name, {0, 0}, {200, 200});
   // The block image and the preview sit under the button and let taps through to it.
   p.blockImage = DialogKit::MakeImage(p.root, "blockImage", {0, 0}, {200, 200});
+  p.blockImage->sprite = "Upload/Add";
   p.blockImage->raycastTarget = false;
   p.showImage = DialogKit::MakeRect(p.root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
   p.showImage->raycastTarget = false;

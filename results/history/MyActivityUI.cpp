@@ -27,7 +27,7 @@ using HistoryKit::Fixed;
 engine::ui::ScrollRect* MakeList(engine::GameObject* parent, const std::string& name,
                                  engine::GameObject*& content) {
   auto* view = HistoryKit::Group(parent, name, {0, 0}, {1200, 600});
-  view->AddComponent<engine::ui::Image>();
+  view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   view->AddComponent<engine::ui::RectMask2D>();  // rows scrolled out of the list are cut at its edges
   auto* scroll = view->AddComponent<engine::ui::ScrollRect>();
   scroll->horizontal = false;

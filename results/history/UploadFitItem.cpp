@@ -95,6 +95,7 @@ void UploadFitItem::Build() {
   uploadImg->gameObject()->SetActive(false);
   downloadBtn = Press(go, "downloadBtn", {540, -20}, {60, 60});
   downloadImage = Picture(downloadBtn->gameObject(), "downloadImage");
+  downloadImage->sprite = "Icon/Download";
   downLoadingImage = Picture(downloadBtn->gameObject(), "downLoadingImage");
   downLoadingImage->gameObject()->SetActive(false);
   jumpBtn->onClick.AddListener([this] { OnJump(); });

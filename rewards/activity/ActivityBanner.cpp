@@ -193,8 +193,11 @@ void ActivityBannerDot::init() {
       [](engine::GameObject* p) {
         auto* go = DialogKit::MakeRect(p, "ActivityBannerDotItem", {0, 0}, {16, 16});
         auto* dot = go->AddComponent<ActivityBannerDotItem>();
-        dot->normal = DialogKit::MakeImage(go, "normal", {0, 0}, {12, 12}, {0.5f, 0.5f, 0.5f, 1})->gameObject();
-        dot->select = DialogKit::MakeImage(go, "select", {0, 0}, {16, 16}, {1, 1, 1, 1})->gameObject();
+        auto* normal = DialogKit::MakeImage(go, "normal", {0, 0}, {12, 12}, {0.5f, 0.5f, 0.5f, 1});
+        auto* select = DialogKit::MakeImage(go, "select", {0, 0}, {16, 16}, {1, 1, 1, 1});
+        normal->sprite = select->sprite = "Icon/Dot";
+        dot->normal = normal->gameObject();
+        dot->select = select->gameObject();
         return dot;
       },
       [](ActivityBannerDotItem* dot, const int& pos, int) {

@@ -71,6 +71,7 @@ ActivityChildGiftItem* ActivityChildGiftItem::Build(engine::GameObject* parent) 
   auto* go = DialogKit::MakeRect(parent, "ActivityChildGiftItem", {0, 0}, {200, 240});
   auto* row = go->AddComponent<ActivityChildGiftItem>();
   row->image = DialogKit::MakeImage(go, "image", {0, 40}, {160, 160});
+  row->image->sprite = "Prize/Placeholder";  // until the prize's picture is here
   row->nameText = DialogKit::MakeText(go, "nameText", {0, -70}, {200, 30}, "", 18);
   row->label = DialogKit::MakeRect(go, "label", {0, -105}, {200, 30});
   row->ruleDescrible = DialogKit::MakeText(row->label, "ruleDescrible", {0, 0}, {200, 30}, "", 14);
@@ -110,6 +111,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   ui->rewardRecordButton = DialogKit::MakeButton(go, "rewardRecordButton", {700, 260}, {140, 50}, "Records").first;
   ui->prizeContainer = DialogKit::MakeRect(go, "prizeContainer", {-100, 120}, {400, 280});
   ui->prizeImage = DialogKit::MakeImage(ui->prizeContainer, "prizeImage", {0, 30}, {200, 200});
+  ui->prizeImage->sprite = "Prize/Placeholder";  // until the prize's picture is here
   ui->prizeName = DialogKit::MakeText(ui->prizeContainer, "prizeName", {0, -110}, {300, 40}, "", 22);
   ui->prizeSplite = DialogKit::MakeImage(go, "prizeSplite", {150, 120}, {4, 260}, {0.4f, 0.4f, 0.4f, 1})->gameObject();
   ui->prizeList = DialogKit::MakeRect(go, "prizeList", {450, 100}, {600, 260});

@@ -232,6 +232,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, "Home").first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, "Share").first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
+  page->medalMask->sprite = "Cover/Placeholder";  // until the medal's picture is here
   page->medalName = DialogKit::MakeText(go, "medalName", {0, -140}, {800, 50}, "", 32);
   page->timeGO = DialogKit::MakeRect(go, "timeGO", {0, -200}, {800, 40});
   page->medalTimeText = DialogKit::MakeText(page->timeGO, "medalTimeText", {0, 0}, {800, 40}, "", 22);
@@ -293,6 +294,11 @@ void MedalDetailsUI::SetContent() {
   medalRankText->SetText(RewardText::Format("the {0} knight to receive this medal", m.rank));
   MedalControl* control = medalControl;
   auto alive = Alive(gameObject());
+  // The medal's picture stands in its window while (and where) no turning model is drawn.
+  engine::ui::Image* window = medalMask;
+  MedalController::LoadArt(m.rid, [window, alive](std::shared_ptr<engine::Sprite> art) {
+    if (alive() && art) PictureHolder::Show(window, art);
+  });
   mc->PlayRotateAnim(m.rid, [control, alive] {
     if (alive()) control->SetTouch(true);
   });

@@ -222,6 +222,8 @@ TaskProgressUI* TaskProgressUI::Build(engine::GameObject* parent) {
       const float x = -400 + 800.0f * (i + 0.5f) / n;
       segs.push_back(DialogKit::MakeImage(layout, "image" + std::to_string(i), {x, 0}, {800.0f / n, 16}));
       marks.push_back(DialogKit::MakeImage(layout, "state" + std::to_string(i), {x + 400.0f / n, 0}, {30, 30}));
+      segs.back()->sprite = p->childImages[i == 0 ? 0 : 2];  // open until the tasks say otherwise
+      marks.back()->sprite = p->stateSprites[0];
     }
     p->images.push_back(segs);
     p->states.push_back(marks);
@@ -311,6 +313,7 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   ui->groupPrizeTitle = DialogKit::MakeText(go, "groupPrizeTitle", {650, 150}, {400, 40}, "", 22);
   ui->groupPrizeRule = DialogKit::MakeText(go, "groupPrizeRule", {650, 100}, {400, 40}, "", 18);
   ui->groupPrizeImage = DialogKit::MakeImage(go, "groupPrizeImage", {650, -60}, {220, 220});
+  ui->groupPrizeImage->sprite = "Prize/Placeholder";  // until the prize's picture is here
   ui->groupPrizeName = DialogKit::MakeText(go, "groupPrizeName", {650, -200}, {400, 40}, "", 20);
   auto [grp, grpText] = DialogKit::MakeButton(go, "groupPrizeButton", {650, -300}, {260, 70}, "");
   ui->groupPrizeButton = grp;

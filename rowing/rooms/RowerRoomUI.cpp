@@ -640,6 +640,7 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, -300}, {320, 180});
   routeFrame->AddComponent<engine::ui::RectMask2D>();
   room->routeImage = DialogKit::MakeImage(routeFrame, "routeImage", {0, 0}, {320, 180});
+  room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -370}, {500, 40});
   room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});

@@ -117,7 +117,9 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     item->remainTimeText = HomeKit::MakeText(card, "RemainTimeText", {0, -215}, {330, 30}, "", 16);
     item->enrollNumText = HomeKit::MakeText(card, "EnrollNumText", {0, -250}, {330, 30}, "", 16);
     item->enrolledObj = HomeKit::MakeRect(card, "EnrolledObj", {100, 270}, {140, 40});
-    item->enrolledObj->AddComponent<engine::ui::Image>()->raycastTarget = false;
+    auto* enrolledMark = item->enrolledObj->AddComponent<engine::ui::Image>();
+    enrolledMark->raycastTarget = false;
+    enrolledMark->color = HomeKit::HexColor("#11B664");  // a green mark under the white caption
     item->enrolledTxt = HomeKit::MakeText(item->enrolledObj, "EnrolledTxt", {0, 0}, {140, 40}, "", 16);
     card->SetActive(false);
     p->items_.push_back(item);

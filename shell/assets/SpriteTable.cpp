@@ -204,6 +204,19 @@ const std::vector<SpriteEntry>& Table() {
       {"img_male", K::Icon, "gender-male", kBlue, ""},
       {"icon_female", K::Icon, "gender-female", 0xFF7BB0FF, ""},
       {"icon_male", K::Icon, "gender-male", kBlue, ""},
+      // Small marks the pages share: page dots (tinted by their state), the refresh and
+      // download symbols, reminder dots, the leader's crown, the time mark, a tip's backdrop and
+      // the prize picture that stands until a prize's own arrives.
+      {"Icon/Dot", K::Icon, "checkbox-blank-circle", kWhite, ""},
+      {"Icon/Refresh", K::Icon, "refresh", kWhite, ""},
+      {"Icon/Download", K::Icon, "download", kWhite, ""},
+      {"Icon/Remind", K::Icon, "checkbox-blank-circle", kRed, ""},
+      {"Icon/Crown", K::Icon, "crown", kGold, ""},
+      {"Icon/Clock", K::Icon, "clock", kWhite, ""},
+      {"Icon/Open", K::Icon, "chevron-down", kWhite, ""},
+      {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
+      {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
+      {"Upload/Add", K::Cover, "camera", kDark, ""},
       // Results, records, evaluations and sharing.
       {"Chart/EmptyGraph", K::Icon, "chart-line", kGrey, ""},
       {"Record/item_bg", K::Panel, "", kDark, ""},

@@ -87,10 +87,13 @@ void WorkoutClassItem::SetContent(const PreWorkoutPtr& pw, int lastClassid, Clas
   SetDiffImage(diffImages, pw->difficulty);
   lastTrainGo->SetActive(lastClassid != 0 && lastClassid == pw->classid);
   videoTag->SetActive(pw->is_video);
+  // The picture block: the coach's photo, or for a class without a coach its own cover.
   coachHeader->sprite = defaultAvatar;
   bool coach = pw->coachData.header.find_first_not_of(" \t") != std::string::npos;
-  coachGo->SetActive(coach);
+  bool cover = !coach && pw->thumb.find_first_not_of(" \t") != std::string::npos;
+  coachGo->SetActive(coach || cover);
   if (coach) library::ShowPicture(pw->coachData.header, coachHeader);
+  else if (cover) library::ShowPicture(pw->thumb, coachHeader);
 }
 
 void WorkoutClassItem::Load(ClassCallback action) {

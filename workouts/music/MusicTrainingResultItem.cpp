@@ -85,6 +85,8 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   ring->AddComponent<engine::ui::RectTransform>();
   row->completionImg = ring->AddComponent<engine::ui::Image>();
   row->completionImg->type = engine::ui::ImageType::Filled;
+  row->completionImg->sprite = "Icon/Dot";
+  row->completionImg->color = {0.75f, 1, 0.21f, 1};
   row->timeText = Label(go.get(), "timeText");
   row->kcalText = Label(go.get(), "kcalText");
   auto rank = engine::GameObject::Create("rankGO", go.get());

@@ -35,6 +35,7 @@ TrainingStepItem* TrainingStepItem::Create(engine::GameObject* parent, int index
   row->fillColor = page::MakeImage(go, "fillColor", {0, 0}, {kWidth, kHeight}, {0, 0, 0, 0.6f});
   row->ftpColorImage = page::MakeImage(go, "ftpColorImage", {0, 0}, {6, kHeight}, page::Hex("#9E9E9E"));
   row->iconImage = page::MakeImage(go, "iconImage", {12, 9}, {12, 12}, engine::Color::White());
+  row->iconImage->sprite = "Icon/Dot";
   row->durationText = page::MakeText(go, "durationText", {30, 5}, {70, 22}, 16);
   row->powerText = page::MakeText(go, "powerText", {105, 5}, {80, 22}, 16);
   row->percentText = page::MakeText(go, "percentText", {185, 5}, {90, 22}, 16);

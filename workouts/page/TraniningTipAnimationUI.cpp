@@ -11,6 +11,7 @@ void TraniningTipAnimationUI::Awake() {
   rectTrans = engine::ui::RectTransform::Of(gameObject());
   if (!thisImage) thisImage = gameObject()->GetComponent<engine::ui::Image>();
   if (!thisImage) thisImage = gameObject()->AddComponent<engine::ui::Image>();
+  if (thisImage->sprite.empty()) thisImage->sprite = "Panel/Tip";  // the white tip reads on a dark plate
   if (!tipText) tipText = page::MakeText(gameObject(), "tipText", {16, 10}, {rectTrans->sizeDelta.x - 32, 40}, 18);
 }
 

@@ -63,7 +63,7 @@ engine::ui::Toggle* MakeErgToggle(engine::GameObject* parent, const std::string&
   auto* label = page::MakeText(go, "Label", {8, 4}, {50, 22}, 14);
   label->SetText("ERG");
   // The mark shows the switch on.
-  auto* box = page::MakeImage(go, "Background", {62, 6}, {16, 16}, page::Hex("#FFFFFF"));
+  auto* box = page::MakeImage(go, "Background", {62, 6}, {16, 16}, page::Hex("#4C5462"));
   auto* mark = page::MakeImage(box->gameObject(), "Checkmark", {3, 3}, {10, 10}, page::Hex("#35C85A"));
   auto* t = go->AddComponent<engine::ui::Toggle>();
   t->graphic = mark;

@@ -242,7 +242,16 @@ void SimVoiceEngine::Handle(const std::string& line) {
       Log::Warning("[GVoice] voice frame dropped: ", error);
       return;
     }
-    auto& member = members_[frame.from];
+    auto found = members_.find(frame.from);
+    if (found == members_.end() && members_.size() >= kMaxMembers) {
+      // More talkers than a room holds: a server that makes up members is not followed into
+      // unbounded memory and decoders. Those already heard stay.
+      if (!memberLimitLogged_)
+        Log::Warning("[GVoice] more than ", kMaxMembers, " members talk; the voice of further members is dropped");
+      memberLimitLogged_ = true;
+      return;
+    }
+    auto& member = found != members_.end() ? found->second : members_[frame.from];
     if (!member) {
       member = std::make_shared<MemberVoice>(frame.from);
       member->SetEnabled(speakerOn_);
@@ -255,14 +264,15 @@ void SimVoiceEngine::Handle(const std::string& line) {
     auto it = members_.find(a);
     if (it != members_.end()) {
       members_.erase(it);
+      memberLimitLogged_ = false;
       VoiceStreams::Notify(a, nullptr);
     }
     heard_.erase(a);
   } else if (verb == "PLAY") {
-    if (code > 0)
-      heard_[a] = code;
-    else
+    if (code <= 0)
       heard_.erase(a);
+    else if (heard_.count(a) || heard_.size() < kMaxMembers)
+      heard_[a] = code;
   } else {
     Log::Warning("[GVoice] unknown line from the voice server: ", verb);
   }
@@ -281,6 +291,7 @@ void SimVoiceEngine::ReportLevel() {
 void SimVoiceEngine::ForgetMembers() {
   auto gone = std::move(members_);
   members_.clear();
+  memberLimitLogged_ = false;
   for (auto& [who, member] : gone) VoiceStreams::Notify(who, nullptr);
 }
 

@@ -41,6 +41,8 @@ class SimVoiceEngine : public VoiceEngine {
   static constexpr int kErrMode = 0x1004;
   static constexpr int kErrNoFile = 0x1005;
   static constexpr int kErrNotPlaying = 0x1006;
+  // Members heard at most (voices and talking levels); further talkers are dropped, logged once.
+  static constexpr size_t kMaxMembers = 64;
 
   // Installs the simulated service and clears the scripts.
   static void Install();
@@ -156,6 +158,7 @@ class SimVoiceEngine : public VoiceEngine {
   int micLevel_ = 0;
   std::unique_ptr<VoiceEncoder> encoder_;
   std::map<std::string, std::shared_ptr<MemberVoice>> members_;
+  bool memberLimitLogged_ = false;
   std::string recordPath_;
   std::vector<float> recorded_;
 };

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/voice/Microphone.h"
@@ -153,6 +154,92 @@ TEST_F(VoiceChatTest, AServerThatNeverEndsItsLineLosesTheLink) {
     server.join();
     ::close(listener);
   }
+}
+
+// A server that makes up more talkers than any room holds is not followed: the engine hears
+// the first kMaxMembers (their voices and levels), drops the voice of the rest with one log
+// line, keeps playing those it hears, and takes a new talker once one of them has gone.
+TEST_F(VoiceChatTest, TheMembersHeardAreBoundedAgainstAServerThatMakesThemUp) {
+  const size_t limit = SimVoiceEngine::kMaxMembers;
+  int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+  VoiceEncoder enc;
+  ASSERT_TRUE(enc.Ok());
+  std::vector<float> tone(kVoiceFrameSamples);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<float>(0.5 * std::sin(2 * kPi * 400 * i / kVoiceRate));
+  const std::vector<uint8_t> payload = enc.Encode(tone.data());
+  auto frameLine = [&](const std::string& from, uint32_t seq) {
+    VoiceFrame f;
+    f.from = from;
+    f.sequence = seq;
+    f.timestamp = seq * kVoiceFrameSamples;
+    f.payload = payload;
+    return FormatVoiceFrame(f) + "\n";
+  };
+  std::string flood = "JOINED r1 0\n";
+  for (size_t m = 0; m < limit + 40; ++m) {
+    flood += "PLAY m" + std::to_string(m) + " 50\n";
+    for (uint32_t seq = 0; seq < 3; ++seq) flood += frameLine("m" + std::to_string(m), seq);
+  }
+  std::string later = "GONE m0\n" + frameLine("late", 0) + frameLine("late", 1) + frameLine("late", 2);
+  int client = -1;
+  std::thread server([&] {
+    client = ::accept(listener, nullptr, nullptr);
+    if (client < 0) return;
+    auto say = [](int c, const std::string& t) { return ::send(c, t.data(), t.size(), MSG_NOSIGNAL); };
+    say(client, "CHALLENGE 0123456789abcdef\n");
+    char buf[512];
+    ::recv(client, buf, sizeof buf, 0);  // the HELLO
+    say(client, "HELLO 0\n");
+    ::recv(client, buf, sizeof buf, 0);  // the JOIN
+    say(client, flood);
+  });
+  std::vector<std::string> notified;
+  VoiceStreams::SetListener([&](const std::string& who, std::shared_ptr<VoiceStream> s) {
+    if (s) notified.push_back(who);
+  });
+  Log::StartCapture();
+  {
+    SimVoiceEngine e;
+    e.SetAppInfo(kAppId, kKey, "1001");
+    e.SetServerInfo("127.0.0.1:" + std::to_string(ntohs(addr.sin_port)), "");
+    ASSERT_EQ(e.Init(), VoiceEngine::kSuccess);
+    ASSERT_EQ(e.JoinNationalRoom("r1", VoiceEngine::kRoleAnchor, 1000), 0);
+    e.OpenSpeaker();
+    ASSERT_TRUE(PollUntil(e, [&] { return e.FramesReceived() >= 3 * limit; }));
+    server.join();
+    ::poll(nullptr, 0, 50);  // whatever else the server sent has arrived
+    e.Poll();
+    EXPECT_EQ(e.FramesReceived(), 3 * limit);
+    EXPECT_EQ(notified.size(), limit);
+    EXPECT_NE(e.Heard("m0"), nullptr);
+    EXPECT_NE(e.Heard("m" + std::to_string(limit - 1)), nullptr);
+    EXPECT_EQ(e.Heard("m" + std::to_string(limit)), nullptr);
+    EXPECT_EQ(e.GetSpeakerLevel(), 50);
+    size_t lines = 0;
+    for (const auto& l : Log::Captured()) lines += l.find("members talk") != std::string::npos;
+    EXPECT_EQ(lines, 1u);
+    // Those heard still play.
+    std::vector<float> pcm(kVoiceFrameSamples);
+    auto m1 = e.Heard("m1");
+    ASSERT_NE(m1, nullptr);
+    m1->Pull(pcm.data(), pcm.size());
+    EXPECT_GT(VoiceLevel(pcm.data(), pcm.size()), 10);
+    // One goes: a new talker takes its place.
+    ::send(client, later.data(), later.size(), MSG_NOSIGNAL);
+    ASSERT_TRUE(PollUntil(e, [&] { return e.Heard("late") != nullptr; }));
+    EXPECT_EQ(e.Heard("m0"), nullptr);
+  }
+  VoiceStreams::SetListener(nullptr);
+  Log::StopCapture();
+  ::close(client);
+  ::close(listener);
 }
 
 TEST_F(VoiceChatTest, GreetingProvesTheKeyWithoutSendingIt) {

@@ -44,10 +44,11 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
 }
 
 engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                            engine::Vector2 size, engine::Color color) {
+                            engine::Vector2 size, engine::Color color, const std::string& sprite) {
   auto* go = MakeNode(parent, name, {0, 0}, pos, size);
   auto* img = go->AddComponent<engine::ui::Image>();
   img->color = color;
+  img->sprite = sprite;
   img->raycastTarget = false;
   return go;
 }

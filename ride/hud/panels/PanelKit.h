@@ -33,9 +33,10 @@ void Place(engine::GameObject* go, engine::Vector2 anchor, engine::Vector2 pos, 
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                            engine::Vector2 size, int fontSize,
                            engine::ui::TextAnchor align = engine::ui::TextAnchor::MiddleCenter);
-// A plain coloured rectangle in a new child (anchored at the parent's top-left).
+// A plain coloured rectangle in a new child (anchored at the parent's top-left), or the picture
+// `sprite` tinted by `color`.
 engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                            engine::Vector2 size, engine::Color color);
+                            engine::Vector2 size, engine::Color color, const std::string& sprite = "");
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
