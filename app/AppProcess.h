@@ -30,7 +30,8 @@ namespace quorin::app {
 
 struct AppProcess {
   bool killed = false;  // ended by the kill (not on its own first)
-  int exitCode = -1;    // its exit code when it ended on its own
+  int exitCode = -1;    // its exit code when it ended on its own (-1: by a signal)
+  int signal = 0;       // the signal that ended it, if one did
   std::string out;      // what it printed
 
   // Runs `args` with the test's environment and `env` ("NAME=value") on top, its error stream
@@ -97,6 +98,7 @@ struct AppProcess {
     // A kill that came after the app had ended on its own does not count as a kill.
     killed = wantKill && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
 };
 

@@ -102,20 +102,40 @@ class Chain {
     });
     ++starts_;
     if (run.killed) ++kills_;
-    if (!run.killed && run.exitCode != 0) Problem(what, "the app ended with " + std::to_string(run.exitCode), run.out);
+    if (!run.killed && run.exitCode != 0) Problem(what,
+              run.signal ? "the app ended by signal " + std::to_string(run.signal)
+                         : "the app ended with " + std::to_string(run.exitCode),
+              run.out);
     if (unfinished && !run.killed && run.out.find("unfinished ride resumed") == std::string::npos)
       Problem(what, "the unfinished ride was not offered", run.out);
     Check(what, before, run.out);
   }
 
-  // The ride the app left unfinished: a manifest whose stream holds riding seconds.
+  // The ride the app left unfinished: a manifest whose stream holds riding seconds and is not
+  // queued yet (a kill between the queue entry and the manifest's removal leaves both: the
+  // queue sends that ride).
   bool Unfinished() const {
     std::ifstream in(riderDir() + "/MATCH_MANI");
     if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();
     auto m = RideManifest::Parse(s.str(), nullptr);
-    return m && !m->lastSTFile.empty() && HasSeconds(m->lastSTFile);
+    if (!m || m->lastSTFile.empty() || !HasSeconds(m->lastSTFile)) return false;
+    return !Queued().count(fs::path(m->lastSTFile).filename().string());
+  }
+
+  // The record keys the upload queue's entries name.
+  std::set<std::string> Queued() const {
+    std::set<std::string> keys;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(riderDir() + "/record_mani", ec)) {
+      if (e.path().extension() == ".tmp") continue;
+      std::ifstream in(e.path());
+      auto j = nlohmann::json::parse(in, nullptr, false);
+      if (j.is_object() && j.contains("stFilePath") && j["stFilePath"].is_string())
+        keys.insert(fs::path(j["stFilePath"].get<std::string>()).filename().string());
+    }
+    return keys;
   }
 
   static bool HasSeconds(const std::string& path) {
@@ -129,13 +149,7 @@ class Chain {
     std::error_code ec;
     for (auto& e : fs::directory_iterator(riderDir() + "/records", ec))
       if (e.path().extension() == ".st" && HasSeconds(e.path().string())) keys.insert(e.path().filename().string());
-    for (auto& e : fs::directory_iterator(riderDir() + "/record_mani", ec)) {
-      if (e.path().extension() == ".tmp") continue;
-      std::ifstream in(e.path());
-      auto j = nlohmann::json::parse(in, nullptr, false);
-      if (j.is_object() && j.contains("stFilePath") && j["stFilePath"].is_string())
-        keys.insert(fs::path(j["stFilePath"].get<std::string>()).filename().string());
-    }
+    for (const auto& key : Queued()) keys.insert(key);
     return keys;
   }
 
