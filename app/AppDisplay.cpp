@@ -211,6 +211,7 @@ class DisplayDriver : public engine::Component {
     BikeManager* bm = FindRide();
     if (!bm) return;
     bool rowing = api::ApiCall::Machine() == ConnectMode::Rower;
+    world.water = rowing;  // a rowing course: lanes of water between banks
     double now = engine::MainLoop::Get().Time();
     auto add = [&](MBike* bike, uint32_t id, std::string name, bool own, bool bot) {
       engine::Vector3 pos;

@@ -2,8 +2,8 @@
 // from the camera behind the rider, 30 riders with name tags), a display root of data panels and a page
 // of wrapped text, at 1920 x 1080 and at 1280 x 720. The target is under 8 ms a frame (half of a
 // 60 fps frame). Then the same screen at each graphics level. These draw the 2D world view; the
-// last pair draws a 1280 x 720 ride frame with 100 riders in 3D (OpenGL on the software
-// rasteriser here) and in 2D, for the ratio of the two.
+// pairs draw a 1280 x 720 and a 1920 x 1080 ride frame with 100 riders in 3D (OpenGL on the
+// software rasteriser here) and in 2D, for the ratio of the two, and a crowd of 2,000 in 3D.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -16,6 +16,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Terrain.h"
+#include "engine/render/gl/WorldRenderer3D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
@@ -163,6 +164,12 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     renderer.DrawFrame();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  if (const auto* w3 = renderer.world3d()) {  // the riders at each detail in the last frame
+    state.counters["near"] = w3->ridersAt(render::gl::Detail::Near);
+    state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);
+    state.counters["dot"] = w3->ridersAt(render::gl::Detail::Dot);
+    state.counters["trees"] = w3->treesDrawn();
+  }
   AppConfig::Unset("renderer");
   MainLoop::Reset();
   Canvas::SetScreenSize(1920, 1080);
@@ -194,5 +201,16 @@ void BM_DrawRideFrame100Riders(benchmark::State& state) {
   DrawRide(state, 1280, 720, 1, -1, 100, state.range(0) ? "3d" : "2d");
 }
 BENCHMARK(BM_DrawRideFrame100Riders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same ride frame at 1920 x 1080, in 3D (arg 1) and in 2D (arg 0).
+void BM_DrawRideFrame100RidersFullHd(benchmark::State& state) {
+  DrawRide(state, 1920, 1080, 1, -1, 100, state.range(0) ? "3d" : "2d");
+}
+BENCHMARK(BM_DrawRideFrame100RidersFullHd)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// A crowd of 2,000 riders along 3 km of the road at 1280 x 720 in 3D: the near ones whole, the
+// others as boxes or one box each.
+void BM_DrawRideFrame2000Riders(benchmark::State& state) { DrawRide(state, 1280, 720, 1, -1, 2000, "3d"); }
+BENCHMARK(BM_DrawRideFrame2000Riders)->Unit(benchmark::kMillisecond);
 
 }  // namespace

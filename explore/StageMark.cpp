@@ -16,13 +16,50 @@ void StageMark::OnEnable() {
   StageMark* self = this;
   layer_ = engine::render::WorldView::AddLayer(
       [handle, self](engine::render::CairoPainter& painter, const engine::render::Camera& camera, engine::Rect screen) {
-        if (!handle.expired()) self->Draw(painter, camera, screen);
+        // Over the 3D world the mark stands in it as boxes instead, but for the maps seen from
+        // above, which keep it as a symbol (a box there may be thinner than a pixel).
+        if (!handle.expired() && (camera.orthographic || !engine::render::WorldView::OverA3DPicture()))
+          self->Draw(painter, camera, screen);
+      });
+  boxes_ = engine::render::WorldView::AddBoxes(
+      [handle, self](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
+        if (!handle.expired()) self->Boxes(camera, out);
       });
 }
 
 void StageMark::OnDisable() {
   if (layer_) engine::render::WorldView::RemoveLayer(*layer_);
+  if (boxes_) engine::render::WorldView::RemoveBoxes(*boxes_);
   layer_.reset();
+  boxes_.reset();
+}
+
+void StageMark::Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) const {
+  const engine::GameObject* go = gameObject();
+  if (!go || !go->activeInHierarchy() || go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer)))
+    return;
+  const engine::Vector3 at = go->transform().Position();
+  engine::Vector3 forward = go->transform().Forward();
+  forward.y = 0;
+  if (forward.SqrMagnitude() < 1e-8f) forward = engine::Vector3::Forward();
+  forward = forward.Normalized();
+  const engine::Vector3 right = engine::Vector3::Cross(engine::Vector3::Up(), forward).Normalized();
+  const engine::Vector3 s = go->transform().localScale;
+  const float halfWidth = look.width * s.x / 2, height = look.height * s.y, t = look.thickness * s.x / 2;
+  const engine::Color c = DrawnColor();
+  // Signage: it shines in its colour, lit or not, as in the flat view.
+  const bool glow = true;
+  const engine::Vector3 up = engine::Vector3::Up();
+  if (look.shape == StageMarkLook::Shape::Gate) {
+    // Two posts and the beam across the road on them.
+    for (float side : {-1.0f, 1.0f})
+      out.push_back({at + right * (side * (halfWidth - t)) + up * (height / 2), forward, {t, height / 2, t}, c, glow});
+    out.push_back({at + up * (height - t), forward, {halfWidth, t, t}, c, glow});
+    return;
+  }
+  // A post with a flat square on top.
+  out.push_back({at + up * (height / 2), forward, {t / 2, height / 2, t / 2}, c, glow});
+  out.push_back({at + up * height, forward, {halfWidth * 0.7f, halfWidth * 0.7f, t / 2}, c, glow});
 }
 
 void StageMark::OnDestroy() { OnDisable(); }

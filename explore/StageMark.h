@@ -1,6 +1,6 @@
 // StageMark: a stage gate or a stage icon standing in the 3D world, a scene object that every
 // camera drawing its layer shows: a gate is an arch across the road (two posts and a beam), an
-// icon a post with a disc on top. Both stand at their object's position, face along its forward
+// icon a post with a disc on top (in the 3D world boxes, in the 2D view lines and a disc). Both stand at their object's position, face along its forward
 // axis and grow with its scale; a gate with its emission on is drawn in its lit colour.
 //
 //   auto* gate = go->AddComponent<StageMark>();
@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -21,6 +22,7 @@ namespace quorin {
 namespace engine::render {
 class CairoPainter;
 class Camera;
+struct WorldBox;
 }  // namespace engine::render
 
 // How a mark looks: its shape, its colours and its size in metres at scale 1.
@@ -61,10 +63,13 @@ class StageMark : public engine::Component {
   engine::Color DrawnColor() const { return emission_ ? look.emission : look.color; }
   // Draws the mark as `camera` sees it (nothing when its layer is not the camera's).
   void Draw(engine::render::CairoPainter& painter, const engine::render::Camera& camera, engine::Rect screen) const;
+  // The boxes the mark stands in the 3D world as (nothing when its layer is not the camera's).
+  void Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) const;
 
  private:
   bool emission_ = false;
   std::optional<int> layer_;  // the world view layer while enabled
+  std::optional<int> boxes_;  // its boxes in the 3D world while enabled
 };
 
 }  // namespace quorin

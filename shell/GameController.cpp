@@ -43,7 +43,7 @@ void GameController::Awake() {
   engine::Log::Info("国内服");
   if (!ManagerSlots::IsInstalled(UserDeviceMan::kSlot)) UserDeviceMan::Install();
   managers_ = ManagerSlots::BuildAll();
-  ++rootGeneration;
+  managersGeneration_ = ++rootGeneration;
   NormalizeWheelDiameter(userInfo);
   gameObject()->DontDestroyOnLoad();
   manager = this;

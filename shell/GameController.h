@@ -158,11 +158,22 @@ class GameController : public engine::Component {
   MessageHub tinyMsgHub;
 
   // The installed manager of type T, or nullptr.
+  // Main thread; the answer is kept until the managers are built anew.
   template <typename T>
   T* Get() const {
+    struct Found {
+      const GameController* root = nullptr;
+      uint64_t generation = 0;
+      T* manager = nullptr;
+    };
+    static Found found;
+    if (managersGeneration_ != 0 && found.root == this && found.generation == managersGeneration_)
+      return found.manager;
+    T* t = nullptr;
     for (auto& [slot, m] : managers_)
-      if (auto* t = dynamic_cast<T*>(m.get())) return t;
-    return nullptr;
+      if ((t = dynamic_cast<T*>(m.get()))) break;
+    found = {this, managersGeneration_, t};
+    return t;
   }
   // Slot numbers of the managers built, in construction order.
   std::vector<int> BuiltSlots() const;
@@ -282,6 +293,8 @@ class GameController : public engine::Component {
   bool ergOn_ = true;
   std::any loginData_;
   std::vector<std::pair<int, std::unique_ptr<RootManager>>> managers_;
+  // The root generation in which managers_ was built; 0 before.
+  uint64_t managersGeneration_ = 0;
   std::unique_ptr<engine::PluginObject> ajc_;
   bool isInstance_ = false;
 };

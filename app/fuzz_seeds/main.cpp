@@ -22,6 +22,7 @@
 
 #include "engine/image/Image.h"
 #include "engine/maptiles/TileDecoder.h"
+#include "engine/render/gl/RiderModels.h"
 #include "engine/voice/OpusVoice.h"
 #include "engine/voice/VoiceFrame.h"
 #include "records/QuorinSTEncoder.h"
@@ -329,6 +330,21 @@ bool VoiceFrames(const fs::path& out) {
   return enc.Ok() && Write(out / "voice_frame_fuzz", "spurt.txt", lines);
 }
 
+// The riders' models as the model builder writes them, binary and text.
+bool Models(const fs::path& out) {
+  const fs::path dir = out / "RiderModels_fuzz";
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  bool ok = !ec;
+  for (const char* name : {"boat", "bike"})
+    for (const char* ext : {".glb", ".gltf"}) {
+      std::string why;
+      ok &= engine::render::gl::WriteModel(engine::render::gl::BuildModel(name), (dir / (name + std::string(ext))).string(),
+                                           &why);
+    }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -343,5 +359,6 @@ int main(int argc, char** argv) {
   ok &= Records(out);
   ok &= Manifests(out);
   ok &= VoiceFrames(out);
+  ok &= Models(out);
   return ok ? 0 : 1;
 }

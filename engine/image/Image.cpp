@@ -8,12 +8,14 @@
 #include <cstdio>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <climits>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -177,6 +179,90 @@ void AppendBytes(void* context, void* data, int size) {
   out->append(static_cast<const char*>(data), static_cast<size_t>(size));
 }
 
+void PutBe32(std::string& out, uint32_t v) {
+  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
+  out.append(b, 4);
+}
+
+// Appends one PNG chunk: length, type, data and the CRC over type and data.
+void PutChunk(std::string& out, const char* type, const unsigned char* data, size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  const size_t at = out.size();
+  out.append(type, 4);
+  if (size) out.append(reinterpret_cast<const char*>(data), size);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<uint32_t>(crc));
+}
+
+int Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed.
+template <int Type>
+inline uint8_t Filtered(int x, int a, int b, int c) {
+  int pred = 0;
+  if constexpr (Type == 1) pred = a;
+  if constexpr (Type == 2) pred = b;
+  if constexpr (Type == 3) pred = (a + b) >> 1;
+  if constexpr (Type == 4) pred = Paeth(a, b, c);
+  return static_cast<uint8_t>(x - pred);
+}
+
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed.
+template <int Type>
+uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out) {
+  uint64_t cost = 0;
+  const size_t first = std::min<size_t>(4, n);
+  for (size_t i = 0; i < first; ++i) out[i] = Filtered<Type>(row[i], 0, above[i], 0);
+  for (size_t i = first; i < n; ++i) out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]);
+  for (size_t i = 0; i < n; ++i) cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(out[i]))));
+  return cost;
+}
+
+// An RGBA8 PNG: each row takes the filter whose bytes, read as signed, sum smallest, and the
+// filtered rows are deflated by zlib at its fast level.
+bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
+  const size_t stride = static_cast<size_t>(width) * 4;
+  std::vector<uint8_t> filtered((stride + 1) * static_cast<size_t>(height));
+  std::vector<uint8_t> trial(stride), zeros(stride, 0);
+  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
+    const uint8_t* above = y > 0 ? row - stride : zeros.data();
+    uint8_t* dst = filtered.data() + (stride + 1) * static_cast<size_t>(y);
+    uint64_t best = UINT64_MAX;
+    for (int type = 0; type < 5 && best > 0; ++type) {
+      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
+      if (cost < best) {
+        best = cost;
+        dst[0] = static_cast<uint8_t>(type);
+        std::memcpy(dst + 1, trial.data(), stride);
+      }
+    }
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
+  std::vector<uint8_t> packed(packedSize);
+  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 3) != Z_OK)
+    return false;
+  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  out.assign(kSignature, 8);
+  std::string header;
+  PutBe32(header, static_cast<uint32_t>(width));
+  PutBe32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive, no interlace
+  PutChunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
+  PutChunk(out, "IDAT", packed.data(), packedSize);
+  PutChunk(out, "IEND", nullptr, 0);
+  return true;
+}
+
 bool EndsWith(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   if (s.size() < n) return false;
@@ -308,8 +394,7 @@ ImageError Image::Encode(const Image& image, ImageFormat format, std::string& ou
     ok = stbi_write_jpg_to_func(AppendBytes, &bytes, image.width_, image.height_, 4, image.pixels_.data(),
                                 std::clamp(jpegQuality, 1, 100));
   } else if (format == ImageFormat::Png) {
-    ok = stbi_write_png_to_func(AppendBytes, &bytes, image.width_, image.height_, 4, image.pixels_.data(),
-                                image.width_ * 4);
+    ok = EncodePng(image.pixels_, image.width_, image.height_, bytes) ? 1 : 0;
   } else {
     return ImageError::UnknownFormat;
   }

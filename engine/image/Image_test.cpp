@@ -97,6 +97,34 @@ TEST(ImageTest, PngRoundTripIsExactAndKeepsAlpha) {
   EXPECT_EQ(back.GetPixel(37, 0), Color32{});  // outside
 }
 
+// Every row filter is chosen somewhere among these: flat rows, smooth ramps, noise, one column.
+TEST(ImageTest, PngRoundTripIsExactForEveryKindOfRow) {
+  Image noise(61, 23);
+  uint32_t seed = 12345;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      noise.SetPixel(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
+                            static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 11)});
+    }
+  Image flat(200, 40);
+  for (int y = 0; y < flat.height(); ++y)
+    for (int x = 0; x < flat.width(); ++x) flat.SetPixel(x, y, {20, 40, 60, 255});
+  const struct {
+    const char* name;
+    Image picture;
+  } cases[] = {{"noise", noise}, {"flat", flat}, {"one column", Gradient(1, 30)}, {"one row", Gradient(50, 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string png = c.picture.EncodeToPNG();
+    Image back;
+    ASSERT_EQ(Image::Decode(png, back), ImageError::None);
+    EXPECT_EQ(back, c.picture);
+  }
+  // A flat picture deflates to a small fraction of its pixels.
+  EXPECT_LT(flat.EncodeToPNG().size(), 200u * 40u * 4u / 20u);
+}
+
 TEST(ImageTest, JpegRoundTripIsCloseAndOpaque) {
   Image src(16, 16, {200, 40, 90, 10});
   std::string jpg = src.EncodeToJPG(95);

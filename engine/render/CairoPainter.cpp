@@ -314,9 +314,10 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
     cairo_matrix_init(&m, size, 0, st.italic ? -0.2 * size : 0, size, 0, 0);
     cairo_set_font_matrix(cr_, &m);
   }
-  // Glyphs are drawn in runs of one colour; missing ones as boxes in their colour.
+  // Glyphs are drawn in runs of one colour and one face; missing ones as boxes in their colour.
   std::vector<cairo_glyph_t> glyphs;
   Color runColour = st.color;
+  cairo_font_face_t* runFace = lib ? lib->CairoFace(st.bold) : nullptr;
   auto flush = [&] {
     if (glyphs.empty()) return;
     SetColor(runColour);
@@ -348,7 +349,12 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
       }
       unsigned g = lib ? lib->GlyphIndex(cp, st.bold) : 0;
       if (g) {
-        glyphs.push_back({g, gx, baseline});
+        if (cairo_font_face_t* face = lib->CairoFaceOf(g, st.bold); face != runFace) {
+          flush();
+          runFace = face;
+          cairo_set_font_face(cr_, face);
+        }
+        glyphs.push_back({FontLibrary::FaceGlyph(g), gx, baseline});
       } else if (cp > U' ') {
         flush();
         SetColor(c);

@@ -1,6 +1,8 @@
 // The typefaces the screen is drawn with: DejaVu Sans and DejaVu Sans Bold through FreeType,
 // as Cairo font faces for drawing and as the text widgets' metrics for measuring, so that a
-// page measures a text exactly as the renderer lays it out.
+// page measures a text exactly as the renderer lays it out. Characters DejaVu lacks (Chinese,
+// Japanese, Korean) come from a fallback face when its file is there (setting "font_fallback",
+// default Debian's fonts-wqy-microhei); without it they are drawn as boxes.
 //
 //   render::FontLibrary* fonts = render::FontLibrary::Get();   // nullptr without the fonts
 //   if (fonts) ui::Font::SetSystemMetrics(fonts);
@@ -30,13 +32,21 @@ class FontLibrary final : public ui::FontMetrics {
 
   // Advance in units of the font size (the box's advance for a missing glyph).
   float Advance(char32_t cp, bool bold) const override;
-  // The face's glyph for a code point; 0 when the face lacks it.
+  // The face's glyph for a code point; 0 when neither the face nor the fallback has it. A glyph
+  // of the fallback face carries kFallbackGlyph.
   unsigned GlyphIndex(char32_t cp, bool bold) const;
+  static constexpr unsigned kFallbackGlyph = 0x80000000u;
   // Height above and below the baseline, in units of the font size.
   float Ascent() const { return ascent_; }
   float Descent() const { return descent_; }
   // The Cairo face of the regular or bold typeface (owned by the library).
   cairo_font_face_t* CairoFace(bool bold) const { return faces_[bold ? 1 : 0].cairo; }
+  // The face a glyph from GlyphIndex is drawn with, and the glyph's index in it.
+  cairo_font_face_t* CairoFaceOf(unsigned glyph, bool bold) const {
+    return (glyph & kFallbackGlyph) && fallback_.cairo ? fallback_.cairo : CairoFace(bold);
+  }
+  static unsigned FaceGlyph(unsigned glyph) { return glyph & ~kFallbackGlyph; }
+  bool HasFallback() const { return fallback_.cairo != nullptr; }
   // Advance of the box drawn for a missing glyph, in units of the font size.
   static float BoxAdvance(char32_t cp);
 
@@ -51,10 +61,14 @@ class FontLibrary final : public ui::FontMetrics {
   };
   FontLibrary() = default;
   bool Load(const std::string& dir, std::string* error);
+  bool OpenFace(const std::string& path, Face& f);
+  void LoadFallback(const std::string& path);
   std::pair<unsigned, float> Lookup(const Face& f, char32_t cp) const;
+  const std::pair<unsigned, float>& Other(const Face& f, char32_t cp) const;
 
   void* ftLibrary_ = nullptr;  // FT_Library
   std::array<Face, 2> faces_;
+  Face fallback_;
   float ascent_ = 0.93f, descent_ = 0.24f;
 };
 

@@ -16,11 +16,16 @@ RenderQuality RenderQuality::OfPreset(int preset) {
       q.pointSpacingPx = 6;
       q.kerbs = false;
       q.grassShare = 0.25f;
+      q.nearDetail = 15, q.farDetail = 120;
+      q.shadowBlobs = false;
+      q.sceneryDensity = 0.35f;
       break;
     case 1:
       q.skyBands = 16;
       q.pointSpacingPx = 3;
       q.grassShare = 0.5f;
+      q.nearDetail = 25, q.farDetail = 180;
+      q.sceneryDensity = 0.65f;
       break;
     default:
       break;

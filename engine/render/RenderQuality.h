@@ -25,6 +25,12 @@ struct RenderQuality {
   Color fogColor{0.82f, 0.9f, 0.97f, 1};  // the haze at the horizon
   float fogStart = 0.15f;      // share of the far clip plane where fog begins
   bool postProcessing = false;
+  // The 3D world: riders nearer than `nearDetail` metres (through a 60 degree view) are drawn
+  // whole, then as a few boxes up to `farDetail`, then as a single box; shadow blobs under them;
+  // the share of the scenery's trees, buildings and spectators drawn.
+  float nearDetail = 40, farDetail = 250;
+  bool shadowBlobs = true;
+  float sceneryDensity = 1;
 
   // The settings as the engine holds them now.
   static RenderQuality FromSettings();

@@ -125,15 +125,30 @@ bool RenderTexture::Render(const std::function<void(Painter&, Rect)>& draw, Colo
 }
 
 void RenderTexture::Render(const Camera& camera, const WorldView& world, const RenderQuality& quality) {
+  Render(camera, world, quality, nullptr);
+}
+
+void RenderTexture::Render(const Camera& camera, const WorldView& world, const RenderQuality& quality,
+                           const WorldPicture& drawWorld) {
   RenderTexture* target = camera.targetTexture.get();
   if (!target || !camera.gameObject() || !target->Create()) return;
   const int w = target->width(), h = target->height();
   cairo_surface_t* surface = NewSurface(w, h);
   if (!surface) return;
+  bool drawn = false;
+  if (drawWorld) {
+    cairo_surface_flush(surface);
+    drawn = drawWorld(cairo_image_surface_get_data(surface), w, h, cairo_image_surface_get_stride(surface));
+    cairo_surface_mark_dirty(surface);
+  }
   cairo_t* cr = cairo_create(surface);
   {
     CairoPainter painter(cr, 1, 1);
-    world.Draw(painter, camera, {0, 0, static_cast<float>(w), static_cast<float>(h)}, quality);
+    Rect box{0, 0, static_cast<float>(w), static_cast<float>(h)};
+    if (drawn)
+      world.DrawOver(painter, camera, box, quality, false);
+    else
+      world.Draw(painter, camera, box, quality);
   }
   cairo_destroy(cr);
   target->Store(surface);

@@ -83,6 +83,11 @@ class RenderTexture {
   bool Render(const std::function<void(Painter&, Rect box)>& draw, Color clear = {0, 0, 0, 0});
   // Draws `world` as `camera` sees it into the camera's target texture (nothing when it has none).
   static void Render(const Camera& camera, const WorldView& world, const RenderQuality& quality = {});
+  // The same with the world's picture drawn by `drawWorld` (ARGB words, width, height, stride in
+  // bytes; false when it could not draw, and the 2D view is drawn), the world's overlay over it.
+  using WorldPicture = std::function<bool(uint8_t* argb, int width, int height, int stride)>;
+  static void Render(const Camera& camera, const WorldView& world, const RenderQuality& quality,
+                     const WorldPicture& drawWorld);
 
   // Copies the pixels of `src` into `dst` of the same size and format (creating `dst` when
   // needed); false, with `dst` unchanged, when they differ or `src` has no pixels.

@@ -230,7 +230,11 @@ void Renderer::DrawFrame() {
   }
   // Cameras that draw into a picture first: the UI of this frame shows what they see.
   if (world_)
-    for (Camera* c : Camera::TextureCameras()) RenderTexture::Render(*c, *world_, RenderQuality::FromSettings());
+    for (Camera* c : Camera::TextureCameras())
+      RenderTexture::Render(*c, *world_, RenderQuality::FromSettings(), [this, c](uint8_t* argb, int w, int h, int stride) {
+        return DrawWorld3DInto(*c, RenderQuality::FromSettings(), argb, w, h, stride,
+                               static_cast<float>(w) / static_cast<float>(std::max(h, 1)));
+      });
   cairo_t* cr = cairo_create(surface_);
   Rect screen = ui::Canvas::ScreenRect();
   Camera* cam = world_ ? Camera::Main() : nullptr;
@@ -252,7 +256,7 @@ void Renderer::DrawFrame() {
       // A camera with its own post-processing component darkens the edges only with its vignette on.
       if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
         q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
-      drew3d_ = !cam->orthographic && DrawWorld3D(*cam, screen, q);
+      drew3d_ = DrawWorld3D(*cam, screen, q);
       if (drew3d_)
         world_->DrawOver(painter, *cam, {0, 0, screen.width, screen.height}, q, false);
       else
@@ -271,6 +275,15 @@ void Renderer::DrawFrame() {
 }
 
 bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q) {
+  cairo_surface_flush(surface_);
+  bool ok = DrawWorld3DInto(camera, q, cairo_image_surface_get_data(surface_), width_, height_,
+                            cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f));
+  cairo_surface_mark_dirty(surface_);
+  return ok;
+}
+
+bool Renderer::DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uint8_t* argb, int width, int height,
+                               int stride, float aspect) {
   std::string kind = kRendererKind.Get();
   if (kind == "2d") {
     static bool told = false;
@@ -281,11 +294,7 @@ bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQualit
   gl::GlContext* context = gl::GlContext::Shared();  // logs once when there is none
   if (!context || !context->MakeCurrent()) return false;
   if (!world3d_) world3d_ = std::make_unique<gl::WorldRenderer3D>();
-  cairo_surface_flush(surface_);
-  bool ok = world3d_->Draw(*world_, camera, q, cairo_image_surface_get_data(surface_), width_, height_,
-                           cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f));
-  cairo_surface_mark_dirty(surface_);
-  return ok;
+  return world3d_->Draw(*world_, camera, q, argb, width, height, stride, aspect);
 }
 
 void Renderer::DrawCanvas(const ui::Canvas* canvas) {

@@ -81,6 +81,8 @@ class Renderer {
   // drawn with the setting "renderer" = "2d", for cameras from above, and where there is no
   // OpenGL (logged once).
   bool drewWorldIn3D() const { return drew3d_; }
+  // The 3D world's renderer once it has drawn (nullptr before, or without OpenGL).
+  const gl::WorldRenderer3D* world3d() const { return world3d_.get(); }
 
   // How sprite names of images become pictures (default: the registered sprites).
   using SpriteResolver = std::function<std::shared_ptr<Sprite>(const ui::Image&)>;
@@ -119,6 +121,9 @@ class Renderer {
 
   // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
   bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
+  // The world in 3D into any picture of ARGB words (the frame or a camera's target texture).
+  bool DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uint8_t* argb, int width, int height, int stride,
+                       float aspect);
 
   std::unique_ptr<gl::WorldRenderer3D> world3d_;
   bool drew3d_ = false;

@@ -361,12 +361,46 @@ TEST_F(RenderTest, MissingGlyphsDrawAsBoxes) {
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Name", {}, {100, 40});
   auto* text = go->AddComponent<ui::Text>();
-  text->text = "骑\xFF";  // a glyph the face lacks and a bad byte
+  text->text = "\xCD\xB8\xFF";  // an unassigned code point no face has, and a bad byte
   text->fontSize = 30;
   int in = 0, out = 0;
   CountInk(Draw(), 50, 30, 150, 70, &in, &out);
   EXPECT_GT(in, 40);
   EXPECT_EQ(out, 0);
+}
+
+TEST_F(RenderTest, ChineseTextIsDrawnFromTheFallbackFaceNotAsBoxes) {
+  FontLibrary* fonts = FontLibrary::Get();
+  ASSERT_NE(fonts, nullptr);
+  if (!fonts->HasFallback()) GTEST_SKIP() << "no fallback font installed (fonts-wqy-microhei)";
+  EXPECT_EQ(fonts->GlyphIndex(U'A', false) & FontLibrary::kFallbackGlyph, 0u);
+  EXPECT_NE(fonts->GlyphIndex(U'一', false) & FontLibrary::kFallbackGlyph, 0u);
+  EXPECT_NE(fonts->GlyphIndex(U'一', true) & FontLibrary::kFallbackGlyph, 0u);
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Name", {}, {100, 60});
+  auto* text = go->AddComponent<ui::Text>();
+  text->text = "A一";  // one stroke across the middle: a box would ink its top and bottom edges
+  text->fontSize = 40;
+  Image f = Draw();
+  int left = 0, right = 0;
+  for (int x = 0; x < kW; ++x)
+    for (int y = 0; y < kH; ++y)
+      if (Ink(f.GetPixel(x, y))) {
+        left = left ? std::min(left, x) : x;
+        right = std::max(right, x);
+      }
+  ASSERT_GT(right, left);
+  // The second character's columns: ink only in a thin band around the middle of the line.
+  int top = kH, bottom = 0, inked = 0;
+  for (int x = left + (right - left) * 6 / 10; x <= right; ++x)
+    for (int y = 0; y < kH; ++y)
+      if (Ink(f.GetPixel(x, y))) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        ++inked;
+      }
+  EXPECT_GT(inked, 20);
+  EXPECT_LT(bottom - top, 10) << "a stroke, not a box";
 }
 
 struct Dial : Component, Paintable {

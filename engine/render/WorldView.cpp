@@ -14,6 +14,16 @@ namespace quorin::engine::render {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 
+bool& OverA3DPictureFlag() {
+  static bool over = false;
+  return over;
+}
+
+std::vector<std::pair<int, WorldView::Boxes>>& BoxSources() {
+  static std::vector<std::pair<int, WorldView::Boxes>> all;
+  return all;
+}
+
 std::vector<std::pair<int, WorldView::Layer>>& Layers() {
   static std::vector<std::pair<int, WorldView::Layer>> layers;
   return layers;
@@ -458,12 +468,32 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
   }
   cairo_restore(cr);
   const auto layers = Layers();  // a layer may remove itself while drawing
+  OverA3DPictureFlag() = !figures;
   for (auto& [id, layer] : layers) {
     cairo_save(cr);
     layer(painter, camera, screen);
     cairo_restore(cr);
   }
+  OverA3DPictureFlag() = false;
   if (q.postProcessing) DrawVignette(cr, screen);
+}
+
+bool WorldView::OverA3DPicture() { return OverA3DPictureFlag(); }
+
+int WorldView::AddBoxes(Boxes boxes) {
+  static int next = 0;
+  BoxSources().emplace_back(++next, std::move(boxes));
+  return next;
+}
+
+void WorldView::RemoveBoxes(int id) {
+  auto& all = BoxSources();
+  all.erase(std::remove_if(all.begin(), all.end(), [id](const auto& b) { return b.first == id; }), all.end());
+}
+
+void WorldView::CollectBoxes(const Camera& camera, std::vector<WorldBox>& out) {
+  const auto sources = BoxSources();  // a source may remove itself
+  for (auto& [id, source] : sources) source(camera, out);
 }
 
 int WorldView::AddLayer(Layer layer) {

@@ -39,8 +39,21 @@ struct WorldRider {
   Vector3 forward{0, 0, 1};  // the bike's heading
   Color jersey{0, 0, 0, 0};  // alpha 0: the marker colour of an own, other or robot rider
   Color helmet{0, 0, 0, 0};  // alpha 0: a darker jersey colour
+  Color skin{0, 0, 0, 0};    // alpha 0: the models' own colours for skin, shorts and shoes
+  Color shorts{0, 0, 0, 0};
+  Color shoes{0, 0, 0, 0};
   float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
   bool rower = false;        // a rower in a boat instead of a cyclist
+};
+
+// A box standing in the 3D world (a post or beam of a gate, a mark): its middle, the way its
+// front faces on the ground, its half size along its right, up and front axes, and its colour.
+struct WorldBox {
+  Vector3 centre;
+  Vector3 forward{0, 0, 1};
+  Vector3 half{0.5f, 0.5f, 0.5f};
+  Color colour{1, 1, 1, 1};
+  bool glow = false;  // shines in its colour (not shaded by the sun)
 };
 
 class WorldView {
@@ -55,6 +68,9 @@ class WorldView {
   Color ownMarker{1.0f, 0.408f, 0.286f, 1};
   Color riderMarker{0.2f, 0.55f, 1.0f, 1};
   Color botMarker{0.72f, 0.72f, 0.72f, 1};
+  // A rowing course: the roads are lanes of open water between green banks (the 3D world).
+  bool water = false;
+  Color waterColour{0.13f, 0.38f, 0.55f, 1};
 
   // Draws the view of `camera` into `screen` (screen units, origin top-left) at `quality`, with
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.
@@ -71,6 +87,16 @@ class WorldView {
   using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;
   static int AddLayer(Layer layer);
   static void RemoveLayer(int id);
+  // Whether the layers are being drawn over the 3D world's picture (objects that stand in the
+  // world as boxes then leave their flat drawing out).
+  static bool OverA3DPicture();
+
+  // Sources of boxes the 3D world stands in the world for a camera (gates, marks), in the order
+  // added; AddBoxes returns the id RemoveBoxes takes.
+  using Boxes = std::function<void(const Camera& camera, std::vector<WorldBox>& out)>;
+  static int AddBoxes(Boxes boxes);
+  static void RemoveBoxes(int id);
+  static void CollectBoxes(const Camera& camera, std::vector<WorldBox>& out);
 
  private:
   void DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& rider, Color marker,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/render/PaintDigest.h"
 #include "home/previews/PreviewPicture.h"
 
 namespace quorin {
@@ -11,7 +12,20 @@ using engine::Vector2;
 using engine::Vector3;
 
 void PreviewCamera::LateUpdate() {
-  if (targetTexture && scene) targetTexture->Render(scene, background);
+  if (!targetTexture || !scene) return;
+  engine::render::PaintDigest digest;
+  const engine::Rect box{0, 0, static_cast<float>(targetTexture->width()), static_cast<float>(targetTexture->height())};
+  digest.AddValue(box);
+  digest.AddValue(background);
+  scene(digest, box);
+  if (drawnTarget_ == targetTexture.get() && targetTexture->IsCreated() && drawnPixels_ == targetTexture->texture().get() &&
+      drawnRenders_ == targetTexture->renders() && drawnDigest_ == digest.Value())
+    return;
+  if (!targetTexture->Render(scene, background)) return;
+  drawnTarget_ = targetTexture.get();
+  drawnPixels_ = targetTexture->texture().get();
+  drawnRenders_ = targetTexture->renders();
+  drawnDigest_ = digest.Value();
 }
 
 void RouteMinMap::Start() {

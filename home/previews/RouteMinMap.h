@@ -24,8 +24,9 @@ namespace quorin {
 
 // The orthographic camera of a minimap: it looks straight down at its object's x and z;
 // `orthographicSize` is half the height it sees, in minimap units.
-// With a target texture it draws what it sees (`scene`) into that texture after each frame's
-// updates, as the pages that copy its picture expect.
+// With a target texture it draws what it sees (`scene`) into that texture after a frame's
+// updates, as the pages that copy its picture expect; a frame in which the scene would draw
+// the same as the picture already holds leaves the picture as it is.
 class PreviewCamera : public engine::Component {
  public:
   float orthographicSize = 50;
@@ -34,6 +35,14 @@ class PreviewCamera : public engine::Component {
   std::function<void(engine::render::Painter&, engine::Rect box)> scene;
 
   void LateUpdate() override;
+
+ private:
+  // What the picture holds: the target and its pixels drawn, its draw count after the drawing,
+  // and the digest of the drawing.
+  const engine::render::RenderTexture* drawnTarget_ = nullptr;
+  const void* drawnPixels_ = nullptr;
+  int drawnRenders_ = -1;
+  uint64_t drawnDigest_ = 0;
 };
 
 class RouteMinMap : public engine::Component, public engine::render::Paintable {

@@ -370,7 +370,7 @@ TEST_F(PreviewTest, ChoosesMinimapByMap) {
   EXPECT_EQ(c.ctrl->GetMapController(42), c.other->map);
 }
 
-TEST_F(PreviewTest, ThePreviewCameraDrawsTheShownMinimapIntoItsTargetEachFrame) {
+TEST_F(PreviewTest, ThePreviewCameraDrawsTheShownMinimapIntoItsTargetWhenItChanges) {
   StripAssets assets;
   Ctrl c;
   c.ctrl->indexMapCamera->targetTexture = std::make_shared<engine::render::RenderTexture>(200, 200, 24);
@@ -393,6 +393,25 @@ TEST_F(PreviewTest, ThePreviewCameraDrawsTheShownMinimapIntoItsTargetEachFrame) 
   loop().RunFrames(2);
   EXPECT_FALSE(bright(probe(*c.six, 0, 30)));
   EXPECT_TRUE(bright(probe(*c.six, 0, -10)));
+
+  // Frames that would draw the same picture leave it as it is; a change of what is shown, of
+  // the camera's size or a target freed since draws it anew in the next frame.
+  auto& target = *c.ctrl->indexMapCamera->targetTexture;
+  const int drawn = target.renders();
+  loop().RunFrames(5);
+  EXPECT_EQ(target.renders(), drawn);
+  c.six->map->mapCamera->orthographicSize *= 2;
+  loop().RunFrame();
+  EXPECT_EQ(target.renders(), drawn + 1);
+  target.Release();
+  loop().RunFrame();
+  ASSERT_TRUE(target.IsCreated());
+  EXPECT_EQ(target.renders(), drawn + 2);
+  EXPECT_TRUE(bright(probe(*c.six, 0, -10)));
+  c.ctrl->ShowMap(6, nullptr, {3}, {true});
+  loop().RunFrames(3);
+  EXPECT_GT(target.renders(), drawn + 2);
+  EXPECT_TRUE(bright(probe(*c.six, 0, 30)));
 }
 
 TEST_F(PreviewTest, DownloadableMinimapLatestRouteWins) {

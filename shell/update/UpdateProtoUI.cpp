@@ -1,5 +1,7 @@
 #include "shell/update/UpdateProtoUI.h"
 
+#include <tuple>
+
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
@@ -52,8 +54,8 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   ui->termServiceStartCnBtn = link(ui->cnStartPanel, "termServiceBtn", "服务条款");
   ui->privacyPolicyUpdateEnBtn = link(ui->enUpdatePanel, "privacyPolicyBtn", "Privacy Policy");
   ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", "隐私政策");
-  ui->refuseBtn = MakeButton(page, "refuseBtn", {-120, -200}, {200, 48}, "").first;
-  ui->agreeBtn = MakeButton(page, "agreeBtn", {120, -200}, {200, 48}, "").first;
+  std::tie(ui->refuseBtn, ui->refuseText) = MakeButton(page, "refuseBtn", {-120, -200}, {200, 48}, "");
+  std::tie(ui->agreeBtn, ui->agreeText) = MakeButton(page, "agreeBtn", {120, -200}, {200, 48}, "");
 
   ui->refuseBtn->onClick.AddListener([ui] { ui->Refuse(); });
   ui->agreeBtn->onClick.AddListener([ui] { ui->Agree(); });
@@ -78,6 +80,9 @@ void UpdateProtoUI::ShowPage() {
   for (auto* p : {enStartPanel, cnStartPanel, enUpdatePanel, cnUpdatePanel}) p->SetActive(false);
   engine::GameObject* chosen = first ? (global ? enStartPanel : cnStartPanel) : (global ? enUpdatePanel : cnUpdatePanel);
   chosen->SetActive(true);
+  // Without captions a rider could not tell which of the two buttons agrees.
+  if (refuseText) refuseText->SetText(global ? "Disagree" : "不同意");
+  if (agreeText) agreeText->SetText(global ? "Agree" : "同意");
   gameObject()->SetActive(true);
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace quorin {
 
@@ -27,6 +28,9 @@ class UpdateProtoUI : public engine::Component {
 
   engine::ui::Button* refuseBtn = nullptr;
   engine::ui::Button* agreeBtn = nullptr;
+  // The two buttons' captions, in the shown panel's language.
+  engine::ui::Text* refuseText = nullptr;
+  engine::ui::Text* agreeText = nullptr;
   engine::GameObject* enStartPanel = nullptr;
   engine::GameObject* cnStartPanel = nullptr;
   engine::GameObject* enUpdatePanel = nullptr;

@@ -41,11 +41,13 @@ TEST_F(UpdateProtoUITest, PanelByServerAndLaunchState) {
     GameServerType server;
     const char* firstLaunch;
     engine::GameObject* UpdateProtoUI::*panel;
+    const char* refuse;
+    const char* agree;
   };
-  for (Case c : {Case{GameServerType::Global, "0", &UpdateProtoUI::enStartPanel},
-                 Case{GameServerType::China, "0", &UpdateProtoUI::cnStartPanel},
-                 Case{GameServerType::Global, "1", &UpdateProtoUI::enUpdatePanel},
-                 Case{GameServerType::China, "1", &UpdateProtoUI::cnUpdatePanel}}) {
+  for (Case c : {Case{GameServerType::Global, "0", &UpdateProtoUI::enStartPanel, "Disagree", "Agree"},
+                 Case{GameServerType::China, "0", &UpdateProtoUI::cnStartPanel, "不同意", "同意"},
+                 Case{GameServerType::Global, "1", &UpdateProtoUI::enUpdatePanel, "Disagree", "Agree"},
+                 Case{GameServerType::China, "1", &UpdateProtoUI::cnUpdatePanel, "不同意", "同意"}}) {
     GameController::manager->gameServerType = c.server;
     engine::KeyValueStore::Get().SetString("firstLaunch", c.firstLaunch);
     page->ShowPage();
@@ -54,6 +56,9 @@ TEST_F(UpdateProtoUITest, PanelByServerAndLaunchState) {
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE((page->*c.panel)->activeSelf());
     EXPECT_EQ(page->bUpdate, std::string(c.firstLaunch) == "1");
+    // The two buttons say which one agrees, in the panel's language.
+    EXPECT_EQ(page->refuseBtn->gameObject()->Find("Text")->GetComponent<engine::ui::Text>()->text, c.refuse);
+    EXPECT_EQ(page->agreeBtn->gameObject()->Find("Text")->GetComponent<engine::ui::Text>()->text, c.agree);
   }
 }
 

@@ -15,40 +15,37 @@ namespace quorin::engine::render::gl {
 namespace {
 constexpr float kTau = 6.28318530717958647692f;
 
+// Lit and fogged at the vertices: on the software rasteriser the pixels then only blend two
+// colours, which costs far less than lighting each pixel.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColour;
 uniform mat4 uMvp, uModel, uView;
-out vec3 vNormal;
-out vec3 vColour;
-out float vDepth;
-void main() {
-  vec4 world = uModel * vec4(aPos, 1.0);
-  vNormal = mat3(uModel) * aNormal;
-  vColour = aColour;
-  vDepth = -(uView * world).z;
-  gl_Position = uMvp * vec4(aPos, 1.0);
-})";
-
-const char* kFragment = R"(#version 330 core
-in vec3 vNormal;
-in vec3 vColour;
-in float vDepth;
 uniform vec4 uTint;
 uniform int uLit;
 uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
 uniform float uFogStart, uFogEnd;
-out vec4 fragColour;
+out vec4 vColour;
 void main() {
-  vec3 c = vColour * uTint.rgb;
+  vec4 world = uModel * vec4(aPos, 1.0);
+  vec3 c = aColour * uTint.rgb;
   if (uLit != 0) {
-    float d = max(dot(normalize(vNormal), uSunDir), 0.0);
+    vec3 n = mat3(uModel) * aNormal;
+    float len = length(n);
+    float d = len > 0.0 ? max(dot(n / len, uSunDir), 0.0) : 0.0;
     c *= uAmbient + uSun * d;
   }
-  if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((vDepth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
-  fragColour = vec4(c, uTint.a);
+  float depth = -(uView * world).z;
+  if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
+  vColour = vec4(c, uTint.a);
+  gl_Position = uMvp * vec4(aPos, 1.0);
 })";
+
+const char* kFragment = R"(#version 330 core
+in vec4 vColour;
+out vec4 fragColour;
+void main() { fragColour = vColour; })";
 
 unsigned Compile(GLenum type, const char* src) {
   unsigned s = glCreateShader(type);
@@ -217,7 +214,13 @@ CameraMatrices CameraMatrices::Of(const Camera& camera, float aspect) {
   float fov = std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kDeg2Rad;
   float nearClip = std::max(camera.nearClipPlane, 0.01f);
   c.farClip = std::max(camera.farClipPlane, nearClip * 2);
-  c.projection = glm::perspective(fov, aspect, nearClip, c.farClip);
+  if (camera.orthographic) {
+    // `orthographicSize` world units from the middle of the picture to its top.
+    float h = std::max(camera.orthographicSize, 1e-3f), w = h * aspect;
+    c.projection = glm::ortho(-w, w, -h, h, nearClip, c.farClip);
+  } else {
+    c.projection = glm::perspective(fov, aspect, nearClip, c.farClip);
+  }
   Vector3 eye = camera.gameObject()->transform().Position();
   c.eye = {eye.x, eye.y, eye.z};
   return c;

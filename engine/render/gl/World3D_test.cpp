@@ -1,14 +1,20 @@
 // The world drawn through OpenGL on the headless software rasteriser: pixel probes of the road
 // under a chase camera, a rider's jersey at its projected place, fog towards the far plane, the
 // wheels turning between frames, the fall-back to the 2D view and the GL objects freed with the
-// world.
+// world; riders from the model files (replaced by art), their detail by distance, and the land's
+// tiles loaded and freed about the eye.
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/RiderModels.h"
+#include "engine/render/gl/WorldRenderer3D.h"
 
 namespace quorin::engine::render::test {
 namespace {
@@ -34,6 +40,7 @@ class World3DTest : public RenderTest {
   }
   void TearDown() override {
     AppConfig::Unset("renderer");
+    QualitySettings::Reset();
     RenderTest::TearDown();
   }
   // A road along +z from x, climbing gently, `width` metres wide.
@@ -163,6 +170,159 @@ TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
   Frame();
   renderer.reset();
   EXPECT_EQ(gl::LiveObjects(), left);
+}
+
+TEST_F(World3DTest, ARowingCourseIsWaterBetweenBanksWithTheRowerInItsBoat) {
+  view.roads = {Straight(0, 12, 0)};
+  view.water = true;
+  WorldRider rower{{0, 0, 5}, "Me", true, false};
+  rower.rower = true;
+  rower.jersey = {0.9f, 0.2f, 0.1f, 1};
+  riders = {rower};
+  camera->farClipPlane = 400;
+  camObject->transform().localPosition = {0, 6, -10};
+  camObject->transform().localRotation = Quaternion::Euler(16, 0, 0);
+  Image f = Frame();
+  auto isWater = [](Color32 c) { return c.b > c.r + 50 && c.g > c.r + 20 && c.b > c.g; };
+  EXPECT_TRUE(isWater(Pixel(f, At({3, 0, 14})))) << "a lane";
+  EXPECT_TRUE(isWater(Pixel(f, At({-20, 0, 40})))) << "open water beside the lanes";
+  Color32 bank = Pixel(f, At({-70, 6, 90}));
+  EXPECT_GT(bank.g, bank.b + 20) << "the green bank further out";
+  Color32 hull = Pixel(f, At({0, 0.14f, 5 - 1.2f}));
+  EXPECT_GT(hull.r + hull.g + hull.b, 3 * 150) << "the white hull at the rower's place";
+  Color32 body = Pixel(f, At({0, 0.75f, 5}));
+  EXPECT_GT(body.r, body.g + 60) << "the rower's jersey";
+  // The same course for riding: a road again.
+  view.water = false;
+  Color32 road = Pixel(Frame(), At({3, 0, 14}));
+  EXPECT_FALSE(isWater(road));
+}
+
+TEST_F(World3DTest, TreesStandBesideTheRoadAtTheGraphicsLevelsDensity) {
+  camera->farClipPlane = 500;
+  camObject->transform().localPosition = {0, 12, -20};
+  camObject->transform().localRotation = Quaternion::Euler(12, 0, 0);
+  Image full = Frame();
+  const auto* w = renderer->world3d();
+  int all = w->treesDrawn();
+  EXPECT_GT(all, 10) << "of " << w->trees() << " trees";
+  // The lowest level keeps about a third of them; the picture loses their trunks and crowns,
+  // beside the road only.
+  QualitySettings::SetQualityLevel(0);
+  Image sparse = Frame();
+  EXPECT_LT(w->treesDrawn(), all * 2 / 3);
+  EXPECT_GT(w->treesDrawn(), 0);
+  int changed = 0, onRoad = 0, darkGreen = 0;
+  for (int y = 0; y < kBigH; ++y)
+    for (int x = 0; x < kBigW; ++x) {
+      Color32 a = full.GetPixel(x, y), b = sparse.GetPixel(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 30) continue;
+      ++changed;
+      darkGreen += a.g > a.r + 25 && a.g > a.b + 25 && a.g < 140;  // a crown where the tree was
+      onRoad += std::abs(a.r - 82) < 6 && std::abs(a.b - 87) < 6;
+    }
+  EXPECT_GT(changed, 40);
+  EXPECT_GT(darkGreen, changed / 3);
+  EXPECT_EQ(onRoad, 0) << "no tree stood on the road";
+}
+
+TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {
+  // The shipped models are read from their files.
+  riders = {WorldRider{{0, 0, 4}, "Me", true, false}};
+  riders[0].jersey = {0.1f, 0.8f, 0.2f, 1};
+  Frame();
+  ASSERT_NE(renderer->world3d(), nullptr);
+  for (const auto& [name, from] : renderer->world3d()->riders()->sources())
+    EXPECT_NE(from.find(name + ".glb"), std::string::npos) << name << " from " << from;
+
+  // Art with a torso of its own: a broad box in its own red instead of the jersey slot. The
+  // file holds only that part; the rest of the rider comes from the built-in model.
+  auto dir = std::filesystem::path(::testing::TempDir()) / ("art-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  gl::Model art{"rider", {}};
+  gl::MeshData torso;
+  gl::AddBox(torso, {0, 0.5f, 0}, {1.4f, 0.5f, 1.4f}, {0.9f, 0.1f, 0.1f});
+  art.parts.push_back({"Torso", {{gl::Slot::None, torso}}});
+  std::string why;
+  ASSERT_TRUE(gl::WriteModel(art, (dir / "rider.glb").string(), &why)) << why;
+  AppConfig::Set("models_dir", dir.string());
+  renderer = std::make_unique<Renderer>(kBigW, kBigH);
+  renderer->SetWorldView(&view);
+  Image f = Frame();
+  AppConfig::Unset("models_dir");
+  std::filesystem::remove_all(dir);
+  Color32 body = Pixel(f, At({0, 1.1f, 4}));
+  EXPECT_GT(body.r, 2 * body.g) << "the art's red torso";
+  EXPECT_GT(body.r, 2 * body.b);
+  const auto& sources = renderer->world3d()->riders()->sources();
+  EXPECT_EQ(sources.at("rider"), (dir / "rider.glb").string());
+  EXPECT_EQ(sources.at("bike"), "built in") << "no bike file there: the model built in code";
+}
+
+TEST_F(World3DTest, RidersLoseDetailWithDistanceAndAtLowerGraphicsLevels) {
+  // Three riders in the jersey's green: near, 90 m and 400 m down the road.
+  for (float z : {6.0f, 90.0f, 400.0f}) {
+    WorldRider r{{0, 0.02f * z, z}, "", false, false};
+    r.jersey = {0.1f, 0.8f, 0.2f, 1};
+    riders.push_back(r);
+  }
+  camera->farClipPlane = 800;
+  auto counts = [&] {
+    const auto* w = renderer->world3d();
+    return std::array<int, 3>{w->ridersAt(gl::Detail::Near), w->ridersAt(gl::Detail::Far), w->ridersAt(gl::Detail::Dot)};
+  };
+  Image f = Frame();
+  EXPECT_EQ(counts(), (std::array<int, 3>{1, 1, 1}));
+  // The near one and the boxes of the one at 90 m (a few pixels tall here) show the jersey's
+  // green where they stand.
+  for (float z : {6.0f, 90.0f}) {
+    Vector2 p = At({0, 0.02f * z + 1.1f, z});
+    int green = 0;
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        Color32 c = f.GetPixel(static_cast<int>(p.x) + dx, static_cast<int>(p.y) + dy);
+        green += c.g > c.r + 40 && c.g > c.b + 40;
+      }
+    EXPECT_GT(green, 0) << "rider at " << z << " m";
+  }
+  // At the lowest graphics level only the nearest is whole... unless a narrow lens brings them near.
+  QualitySettings::SetQualityLevel(0);
+  Frame();
+  EXPECT_EQ(counts(), (std::array<int, 3>{1, 1, 1}));
+  riders[0].position.z = 20;
+  Frame();
+  EXPECT_EQ(counts(), (std::array<int, 3>{0, 2, 1}));
+  camera->fieldOfView = 10;
+  camObject->transform().localRotation = Quaternion::LookRotation(Vector3{0, 1, 90} - camObject->transform().localPosition);
+  Frame();
+  EXPECT_EQ(counts(), (std::array<int, 3>{2, 1, 0})) << "a narrow lens brings them near";
+}
+
+TEST_F(World3DTest, LandTilesAreLoadedAroundTheEyeAndFreedBehindIt) {
+  // A road 12 km long seen up to 300 m: only the tiles about the eye are uploaded.
+  WorldRoad road;
+  for (int z = -50; z <= 12000; z += 20) {
+    road.centre.push_back({0, 0, static_cast<float>(z)});
+    road.right.push_back({1, 0, static_cast<float>(z)});
+  }
+  view.roads = {road};
+  camera->farClipPlane = 300;
+  Frame();
+  const auto* w = renderer->world3d();
+  int all = w->terrainTiles(), near = w->terrainTilesLoaded();
+  EXPECT_GT(near, 0);
+  EXPECT_LT(near * 4, all) << near << " of " << all << " tiles uploaded";
+  int live = gl::LiveObjects();
+  // 8 km on: the tiles at the start are freed, those about the new place uploaded; and back.
+  camObject->transform().localPosition = {0, 2.5f, 8000};
+  Image f = Frame();
+  EXPECT_EQ(w->terrainTilesLoaded(), near);
+  Color32 tarmac = Pixel(f, At({2, 0, 8010}));
+  EXPECT_NEAR(tarmac.r, 82, 8) << "the road ahead of the eye is drawn there";
+  EXPECT_NEAR(tarmac.b, 87, 8);
+  camObject->transform().localPosition = {0, 2.5f, -6};
+  Frame();
+  EXPECT_EQ(gl::LiveObjects(), live) << "as many tiles freed as uploaded";
 }
 
 }  // namespace

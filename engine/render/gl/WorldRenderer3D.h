@@ -1,5 +1,6 @@
 // The world view drawn in 3D: a sky backdrop, terrain as a height field that follows the roads'
-// elevation, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
+// elevation (open water and banks on a rowing course), trees beside the roads at the graphics
+// level's density, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
 // with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
 // boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
 // same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
@@ -11,7 +12,9 @@
 // Main thread only. Every GL object it makes goes with it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -20,6 +23,10 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/WorldView.h"
 #include "engine/render/gl/GlScene.h"
+#include "engine/render/gl/InstancedMesh.h"
+#include "engine/render/gl/RiderDrawer.h"
+#include "engine/render/gl/SceneryDrawer.h"
+#include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
 
@@ -32,26 +39,37 @@ class WorldRenderer3D {
   WorldRenderer3D(const WorldRenderer3D&) = delete;
   WorldRenderer3D& operator=(const WorldRenderer3D&) = delete;
 
-  // Draws `view` through `camera` (perspective) into `argb` (width x height, native ARGB
+  // Draws `view` through `camera` (perspective or orthographic) into `argb` (width x height, native ARGB
   // words, `stride` bytes a row), for a screen of `aspect`; false when GL cannot draw (the
   // frame is left as it was).
   bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
             int height, int stride, float aspect);
 
+  // The riders drawn last frame (by detail) and the vertices of their models.
+  const RiderDrawer* riders() const { return riders_.get(); }
+  int ridersAt(Detail d) const { return drawn_[static_cast<size_t>(d)]; }
+  // The ground's tiles: all of them, and those uploaded around the eye now.
+  int terrainTiles() const { return terrain_ ? terrain_->tiles() : 0; }
+  int terrainTilesLoaded() const { return terrain_ ? terrain_->loaded() : 0; }
+  // The trees of the world and those drawn last frame.
+  int trees() const { return scenery_ ? scenery_->trees() : 0; }
+  int treesDrawn() const { return treesDrawn_; }
+
  private:
   void BuildWorld(const WorldView& view);
-  // Adds the rider's model to this frame's batch of riders.
-  void BatchRider(const WorldRider& r, Color marker);
 
-  std::unique_ptr<FrameBuffer> frame_;
+  std::map<std::pair<int, int>, std::unique_ptr<FrameBuffer>> frames_;
   std::unique_ptr<SceneShader> shader_;
-  std::unique_ptr<Mesh> box_, ring_, sky_;
-  // The riders' parts, placed on the CPU into one batch a frame (a draw each part would cost the
-  // software rasteriser more than the parts themselves).
-  MeshData tube_, sphere_, blob_, wheel_, hull_;
-  MeshData riderBatch_, shadowBatch_;
-  std::unique_ptr<Mesh> riders_, shadows_;
-  std::unique_ptr<Mesh> terrain_, roads_, marks_, ground_;
+  std::unique_ptr<InstancedShader> instanced_;
+  std::unique_ptr<Mesh> ring_, sky_;
+  std::unique_ptr<RiderDrawer> riders_;
+  std::unique_ptr<InstancedMesh> box_, glowBox_;
+  std::vector<WorldBox> boxes_;
+  std::array<int, 3> drawn_{};
+  std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
+  std::unique_ptr<SceneryDrawer> scenery_;
+  int treesDrawn_ = 0;
+  std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
   glm::vec3 skyTop_{0}, skyHaze_{0};

@@ -1,0 +1,172 @@
+#include "engine/render/gl/InstancedMesh.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/Log.h"
+#include "engine/render/gl/GlContext.h"
+
+namespace quorin::engine::render::gl {
+namespace {
+
+// Lit and fogged at the vertices, as the scene's shader (GlScene.cpp) is.
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aColour;
+layout(location = 3) in mat4 iModel;
+layout(location = 7) in vec4 iColour;
+uniform mat4 uViewProjection, uView;
+uniform int uLit;
+uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
+uniform float uFogStart, uFogEnd;
+out vec4 vColour;
+void main() {
+  vec4 world = iModel * vec4(aPos, 1.0);
+  vec3 c = aColour * iColour.rgb;
+  if (uLit != 0) {
+    vec3 n = mat3(iModel) * aNormal;
+    float len = length(n);
+    float d = len > 0.0 ? max(dot(n / len, uSunDir), 0.0) : 0.0;
+    c *= uAmbient + uSun * d;
+  }
+  float depth = -(uView * world).z;
+  if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
+  vColour = vec4(c, iColour.a);
+  gl_Position = uViewProjection * world;
+})";
+
+const char* kFragment = R"(#version 330 core
+in vec4 vColour;
+out vec4 fragColour;
+void main() { fragColour = vColour; })";
+
+unsigned Compile(GLenum type, const char* src) {
+  unsigned s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  int ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    Log::Error("[GL] instanced shader does not compile: ", log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+}  // namespace
+
+InstancedMesh::InstancedMesh(const MeshData& shape) {
+  count_ = static_cast<int>(shape.indices.size());
+  vertices_ = static_cast<int>(shape.vertices.size());
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glGenBuffers(1, &instanceBuffer_);
+  CountCreated(4);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(Vertex)), shape.vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint32_t)),
+               shape.indices.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, colour)));
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  for (int c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(static_cast<GLuint>(3 + c));
+    glVertexAttribPointer(static_cast<GLuint>(3 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offsetof(Instance, model) + sizeof(glm::vec4) * static_cast<size_t>(c)));
+    glVertexAttribDivisor(static_cast<GLuint>(3 + c), 1);
+  }
+  glEnableVertexAttribArray(7);
+  glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, colour)));
+  glVertexAttribDivisor(7, 1);
+  glBindVertexArray(0);
+}
+
+InstancedMesh::~InstancedMesh() {
+  glDeleteBuffers(1, &vbo_);
+  glDeleteBuffers(1, &ibo_);
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteVertexArrays(1, &vao_);
+  CountDeleted(4);
+}
+
+void InstancedMesh::Draw() {
+  if (instances_.empty() || count_ == 0) return;
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)), instances_.data(),
+               GL_STREAM_DRAW);
+  glDrawElementsInstanced(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(instances_.size()));
+  glBindVertexArray(0);
+}
+
+InstancedShader::InstancedShader() {
+  unsigned vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+  if (vs && fs) {
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    int ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+      Log::Error("[GL] instanced shader program does not link");
+      glDeleteProgram(program_);
+      program_ = 0;
+    } else {
+      CountCreated(1);
+    }
+  }
+  if (vs) glDeleteShader(vs);
+  if (fs) glDeleteShader(fs);
+  if (!program_) return;
+  uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
+  uView_ = glGetUniformLocation(program_, "uView");
+  uLit_ = glGetUniformLocation(program_, "uLit");
+  uSunDir_ = glGetUniformLocation(program_, "uSunDir");
+  uSun_ = glGetUniformLocation(program_, "uSun");
+  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
+  uFogColour_ = glGetUniformLocation(program_, "uFogColour");
+  uFogStart_ = glGetUniformLocation(program_, "uFogStart");
+  uFogEnd_ = glGetUniformLocation(program_, "uFogEnd");
+}
+
+InstancedShader::~InstancedShader() {
+  if (!program_) return;
+  glDeleteProgram(program_);
+  CountDeleted(1);
+}
+
+void InstancedShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::vec3 sunDirection, glm::vec3 sun,
+                            glm::vec3 ambient) {
+  glUseProgram(program_);
+  glm::mat4 vp = camera.projection * camera.view;
+  glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
+  glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
+  glm::vec3 sd = glm::normalize(sunDirection);
+  glUniform3fv(uSunDir_, 1, glm::value_ptr(sd));
+  glUniform3fv(uSun_, 1, glm::value_ptr(sun));
+  glUniform3fv(uAmbient_, 1, glm::value_ptr(ambient));
+  glUniform3fv(uFogColour_, 1, glm::value_ptr(fog.colour));
+  glUniform1f(uFogStart_, fog.start);
+  glUniform1f(uFogEnd_, fog.end);
+}
+
+void InstancedShader::Draw(InstancedMesh& mesh, bool lit) {
+  glUniform1i(uLit_, lit ? 1 : 0);
+  mesh.Draw();
+}
+
+}  // namespace quorin::engine::render::gl
