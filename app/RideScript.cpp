@@ -75,6 +75,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
@@ -857,6 +858,7 @@ class Runner {
       // The race's other riders ride this second too (their states reach the server first).
       services_.MusicRace().RideSecond(result_.seconds, RideClock::Now());
       ReportRaceProgress(out_);
+      ReportToast();
       if (opt_.printSeconds) PrintSecond();
       if (opt_.eachSecond) opt_.eachSecond(result_.seconds);
       if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
@@ -990,6 +992,18 @@ class Runner {
   BikeManager* bm_ = nullptr;
   std::shared_ptr<testing::LocalCrowd> crowd_;
   std::function<void(RideComposition&)> priorDriverInit_;
+  // A full-screen toast the rider is shown while riding, printed once per text.
+  void ReportToast() {
+    auto* gc = GameController::manager;
+    auto* toast = gc ? gc->fullScreenWarningAlert : nullptr;
+    if (!toast || !toast->IsShown() || !toast->warningText) return;
+    const std::string& text = toast->warningText->text;
+    if (text.empty() || text == lastToast_) return;
+    lastToast_ = text;
+    out_ << "toast: " << text << "\n";
+  }
+
+  std::string lastToast_;
   bool spinning_ = false;  // the simulated trainer rides as a spinning bike
   bool netTrainer_ = false;  // the trainer is a network trainer found through avahi-daemon
   DeviceFlywheel flywheel_ = DeviceFlywheel::LiveFly;

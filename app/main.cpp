@@ -7,4 +7,9 @@
 
 #include "app/AppCommandLine.h"
 
-int main(int argc, char** argv) { return quorin::app::AppCommandLine::Run(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  // Each printed line goes out as it is written, also into a pipe: whoever follows the ride's
+  // lines sees every scene when it happens.
+  std::cout << std::unitbuf;
+  return quorin::app::AppCommandLine::Run(argc, argv, std::cout, std::cerr);
+}

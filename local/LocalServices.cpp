@@ -88,6 +88,19 @@ bool LocalServices::Start(std::string* error) {
     if (error) *error = "the local object storage did not start";
     return false;
   }
+  // The object storage's completions may be kept in a file, so that they outlive this process
+  // (a test that kills the app counts the uploads across its restarts).
+  if (std::string journal = engine::AppConfig::GetString("local_storage_journal"); !journal.empty()) {
+    std::string why;
+    if (!storage_.SetJournal(journal, &why)) {
+      storage_.Stop();
+      logs_.Stop();
+      realtime_.Stop();
+      assets_.reset();
+      if (error) *error = "the object storage's journal: " + why;
+      return false;
+    }
+  }
   board_ = std::make_unique<testing::NearbyBoard>(realtime_);
   MountLocalRowRace(realtime_, *board_);
   RouteUploads();

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "engine/Log.h"
@@ -14,11 +15,13 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
 #include "records/DeviceHubAccess.h"
 #include "records/QuorinSTDecoder.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 #include "shell/SceneFlow.h"
 
@@ -190,9 +193,32 @@ std::string QuorinSTManager::GetFileFullName(const std::string& name) {
   return (fs::path(folder) / name).string();
 }
 
+namespace {
+
+// The rider hears of a record that cannot be written once per ride; the encoder keeps what it
+// could not write and writes it when the disk takes bytes again.
+void WarnOnWriteFailures(QuorinSTEncoder& enc) {
+  auto told = std::make_shared<bool>(false);
+  enc.onError = [told](RecordWriteStatus s, const std::string&) {
+    if (*told || (s != RecordWriteStatus::WriteFailed && s != RecordWriteStatus::FlushFailed &&
+                  s != RecordWriteStatus::CacheFull))
+      return;
+    *told = true;
+    // The language files may lack the text: then it is shown as written here.
+    std::string text = I18N::GetText(QuorinSTManager::kWriteFailedText);
+    if (text.empty()) text = QuorinSTManager::kWriteFailedText;
+    engine::Log::Warning("[RECORD] the rider is told: ", text);
+    if (QuorinSTManager::hooks.warnRider) QuorinSTManager::hooks.warnRider(text);
+    else if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  };
+}
+
+}  // namespace
+
 void QuorinSTManager::OpenEncoder(std::unique_ptr<RecordFile> file, int64_t startStamp) {
   file_ = std::move(file);
   encoder = std::make_unique<QuorinSTEncoder>(file_.get(), startStamp);
+  WarnOnWriteFailures(*encoder);
   duringRecording = true;
 }
 
@@ -222,6 +248,7 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
   duringRecording = true;
   auto enc = std::make_unique<QuorinSTEncoder>(file_.get(), start);
   enc->WriteHeader(1, start, SportCode(mode));
+  WarnOnWriteFailures(*enc);
   if (enc->status() != RecordWriteStatus::Ok) {
     engine::Log::Warning("Fatal Error Init Record File: ", ToString(enc->status()));
     file_.reset();

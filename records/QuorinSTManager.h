@@ -49,6 +49,9 @@ struct RecordSessionHooks {
   // Tells the rider something went wrong with the record (title, text). Default: the root's
   // confirm dialog with one button.
   std::function<void(const std::string& title, const std::string& text)> tellRider;
+  // Warns the rider during the ride, without stopping it (the record cannot be written).
+  // Default: the root's full-screen toast.
+  std::function<void(const std::string& text)> warnRider;
 };
 
 // The ride state saved when no manifestState hook is set (a hook may build on it).
@@ -116,6 +119,9 @@ class QuorinSTManager {
   // Shows the rider a record problem (the hook, else the root's confirm dialog); with
   // `yesQuits` the dialog's YES ends the app.
   static void TellRider(const std::string& title, const std::string& text, bool yesQuits);
+  // The warning a ride shows once when its record cannot be written (a full disk).
+  static inline const std::string kWriteFailedText =
+      "The storage is full: this ride's record cannot be saved until some space is freed.";
   // The signed-in rider's id ("" when nobody is signed in).
   static std::string CurrentUserId();
   // <data folder>/<signed-in user id>/<name>, the user read at each call; "" without a user.

@@ -313,7 +313,9 @@ std::vector<std::string> GameController::BuildResolutions(const std::vector<std:
 void GameController::InitSettingsInfo() {
   resolvingsList = BuildResolutions(screenResolutions);
   auto& store = engine::KeyValueStore::Get();
-  if (!store.HasKey("ChangeLanguage")) {
+  // A store that could not be opened (a full or broken disk) says nothing of a first start: the
+  // settings saved before stay.
+  if (!store.HasKey("ChangeLanguage") && !store.FilePath().empty()) {
     SystemSettingsInfo::DelFile();
     store.SetInt("ChangeLanguage", 1);
     store.Save();

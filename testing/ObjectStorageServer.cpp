@@ -1,6 +1,13 @@
 #include "testing/ObjectStorageServer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 namespace quorin::testing {
 
@@ -60,6 +67,45 @@ int ObjectStorageServer::CompletedCount(const std::string& key) const {
   return it == completed_.end() ? 0 : it->second;
 }
 
+namespace {
+
+// Calls `take(key, size)` for each whole line of the journal file.
+template <typename F>
+void ForEachCompletion(const std::string& path, F take) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string key;
+    long long size = -1;
+    // A line cut short by a kill of the process is not a completion: its reply never went out.
+    if (words >> key >> size && size >= 0 && !in.eof()) take(key, static_cast<int64_t>(size));
+  }
+}
+
+}  // namespace
+
+std::map<std::string, int> ObjectStorageServer::ReadJournal(const std::string& path) {
+  std::map<std::string, int> counts;
+  ForEachCompletion(path, [&](const std::string& key, int64_t) { counts[key]++; });
+  return counts;
+}
+
+bool ObjectStorageServer::SetJournal(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return false;
+  }
+  ::close(fd);
+  std::lock_guard lock(mu_);
+  ForEachCompletion(path, [&](const std::string& key, int64_t size) {
+    completed_[key]++;
+    sizes_[key] = size;
+  });
+  journal_ = path;
+  return true;
+}
+
 void ObjectStorageServer::FailBlocksFrom(const std::string& key, int64_t offset, int count) {
   std::lock_guard lock(mu_);
   failKey_ = key;
@@ -114,7 +160,16 @@ LocalHttpServer::Reply ObjectStorageServer::Get(const LocalHttpServer::Request& 
   if (action != "status") return LocalHttpServer::Reply::Status(404);
   if (!Authorised(req, key)) return LocalHttpServer::Reply::Json(R"({"error":"bad token"})", 401);
   auto it = partial_.find(key);
-  return LocalHttpServer::Reply::Json(Json("", it == partial_.end() ? 0 : static_cast<int64_t>(it->second.size())));
+  if (it == partial_.end()) {
+    // An object stored whole says so, with its size: a client that lost the completion's reply
+    // need not store it again.
+    if (auto done = sizes_.find(key); done != sizes_.end()) {
+      std::string body = Json(key, done->second);
+      return LocalHttpServer::Reply::Json(body.substr(0, body.size() - 1) + ",\"complete\":true}");
+    }
+    return LocalHttpServer::Reply::Json(Json("", 0));
+  }
+  return LocalHttpServer::Reply::Json(Json("", static_cast<int64_t>(it->second.size())));
 }
 
 LocalHttpServer::Reply ObjectStorageServer::Post(const LocalHttpServer::Request& req) {
@@ -128,8 +183,16 @@ LocalHttpServer::Reply ObjectStorageServer::Post(const LocalHttpServer::Request&
   int64_t total = totals_.count(key) ? totals_[key] : 0;
   if (static_cast<int64_t>(bytes.size()) != total)
     return LocalHttpServer::Reply::Json(Json("", static_cast<int64_t>(bytes.size())), 409);
+  if (!journal_.empty()) {
+    const std::string line = key + " " + std::to_string(total) + "\n";
+    int fd = ::open(journal_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    bool kept = fd >= 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    if (fd >= 0) ::close(fd);
+    if (!kept) return LocalHttpServer::Reply::Json(R"({"error":"journal not written"})", 500);
+  }
   objects_[key] = bytes;
   completed_[key]++;
+  sizes_[key] = total;
   partial_.erase(key);
   totals_.erase(key);
   return LocalHttpServer::Reply::Json(Json(key, total));

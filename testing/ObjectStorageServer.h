@@ -6,9 +6,13 @@
 //   storage.Start();
 //   std::string token = storage.IssueToken("MATCH_1-log.st");
 //   // PUT  /objects/<key>            "Authorization: UpToken <token>", "Content-Range: bytes a-b/total"
-//   // GET  /objects/<key>/status     -> {"received": n}
+//   // GET  /objects/<key>/status     -> {"received": n}, or for a stored object
+//   //                                   {"received": n, "key": k, "size": n, "complete": true}
 //   // POST /objects/<key>/complete   -> {"key": k, "size": n}
 //   EXPECT_EQ(storage.CompletedCount("MATCH_1-log.st"), 1);
+//
+// With a journal (SetJournal) the completions outlive the process: a test that kills the app
+// holding the server counts, across restarts, how often each object was completed.
 //
 // Any thread may call; handlers run on the server's threads.
 #pragma once
@@ -39,6 +43,12 @@ class ObjectStorageServer {
   std::optional<std::string> Object(const std::string& key) const;
   // How many times `key` was completed.
   int CompletedCount(const std::string& key) const;
+  // Keeps a journal of completions in the file `path`: the counts it holds are taken up now,
+  // and each completion is appended (one "<key> <size>" line) before its reply goes out. False
+  // with `error` when the file cannot be read or opened.
+  bool SetJournal(const std::string& path, std::string* error);
+  // The counts of a journal file by key (empty when it is missing).
+  static std::map<std::string, int> ReadJournal(const std::string& path);
   // The next `count` block PUTs of `key` (of any key when it is "") that start at or after
   // `offset` answer 500.
   void FailBlocksFrom(const std::string& key, int64_t offset, int count);
@@ -59,7 +69,9 @@ class ObjectStorageServer {
   std::map<std::string, int64_t> totals_;       // key -> announced total
   std::map<std::string, std::string> objects_;  // key -> completed bytes
   std::map<std::string, int> completed_;
+  std::map<std::string, int64_t> sizes_;        // key -> size of its last completion
   int nextToken_ = 1;
+  std::string journal_;
   std::string failKey_;
   int64_t failOffset_ = 0;
   int failCount_ = 0;

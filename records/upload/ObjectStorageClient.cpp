@@ -35,6 +35,14 @@ int64_t Received(const engine::WebRequest::Response& r) {
   return -1;
 }
 
+// Whether a status reply says the service holds the object whole, with `total` bytes.
+bool StoredWhole(const engine::WebRequest::Response& r, int64_t total) {
+  if (!r.Ok()) return false;
+  auto j = nlohmann::json::parse(r.body, nullptr, false);
+  return j.is_object() && j.value("complete", false) && j.contains("size") && j["size"].is_number_integer() &&
+         j["size"].get<int64_t>() == total;
+}
+
 }  // namespace
 
 std::string ObjectStorageClient::BaseUrl() { return kStorageUrl.Get(); }
@@ -61,6 +69,16 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
   int64_t offset = 0;
   {
     auto r = engine::WebRequest::SendBlocking(Make("GET", ObjectUrl(key) + "/status", token));
+    if (StoredWhole(r, total)) {
+      // Stored by an earlier attempt whose answer never arrived (the app was stopped, the link
+      // broke): putting it again would store the ride twice.
+      engine::Log::Info("[UPLOAD] " + key + " is stored already");
+      ret.statusCode = r.status;
+      ret.ok = true;
+      ret.key = key;
+      ret.size = total;
+      return ret;
+    }
     int64_t have = r.Ok() ? Received(r) : -1;
     if (have > 0 && have <= total) offset = have;
     else if (have != 0) engine::Log::Info("[UPLOAD] resume point cleared for " + key);

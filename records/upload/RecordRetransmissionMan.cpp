@@ -62,12 +62,19 @@ bool RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType type, const
     engine::Log::Error("[UPLOAD] no queue folder for entry " + key);
     return false;
   }
+  const std::string path = (fs::path(dir) / key).string();
   nlohmann::ordered_json entry;
   entry["mani"] = value;
   entry["stFilePath"] = stFilePath;
   entry["rankString"] = rankString;
   entry["matchType"] = static_cast<int>(type);
-  if (!WriteWhole((fs::path(dir) / key).string(), entry.dump())) {
+  // An entry written again for the same stream keeps that the storage holds the stream already.
+  if (std::ifstream in(path, std::ios::binary); in) {
+    auto old = nlohmann::ordered_json::parse(in, nullptr, false);
+    if (old.is_object() && old.value("stAccepted", false) && old.value("stFilePath", "") == stFilePath)
+      entry["stAccepted"] = true;
+  }
+  if (!WriteWhole(path, entry.dump())) {
     engine::Log::Error("[UPLOAD] cannot write queue entry " + key);
     return false;
   }
@@ -94,6 +101,14 @@ void RecordRetransmissionMan::RmFile(const std::string& recordFileName, const st
 }
 
 void RecordRetransmissionMan::MarkSummaryAccepted(const std::string& recordFileName) {
+  MarkEntry(recordFileName, "maniAccepted");
+}
+
+void RecordRetransmissionMan::MarkStreamAccepted(const std::string& recordFileName) {
+  MarkEntry(recordFileName, "stAccepted");
+}
+
+void RecordRetransmissionMan::MarkEntry(const std::string& recordFileName, const char* name) {
   std::ifstream in(recordFileName, std::ios::binary);
   if (!in) return;
   std::stringstream s;
@@ -101,7 +116,7 @@ void RecordRetransmissionMan::MarkSummaryAccepted(const std::string& recordFileN
   in.close();
   try {
     auto entry = nlohmann::ordered_json::parse(s.str());
-    entry["maniAccepted"] = true;
+    entry[name] = true;
     WriteWhole(recordFileName, entry.dump());
   } catch (...) {
   }
@@ -164,13 +179,16 @@ bool RecordRetransmissionMan::RankPath(MatchType type, const std::string& rankSt
 
 bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
                                                      const std::string& stFilePath, const std::string& recordString,
-                                                     const std::string& rankString, bool summaryAccepted) {
+                                                     const std::string& rankString, bool summaryAccepted,
+                                                     bool streamAccepted) {
   std::error_code ec;
   const std::string key = fs::path(stFilePath).filename().string();
   // Only a stream file of the rider's own record folder is ever read for upload.
   bool haveStream = !stFilePath.empty() && fs::is_regular_file(stFilePath, ec) &&
                     QuorinSTManager::IsInside(stFilePath, UploadSupport::RecordFolder());
-  if (!summaryAccepted && haveStream) {
+  if (!summaryAccepted && streamAccepted) {
+    // Stored before the app was stopped: only the summary is left to send.
+  } else if (!summaryAccepted && haveStream) {
     int64_t size = static_cast<int64_t>(fs::file_size(stFilePath, ec));
     auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
                                              kTokenWaitMs, &stop_);
@@ -193,6 +211,7 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
       LogOnMain("[Re Transmission failed]  ... OOPs.. " + ret.error);
       return false;
     }
+    MarkStreamAccepted(recordFileName);
     engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
   } else if (!summaryAccepted) {
     // The stream file is gone: the summary is all that is left of the ride, so it is still sent.
@@ -261,10 +280,10 @@ void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
     try {
       auto j = nlohmann::json::parse(s.str());
       std::string rank = j.contains("rankString") && j["rankString"].is_string() ? j["rankString"].get<std::string>() : "";
-      bool accepted = j.value("maniAccepted", false);
+      bool accepted = j.value("maniAccepted", false), stored = j.value("stAccepted", false);
       bool done = SaveRidingInfoToServer(static_cast<MatchType>(j.at("matchType").get<int>()), path,
                                          j.at("stFilePath").get<std::string>(), j.at("mani").get<std::string>(), rank,
-                                         accepted);
+                                         accepted, stored);
       if (done && !name.empty() && name[0] != 'N')
         engine::MainLoop::Post([] {
           ErrorReporter::SendReport("/api/v2/riding/record", "Post", "Last Transmission Fail", "Last Transmission Fail", 4);

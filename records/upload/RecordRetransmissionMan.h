@@ -6,7 +6,9 @@
 //   RecordRetransmissionMan::isUploading = false;         // page hidden: the pass ends soon
 //
 // Entry members: "mani" (summary JSON text), "stFilePath", "rankString" (or null), "matchType",
-// and "maniAccepted" (true once the server accepted the summary; older entries lack it).
+// "stAccepted" (true once the object storage holds the stream, so that a pass after a kill does not
+// store it twice) and "maniAccepted" (true once the server accepted the summary); older entries
+// lack the two.
 // Static service: everything but the pass itself runs on the main thread; the pass runs on its
 // worker and starts its requests on the main thread.
 #pragma once
@@ -41,6 +43,8 @@ class RecordRetransmissionMan {
   static void RmFile(const std::string& recordFileName, const std::string& stFilePath);
   // Marks the entry's summary as accepted so that a later pass only repeats the rank step.
   static void MarkSummaryAccepted(const std::string& recordFileName);
+  // Marks the entry's stream as stored so that a later pass does not store it again.
+  static void MarkStreamAccepted(const std::string& recordFileName);
   // Requests a pass: sets isUploading and starts a worker over the folder's entries unless one is
   // alive.
   static void TryToReTransmission();
@@ -48,7 +52,8 @@ class RecordRetransmissionMan {
   // Returns true when the entry is done (accepted or dropped).
   static bool SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
                                      const std::string& stFilePath, const std::string& recordString,
-                                     const std::string& rankString, bool summaryAccepted);
+                                     const std::string& rankString, bool summaryAccepted,
+                                     bool streamAccepted = false);
   // True while a pass's worker runs.
   static bool PassRunning();
   // Stops the pass (after a request in flight is abandoned) and joins its worker: app shutdown
@@ -62,6 +67,8 @@ class RecordRetransmissionMan {
 
  private:
   static void Pass(std::vector<std::string> entries);
+  // Sets the member `name` of the entry file to true (replaced whole); nothing when unreadable.
+  static void MarkEntry(const std::string& recordFileName, const char* name);
   static inline std::thread thread_;
   static inline std::atomic<bool> running_{false};
   static inline std::atomic<bool> stop_{false};

@@ -462,6 +462,8 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       put.join();
       ObjectStorageClient::PutRet ret = state->ret;
       if (!ret.OK()) return finish(false, "upload workout file FAILED ... OOPs.. " + ret.error, nullptr);
+      // Noted in the queue entry at once: a start after a kill from here on sends only the summary.
+      if (!entry.empty()) RecordRetransmissionMan::MarkStreamAccepted(entry);
       engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
     } else {
       engine::MainLoop::Post([stPath] { engine::Log::Warning("[UPLOAD] stream file missing, summary sent alone: " + stPath); });

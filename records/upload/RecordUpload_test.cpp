@@ -215,6 +215,29 @@ TEST_F(RecordUploadTest, ServerDownQueuesTheRideAndTheNextStartSendsIt) {
   EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
 }
 
+// The app was stopped after the object storage took the stream: marked in the queue entry, or
+// not yet (the completion's answer never arrived). The next start sends the summary and stores
+// the stream no second time.
+TEST_F(RecordUploadTest, AStreamTheStorageTookBeforeAStopIsNotStoredAgain) {
+  for (bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked in the entry" : "not marked");
+    const std::string key = std::string("MATCH_123456-") + (marked ? "marked" : "unmarked") + "-log.st";
+    std::string stream = MakeStream(key, 3000);
+    auto put = ObjectStorageClient::PutFile(storage.IssueToken(key), key, stream, {});
+    ASSERT_TRUE(put.OK()) << put.error;
+    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, key + ".entry",
+                                                                      R"({"summary":1})", stream, ""));
+    if (marked) RecordRetransmissionMan::MarkStreamAccepted(RecordRetransmissionMan::GetFileFullName(key + ".entry"));
+    const size_t summariesBefore = api.RequestsTo("/api/v2/riding/record").size();
+    Restart();
+    RunPass();
+    EXPECT_EQ(storage.CompletedCount(key), 1);
+    EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), summariesBefore + 1);
+    EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+    EXPECT_FALSE(fs::exists(stream));
+  }
+}
+
 // Half-way failures: the ride ends up on the server exactly once.
 TEST_F(RecordUploadTest, ServerFailingHalfWayGetsTheRideOnceInTheEnd) {
   // 1. The storage fails on the second 4 MiB block: the next start resumes at that block.

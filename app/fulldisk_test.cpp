@@ -1,0 +1,111 @@
+// The app on a disk that fills up, as a rider's phone does: the real `quorin` binary with a
+// shim that makes every write into its data folder fail with ENOSPC while a flag file exists.
+// While recording the rider is told, the ride goes on and the record keeps every whole entry it
+// could write (and the rest once the disk takes bytes again); a start on a full disk leaves the
+// last saved settings; the key-value store stays whole throughout.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AppProcess.h"
+#include "records/QuorinSTManager.h"
+#include "records/RecordTestSupport.h"
+#include "shell/SystemSettingsInfo.h"
+#include "testing/ObjectStorageServer.h"
+#include "testing/TempDataDir.h"
+
+namespace quorin::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool StoreIsWhole(const std::string& path) {
+  sqlite3* db = nullptr;
+  std::string verdict;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+    sqlite3_exec(
+        db, "PRAGMA integrity_check",
+        [](void* v, int, char** cols, char**) {
+          *static_cast<std::string*>(v) += cols[0] ? cols[0] : "";
+          return 0;
+        },
+        &verdict, nullptr);
+  sqlite3_close(db);
+  return verdict == "ok";
+}
+
+class FullDiskTest : public ::testing::Test {
+ protected:
+  std::string Data() const { return dir.Path() + "/data"; }
+  std::string Flag() const { return dir.Path() + "/disk-is-full"; }
+  std::string Journal() const { return dir.Path() + "/storage-journal"; }
+
+  // One start of the app on the shimmed disk; the disk fills when a line starting with
+  // `fullAt` is printed ("": from the start) and is freed at one starting with `freeAt`. Full
+  // are the files under `paths` (':' between them; "": the whole data folder).
+  AppProcess Run(const std::string& script, const std::string& fullAt, const std::string& freeAt,
+                 const std::string& paths = "") {
+    fs::create_directories(Data());
+    std::error_code ec;
+    fs::remove(Flag(), ec);
+    if (fullAt.empty()) std::ofstream(Flag()).put('x');
+    return AppProcess({QUORIN_APP_BINARY, "--local-services", "--data-dir", Data(), "--no-bots", "--no-peers",
+                       "--verbose", "--set", "local_storage_journal=" + Journal(), "--script", script},
+                      {"LD_PRELOAD=" QUORIN_FULL_DISK_SHIM, "QUORIN_FULL_DISK_PATHS=" + (paths.empty() ? Data() + "/" : paths),
+                       "QUORIN_FULL_DISK_FLAG=" + Flag()},
+                      dir.Path() + "/log", [&](const std::string& line) -> std::optional<int> {
+                        if (!fullAt.empty() && line.rfind(fullAt, 0) == 0) std::ofstream(Flag()).put('x');
+                        if (!freeAt.empty() && line.rfind(freeAt, 0) == 0) fs::remove(Flag(), ec);
+                        return std::nullopt;
+                      });
+  }
+  std::string Log() const { return recordtest::ReadText(dir.Path() + "/log"); }
+
+  testing::TempDataDir dir;
+};
+
+const std::string kRide = "signin; connect; freeride; start; ride 2; finish";
+const std::string kNever = "(never)";  // no printed line starts so
+
+// The disk fills a moment into the ride and is freed half a minute later: the rider is told
+// once, the ride finishes, and its record reaches the server whole, once.
+TEST_F(FullDiskTest, WhileRecordingTheRiderIsToldAndTheRecordIsKeptWhole) {
+  AppProcess run = Run(kRide, "00:05", "00:35");
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  const std::string toast = "toast: " + QuorinSTManager::kWriteFailedText;
+  EXPECT_NE(run.out.find(toast), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(toast), run.out.rfind(toast)) << "told more than once\n" << run.out;
+  // The seconds the disk refused were kept and written once it took bytes again.
+  const std::string log = Log();
+  EXPECT_NE(log.find("[RECORD] write failed"), std::string::npos);
+  EXPECT_NE(log.find("[RECORD] writing recovered"), std::string::npos);
+  EXPECT_NE(run.out.find("uploaded as "), std::string::npos) << run.out;
+  auto counts = testing::ObjectStorageServer::ReadJournal(Journal());
+  ASSERT_EQ(counts.size(), 1u);
+  EXPECT_EQ(counts.begin()->second, 1);
+  EXPECT_TRUE(StoreIsWhole(Data() + "/prefs.db"));
+}
+
+// A start with no space for the settings and the key-value store (the app saves its settings
+// at every start, and the store cannot even be opened): the save fails with a log line, the
+// file keeps the settings saved before, and the app goes on to the home page.
+TEST_F(FullDiskTest, ASettingsSaveOnAFullDiskLeavesTheLastSavedSettings) {
+  AppProcess first = Run("signin", kNever, "");
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  const auto saved = recordtest::ReadAll(Data() + "/" + SystemSettingsInfo::fileName);
+  ASSERT_TRUE(SystemSettingsInfo::Deserialize(saved));
+  AppProcess full = Run("signin", "", "", Data() + "/" + SystemSettingsInfo::fileName + ":" + Data() + "/prefs.db");
+  ASSERT_EQ(full.exitCode, 0) << full.out;
+  EXPECT_NE(full.out.find("signed in as"), std::string::npos) << full.out;
+  EXPECT_NE(Log().find("[Settings]"), std::string::npos);
+  EXPECT_EQ(recordtest::ReadAll(Data() + "/" + SystemSettingsInfo::fileName), saved);
+  EXPECT_TRUE(StoreIsWhole(Data() + "/prefs.db"));
+}
+
+}  // namespace
+}  // namespace quorin::app
