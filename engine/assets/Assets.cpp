@@ -1,5 +1,4 @@
 #include "engine/assets/Assets.h"
-#include "engine/SettleChecks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -112,7 +111,6 @@ class Worker {
  public:
   static void Submit(std::function<void()> job) {
     auto& queue = TheQueue();
-    SettleChecks::BeginWork();
     {
       std::lock_guard lock(queue->mutex);
       queue->jobs.push_back(std::move(job));
@@ -158,7 +156,6 @@ class Worker {
         } catch (...) {
           Log::Error("[Assets] worker job failed");
         }
-        SettleChecks::EndWork();
       }
     }).detach();
     return q;
