@@ -14,6 +14,7 @@
 #include "engine/MainLoop.h"
 #include "engine/storage/Paths.h"
 #include "engine/voice/Microphone.h"
+#include "records/upload/RecordRetransmissionMan.h"
 
 namespace quorin::app {
 
@@ -220,6 +221,9 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     if (person) {
       rc = PersonRun::Run(services, opt.epochMs, out);
       if (hooks.closed) hooks.closed(services);
+      // A queued ride's upload still under way stops here (the ride stays queued for the next
+      // start): its worker must not outlive the loop and the services it talks to.
+      RecordRetransmissionMan::Shutdown();
       engine::MainLoop::Reset();
       return rc;
     }
@@ -228,6 +232,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     out.flush();
     rc = r.ok ? 0 : 1;
     if (hooks.finished) hooks.finished(services, r);
+    RecordRetransmissionMan::Shutdown();
     engine::MainLoop::Reset();
   }
   return rc;
