@@ -44,6 +44,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "net/realtime/LinkTraffic.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "engine/Scene.h"
 #include "engine/plugins/bluez/BluetoothBackend.h"
@@ -191,6 +192,7 @@ class Runner {
     if (crowd_) services_.Realtime().SetCrowd(nullptr);
     RideClock::Set(nullptr);
     NetworkController::localClock = nullptr;
+    quorinnet::LinkTraffic::wireClock = nullptr;
     RideComposition::onDriverInit = priorDriverInit_;
     peers_.clear();
   }
@@ -199,6 +201,9 @@ class Runner {
     rideEpoch = opt_.epochMs;
     RideClock::Set(&RunClock);
     NetworkController::localClock = &RunClock;
+    // The time sync's round trips are measured on the run's clock too: the frames wait for its
+    // answers, so the server time the ride reckons with is the same at any pace.
+    quorinnet::LinkTraffic::wireClock = &RunClock;
     services_.Realtime().SetClock(&RunClock);
     services_.MusicRace().SetClock(&RunClock);
     TickClock();

@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "engine/detail/Scheduler.h"
 
 namespace quorin::engine {
@@ -60,7 +61,63 @@ bool HasOwn(Component*) {
 }
 #endif
 
+struct Settling {
+  std::vector<std::pair<int, std::function<bool()>>> checks;
+  int nextId = 1;
+  bool running = false;  // a posted closure that runs frames itself does not wait again
+};
+
+Settling& SettleState() {
+  static Settling s;
+  return s;
+}
+
+// Waits, running what the workers post, until every check holds (see SettleChecks.h).
+void Settle() {
+  Settling& s = SettleState();
+  if (s.checks.empty() || s.running || SettleChecks::Settled()) return;
+  s.running = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SettleChecks::kSettleWallSeconds);
+  bool settled = false;
+  while (!(settled = SettleChecks::Settled()) && std::chrono::steady_clock::now() < deadline) {
+    {
+      std::unique_lock lock(Queue().mutex);
+      if (Queue().items.empty())
+        Queue().cv.wait_for(lock, std::chrono::microseconds(200), [] { return !Queue().items.empty(); });
+    }
+    MainLoop::Get().RunPosted();
+  }
+  s.running = false;
+  if (!settled)
+    Log::Warning("[MainLoop] outside work still under way after ", SettleChecks::kSettleWallSeconds,
+                 " s; the frame runs without it");
+}
+
 }  // namespace
+
+int SettleChecks::Add(std::function<bool()> settled) {
+  Settling& s = SettleState();
+  s.checks.emplace_back(s.nextId, std::move(settled));
+  return s.nextId++;
+}
+
+void SettleChecks::Remove(int id) {
+  std::erase_if(SettleState().checks, [id](const auto& c) { return c.first == id; });
+}
+
+namespace {
+std::atomic<int> g_workUnderWay{0};
+}  // namespace
+
+void SettleChecks::BeginWork() { g_workUnderWay.fetch_add(1); }
+void SettleChecks::EndWork() { g_workUnderWay.fetch_sub(1); }
+int SettleChecks::WorkUnderWay() { return g_workUnderWay.load(); }
+
+bool SettleChecks::Settled() {
+  for (const auto& [id, check] : SettleState().checks)
+    if (check && !check()) return false;
+  return true;
+}
 
 MainLoop& MainLoop::Get() {
   static MainLoop loop;
@@ -251,6 +308,7 @@ void MainLoop::RunDestroys() {
 
 [[gnu::flatten]] void MainLoop::RunFrame(double deltaSeconds) {
   if (deltaSeconds < 0) deltaSeconds = frameInterval_;
+  if (!pacing_) Settle();
   inFrame_ = true;
   ++frameCount_;
   unscaledDelta_ = deltaSeconds;

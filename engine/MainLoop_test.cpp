@@ -1,5 +1,6 @@
 #include "engine/MainLoop.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -7,6 +8,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "testing/EngineTest.h"
 
 namespace quorin::engine {
@@ -185,6 +187,46 @@ TEST_F(MainLoopTest, FrozenWaitKeepsVirtualTime) {
   EXPECT_EQ(loop().FrameInterval(), interval);
   loop().RunFrame();
   EXPECT_NEAR(loop().Time() - before, interval, 1e-9);
+}
+
+// While a settle check says work is under way, a frame waits for it: the answer a worker posts
+// late is taken before that frame's updates, and RunUntil reaches its condition after the same
+// number of frames however late the worker is. Paced frames never wait; a check that never
+// holds costs a frame no more than the wait's limit.
+TEST_F(MainLoopTest, FramesWaitForOutsideWorkTheChecksSeeUnderWay) {
+  std::atomic<int> underWay{0};
+  const int id = SettleChecks::Add([&] { return underWay.load() == 0; });
+  auto go = GameObject::Create("A");
+  go->AddComponent<Recorder>(&log);
+  for (int delayMs : {0, 30}) {
+    SCOPED_TRACE(delayMs);
+    log.clear();
+    bool answered = false;
+    underWay = 1;
+    std::thread worker([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      MainLoop::Post([&] {
+        answered = true;
+        log.push_back("answer");
+        underWay = 0;
+      });
+    });
+    const int64_t frames = loop().FrameCount();
+    EXPECT_TRUE(loop().RunUntil([&] { return answered; }, 5.0));
+    worker.join();
+    EXPECT_EQ(loop().FrameCount() - frames, 1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "answer");
+  }
+  SettleChecks::Remove(id);
+  const int never = SettleChecks::Add([] { return false; });
+  loop().SetPacing(true);
+  auto start = std::chrono::steady_clock::now();
+  loop().RunFrame();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  loop().SetPacing(false);
+  SettleChecks::Remove(never);
+  EXPECT_TRUE(SettleChecks::Settled());
 }
 
 TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {

@@ -1,4 +1,5 @@
 #include "engine/WebRequest.h"
+#include "engine/PendingRequests.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +11,9 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <chrono>
+#include <iterator>
+#include <set>
 #include <thread>
 
 #include "engine/AppConfig.h"
@@ -35,10 +39,23 @@ std::string Trim(const std::string& s) {
 // Keeps PendingCount right: released when the callback runs, or when the posted closure is
 // dropped unrun (MainLoop::Reset, exit).
 std::atomic<size_t> g_pending{0};
+// When each request not yet called back was started.
+std::mutex g_startsMutex;
+std::multiset<std::chrono::steady_clock::time_point> g_starts;
 struct PendingToken {
+  const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::atomic<bool> released{false};
+  PendingToken() {
+    std::lock_guard lock(g_startsMutex);
+    g_starts.insert(started);
+  }
   void Release() {
-    if (!released.exchange(true)) g_pending.fetch_sub(1);
+    if (released.exchange(true)) return;
+    {
+      std::lock_guard lock(g_startsMutex);
+      if (auto it = g_starts.find(started); it != g_starts.end()) g_starts.erase(it);
+    }
+    g_pending.fetch_sub(1);
   }
   ~PendingToken() { Release(); }
 };
@@ -492,5 +509,12 @@ WebRequest::Response WebRequest::SendBlocking(const Request& request) {
 }
 
 size_t WebRequest::PendingCount() { return g_pending.load(); }
+
+size_t PendingRequests::YoungerThan(double wallSeconds) {
+  const auto since = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(wallSeconds));
+  std::lock_guard lock(g_startsMutex);
+  return static_cast<size_t>(std::distance(g_starts.lower_bound(since), g_starts.end()));
+}
 
 }  // namespace quorin::engine

@@ -4,6 +4,7 @@
 
 #include "local/FixtureScenery.h"
 #include "local/LocalGuide.h"
+#include "local/LocalQuiet.h"
 #include "local/LocalPreviews.h"
 #include "local/LocalResults.h"
 
@@ -158,12 +159,14 @@ bool LocalServices::Start(std::string* error) {
   engine::AppConfig::Set("map_tile_url", mapTiles_->ImageUrl());
   engine::AppConfig::Set("map_height_url", mapTiles_->HeightUrl());
   faults_.Attach(assets_->http(), storage_.http(), logs_, realtime_, engine::AppConfig::GetNumber("http_timeout", 30));
+  quiet_.Install();
   started_ = true;
   return true;
 }
 
 void LocalServices::Stop() {
   if (!started_) return;
+  quiet_.Remove();
   faults_.Detach();
   musicRace_.reset();  // its riders leave while the real-time server still answers
   // The API's routes read the account server (token checks): no request may still be answered

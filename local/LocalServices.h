@@ -21,6 +21,7 @@
 
 #include "local/LocalFaults.h"
 #include "local/LocalMusicRace.h"
+#include "local/LocalQuiet.h"
 #include "local/LocalVoice.h"
 #include "testing/AccountServer.h"
 #include "testing/AssetServer.h"
@@ -98,6 +99,7 @@ class LocalServices {
   std::unique_ptr<testing::HomeContentServer> home_;
   std::unique_ptr<LocalMusicRace> musicRace_;
   LocalFaults faults_;
+  LocalQuiet quiet_;  // frames wait for the services' answers while they run
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;

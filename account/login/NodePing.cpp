@@ -1,4 +1,5 @@
 #include "account/login/NodePing.h"
+#include "engine/SettleChecks.h"
 
 #include <netdb.h>
 #include <arpa/inet.h>
@@ -48,7 +49,11 @@ void NodePing::PingAllIp(engine::GameObject* host) {
   for (auto& s : LoginData::status().serverList) nodes.emplace_back(s.name, s.domain);
   auto resolve = resolver ? resolver : &SystemResolve;
   std::weak_ptr<engine::GameObject> weak = host ? host->weak_from_this() : std::weak_ptr<engine::GameObject>{};
+  engine::SettleChecks::BeginWork();
   std::thread([nodes = std::move(nodes), resolve, weak] {
+    struct Done {
+      ~Done() { engine::SettleChecks::EndWork(); }
+    } done;
     for (auto& node : nodes) {
       const std::string& name = node.first;
       const std::string& domain = node.second;
@@ -77,6 +82,7 @@ void NodePing::PingCertainIP(engine::GameObject* host, const std::string& ip, co
 engine::Task<void> NodePing::PingRoutine(std::string ip, std::string name) {
   engine::Completion<std::optional<int>> answer;
   auto run = echo ? echo : &TimedEcho;
+  engine::SettleChecks::BeginWork();
   std::thread([answer, run, ip] {
     std::optional<int> rtt;
     try {
@@ -85,6 +91,7 @@ engine::Task<void> NodePing::PingRoutine(std::string ip, std::string name) {
       rtt.reset();
     }
     answer.Set(rtt);
+    engine::SettleChecks::EndWork();
   }).detach();
   // The echo itself gives up after 2 seconds, so the answer always comes; an answer slower than
   // that counts as none.

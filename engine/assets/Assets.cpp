@@ -1,4 +1,5 @@
 #include "engine/assets/Assets.h"
+#include "engine/SettleChecks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -111,6 +112,7 @@ class Worker {
  public:
   static void Submit(std::function<void()> job) {
     auto& queue = TheQueue();
+    SettleChecks::BeginWork();
     {
       std::lock_guard lock(queue->mutex);
       queue->jobs.push_back(std::move(job));
@@ -156,6 +158,7 @@ class Worker {
         } catch (...) {
           Log::Error("[Assets] worker job failed");
         }
+        SettleChecks::EndWork();
       }
     }).detach();
     return q;

@@ -1,4 +1,5 @@
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/LinkTraffic.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -95,9 +96,11 @@ struct EnetClientThread::Worker {
   Bytes handshakeFrame;
   int32_t handshakeMsgno = 0;
   HandShaker::ClockFn clock;
+  HandShaker::ClockFn wireClock;  // the time-sync requests' clock
   std::shared_ptr<Shared> shared;  // only dereferenced inside closures run on the main thread
   std::shared_ptr<SendQueues> queues;
   WakeUp wake;
+  std::atomic<bool> handshaking{false};  // counted in the process's links in handshake
 
   std::atomic<bool> stop{false};
   std::atomic<bool> disableNotify{false};
@@ -114,6 +117,10 @@ struct EnetClientThread::Worker {
 namespace {
 
 bool g_enetReady = false;
+
+void EndHandshake(EnetClientThread::Worker& w) {
+  if (w.handshaking.exchange(false)) LinkTraffic::handshaking.fetch_sub(1);
+}
 // The longest the worker waits without socket data or a wake-up: ENet's timers (pings every
 // second, resends, time-outs) are serviced at least this often.
 constexpr int kServiceIntervalMs = 20;
@@ -157,10 +164,6 @@ bool PreprocessOnClocks(Protocol& p, int64_t now, int64_t appNow, std::optional<
   out = Protocol{p.msgno, PayloadStream::FromText(msg.ToJson())};
   return true;
 }
-
-// The machine's UTC clock: the time-sync requests carry it in `localTime` and their round trips
-// are measured on it, whatever clock the app's own time runs on.
-int64_t WireNow() { return NetManager::GetTime(); }
 
 // Whether the time-sync result `best` was stamped at or after `wireAt` (the machine's clock).
 bool StampedSince(const std::optional<Protocol>& best, int64_t wireAt) {
@@ -227,6 +230,7 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
   std::lock_guard lock(q.m);
   if (w.stop || q.generation != w.generation) return false;
   if (q.reliable.empty() && q.unreliable.empty()) return false;
+  LinkTraffic::queued.fetch_sub(static_cast<int64_t>(q.reliable.size() + q.unreliable.size()));
   reliable.assign(std::make_move_iterator(q.reliable.begin()), std::make_move_iterator(q.reliable.end()));
   unreliable.assign(std::make_move_iterator(q.unreliable.begin()), std::make_move_iterator(q.unreliable.end()));
   q.reliable.clear();
@@ -247,6 +251,7 @@ void SendFrame(ENetPeer* peer, const Bytes& frame, uint32_t flags) {
   ENetPacket* packet = enet_packet_create(frame.data(), frame.size(), flags);
   if (!packet) return;
   if (enet_peer_send(peer, 0, packet) < 0) enet_packet_destroy(packet);
+  else LinkTraffic::clientSent.fetch_add(1);
 }
 
 // Resolves `ip` to an IPv4 address ("::ffff:" mapped text is taken as the IPv4 it holds).
@@ -296,7 +301,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
 
     auto sendNow = [&](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); };
     std::optional<HandShaker> handShaker;
-    handShaker.emplace(sendNow, WireNow);
+    handShaker.emplace(sendNow, w->wireClock);
     int64_t bestAppAt = 0;  // the app's clock at the arrival of the handshake's best reply
     bool refused = false;
 
@@ -309,6 +314,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       // Everything the socket holds now, without waiting; the wait is below, on the socket and
       // the wake-up together.
       int events = 0;
+      uint64_t received = 0;  // counted once what they brought is handed on
       while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
         ++events;
         switch (event.type) {
@@ -324,6 +330,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             PostStatus(w, LinkStatus::LinkUp, "");
             break;
           case ENET_EVENT_TYPE_RECEIVE: {
+            ++received;
             auto data = std::make_shared<const Bytes>(event.packet->data,
                                                       event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
@@ -349,7 +356,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             if (handShaker) {
               std::string err;
               const bool timeSync = p->msgno == Message::MSG_SYNC_TIME;
-              const int64_t wireAt = timeSync ? WireNow() : 0, appAt = timeSync ? w->clock() : 0;
+              const int64_t wireAt = timeSync ? w->wireClock() : 0, appAt = timeSync ? w->clock() : 0;
               if (!handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
               // This reply became the best one: its pair was stamped (on the machine's clock) now.
               if (timeSync && StampedSince(handShaker->timeSyncProtocol, wireAt)) bestAppAt = appAt;
@@ -360,6 +367,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                 handShaker.reset();
                 PostVoiceReconnect(w);
                 reportReady = true;
+                EndHandshake(*w);
               } else if (handShaker->status == HandShaker::Status::Failed) {
                 batch.clear();
                 std::vector<Protocol> reply{*handShaker->responseProtocol};
@@ -368,11 +376,12 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                 refused = true;
                 Log::Warning("[ENET]: handshake refused; queued messages are kept and not sent");
                 PostStatus(w, LinkStatus::Refused, "the server refused the handshake");
+                EndHandshake(*w);
               }
             } else {
               std::optional<Protocol> out;
               std::string err;
-              if (!PreprocessOnClocks(*p, WireNow(), w->clock(), out, &err)) throw std::runtime_error(err);
+              if (!PreprocessOnClocks(*p, w->wireClock(), w->clock(), out, &err)) throw std::runtime_error(err);
               if (out) batch.push_back(std::move(*out));
             }
             break;
@@ -385,6 +394,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       w->rtt = static_cast<float>(peer->roundTripTime);
       w->lastReceive = peer->lastReceiveTime;
 
+      if (received > 0 && (handShaker || linkLost || w->stop)) LinkTraffic::clientReceived.fetch_add(received);
       if (w->stop) {
         Log::Info("[ENET]: DisconnectNow ");
         enet_peer_disconnect_now(peer, 0);
@@ -398,6 +408,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       if (!handShaker) {
         if (!batch.empty()) PostDispatch(w, std::move(batch));
         if (reportReady) PostStatus(w, LinkStatus::Ready, "");
+        if (received > 0) LinkTraffic::clientReceived.fetch_add(received);
         if (!refused) {
           std::vector<Bytes> reliable, unreliable;
           if (TakeQueued(*w, reliable, unreliable)) {
@@ -417,6 +428,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
     if (peer) enet_peer_disconnect_now(peer, 0);
   }
   if (host) enet_host_destroy(host);
+  EndHandshake(*w);
 
   if (!w->disableNotify) {
     PostDispatch(w, std::vector<Protocol>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
@@ -439,6 +451,12 @@ EnetClientThread::EnetClientThread() : shared_(std::make_shared<Shared>()) { Ini
 
 EnetClientThread::~EnetClientThread() {
   shared_->alive = false;
+  {
+    std::lock_guard lock(shared_->queues->m);  // frames never sent now
+    LinkTraffic::queued.fetch_sub(static_cast<int64_t>(shared_->queues->reliable.size() + shared_->queues->unreliable.size()));
+    shared_->queues->reliable.clear();
+    shared_->queues->unreliable.clear();
+  }
   if (worker_) retired_.push_back(std::move(worker_));
   for (auto& w : retired_) {
     w->disableNotify = true;
@@ -504,6 +522,8 @@ void EnetClientThread::Connect(Protocol handshakeInfo) {
   w->target = loginIPPort_;
   w->handshakeMsgno = handshakeInfo.msgno;
   w->clock = shared_->clock;
+  if (auto wire = LinkTraffic::wireClock.load()) w->wireClock = wire;
+  else w->wireClock = [] { return NetManager::GetTime(); };
   w->shared = shared_;
   const PayloadStream empty;
   if (FrameCodec::CreateEnetMessage(handshakeInfo.msgno, handshakeInfo.stream ? *handshakeInfo.stream : empty,
@@ -517,6 +537,8 @@ void EnetClientThread::Connect(Protocol handshakeInfo) {
     return;
   }
   PostStatus(w, LinkStatus::Connecting, loginIPPort_.ip + ":" + std::to_string(loginIPPort_.port));
+  w->handshaking = true;
+  LinkTraffic::handshaking.fetch_add(1);
   w->thread = std::thread(RunWorker, w);
   worker_ = std::move(w);
 }
@@ -540,6 +562,7 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
   {
     std::lock_guard lock(shared_->queues->m);
     (reliable ? shared_->queues->reliable : shared_->queues->unreliable).push_back(std::move(frame));
+    LinkTraffic::queued.fetch_add(1);
   }
   if (worker_) worker_->wake.Signal();
   return FrameError::None;

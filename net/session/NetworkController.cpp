@@ -1,5 +1,6 @@
 // Lifecycle, clocks, time calibration, heart beat and the HTTP environment of the session.
 #include "net/session/NetworkController.h"
+#include "net/realtime/LinkTraffic.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -435,7 +436,9 @@ engine::Task<void> NetworkController::SyncTime() {
   NetworkInfo::SetDelay(9999);
   for (int i = 0; i < 10; ++i) {
     sync_messages::SyncTimeMsg m;
-    m.localTime = NetManager::GetTime();  // echoed: the worker measures the round trip on it
+    // Echoed: the worker measures the round trip on it.
+    auto wire = quorinnet::LinkTraffic::wireClock.load();
+    m.localTime = wire ? wire() : NetManager::GetTime();
     m.serverTime = -1;
     m.duringCab = i != 8;
     if (enetClient) {

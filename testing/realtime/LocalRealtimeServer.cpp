@@ -19,6 +19,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/realtime/LocalCrowd.h"
+#include "net/realtime/LinkTraffic.h"
 
 namespace quorin::testing {
 
@@ -28,6 +29,7 @@ using Bytes = std::vector<uint8_t>;
 
 // The longest the server sleeps without a packet or a command (ENet's own timers).
 constexpr int kServiceIntervalMs = 20;
+using quorinnet::LinkTraffic;
 
 struct LocalRealtimeServer::Impl {
   struct Peer {
@@ -88,6 +90,7 @@ struct LocalRealtimeServer::Impl {
     }
   }
   void Post(std::function<void()> fn) {
+    LinkTraffic::serverCommands.fetch_add(1);
     {
       std::lock_guard lock(m);
       commands.push_back(std::move(fn));
@@ -98,6 +101,7 @@ struct LocalRealtimeServer::Impl {
   static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
+    else LinkTraffic::serverSent.fetch_add(1);
   }
   static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
     Bytes frame;
@@ -119,7 +123,12 @@ struct LocalRealtimeServer::Impl {
 
 LocalRealtimeServer::LocalRealtimeServer() : impl_(std::make_unique<Impl>()) {}
 
-LocalRealtimeServer::~LocalRealtimeServer() { Stop(); }
+LocalRealtimeServer::~LocalRealtimeServer() {
+  Stop();
+  std::lock_guard lock(impl_->m);  // scripted messages never sent now
+  LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(impl_->commands.size()));
+  impl_->commands.clear();
+}
 
 bool LocalRealtimeServer::Start(uint16_t port) {
   if (running_) return true;
@@ -163,6 +172,7 @@ void LocalRealtimeServer::Run() {
       commands.swap(s.commands);
     }
     for (auto& c : commands) c();
+    LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(commands.size()));
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
     std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
@@ -175,6 +185,7 @@ void LocalRealtimeServer::Run() {
     // server sleeps on the socket and its command wake-up together.
     ENetEvent ev;
     int events = 0;
+    uint64_t received = 0;  // counted once the round's answers are sent
     while (events < 1024 && enet_host_service(s.host, &ev, 0) > 0) {
       ++events;
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
@@ -187,6 +198,7 @@ void LocalRealtimeServer::Run() {
         s.peers.erase(ev.peer);
         s.CountPeers();
       } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        ++received;
         Bytes data(ev.packet->data, ev.packet->data + ev.packet->dataLength);
         const uint32_t flags = ev.packet->flags;
         enet_packet_destroy(ev.packet);
@@ -292,6 +304,7 @@ void LocalRealtimeServer::Run() {
       }
     }
     enet_host_flush(s.host);
+    LinkTraffic::serverReceived.fetch_add(received);
     if (events < 1024) s.Wait(kServiceIntervalMs);
   }
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);

@@ -1,0 +1,35 @@
+// Outside work a frame waits for. Before each frame that is not paced to the wall clock, while
+// a check says its work is still under way (a request sent and not answered, a message on its
+// way), the main loop runs what the workers post with virtual time standing still, so that an
+// answer is taken at the frame after the one that asked, however long the sockets took. A frame
+// waits at most `kSettleWallSeconds` of real time; a check gives up on work that stays away
+// longer by itself.
+//
+//   int id = engine::SettleChecks::Add([] { return WebRequest::PendingCount() == 0; });
+//   engine::SettleChecks::Remove(id);
+//
+// Main thread only.
+#pragma once
+
+#include <functional>
+
+// BeginWork, EndWork and WorkUnderWay: any thread.
+
+namespace quorin::engine::SettleChecks {
+
+inline constexpr double kSettleWallSeconds = 5.0;
+
+// Adds a check (true: settled); returns its number for Remove.
+int Add(std::function<bool()> settled);
+void Remove(int id);
+// Whether every check holds now.
+bool Settled();
+
+// Work handed to a thread of our own whose answer the main thread takes (files read, names
+// resolved, echoes timed): counted from the hand-over until its answer is posted, so that the
+// checks can see it under way. Any thread.
+void BeginWork();
+void EndWork();
+int WorkUnderWay();
+
+}  // namespace quorin::engine::SettleChecks
