@@ -4,6 +4,7 @@
 #include "account/pages/PersonalInfoUI.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Task.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/EventSystem.h"
@@ -167,8 +168,14 @@ void InstallAppShowroom() {
   if (listener >= 0) engine::SceneManager::RemoveSceneLoadedListener(listener);
   listener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
     if (scene.buildIndex() != SceneFlow::kHomeScene) return;
-    // After the home page's own figure is made (its set-up is posted on the same load).
-    engine::MainLoop::Post([] { engine::MainLoop::Post([] { BuildShowroom(); }); });
+    // After the home page's own figure and its camera are made: their set-up runs on the same
+    // load, and how many frames it takes depends on what it waits for. A figure that never
+    // comes leaves the home page without its showroom.
+    engine::StartDetached([]() -> engine::Task<void> {
+      for (int i = 0; i < 120 && !(IndexPlayer::manager && IndexPlayer::manager->selfCamera); ++i)
+        co_await engine::NextFrame();
+      BuildShowroom();
+    }());
   });
 }
 

@@ -480,7 +480,10 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
   EXPECT_TRUE(ctl->Record()->reConnect);
   EXPECT_TRUE(ctl->matchStart);
   EXPECT_EQ(RideComposition::current->record.man.FullName(), recordPath);
-  EXPECT_GT(bm->primaryBike->AccumulateDistance(), ridden);
+  // The trainer's power reaches the bike as the devices send it; the bike goes on past the saved
+  // distance once it comes.
+  EXPECT_TRUE(loop.RunUntil([&] { return bm->primaryBike->AccumulateDistance() > ridden; }, 20))
+      << bm->primaryBike->AccumulateDistance() << " m against " << ridden << " m saved";
   EXPECT_FALSE(ctl->CheckMatchComplete());
 
   // Ridden on to the finish: it fires at the race distance, not a whole race after the resume,

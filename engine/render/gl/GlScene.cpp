@@ -47,7 +47,7 @@ in vec4 vColour;
 out vec4 fragColour;
 void main() { fragColour = vColour; })";
 
-unsigned Compile(GLenum type, const char* src) {
+unsigned Compile(GLenum type, const char* src, const char* what) {
   unsigned s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
@@ -56,7 +56,7 @@ unsigned Compile(GLenum type, const char* src) {
   if (!ok) {
     char log[1024] = {};
     glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("[GL] shader does not compile: ", log);
+    Log::Error("[GL] ", what, " does not compile: ", log);
     glDeleteShader(s);
     return 0;
   }
@@ -226,25 +226,31 @@ CameraMatrices CameraMatrices::Of(const Camera& camera, float aspect) {
   return c;
 }
 
-SceneShader::SceneShader() {
-  unsigned vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
+unsigned BuildProgram(const char* vertex, const char* fragment, const char* what) {
+  unsigned vs = Compile(GL_VERTEX_SHADER, vertex, what), fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+  unsigned program = 0;
   if (vs && fs) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
     int ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-      Log::Error("[GL] shader program does not link");
-      glDeleteProgram(program_);
-      program_ = 0;
+      Log::Error("[GL] ", what, " program does not link");
+      glDeleteProgram(program);
+      program = 0;
     } else {
       CountCreated(1);
     }
   }
   if (vs) glDeleteShader(vs);
   if (fs) glDeleteShader(fs);
+  return program;
+}
+
+SceneShader::SceneShader() {
+  program_ = BuildProgram(kVertex, kFragment, "shader");
   if (!program_) return;
   uMvp_ = glGetUniformLocation(program_, "uMvp");
   uModel_ = glGetUniformLocation(program_, "uModel");

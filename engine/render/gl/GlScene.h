@@ -76,6 +76,10 @@ struct Fog {
   float start = 0, end = 0;  // view depths; end <= start: no fog
 };
 
+// Compiles and links a program from its two stages (0 and a log line naming `what` when either
+// does not compile or the program does not link); counted as a live GL object.
+unsigned BuildProgram(const char* vertex, const char* fragment, const char* what);
+
 class SceneShader {
  public:
   SceneShader();

@@ -43,21 +43,6 @@ in vec4 vColour;
 out vec4 fragColour;
 void main() { fragColour = vColour; })";
 
-unsigned Compile(GLenum type, const char* src) {
-  unsigned s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  int ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    Log::Error("[GL] instanced shader does not compile: ", log);
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 }  // namespace
 
 InstancedMesh::InstancedMesh(const MeshData& shape) {
@@ -113,24 +98,7 @@ void InstancedMesh::Draw() {
 }
 
 InstancedShader::InstancedShader() {
-  unsigned vs = Compile(GL_VERTEX_SHADER, kVertex), fs = Compile(GL_FRAGMENT_SHADER, kFragment);
-  if (vs && fs) {
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    int ok = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-    if (!ok) {
-      Log::Error("[GL] instanced shader program does not link");
-      glDeleteProgram(program_);
-      program_ = 0;
-    } else {
-      CountCreated(1);
-    }
-  }
-  if (vs) glDeleteShader(vs);
-  if (fs) glDeleteShader(fs);
+  program_ = BuildProgram(kVertex, kFragment, "instanced shader");
   if (!program_) return;
   uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
   uView_ = glGetUniformLocation(program_, "uView");
