@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppProcess.h"
+#include "engine/storage/AtomicFile.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/RecordTestSupport.h"
 #include "records/RideManifest.h"
@@ -129,7 +130,8 @@ class Chain {
     std::set<std::string> keys;
     std::error_code ec;
     for (auto& e : fs::directory_iterator(riderDir() + "/record_mani", ec)) {
-      if (e.path().extension() == ".tmp") continue;
+      // What the app reads as entries: not a rewrite a kill cut off before its rename.
+      if (e.path().extension() == ".tmp" || engine::AtomicFile::IsTemporaryName(e.path().filename().string())) continue;
       std::ifstream in(e.path());
       auto j = nlohmann::json::parse(in, nullptr, false);
       if (j.is_object() && j.contains("stFilePath") && j["stFilePath"].is_string())
@@ -184,7 +186,7 @@ class Chain {
     for (auto& e : fs::directory_iterator(riderDir() + "/record_mani", ec)) {
       const std::string name = e.path().filename().string();
       if (e.path().extension() == ".bad") Problem(what, "a queue entry was set aside: " + name, out);
-      if (e.path().extension() == ".tmp") continue;
+      if (e.path().extension() == ".tmp" || engine::AtomicFile::IsTemporaryName(name)) continue;
       if (!nlohmann::json::accept(recordtest::ReadText(e.path().string())))
         Problem(what, "the queue entry " + name + " is unreadable", out);
     }

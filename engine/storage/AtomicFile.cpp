@@ -82,4 +82,12 @@ bool Replace(const std::string& path, std::string_view bytes, std::string* error
   return true;
 }
 
+bool IsTemporaryName(std::string_view name) {
+  size_t at = name.rfind(".tmp-");
+  if (at == std::string_view::npos || at == 0 || at + 5 == name.size()) return false;
+  for (char c : name.substr(at + 5))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace quorin::engine::AtomicFile

@@ -17,6 +17,11 @@ namespace quorin::engine::AtomicFile {
 // step and the system's reason ("No space left on device", …); no temporary file is left.
 bool Replace(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// Whether a file name is one of Replace's temporary files ("NAME.tmp-NNNN"): one a process
+// killed between its write and its rename left behind. Readers of a folder skip them; the file
+// it was meant to replace still holds the last whole content.
+bool IsTemporaryName(std::string_view name);
+
 // Tests: from now on each write of Replace fails with `errnoValue` (ENOSPC: a full disk)
 // once `bytesLeft` more bytes were written; errnoValue 0 ends it.
 void FailWritesForTests(int errnoValue, long long bytesLeft = 0);

@@ -132,6 +132,8 @@ std::vector<std::string> RecordRetransmissionMan::Entries() {
     std::string name = e.path().filename().string();
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0) continue;
     if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bad") == 0) continue;
+    // A rewrite of an entry cut off by a kill before its rename: the entry itself stands.
+    if (engine::AtomicFile::IsTemporaryName(name)) continue;
     out.push_back(e.path().string());
   }
   return out;

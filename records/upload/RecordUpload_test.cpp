@@ -193,6 +193,12 @@ TEST_F(RecordUploadTest, ServerDownQueuesTheRideAndTheNextStartSendsIt) {
   ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
   ASSERT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
   EXPECT_TRUE(fs::exists(stream));
+  // A rewrite of the entry that a kill cut off before its rename left its whole copy beside it:
+  // not a second entry (the ride would be sent twice).
+  {
+    const std::string entry = RecordRetransmissionMan::Entries()[0];
+    fs::copy_file(entry, entry + ".tmp-123456");
+  }
   // RETRY while still offline reuses the queue entry instead of adding one.
   retryUpload();
   ASSERT_TRUE(RunUntil([&] { return failedDialogs == 2; }));
