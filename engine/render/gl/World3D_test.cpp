@@ -152,6 +152,32 @@ TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {
   EXPECT_LT(near.b, 120) << "near, the road's grey";
 }
 
+TEST_F(World3DTest, TheGroundMeetsTheSkyAtTheHorizonOnAndBeyondTheLand) {
+  // Down a column of the picture: sky (blue to the haze) from the top, then the land and what
+  // stands on it to the bottom, with no sky or haze below the horizon, on the land about the
+  // road and far beyond its edge, level and tilted.
+  auto isSky = [](Color32 c) { return c.b > c.r + 20 && c.b > 150; };
+  struct Case {
+    Vector3 eye;
+    float pitch, roll;
+  } cases[] = {{{-20, 2.5f, -6}, 2, 0}, {{6000, 3, -4000}, 3, 0}, {{6000, 3, -4000}, -4, 10}};
+  camera->farClipPlane = 900;
+  for (const Case& c : cases) {
+    camObject->transform().localPosition = c.eye;
+    camObject->transform().localRotation = Quaternion::Euler(c.pitch, 60, c.roll);
+    Image f = Frame();
+    for (int x : {10, kBigW / 2, kBigW - 10}) {
+      int y = 0;
+      while (y < kBigH && isSky(f.GetPixel(x, y))) ++y;
+      EXPECT_GT(y, 5) << "sky at the top";
+      EXPECT_LT(y, kBigH - 5) << "land at the bottom";
+      int skyBelow = 0;
+      for (y += 2; y < kBigH; ++y) skyBelow += isSky(f.GetPixel(x, y));
+      EXPECT_EQ(skyBelow, 0) << "x " << x << " from " << c.eye.x << ", roll " << c.roll;
+    }
+  }
+}
+
 TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};
   Frame();

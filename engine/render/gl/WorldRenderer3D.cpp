@@ -19,6 +19,10 @@ constexpr float kTau = 6.28318530717958647692f;
 constexpr float kShore = 30;
 // Trees further away than this are lost in the haze of the far terrain.
 constexpr float kTreesWithin = 450;
+// The road's lines are thinner than a pixel further away than this (through a 60 degree lens).
+constexpr float kMarksWithin = 300;
+// How far the ground beyond the height field reaches from the world's origin.
+constexpr float kGroundReach = 200000;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -66,6 +70,27 @@ struct RoadIndex {
     return best < 1e29f;
   }
 };
+
+// The lowest height of the picture (-1 at its bottom, 1 at its top) where the sky may show: the
+// ground plane at `groundY` cut by the far plane, at the picture's left and right edges; -1 when
+// the camera is rolled so far that the ground's edge is no line across the picture.
+float SkyBottom(const CameraMatrices& cam, float groundY) {
+  const glm::mat4& p = cam.projection;
+  if (p[3][3] != 0 || p[0][0] == 0 || p[1][1] == 0) return -1;  // orthographic: the whole picture
+  // The world's up and the ground's height in the camera's axes (looking down -z).
+  glm::vec3 n = glm::vec3(cam.view * glm::vec4(0, 1, 0, 0));
+  float d = glm::dot(n, glm::vec3(cam.view * glm::vec4(0, groundY, 0, 1)));
+  if (n.y < 0.05f) return -1;
+  const float f = cam.farClip;
+  float lowest = 1;
+  for (float side : {-1.0f, 1.0f}) {
+    float x = side * f / p[0][0];
+    float y = (d + n.z * f - n.x * x) / n.y;  // on the ground and on the far plane
+    lowest = std::min(lowest, p[1][1] * y / f);
+  }
+  // A pixel's margin for the rasteriser's rounding; the gradient stays where it was.
+  return std::clamp(lowest - 0.02f, -1.0f, 1.0f);
+}
 }  // namespace
 
 WorldRenderer3D::WorldRenderer3D() {
@@ -89,6 +114,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
   roads_.reset();
   marks_.reset();
   ground_.reset();
+  fieldLo_ = glm::vec2(1e30f), fieldHi_ = glm::vec2(-1e30f);
   constexpr float kTile = 256;
   roads_ = std::make_unique<WorldTiles>(kTile);
   marks_ = std::make_unique<WorldTiles>(kTile);
@@ -174,6 +200,8 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
           scenery_->AddTree({x + jx, y - 0.4f, z + jz}, 5 + 4 * Hash01(ix + 41, iz + 11), Hash01(ix + 101, iz + 57));
         }
       }
+    fieldLo_ = {x0, z0};
+    fieldHi_ = {x0 + static_cast<float>(nx - 1) * cell, z0 + static_cast<float>(nz - 1) * cell};
     auto at = [&](int ix, int iz) {
       return glm::vec3(x0 + static_cast<float>(ix) * cell, h[static_cast<size_t>(iz * nx + ix)],
                        z0 + static_cast<float>(iz) * cell);
@@ -189,11 +217,22 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         terrain_->At(a).Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
       }
   }
-  // The ground beyond the height field reaches to the far plane.
+  // The ground beyond the height field reaches far past any far plane: a frame around the field
+  // (the whole plane where there is none), so that no pixel of the field is drawn twice.
   MeshData g;
-  AddDisc(g, 48, 0, C(Darker(view.ground, 0.92f)));
-  ground_ = std::make_unique<Mesh>(g);
+  const glm::vec3 gc = C(Darker(view.ground, 0.92f));
   groundY_ = baseY - 1;
+  const float y = groundY_, e = kGroundReach;
+  if (fieldLo_.x <= fieldHi_.x) {
+    const float x0 = fieldLo_.x, z0 = fieldLo_.y, x1 = fieldHi_.x, z1 = fieldHi_.y;
+    g.Quad({-e, y, -e}, {-e, y, z0}, {e, y, z0}, {e, y, -e}, up, gc);  // before the field
+    g.Quad({-e, y, z1}, {-e, y, e}, {e, y, e}, {e, y, z1}, up, gc);    // beyond it
+    g.Quad({-e, y, z0}, {-e, y, z1}, {x0, y, z1}, {x0, y, z0}, up, gc);  // on either side
+    g.Quad({x1, y, z0}, {x1, y, z1}, {e, y, z1}, {e, y, z0}, up, gc);
+  } else {
+    g.Quad({-e, y, -e}, {-e, y, e}, {e, y, e}, {e, y, -e}, up, gc);
+  }
+  ground_ = std::make_unique<Mesh>(g);
 }
 
 bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
@@ -295,26 +334,30 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
-  if (q.kerbs) marks_->Draw(*shader_, cam, cam.farClip);
+  if (q.kerbs) marks_->Draw(*shader_, cam, std::min(cam.farClip, kMarksWithin * std::max(zoom, 1.0f)));
   glPolygonOffset(-1, -4);
   roads_->Draw(*shader_, cam, cam.farClip);
   glDisable(GL_POLYGON_OFFSET_FILL);
   terrain_->Draw(*shader_, cam, cam.farClip);
-  glm::mat4 groundAt = glm::translate(glm::mat4(1), {cam.eye.x, groundY_, cam.eye.z}) *
-                       glm::scale(glm::mat4(1), glm::vec3(cam.farClip));
-  shader_->Draw(*ground_, groundAt, {1, 1, 1, 1});
-  // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom.
+  shader_->Draw(*ground_, glm::mat4(1), {1, 1, 1, 1});
+  // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom,
+  // drawn only above the far edge of the ground (below it every pixel is taken already).
   glDepthMask(GL_FALSE);
   glm::vec3 top(view.sky.r * 0.75f, view.sky.g * 0.8f, view.sky.b);
-  if (!sky_ || top != skyTop_ || haze != skyHaze_) {
-    skyTop_ = top, skyHaze_ = haze;
-    MeshData d;
-    d.vertices = {{{-1, -1, 1}, {0, 0, 1}, haze}, {{1, -1, 1}, {0, 0, 1}, haze},
-                  {{1, 1, 1}, {0, 0, 1}, top}, {{-1, 1, 1}, {0, 0, 1}, top}};
-    d.indices = {0, 1, 2, 0, 2, 3};
-    sky_ = std::make_unique<Mesh>(d);
+  float bottom = SkyBottom(cam, groundY_);
+  if (bottom < 1) {
+    if (!sky_ || top != skyTop_ || haze != skyHaze_ || bottom != skyBottom_) {
+      skyTop_ = top, skyHaze_ = haze, skyBottom_ = bottom;
+      glm::vec3 low = glm::mix(haze, top, (bottom + 1) / 2);
+      MeshData d;
+      d.vertices = {{{-1, bottom, 1}, {0, 0, 1}, low}, {{1, bottom, 1}, {0, 0, 1}, low},
+                    {{1, 1, 1}, {0, 0, 1}, top}, {{-1, 1, 1}, {0, 0, 1}, top}};
+      d.indices = {0, 1, 2, 0, 2, 3};
+      if (!sky_) sky_ = std::make_unique<Mesh>();
+      sky_->Upload(d, true);
+    }
+    shader_->DrawScreen(*sky_);
   }
-  shader_->DrawScreen(*sky_);
   // Shadows and the own rider's ring on the road, blended, under what stands on it.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

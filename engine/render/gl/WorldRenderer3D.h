@@ -73,6 +73,9 @@ class WorldRenderer3D {
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
   glm::vec3 skyTop_{0}, skyHaze_{0};
+  float skyBottom_ = -1;
+  // The height field's extent on the ground (x, z); empty without roads.
+  glm::vec2 fieldLo_{1e30f}, fieldHi_{-1e30f};
   bool built_ = false;
 };
 
