@@ -5,6 +5,7 @@
 // tiles loaded and freed about the eye.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -250,6 +251,68 @@ TEST_F(World3DTest, TreesStandBesideTheRoadAtTheGraphicsLevelsDensity) {
   EXPECT_GT(changed, 40);
   EXPECT_GT(darkGreen, changed / 3);
   EXPECT_EQ(onRoad, 0) << "no tree stood on the road";
+}
+
+TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
+  Frame();
+  const gl::SceneryDrawer* scenery = renderer->world3d()->scenery();
+  ASSERT_NE(scenery, nullptr);
+  auto houses = scenery->HousesWithin({0, 0, 300}, 400);
+  auto people = scenery->SpectatorsWithin({0, 0, 300}, 400);
+  ASSERT_GE(houses.size(), 3u);
+  ASSERT_GE(people.size(), 20u);
+  // The road is 10 m wide along x = 0: houses well off it, spectators just beyond its edges.
+  for (const auto& h : houses) EXPECT_GT(std::abs(h.foot.x) - std::hypot(h.size.x, h.size.z), 5 + 6) << h.foot.z;
+  for (const auto& p : people) {
+    EXPECT_GT(std::abs(p.foot.x), 5 + 1);
+    EXPECT_LT(std::abs(p.foot.x), 5 + 3.5f);
+    EXPECT_LT(p.facing.x * p.foot.x, 0) << "facing the road";
+  }
+  auto hueOf = [](Color32 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
+  auto hueOfColour = [](glm::vec3 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
+
+  // From straight above a house: its red roof at the ridge, the ground beyond its eaves.
+  const auto& h = houses[0];
+  float ridge = h.foot.y + h.size.y + std::min(h.size.x, h.size.z) * 0.8f;
+  camera->fieldOfView = 30;
+  camObject->transform().localPosition = {h.foot.x, ridge + 30, h.foot.z};
+  camObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
+  Image above = Frame();
+  Color32 roof = Pixel(above, At({h.foot.x, ridge, h.foot.z}));
+  EXPECT_GT(roof.r, roof.g + 40) << "the roof's tiles";
+  EXPECT_GT(roof.r, roof.b + 40);
+  float beyond = std::hypot(h.size.x, h.size.z) * 1.1f + 2.5f;
+  Color32 ground = Pixel(above, At({h.foot.x + beyond, h.foot.y + 1, h.foot.z}));
+  EXPECT_GT(ground.g, ground.r + 15) << "grass (or a tree) beyond the eaves";
+
+  // In front of a spectator in a coloured shirt: the shirt at the body, skin at the head.
+  auto coloured = std::find_if(people.begin(), people.end(), [](const auto& p) {
+    return std::max({p.colour.r, p.colour.g, p.colour.b}) - std::min({p.colour.r, p.colour.g, p.colour.b}) > 0.5f;
+  });
+  ASSERT_NE(coloured, people.end());
+  const auto& p = *coloured;
+  Vector3 eye{p.foot.x + p.facing.x * 5, p.foot.y + 1.4f, p.foot.z + p.facing.z * 5};
+  camObject->transform().localPosition = eye;
+  camObject->transform().localRotation = Quaternion::LookRotation(Vector3{p.foot.x, p.foot.y + 1.2f, p.foot.z} - eye);
+  camera->fieldOfView = 25;
+  Image front = Frame();
+  Color32 shirt = Pixel(front, At({p.foot.x, p.foot.y + 1.2f, p.foot.z}));
+  EXPECT_EQ(hueOf(shirt), hueOfColour(p.colour)) << int(shirt.r) << "," << int(shirt.g) << "," << int(shirt.b);
+  EXPECT_GT(std::max({shirt.r, shirt.g, shirt.b}) - std::min({shirt.r, shirt.g, shirt.b}), 60);
+  Color32 head = Pixel(front, At({p.foot.x, p.foot.y + 1.65f, p.foot.z}));
+  EXPECT_GT(head.r, head.g);
+  EXPECT_GT(head.g, head.b) << "skin";
+  // The lowest graphics level keeps fewer spectators, and every house.
+  camObject->transform().localPosition = {0, 3, 150};
+  camObject->transform().localRotation = Quaternion::Euler(5, 0, 0);
+  Frame();
+  int allHouses = scenery->housesDrawn(), allPeople = scenery->spectatorsDrawn();
+  EXPECT_GT(allPeople, 10);
+  QualitySettings::SetQualityLevel(0);
+  Frame();
+  EXPECT_LT(scenery->spectatorsDrawn(), allPeople);
+  EXPECT_GT(allHouses, 0);
+  EXPECT_EQ(scenery->housesDrawn(), allHouses);
 }
 
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {

@@ -165,6 +165,21 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       along += len;
     }
     for (size_t i = 0; i < n; ++i) index.Add(c[i], half);
+    // Spectators here and there along both edges, facing the road (not beside open water).
+    if (view.water) continue;
+    static const glm::vec3 kShirts[] = {{0.85f, 0.15f, 0.15f}, {0.95f, 0.8f, 0.15f}, {0.15f, 0.35f, 0.8f},
+                                        {0.95f, 0.95f, 0.95f}, {0.2f, 0.6f, 0.25f}, {0.9f, 0.45f, 0.1f}};
+    auto roadId = static_cast<int>(&r - view.roads.data());
+    for (size_t i = 0; i < n; ++i)
+      for (float s : {-1.0f, 1.0f}) {
+        int key = static_cast<int>(i) * 2 + (s > 0);
+        if (Hash01(key * 5 + 1, roadId * 31 + 7) >= 0.22f) continue;
+        float out = half + 1.2f + 2.0f * Hash01(key + 13, roadId + 3);
+        glm::vec3 foot = c[i] + side[i] * (s * out) - glm::vec3(0, 0.3f, 0);
+        float yaw = std::atan2(-side[i].x * s, -side[i].z * s);
+        scenery_->AddSpectator(foot, yaw, kShirts[static_cast<int>(Hash01(key + 7, roadId + 11) * 6) % 6],
+                               Hash01(key + 19, roadId + 17));
+      }
   }
   float baseY = lo.x > hi.x ? 0 : lo.y;
   // The height field: each point at the nearest road's height (a little below it beside the
@@ -195,9 +210,21 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         water[static_cast<size_t>(iz * nx + ix)] = wet;
         // Trees on the land beside the roads, here and there, never on the road or the water.
         float fromRoad = dist - s.halfWidth;
+        float jx = (Hash01(ix + 17, iz + 5) - 0.5f) * cell * 0.5f, jz = (Hash01(ix + 3, iz + 29) - 0.5f) * cell * 0.5f;
         if (!wet && fromRoad > 8 && fromRoad < 160 && Hash01(ix * 7 + 3, iz * 13 + 1) < 0.35f) {
-          float jx = (Hash01(ix + 17, iz + 5) - 0.5f) * cell * 0.5f, jz = (Hash01(ix + 3, iz + 29) - 0.5f) * cell * 0.5f;
           scenery_->AddTree({x + jx, y - 0.4f, z + jz}, 5 + 4 * Hash01(ix + 41, iz + 11), Hash01(ix + 101, iz + 57));
+        } else if (!wet && !view.water && fromRoad > 24 && fromRoad < 140 && Hash01(ix * 11 + 5, iz * 3 + 7) < 0.07f) {
+          // Now and then a house, its gable towards the road.
+          glm::vec3 half(3 + 3 * Hash01(ix + 7, iz + 71), 3 + 5 * Hash01(ix + 61, iz + 9), 4 + 3 * Hash01(ix + 23, iz + 43));
+          float reachOut = std::max(half.x, half.z) * 1.2f;
+          // The foot a little into the ground, which slopes gently about the field's point.
+          glm::vec3 foot(x + jx, y - 1, z + jz);
+          float toRoad = std::atan2(s.p.x - foot.x, s.p.z - foot.z);
+          if (fromRoad - reachOut - std::hypot(jx, jz) > 6) {
+            static const glm::vec3 kWalls[] = {{0.86f, 0.8f, 0.68f}, {0.78f, 0.76f, 0.72f}, {0.9f, 0.88f, 0.84f},
+                                               {0.72f, 0.6f, 0.48f}};
+            scenery_->AddHouse(foot, half, toRoad, kWalls[static_cast<int>(Hash01(ix + 5, iz + 3) * 4) % 4]);
+          }
         }
       }
     fieldLo_ = {x0, z0};

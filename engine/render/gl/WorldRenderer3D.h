@@ -54,6 +54,8 @@ class WorldRenderer3D {
   // The trees of the world and those drawn last frame.
   int trees() const { return scenery_ ? scenery_->trees() : 0; }
   int treesDrawn() const { return treesDrawn_; }
+  // The houses and spectators beside the roads, and those drawn last frame.
+  const SceneryDrawer* scenery() const { return scenery_.get(); }
 
  private:
   void BuildWorld(const WorldView& view);
