@@ -315,6 +315,54 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   EXPECT_EQ(scenery->housesDrawn(), allHouses);
 }
 
+TEST_F(World3DTest, ABannerShowsItsPictureReadFromEitherSideAndGoesWithItsBox) {
+  // A banner across the road 12 m ahead: the left half of its picture red, the right half blue,
+  // a white stripe along its top.
+  Image picture(32, 16, Color32{200, 30, 30, 255});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) picture.SetPixel(x, y, y < 3 ? Color32{250, 250, 250, 255} : Color32{30, 40, 200, 255});
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 3; ++y) picture.SetPixel(x, y, {250, 250, 250, 255});
+  auto texture = std::make_shared<Texture2D>(picture, "banner");
+  const Vector3 centre{0, 0.02f * 12 + 2.5f, 12};
+  int source = WorldView::AddBoxes([&](const Camera&, std::vector<WorldBox>& out) {
+    WorldBox b{centre, {0, 0, -1}, {4, 1, 0.1f}, {0.3f, 0.3f, 0.3f, 1}};
+    b.picture = texture;
+    out.push_back(b);
+  });
+  int live = gl::LiveObjects();
+  // Shaded by the sun or lit by the sky alone (the back), the picture keeps its hues.
+  auto hue = [](Color32 c) {
+    int lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+    return c.r > c.b + 50 && c.r > c.g + 50 ? 'r' : c.b > c.r + 50 ? 'b' : lo > 90 && hi - lo < 30 ? 'w' : '?';
+  };
+  // From behind the riders (the banner's front faces them), then from beyond it looking back.
+  for (float from : {-6.0f, 30.0f}) {
+    camObject->transform().localPosition = {0, 2.5f, from};
+    camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, from});
+    Image f = Frame();
+    Vector2 left = At(centre + Vector3{from < 12 ? -2.0f : 2.0f, -0.2f, 0});
+    Vector2 right = At(centre + Vector3{from < 12 ? 2.0f : -2.0f, -0.2f, 0});
+    Vector2 top = At(centre + Vector3{from < 12 ? -2.0f : 2.0f, 0.85f, 0});
+    EXPECT_EQ(hue(Pixel(f, left)), 'r') << "seen from z " << from;
+    EXPECT_EQ(hue(Pixel(f, right)), 'b') << "seen from z " << from;
+    EXPECT_EQ(hue(Pixel(f, top)), 'w') << "the picture upright, seen from z " << from;
+  }
+  EXPECT_EQ(renderer->world3d()->picturesUploaded(), 1);
+  EXPECT_GT(gl::LiveObjects(), live);
+  // A new picture in the same texture is shown; the upload goes with the box.
+  texture->image().Fill({30, 200, 30, 255});
+  texture->Apply();
+  camObject->transform().localPosition = {0, 2.5f, -6};
+  camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, -6});
+  Color32 green = Pixel(Frame(), At(centre));
+  EXPECT_GT(green.g, green.r + 50);
+  EXPECT_GT(green.g, green.b + 50);
+  WorldView::RemoveBoxes(source);
+  Frame();
+  EXPECT_EQ(renderer->world3d()->picturesUploaded(), 0);
+}
+
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {
   // The shipped models are read from their files.
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};

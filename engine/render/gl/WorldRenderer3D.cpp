@@ -96,6 +96,7 @@ float SkyBottom(const CameraMatrices& cam, float groundY) {
 WorldRenderer3D::WorldRenderer3D() {
   shader_ = std::make_unique<SceneShader>();
   instanced_ = std::make_unique<InstancedShader>();
+  pictures_ = std::make_unique<TexturedQuads>();
   riders_ = std::make_unique<RiderDrawer>();
   MeshData d;
   AddBox(d, {0, 0, 0}, {1, 1, 1}, {1, 1, 1});
@@ -358,6 +359,26 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   box_->Clear();
   glowBox_->Clear();
   treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, std::min(cam.farClip * 0.7f, kTreesWithin), q.sceneryDensity) : 0;
+  // The boxes' pictures on their front and back faces, just off them (the programs change).
+  bool anyPicture = false;
+  for (const WorldBox& b : boxes_) {
+    if (!b.picture) continue;
+    if (!anyPicture) pictures_->Begin(cam, fog, sunDir, sun, ambient), anyPicture = true;
+    Vector3 f{b.forward.x, 0, b.forward.z};
+    f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
+    glm::vec3 fwd = V(f), right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
+    for (float side : {1.0f, -1.0f}) {
+      // Seen from the front the picture's x runs to the box's left (the viewer's right).
+      glm::mat4 m(1);
+      m[0] = glm::vec4(-right * (b.half.x * side), 0);
+      m[1] = glm::vec4(0, b.half.y, 0, 0);
+      m[2] = glm::vec4(fwd * side, 0);
+      m[3] = glm::vec4(V(b.centre) + fwd * (side * (b.half.z + 0.01f)), 1);
+      pictures_->Draw(b.picture, m);
+    }
+  }
+  pictures_->EndFrame();
+  if (anyPicture) glBindTexture(GL_TEXTURE_2D, 0);
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);

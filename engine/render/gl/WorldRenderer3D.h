@@ -26,6 +26,7 @@
 #include "engine/render/gl/InstancedMesh.h"
 #include "engine/render/gl/RiderDrawer.h"
 #include "engine/render/gl/SceneryDrawer.h"
+#include "engine/render/gl/TexturedQuads.h"
 #include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
@@ -56,6 +57,8 @@ class WorldRenderer3D {
   int treesDrawn() const { return treesDrawn_; }
   // The houses and spectators beside the roads, and those drawn last frame.
   const SceneryDrawer* scenery() const { return scenery_.get(); }
+  // The pictures of the boxes (banners) uploaded now.
+  int picturesUploaded() const { return pictures_ ? pictures_->textures() : 0; }
 
  private:
   void BuildWorld(const WorldView& view);
@@ -70,6 +73,7 @@ class WorldRenderer3D {
   std::array<int, 3> drawn_{};
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
+  std::unique_ptr<TexturedQuads> pictures_;
   int treesDrawn_ = 0;
   std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
