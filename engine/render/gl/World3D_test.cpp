@@ -12,6 +12,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/RiderModels.h"
@@ -361,6 +362,31 @@ TEST_F(World3DTest, ABannerShowsItsPictureReadFromEitherSideAndGoesWithItsBox) {
   WorldView::RemoveBoxes(source);
   Frame();
   EXPECT_EQ(renderer->world3d()->picturesUploaded(), 0);
+}
+
+TEST_F(World3DTest, AGuideLineLiesOnTheRoadBehindWhatStandsOnIt) {
+  // A cyan line 1.5 m wide down the road's middle (its centre line dashed over it), and a red
+  // box standing on it 14 m ahead.
+  auto lineObject = GameObject::Create("Line");
+  auto* line = lineObject->AddComponent<LineRenderer>();
+  std::vector<Vector3> points;
+  for (int z = 0; z <= 200; z += 10) points.push_back({0, 0.02f * static_cast<float>(z), static_cast<float>(z)});
+  line->SetPositions(points);
+  line->startWidth = line->endWidth = 1.5f;
+  line->color = {0.2f, 0.9f, 1, 1};
+  const Vector3 boxAt{0, 0.02f * 14 + 0.5f, 14};
+  int source = WorldView::AddBoxes([&](const Camera&, std::vector<WorldBox>& out) {
+    out.push_back({boxAt, {0, 0, 1}, {0.6f, 0.5f, 0.3f}, {0.9f, 0.1f, 0.1f, 1}});
+  });
+  Image f = Frame();
+  WorldView::RemoveBoxes(source);
+  auto cyan = [](Color32 c) { return c.b > c.r + 80 && c.g > c.r + 60; };
+  EXPECT_TRUE(cyan(Pixel(f, At({0.45f, 0.02f * 6, 6})))) << "the line on the road before the box";
+  EXPECT_TRUE(cyan(Pixel(f, At({0.45f, 0.02f * 40, 40})))) << "and beyond it";
+  Color32 box = Pixel(f, At(boxAt + Vector3{0.3f, -0.2f, -0.3f}));
+  EXPECT_GT(box.r, box.b + 60) << "the box hides the line behind it";
+  Color32 road = Pixel(f, At({2.5f, 0.02f * 8, 8}));
+  EXPECT_FALSE(cyan(road)) << "the road beside the line";
 }
 
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlScene.h"
 
@@ -383,6 +384,30 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
   if (q.kerbs) marks_->Draw(*shader_, cam, std::min(cam.farClip, kMarksWithin * std::max(zoom, 1.0f)));
+  // Lines (a stage's guide line) as flat ribbons on the road in their colour, through a lens;
+  // the maps seen from above draw them as strokes over the picture.
+  if (!camera.orthographic) {
+    lines_.Clear();
+    LineRenderer::ForEachDrawn(camera, [&](const LineRenderer& line, const std::vector<Vector3>& points) {
+      const float half = std::max((line.startWidth + line.endWidth) / 4, 0.02f);
+      const glm::vec3 colour = C(line.color);
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        glm::vec3 a = V(points[i]) + glm::vec3(0, 0.05f, 0), b = V(points[i + 1]) + glm::vec3(0, 0.05f, 0);
+        glm::vec3 along = b - a;
+        along.y = 0;
+        if (glm::length(along) < 1e-4f) continue;
+        glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), along)) * half;
+        lines_.Quad(a - side, b - side, b + side, a + side, {0, 1, 0}, colour);
+      }
+    });
+    if (!lines_.indices.empty()) {
+      if (!lineMesh_) lineMesh_ = std::make_unique<Mesh>();
+      lineMesh_->Upload(lines_, true);
+      // Lifted off the road enough; a steep offset would pull a far line through what stands on it.
+      glPolygonOffset(-1, -2);
+      shader_->Draw(*lineMesh_, glm::mat4(1), {1, 1, 1, 1}, false);
+    }
+  }
   glPolygonOffset(-1, -4);
   roads_->Draw(*shader_, cam, cam.farClip);
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -74,6 +74,8 @@ class WorldRenderer3D {
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
   std::unique_ptr<TexturedQuads> pictures_;
+  MeshData lines_;
+  std::unique_ptr<Mesh> lineMesh_;
   int treesDrawn_ = 0;
   std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
