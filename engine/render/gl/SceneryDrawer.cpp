@@ -19,10 +19,11 @@ SceneryDrawer::SceneryDrawer(float tileSize) : size_(tileSize) {
   AddSphere(crown, 4, 6, {0.16f, 0.42f, 0.16f});
   trunk_ = std::make_unique<InstancedMesh>(trunk);
   crown_ = std::make_unique<InstancedMesh>(crown);
-  // A house: walls of a unit box from the ground up, a ridged roof in tile red on top.
+  // A house: walls of a unit box from the ground up, a ridged roof in slate on top (no red or
+  // orange in the scenery: those are the riders' marker colours).
   MeshData walls, roof, body, person;
   AddBox(walls, {0, 0.5f, 0}, {1, 0.5f, 1}, {1, 1, 1});
-  const glm::vec3 tile(0.55f, 0.22f, 0.16f);
+  const glm::vec3 tile(0.3f, 0.31f, 0.38f);
   const glm::vec3 l0(-1.08f, 0, -1.08f), l1(-1.08f, 0, 1.08f), r0(1.08f, 0, -1.08f), r1(1.08f, 0, 1.08f),
       ridge0(0, 1, -1.08f), ridge1(0, 1, 1.08f);
   roof.Quad(l0, l1, ridge1, ridge0, glm::normalize(glm::vec3(-1, 1.08f, 0)), tile);

@@ -272,7 +272,7 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   auto hueOf = [](Color32 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
   auto hueOfColour = [](glm::vec3 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
 
-  // From straight above a house: its red roof at the ridge, the ground beyond its eaves.
+  // From straight above a house: its slate roof at the ridge, the ground beyond its eaves.
   const auto& h = houses[0];
   float ridge = h.foot.y + h.size.y + std::min(h.size.x, h.size.z) * 0.8f;
   camera->fieldOfView = 30;
@@ -280,8 +280,9 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   camObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
   Image above = Frame();
   Color32 roof = Pixel(above, At({h.foot.x, ridge, h.foot.z}));
-  EXPECT_GT(roof.r, roof.g + 40) << "the roof's tiles";
-  EXPECT_GT(roof.r, roof.b + 40);
+  EXPECT_LT(std::abs(roof.r - roof.g), 20) << "the roof's slate";
+  EXPECT_GT(roof.b, roof.r + 5);
+  EXPECT_LT(roof.r + roof.g + roof.b, 3 * 150);
   float beyond = std::hypot(h.size.x, h.size.z) * 1.1f + 2.5f;
   Color32 ground = Pixel(above, At({h.foot.x + beyond, h.foot.y + 1, h.foot.z}));
   EXPECT_GT(ground.g, ground.r + 15) << "grass (or a tree) beyond the eaves";

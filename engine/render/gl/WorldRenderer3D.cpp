@@ -169,8 +169,8 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     for (size_t i = 0; i < n; ++i) index.Add(c[i], half);
     // Spectators here and there along both edges, facing the road (not beside open water).
     if (view.water) continue;
-    static const glm::vec3 kShirts[] = {{0.85f, 0.15f, 0.15f}, {0.95f, 0.8f, 0.15f}, {0.15f, 0.35f, 0.8f},
-                                        {0.95f, 0.95f, 0.95f}, {0.2f, 0.6f, 0.25f}, {0.9f, 0.45f, 0.1f}};
+    static const glm::vec3 kShirts[] = {{0.8f, 0.15f, 0.5f}, {0.95f, 0.8f, 0.15f}, {0.15f, 0.35f, 0.8f},
+                                        {0.95f, 0.95f, 0.95f}, {0.2f, 0.6f, 0.25f}, {0.55f, 0.3f, 0.7f}};
     auto roadId = static_cast<int>(&r - view.roads.data());
     for (size_t i = 0; i < n; ++i)
       for (float s : {-1.0f, 1.0f}) {
