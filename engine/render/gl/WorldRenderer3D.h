@@ -1,6 +1,8 @@
 // The world view drawn in 3D: a sky backdrop, terrain as a height field that follows the roads'
-// elevation (open water and banks on a rowing course), trees beside the roads at the graphics
-// level's density, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
+// elevation (open water and banks on a rowing course), trees, houses and spectators beside the
+// roads (trees and spectators at the graphics level's density), the roads as ribbons with edge and
+// lane marks, lines (guide lines) lying on them, the boxes of the world's box sources (gates,
+// arches, marks) with their pictures, and every rider as a model (a bike
 // with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
 // boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
 // same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
