@@ -9,7 +9,6 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/SettleChecks.h"
 #include "engine/Task.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ResultApi.h"
@@ -395,11 +394,7 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   };
   workerDone_ = done;
   waitingOnMain_ = waiting;
-  // The worker's steps count as outside work under way, so that the frames that wait for such
-  // work take each of its answers at the same frame however long the files and sockets took.
-  engine::SettleChecks::BeginWork();
   worker_ = std::thread([=] {
-    UploadSupport::CountedWorker counted;
     struct DoneMark {
       std::shared_ptr<std::atomic<bool>> done;
       ~DoneMark() { done->store(true); }

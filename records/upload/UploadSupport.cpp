@@ -7,7 +7,6 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/SettleChecks.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"
@@ -31,27 +30,13 @@ const engine::AppConfig::Setting kEventGroup{"record_event_group", "storage", 0,
 
 using Promise = std::promise<TaskableAccessResult>;
 
-// Whether this thread is a counted worker (CountedWorker).
-thread_local bool t_counted = false;
-
-// Who holds a counted worker's work while its request is out: the request (0), the worker again
-// with the answer (1) or the worker that gave up waiting (2).
-enum Holder : int { kRequest = 0, kAnswered = 1, kGaveUp = 2 };
-
-engine::Task<void> RunPost(std::string path, std::string body, std::shared_ptr<Promise> done,
-                           std::shared_ptr<std::atomic<int>> holder) {
+engine::Task<void> RunPost(std::string path, std::string body, std::shared_ptr<Promise> done) {
   TaskableAccessResult r;
   try {
     auto req = HttpRequest::New(path);
     r = co_await req.Post(body);
   } catch (const std::exception& e) {
     r.exception = e.what();
-  }
-  // The worker's next steps are under way from the answer on, until it posts again.
-  if (holder) {
-    engine::SettleChecks::BeginWork();
-    int expected = kRequest;
-    if (!holder->compare_exchange_strong(expected, kAnswered)) engine::SettleChecks::EndWork();
   }
   done->set_value(std::move(r));
 }
@@ -62,35 +47,18 @@ std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, cons
                                                    int timeoutMs, const std::atomic<bool>* stop) {
   auto done = std::make_shared<Promise>();
   auto result = done->get_future();
-  auto holder = t_counted ? std::make_shared<std::atomic<int>>(kRequest) : nullptr;
-  engine::MainLoop::Post([path, body, done, holder] { engine::StartRoutine(RunPost(path, body, done, holder)); });
-  if (holder) engine::SettleChecks::EndWork();  // the request holds it now
-  // Without the answer the worker goes on by itself: its work is under way again.
-  auto unanswered = [&holder]() -> std::optional<TaskableAccessResult> {
-    if (holder) {
-      int expected = kRequest;
-      if (holder->compare_exchange_strong(expected, kGaveUp)) engine::SettleChecks::BeginWork();
-    }
-    return std::nullopt;
-  };
+  engine::MainLoop::Post([path, body, done] { engine::StartRoutine(RunPost(path, body, done)); });
   auto start = std::chrono::steady_clock::now();
   while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-    if (stop && stop->load()) return unanswered();
+    if (stop && stop->load()) return std::nullopt;
     if (timeoutMs > 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
-      return unanswered();
+      return std::nullopt;
   }
   try {
     return result.get();
   } catch (const std::future_error&) {  // the routine ended without an outcome (loop reset)
-    return unanswered();
+    return std::nullopt;
   }
-}
-
-CountedWorker::CountedWorker() { t_counted = true; }
-
-CountedWorker::~CountedWorker() {
-  t_counted = false;
-  engine::SettleChecks::EndWork();
 }
 
 std::string ProofCode(const std::string& key) {

@@ -19,22 +19,9 @@ namespace quorin::UploadSupport {
 
 // Starts POST API base + `path` (or a full address) with the rider's token and `body` on the
 // main thread and waits for its outcome: at most `timeoutMs` (0 = until it ends or `stop` is set).
-// nullopt when the wait ended first. On a counted worker (CountedWorker) the work under way passes
-// to the main thread with the request and comes back with its answer.
+// nullopt when the wait ended first.
 std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
                                                    int timeoutMs, const std::atomic<bool>* stop);
-
-// A worker whose steps the main loop's outside-work checks see under way (engine/SettleChecks.h),
-// so that each answer it posts is taken at the same frame at any pace. The main thread calls
-// engine::SettleChecks::BeginWork() before it starts the thread; the thread's first line makes
-// one of these, which ends that work when the thread's function ends.
-class CountedWorker {
- public:
-  CountedWorker();
-  ~CountedWorker();
-  CountedWorker(const CountedWorker&) = delete;
-  CountedWorker& operator=(const CountedWorker&) = delete;
-};
 // True when the request failed or the server answered anything but code 200.
 inline bool Refused(const TaskableAccessResult& r) { return r.hasError() || r.code() != 200; }
 // MD5 of the proof prefix, `key` and the proof suffix (settings "record_proof_prefix" and
