@@ -286,8 +286,26 @@ class Runner {
       return page && page->gate && page->gate->updateProtoUI && page->gate->updateProtoUI->IsShown();
     };
     auto contentShown = [] { return LoginPageCtrl::manager && LoginPageCtrl::manager->contentShown; };
-    if (!RunUntil([&] { return consentShown() || contentShown(); }, 120))
-      return Fail("launch", "the login page did not show (gate or node list)");
+    // The gate's own dialog (a failed asset download with its retry, a server error): the rider
+    // retries where it says it retries, a few times, and otherwise the launch ends with its text.
+    auto gateAlert = []() -> InfoConfirmAlert* {
+      auto* gc = GameController::manager;
+      auto* alert = gc ? gc->infoConfirmAlert : nullptr;
+      return alert && alert->IsShown() ? alert : nullptr;
+    };
+    for (int retries = 0;; ++retries) {
+      if (!RunUntil([&] { return consentShown() || contentShown() || gateAlert(); }, 120))
+        return Fail("launch", "the login page did not show (gate or node list)");
+      InfoConfirmAlert* alert = consentShown() || contentShown() ? nullptr : gateAlert();
+      if (!alert) break;
+      const std::string text = alert->contentText->text;
+      // "…点击确定重试": the dialog's own words say its confirm button retries.
+      const bool retry = text.find("重试") != std::string::npos;
+      if (!retry || retries == 3) return Fail("launch", "the launcher said \"" + text + "\"");
+      out_ << "launcher: \"" << text << "\", retrying\n";
+      alert->confirmBtn->Press();
+      if (!RunUntil([&] { return !alert->IsShown(); }, 10)) return Fail("launch", "the launcher's retry did not answer");
+    }
     if (consentShown()) {
       if (opt_.atPage) opt_.atPage("consent");
       LoginPageCtrl::manager->gate->updateProtoUI->agreeBtn->Press();

@@ -178,6 +178,30 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
 // The real-time link fails twice during a ride: the ride goes on to its result and upload. (The
 // script's own riders beside the rider keep to a lock-step that a dropped link breaks: they stay
 // away.)
+// The launcher's failed asset download offers a retry: the rider takes it, and the ride goes on
+// once the server answers again; a server that keeps failing ends the launch with the dialog's
+// own words, not after a wait.
+TEST_F(FaultRecoveryTest, TheLaunchersAssetRetryIsTakenUntilTheServerAnswers) {
+  struct Case {
+    std::string faults;
+    int rc, retries;
+  };
+  for (const Case& c : {Case{"assets=500:2", 0, 2}, Case{"assets=timeout:1", 0, 1}, Case{"assets=503:9", 1, 3}}) {
+    SCOPED_TRACE(c.faults);
+    testing::TempDataDir dir;
+    FaultRun run(dir.Path(), kFreeRide, c.faults, Family::Assets);
+    EXPECT_EQ(run.rc, c.rc) << run.out;
+    int retries = 0;
+    for (size_t at = 0; (at = run.out.find("launcher: \"资源下载失败", at)) != std::string::npos; ++at) ++retries;
+    EXPECT_EQ(retries, c.retries) << run.out;
+    if (c.rc == 0) {
+      EXPECT_EQ(run.completedUploads, 1) << run.out;
+    } else {
+      EXPECT_NE(run.out.find("ride failed at launch: the launcher said \"资源下载失败"), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST_F(FaultRecoveryTest, TheRideGoesOnThroughRealtimeFaults) {
   for (const std::string fault : {"drop", "silent", "malformed", "replay"}) {
     SCOPED_TRACE(fault);
