@@ -1,10 +1,12 @@
 // The app's scripted ride in process on the local services, as `scripts/run` rides it: sign in,
 // connect the simulated trainer and strap, free ride on the fixture world, ride, finish and
 // upload. Timed is the riding itself ("ride_s", wall clock; "main_cpu_s" of it the main thread's
-// processor time, the rest is waiting); "x_real_time" is ridden seconds per wall second; "rss_mb" the largest resident memory seen during the ride. Targets: 5 minutes
-// with the two scripted riders and the bots at 1,000x or better, 3 hours with them in under 30 s;
-// the figure without peers beside them. The crowd run rides 3 hours with 2,000 riders for its
-// memory figure (target under 200 MB); it steps one frame a ridden second (every object and
+// processor time, the rest is waiting); "x_real_time" is ridden seconds per wall second; "rss_mb"
+// the largest resident memory seen during the ride; "company_vs_alone" the ride's time with the
+// scripted riders and bots over its time alone (the alone run goes first). Targets: 5 minutes
+// with the two scripted riders and the bots at 2,000x or better, 3 hours with them in under 6 s;
+// a 5-minute ride in a crowd of 2,000 at 200x. The crowd run of 3 hours with 2,000 riders is
+// there for its memory figure (target under 150 MB); it steps one frame a ridden second (every object and
 // every second's data of the 60-frame ride, at a sixtieth of its frames) so that it ends in
 // about a minute.
 #include <benchmark/benchmark.h>
@@ -12,9 +14,11 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "app/AppServices.h"
 #include "local/LocalServices.h"
@@ -113,16 +117,23 @@ void BM_ScriptedRide(benchmark::State& state) {
   state.counters["main_cpu_s"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["x_real_time"] = wall > 0 ? ridden / wall : 0;
   state.counters["rss_mb"] = rss;
+  // The same ride alone ran just before (the arguments list it first): how much the company
+  // costs, as the ride's wall time with it over the time without.
+  static std::map<std::tuple<double, int, int>, double> aloneSeconds;
+  const auto key = std::make_tuple(minutes, crowd, fps);
+  const double perRide = wall / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  if (!company && perRide > 0) aloneSeconds[key] = perRide;
+  if (company && aloneSeconds.count(key)) state.counters["company_vs_alone"] = perRide / aloneSeconds[key];
   state.SetLabel(std::string(company ? "with the two scripted riders and the bots" : "no peers, no bots") +
                  (crowd ? ", crowd of " + std::to_string(crowd) : "") +
                  (fps != 60 ? ", " + std::to_string(fps) + " frame(s) a second" : ""));
 }
 BENCHMARK(BM_ScriptedRide)
     ->ArgNames({"minutes", "company", "crowd", "fps"})
-    ->Args({5, 1, 0, 60})
     ->Args({5, 0, 0, 60})
-    ->Args({180, 1, 0, 60})
+    ->Args({5, 1, 0, 60})
     ->Args({180, 0, 0, 60})
+    ->Args({180, 1, 0, 60})
     ->Args({5, 1, 2000, 60})
     ->Args({180, 1, 2000, 1})
     ->UseManualTime()

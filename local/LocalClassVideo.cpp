@@ -1,6 +1,8 @@
 #include "local/LocalClassVideo.h"
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
 
 #include <nlohmann/json.hpp>
 
@@ -63,18 +65,26 @@ bool RouteLocalClassVideo(testing::AssetServer& assets, std::function<bool(const
   const fs::path folder = fs::path(assets.Folder()) / "classvideo";
   std::error_code ec;
   fs::create_directories(folder, ec);
-  for (int i = 0; i < F::kSteps; ++i) {
-    std::vector<engine::Color32> colours(F::kVideoSeconds, F::kColours[i]);
-    std::string made = testing::ColourVideo::Make(folder.string(), std::string(F::kVideoIds[i]) + "_SD.mp4", colours,
-                                                  30, 320, 180, true);
-    if (made.empty()) {
-      engine::Log::Error("[LocalClassVideo] the coach video ", F::kVideoIds[i], " could not be made");
-      return false;
-    }
-    fs::copy_file(made, folder / (std::string(F::kVideoIds[i]) + "_LD.mp4"), fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    engine::Log::Error("[LocalClassVideo] no folder for the coach videos: ", ec.message());
+    return false;
   }
+  // The videos are encoded when the first of them is asked for: most runs never play one.
+  auto made = std::make_shared<std::once_flag>();
+  auto makeVideos = [made, dir = folder.string()] {
+    std::call_once(*made, [&dir] {
+      for (int i = 0; i < F::kSteps; ++i) {
+        std::vector<engine::Color32> colours(F::kVideoSeconds, F::kColours[i]);
+        std::string file = testing::ColourVideo::Make(dir, std::string(F::kVideoIds[i]) + "_SD.mp4", colours, 30, 320, 180, true);
+        std::error_code copyError;
+        if (!file.empty())
+          fs::copy_file(file, fs::path(dir) / (std::string(F::kVideoIds[i]) + "_LD.mp4"), fs::copy_options::overwrite_existing, copyError);
+        if (file.empty() || copyError) engine::Log::Error("[LocalClassVideo] the coach video ", F::kVideoIds[i], " could not be made");
+      }
+    });
+  };
   auto& http = assets.http();
-  http.ServeStatic(F::kVideoPrefix, folder.string());
+  http.ServeStatic(F::kVideoPrefix, folder.string(), makeVideos);
   const std::string base = assets.BaseUrl();
   http.Route("GET", std::string(RequestUrl::getWorkoutDetailUrl) + std::to_string(F::kClassId),
              [tokenValid](const Request& r) {

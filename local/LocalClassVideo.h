@@ -1,8 +1,8 @@
 // The local API's coach videos: a class with a structured workout of three steps with one coach
 // video each,
 // the video play addresses ("/api/v1/video/play", for the rider's token only) and the MP4 files
-// themselves (generated at start: one colour per video, with sound), served from the asset
-// server's folder. A video id the server does not know answers code 404.
+// themselves (encoded when the first is asked for: one colour per video, with sound), served
+// from the asset server's folder. A video id the server does not know answers code 404.
 //
 //   RouteLocalClassVideo(assets, [&](const std::string& t) { return t == riderToken; });
 //
@@ -29,7 +29,8 @@ struct LocalClassVideoFixture {
   static constexpr const char* kVideoPrefix = "/classvideo/";
 };
 
-// Generates the videos and adds the routes; false when the videos could not be made.
+// Adds the routes (the videos are made on their first request); false when their folder
+// cannot be made.
 bool RouteLocalClassVideo(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid);
 
 }  // namespace quorin::app

@@ -72,6 +72,14 @@ bool LocalServices::Start(std::string* error) {
     assets_.reset();
     return false;
   }
+  // The catalogue is built once, with every bundle the services below add.
+  assets_->HoldRebuilds();
+  struct Resume {
+    std::unique_ptr<testing::AssetServer>& assets;  // gone when a step below failed
+    ~Resume() {
+      if (assets) assets->ResumeRebuilds();
+    }
+  } resume{assets_};
   if (!BuildWorld(error)) {
     assets_.reset();
     return false;

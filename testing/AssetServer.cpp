@@ -36,6 +36,8 @@ struct AssetServer::Impl {
   std::string contentVersion = "1", extraLocaleText;
   int mapRevision = 0;
   std::function<void(engine::AssetBuilder&)> extraBundles;
+  int holds = 0;         // HoldRebuilds without their ResumeRebuilds
+  bool pending = false;  // a rebuild asked for while held
   std::string terrainList = "BlockA\nBlockB\n";
   std::vector<std::pair<std::string, std::string>> terrainBlocks{
       {"Assets/AddressableStreamingHelper/DATASETS/BlockA.prefab", "block a"}};
@@ -162,10 +164,19 @@ void AssetServer::AddExtraBundles(std::function<void(engine::AssetBuilder&)> add
   });
 }
 
+void AssetServer::HoldRebuilds() { ++impl_->holds; }
+
+void AssetServer::ResumeRebuilds() {
+  if (impl_->holds == 0 || --impl_->holds > 0 || !impl_->pending) return;
+  Rebuild(impl_->contentVersion, impl_->extraLocaleText, impl_->mapRevision);
+}
+
 void AssetServer::Rebuild(const std::string& contentVersion, const std::string& extraLocaleText, int mapRevision) {
   impl_->contentVersion = contentVersion;
   impl_->extraLocaleText = extraLocaleText;
   impl_->mapRevision = mapRevision;
+  impl_->pending = impl_->holds > 0;
+  if (impl_->pending) return;
   json en{{"id", "en"},
           {"languageName", "English"},
           {"flagName", "en"},

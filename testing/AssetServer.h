@@ -55,6 +55,11 @@ class AssetServer {
   void SetStreamedTerrain(std::string list, std::vector<std::pair<std::string, std::string>> blocks);
   // Adds more bundles after those already set (the catalogue is rebuilt with both).
   void AddExtraBundles(std::function<void(engine::AssetBuilder&)> add);
+  // Holds the rebuilds: until ResumeRebuilds the calls above only record what they change, and
+  // ResumeRebuilds builds the catalogue once when anything changed. For a set-up that changes
+  // several things at once (each rebuild draws and packs every bundle again). Nestable.
+  void HoldRebuilds();
+  void ResumeRebuilds();
   // Overwrites the served bundle file of `bundleName` with bytes of the same size.
   void CorruptBundle(const std::string& bundleName);
   // The served file name of a bundle ("" when unknown).

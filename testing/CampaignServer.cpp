@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
+#include <mutex>
 #include <ctime>
 
 #include <qrencode.h>
@@ -50,6 +52,21 @@ std::string CampaignServer::QrPicture(const std::string& text) {
 }
 
 std::string CampaignServer::Picture(const std::string& name) {
+  // Each page visit asks again for the same few pictures: drawn once, kept (a bounded few, as
+  // the names come from the request).
+  static std::mutex mutex;
+  static std::map<std::string, std::string> drawn;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = drawn.find(name); it != drawn.end()) return it->second;
+  }
+  std::string png = Draw(name);
+  std::lock_guard lock(mutex);
+  if (drawn.size() < 64) drawn.emplace(name, png);
+  return png;
+}
+
+std::string CampaignServer::Draw(const std::string& name) {
   if (name == "qr") return QrPicture(kContactLink);
   if (name == "banner0" || name == "banner1") {
     const int i = name.back() - '0';

@@ -69,6 +69,7 @@ class CampaignServer {
   static inline const std::string kContactLink = "https://service.quorin.test/contact";
 
  private:
+  static std::string Draw(const std::string& name);  // Picture, drawn anew
   LocalHttpServer& http_;
   std::function<bool(const std::string&)> tokenValid_;
   mutable std::mutex mu_;

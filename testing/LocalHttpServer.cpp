@@ -1,17 +1,22 @@
 #include "testing/LocalHttpServer.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "engine/Log.h"
 
 namespace quorin::testing {
 namespace {
@@ -96,6 +101,7 @@ struct LocalHttpServer::Impl {
   };
 
   std::unique_ptr<httplib::Server> server;
+  socket_t listenSocket = -1;  // set while the server binds
   bool tls = false;
   std::thread thread;
   int port = 0;
@@ -105,7 +111,11 @@ struct LocalHttpServer::Impl {
   std::condition_variable stopCv;
   bool stopping = false;
   std::vector<RouteEntry> routes;
-  std::vector<std::pair<std::string, std::string>> statics;  // url prefix, folder
+  struct Static {
+    std::string prefix, folder;
+    std::function<void()> prepare;
+  };
+  std::vector<Static> statics;
   std::vector<Failure> failures;
   Interceptor interceptor;
   std::vector<Request> log;
@@ -115,6 +125,7 @@ struct LocalHttpServer::Impl {
   Reply Dispatch(const Request& req) {
     Handler handler;
     std::string staticPrefix, staticFolder;
+    std::function<void()> prepare;
     {
       std::lock_guard lock(mutex);
       for (auto& f : failures) {
@@ -135,11 +146,12 @@ struct LocalHttpServer::Impl {
       if (best) {
         handler = best->handler;
       } else {
-        for (auto& [prefix, folder] : statics) {
-          if ((req.method == "GET" || req.method == "HEAD") && req.path.rfind(prefix, 0) == 0 &&
-              prefix.size() > staticPrefix.size()) {
-            staticPrefix = prefix;
-            staticFolder = folder;
+        for (auto& s : statics) {
+          if ((req.method == "GET" || req.method == "HEAD") && req.path.rfind(s.prefix, 0) == 0 &&
+              s.prefix.size() > staticPrefix.size()) {
+            staticPrefix = s.prefix;
+            staticFolder = s.folder;
+            prepare = s.prepare;
           }
         }
       }
@@ -151,7 +163,10 @@ struct LocalHttpServer::Impl {
         return Reply::Text(std::string("handler threw: ") + e.what(), 500);
       }
     }
-    if (!staticFolder.empty()) return ServeFile(req, staticPrefix, staticFolder);
+    if (!staticFolder.empty()) {
+      if (prepare) prepare();
+      return ServeFile(req, staticPrefix, staticFolder);
+    }
     return Reply::Text("no route for " + req.method + " " + req.path, 404);
   }
 
@@ -291,6 +306,11 @@ LocalHttpServer::LocalHttpServer(const std::string& certFile, const std::string&
   s.Options(".*", handler);
   // One request per connection: Stop never waits for an idle keep-alive connection.
   s.set_keep_alive_max_count(1);
+  // The listening socket, so that Start can widen its queue of pending connections.
+  s.set_socket_options([im = impl_.get()](socket_t sock) {
+    httplib::default_socket_options(sock);
+    im->listenSocket = sock;
+  });
 }
 
 LocalHttpServer::~LocalHttpServer() { Stop(); }
@@ -304,6 +324,11 @@ bool LocalHttpServer::Start() {
   }
   impl_->port = impl_->server->bind_to_any_port("127.0.0.1");
   if (impl_->port <= 0) return false;
+  // The library listens with a queue of 5 pending connections; with a connection per request
+  // a burst of a page's pictures overflows it, and each refused connection is tried again by
+  // the client only a second later. Listening again on the bound socket widens the queue.
+  if (impl_->listenSocket >= 0 && ::listen(impl_->listenSocket, SOMAXCONN) != 0)
+    engine::Log::Warning("[LocalHttpServer] the connection queue stays at its default: ", std::strerror(errno));
   impl_->running = true;
   impl_->thread = std::thread([this] { impl_->server->listen_after_bind(); });
   // A Stop() before the listen loop runs would be missed by the server and hang the join.
@@ -347,9 +372,9 @@ void LocalHttpServer::RoutePrefix(const std::string& method, const std::string& 
   routes.push_back({method, prefix, true, std::move(handler)});
 }
 
-void LocalHttpServer::ServeStatic(const std::string& urlPrefix, const std::string& folder) {
+void LocalHttpServer::ServeStatic(const std::string& urlPrefix, const std::string& folder, std::function<void()> prepare) {
   std::lock_guard lock(impl_->mutex);
-  impl_->statics.emplace_back(urlPrefix, folder);
+  impl_->statics.push_back({urlPrefix, folder, std::move(prepare)});
 }
 
 void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) {

@@ -91,7 +91,9 @@ class LocalHttpServer {
   void RoutePrefix(const std::string& method, const std::string& prefix, Handler handler);
   // Serves the files under `folder` at `urlPrefix` (GET and HEAD) with single byte ranges
   // ("Range: bytes=a-b", "a-", "-n") answered 206 with Content-Range, 416 when out of range.
-  void ServeStatic(const std::string& urlPrefix, const std::string& folder);
+  // `prepare`, when given, runs on the server thread before each of those requests is answered
+  // (files made on first demand); it must be thread-safe and cheap once its work is done.
+  void ServeStatic(const std::string& urlPrefix, const std::string& folder, std::function<void()> prepare = {});
   // The next `count` requests to `path` (any method) get `reply` instead of their route.
   void FailNext(const std::string& path, Reply reply, int count = 1);
   // Requests to `path` wait, unanswered, until Release(path) (or Stop); the test decides

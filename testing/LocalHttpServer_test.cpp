@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <cstdlib>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -120,6 +125,43 @@ TEST_F(LocalHttpServerTest, StaticFilesAnswerByteRanges) {
   EXPECT_EQ(Fetch("/files/sub/missing").status, 404);
   EXPECT_EQ(Fetch("/files/%2e%2e/secret.txt").status, 404);  // never outside the folder
   EXPECT_EQ(Fetch("/files/sub/f.txt", "POST").status, 404);
+}
+
+TEST_F(LocalHttpServerTest, StaticFilesCanBeMadeOnTheirFirstRequest) {
+  auto folder = std::filesystem::path(data().Root()) / "made";
+  std::filesystem::create_directories(folder);
+  std::atomic<int> prepared{0};
+  server.ServeStatic("/made", folder.string(), [&] {
+    if (prepared++ == 0) std::ofstream(folder / "v.bin") << "made late";
+  });
+  server.Route("GET", "/other", [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply::Text("x"); });
+  EXPECT_EQ(Fetch("/other").status, 200);
+  EXPECT_EQ(prepared, 0);  // nothing made for other paths
+  auto first = Fetch("/made/v.bin");
+  EXPECT_EQ(first.status, 200);
+  EXPECT_EQ(first.body, "made late");
+  EXPECT_EQ(Fetch("/made/v.bin", "GET", {{"Range", "bytes=5-"}}).body, "late");
+  EXPECT_EQ(prepared, 2);  // asked before each answer; the server leaves the once to the caller
+}
+
+// The queue of connections not yet taken by the server (its listen backlog) holds a burst of
+// a page's requests: with the library's 5, further connections are dropped and their clients
+// try again only a second later. Read from the kernel's view of the listening socket.
+TEST_F(LocalHttpServerTest, ListensWithAQueueForABurstOfConnections) {
+  int backlog = -1;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_in addr{};
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0 || addr.sin_family != AF_INET ||
+        ntohs(addr.sin_port) != server.Port())
+      continue;
+    tcp_info info{};
+    socklen_t infoLen = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &infoLen) == 0 && info.tcpi_state == TCP_LISTEN)
+      backlog = static_cast<int>(info.tcpi_sacked);  // a listening socket's largest queue
+  }
+  EXPECT_GE(backlog, 64);
 }
 
 TEST_F(LocalHttpServerTest, StopCutsSlowRepliesShort) {
