@@ -17,6 +17,7 @@
 #include "rewards/sponsor/AdManager.h"
 #include "rewards/sponsor/AdSpaceManager.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/gates/RaceGates.h"
 #include "ride/hud/GameLoadingUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/quickplay/QuickPlayManager.h"
@@ -61,6 +62,13 @@ void JoinWorldSponsors(RideComposition& ride) {
   }
   ads->matchObjs.push_back(engine::GameObject::Create("EventDecorations", world.get()).get());
   ads->normalObjs.push_back(engine::GameObject::Create("RideDecorations", world.get()).get());
+  // The race gates' arches carry the arch space's picture (the sponsor's, else its default)
+  // while this ride's spaces live.
+  std::weak_ptr<engine::WorldMaterial> arch = ads->materials.front();
+  raceArchPicture = [arch]() -> std::shared_ptr<const engine::Texture2D> {
+    auto mat = arch.lock();
+    return mat ? mat->GetTexture(AdManager::kMainTex) : nullptr;
+  };
 }
 
 // Waits for the sponsor loading picture (at most its time limit), then loads the ride.

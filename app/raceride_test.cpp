@@ -4,7 +4,9 @@
 // both servers, and the rider's rank shown with the riders tied ahead kept in the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -16,6 +18,9 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/render/WorldMaterial.h"
+#include "engine/render/WorldView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
@@ -26,6 +31,7 @@
 #include "ride/driver/BikeManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "ride/gates/RaceGates.h"
+#include "ride/world/SceneShift.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "shell/I18N.h"
@@ -159,6 +165,22 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
                                 [bm](int rd, bool dir) { return bm->primaryBike->GetNextRoute(rd, dir); });
   EXPECT_EQ(finish->finishRoad, road);
   EXPECT_FLOAT_EQ(finish->finishDistance, at);
+  // The 3D world stands the finish's arch there, its beam showing the ride's arch space.
+  {
+    auto cameraObject = engine::GameObject::Create("ProbeCamera");
+    auto* camera = cameraObject->AddComponent<engine::render::Camera>();
+    std::vector<engine::render::WorldBox> boxes;
+    engine::render::WorldView::CollectBoxes(*camera, boxes);
+    ASSERT_NE(RideComposition::current, nullptr);
+    auto* space = RideComposition::current->gameObject()->FindDeep("Ad_Arch");
+    ASSERT_NE(space, nullptr);
+    auto archPicture = space->GetComponent<engine::MeshRenderer>()->sharedMaterial->GetTexture("_MainTex");
+    ASSERT_NE(archPicture, nullptr) << "the arch space's default picture";
+    auto beam = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.picture == archPicture; });
+    ASSERT_NE(beam, boxes.end());
+    engine::Vector3 d = beam->centre - (finish->position + SceneShift::Offset());
+    EXPECT_LT(std::hypot(d.x, d.z), 0.5f) << "across the road at the finish";
+  }
 
   // The ride checks against the race's rules.
   GameUIControl* ui = GameUIControl::instance;

@@ -46,4 +46,17 @@ void LineRenderer::DrawAll(CairoPainter& painter, const Camera& camera, Rect scr
   }
 }
 
+void LineRenderer::ForEachDrawn(
+    const Camera& camera, const std::function<void(const LineRenderer& line, const std::vector<Vector3>& points)>& each) {
+  std::vector<Vector3> points;
+  for (LineRenderer* line : Registry()) {
+    GameObject* go = line->gameObject();
+    if (!go || !line->IsActiveAndEnabled() || line->positions.size() < 2) continue;
+    if (go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer))) continue;
+    points.clear();
+    for (const Vector3& p : line->positions) points.push_back(line->useWorldSpace ? p : go->transform().TransformPoint(p));
+    each(*line, points);
+  }
+}
+
 }  // namespace quorin::engine::render

@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class LineRenderer final : public Component {
 
   // Draws every active, enabled line of a layer the camera draws.
   static void DrawAll(CairoPainter& painter, const Camera& camera, Rect screen);
+  // Calls `each` with every line `camera` draws and its points in world terms.
+  static void ForEachDrawn(const Camera& camera,
+                           const std::function<void(const LineRenderer& line, const std::vector<Vector3>& points)>& each);
 };
 
 }  // namespace quorin::engine::render

@@ -413,9 +413,13 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
   cairo_t* cr = painter.context();
   const cairo_antialias_t aa = q.smoothEdges ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE;
   const float farClip = camera.farClipPlane;
-  cairo_save(cr);
-  LineRenderer::DrawAll(painter, camera, screen);
-  cairo_restore(cr);
+  // Over a 3D picture seen through a lens the lines lie on the ground in it already; maps seen
+  // from above keep them as strokes of at least a pixel.
+  if (figures || camera.orthographic) {
+    cairo_save(cr);
+    LineRenderer::DrawAll(painter, camera, screen);
+    cairo_restore(cr);
+  }
 
   // Riders, far to near, with their name tags (a camera from above shows them as dots).
   std::vector<WorldRider> list;

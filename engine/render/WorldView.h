@@ -14,10 +14,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
+#include "engine/image/Texture2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderQuality.h"
 
@@ -54,6 +56,8 @@ struct WorldBox {
   Vector3 half{0.5f, 0.5f, 0.5f};
   Color colour{1, 1, 1, 1};
   bool glow = false;  // shines in its colour (not shaded by the sun)
+  // A picture on its front and back faces (a banner), upright and read from either side.
+  std::shared_ptr<const Texture2D> picture = nullptr;
 };
 
 class WorldView {

@@ -1,5 +1,6 @@
 #include "ride/gates/RaceGates.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -8,6 +9,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/routes/RouteNet.h"
+#include "ride/world/SceneShift.h"
 
 namespace quorin {
 
@@ -46,6 +48,37 @@ void GateDoors::SwitchDoorByWidth(float width) {
   door = width < 6 ? 0 : width < 8 ? 1 : 2;
 }
 
+void AddArchBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, engine::Color beam,
+                  std::shared_ptr<const engine::Texture2D> picture, std::vector<engine::render::WorldBox>& out) {
+  engine::Vector3 f{look.x, 0, look.z};
+  f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : engine::Vector3::Forward();
+  const engine::Vector3 right = engine::Vector3::Cross(engine::Vector3::Up(), f).Normalized(), up = engine::Vector3::Up();
+  const float half = std::max(roadWidth, 2.0f) / 2 + 0.8f, height = 5.5f;
+  const engine::Color post{0.25f, 0.26f, 0.3f, 1};
+  for (float side : {-1.0f, 1.0f})
+    out.push_back({at + right * (side * half) + up * (height / 2), f, {0.3f, height / 2, 0.3f}, post});
+  engine::render::WorldBox b{at + up * (height - 0.7f), f, {half + 0.3f, 0.7f, 0.25f}, beam};
+  b.picture = std::move(picture);
+  out.push_back(b);
+}
+
+namespace {
+// Registers the arch of a gate with the 3D world while its component lives.
+template <typename Gate>
+int ArchSource(Gate* gate, engine::Color beam, std::function<float()> roadWidth) {
+  auto handle = gate->gameObject()->Handle();
+  return engine::render::WorldView::AddBoxes(
+      [handle, gate, beam, roadWidth](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
+        if (handle.expired() || !gate->visible) return;
+        const engine::GameObject* go = gate->gameObject();
+        if (!go->activeInHierarchy() || go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer))) return;
+        // The roads are laid in map terms; the world is shifted by the floating origin.
+        AddArchBoxes(gate->position + SceneShift::Offset(), gate->lookDirection, roadWidth(), beam,
+                     raceArchPicture ? raceArchPicture() : nullptr, out);
+      });
+}
+}  // namespace
+
 // --- start gate -------------------------------------------------------------------------------------
 
 void OriginPoint::Start() {
@@ -55,6 +88,7 @@ void OriginPoint::Start() {
   allDis = c->distance;
   start_at = c->start_at;
   startCourse_ = std::move(c);
+  if (!boxes_) boxes_ = ArchSource(this, {0.15f, 0.45f, 0.85f, 1}, [this] { return roadWith; });
   TryPlace();
 }
 
@@ -138,10 +172,25 @@ std::pair<int, float> FinishPlace(RouteNet& net, const RaceCourse& c,
   return {road, dir ? RoadLength(net, road) : 0};  // the network ends: at the last road's end
 }
 
+void OriginPoint::OnDestroy() {
+  if (boxes_) engine::render::WorldView::RemoveBoxes(*boxes_);
+  boxes_.reset();
+}
+
 void FinalPoint::Start() {
   if (!IsRaceMode(driver) || !course) return;
   raceCourse = course();
   if (raceCourse) allDis = raceCourse->distance;
+  if (!boxes_)
+    boxes_ = ArchSource(this, {0.85f, 0.15f, 0.15f, 1}, [this] {
+      CatmullRomSpline* road = driver && driver->routeNet ? driver->routeNet->GetRouteById(finishRoad) : nullptr;
+      return road ? road->roadWidth : 10.0f;
+    });
+}
+
+void FinalPoint::OnDestroy() {
+  if (boxes_) engine::render::WorldView::RemoveBoxes(*boxes_);
+  boxes_.reset();
 }
 
 float FinalPoint::GetNearbyPersonTotalDistance() const {

@@ -1,5 +1,6 @@
 // The start gate (OriginPoint) and the finish gate (FinalPoint) of races (Match, DateRidingMatch,
-// Competition), headless: where they stand, which door fits the road, what the countdown shows.
+// Competition): where they stand, which door fits the road, what the countdown shows; the 3D
+// world stands an arch across the road where a gate is visible.
 // The start gate stands 10 m ahead of the start, counts down to the race start with a blinking
 // light and hides once a tenth of the race is ridden; the finish gate is placed at the race
 // distance along the course once a tenth is ridden.
@@ -15,16 +16,27 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/render/WorldView.h"
 
 namespace quorin {
 
 class BikeManager;
 class RouteNet;
+
+// The picture on the beam of both gates' arches (the sponsor's; none: the beam in the gate's
+// colour). The app's sponsor spaces set it.
+inline std::function<std::shared_ptr<const engine::Texture2D>()> raceArchPicture;
+
+// The arch of a gate as the 3D world stands it: two posts beside a road `roadWidth` m wide at
+// `at`, facing `look` along it, and the beam across on them (its colour under `picture`).
+void AddArchBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, engine::Color beam,
+                  std::shared_ptr<const engine::Texture2D> picture, std::vector<engine::render::WorldBox>& out);
 
 // The race course of the mode's race record.
 struct RaceCourse {
@@ -48,6 +60,7 @@ class OriginPoint : public engine::Component {
  public:
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   BikeManager* driver = nullptr;
   std::function<std::optional<RaceCourse>()> course;
@@ -71,12 +84,14 @@ class OriginPoint : public engine::Component {
   // Places the gate once the ride's roads are in (the course read at the start, until placed).
   void TryPlace();
   std::optional<RaceCourse> startCourse_;
+  std::optional<int> boxes_;  // the arch's source in the 3D world
 };
 
 class FinalPoint : public engine::Component {
  public:
   void Start() override;
   void Update() override;
+  void OnDestroy() override;
 
   BikeManager* driver = nullptr;
   std::function<std::optional<RaceCourse>()> course;
@@ -94,6 +109,9 @@ class FinalPoint : public engine::Component {
   // Places the gate at the race distance along the course. The rider's own route and its
   // route overrides are only read, never written.
   void SetDoorPosFunction();
+
+ private:
+  std::optional<int> boxes_;  // the arch's source in the 3D world
 };
 
 // Road and distance on it at `remaining` metres of the course after its start; past the end of

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
@@ -97,8 +98,31 @@ TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
   auto* finish = gates->AddComponent<FinalPoint>();
   start->driver = finish->driver = bm;
   start->course = finish->course = [&] { return std::optional<RaceCourse>(course); };
+  auto picture = std::make_shared<engine::Texture2D>(engine::Image(4, 4, {200, 20, 20, 255}), "arch");
+  raceArchPicture = [&] { return picture; };
+  auto cameraObject = engine::GameObject::Create("Camera");
+  auto* camera = cameraObject->AddComponent<engine::render::Camera>();
+  auto boxes = [&] {
+    std::vector<engine::render::WorldBox> out;
+    engine::render::WorldView::CollectBoxes(*camera, out);
+    return out;
+  };
+  // An arch of two posts beside the road and the beam across it carrying the sponsor's picture.
+  auto expectArch = [&](const std::vector<engine::render::WorldBox>& arch, engine::Vector3 at, float width) {
+    ASSERT_EQ(arch.size(), 3u);
+    for (int i : {0, 1}) {
+      engine::Vector3 d = arch[i].centre - at;
+      EXPECT_GT(std::hypot(d.x, d.z), width / 2 + 0.3f) << "a post beside the road";
+      EXPECT_LT(std::hypot(d.x, d.z), width / 2 + 2) << "a post beside the road";
+      EXPECT_EQ(arch[i].picture, nullptr);
+    }
+    EXPECT_GT(arch[2].half.x * 2, width) << "the beam spans the road";
+    EXPECT_GT(arch[2].centre.y - arch[2].half.y, at.y + 4) << "high above the riders";
+    EXPECT_EQ(arch[2].picture, picture);
+  };
   loop().RunFrame(1 / 60.0);
   EXPECT_TRUE(start->visible);
+  expectArch(boxes(), start->position, world.road(1)->roadWidth);
   EXPECT_EQ(start->doors.door, world.road(1)->roadWidth < 6 ? 0 : world.road(1)->roadWidth < 8 ? 1 : 2);
   EXPECT_FALSE(finish->appeared);
 
@@ -111,9 +135,14 @@ TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
   EXPECT_NEAR(finish->finishDistance, extra, 0.01);
   EXPECT_TRUE(finish->visible);
   EXPECT_EQ(own->OverWriteRouteMatrix, overridesBefore);
-  // The start gate hides once a tenth of the race is ridden.
+  // The start gate hides once a tenth of the race is ridden; the finish's arch stands.
   loop().RunFrame(1 / 60.0);
   EXPECT_FALSE(start->visible);
+  expectArch(boxes(), finish->position, world.road(follow.first)->roadWidth);
+  raceArchPicture = nullptr;
+  EXPECT_EQ(boxes().at(2).picture, nullptr) << "no sponsor: the beam in its colour";
+  engine::GameObject::DestroyImmediate(gates.get());
+  EXPECT_TRUE(boxes().empty()) << "the arches go with their gates";
 
   // Within the list: start distance and direction count.
   RaceCourse back{{1}, {false}, 600, 250, 0};

@@ -5,12 +5,14 @@
 // tiles loaded and freed about the eye.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/RiderModels.h"
@@ -152,6 +154,32 @@ TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {
   EXPECT_LT(near.b, 120) << "near, the road's grey";
 }
 
+TEST_F(World3DTest, TheGroundMeetsTheSkyAtTheHorizonOnAndBeyondTheLand) {
+  // Down a column of the picture: sky (blue to the haze) from the top, then the land and what
+  // stands on it to the bottom, with no sky or haze below the horizon, on the land about the
+  // road and far beyond its edge, level and tilted.
+  auto isSky = [](Color32 c) { return c.b > c.r + 20 && c.b > 150; };
+  struct Case {
+    Vector3 eye;
+    float pitch, roll;
+  } cases[] = {{{-20, 2.5f, -6}, 2, 0}, {{6000, 3, -4000}, 3, 0}, {{6000, 3, -4000}, -4, 10}};
+  camera->farClipPlane = 900;
+  for (const Case& c : cases) {
+    camObject->transform().localPosition = c.eye;
+    camObject->transform().localRotation = Quaternion::Euler(c.pitch, 60, c.roll);
+    Image f = Frame();
+    for (int x : {10, kBigW / 2, kBigW - 10}) {
+      int y = 0;
+      while (y < kBigH && isSky(f.GetPixel(x, y))) ++y;
+      EXPECT_GT(y, 5) << "sky at the top";
+      EXPECT_LT(y, kBigH - 5) << "land at the bottom";
+      int skyBelow = 0;
+      for (y += 2; y < kBigH; ++y) skyBelow += isSky(f.GetPixel(x, y));
+      EXPECT_EQ(skyBelow, 0) << "x " << x << " from " << c.eye.x << ", roll " << c.roll;
+    }
+  }
+}
+
 TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};
   Frame();
@@ -224,6 +252,142 @@ TEST_F(World3DTest, TreesStandBesideTheRoadAtTheGraphicsLevelsDensity) {
   EXPECT_GT(changed, 40);
   EXPECT_GT(darkGreen, changed / 3);
   EXPECT_EQ(onRoad, 0) << "no tree stood on the road";
+}
+
+TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
+  Frame();
+  const gl::SceneryDrawer* scenery = renderer->world3d()->scenery();
+  ASSERT_NE(scenery, nullptr);
+  auto houses = scenery->HousesWithin({0, 0, 300}, 400);
+  auto people = scenery->SpectatorsWithin({0, 0, 300}, 400);
+  ASSERT_GE(houses.size(), 3u);
+  ASSERT_GE(people.size(), 20u);
+  // The road is 10 m wide along x = 0: houses well off it, spectators just beyond its edges.
+  for (const auto& h : houses) EXPECT_GT(std::abs(h.foot.x) - std::hypot(h.size.x, h.size.z), 5 + 6) << h.foot.z;
+  for (const auto& p : people) {
+    EXPECT_GT(std::abs(p.foot.x), 5 + 1);
+    EXPECT_LT(std::abs(p.foot.x), 5 + 3.5f);
+    EXPECT_LT(p.facing.x * p.foot.x, 0) << "facing the road";
+  }
+  auto hueOf = [](Color32 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
+  auto hueOfColour = [](glm::vec3 c) { return c.r >= c.g && c.r >= c.b ? 0 : c.g >= c.b ? 1 : 2; };
+
+  // From straight above a house: its slate roof at the ridge, the ground beyond its eaves.
+  const auto& h = houses[0];
+  float ridge = h.foot.y + h.size.y + std::min(h.size.x, h.size.z) * 0.8f;
+  camera->fieldOfView = 30;
+  camObject->transform().localPosition = {h.foot.x, ridge + 30, h.foot.z};
+  camObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
+  Image above = Frame();
+  Color32 roof = Pixel(above, At({h.foot.x, ridge, h.foot.z}));
+  EXPECT_LT(std::abs(roof.r - roof.g), 20) << "the roof's slate";
+  EXPECT_GT(roof.b, roof.r + 5);
+  EXPECT_LT(roof.r + roof.g + roof.b, 3 * 150);
+  float beyond = std::hypot(h.size.x, h.size.z) * 1.1f + 2.5f;
+  Color32 ground = Pixel(above, At({h.foot.x + beyond, h.foot.y + 1, h.foot.z}));
+  EXPECT_GT(ground.g, ground.r + 15) << "grass (or a tree) beyond the eaves";
+
+  // In front of a spectator in a coloured shirt: the shirt at the body, skin at the head.
+  auto coloured = std::find_if(people.begin(), people.end(), [](const auto& p) {
+    return std::max({p.colour.r, p.colour.g, p.colour.b}) - std::min({p.colour.r, p.colour.g, p.colour.b}) > 0.5f;
+  });
+  ASSERT_NE(coloured, people.end());
+  const auto& p = *coloured;
+  Vector3 eye{p.foot.x + p.facing.x * 5, p.foot.y + 1.4f, p.foot.z + p.facing.z * 5};
+  camObject->transform().localPosition = eye;
+  camObject->transform().localRotation = Quaternion::LookRotation(Vector3{p.foot.x, p.foot.y + 1.2f, p.foot.z} - eye);
+  camera->fieldOfView = 25;
+  Image front = Frame();
+  Color32 shirt = Pixel(front, At({p.foot.x, p.foot.y + 1.2f, p.foot.z}));
+  EXPECT_EQ(hueOf(shirt), hueOfColour(p.colour)) << int(shirt.r) << "," << int(shirt.g) << "," << int(shirt.b);
+  EXPECT_GT(std::max({shirt.r, shirt.g, shirt.b}) - std::min({shirt.r, shirt.g, shirt.b}), 60);
+  Color32 head = Pixel(front, At({p.foot.x, p.foot.y + 1.65f, p.foot.z}));
+  EXPECT_GT(head.r, head.g);
+  EXPECT_GT(head.g, head.b) << "skin";
+  // The lowest graphics level keeps fewer spectators, and every house.
+  camObject->transform().localPosition = {0, 3, 150};
+  camObject->transform().localRotation = Quaternion::Euler(5, 0, 0);
+  Frame();
+  int allHouses = scenery->housesDrawn(), allPeople = scenery->spectatorsDrawn();
+  EXPECT_GT(allPeople, 10);
+  QualitySettings::SetQualityLevel(0);
+  Frame();
+  EXPECT_LT(scenery->spectatorsDrawn(), allPeople);
+  EXPECT_GT(allHouses, 0);
+  EXPECT_EQ(scenery->housesDrawn(), allHouses);
+}
+
+TEST_F(World3DTest, ABannerShowsItsPictureReadFromEitherSideAndGoesWithItsBox) {
+  // A banner across the road 12 m ahead: the left half of its picture red, the right half blue,
+  // a white stripe along its top.
+  Image picture(32, 16, Color32{200, 30, 30, 255});
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) picture.SetPixel(x, y, y < 3 ? Color32{250, 250, 250, 255} : Color32{30, 40, 200, 255});
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 3; ++y) picture.SetPixel(x, y, {250, 250, 250, 255});
+  auto texture = std::make_shared<Texture2D>(picture, "banner");
+  const Vector3 centre{0, 0.02f * 12 + 2.5f, 12};
+  int source = WorldView::AddBoxes([&](const Camera&, std::vector<WorldBox>& out) {
+    WorldBox b{centre, {0, 0, -1}, {4, 1, 0.1f}, {0.3f, 0.3f, 0.3f, 1}};
+    b.picture = texture;
+    out.push_back(b);
+  });
+  int live = gl::LiveObjects();
+  // Shaded by the sun or lit by the sky alone (the back), the picture keeps its hues.
+  auto hue = [](Color32 c) {
+    int lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+    return c.r > c.b + 50 && c.r > c.g + 50 ? 'r' : c.b > c.r + 50 ? 'b' : lo > 90 && hi - lo < 30 ? 'w' : '?';
+  };
+  // From behind the riders (the banner's front faces them), then from beyond it looking back.
+  for (float from : {-6.0f, 30.0f}) {
+    camObject->transform().localPosition = {0, 2.5f, from};
+    camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, from});
+    Image f = Frame();
+    Vector2 left = At(centre + Vector3{from < 12 ? -2.0f : 2.0f, -0.2f, 0});
+    Vector2 right = At(centre + Vector3{from < 12 ? 2.0f : -2.0f, -0.2f, 0});
+    Vector2 top = At(centre + Vector3{from < 12 ? -2.0f : 2.0f, 0.85f, 0});
+    EXPECT_EQ(hue(Pixel(f, left)), 'r') << "seen from z " << from;
+    EXPECT_EQ(hue(Pixel(f, right)), 'b') << "seen from z " << from;
+    EXPECT_EQ(hue(Pixel(f, top)), 'w') << "the picture upright, seen from z " << from;
+  }
+  EXPECT_EQ(renderer->world3d()->picturesUploaded(), 1);
+  EXPECT_GT(gl::LiveObjects(), live);
+  // A new picture in the same texture is shown; the upload goes with the box.
+  texture->image().Fill({30, 200, 30, 255});
+  texture->Apply();
+  camObject->transform().localPosition = {0, 2.5f, -6};
+  camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, -6});
+  Color32 green = Pixel(Frame(), At(centre));
+  EXPECT_GT(green.g, green.r + 50);
+  EXPECT_GT(green.g, green.b + 50);
+  WorldView::RemoveBoxes(source);
+  Frame();
+  EXPECT_EQ(renderer->world3d()->picturesUploaded(), 0);
+}
+
+TEST_F(World3DTest, AGuideLineLiesOnTheRoadBehindWhatStandsOnIt) {
+  // A cyan line 1.5 m wide down the road's middle (its centre line dashed over it), and a red
+  // box standing on it 14 m ahead.
+  auto lineObject = GameObject::Create("Line");
+  auto* line = lineObject->AddComponent<LineRenderer>();
+  std::vector<Vector3> points;
+  for (int z = 0; z <= 200; z += 10) points.push_back({0, 0.02f * static_cast<float>(z), static_cast<float>(z)});
+  line->SetPositions(points);
+  line->startWidth = line->endWidth = 1.5f;
+  line->color = {0.2f, 0.9f, 1, 1};
+  const Vector3 boxAt{0, 0.02f * 14 + 0.5f, 14};
+  int source = WorldView::AddBoxes([&](const Camera&, std::vector<WorldBox>& out) {
+    out.push_back({boxAt, {0, 0, 1}, {0.6f, 0.5f, 0.3f}, {0.9f, 0.1f, 0.1f, 1}});
+  });
+  Image f = Frame();
+  WorldView::RemoveBoxes(source);
+  auto cyan = [](Color32 c) { return c.b > c.r + 80 && c.g > c.r + 60; };
+  EXPECT_TRUE(cyan(Pixel(f, At({0.45f, 0.02f * 6, 6})))) << "the line on the road before the box";
+  EXPECT_TRUE(cyan(Pixel(f, At({0.45f, 0.02f * 40, 40})))) << "and beyond it";
+  Color32 box = Pixel(f, At(boxAt + Vector3{0.3f, -0.2f, -0.3f}));
+  EXPECT_GT(box.r, box.b + 60) << "the box hides the line behind it";
+  Color32 road = Pixel(f, At({2.5f, 0.02f * 8, 8}));
+  EXPECT_FALSE(cyan(road)) << "the road beside the line";
 }
 
 TEST_F(World3DTest, RidersAreDrawnFromTheModelFilesSoArtReplacesThemWithoutCode) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/render/gl/GlScene.h"
 
@@ -19,6 +20,10 @@ constexpr float kTau = 6.28318530717958647692f;
 constexpr float kShore = 30;
 // Trees further away than this are lost in the haze of the far terrain.
 constexpr float kTreesWithin = 450;
+// The road's lines are thinner than a pixel further away than this (through a 60 degree lens).
+constexpr float kMarksWithin = 300;
+// How far the ground beyond the height field reaches from the world's origin.
+constexpr float kGroundReach = 200000;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -66,11 +71,33 @@ struct RoadIndex {
     return best < 1e29f;
   }
 };
+
+// The lowest height of the picture (-1 at its bottom, 1 at its top) where the sky may show: the
+// ground plane at `groundY` cut by the far plane, at the picture's left and right edges; -1 when
+// the camera is rolled so far that the ground's edge is no line across the picture.
+float SkyBottom(const CameraMatrices& cam, float groundY) {
+  const glm::mat4& p = cam.projection;
+  if (p[3][3] != 0 || p[0][0] == 0 || p[1][1] == 0) return -1;  // orthographic: the whole picture
+  // The world's up and the ground's height in the camera's axes (looking down -z).
+  glm::vec3 n = glm::vec3(cam.view * glm::vec4(0, 1, 0, 0));
+  float d = glm::dot(n, glm::vec3(cam.view * glm::vec4(0, groundY, 0, 1)));
+  if (n.y < 0.05f) return -1;
+  const float f = cam.farClip;
+  float lowest = 1;
+  for (float side : {-1.0f, 1.0f}) {
+    float x = side * f / p[0][0];
+    float y = (d + n.z * f - n.x * x) / n.y;  // on the ground and on the far plane
+    lowest = std::min(lowest, p[1][1] * y / f);
+  }
+  // A pixel's margin for the rasteriser's rounding; the gradient stays where it was.
+  return std::clamp(lowest - 0.02f, -1.0f, 1.0f);
+}
 }  // namespace
 
 WorldRenderer3D::WorldRenderer3D() {
   shader_ = std::make_unique<SceneShader>();
   instanced_ = std::make_unique<InstancedShader>();
+  pictures_ = std::make_unique<TexturedQuads>();
   riders_ = std::make_unique<RiderDrawer>();
   MeshData d;
   AddBox(d, {0, 0, 0}, {1, 1, 1}, {1, 1, 1});
@@ -89,6 +116,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
   roads_.reset();
   marks_.reset();
   ground_.reset();
+  fieldLo_ = glm::vec2(1e30f), fieldHi_ = glm::vec2(-1e30f);
   constexpr float kTile = 256;
   roads_ = std::make_unique<WorldTiles>(kTile);
   marks_ = std::make_unique<WorldTiles>(kTile);
@@ -139,6 +167,21 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       along += len;
     }
     for (size_t i = 0; i < n; ++i) index.Add(c[i], half);
+    // Spectators here and there along both edges, facing the road (not beside open water).
+    if (view.water) continue;
+    static const glm::vec3 kShirts[] = {{0.8f, 0.15f, 0.5f}, {0.95f, 0.8f, 0.15f}, {0.15f, 0.35f, 0.8f},
+                                        {0.95f, 0.95f, 0.95f}, {0.2f, 0.6f, 0.25f}, {0.55f, 0.3f, 0.7f}};
+    auto roadId = static_cast<int>(&r - view.roads.data());
+    for (size_t i = 0; i < n; ++i)
+      for (float s : {-1.0f, 1.0f}) {
+        int key = static_cast<int>(i) * 2 + (s > 0);
+        if (Hash01(key * 5 + 1, roadId * 31 + 7) >= 0.22f) continue;
+        float out = half + 1.2f + 2.0f * Hash01(key + 13, roadId + 3);
+        glm::vec3 foot = c[i] + side[i] * (s * out) - glm::vec3(0, 0.3f, 0);
+        float yaw = std::atan2(-side[i].x * s, -side[i].z * s);
+        scenery_->AddSpectator(foot, yaw, kShirts[static_cast<int>(Hash01(key + 7, roadId + 11) * 6) % 6],
+                               Hash01(key + 19, roadId + 17));
+      }
   }
   float baseY = lo.x > hi.x ? 0 : lo.y;
   // The height field: each point at the nearest road's height (a little below it beside the
@@ -169,11 +212,25 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         water[static_cast<size_t>(iz * nx + ix)] = wet;
         // Trees on the land beside the roads, here and there, never on the road or the water.
         float fromRoad = dist - s.halfWidth;
+        float jx = (Hash01(ix + 17, iz + 5) - 0.5f) * cell * 0.5f, jz = (Hash01(ix + 3, iz + 29) - 0.5f) * cell * 0.5f;
         if (!wet && fromRoad > 8 && fromRoad < 160 && Hash01(ix * 7 + 3, iz * 13 + 1) < 0.35f) {
-          float jx = (Hash01(ix + 17, iz + 5) - 0.5f) * cell * 0.5f, jz = (Hash01(ix + 3, iz + 29) - 0.5f) * cell * 0.5f;
           scenery_->AddTree({x + jx, y - 0.4f, z + jz}, 5 + 4 * Hash01(ix + 41, iz + 11), Hash01(ix + 101, iz + 57));
+        } else if (!wet && !view.water && fromRoad > 24 && fromRoad < 140 && Hash01(ix * 11 + 5, iz * 3 + 7) < 0.07f) {
+          // Now and then a house, its gable towards the road.
+          glm::vec3 half(3 + 3 * Hash01(ix + 7, iz + 71), 3 + 5 * Hash01(ix + 61, iz + 9), 4 + 3 * Hash01(ix + 23, iz + 43));
+          float reachOut = std::max(half.x, half.z) * 1.2f;
+          // The foot a little into the ground, which slopes gently about the field's point.
+          glm::vec3 foot(x + jx, y - 1, z + jz);
+          float toRoad = std::atan2(s.p.x - foot.x, s.p.z - foot.z);
+          if (fromRoad - reachOut - std::hypot(jx, jz) > 6) {
+            static const glm::vec3 kWalls[] = {{0.86f, 0.8f, 0.68f}, {0.78f, 0.76f, 0.72f}, {0.9f, 0.88f, 0.84f},
+                                               {0.72f, 0.6f, 0.48f}};
+            scenery_->AddHouse(foot, half, toRoad, kWalls[static_cast<int>(Hash01(ix + 5, iz + 3) * 4) % 4]);
+          }
         }
       }
+    fieldLo_ = {x0, z0};
+    fieldHi_ = {x0 + static_cast<float>(nx - 1) * cell, z0 + static_cast<float>(nz - 1) * cell};
     auto at = [&](int ix, int iz) {
       return glm::vec3(x0 + static_cast<float>(ix) * cell, h[static_cast<size_t>(iz * nx + ix)],
                        z0 + static_cast<float>(iz) * cell);
@@ -189,11 +246,22 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         terrain_->At(a).Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
       }
   }
-  // The ground beyond the height field reaches to the far plane.
+  // The ground beyond the height field reaches far past any far plane: a frame around the field
+  // (the whole plane where there is none), so that no pixel of the field is drawn twice.
   MeshData g;
-  AddDisc(g, 48, 0, C(Darker(view.ground, 0.92f)));
-  ground_ = std::make_unique<Mesh>(g);
+  const glm::vec3 gc = C(Darker(view.ground, 0.92f));
   groundY_ = baseY - 1;
+  const float y = groundY_, e = kGroundReach;
+  if (fieldLo_.x <= fieldHi_.x) {
+    const float x0 = fieldLo_.x, z0 = fieldLo_.y, x1 = fieldHi_.x, z1 = fieldHi_.y;
+    g.Quad({-e, y, -e}, {-e, y, z0}, {e, y, z0}, {e, y, -e}, up, gc);  // before the field
+    g.Quad({-e, y, z1}, {-e, y, e}, {e, y, e}, {e, y, z1}, up, gc);    // beyond it
+    g.Quad({-e, y, z0}, {-e, y, z1}, {x0, y, z1}, {x0, y, z0}, up, gc);  // on either side
+    g.Quad({x1, y, z0}, {x1, y, z1}, {e, y, z1}, {e, y, z0}, up, gc);
+  } else {
+    g.Quad({-e, y, -e}, {-e, y, e}, {e, y, e}, {e, y, -e}, up, gc);
+  }
+  ground_ = std::make_unique<Mesh>(g);
 }
 
 bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
@@ -292,29 +360,77 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   box_->Clear();
   glowBox_->Clear();
   treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, std::min(cam.farClip * 0.7f, kTreesWithin), q.sceneryDensity) : 0;
+  // The boxes' pictures on their front and back faces, just off them (the programs change).
+  bool anyPicture = false;
+  for (const WorldBox& b : boxes_) {
+    if (!b.picture) continue;
+    if (!anyPicture) pictures_->Begin(cam, fog, sunDir, sun, ambient), anyPicture = true;
+    Vector3 f{b.forward.x, 0, b.forward.z};
+    f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
+    glm::vec3 fwd = V(f), right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
+    for (float side : {1.0f, -1.0f}) {
+      // Seen from the front the picture's x runs to the box's left (the viewer's right).
+      glm::mat4 m(1);
+      m[0] = glm::vec4(-right * (b.half.x * side), 0);
+      m[1] = glm::vec4(0, b.half.y, 0, 0);
+      m[2] = glm::vec4(fwd * side, 0);
+      m[3] = glm::vec4(V(b.centre) + fwd * (side * (b.half.z + 0.01f)), 1);
+      pictures_->Draw(b.picture, m);
+    }
+  }
+  pictures_->EndFrame();
+  if (anyPicture) glBindTexture(GL_TEXTURE_2D, 0);
   shader_->Begin(cam, fog, sunDir, sun, ambient);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-2, -8);
-  if (q.kerbs) marks_->Draw(*shader_, cam, cam.farClip);
+  if (q.kerbs) marks_->Draw(*shader_, cam, std::min(cam.farClip, kMarksWithin * std::max(zoom, 1.0f)));
+  // Lines (a stage's guide line) as flat ribbons on the road in their colour, through a lens;
+  // the maps seen from above draw them as strokes over the picture.
+  if (!camera.orthographic) {
+    lines_.Clear();
+    LineRenderer::ForEachDrawn(camera, [&](const LineRenderer& line, const std::vector<Vector3>& points) {
+      const float half = std::max((line.startWidth + line.endWidth) / 4, 0.02f);
+      const glm::vec3 colour = C(line.color);
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        glm::vec3 a = V(points[i]) + glm::vec3(0, 0.05f, 0), b = V(points[i + 1]) + glm::vec3(0, 0.05f, 0);
+        glm::vec3 along = b - a;
+        along.y = 0;
+        if (glm::length(along) < 1e-4f) continue;
+        glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0, 1, 0), along)) * half;
+        lines_.Quad(a - side, b - side, b + side, a + side, {0, 1, 0}, colour);
+      }
+    });
+    if (!lines_.indices.empty()) {
+      if (!lineMesh_) lineMesh_ = std::make_unique<Mesh>();
+      lineMesh_->Upload(lines_, true);
+      // Lifted off the road enough; a steep offset would pull a far line through what stands on it.
+      glPolygonOffset(-1, -2);
+      shader_->Draw(*lineMesh_, glm::mat4(1), {1, 1, 1, 1}, false);
+    }
+  }
   glPolygonOffset(-1, -4);
   roads_->Draw(*shader_, cam, cam.farClip);
   glDisable(GL_POLYGON_OFFSET_FILL);
   terrain_->Draw(*shader_, cam, cam.farClip);
-  glm::mat4 groundAt = glm::translate(glm::mat4(1), {cam.eye.x, groundY_, cam.eye.z}) *
-                       glm::scale(glm::mat4(1), glm::vec3(cam.farClip));
-  shader_->Draw(*ground_, groundAt, {1, 1, 1, 1});
-  // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom.
+  shader_->Draw(*ground_, glm::mat4(1), {1, 1, 1, 1});
+  // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom,
+  // drawn only above the far edge of the ground (below it every pixel is taken already).
   glDepthMask(GL_FALSE);
   glm::vec3 top(view.sky.r * 0.75f, view.sky.g * 0.8f, view.sky.b);
-  if (!sky_ || top != skyTop_ || haze != skyHaze_) {
-    skyTop_ = top, skyHaze_ = haze;
-    MeshData d;
-    d.vertices = {{{-1, -1, 1}, {0, 0, 1}, haze}, {{1, -1, 1}, {0, 0, 1}, haze},
-                  {{1, 1, 1}, {0, 0, 1}, top}, {{-1, 1, 1}, {0, 0, 1}, top}};
-    d.indices = {0, 1, 2, 0, 2, 3};
-    sky_ = std::make_unique<Mesh>(d);
+  float bottom = SkyBottom(cam, groundY_);
+  if (bottom < 1) {
+    if (!sky_ || top != skyTop_ || haze != skyHaze_ || bottom != skyBottom_) {
+      skyTop_ = top, skyHaze_ = haze, skyBottom_ = bottom;
+      glm::vec3 low = glm::mix(haze, top, (bottom + 1) / 2);
+      MeshData d;
+      d.vertices = {{{-1, bottom, 1}, {0, 0, 1}, low}, {{1, bottom, 1}, {0, 0, 1}, low},
+                    {{1, 1, 1}, {0, 0, 1}, top}, {{-1, 1, 1}, {0, 0, 1}, top}};
+      d.indices = {0, 1, 2, 0, 2, 3};
+      if (!sky_) sky_ = std::make_unique<Mesh>();
+      sky_->Upload(d, true);
+    }
+    shader_->DrawScreen(*sky_);
   }
-  shader_->DrawScreen(*sky_);
   // Shadows and the own rider's ring on the road, blended, under what stands on it.
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,6 +1,8 @@
 // The world view drawn in 3D: a sky backdrop, terrain as a height field that follows the roads'
-// elevation (open water and banks on a rowing course), trees beside the roads at the graphics
-// level's density, the roads as ribbons with edge and lane marks, and every rider as a model (a bike
+// elevation (open water and banks on a rowing course), trees, houses and spectators beside the
+// roads (trees and spectators at the graphics level's density), the roads as ribbons with edge and
+// lane marks, lines (guide lines) lying on them, the boxes of the world's box sources (gates,
+// arches, marks) with their pictures, and every rider as a model (a bike
 // with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
 // boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
 // same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
@@ -26,6 +28,7 @@
 #include "engine/render/gl/InstancedMesh.h"
 #include "engine/render/gl/RiderDrawer.h"
 #include "engine/render/gl/SceneryDrawer.h"
+#include "engine/render/gl/TexturedQuads.h"
 #include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::gl {
@@ -54,6 +57,10 @@ class WorldRenderer3D {
   // The trees of the world and those drawn last frame.
   int trees() const { return scenery_ ? scenery_->trees() : 0; }
   int treesDrawn() const { return treesDrawn_; }
+  // The houses and spectators beside the roads, and those drawn last frame.
+  const SceneryDrawer* scenery() const { return scenery_.get(); }
+  // The pictures of the boxes (banners) uploaded now.
+  int picturesUploaded() const { return pictures_ ? pictures_->textures() : 0; }
 
  private:
   void BuildWorld(const WorldView& view);
@@ -68,11 +75,17 @@ class WorldRenderer3D {
   std::array<int, 3> drawn_{};
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
+  std::unique_ptr<TexturedQuads> pictures_;
+  MeshData lines_;
+  std::unique_ptr<Mesh> lineMesh_;
   int treesDrawn_ = 0;
   std::unique_ptr<Mesh> ground_;
   uint64_t roadsHash_ = 0;
   float groundY_ = 0;
   glm::vec3 skyTop_{0}, skyHaze_{0};
+  float skyBottom_ = -1;
+  // The height field's extent on the ground (x, z); empty without roads.
+  glm::vec2 fieldLo_{1e30f}, fieldHi_{-1e30f};
   bool built_ = false;
 };
 
