@@ -550,11 +550,11 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
     // Only the holds count against a step's guard, however slowly this machine carries requests
-    // and answers: while they are on their way the frames are a millisecond long, so virtual
-    // time runs no quicker than the wall clock.
+    // and answers: while they are on their way the frames are a tenth of a millisecond long
+    // (shorter than any frame of the app takes), so virtual time runs slower than the wall clock.
     auto slowly = [&](const std::function<bool()>& done) {
       const double interval = loop.FrameInterval();
-      loop.SetFrameInterval(0.001);
+      loop.SetFrameInterval(0.0001);
       const bool ok = loop.RunUntil(done, 30);
       loop.SetFrameInterval(interval);
       return ok;
