@@ -14,6 +14,7 @@
 #include "engine/MainLoop.h"
 #include "engine/storage/Paths.h"
 #include "engine/voice/Microphone.h"
+#include "records/QuorinSTManager.h"
 #include "records/upload/RecordRetransmissionMan.h"
 
 namespace quorin::app {
@@ -221,6 +222,8 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     if (person) {
       rc = PersonRun::Run(services, opt.epochMs, out);
       if (hooks.closed) hooks.closed(services);
+      if (QuorinSTManager::WritePendingEnds() > 0)
+        engine::Log::Warning("[RECORD] the storage is still full: a record's last seconds are lost with the app");
       // A queued ride's upload still under way stops here (the ride stays queued for the next
       // start): its worker must not outlive the loop and the services it talks to.
       RecordRetransmissionMan::Shutdown();
@@ -232,6 +235,9 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     out.flush();
     rc = r.ok ? 0 : 1;
     if (hooks.finished) hooks.finished(services, r);
+    // A record whose end still waited for space gets a last try before the app goes.
+    if (QuorinSTManager::WritePendingEnds() > 0)
+      engine::Log::Warning("[RECORD] the storage is still full: a record's last seconds are lost with the app");
     RecordRetransmissionMan::Shutdown();
     engine::MainLoop::Reset();
   }

@@ -319,6 +319,8 @@ void InstallAppServices() {
 
   // The offline queue is sent at start and again once the rider has signed in.
   RecordRetransmissionMan::TryToReTransmission();
+  // A ride whose record waited for space on the disk goes out as soon as it is written whole.
+  QuorinSTManager::onPendingWritten = [](const std::string&) { RecordRetransmissionMan::TryToReTransmission(); };
 
   // The app's mixer: the ride loading mutes its master level while the ride scene loads and the
   // home page sets it to 0 dB, through the sound manager (which also holds the class music

@@ -959,6 +959,17 @@ class Runner {
     result_.recordPath = ride->record.man.FullName();
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
+    if (!result_.recordClosed && ride->record.man.EndWaiting()) {
+      // A full disk at the ride's end: the record keeps its last seconds for when there is
+      // space, and the ride stays queued instead of going out cut.
+      if (!answered) return Fail("upload", "the upload did not answer within a minute");
+      if (!ride->uploadFailed) return Fail("upload", "a record not yet whole was uploaded");
+      out_ << "record waits for space: the ride stays queued\n";
+      if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
+      bm_ = nullptr;
+      ride_ = nullptr;
+      return HomeVisit("finish");
+    }
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
     result_.recordKey = ride->uploads.man.ridingRecord ? ride->uploads.man.ridingRecord->FitUrl() : "";
     if (!answered) return Fail("upload", "the upload did not finish within a minute");

@@ -8,7 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,6 +36,7 @@ struct FaultRun {
   std::vector<std::string> storedKeys;
   int realtimeHandshakes = 0;    // handshakes the real-time server was asked for
   int states = 0;                // riding states the real-time server received
+  std::vector<std::string> apiPaths;  // every path the API server was asked for
 
   FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
            const std::string& countKey = "", std::vector<std::string> more = {}) {
@@ -52,6 +55,7 @@ struct FaultRun {
       if (!key.empty()) completedUploads = services.Storage().CompletedCount(key);
       realtimeHandshakes = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_CONNECT_ENET));
       states = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC));
+      for (const auto& r : services.Http().Requests()) apiPaths.push_back(r.path);
     };
     std::ostringstream o, e;
     auto start = std::chrono::steady_clock::now();
@@ -75,7 +79,8 @@ const std::vector<FaultCase>& HttpFamilies() {
   static const std::vector<FaultCase> families = {
       {"accounts", kFreeRide}, {"config", kFreeRide},  {"home", kFreeRide},   {"rooms", kFreeRide},
       {"riding", kFreeRide},   {"records", kFreeRide}, {"storage", kFreeRide}, {"assets", kFreeRide},
-      {"logs", kFreeRide},     {"events", "signin; connect; race; start; ride 8; finish"},
+      {"logs", kFreeRide},     {"devices", kFreeRide}, {"pictures", kFreeRide},
+      {"events", "signin; connect; race; start; ride 8; finish"},
       {"workouts", "signin; connect; workout 501; start; ride 2; finish"},
   };
   return families;
@@ -101,6 +106,7 @@ TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
     ASSERT_TRUE(run.rc == 0 || run.rc == 1) << run.rc << run.out << run.err;
     // No step waits much past its own limits: a few request time limits at most.
     EXPECT_LT(run.wallSeconds, 45) << run.out;
+    std::cout << c.family << "=" << fault << ": " << run.wallSeconds << " s\n";
     if (run.rc == 0) {
       // What the summary claims is true on the servers.
       EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
@@ -120,6 +126,28 @@ TEST_P(FaultTableTest, EndsTruthfullyOrAtANamedStep) {
 
 INSTANTIATE_TEST_SUITE_P(Families, FaultTableTest, ::testing::ValuesIn(HttpFamilies()),
                          [](const ::testing::TestParamInfo<FaultCase>& i) { return i.param.family; });
+
+// The table's families hold every endpoint the scripted flows call: no request of the app's
+// escapes the fault mode.
+class FaultFamilyTest : public testing::DataDirTest {};
+
+TEST_F(FaultFamilyTest, EveryEndpointTheFlowsCallBelongsToAFamily) {
+  std::set<std::string> outside;
+  std::set<std::string> scripts;
+  for (const FaultCase& c : HttpFamilies()) scripts.insert(c.script);
+  for (const std::string& script : scripts) {
+    testing::TempDataDir dir;
+    FaultRun run(dir.Path(), script, "", Family::Accounts);
+    ASSERT_EQ(run.rc, 0) << run.out;
+    for (const auto& path : run.apiPaths)
+      if (!LocalFaults::FamilyOf(path)) outside.insert(path);
+  }
+  EXPECT_TRUE(outside.empty()) << [&] {
+    std::string list;
+    for (const auto& p : outside) list += "\n  " + p;
+    return "called outside every family:" + list;
+  }();
+}
 
 class FaultRecoveryTest : public testing::DataDirTest {};
 

@@ -1,8 +1,9 @@
 // The app on a disk that fills up, as a rider's phone does: the real `quorin` binary with a
 // shim that makes every write into its data folder fail with ENOSPC while a flag file exists.
 // While recording the rider is told, the ride goes on and the record keeps every whole entry it
-// could write (and the rest once the disk takes bytes again); a start on a full disk leaves the
-// last saved settings; the key-value store stays whole throughout.
+// could write (and the rest once the disk takes bytes again); a disk still full at the ride's
+// end keeps the ride queued until its record is whole; a start on a full disk leaves the last
+// saved settings; the key-value store stays whole throughout.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -58,13 +59,16 @@ class FullDiskTest : public ::testing::Test {
   // `fullAt` is printed ("": from the start) and is freed at one starting with `freeAt`. Full
   // are the files under `paths` (':' between them; "": the whole data folder).
   AppProcess Run(const std::string& script, const std::string& fullAt, const std::string& freeAt,
-                 const std::string& paths = "") {
+                 const std::string& paths = "", const std::vector<std::string>& extra = {}) {
     fs::create_directories(Data());
     std::error_code ec;
     fs::remove(Flag(), ec);
     if (fullAt.empty()) std::ofstream(Flag()).put('x');
-    return AppProcess({QUORIN_APP_BINARY, "--local-services", "--data-dir", Data(), "--no-bots", "--no-peers",
-                       "--verbose", "--set", "local_storage_journal=" + Journal(), "--script", script},
+    std::vector<std::string> args = {QUORIN_APP_BINARY, "--local-services", "--data-dir", Data(), "--no-bots",
+                                     "--no-peers", "--verbose", "--set", "local_storage_journal=" + Journal(),
+                                     "--script", script};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return AppProcess(args,
                       {"LD_PRELOAD=" QUORIN_FULL_DISK_SHIM, "QUORIN_FULL_DISK_PATHS=" + (paths.empty() ? Data() + "/" : paths),
                        "QUORIN_FULL_DISK_FLAG=" + Flag(), AsanOptions()},
                       dir.Path() + "/log", [&](const std::string& line) -> std::optional<int> {
@@ -98,6 +102,55 @@ TEST_F(FullDiskTest, WhileRecordingTheRiderIsToldAndTheRecordIsKeptWhole) {
   ASSERT_EQ(counts.size(), 1u);
   EXPECT_EQ(counts.begin()->second, 1);
   EXPECT_TRUE(StoreIsWhole(Data() + "/prefs.db"));
+}
+
+// The sizes of the completed objects of a storage journal, in order ("<key> <size>" lines).
+std::vector<std::pair<std::string, int64_t>> JournalLines(const std::string& path) {
+  std::vector<std::pair<std::string, int64_t>> lines;
+  std::ifstream in(path);
+  std::string key;
+  int64_t size = 0;
+  while (in >> key >> size) lines.emplace_back(key, size);
+  return lines;
+}
+
+// The disk fills in the ride's last seconds and is still full when the ride ends: the upload
+// does not send the record cut but keeps the ride queued; once the disk takes bytes again the
+// kept seconds and the closing entries are written, and the next start uploads the record
+// once, whole. (The storage refuses every upload of the first start, so the record is seen
+// whole on the disk before it goes.)
+TEST_F(FullDiskTest, AFullDiskAtTheRidesEndKeepsTheRideQueuedUntilItsRecordIsWhole) {
+  const std::string records = Data() + "/1001/records/";
+  AppProcess first = Run(kRide, "01:50", "record waits for space", records, {"--faults", "storage=500"});
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_NE(first.out.find("toast: " + QuorinSTManager::kWriteFailedText), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("record waits for space: the ride stays queued"), std::string::npos) << first.out;
+  EXPECT_NE(Log().find("[UPLOAD] the ride's record is not written whole yet"), std::string::npos);
+  EXPECT_TRUE(JournalLines(Journal()).empty()) << "uploaded while not whole";
+  // Written whole once there was space: every second of the two minutes, the end after them.
+  std::vector<fs::path> streams;
+  for (auto& e : fs::directory_iterator(records))
+    if (e.path().extension() == ".st") streams.push_back(e.path());
+  ASSERT_EQ(streams.size(), 1u);
+  auto bytes = recordtest::ReadAll(streams[0].string());
+  auto entries = recordtest::ReadEntries(bytes);
+  ASSERT_TRUE(entries.result.ok()) << entries.result.error;
+  EXPECT_TRUE(QuorinSTManager::StreamClosedWhole(streams[0].string()));
+  ASSERT_FALSE(entries.types.empty());
+  EXPECT_EQ(entries.types.back(), 3) << "no activity end before the end marker";
+  EXPECT_GE(entries.records.size(), 115u);
+  EXPECT_LT(entries.records.back().timestampoffset() - entries.records.front().timestampoffset(),
+            entries.records.size() + 2);  // no gap where the disk was full
+  // The next start sends the queue: that record once, as it was on the disk.
+  AppProcess second = Run(kRide, kNever, "");
+  ASSERT_EQ(second.exitCode, 0) << second.out;
+  int copies = 0;
+  for (const auto& [key, size] : JournalLines(Journal()))
+    if (key == streams[0].filename().string()) {
+      ++copies;
+      EXPECT_EQ(size, static_cast<int64_t>(bytes.size()));
+    }
+  EXPECT_EQ(copies, 1);
 }
 
 // A start with no space for the settings and the key-value store (the app saves its settings

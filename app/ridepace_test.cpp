@@ -1,28 +1,35 @@
-// The scripted ride is the same ride at any pace: ridden as fast as the local services answer
-// and paced to the wall clock, the same script gives the same distances and the same record.
+// The scripted ride is the same ride at any pace: ridden as fast as the local services answer,
+// paced to the wall clock or on a machine busy with other work, the same script gives the same
+// bytes.
 // And a crowd scripted by the local real-time server reaches the ride over the real link: every
 // rider is placed where its states put it, and the nearby boards keep them in road order; in the
 // app's ride the riders near the rider get bikes and count among the riders nearby.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <optional>
+#include <thread>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 
+#include "local/LocalQuiet.h"
 #include "local/LocalServices.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
-#include "records/RecordInspector.h"
+#include "records/QuorinSTManager.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
@@ -38,14 +45,46 @@ namespace {
 using quorinnet::Message;
 using quorinnet::PayloadStream;
 
+// What a ride leaves behind: the record as the storage took it, the manifest as it stood after
+// the last ridden second, the summary's upload body and the ride's lines.
 struct Ridden {
   RideResult result;
-  std::string record;  // the record's rows
+  std::string record, manifest, upload, lines;
 };
 
+enum class Pace { Full, WallClock, Loaded };
+
+// Threads that keep every core of the machine busy while they live.
+class Load {
+ public:
+  Load() {
+    const unsigned n = std::max(2u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < n; ++i)
+      spinners_.emplace_back([this] {
+        volatile uint64_t x = 0;
+        while (!stop_.load(std::memory_order_relaxed)) x = x * 6364136223846793005ull + 1;
+      });
+  }
+  ~Load() {
+    stop_ = true;
+    for (auto& t : spinners_) t.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> spinners_;
+};
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 // Rides `script` once on fresh local services with the two scripted riders, the bots and a
-// small crowd; the record is read where the ride left it.
-Ridden RideOnce(const std::string& script, bool realtime) {
+// small crowd, at `pace`.
+Ridden RideOnce(const std::string& script, Pace pace) {
   Ridden out;
   engine::MainLoop::Reset();
   testing::TempDataDir data;
@@ -54,72 +93,117 @@ Ridden RideOnce(const std::string& script, bool realtime) {
   EXPECT_TRUE(services.Start(&error)) << error;
   RideScriptOptions opt;
   EXPECT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.realtime = realtime;
+  opt.realtime = pace == Pace::WallClock;
   opt.crowd = 40;
+  // The manifest names the record by its path in the run's own data folder.
+  opt.eachSecond = [&](int) {
+    out.manifest = ReadAll(QuorinSTManager::GetFileFullName(QuorinSTManager::manifestFileName));
+    for (size_t at; (at = out.manifest.find(data.Path())) != std::string::npos;) out.manifest.replace(at, data.Path().size(), "<data>");
+  };
   std::ostringstream log;
-  out.result = RideScript::Run(services, opt, log);
+  {
+    std::optional<Load> load;
+    if (pace == Pace::Loaded) load.emplace();
+    out.result = RideScript::Run(services, opt, log);
+  }
+  // The per-second lines ("00:01  0.001 km ..."); the others name the run's own folder.
+  std::istringstream lines(log.str());
+  for (std::string line; std::getline(lines, line);)
+    if (line.size() > 6 && line[2] == ':' && line[5] == ' ') out.lines += line + "\n";
   EXPECT_TRUE(out.result.ok) << out.result.failedStep << ": " << out.result.error;
-  std::ifstream in(out.result.recordPath, std::ios::binary);
-  std::ostringstream rows;
-  EXPECT_TRUE(in && RecordInspector::Print(in, rows)) << out.result.recordPath;
-  // Wall-clock stamps: the record's start in its header and each entry's clock time; the
-  // entries' offsets from the start stay.
-  out.record = std::regex_replace(rows.str(), std::regex(R"(start=\S+ \S+|\(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\))"), "<wall>");
+  if (auto object = services.Storage().Object(out.result.recordKey)) out.record = *object;
+  auto summaries = services.Http().RequestsTo("/api/v2/riding/record");
+  if (!summaries.empty()) out.upload = summaries.back().body;
   engine::MainLoop::Reset();
   return out;
 }
 
-TEST(RidePace, SameScriptAtBothPacesIsTheSameRide) {
-  // Four seconds: the wall-clock leg takes four seconds of the test.
-  const std::string script = "signin; connect; freeride; start; ride 0.0667";
-  Ridden fast = RideOnce(script, false);
-  Ridden paced = RideOnce(script, true);
-  ASSERT_EQ(fast.result.seconds, 4);
-  ASSERT_EQ(paced.result.seconds, 4);
-  EXPECT_GE(paced.result.rideWallSeconds, 4.0);
-  EXPECT_LT(fast.result.rideWallSeconds, 2.0);
-  ASSERT_EQ(fast.result.distances.size(), paced.result.distances.size());
-  // Within the metre each second. The first frames after the start may fall differently
-  // against the wall clock, which moves the start of the speed-up by a few centimetres.
-  for (size_t i = 0; i < fast.result.distances.size(); ++i)
-    EXPECT_NEAR(fast.result.distances[i], paced.result.distances[i], 0.5) << "second " << i;
-  EXPECT_GT(fast.result.distances.back(), 5.0f);
-  ASSERT_NE(fast.record.find("RECORD"), std::string::npos) << fast.record;
-  ASSERT_NE(fast.record.find("version=1 <wall>"), std::string::npos) << fast.record;
-  // The same entries in the same order; stamps within 2 ms (an entry made in the frame after a
-  // second's boundary is stamped 16 or 17 ms after it, as the start falls between milliseconds);
-  // measured values within the metre (distances), 0.2 m/s (speeds) or 0.1 % (the grade where the
-  // rider is).
-  auto skeleton = [](const std::string& rows) {
-    std::string out = std::regex_replace(rows, std::regex(R"((at|speed|distance|lat|lon|slope)=-?[0-9.]+)"), "$1=#");
-    return std::regex_replace(out, std::regex(R"(\+\d\d:\d\d:\d\d\.\d{3})"), "+#");
-  };
-  EXPECT_EQ(skeleton(fast.record), skeleton(paced.record));
-  auto values = [](const std::string& rows, const std::string& key) {
-    std::vector<double> out;
-    std::regex re(key + R"(=(-?[0-9.]+))");
-    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), re); it != std::sregex_iterator(); ++it)
-      out.push_back(std::stod((*it)[1].str()));
-    return out;
-  };
-  auto stamps = [](const std::string& rows) {
-    std::vector<double> out;
-    std::regex re(R"(\+(\d\d):(\d\d):(\d\d\.\d{3}))");
-    for (auto it = std::sregex_iterator(rows.begin(), rows.end(), re); it != std::sregex_iterator(); ++it)
-      out.push_back(std::stoi((*it)[1].str()) * 3600 + std::stoi((*it)[2].str()) * 60 + std::stod((*it)[3].str()));
-    return out;
-  };
-  {
-    auto a = stamps(fast.record), b = stamps(paced.record);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 0.0021) << "stamp #" << i;
+// Two minutes with the scripted riders, the bot and a crowd: ridden as fast as the services
+// answer, paced to the wall clock and with every core of the machine busy, the same record,
+// manifest, upload and per-second lines, byte for byte.
+TEST(RidePace, SameScriptAtAnyPaceAndUnderLoadGivesTheSameBytes) {
+  const std::string script = "signin; connect; freeride; start; ride 2; finish";
+  Ridden fast = RideOnce(script, Pace::Full);
+  ASSERT_EQ(fast.result.seconds, 120);
+  ASSERT_FALSE(fast.record.empty());
+  ASSERT_FALSE(fast.manifest.empty());
+  ASSERT_FALSE(fast.upload.empty());
+  EXPECT_GT(fast.result.nearbyRiders, 2) << fast.lines;
+  EXPECT_LT(fast.result.rideWallSeconds, 60.0);
+  for (Pace pace : {Pace::WallClock, Pace::Loaded}) {
+    SCOPED_TRACE(pace == Pace::WallClock ? "at the wall clock's pace" : "under load");
+    Ridden other = RideOnce(script, pace);
+    ASSERT_EQ(other.result.seconds, 120);
+    if (pace == Pace::WallClock) {
+      EXPECT_GE(other.result.rideWallSeconds, 120.0);
+    }
+    EXPECT_EQ(other.result.distances, fast.result.distances);
+    EXPECT_TRUE(other.record == fast.record) << "the records differ (" << other.record.size() << " and " << fast.record.size() << " bytes)";
+    EXPECT_EQ(other.manifest, fast.manifest);
+    EXPECT_EQ(other.upload, fast.upload);
+    EXPECT_EQ(other.lines, fast.lines);
   }
-  for (const auto& [key, tolerance] : std::vector<std::pair<std::string, double>>{{"distance", 0.5}, {"at", 0.5}, {"speed", 0.2}, {"slope", 0.1}}) {
-    auto a = values(fast.record, key), b = values(paced.record, key);
-    ASSERT_EQ(a.size(), b.size()) << key;
-    for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], tolerance) << key << " #" << i;
+}
+
+// While the local services run, the frame after a message to the real-time server waits for the
+// server's answer, slow or not; a handshake the server leaves unanswered holds the frames only for
+// the patience, and the frames after go on at once.
+TEST(LocalQuietTest, FramesWaitForTheServersAnswersAndGiveUpOnAnUnansweredHandshake) {
+  constexpr int32_t kPing = 4242, kPong = 4243;
+  engine::MainLoop::Reset();
+  auto& loop = engine::MainLoop::Get();
+  testing::LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  server.AddTap([&server](int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
+    if (msgno != kPing) return;
+    // A slow answer, sent later from the server's queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    server.SendTo(peer, kPong, std::string(payload.begin(), payload.end()));
+  });
+  LocalQuiet quiet;
+  quiet.Install();
+  quorinnet::MessageDispatcher dispatcher;
+  std::vector<std::string> answers;
+  dispatcher.SetDispatcher(kPong, [&](int32_t, PayloadStream* s) { answers.push_back(s ? s->ReadAllText() : ""); });
+  quorinnet::EnetClientThread client;
+  client.SetMessageDispatcher(&dispatcher);
+  client.Config("127.0.0.1", server.Port());
+  client.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  loop.RunFrame();  // waits for the handshake
+  loop.RunFrame();
+  ASSERT_EQ(client.Status(), quorinnet::EnetClientThread::LinkStatus::Ready);
+  for (int i = 0; i < 3; ++i) {
+    client.SendEnetMessage(kPing, PayloadStream::FromText("ping " + std::to_string(i)), true);
+    loop.RunFrame();
+    ASSERT_EQ(answers.size(), static_cast<size_t>(i + 1));
+    EXPECT_EQ(answers.back(), "ping " + std::to_string(i));
   }
+  // A link whose handshake the server leaves unanswered.
+  server.SetSilent(true);
+  quorinnet::EnetClientThread unanswered;
+  unanswered.SetMessageDispatcher(&dispatcher);
+  unanswered.Config("127.0.0.1", server.Port());
+  unanswered.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  auto start = std::chrono::steady_clock::now();
+  loop.RunFrame();
+  const double held = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(held, LocalQuiet::kPatienceSeconds);
+  EXPECT_LT(held, engine::SettleChecks::kSettleWallSeconds);
+  start = std::chrono::steady_clock::now();
+  loop.RunFrames(10);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(answers.size(), 3u);
+  unanswered.Disconnect();
+  server.SetSilent(false);
+  // The server answers again: the frames wait for it again.
+  server.SetSilent(false);
+  client.SendEnetMessage(kPing, PayloadStream::FromText("again"), true);
+  loop.RunFrame();
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers.back(), "again");
+  client.Disconnect();
+  quiet.Remove();
+  engine::MainLoop::Reset();
 }
 
 // States that come while a second is ridden wait for the next second; the rest passes.

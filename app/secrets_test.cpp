@@ -2,7 +2,9 @@
 // has them: the account's password (and the digest the app signs in with), a room invitation
 // with its password on the clipboard, and the session token the account server issues. None of
 // them may turn up in a log line, in what the app prints, in the logs and error reports it sends,
-// or in any file it leaves in the data folder besides its key-value store.
+// or in any file it leaves in the data folder besides its key-value store (the exported console
+// and performance logs among them); nor may the voice service's application key. Every flow
+// the script knows is ridden but the music race, whose start waits on the wall clock.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +20,9 @@
 #include "engine/Log.h"
 #include "foundation/StringExtension.h"
 #include "local/LocalServices.h"
+#include "local/LocalVoice.h"
+#include "services/GameHelper.h"
+#include "services/Performance.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -62,10 +67,25 @@ TEST_P(SecretsTest, StayOutOfLogsReportsAndFiles) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
-  std::string token;
+  std::string token, exported;
   std::vector<std::string> sent;  // what went to the log server and the error reports
   CommandLineHooks hooks;
-  hooks.finished = [&](LocalServices& services, const RideResult&) {
+  // A tester opens the diagnostics console on the result page; what it captures from then on
+  // (the way home, the home page reading the clipboard again) is exported at the end.
+  hooks.adjust = [](RideScriptOptions& o) {
+    o.atResultPage = [] {
+      if (GameHelper::Instance) GameHelper::Instance->gameObject()->SetActive(true);
+    };
+  };
+  hooks.finished = [&](LocalServices& services, const RideResult& r) {
+    if (GameHelper::Instance && r.resultShown) {
+      std::string path;
+      EXPECT_TRUE(GameHelper::Instance->WriteLogFile(&path));
+      exported = path;
+    }
+    if (Performance::Instance) {
+      EXPECT_TRUE(Performance::Instance->WriteLogFile());
+    }
     token = services.Accounts().TokenOf(LocalServices::kRiderAccount);
     for (const auto& r : services.Logs().Requests()) sent.push_back(r.path + "?" + r.query + "\n" + r.body);
     for (const auto& r : services.Http().Requests())
@@ -90,6 +110,7 @@ TEST_P(SecretsTest, StayOutOfLogsReportsAndFiles) {
       {"invite code", kInviteCode},
       {"room password", kRoomPassword},
       {"clipboard text", "ride along with me"},
+      {"voice application key", LocalVoice::kAppKey},
   };
   auto check = [&](const std::string& where, const std::string& text) {
     for (const auto& [what, secret] : secrets)
@@ -111,12 +132,24 @@ TEST_P(SecretsTest, StayOutOfLogsReportsAndFiles) {
     check(e.path().string(), ReadAll(e.path()));
   }
   EXPECT_GT(files, 0u);
+  // The exported console log is among them, and holds what the console captured.
+  if (!exported.empty()) {
+    ASSERT_TRUE(std::filesystem::exists(exported));
+    EXPECT_NE(ReadAll(exported).find("Log\n"), std::string::npos) << "the console captured nothing";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rides, SecretsTest,
                          ::testing::Values(SecretsCase{"freeride", "signin; connect; freeride; start; ride 1; finish"},
                                            SecretsCase{"workout", "signin; connect; workout 501; start; ride 1; finish"},
-                                           SecretsCase{"race", "signin; connect; race; start; ride 3; finish"}),
+                                           SecretsCase{"race", "signin; connect; race; start; ride 3; finish"},
+                                           SecretsCase{"musicfreeride", "signin; connect; musicfreeride; start; ride 2; finish"},
+                                           SecretsCase{"music", "signin; connect; music 601; start; ride 1.2; finish"},
+                                           SecretsCase{"route", "signin; connect; route 1; start; ride 4; finish"},
+                                           SecretsCase{"realrace", "signin; connect; realrace; start; ride 8; finish"},
+                                           SecretsCase{"explore", "signin; connect; explore; start; ride 0.5; finish"},
+                                           SecretsCase{"fitroute", "signin; connect; fitroute; start; ride 0.25; finish"},
+                                           SecretsCase{"voice", "signin; connect; freeride; start; voice 4711; ride 1; finish"}),
                          [](const ::testing::TestParamInfo<SecretsCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

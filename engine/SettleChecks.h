@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 // BeginWork, EndWork and WorkUnderWay: any thread.
 
@@ -31,5 +32,23 @@ bool Settled();
 void BeginWork();
 void EndWork();
 int WorkUnderWay();
+
+// One piece of such work, counted from its making until Done (or its end); it moves with the
+// worker's closure. Call Done once the answer is posted or set.
+//
+//   std::thread([work = engine::SettleChecks::Work()]() mutable { answer.Set(Look()); work.Done(); });
+class Work {
+ public:
+  Work() { BeginWork(); }
+  Work(Work&& other) noexcept : live_(std::exchange(other.live_, false)) {}
+  Work& operator=(Work&&) = delete;
+  ~Work() { Done(); }
+  void Done() {
+    if (std::exchange(live_, false)) EndWork();
+  }
+
+ private:
+  bool live_ = true;
+};
 
 }  // namespace quorin::engine::SettleChecks

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 
 namespace quorin::Util {
 namespace {
@@ -116,10 +117,11 @@ engine::Task<void> WaitUntilWithTimeout(NoneParamReturnBoolFunction predicate,
 
 void ThreadPoolMethod(NoneParamFunction callback) {
   auto disposed = std::make_shared<std::atomic<bool>>(false);
-  std::thread([disposed, callback = std::move(callback)]() mutable {
+  std::thread([disposed, callback = std::move(callback), work = engine::SettleChecks::Work()]() mutable {
     engine::MainLoop::Post([disposed, callback = std::move(callback)] {
       if (!disposed->load() && callback) callback();
     });
+    work.Done();
   }).detach();
   DelayFrameForTask(10, [disposed] { disposed->store(true); });
 }

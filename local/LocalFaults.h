@@ -28,7 +28,10 @@ namespace quorin::app {
 
 class LocalFaults {
  public:
-  enum class Family { Accounts, Config, Home, Events, Rooms, Workouts, Records, Riding, Assets, Storage, Logs, Realtime };
+  // In the order of the family table (LocalFaults.cpp).
+  enum class Family {
+    Accounts, Config, Home, Events, Rooms, Workouts, Records, Riding, Assets, Storage, Logs, Devices, Pictures, Realtime
+  };
   enum class Kind {
     // HTTP families
     Status500, Status502, Status503, Timeout, Reset, Truncated, Malformed, WrongType, Huge, Trickle,

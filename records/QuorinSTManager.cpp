@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <sstream>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/Task.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -216,7 +219,7 @@ void WarnOnWriteFailures(QuorinSTEncoder& enc) {
 }  // namespace
 
 void QuorinSTManager::OpenEncoder(std::unique_ptr<RecordFile> file, int64_t startStamp) {
-  file_ = std::move(file);
+  HoldFile(std::move(file));
   encoder = std::make_unique<QuorinSTEncoder>(file_.get(), startStamp);
   WarnOnWriteFailures(*encoder);
   duringRecording = true;
@@ -244,14 +247,14 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
     engine::Log::Warning("Fatal Error Init Record File: ", err);
     return nullptr;
   }
-  file_ = std::move(file);
+  HoldFile(std::move(file));
   duringRecording = true;
   auto enc = std::make_unique<QuorinSTEncoder>(file_.get(), start);
   enc->WriteHeader(1, start, SportCode(mode));
   WarnOnWriteFailures(*enc);
   if (enc->status() != RecordWriteStatus::Ok) {
     engine::Log::Warning("Fatal Error Init Record File: ", ToString(enc->status()));
-    file_.reset();
+    ReleaseFile();
     duringRecording = false;
     return nullptr;
   }
@@ -265,7 +268,7 @@ bool QuorinSTManager::Init(const std::string& uid, std::optional<int64_t> start)
   encoder = CreateEncoder(uid, start ? *start : Now());
   if (!encoder) {
     duringRecording = false;
-    file_.reset();
+    ReleaseFile();
     return false;
   }
   return true;
@@ -310,23 +313,207 @@ bool QuorinSTManager::EndEncoding() {
     engine::Log::Warning("[RECORD] EndEncoding without a record file");
     return false;
   }
-  encoder->WriteEndMarker();
-  if (encoder->status() != RecordWriteStatus::Ok || !file_->Flush()) {
-    engine::Log::Warning("[RECORD] end of record failed: ", ToString(encoder->status()), " ", file_->LastError());
+  // The end marker goes into the writer once; a later call only retries what the disk refused.
+  if (!endQueued_) {
+    endQueued_ = true;
+    encoder->WriteEndMarker();
+  } else {
+    encoder->DumpToFile();
+  }
+  if (encoder->status() != RecordWriteStatus::Ok || encoder->pending() > 0 || !file_->Flush()) {
+    engine::Log::Warning("[RECORD] end of record failed: ", ToString(encoder->status()), " ", file_->LastError(), " (",
+                         encoder->pending(), " bytes wait for space)");
     return false;
   }
   if (!file_->Close()) {
     engine::Log::Warning("[RECORD] end of record failed: ", file_->LastError());
     return false;
   }
+  Unhold();
   duringRecording = false;
   return true;
 }
 
+namespace {
+
+// A record file whose last bytes the disk refused after its ride: kept open with its writer
+// and the bytes it holds until the disk takes them.
+struct KeptEnd {
+  std::unique_ptr<RecordFile> file;
+  std::unique_ptr<QuorinSTEncoder> encoder;
+  std::string path;
+};
+std::vector<KeptEnd>& KeptEnds() {
+  static std::vector<KeptEnd> kept;
+  return kept;
+}
+bool retryRunning = false;
+
+std::mutex& HeldMutex() {
+  static std::mutex m;
+  return m;
+}
+std::multiset<std::string>& Held() {
+  static std::multiset<std::string> held;
+  return held;
+}
+
+// Tries the kept files once a second of the loop while any is left.
+engine::Task<void> RetryKeptEnds() {
+  struct Running {
+    ~Running() { retryRunning = false; }
+  } running;
+  while (!KeptEnds().empty()) {
+    co_await engine::WaitSeconds(1);
+    QuorinSTManager::WritePendingEnds();
+  }
+}
+
+void ReleaseHeld(const std::string& path) {
+  std::lock_guard<std::mutex> lock(HeldMutex());
+  auto it = Held().find(path);
+  if (it != Held().end()) Held().erase(it);
+}
+
+}  // namespace
+
+void QuorinSTManager::HoldFile(std::unique_ptr<RecordFile> file) {
+  ReleaseFile();
+  file_ = std::move(file);
+  endQueued_ = false;
+  if (!file_) return;
+  heldPath_ = file_->Path();
+  std::lock_guard<std::mutex> lock(HeldMutex());
+  Held().insert(heldPath_);
+}
+
+void QuorinSTManager::ReleaseFile() {
+  file_.reset();
+  Unhold();
+}
+
+void QuorinSTManager::Unhold() {
+  if (heldPath_.empty()) return;
+  ReleaseHeld(heldPath_);
+  heldPath_.clear();
+}
+
+bool QuorinSTManager::HeldOpen(const std::string& path) {
+  std::lock_guard<std::mutex> lock(HeldMutex());
+  return Held().count(path) > 0;
+}
+
 void QuorinSTManager::EnSureFileClosed() {
   if (!file_ || !file_->IsOpen()) return;
-  if (encoder && encoder->pending() > 0) encoder->DumpToFile();
+  if (encoder && encoder->pending() > 0 && !encoder->DumpToFile()) {
+    // The disk still refuses the last bytes: they are kept, with the file, for when it takes
+    // them; the file stays held, so no upload reads it cut.
+    engine::Log::Warning("[RECORD] ", encoder->pending(), " bytes of ", heldPath_,
+                         " wait for space; written once the disk takes them");
+    KeptEnds().push_back(KeptEnd{std::move(file_), std::move(encoder), heldPath_});
+    heldPath_.clear();
+    duringRecording = false;
+    if (!retryRunning) {
+      retryRunning = true;
+      engine::StartRoutine(RetryKeptEnds());
+    }
+    return;
+  }
   if (!file_->Close()) engine::Log::Warning("[RECORD] closing the record file failed: ", file_->LastError());
+  Unhold();
+}
+
+int QuorinSTManager::WritePendingEnds() {
+  auto& kept = KeptEnds();
+  std::vector<std::string> written;
+  for (auto it = kept.begin(); it != kept.end();) {
+    if (!it->encoder->DumpToFile() || it->encoder->pending() > 0) {
+      ++it;
+      continue;
+    }
+    if (!it->file->Close()) engine::Log::Warning("[RECORD] closing the record file failed: ", it->file->LastError());
+    engine::Log::Info("[RECORD] the kept end of ", it->path, " is written; the record is whole");
+    ReleaseHeld(it->path);
+    written.push_back(it->path);
+    it = kept.erase(it);
+  }
+  for (const auto& path : written)
+    if (onPendingWritten) onPendingWritten(path);
+  return static_cast<int>(kept.size());
+}
+
+namespace {
+
+// The entries of a stream file as framed: where the whole ones end, whether the last whole one
+// is the end marker, and how far the decoder accepts their bodies.
+struct Framing {
+  int64_t size = 0, framed = 0, valid = 0;
+  bool endsWithMarker = false, readable = false;
+  bool clean = false;  // whole valid entries, at most a cut-off last one after them
+};
+
+Framing FrameOf(const std::string& path) {
+  Framing f;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return f;
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  f.readable = true;
+  f.size = static_cast<int64_t>(bytes.size());
+  auto res = QuorinSTDecoder::DecodeBytes(bytes.data(), bytes.size(), QuorinSTDecoder::Handlers::IgnoreAll());
+  f.valid = res.consumed;
+  // A record stream opens with its header; anything else is not cut into.
+  f.clean = res.ok() && !bytes.empty() && bytes[0] == static_cast<uint8_t>(STEntryType::Header) &&
+            f.size - f.valid <= 2 + QuorinSTEncoder::kMaxBody;
+  size_t at = 0;
+  while (at + 2 <= bytes.size() && static_cast<int64_t>(at) < f.valid) {
+    size_t len = bytes[at + 1];
+    if (at + 2 + len > bytes.size()) break;
+    f.endsWithMarker = bytes[at] == 0 && len == 0;
+    at += 2 + len;
+  }
+  f.framed = static_cast<int64_t>(at);
+  return f;
+}
+
+}  // namespace
+
+bool QuorinSTManager::StreamClosedWhole(const std::string& path) {
+  Framing f = FrameOf(path);
+  return f.readable && f.size > 0 && f.framed == f.size && f.endsWithMarker;
+}
+
+bool QuorinSTManager::CloseAsWritten(const std::string& path, std::string* error) {
+  Framing f = FrameOf(path);
+  if (!f.readable) {
+    if (error) *error = "cannot read " + path;
+    return false;
+  }
+  if (f.size > 0 && f.framed == f.size && f.endsWithMarker) return true;
+  if (!f.clean) {
+    // Not a clean prefix of entries: nothing is cut from it, it goes as it is.
+    engine::Log::Warning("[RECORD] ", path, " does not read as whole entries; left as it is");
+    return true;
+  }
+  std::error_code ec;
+  if (f.framed < f.size) {
+    fs::resize_file(path, static_cast<uintmax_t>(f.framed), ec);
+    if (ec) {
+      if (error) *error = "cannot cut " + path + ": " + ec.message();
+      return false;
+    }
+  }
+  if (!f.endsWithMarker || f.framed == 0) {
+    std::string err;
+    auto file = RecordFile::Open(path, RecordFile::Mode::Append, &err);
+    const uint8_t marker[2] = {0, 0};
+    if (!file || file->Write(marker, 2) != 2 || !file->Close()) {
+      if (error) *error = file ? file->LastError() : err;
+      return false;
+    }
+  }
+  engine::Log::Warning("[RECORD] ", path, " was not closed; closed as far as it reached the disk (",
+                       f.size - f.framed, " bytes of a cut-off entry dropped)");
+  return true;
 }
 
 void QuorinSTManager::ClearSTFile(const std::string& fn) {

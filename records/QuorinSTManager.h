@@ -137,10 +137,33 @@ class QuorinSTManager {
   bool ReCreateEncoder(const std::string& fn, int64_t startStamp, int64_t resetStamp, ConnectMode cMode,
                        std::string* error);
   // Writes the end marker, closes the file and ends the recording; on an error the warning is
-  // logged, the file stays and duringRecording stays true. Returns whether it ended.
+  // logged, the file stays and duringRecording stays true. Returns whether it ended. Called
+  // again after a failure, it only tries once more to write what is still pending.
   bool EndEncoding();
-  // Closes the file if one is open (warning on an error).
+  // True once the end marker was handed to the writer but the disk has not taken all of it:
+  // the closing entries are written, the file is not whole yet.
+  bool EndWaiting() const { return endQueued_ && duringRecording; }
+  // Closes the file if one is open (warning on an error). A file whose bytes the disk still
+  // refuses is not closed: it is kept with its pending bytes until they are written (see
+  // WritePendingEnds).
   void EnSureFileClosed();
+
+  // --- record files this process still writes (any thread may ask) ---
+  // True while a record session of this process holds `path` open, or keeps bytes of it that
+  // the disk refused: such a stream is not whole yet and must not be read for upload.
+  static bool HeldOpen(const std::string& path);
+  // True when the stream file at `path` reads as whole entries that end with the end marker.
+  static bool StreamClosedWhole(const std::string& path);
+  // Closes a stream that no session holds any more as far as it reached the disk: a cut-off
+  // last entry is cut away and the end marker appended (nothing when it is whole already, or
+  // when it does not read as whole entries: then it is left as it is). False with the reason
+  // when the file cannot be read or written.
+  static bool CloseAsWritten(const std::string& path, std::string* error = nullptr);
+  // Writes once more the pending bytes of the record files kept after their ride (a full
+  // disk); each one written whole is closed. Returns how many are still waiting. Main thread.
+  static int WritePendingEnds();
+  // Runs on the main thread when a kept record file has been written whole.
+  static inline std::function<void(const std::string& path)> onPendingWritten;
 
   // True when `path` names a file inside `folder` (both made absolute, ".." resolved).
   static bool IsInside(const std::string& path, const std::string& folder);
@@ -181,8 +204,18 @@ class QuorinSTManager {
   void OpenEncoder(std::unique_ptr<RecordFile> file, int64_t startStamp);
   void RestoreInto(RestoredRide& out, int64_t now, const RideRestoreContext& ctx);
 
+  // Takes `file` as the stream's file and registers it as held open.
+  void HoldFile(std::unique_ptr<RecordFile> file);
+  // Drops the file (its writer must go too) and the registration.
+  void ReleaseFile();
+  // Drops the registration only: the closed file stays for the writer, which reports later
+  // writes as going to a closed file.
+  void Unhold();
+
   std::string fullName_;
   std::unique_ptr<RecordFile> file_;
+  std::string heldPath_;    // the path registered as held open ("" when none)
+  bool endQueued_ = false;  // the end marker is in the writer (written or pending)
 };
 
 // The local date and time of `unixMs` as "yyyy-MM-dd-HH-mm-ss".

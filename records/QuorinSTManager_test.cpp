@@ -105,6 +105,43 @@ TEST_F(SessionTest, EndEncodingWritesTheEndMarkerAndClosesOnce) {
   EXPECT_EQ(ReadAll(man.FullName()).size(), bytes.size());
 }
 
+// A stream nobody writes any more is closed as far as it reached the disk before it is sent:
+// a cut-off last entry goes, the end marker follows; a whole stream, and a file that is no
+// stream, stay as they are. Held open, a stream is never taken for whole.
+TEST_F(SessionTest, StreamsAreClosedAsFarAsTheyReachedTheDisk) {
+  QuorinSTManager man;
+  ASSERT_TRUE(man.Init("123456"));
+  man.encoder->WriteActStart(nowMs, 1);
+  man.encoder->WriteLapStart(nowMs + 1000);
+  EXPECT_TRUE(QuorinSTManager::HeldOpen(man.FullName()));
+  EXPECT_FALSE(QuorinSTManager::StreamClosedWhole(man.FullName()));
+  man.EnSureFileClosed();
+  EXPECT_FALSE(QuorinSTManager::HeldOpen(man.FullName()));
+  const auto open = ReadAll(man.FullName());  // header, start, lap start: no end marker
+  std::vector<uint8_t> whole = open;
+  whole.insert(whole.end(), {0, 0});
+  std::vector<uint8_t> torn = open;
+  torn.insert(torn.end(), {4, 40, 8, 1});  // a record entry cut off after two of its bytes
+  const std::vector<uint8_t> foreign = {7, 3, 1, 2, 3, 9};
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes, after;
+  };
+  for (const Case& c : std::vector<Case>{{"without its end", open, whole},
+                                         {"torn last entry", torn, whole},
+                                         {"whole", whole, whole},
+                                         {"not a stream", foreign, foreign}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = RiderFolder() + "/records/MATCH_123456-case-log.st";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                static_cast<std::streamsize>(c.bytes.size()));
+    std::string why;
+    ASSERT_TRUE(QuorinSTManager::CloseAsWritten(path, &why)) << why;
+    EXPECT_EQ(ReadAll(path), c.after);
+    EXPECT_EQ(QuorinSTManager::StreamClosedWhole(path), c.after == whole);
+  }
+}
+
 TEST_F(SessionTest, ClearAllFileDeletesOnlyInsideTheRecordFolder) {
   QuorinSTManager man;
   ASSERT_TRUE(man.Init("123456"));

@@ -51,7 +51,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
     // The saved ride stays where it is (file and manifest), so nothing of it is lost.
     engine::Log::Warning("[RECORD] restore of ", lastFilePath, " failed: ", out.error);
     encoder.reset();
-    file_.reset();
+    ReleaseFile();
     duringRecording = false;
     TellRider("Tips", Text(kRestoreFailedText), false);
   }

@@ -97,6 +97,8 @@ void RideRecorder::FreeRideEnd(int64_t t, bool finished) {
 
 bool RideRecorder::Finish(const RideTotals& a, const std::optional<LapTotals>& openLap) {
   if (!Recording()) return false;
+  // The closing entries went in already and wait for space on the disk: only they are retried.
+  if (man_.EndWaiting()) return man_.EndEncoding();
   DeviceHubAccess::DumpDevices(*man_.encoder);
   if (openLap) LapEnd(*openLap);
   man_.encoder->WriteActEnd(a.totalEle, a.distance, a.ridingTime, a.calories, a.maxPower, a.maxSpeed, a.maxCadence,

@@ -1,6 +1,7 @@
 // fuzz_seeds: writes seed inputs for the fuzz targets, each made by the app's own writers, into
 // OUT/<target>/: pictures (PNG and JPEG), map tiles (picture and height tiles), route assets of
-// the fixture world, real-world route files, a ride record stream and ride manifests. The fuzz
+// the fixture world, real-world route files, a ride record stream and ride manifests, sounds
+// (WAV), FIT activities, asset bundles and their catalogue, and real-time frames. The fuzz
 // script passes each folder to its target beside the target's own corpus.
 //
 //   fuzz_seeds build-fuzz/seeds
@@ -20,17 +21,21 @@
 
 #include <jpeglib.h>
 
+#include "engine/assets/AssetBuilder.h"
 #include "engine/image/Image.h"
 #include "engine/maptiles/TileDecoder.h"
+#include "engine/media/WavWriter.h"
 #include "engine/render/gl/RiderModels.h"
 #include "engine/voice/OpusVoice.h"
 #include "engine/voice/VoiceFrame.h"
+#include "net/realtime/FrameCodec.h"
 #include "records/QuorinSTEncoder.h"
 #include "records/RecordFile.h"
 #include "records/RideManifest.h"
 #include "ride/proto/Lines.pb.h"
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteBuilder.h"
+#include "testing/FitEncoder.h"
 
 namespace fs = std::filesystem;
 using namespace quorin;
@@ -345,6 +350,94 @@ bool Models(const fs::path& out) {
   return ok;
 }
 
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Sounds as the recorder's WAV writer writes them (16-bit stereo at 48 kHz), whole and cut, for
+// the clip reader and the microphone's file reader.
+bool Sounds(const fs::path& out) {
+  const fs::path tmp = out / "tone.wav.tmp";
+  engine::WavWriter wav;
+  std::string error;
+  if (!wav.Open(tmp.string(), &error)) {
+    std::fprintf(stderr, "fuzz_seeds: %s\n", error.c_str());
+    return false;
+  }
+  std::vector<float> samples(2 * 480);
+  for (size_t i = 0; i < samples.size(); i += 2)
+    samples[i] = samples[i + 1] = static_cast<float>(0.5 * std::sin(6.283185307 * 440.0 * (i / 2) / 48000.0));
+  const bool wrote = wav.Write(samples.data(), 480);
+  wav.Close();
+  const std::string bytes = ReadAll(tmp);
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  if (!wrote || bytes.size() < 44) {
+    std::fprintf(stderr, "fuzz_seeds: the WAV file was not written\n");
+    return false;
+  }
+  bool ok = true;
+  for (const char* target : {"audio_clip_fuzz", "voice_wav_fuzz"}) {
+    ok &= Write(out / target, "tone.wav", bytes);
+    ok &= Write(out / target, "tone_cut.wav", bytes.substr(0, 44 + 64));
+  }
+  return ok;
+}
+
+// FIT activities as the local server's writer makes them: a climb in both byte orders, with a
+// developer field and compressed time stamps.
+bool FitFiles(const fs::path& out) {
+  const fs::path dir = out / "fit_decode_fuzz";
+  const auto climb = quorin::testing::FitEncoder::Climb(300, 5.0, 25);
+  bool ok = Write(dir, "climb.fit", quorin::testing::FitEncoder::Encode(climb));
+  ok &= Write(dir, "climb_big_endian.fit", quorin::testing::FitEncoder::Encode(climb, {.bigEndian = true}));
+  ok &= Write(dir, "climb_packed.fit",
+              quorin::testing::FitEncoder::Encode(climb, {.developerField = true, .compressedTimestamps = true}));
+  return ok;
+}
+
+// A content catalogue of two bundles, one depending on the other, as the asset builder writes it.
+bool Bundles(const fs::path& out) {
+  const fs::path tmp = out / "bundles.tmp";
+  engine::AssetBuilder b("main", "2026-12-26.1");
+  b.Bundle("locales", {"default"}).Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json"})");
+  b.Bundle("shared").Add("Assets/_AB/Shared/road.png", Picture(4, 4).EncodeToPNG());
+  b.Bundle("map_fixture", {"FIX"}, {"shared"}).Add("Assets/_AB/Maps/FIX/terrain.bin", std::string(64, '\x7f'));
+  const auto built = b.Build(tmp.string());
+  bool ok = built.ok;
+  if (!ok) std::fprintf(stderr, "fuzz_seeds: the bundles were not built: %s\n", built.error.c_str());
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(tmp, ec)) {
+    const std::string name = entry.path().filename().string();
+    const bool catalogue = entry.path() == fs::path(built.catalogPath);
+    ok &= Write(out / (catalogue ? "asset_catalog_fuzz" : "asset_bundle_fuzz"), name, ReadAll(entry.path()));
+  }
+  fs::remove_all(tmp, ec);
+  return ok;
+}
+
+// Real-time frames as the link writes them: a single frame of a JSON body, a heartbeat, and a
+// combined frame of three entries.
+bool Frames(const fs::path& out) {
+  const fs::path dir = out / "realtime_frame_fuzz";
+  using quorinnet::FrameCodec;
+  const std::string body = R"({"uid":1001,"roomId":420})";
+  std::vector<uint8_t> frame;
+  bool ok = FrameCodec::CreateEnetMessage(257, reinterpret_cast<const uint8_t*>(body.data()), body.size(), frame) ==
+            quorinnet::FrameError::None;
+  ok &= Write(dir, "single.bin", std::string(frame.begin(), frame.end()));
+  const std::vector<uint8_t> beat = FrameCodec::HeartbeatAnswerFrame();
+  ok &= Write(dir, "heartbeat.bin", std::string(beat.begin(), beat.end()));
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries = {
+      {257, std::vector<uint8_t>(body.begin(), body.end())}, {280, {1, 2, 3, 4}}, {4611, {0x7B, 0x7D}}};
+  std::vector<uint8_t> combined;
+  ok &= FrameCodec::CreateCombinedFrame(entries, combined);
+  ok &= Write(dir, "combined.bin", std::string(combined.begin(), combined.end()));
+  if (!ok) std::fprintf(stderr, "fuzz_seeds: the real-time frames were not written\n");
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -360,5 +453,9 @@ int main(int argc, char** argv) {
   ok &= Manifests(out);
   ok &= VoiceFrames(out);
   ok &= Models(out);
+  ok &= Sounds(out);
+  ok &= FitFiles(out);
+  ok &= Bundles(out);
+  ok &= Frames(out);
   return ok ? 0 : 1;
 }

@@ -432,7 +432,7 @@ Task<Fetched> FetchRemote(uint64_t gen) {
   }
   WebRequest::Request req;
   req.url = url;
-  req.timeoutSeconds = 30;
+  req.timeoutSeconds = S().settings.catalogTimeoutSeconds > 0 ? S().settings.catalogTimeoutSeconds : 30;
   WebRequest::Response resp = co_await WebRequest::SendAsync(std::move(req));
   if (gen != S().generation) co_return f;
   if (!resp.Ok()) {

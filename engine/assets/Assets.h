@@ -51,6 +51,8 @@ struct AssetSettings {
   std::string cacheFolder;
   int downloadAttempts = 3;
   double requestTimeoutSeconds = 600;
+  // Time limit of the remote catalogue's request.
+  double catalogTimeoutSeconds = 30;
 };
 
 class Assets {

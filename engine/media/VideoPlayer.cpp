@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "engine/media/AudioSource.h"
 
 namespace quorin::engine {
@@ -26,13 +27,18 @@ VideoPlayer::~VideoPlayer() { DropSoundLoad(); }
 void VideoPlayer::StartSoundLoad(const std::string& url) {
   DropSoundLoad();
   auto load = std::make_shared<SoundLoad>();
-  load->worker = std::thread([load = load.get(), url] {
+  // Counted as outside work until the sound is there, so that frames that wait for such work
+  // take it at the same frame at any pace.
+  load->worker = std::thread([load = load.get(), url, work = SettleChecks::Work()]() mutable {
     std::string error;
     auto pcm = DecodeAudioUrl(url, &error, 10, &load->cancel);
-    std::lock_guard<std::mutex> hold(load->m);
-    load->pcm = std::move(pcm);
-    load->error = std::move(error);
-    load->done = true;
+    {
+      std::lock_guard<std::mutex> hold(load->m);
+      load->pcm = std::move(pcm);
+      load->error = std::move(error);
+      load->done = true;
+    }
+    work.Done();
   });
   soundLoad_ = std::move(load);
 }

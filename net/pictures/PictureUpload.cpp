@@ -8,6 +8,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "foundation/StringExtension.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/ServerConfig.h"
@@ -105,13 +106,14 @@ engine::Task<void> PictureUpload::Run(TextureSource texture, std::string nicknam
   auto tex = texture ? texture() : nullptr;
   if (tex && !tex->image().Empty()) {
     std::string jpeg = tex->EncodeToJPG(kJpegQuality);
-    std::thread([state, upToken, key, jpeg = std::move(jpeg)] {
+    std::thread([state, upToken, key, jpeg = std::move(jpeg), work = engine::SettleChecks::Work()]() mutable {
       PictureStorageClient::PutExtra extra;
       extra.stop = &state->stop;
       auto ret = PictureStorageClient::Put(upToken, jpeg, key, extra);
       state->error = ret.error;
       state->success = ret.ok;
       state->finished = true;
+      work.Done();
     }).detach();
   }
   engine::WaitUntil putWait(

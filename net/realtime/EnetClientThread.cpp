@@ -224,13 +224,13 @@ void PostVoiceReconnect(const std::shared_ptr<EnetClientThread::Worker>& w) {
   });
 }
 
-// Takes every queued frame when `w` is still the client's running worker.
+// Takes every queued frame when `w` is still the client's running worker; they stay counted as
+// queued until the caller has sent them.
 bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::vector<Bytes>& unreliable) {
   auto& q = *w.queues;
   std::lock_guard lock(q.m);
   if (w.stop || q.generation != w.generation) return false;
   if (q.reliable.empty() && q.unreliable.empty()) return false;
-  LinkTraffic::queued.fetch_sub(static_cast<int64_t>(q.reliable.size() + q.unreliable.size()));
   reliable.assign(std::make_move_iterator(q.reliable.begin()), std::make_move_iterator(q.reliable.end()));
   unreliable.assign(std::make_move_iterator(q.unreliable.begin()), std::make_move_iterator(q.unreliable.end()));
   q.reliable.clear();
@@ -414,6 +414,8 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
           if (TakeQueued(*w, reliable, unreliable)) {
             for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
             for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
+            // Queued until counted as sent: no moment shows a frame neither queued nor sent.
+            LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
           }
         }
       }

@@ -14,7 +14,7 @@
 namespace quorin::quorinnet {
 
 struct LinkTraffic {
-  // Client links: in their handshake, frames queued and not yet taken by the link's worker,
+  // Client links: in their handshake, frames queued and not yet sent by the link's worker,
   // packets sent, packets received (counted once what they brought was posted to the main
   // thread).
   static inline std::atomic<int> handshaking{0};

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -235,11 +236,13 @@ ServerStatus NetworkController::ParseServerStatus(const nlohmann::json& node) {
 
 namespace {
 
-// Pings `domain` on a worker and polls the answer every 0.04 s for at most 2 s.
+// Pings `domain` on a worker and polls the answer every 0.04 s for at most 2 s. The echo counts
+// as outside work under way, so that frames that wait for such work take its answer at the
+// first poll however long the echo took.
 engine::Task<bool> PingNode(std::string domain) {
   engine::Completion<bool> answer;
   NetworkController::Pinger ping = NetworkController::pinger ? NetworkController::pinger : &IcmpEchoForSession;
-  std::thread([answer, ping, domain] {
+  std::thread([answer, ping, domain, work = engine::SettleChecks::Work()]() mutable {
     bool ok = false;
     try {
       ok = ping(domain, 2.0);
@@ -247,8 +250,14 @@ engine::Task<bool> PingNode(std::string domain) {
       ok = false;
     }
     answer.Set(ok);
+    work.Done();
   }).detach();
-  for (double waited = 0; waited < 2.0 && !answer.IsSet(); waited += 0.04) co_await engine::WaitSeconds(0.04);
+  // The first look comes after the first 0.04 s, also for an answer that was quicker.
+  double waited = 0;
+  do {
+    co_await engine::WaitSeconds(0.04);
+    waited += 0.04;
+  } while (waited < 2.0 && !answer.IsSet());
   if (!answer.IsSet()) co_return false;
   bool answered = co_await answer;
   co_return answered;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <set>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "engine/WebRequest.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -472,6 +475,31 @@ TEST_F(SessionTest, NodeChoicePrefersTheRecommendedThenListOrderThenTheLast) {
   EXPECT_TRUE(Wait([&] { return done; }));
   EXPECT_EQ(net->serverStatus.nid, 3);
   *release = true;
+}
+
+// While frames wait for outside work, a node's echo is taken at the first poll whether it came at
+// once or took a few frames' time: the node is chosen at the same moment of the ride.
+TEST_F(SessionTest, NodeChoiceTakesTheEchoAtTheFirstPollHoweverLongItTook) {
+  struct Held {
+    int id = engine::SettleChecks::Add([] { return engine::SettleChecks::WorkUnderWay() == 0; });
+    ~Held() { engine::SettleChecks::Remove(id); }
+  } held;
+  const nlohmann::json node = {{"recommend_node", "A"}, {"nodes", {{{"nid", 1}, {"name", "A"}, {"domain", "a"}, {"port", 1}}}}};
+  std::vector<double> chosenAfter;
+  for (int echoMs : {0, 80}) {
+    NetworkController::pinger = [echoMs](const std::string&, double) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(echoMs));
+      return true;
+    };
+    bool done = false;
+    const double start = loop().UnscaledTime();
+    engine::StartDetached(net->SelectNid(node, [&] { done = true; }));
+    ASSERT_TRUE(Wait([&] { return done; }));
+    chosenAfter.push_back(loop().UnscaledTime() - start);
+    EXPECT_EQ(net->serverStatus.nid, 1);
+  }
+  EXPECT_DOUBLE_EQ(chosenAfter[0], chosenAfter[1]);
+  EXPECT_LT(chosenAfter[0], 0.1);
 }
 
 // --- handlers and sends ------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "net/http/HttpSettings.h"
 
 namespace quorin {
 
@@ -16,12 +17,13 @@ const engine::AppConfig::Setting kStorageUrl{"object_storage_url", "https://stor
 
 std::string ObjectUrl(const std::string& key) { return ObjectStorageClient::BaseUrl() + "/objects/" + key; }
 
-engine::WebRequest::Request Make(const std::string& method, const std::string& url, const std::string& token) {
+engine::WebRequest::Request Make(const std::string& method, const std::string& url, const std::string& token,
+                                 double timeoutSeconds) {
   engine::WebRequest::Request req;
   req.method = method;
   req.url = url;
   req.headers = {{"Authorization", "UpToken " + token}};
-  req.timeoutSeconds = 30;
+  req.timeoutSeconds = timeoutSeconds > 0 ? timeoutSeconds : HttpSettings::RequestTimeoutSeconds();
   return req;
 }
 
@@ -68,7 +70,7 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
   // read or does not fit the file is dropped and the upload starts from the first byte.
   int64_t offset = 0;
   {
-    auto r = engine::WebRequest::SendBlocking(Make("GET", ObjectUrl(key) + "/status", token));
+    auto r = engine::WebRequest::SendBlocking(Make("GET", ObjectUrl(key) + "/status", token, extra.timeoutSeconds));
     if (StoredWhole(r, total)) {
       // Stored by an earlier attempt whose answer never arrived (the app was stopped, the link
       // broke): putting it again would store the ride twice.
@@ -102,7 +104,7 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
         ret.error = "cancelled";
         return ret;
       }
-      auto req = Make("PUT", ObjectUrl(key), token);
+      auto req = Make("PUT", ObjectUrl(key), token, extra.timeoutSeconds);
       req.headers.emplace_back("Content-Range", "bytes " + std::to_string(offset) + "-" +
                                                     std::to_string(offset + n - 1) + "/" + std::to_string(total));
       req.headers.emplace_back("Content-Type", "application/octet-stream");
@@ -137,7 +139,7 @@ ObjectStorageClient::PutRet ObjectStorageClient::PutFile(const std::string& toke
     ret.error = "cancelled";
     return ret;
   }
-  auto r = engine::WebRequest::SendBlocking(Make("POST", ObjectUrl(key) + "/complete", token));
+  auto r = engine::WebRequest::SendBlocking(Make("POST", ObjectUrl(key) + "/complete", token, extra.timeoutSeconds));
   ret.statusCode = r.status;
   if (!r.Ok() || Received(r) != total) {
     ret.error = !r.error.empty() ? r.error

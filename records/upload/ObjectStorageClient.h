@@ -30,6 +30,8 @@ class ObjectStorageClient {
     std::function<void(int64_t offset, const std::string& error)> onBlockError;
     // Set by the caller to stop the put before its next request (the put then fails).
     std::shared_ptr<std::atomic<bool>> cancel;
+    // Time limit of each request in seconds; 0: the requests' setting ("http_timeout").
+    double timeoutSeconds = 0;
   };
   // What a put returned.
   struct PutRet {

@@ -68,11 +68,13 @@ bool RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType type, const
   entry["stFilePath"] = stFilePath;
   entry["rankString"] = rankString;
   entry["matchType"] = static_cast<int>(type);
-  // An entry written again for the same stream keeps that the storage holds the stream already.
+  // An entry written again for the same stream keeps that the storage holds the stream already
+  // and that its summary may have reached the server.
   if (std::ifstream in(path, std::ios::binary); in) {
     auto old = nlohmann::ordered_json::parse(in, nullptr, false);
-    if (old.is_object() && old.value("stAccepted", false) && old.value("stFilePath", "") == stFilePath)
-      entry["stAccepted"] = true;
+    if (old.is_object() && old.value("stFilePath", "") == stFilePath)
+      for (const char* kept : {"stAccepted", "maniSent"})
+        if (old.value(kept, false)) entry[kept] = true;
   }
   if (!WriteWhole(path, entry.dump())) {
     engine::Log::Error("[UPLOAD] cannot write queue entry " + key);
@@ -108,7 +110,18 @@ void RecordRetransmissionMan::MarkStreamAccepted(const std::string& recordFileNa
   MarkEntry(recordFileName, "stAccepted");
 }
 
-void RecordRetransmissionMan::MarkEntry(const std::string& recordFileName, const char* name) {
+void RecordRetransmissionMan::MarkSummarySent(const std::string& recordFileName, bool sent) {
+  MarkEntry(recordFileName, "maniSent", sent);
+}
+
+bool RecordRetransmissionMan::EntryFlag(const std::string& recordFileName, const char* name) {
+  std::ifstream in(recordFileName, std::ios::binary);
+  if (!in) return false;
+  auto entry = nlohmann::json::parse(in, nullptr, false);
+  return entry.is_object() && entry.contains(name) && entry[name].is_boolean() && entry[name].get<bool>();
+}
+
+void RecordRetransmissionMan::MarkEntry(const std::string& recordFileName, const char* name, bool value) {
   std::ifstream in(recordFileName, std::ios::binary);
   if (!in) return;
   std::stringstream s;
@@ -116,7 +129,7 @@ void RecordRetransmissionMan::MarkEntry(const std::string& recordFileName, const
   in.close();
   try {
     auto entry = nlohmann::ordered_json::parse(s.str());
-    entry[name] = true;
+    entry[name] = value;
     WriteWhole(recordFileName, entry.dump());
   } catch (...) {
   }
@@ -182,7 +195,7 @@ bool RecordRetransmissionMan::RankPath(MatchType type, const std::string& rankSt
 bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
                                                      const std::string& stFilePath, const std::string& recordString,
                                                      const std::string& rankString, bool summaryAccepted,
-                                                     bool streamAccepted) {
+                                                     bool streamAccepted, bool summarySent) {
   std::error_code ec;
   const std::string key = fs::path(stFilePath).filename().string();
   // Only a stream file of the rider's own record folder is ever read for upload.
@@ -190,7 +203,16 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
                     QuorinSTManager::IsInside(stFilePath, UploadSupport::RecordFolder());
   if (!summaryAccepted && streamAccepted) {
     // Stored before the app was stopped: only the summary is left to send.
+  } else if (!summaryAccepted && haveStream && QuorinSTManager::HeldOpen(stFilePath)) {
+    // Still written by this app (its last bytes wait for space on the disk): kept, not sent cut.
+    LogOnMain("[Re Transmission] " + key + " is not written whole yet; kept for a later pass");
+    return false;
   } else if (!summaryAccepted && haveStream) {
+    if (std::string why; !QuorinSTManager::StreamClosedWhole(stFilePath) &&
+                         !QuorinSTManager::CloseAsWritten(stFilePath, &why)) {
+      LogOnMain("[Re Transmission failed]  ... " + key + " cannot be closed: " + why);
+      return false;
+    }
     int64_t size = static_cast<int64_t>(fs::file_size(stFilePath, ec));
     auto tok = UploadSupport::PostFromWorker("/api/v2/stuffs/record/uptoken", UploadSupport::UpTokenBody(key, size),
                                              kTokenWaitMs, &stop_);
@@ -220,10 +242,28 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
     LogOnMain("SaveRidingInfoToServer File not Exit " + stFilePath);
   }
 
+  if (!summaryAccepted && summarySent) {
+    // Sent before and the app stopped before the answer was noted: the server's history says
+    // whether it took the ride, so that it is never counted twice.
+    std::string key;
+    switch (UploadSupport::SummaryOnServer(IsRowingType(type), recordString, kTokenWaitMs, &stop_, &key)) {
+      case UploadSupport::OnServer::Unknown:
+        LogOnMain("[Re Transmission] the server's history cannot be read; the summary waits for a later pass");
+        return false;
+      case UploadSupport::OnServer::Yes:
+        LogOnMain("[Re Transmission] the server holds the summary already (" + key + "); not sent again");
+        MarkSummaryAccepted(recordFileName);
+        summaryAccepted = true;
+        break;
+      case UploadSupport::OnServer::No: break;
+    }
+  }
   if (!summaryAccepted) {
     const char* path = IsRowingType(type) ? "/api/v1/rowing/record" : "/api/v2/riding/record";
+    MarkSummarySent(recordFileName);
     auto r = UploadSupport::PostFromWorker(path, recordString, 0, &stop_);
     if (!r) return false;
+    if (UploadSupport::RefusedByServer(*r)) MarkSummarySent(recordFileName, false);
     if (UploadSupport::Refused(*r)) {
       UploadSupport::PostEvent("uploadRecordError", {{"code", r->code()}});
       LogOnMain("[Re Transimission Failed], return code " + std::to_string(r->code()));
@@ -283,9 +323,10 @@ void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
       auto j = nlohmann::json::parse(s.str());
       std::string rank = j.contains("rankString") && j["rankString"].is_string() ? j["rankString"].get<std::string>() : "";
       bool accepted = j.value("maniAccepted", false), stored = j.value("stAccepted", false);
+      bool sent = j.value("maniSent", false);
       bool done = SaveRidingInfoToServer(static_cast<MatchType>(j.at("matchType").get<int>()), path,
                                          j.at("stFilePath").get<std::string>(), j.at("mani").get<std::string>(), rank,
-                                         accepted, stored);
+                                         accepted, stored, sent);
       if (done && !name.empty() && name[0] != 'N')
         engine::MainLoop::Post([] {
           ErrorReporter::SendReport("/api/v2/riding/record", "Post", "Last Transmission Fail", "Last Transmission Fail", 4);

@@ -7,8 +7,9 @@
 //
 // Entry members: "mani" (summary JSON text), "stFilePath", "rankString" (or null), "matchType",
 // "stAccepted" (true once the object storage holds the stream, so that a pass after a kill does not
-// store it twice) and "maniAccepted" (true once the server accepted the summary); older entries
-// lack the two.
+// store it twice), "maniSent" (true from the moment the summary is first sent: a pass after a
+// kill asks the server's history before sending it again) and "maniAccepted" (true once the
+// server accepted the summary); older entries lack the three.
 // Static service: everything but the pass itself runs on the main thread; the pass runs on its
 // worker and starts its requests on the main thread.
 #pragma once
@@ -45,6 +46,11 @@ class RecordRetransmissionMan {
   static void MarkSummaryAccepted(const std::string& recordFileName);
   // Marks the entry's stream as stored so that a later pass does not store it again.
   static void MarkStreamAccepted(const std::string& recordFileName);
+  // Marks that the entry's summary is being sent, before it goes: a later send asks the server
+  // first whether it holds the ride. `sent` false clears it again (the server refused it).
+  static void MarkSummarySent(const std::string& recordFileName, bool sent = true);
+  // Whether the entry file holds member `name` as true (false when unreadable).
+  static bool EntryFlag(const std::string& recordFileName, const char* name);
   // Requests a pass: sets isUploading and starts a worker over the folder's entries unless one is
   // alive.
   static void TryToReTransmission();
@@ -53,7 +59,7 @@ class RecordRetransmissionMan {
   static bool SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,
                                      const std::string& stFilePath, const std::string& recordString,
                                      const std::string& rankString, bool summaryAccepted,
-                                     bool streamAccepted = false);
+                                     bool streamAccepted = false, bool summarySent = false);
   // True while a pass's worker runs.
   static bool PassRunning();
   // Stops the pass (after a request in flight is abandoned) and joins its worker: app shutdown
@@ -67,8 +73,8 @@ class RecordRetransmissionMan {
 
  private:
   static void Pass(std::vector<std::string> entries);
-  // Sets the member `name` of the entry file to true (replaced whole); nothing when unreadable.
-  static void MarkEntry(const std::string& recordFileName, const char* name);
+  // Sets the member `name` of the entry file to `value` (replaced whole); nothing when unreadable.
+  static void MarkEntry(const std::string& recordFileName, const char* name, bool value = true);
   static inline std::thread thread_;
   static inline std::atomic<bool> running_{false};
   static inline std::atomic<bool> stop_{false};

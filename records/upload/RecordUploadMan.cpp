@@ -344,6 +344,26 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   bool rankFirst = op == Op::FreeRide && !rankAccepted_ &&
                    !(hooks.resultText ? hooks.resultText(op) : DefaultResultText(op)).empty();
   bool skipPut = filePut_;
+  // A summary sent before (an attempt whose answer was lost, or a start before a kill) may have
+  // been taken: the server is asked before it is sent again.
+  const bool sentBefore = !entry.empty() && RecordRetransmissionMan::EntryFlag(entry, "maniSent");
+  std::error_code fec;
+  if (!skipPut && fs::is_regular_file(stPath, fec)) {
+    // Only a whole record is sent: one whose last bytes still wait for space on the disk stays
+    // queued, and goes once it is written.
+    if (QuorinSTManager::HeldOpen(stPath)) {
+      engine::Log::Warning("[UPLOAD] the ride's record is not written whole yet (the storage is full); "
+                           "it stays queued and is uploaded once it is");
+      Failed(op, std::move(callback));
+      return;
+    }
+    std::string why;
+    if (!QuorinSTManager::StreamClosedWhole(stPath) && !QuorinSTManager::CloseAsWritten(stPath, &why)) {
+      engine::Log::Warning("[UPLOAD] the ride's record cannot be closed: " + why + "; it stays queued");
+      Failed(op, std::move(callback));
+      return;
+    }
+  }
   auto alive = alive_;
   auto busy = busy_;
   auto stale = stalePuts_;
@@ -469,9 +489,24 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       engine::MainLoop::Post([stPath] { engine::Log::Warning("[UPLOAD] stream file missing, summary sent alone: " + stPath); });
     }
     if (rankFirst) return filed();
+    if (sentBefore) {
+      std::string recordKey;
+      waiting->store(true);
+      auto there = UploadSupport::SummaryOnServer(rower, summary, tokenWait, stopFlag, &recordKey);
+      waiting->store(false);
+      if (there == UploadSupport::OnServer::Unknown)
+        return finish(false, "UPLOADING to SERVER failed!! the server's history cannot be read", nullptr);
+      if (there == UploadSupport::OnServer::Yes) {
+        engine::MainLoop::Post([] { engine::Log::Info("[UPLOAD] the server holds the summary already; not sent again"); });
+        if (!entry.empty()) RecordRetransmissionMan::MarkSummaryAccepted(entry);
+        return finish(true, "", nlohmann::json{{"key", recordKey}});
+      }
+    }
     const char* path = rower ? "/api/v1/rowing/record" : "/api/v2/riding/record";
+    if (!entry.empty()) RecordRetransmissionMan::MarkSummarySent(entry);
     auto r = postFromWorker(path, summary, 0, stopFlag);
     if (!r) return finish(false, "UPLOADING to SERVER failed!!", nullptr);
+    if (!entry.empty() && UploadSupport::RefusedByServer(*r)) RecordRetransmissionMan::MarkSummarySent(entry, false);
     if (UploadSupport::Refused(*r)) {
       UploadSupport::PostEvent("uploadRecordError", {{"code", r->code()}});
       return finish(false, "UPLOADING to SERVER failed!! code " + std::to_string(r->code()), nullptr);

@@ -244,6 +244,76 @@ TEST_F(RecordUploadTest, AStreamTheStorageTookBeforeAStopIsNotStoredAgain) {
   }
 }
 
+// A summary sent before the app stopped, its answer never noted: the server's history says
+// whether it took the ride. Taken: not sent again; not taken: sent once; history unreadable:
+// nothing is sent and the ride stays queued.
+TEST_F(RecordUploadTest, ASummarySentBeforeAStopIsSentAgainOnlyWhenTheServerLacksIt) {
+  struct Case {
+    const char* name;
+    int historyCode;  // 0: the history lists other rides only
+    bool listed, sentAgain, kept;
+  };
+  int n = 0;
+  for (const Case& c : std::vector<Case>{{"taken", 200, true, false, false},
+                                         {"not taken", 200, false, true, false},
+                                         {"history down", 503, false, false, true}}) {
+    SCOPED_TRACE(c.name);
+    const int64_t start = 1766050718000LL + 1000 * ++n;
+    api.Route("GET", "/api/v2/match/riding/record", [c, start](const LocalHttpServer::Request& r) {
+      if (r.Param("p") != "1") return LocalHttpServer::Reply::Json(R"({"code":400})");
+      if (c.historyCode != 200) return LocalHttpServer::Reply::Json(R"({"code":503})", c.historyCode);
+      nlohmann::json rows = nlohmann::json::array({{{"key", "other"}, {"startTime", start - 86400000}}});
+      if (c.listed) rows.push_back({{"key", "rec-9"}, {"startTime", start}});
+      return LocalHttpServer::Reply::Json(nlohmann::json({{"code", 200}, {"data", {{"page_num", 1}, {"records", rows}}}}).dump());
+    });
+    const std::string key = "MATCH_123456-sent-" + std::to_string(n) + "-log.st";
+    std::string stream = MakeStream(key, 1000);
+    const std::string summary = nlohmann::json({{"startRidingTime", start}, {"fitUrl", key}}).dump();
+    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, key + ".entry", summary,
+                                                                      stream, ""));
+    const std::string entry = RecordRetransmissionMan::GetFileFullName(key + ".entry");
+    RecordRetransmissionMan::MarkStreamAccepted(entry);
+    RecordRetransmissionMan::MarkSummarySent(entry);
+    const size_t before = api.RequestsTo("/api/v2/riding/record").size();
+    Restart();
+    RunPass();
+    EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), before + (c.sentAgain ? 1 : 0));
+    EXPECT_EQ(fs::exists(entry), c.kept);
+    EXPECT_EQ(fs::exists(stream), c.kept);
+    std::error_code ec;
+    fs::remove(entry, ec);
+  }
+}
+
+// The server took the summary but its answer was an error (a gateway that gave up): RETRY asks
+// the history and goes on with the record key it lists instead of sending the ride twice.
+TEST_F(RecordUploadTest, ARetryAfterALostAnswerDoesNotSendTheSummaryTwice) {
+  int taken = 0;
+  api.Route("POST", "/api/v2/riding/record", [&taken](const auto&) {
+    ++taken;
+    return LocalHttpServer::Reply::Json(R"({"code":502,"msg":"gateway"})", 502);
+  });
+  api.Route("GET", "/api/v2/match/riding/record", [&taken](const auto&) {
+    nlohmann::json rows = nlohmann::json::array();
+    if (taken > 0) rows.push_back({{"key", "rec-7"}, {"startTime", 1766050718000LL}});
+    return LocalHttpServer::Reply::Json(nlohmann::json({{"code", 200}, {"data", {{"page_num", 1}, {"records", rows}}}}).dump());
+  });
+  std::string stream = MakeStream("MATCH_123456-lost-log.st", 2000);
+  StartRide(stream);
+  bool done = false;
+  man->UploadCommonRecord([&] { done = true; });
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  retryUpload();
+  ASSERT_TRUE(RunUntil([&] { return done; }));
+  EXPECT_EQ(taken, 1);
+  EXPECT_EQ(man->uploadKey, "rec-7");
+  EXPECT_EQ(storage.CompletedCount("MATCH_123456-lost-log.st"), 1);
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(stream));
+}
+
 // Half-way failures: the ride ends up on the server exactly once.
 TEST_F(RecordUploadTest, ServerFailingHalfWayGetsTheRideOnceInTheEnd) {
   // 1. The storage fails on the second 4 MiB block: the next start resumes at that block.

@@ -30,24 +30,24 @@ const engine::AppConfig::Setting kEventGroup{"record_event_group", "storage", 0,
 
 using Promise = std::promise<TaskableAccessResult>;
 
-engine::Task<void> RunPost(std::string path, std::string body, std::shared_ptr<Promise> done) {
+// A GET when `get` is set, else a POST of `body`.
+engine::Task<void> RunRequest(std::string path, std::string body, bool get, std::shared_ptr<Promise> done) {
   TaskableAccessResult r;
   try {
     auto req = HttpRequest::New(path);
-    r = co_await req.Post(body);
+    if (get) r = co_await req.Get();
+    else r = co_await req.Post(body);
   } catch (const std::exception& e) {
     r.exception = e.what();
   }
   done->set_value(std::move(r));
 }
 
-}  // namespace
-
-std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
-                                                   int timeoutMs, const std::atomic<bool>* stop) {
+std::optional<TaskableAccessResult> RequestFromWorker(const std::string& path, const std::string& body, bool get,
+                                                      int timeoutMs, const std::atomic<bool>* stop) {
   auto done = std::make_shared<Promise>();
   auto result = done->get_future();
-  engine::MainLoop::Post([path, body, done] { engine::StartRoutine(RunPost(path, body, done)); });
+  engine::MainLoop::Post([path, body, get, done] { engine::StartRoutine(RunRequest(path, body, get, done)); });
   auto start = std::chrono::steady_clock::now();
   while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
     if (stop && stop->load()) return std::nullopt;
@@ -59,6 +59,34 @@ std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, cons
   } catch (const std::future_error&) {  // the routine ended without an outcome (loop reset)
     return std::nullopt;
   }
+}
+
+}  // namespace
+
+std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
+                                                   int timeoutMs, const std::atomic<bool>* stop) {
+  return RequestFromWorker(path, body, false, timeoutMs, stop);
+}
+
+OnServer SummaryOnServer(bool rower, const std::string& summary, int timeoutMs, const std::atomic<bool>* stop,
+                        std::string* key) {
+  auto j = nlohmann::json::parse(summary, nullptr, false);
+  if (!j.is_object() || !j.contains("startRidingTime") || !j["startRidingTime"].is_number_integer())
+    return OnServer::No;
+  const int64_t start = j["startRidingTime"].get<int64_t>();
+  // The newest rides come first: a summary sent a moment before a stop is on the first page.
+  auto r = RequestFromWorker(rower ? "/api/v1/rowing/record?p=1" : "/api/v2/match/riding/record?p=1", "", true,
+                             timeoutMs, stop);
+  if (!r || Refused(*r) || !r->serverData.is_object() || !r->serverData.contains("records") ||
+      !r->serverData["records"].is_array())
+    return OnServer::Unknown;
+  for (const auto& rec : r->serverData["records"])
+    if (rec.is_object() && rec.contains("startTime") && rec["startTime"].is_number_integer() &&
+        rec["startTime"].get<int64_t>() == start) {
+      if (key) *key = rec.contains("key") && rec["key"].is_string() ? rec["key"].get<std::string>() : "";
+      return OnServer::Yes;
+    }
+  return OnServer::No;
 }
 
 std::string ProofCode(const std::string& key) {

@@ -22,8 +22,18 @@ namespace quorin::UploadSupport {
 // nullopt when the wait ended first.
 std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
                                                    int timeoutMs, const std::atomic<bool>* stop);
+// Whether the server's ride history (its first page, the newest rides) holds the ride of
+// `summary` (the same "startRidingTime"); `key` gets its record key. Asked before a summary
+// whose earlier send may have been taken is sent again. No for a summary without a start
+// time; Unknown when the history cannot be read. Worker threads only.
+enum class OnServer { Yes, No, Unknown };
+OnServer SummaryOnServer(bool rower, const std::string& summary, int timeoutMs, const std::atomic<bool>* stop,
+                         std::string* key = nullptr);
 // True when the request failed or the server answered anything but code 200.
 inline bool Refused(const TaskableAccessResult& r) { return r.hasError() || r.code() != 200; }
+// True when the server's own answer (an envelope) says it did not take the request; a reply
+// that never came, broke off or could not be read leaves open whether it was taken.
+inline bool RefusedByServer(const TaskableAccessResult& r) { return r.serverCode >= 0 && r.serverCode != 200; }
 // MD5 of the proof prefix, `key` and the proof suffix (settings "record_proof_prefix" and
 // "record_proof_suffix"), 32 lower-case hex digits.
 std::string ProofCode(const std::string& key);

@@ -102,6 +102,8 @@ class ActivityPagesTest : public http_test::HttpTest {
     ManagerSlots::Uninstall(UserActivityMan::kSlot);
     UserActivityMan::hooks = {};
     ActivityBanner::localTimeMs = nullptr;
+    // The server's handlers reach into the stand-in: no request may still be in one when it goes.
+    api.Stop();
     campaigns.reset();
     data.reset();
     HttpTest::TearDown();

@@ -27,6 +27,8 @@ class UserActivityManTest : public http_test::HttpTest {
   }
   void TearDown() override {
     UserActivityMan::hooks = {};
+    // The server's handlers reach into the stand-in: no request may still be in one when it goes.
+    api.Stop();
     campaigns.reset();
     HttpTest::TearDown();
   }

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
 #include "net/pictures/PictureHolder.h"
@@ -312,7 +313,10 @@ void AdSpceTip::StartRide() {
   Hooks::SeriesRoute series = competition && hooks.seriesRoute ? hooks.seriesRoute() : Hooks::SeriesRoute{};
   const int sd = hooks.startDistance ? hooks.startDistance() : 0;
   auto alive = alive_;
-  std::thread([this, alive, roads = std::move(roads), series = std::move(series), sd, climb, competition] {
+  // Counted as outside work until its answer is posted, so that frames that wait for such work
+  // take the dots at the frame after this one.
+  std::thread([this, alive, roads = std::move(roads), series = std::move(series), sd, climb, competition,
+               work = engine::SettleChecks::Work()]() mutable {
     std::vector<int32_t> c, s;
     if (competition) {
       c = CalculateClimbCompetition(series.distances, series.elevations);
@@ -330,6 +334,7 @@ void AdSpceTip::StartRide() {
       sq.assign(s.begin(), s.end());
       pointsReady = true;
     });
+    work.Done();
   }).detach();
 }
 

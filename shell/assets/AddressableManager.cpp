@@ -220,6 +220,9 @@ void AddressableManager::ConfigureCatalog() {
   engine::AssetSettings s = engine::Assets::Settings();
   s.localCatalogPath = LocalCatalogSetting().Get();
   s.remoteCatalogUrl = RemoteCatalogSetting().Get();
+  // The catalogue is asked like any API request: within the requests' time limit.
+  const double limit = engine::AppConfig::GetNumber("http_timeout", 30);
+  s.catalogTimeoutSeconds = limit > 0 && limit <= 3600 ? limit : 30;
   if (AddressableInfo::isCheckAssetsUpdata && AddressableInfo::BaseUrl.rfind("http", 0) == 0) {
     std::string base = AddressableInfo::BaseUrl;
     if (!base.empty() && base.back() != '/') base += '/';
