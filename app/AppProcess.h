@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,8 +35,9 @@ struct AppProcess {
   int signal = 0;       // the signal that ended it, if one did
   std::string out;      // what it printed
 
-  // Runs `args` with the test's environment and `env` ("NAME=value") on top, its error stream
-  // into `logPath`; `onLine` sees each printed line and may ask for the kill in so many ms.
+  // Runs `args` with the test's environment and `env` ("NAME=value", in place of the test's own
+  // NAME) on top, its error stream into `logPath`; `onLine` sees each printed line and may ask
+  // for the kill in so many ms.
   // A run that does not end within 60 s is killed and says so in `out`.
   AppProcess(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& logPath,
              const std::function<std::optional<int>(const std::string& line)>& onLine) {
@@ -48,7 +50,16 @@ struct AppProcess {
     std::vector<char*> argv, envp;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    for (char** e = environ; *e; ++e) envp.push_back(*e);
+    // A variable given in `env` replaces the test's own of that name (the first of a name wins).
+    auto given = [&env](const char* e) {
+      for (const auto& g : env) {
+        size_t eq = g.find('=');
+        if (eq != std::string::npos && strncmp(e, g.c_str(), eq + 1) == 0) return true;
+      }
+      return false;
+    };
+    for (char** e = environ; *e; ++e)
+      if (!given(*e)) envp.push_back(*e);
     for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;

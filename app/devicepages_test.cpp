@@ -280,6 +280,7 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
 TEST_F(AppDevicePagesTest, TheFirstUseGuideFollowsThePagesAndReportsOnce) {
   ASSERT_NE(HomepageUI::instance, nullptr);
   UIManager::instance->ShowPage(UIPageType::SportType);
+  loop().RunFrames(1);  // the page wires its buttons at its first frame
   ASSERT_TRUE(HomepageUI::hooks.makeDeviceGuide);
   HomepageUI::hooks.makeDeviceGuide();
   auto* guide = DeviceGuideUI::instance;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -40,6 +41,14 @@ bool StoreIsWhole(const std::string& path) {
   return verdict == "ok";
 }
 
+// In an AddressSanitizer build the sanitizer's runtime refuses to start behind a preloaded
+// library; the shim is built with the same sanitizer, so the app's own options are kept and only
+// that check of the library order is left out (other builds ignore the variable).
+std::string AsanOptions() {
+  const char* own = getenv("ASAN_OPTIONS");
+  return std::string("ASAN_OPTIONS=") + (own && *own ? std::string(own) + ":" : "") + "verify_asan_link_order=0";
+}
+
 class FullDiskTest : public ::testing::Test {
  protected:
   std::string Data() const { return dir.Path() + "/data"; }
@@ -61,7 +70,7 @@ class FullDiskTest : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return AppProcess(args,
                       {"LD_PRELOAD=" QUORIN_FULL_DISK_SHIM, "QUORIN_FULL_DISK_PATHS=" + (paths.empty() ? Data() + "/" : paths),
-                       "QUORIN_FULL_DISK_FLAG=" + Flag()},
+                       "QUORIN_FULL_DISK_FLAG=" + Flag(), AsanOptions()},
                       dir.Path() + "/log", [&](const std::string& line) -> std::optional<int> {
                         if (!fullAt.empty() && line.rfind(fullAt, 0) == 0) std::ofstream(Flag()).put('x');
                         if (!freeAt.empty() && line.rfind(freeAt, 0) == 0) fs::remove(Flag(), ec);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
@@ -548,8 +549,18 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     http.Hold("/api/v3/room/entry");
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
+    // Only the holds count against a step's guard, however slowly this machine carries requests
+    // and answers: while they are on their way the frames are a tenth of a millisecond long
+    // (shorter than any frame of the app takes), so virtual time runs slower than the wall clock.
+    auto slowly = [&](const std::function<bool()>& done) {
+      const double interval = loop.FrameInterval();
+      loop.SetFrameInterval(0.0001);
+      const bool ok = loop.RunUntil(done, 30);
+      loop.SetFrameInterval(interval);
+      return ok;
+    };
     auto release = [&](const std::string& path, double hold) {
-      if (!loop.RunUntil([&] { return http.HeldRequests() == 1; }, 30)) return false;
+      if (!slowly([&] { return http.HeldRequests() == 1; })) return false;
       loop.RunFor(hold);
       http.Release(path);
       return true;
@@ -559,6 +570,7 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     }
     ASSERT_TRUE(release("/api/v3/room/entry", c.realtimeHold));
     if (c.enters) {
+      ASSERT_TRUE(slowly([&] { return services.Realtime().ConnectedPeers() > 0; }));  // the entry's answer is in
       ASSERT_TRUE(loop.RunUntil(RideReady, 90));
       EXPECT_EQ(rooms->roomState, RoomRoomState::Gaming);
       EXPECT_GT(services.Realtime().ConnectedPeers(), 0);
