@@ -226,6 +226,25 @@ CameraMatrices CameraMatrices::Of(const Camera& camera, float aspect) {
   return c;
 }
 
+void LightUniforms::Locate(unsigned program) {
+  sunDir = glGetUniformLocation(program, "uSunDir");
+  sun = glGetUniformLocation(program, "uSun");
+  ambient = glGetUniformLocation(program, "uAmbient");
+  fogColour = glGetUniformLocation(program, "uFogColour");
+  fogStart = glGetUniformLocation(program, "uFogStart");
+  fogEnd = glGetUniformLocation(program, "uFogEnd");
+}
+
+void LightUniforms::Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour) const {
+  glm::vec3 sd = glm::normalize(sunDirection);
+  glUniform3fv(sunDir, 1, glm::value_ptr(sd));
+  glUniform3fv(sun, 1, glm::value_ptr(sunColour));
+  glUniform3fv(ambient, 1, glm::value_ptr(ambientColour));
+  glUniform3fv(fogColour, 1, glm::value_ptr(fog.colour));
+  glUniform1f(fogStart, fog.start);
+  glUniform1f(fogEnd, fog.end);
+}
+
 unsigned BuildProgram(const char* vertex, const char* fragment, const char* what) {
   unsigned vs = Compile(GL_VERTEX_SHADER, vertex, what), fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
   unsigned program = 0;
@@ -257,12 +276,7 @@ SceneShader::SceneShader() {
   uView_ = glGetUniformLocation(program_, "uView");
   uTint_ = glGetUniformLocation(program_, "uTint");
   uLit_ = glGetUniformLocation(program_, "uLit");
-  uSunDir_ = glGetUniformLocation(program_, "uSunDir");
-  uSun_ = glGetUniformLocation(program_, "uSun");
-  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-  uFogColour_ = glGetUniformLocation(program_, "uFogColour");
-  uFogStart_ = glGetUniformLocation(program_, "uFogStart");
-  uFogEnd_ = glGetUniformLocation(program_, "uFogEnd");
+  light_.Locate(program_);
 }
 
 SceneShader::~SceneShader() {
@@ -276,13 +290,7 @@ void SceneShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::vec3 
   camera_ = camera;
   glUseProgram(program_);
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  glm::vec3 sd = glm::normalize(sunDirection);
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(sd));
-  glUniform3fv(uSun_, 1, glm::value_ptr(sun));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(ambient));
-  glUniform3fv(uFogColour_, 1, glm::value_ptr(fog.colour));
-  glUniform1f(uFogStart_, fog.start);
-  glUniform1f(uFogEnd_, fog.end);
+  light_.Set(fog, sunDirection, sun, ambient);
 }
 
 void SceneShader::Draw(const Mesh& mesh, const glm::mat4& model, glm::vec4 tint, bool lit) {
@@ -303,13 +311,13 @@ void SceneShader::DrawScreen(const Mesh& mesh) {
   glUniform4f(uTint_, 1, 1, 1, 1);
   glUniform1i(uLit_, 0);
   float start = 0, end = 0;  // no fog on a backdrop
-  glGetUniformfv(program_, uFogStart_, &start);
-  glGetUniformfv(program_, uFogEnd_, &end);
-  glUniform1f(uFogStart_, 0);
-  glUniform1f(uFogEnd_, 0);
+  glGetUniformfv(program_, light_.fogStart, &start);
+  glGetUniformfv(program_, light_.fogEnd, &end);
+  glUniform1f(light_.fogStart, 0);
+  glUniform1f(light_.fogEnd, 0);
   mesh.Draw();
-  glUniform1f(uFogStart_, start);
-  glUniform1f(uFogEnd_, end);
+  glUniform1f(light_.fogStart, start);
+  glUniform1f(light_.fogEnd, end);
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(saveView));
 }
 

@@ -80,6 +80,14 @@ struct Fog {
 // does not compile or the program does not link); counted as a live GL object.
 unsigned BuildProgram(const char* vertex, const char* fragment, const char* what);
 
+// The sun, ambient light and fog every world shader takes by the same uniform names.
+struct LightUniforms {
+  int sunDir = -1, sun = -1, ambient = -1, fogColour = -1, fogStart = -1, fogEnd = -1;
+  void Locate(unsigned program);
+  // Sets them on the program in use.
+  void Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour) const;
+};
+
 class SceneShader {
  public:
   SceneShader();
@@ -97,8 +105,8 @@ class SceneShader {
 
  private:
   unsigned program_ = 0;
-  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uTint_ = -1, uLit_ = -1, uSunDir_ = -1, uSun_ = -1, uAmbient_ = -1,
-      uFogColour_ = -1, uFogStart_ = -1, uFogEnd_ = -1;
+  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uTint_ = -1, uLit_ = -1;
+  LightUniforms light_;
   CameraMatrices camera_;
 };
 

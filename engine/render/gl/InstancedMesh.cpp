@@ -103,12 +103,7 @@ InstancedShader::InstancedShader() {
   uViewProjection_ = glGetUniformLocation(program_, "uViewProjection");
   uView_ = glGetUniformLocation(program_, "uView");
   uLit_ = glGetUniformLocation(program_, "uLit");
-  uSunDir_ = glGetUniformLocation(program_, "uSunDir");
-  uSun_ = glGetUniformLocation(program_, "uSun");
-  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-  uFogColour_ = glGetUniformLocation(program_, "uFogColour");
-  uFogStart_ = glGetUniformLocation(program_, "uFogStart");
-  uFogEnd_ = glGetUniformLocation(program_, "uFogEnd");
+  light_.Locate(program_);
 }
 
 InstancedShader::~InstancedShader() {
@@ -123,13 +118,7 @@ void InstancedShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::v
   glm::mat4 vp = camera.projection * camera.view;
   glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  glm::vec3 sd = glm::normalize(sunDirection);
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(sd));
-  glUniform3fv(uSun_, 1, glm::value_ptr(sun));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(ambient));
-  glUniform3fv(uFogColour_, 1, glm::value_ptr(fog.colour));
-  glUniform1f(uFogStart_, fog.start);
-  glUniform1f(uFogEnd_, fog.end);
+  light_.Set(fog, sunDirection, sun, ambient);
 }
 
 void InstancedShader::Draw(InstancedMesh& mesh, bool lit) {

@@ -55,8 +55,8 @@ class InstancedShader {
 
  private:
   unsigned program_ = 0;
-  int uViewProjection_ = -1, uView_ = -1, uLit_ = -1, uSunDir_ = -1, uSun_ = -1, uAmbient_ = -1, uFogColour_ = -1,
-      uFogStart_ = -1, uFogEnd_ = -1;
+  int uViewProjection_ = -1, uView_ = -1, uLit_ = -1;
+  LightUniforms light_;
 };
 
 }  // namespace quorin::engine::render::gl

@@ -51,12 +51,7 @@ TexturedQuads::TexturedQuads() {
   uModel_ = glGetUniformLocation(program_, "uModel");
   uView_ = glGetUniformLocation(program_, "uView");
   uPicture_ = glGetUniformLocation(program_, "uPicture");
-  uSunDir_ = glGetUniformLocation(program_, "uSunDir");
-  uSun_ = glGetUniformLocation(program_, "uSun");
-  uAmbient_ = glGetUniformLocation(program_, "uAmbient");
-  uFogColour_ = glGetUniformLocation(program_, "uFogColour");
-  uFogStart_ = glGetUniformLocation(program_, "uFogStart");
-  uFogEnd_ = glGetUniformLocation(program_, "uFogEnd");
+  light_.Locate(program_);
   const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
@@ -88,13 +83,7 @@ void TexturedQuads::Begin(const CameraMatrices& camera, const Fog& fog, glm::vec
   camera_ = camera;
   glUseProgram(program_);
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  glm::vec3 sd = glm::normalize(sunDirection);
-  glUniform3fv(uSunDir_, 1, glm::value_ptr(sd));
-  glUniform3fv(uSun_, 1, glm::value_ptr(sun));
-  glUniform3fv(uAmbient_, 1, glm::value_ptr(ambient));
-  glUniform3fv(uFogColour_, 1, glm::value_ptr(fog.colour));
-  glUniform1f(uFogStart_, fog.start);
-  glUniform1f(uFogEnd_, fog.end);
+  light_.Set(fog, sunDirection, sun, ambient);
   glUniform1i(uPicture_, 0);
 }
 

@@ -44,8 +44,8 @@ class TexturedQuads {
   unsigned Bind(const std::shared_ptr<const Texture2D>& texture);
   void Free(Upload& u);
   unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uPicture_ = -1, uSunDir_ = -1, uSun_ = -1, uAmbient_ = -1,
-      uFogColour_ = -1, uFogStart_ = -1, uFogEnd_ = -1;
+  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uPicture_ = -1;
+  LightUniforms light_;
   CameraMatrices camera_;
   std::map<const Texture2D*, Upload> uploads_;
 };
