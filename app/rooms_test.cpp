@@ -5,6 +5,7 @@
 // 30 s, the return into the kept room after the ride, and leaving (heartbeat and voice stop).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -550,14 +551,20 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
     // Only the holds count against a step's guard, however slowly this machine carries requests
-    // and answers: while they are on their way the frames are a tenth of a millisecond long
-    // (shorter than any frame of the app takes), so virtual time runs slower than the wall clock.
+    // and answers: while they are on their way each frame is as long as the wall clock took for
+    // the last one (at most a frame of the app's), so virtual time never runs ahead of it.
     auto slowly = [&](const std::function<bool()>& done) {
-      const double interval = loop.FrameInterval();
-      loop.SetFrameInterval(0.0001);
-      const bool ok = loop.RunUntil(done, 30);
-      loop.SetFrameInterval(interval);
-      return ok;
+      using Clock = std::chrono::steady_clock;
+      const auto start = Clock::now();
+      auto last = start;
+      while (!done()) {
+        const auto now = Clock::now();
+        if (now - start > std::chrono::seconds(30)) return false;
+        const double took = std::chrono::duration<double>(now - last).count();
+        last = now;
+        loop.RunFrame(std::clamp(took, 0.0001, loop.FrameInterval()));
+      }
+      return true;
     };
     auto release = [&](const std::string& path, double hold) {
       if (!slowly([&] { return http.HeldRequests() == 1; })) return false;
