@@ -96,5 +96,20 @@ TEST(AudioClipTest, RefusesWhatIsNotAudio) {
   }
 }
 
+// The header's rate is read as it stands; samples at a rate no real audio has stay unplayed
+// (resampling from them would take gigabytes), the clip silent.
+TEST(AudioClipTest, ARateOutsideRealAudioLeavesTheClipSilent) {
+  struct {
+    uint32_t rate;
+    bool plays;
+  } cases[] = {{8000, true}, {192000, true}, {500, false}, {1000000, false}, {2000000000, false}};
+  for (auto& c : cases) {
+    auto clip = AudioClip::FromBytes(Wav(20000.0 / (c.rate * 2.0), c.rate, 1), "rate");
+    ASSERT_TRUE(clip) << c.rate;
+    EXPECT_EQ(clip->frequency, static_cast<int>(c.rate));
+    EXPECT_EQ(clip->pcm != nullptr, c.plays) << c.rate;
+  }
+}
+
 }  // namespace
 }  // namespace quorin::engine

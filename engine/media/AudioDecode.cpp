@@ -168,6 +168,11 @@ std::shared_ptr<const PcmBuffer> DecodeOpened(Decoding& d, std::string* error) {
     av_channel_layout_default(&d.codec->ch_layout, channels);
   }
   if (d.codec->sample_rate <= 0) return Fail(error, "the audio has no sample rate");
+  // A header can claim any rate; resampling from a rate far outside real audio makes the
+  // resampler's filter tables gigabytes large.
+  constexpr int kLowestRate = 1000, kHighestRate = 768000;
+  if (d.codec->sample_rate < kLowestRate || d.codec->sample_rate > kHighestRate)
+    return Fail(error, "the audio's sample rate " + std::to_string(d.codec->sample_rate) + " Hz is not one it plays");
   // Mono is resampled as mono and plays at its own level on both sides (a mix down to stereo
   // would lower it by 3 dB).
   const bool mono = d.codec->ch_layout.nb_channels == 1;
