@@ -9,16 +9,19 @@ void Put(std::string& s, uint32_t v, int bytes) {
   for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-// A PCM WAV of `seconds` at `rate` Hz, 16-bit, `channels` channels, with an extra chunk first.
-std::string Wav(double seconds, uint32_t rate, uint16_t channels) {
+// A PCM WAV of `seconds` at `rate` Hz, 16-bit, `channels` channels, with an extra chunk first
+// unless `plain`.
+std::string Wav(double seconds, uint32_t rate, uint16_t channels, bool plain = false) {
   uint32_t byteRate = rate * channels * 2;
   uint32_t dataSize = static_cast<uint32_t>(seconds * byteRate);
   std::string s = "RIFF";
-  Put(s, 4 + 8 + 3 + 1 + 8 + 16 + 8 + dataSize, 4);
+  Put(s, (plain ? 4 : 4 + 8 + 3 + 1) + 8 + 16 + 8 + dataSize, 4);
   s += "WAVE";
-  s += "LIST";
-  Put(s, 3, 4);
-  s += std::string("abc") + '\0';  // odd size: padded
+  if (!plain) {
+    s += "LIST";
+    Put(s, 3, 4);
+    s += std::string("abc") + '\0';  // odd size: padded
+  }
   s += "fmt ";
   Put(s, 16, 4);
   Put(s, 1, 2);
@@ -104,7 +107,7 @@ TEST(AudioClipTest, ARateOutsideRealAudioLeavesTheClipSilent) {
     bool plays;
   } cases[] = {{8000, true}, {192000, true}, {500, false}, {1000000, false}, {2000000000, false}};
   for (auto& c : cases) {
-    auto clip = AudioClip::FromBytes(Wav(20000.0 / (c.rate * 2.0), c.rate, 1), "rate");
+    auto clip = AudioClip::FromBytes(Wav(20000.0 / (c.rate * 2.0), c.rate, 1, true), "rate");
     ASSERT_TRUE(clip) << c.rate;
     EXPECT_EQ(clip->frequency, static_cast<int>(c.rate));
     EXPECT_EQ(clip->pcm != nullptr, c.plays) << c.rate;
