@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 #include "engine/Log.h"
 #include "net/http/RequestUrl.h"
@@ -115,6 +116,10 @@ namespace {
 // A tone of `hz` and `seconds`, MPEG-1 layer III at 128 kbit/s, 44.1 kHz mono, from libavcodec's
 // MP3 encoder; "" (logged) when the encoder is missing or refuses.
 std::string EncodeTone(double seconds, double hz) {
+  if (std::string why; !engine::ffmpeg::Load(&why)) {
+    engine::Log::Error("[Music fixture] ", why);
+    return {};
+  }
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
   if (!codec) {
     engine::Log::Error("[Music fixture] no MP3 encoder in libavcodec");
