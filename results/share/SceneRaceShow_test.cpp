@@ -31,7 +31,8 @@ class SceneRaceShowTest : public quorin::testing::EngineTest {
 };
 
 TEST_F(SceneRaceShowTest, ThePodiumStandsBeforeItsShareCamerasWithTheBackdropsPicture) {
-  auto picture = std::make_shared<engine::Texture2D>(engine::Image(16, 8, Color32{40, 200, 60, 255}), "podium");
+  auto picture = std::make_shared<engine::Texture2D>(
+      engine::Image(16, 8, Color32{40, 200, 60, 255}), "podium");
   SceneRaceShow::backdropPicture = [&] { return picture; };
   auto host = engine::GameObject::Create("Recording");
   auto show = std::make_unique<SceneRaceShow>(host.get());
@@ -68,10 +69,13 @@ TEST_F(SceneRaceShowTest, ThePodiumStandsBeforeItsShareCamerasWithTheBackdropsPi
   };
   // Above the winner's step, the backdrop's picture; the step itself white, in front of it.
   for (auto* camera : cameras) {
-    EXPECT_TRUE(green(probe(camera, podium + Vector3{0, 3.2f, 1.45f}))) << camera->gameObject()->name();
+    EXPECT_TRUE(green(probe(camera, podium + Vector3{0, 3.2f, 1.45f})))
+        << camera->gameObject()->name();
     Color32 step = probe(camera, podium + Vector3{0, 0.6f, -0.72f});
-    EXPECT_GT(std::min({step.r, step.g, step.b}), 120) << "the first step, " << camera->gameObject()->name();
-    EXPECT_LT(std::max({step.r, step.g, step.b}) - std::min({step.r, step.g, step.b}), 25) << "white, in shade";
+    EXPECT_GT(std::min({step.r, step.g, step.b}), 120)
+        << "the first step, " << camera->gameObject()->name();
+    EXPECT_LT(std::max({step.r, step.g, step.b}) - std::min({step.r, step.g, step.b}), 25)
+        << "white, in shade";
   }
   // Without a podium picture the backdrop keeps its own dark blue.
   picture.reset();
@@ -91,7 +95,8 @@ TEST_F(SceneRaceShowTest, ThePodiumStandsBeforeItsShareCamerasWithTheBackdropsPi
   loop().RunFrames(1);
   boxes.clear();
   auto camObject = engine::GameObject::Create("Camera");
-  engine::render::WorldView::CollectBoxes(*camObject->AddComponent<engine::render::Camera>(), boxes);
+  engine::render::WorldView::CollectBoxes(*camObject->AddComponent<engine::render::Camera>(),
+                                          boxes);
   EXPECT_TRUE(boxes.empty());
 }
 

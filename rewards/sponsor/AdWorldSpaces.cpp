@@ -19,7 +19,8 @@ using engine::Vector3;
 
 // The centre line's point at `d` m of `road` (kept on the road) and the way along it there,
 // facing `forward` travel.
-bool PlaceOn(RouteNet& net, CatmullRomSpline& road, float d, bool forward, Vector3& at, Vector3& along) {
+bool PlaceOn(RouteNet& net, CatmullRomSpline& road, float d, bool forward, Vector3& at,
+             Vector3& along) {
   if (!road.data) return false;
   const float length = road.totalDistance();
   if (length <= 2) return false;
@@ -38,7 +39,8 @@ bool PlaceOn(RouteNet& net, CatmullRomSpline& road, float d, bool forward, Vecto
   return true;
 }
 
-std::shared_ptr<const engine::Texture2D> MainTexture(const std::shared_ptr<engine::WorldMaterial>& m) {
+std::shared_ptr<const engine::Texture2D> MainTexture(
+    const std::shared_ptr<engine::WorldMaterial>& m) {
   return m ? m->GetTexture(AdManager::kMainTex) : nullptr;
 }
 
@@ -48,10 +50,12 @@ void AdWorldSpaces::Start() {
   if (!source_) {
     auto handle = gameObject()->Handle();
     source_ = engine::render::WorldView::AddBoxes(
-        [handle, this](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
+        [handle, this](const engine::render::Camera& camera,
+                       std::vector<engine::render::WorldBox>& out) {
           if (handle.expired() || !placed) return;
           const engine::GameObject* go = gameObject();
-          if (!go->activeInHierarchy() || go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer)))
+          if (!go->activeInHierarchy() || go->layer < 0 || go->layer > 31 ||
+              !(camera.cullingMask & (1 << go->layer)))
             return;
           // The roads are laid in map terms; the world is shifted by the floating origin.
           AddBoxes(SceneShift::Offset(), MainTexture(ground), MainTexture(roll), out);
@@ -74,11 +78,16 @@ void AdWorldSpaces::TryPlace() {
   // later still): the spaces stand where it starts.
   MBike* own = driver ? driver->primaryBike : nullptr;
   FixRouteControl* control = own ? own->bikeController : nullptr;
-  if (!driver || !driver->routeNet || !control || !control->tracker || !control->tracker->route) return;
+  if (!driver || !driver->routeNet || !control || !control->tracker || !control->tracker->route)
+    return;
   CatmullRomSpline& road = *control->tracker->route;
   const float start = control->tracker->currentDistance, way = control->direction ? 1.0f : -1.0f;
-  if (!PlaceOn(*driver->routeNet, road, start + way * kPrintAhead, control->direction, printAt, printAlong)) return;
-  if (!PlaceOn(*driver->routeNet, road, start + way * kBannersAhead, control->direction, bannersAt, bannersAlong)) return;
+  if (!PlaceOn(*driver->routeNet, road, start + way * kPrintAhead, control->direction, printAt,
+               printAlong))
+    return;
+  if (!PlaceOn(*driver->routeNet, road, start + way * kBannersAhead, control->direction, bannersAt,
+               bannersAlong))
+    return;
   roadWidth = road.roadWidth;
   placed = true;
 }
@@ -103,8 +112,10 @@ void AdWorldSpaces::AddBoxes(Vector3 offset, std::shared_ptr<const engine::Textu
   const Vector3 right = Vector3::Cross(Vector3::Up(), flat).Normalized(), facing = flat * -1.0f;
   for (float side : {-1.0f, 1.0f}) {
     Vector3 foot = bannersAt + offset + right * (side * (width / 2 + 1.0f));
-    out.push_back({foot + Vector3{0, 0.04f, 0}, facing, {0.5f, 0.04f, 0.18f}, {0.2f, 0.2f, 0.22f, 1}});
-    engine::render::WorldBox b{foot + Vector3{0, 1.08f, 0}, facing, {0.42f, 1.0f, 0.02f}, {0.85f, 0.85f, 0.85f, 1}};
+    out.push_back(
+        {foot + Vector3{0, 0.04f, 0}, facing, {0.5f, 0.04f, 0.18f}, {0.2f, 0.2f, 0.22f, 1}});
+    engine::render::WorldBox b{
+        foot + Vector3{0, 1.08f, 0}, facing, {0.42f, 1.0f, 0.02f}, {0.85f, 0.85f, 0.85f, 1}};
     b.picture = banner;
     out.push_back(std::move(b));
   }

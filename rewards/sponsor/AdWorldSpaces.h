@@ -46,7 +46,8 @@ class AdWorldSpaces : public engine::Component {
   // The boxes of the spaces standing at the places above shifted by `offset` (the floating
   // origin), with the pictures given.
   void AddBoxes(engine::Vector3 offset, std::shared_ptr<const engine::Texture2D> print,
-                std::shared_ptr<const engine::Texture2D> banner, std::vector<engine::render::WorldBox>& out) const;
+                std::shared_ptr<const engine::Texture2D> banner,
+                std::vector<engine::render::WorldBox>& out) const;
 
  private:
   void TryPlace();

@@ -35,7 +35,9 @@ class AdWorldSpacesTest : public quorin::testing::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     engine::Log::SetEcho(false);
-    RideClock::Set([] { return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000); });
+    RideClock::Set([] {
+      return ridetest::kLocalEpoch + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+    });
   }
   void TearDown() override {
     root.reset();
@@ -47,7 +49,8 @@ class AdWorldSpacesTest : public quorin::testing::EngineTest {
   }
   static std::shared_ptr<engine::WorldMaterial> Space(const char* name, Color32 colour) {
     auto m = std::make_shared<engine::WorldMaterial>(name);
-    m->SetTexture(AdManager::kMainTex, std::make_shared<engine::Texture2D>(engine::Image(16, 8, colour), name));
+    m->SetTexture(AdManager::kMainTex,
+                  std::make_shared<engine::Texture2D>(engine::Image(16, 8, colour), name));
     return m;
   }
   std::shared_ptr<engine::GameObject> root;
@@ -91,7 +94,8 @@ TEST_F(AdWorldSpacesTest, ThePrintLiesOnTheRoadAheadAndABannerStandsEachSideWith
   engine::render::Renderer renderer(kW, kH);
   engine::render::WorldView view;
   for (CatmullRomSpline* road : world.net->allRoutes)
-    if (road && road->data) view.roads.push_back({road->keyPointArray(), road->keyPointArraySide(), road->roadWidth});
+    if (road && road->data)
+      view.roads.push_back({road->keyPointArray(), road->keyPointArraySide(), road->roadWidth});
   renderer.SetWorldView(&view);
   if (!engine::render::gl::GlContext::Shared())
     GTEST_SKIP() << "no OpenGL here: " << engine::render::gl::GlContext::FailureReason();
@@ -102,7 +106,8 @@ TEST_F(AdWorldSpacesTest, ThePrintLiesOnTheRoadAheadAndABannerStandsEachSideWith
   along = along.Normalized();
   Vector3 eye = spaces->bannersAt - along * 14.0f + Vector3{0, 3, 0};
   camera->transform().localPosition = eye;
-  camera->transform().localRotation = engine::Quaternion::LookRotation(spaces->printAt + Vector3{0, 0.5f, 0} - eye);
+  camera->transform().localRotation =
+      engine::Quaternion::LookRotation(spaces->printAt + Vector3{0, 0.5f, 0} - eye);
   auto at = [&](Vector3 p) {
     engine::Vector2 s;
     EXPECT_TRUE(camera->WorldToScreen(p, {0, 0, kW, kH}, &s));
