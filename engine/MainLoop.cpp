@@ -72,9 +72,6 @@ Settling& SettleState() {
   return s;
 }
 
-// How long a frame's wait watches its checks before it sleeps.
-constexpr int kSettleSpinMicros = 400;
-
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
   Settling& s = SettleState();
@@ -83,14 +80,6 @@ void Settle() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SettleChecks::kSettleWallSeconds);
   bool settled = false;
   while (!(settled = SettleChecks::Settled()) && std::chrono::steady_clock::now() < deadline) {
-    // Most of what a frame waits for (a packet taken by the local server, a worker's count) ends
-    // within far less than a sleep and its wake-up, and posts nothing that would wake the
-    // sleep: watch the checks a little while first.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kSettleSpinMicros);
-    while (!Queue().pending.load(std::memory_order_acquire) && !(settled = SettleChecks::Settled()) &&
-           std::chrono::steady_clock::now() < spinUntil)
-      std::this_thread::yield();
-    if (settled) break;
     {
       std::unique_lock lock(Queue().mutex);
       if (Queue().items.empty())
