@@ -202,6 +202,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
   targetBike.Set(bike);
+  seenMove_ = -1;
   if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
 }
 
@@ -214,6 +215,9 @@ void BikeMapIcon::BreakBikeLink() {
 
 void BikeMapIcon::Update() {
   if (MBike* b = targetBike.Get()) {
+    // A bike moving once a second stands still between its moves, and so does its marker.
+    if (b->movesBySecond && b->movedAt == seenMove_) return;
+    seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
       // One walk of the bike's chain gives both the position and the heading.
       engine::Vector3 p;

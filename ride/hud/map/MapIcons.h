@@ -152,6 +152,8 @@ class BikeMapIcon : public engine::Component {
 
  private:
   MapGlide glide_;
+  // The move of a bike moving once a second that the marker last followed (-1: none).
+  double seenMove_ = -1;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks
