@@ -273,14 +273,15 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
 }
 
 // Peers far from the rider move once a second, a whole second at a time, to where motion every
-// frame would have put them by then; near ones move every frame; a far peer coming near moves
-// every frame again, and every peer keeps its bike.
+// frame would have put them by then; near ones move every frame; a far peer coming near, or
+// made the focus, moves every frame again, and every peer keeps its bike.
 TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) {
   struct Seen {
     std::vector<float> near, far;  // each frame's distance of the near and the far peer
     std::vector<bool> farBySecond, farControllerOn;
     bool nearEverBySecond = false;
     bool comebackBySecond = true, comebackControllerOn = false;
+    bool watchedBySecond = true, watchedControllerOn = false;  // a far rider made the focus
     size_t peers = 0;
   };
   auto ride = [&](float perFrameMeters) {
@@ -300,6 +301,7 @@ TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) 
       bm->OnRidingState(PeerState(2001, t, 1, dNear, 60));
       // From second 8 on the far peer's states put it beside the rider.
       bm->OnRidingState(PeerState(2002, t, 6, second < 8 ? dFar : own + 5, 150));
+      bm->OnRidingState(PeerState(2003, t, 5, own + 400 + 5.0f * static_cast<float>(second), 120));
       dNear += 1;
       dFar += 6;
       for (int f = 0; f < 60; ++f) {
@@ -320,6 +322,13 @@ TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) 
         seen.comebackBySecond = x && x->movesBySecond;
         seen.comebackControllerOn = x && x->bikeController->enabled();
       }
+      if (second == 11 && perFrameMeters > 0) {
+        MBike* w = bm->GetPlayerById(2003);
+        EXPECT_TRUE(w && w->movesBySecond);
+        bm->SwitchPlayerView(w);
+        seen.watchedBySecond = w && w->movesBySecond;
+        seen.watchedControllerOn = w && w->bikeController->enabled();
+      }
     }
     seen.peers = bm->GetPeers().size();
     root.reset();
@@ -330,7 +339,7 @@ TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) 
   ASSERT_GT(paced.far.size(), 300u);
   EXPECT_FALSE(paced.nearEverBySecond);
   EXPECT_FALSE(every.nearEverBySecond);
-  EXPECT_EQ(paced.peers, 2u);
+  EXPECT_EQ(paced.peers, 3u);
   // After its first beat the far peer moves once a second, its motion resting in between; at
   // each beat it stands where it stands when it moves every frame.
   int beats = 0;
@@ -350,6 +359,9 @@ TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) 
   // Come near, the far peer moves every frame again.
   EXPECT_FALSE(paced.comebackBySecond);
   EXPECT_TRUE(paced.comebackControllerOn);
+  // A far rider made the focus moves every frame at once.
+  EXPECT_FALSE(paced.watchedBySecond);
+  EXPECT_TRUE(paced.watchedControllerOn);
 }
 
 // Gaps to other riders are measured along the roads between the two bikes, also across a
