@@ -176,6 +176,23 @@ class ShowroomWorld : public engine::Component {
   }
 };
 
+// Forgets the home figure in the touch rotation's shared fields when the figure goes with its
+// scene, so that a showroom of a later visit never turns or dresses a model no longer there.
+// (It runs after the figure's own objects are taken down and before they are freed.)
+class ShowroomFigureGuard : public engine::Component {
+ public:
+  IndexPlayer* player = nullptr;  // on the same object: still there while it is taken down
+  void OnDestroy() override {
+    if (!player) return;
+    for (engine::GameObject* go : player->bikeTransList)
+      if (go && PlayerControl::targetTransform == &go->transform()) PlayerControl::targetTransform = nullptr;
+    for (engine::GameObject* go : player->normalBikeWhole)
+      if (go && PlayerControl::player)  // by address alone: the shared field may name a model long gone
+        for (auto& c : go->components())
+          if (c.get() == static_cast<engine::Component*>(PlayerControl::player)) PlayerControl::player = nullptr;
+  }
+};
+
 // A preset pose of the orbit rig: a child of the rig's parent at `pos`, turned by `euler`.
 engine::Transform* Preset(engine::GameObject* parent, const char* name, engine::Vector3 pos,
                           engine::Vector3 euler) {
@@ -216,6 +233,8 @@ void BuildShowroom() {
   }
   // The home page's fresh view dresses the figure again.
   if (!player->gameObject()->GetComponent<PlayerInit>()) player->gameObject()->AddComponent<PlayerInit>();
+  if (!player->gameObject()->GetComponent<ShowroomFigureGuard>())
+    player->gameObject()->AddComponent<ShowroomFigureGuard>()->player = player;
 }
 
 }  // namespace
