@@ -19,6 +19,7 @@
 #include "app/SignedInRider.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
@@ -31,6 +32,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "ride/hud/panels/TrainingDataUI.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
@@ -382,6 +384,169 @@ TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
   equip->Back();
   EXPECT_TRUE(at(orbit->indexScenePos));
   EXPECT_TRUE(CmeraOrbit::IsFreeze);
+}
+
+// How much a drawn colour is of `want`'s hue in any light: its channels in the same proportions
+// (the 3D world shades the model, so the values differ), not a grey.
+bool OfHue(engine::Color32 c, engine::Color want) {
+  float hi = std::max({c.r, c.g, c.b}) / 255.0f, lo = std::min({c.r, c.g, c.b}) / 255.0f;
+  float wantHi = std::max({want.r, want.g, want.b});
+  if (hi < 0.12f || hi - lo < 0.3f * hi || wantHi <= 0) return false;
+  const float got[3] = {c.r / 255.0f / hi, c.g / 255.0f / hi, c.b / 255.0f / hi};
+  const float ask[3] = {want.r / wantHi, want.g / wantHi, want.b / wantHi};
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(got[i] - ask[i]) > 0.18f) return false;
+  return true;
+}
+
+TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurns) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+  auto& loop = engine::MainLoop::Get();
+  loop.RunFrames(40);  // dressed 30 frames after the page shows its showroom
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  ASSERT_NE(home->showroomView, nullptr);
+  ASSERT_TRUE(home->showroomView->gameObject()->activeInHierarchy());
+  ASSERT_NE(IndexPlayer::manager, nullptr);
+  engine::render::Camera* cam = IndexPlayer::manager->selfCamera;
+  ASSERT_NE(cam, nullptr);
+  ASSERT_NE(cam->targetTexture, nullptr) << "the showroom camera draws into the page's picture";
+  ASSERT_NE(PlayerControl::targetTransform, nullptr) << "the showroom's rider is set up";
+  ASSERT_NE(PlayerControl::player, nullptr);
+  // The rider's profile names the club jersey and the helmet among the worn pieces; the home
+  // page's refresh dresses the showroom's model with them.
+  auto& worn = GameController::manager->userInfo.equipmentDict;
+  worn["bicycle"] = {"B10001", "E10001"};
+  worn["jerseys"] = {"J10001", "J10001"};
+  worn["helmet"] = {"H10001", "H10001"};
+  worn["glasses"] = {"G10001", "G10001"};
+  ASSERT_TRUE(HomepageUI::hooks.freshPlayerView);
+  HomepageUI::hooks.freshPlayerView();
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        auto* jersey = PlayerControl::player->GetAccessory("jerseys");
+        return jersey && jersey->rid == "J10001";
+      },
+      30))
+      << "the jersey was not put on";
+  const engine::Color want = AppDisplay::EquipmentColour("J10001");
+
+  // The showroom's picture in the shot: the view's rectangle (y up) as pixels (y down).
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  ASSERT_GT(shot.width(), 0);
+  const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
+  const engine::Rect view = engine::ui::RectTransform::WorldRectOf(home->showroomView->gameObject());
+  const int x0 = static_cast<int>(view.x * sx), x1 = static_cast<int>((view.x + view.width) * sx);
+  const int y0 = static_cast<int>((1080 - view.y - view.height) * sy), y1 = static_cast<int>((1080 - view.y) * sy);
+  // The rider's torso where the camera sees it, in the jersey's colour.
+  engine::Vector2 torso;
+  const engine::Rect picture{0, 0, static_cast<float>(cam->targetTexture->width()),
+                             static_cast<float>(cam->targetTexture->height())};
+  ASSERT_TRUE(cam->WorldToScreen(PlayerControl::targetTransform->Position() + Vector3{0, 1.1f, 0}, picture, &torso));
+  const int tx = x0 + static_cast<int>(torso.x / picture.width * static_cast<float>(x1 - x0));
+  const int ty = y0 + static_cast<int>(torso.y / picture.height * static_cast<float>(y1 - y0));
+  auto jerseyPixels = [&](const engine::Image& img, int cx, int cy, int reach) {
+    int n = 0;
+    for (int y = std::max(0, cy - reach); y < std::min(img.height(), cy + reach); ++y)
+      for (int x = std::max(0, cx - reach); x < std::min(img.width(), cx + reach); ++x) n += OfHue(img.GetPixel(x, y), want);
+    return n;
+  };
+  EXPECT_GT(jerseyPixels(shot, tx, ty, static_cast<int>(20 * sx)), static_cast<int>(40 * sx * sy))
+      << "the jersey at the torso's place (" << tx << ", " << ty << ")";
+  // Nowhere else in the picture: the backdrop and floor well away from the rider are not of it.
+  int away = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x)
+      if (std::hypot(float(x - tx), float(y - ty)) > 120 * sx && OfHue(shot.GetPixel(x, y), want)) ++away;
+  EXPECT_LT(away, 10) << "jersey-coloured pixels away from the rider";
+
+  // Nothing moves: the picture is not drawn again.
+  const int renders = cam->targetTexture->renders();
+  loop.RunFrames(5);
+  engine::Image still = engine::ScreenCapture::CaptureScreenshotAsImage();
+  EXPECT_EQ(cam->targetTexture->renders(), renders);
+
+  // A drag of 10 pixels to the right on the showroom's right half, through the app's input as
+  // the window passes it on, turns the rider by -15 degrees: the model's pixels change, the
+  // rest of the page does not (the camera's orbit leaves a drag that began on the picture alone).
+  const float before = std::atan2((PlayerControl::targetTransform->Rotation() * Vector3::Forward()).x,
+                                  (PlayerControl::targetTransform->Rotation() * Vector3::Forward()).z);
+  const Quaternion rootBefore = CmeraOrbit::manager->cameraRootTf->localRotation;
+  const Vector2 at{std::max(view.x + view.width * 0.75f, 1000.0f), view.y + view.height / 2};
+  ASSERT_LT(at.x, view.x + view.width - 12);
+  engine::ui::EventSystem::PointerDown(at);
+  loop.RunFrames(1);
+  engine::ui::EventSystem::PointerHeldMove({at.x + 10, at.y});
+  loop.RunFrames(1);
+  engine::ui::EventSystem::PointerUp({at.x + 10, at.y});
+  loop.RunFrames(1);
+  const Vector3 f = PlayerControl::targetTransform->Rotation() * Vector3::Forward();
+  EXPECT_NEAR((std::atan2(f.x, f.z) - before) * engine::kRad2Deg, -15, 1e-2f);
+  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  engine::Image turned = engine::ScreenCapture::CaptureScreenshotAsImage();
+  EXPECT_GT(cam->targetTexture->renders(), renders);
+  // The broadcast ticker moves by itself.
+  const engine::Rect ticker = engine::ui::RectTransform::WorldRectOf(home->broadcastPanel);
+  auto inTicker = [&](int x, int y) {
+    return x >= ticker.x * sx && x < (ticker.x + ticker.width) * sx && y >= (1080 - ticker.y - ticker.height) * sy &&
+           y < (1080 - ticker.y) * sy;
+  };
+  int changedIn = 0, changedOut = 0;
+  engine::Rect out{1e9f, 1e9f, -1e9f, -1e9f};  // where outside it changed: left, top, right, bottom
+  for (int y = 0; y < turned.height(); ++y)
+    for (int x = 0; x < turned.width(); ++x) {
+      engine::Color32 a = still.GetPixel(x, y), b = turned.GetPixel(x, y);
+      if ((a.r == b.r && a.g == b.g && a.b == b.b) || inTicker(x, y)) continue;
+      bool in = x >= x0 && x < x1 && y >= y0 && y < y1;
+      ++(in ? changedIn : changedOut);
+      if (!in) out = {std::min(out.x, float(x)), std::min(out.y, float(y)), std::max(out.width, float(x)), std::max(out.height, float(y))};
+    }
+  EXPECT_GT(changedIn, static_cast<int>(200 * sx * sy)) << "the turned model";
+  EXPECT_EQ(changedOut, 0) << "only the showroom's picture changes; outside it from (" << out.x << ", " << out.y
+                           << ") to (" << out.width << ", " << out.height << ")";
+
+  // A drag over the free area of the page orbits the camera: the picture is drawn anew.
+  std::optional<Vector2> free;
+  for (float y = 980; y > 100 && !free; y -= 40)
+    for (float x = 1800; x > 120 && !free; x -= 40)
+      if (!engine::ui::EventSystem::Raycast({x, y})) free = Vector2{x, y};
+  ASSERT_TRUE(free) << "the home page covers the whole screen";
+  const int turnedRenders = cam->targetTexture->renders();
+  engine::ui::Input::TouchBegan(0, *free);
+  loop.RunFrames(1);
+  engine::ui::Input::TouchMoved(0, {free->x + 50, free->y});
+  loop.RunFrames(20);
+  engine::ui::Input::TouchEnded(0, {free->x + 50, free->y});
+  loop.RunFrames(1);
+  engine::ScreenCapture::CaptureScreenshotAsImage();
+  EXPECT_GT(CmeraOrbit::manager->eulerAngle.Magnitude(), 1.0f);
+  EXPECT_GT(cam->targetTexture->renders(), turnedRenders);
+
+  // A page that covers the home view (the equipment page) switches the orbit off: its angles are
+  // held at 0 whatever the finger does, and the hidden showroom draws nothing.
+  ASSERT_TRUE(engine::ui::EventSystem::Click(home->equipBtn->gameObject()))
+      << engine::ui::EventSystem::WhyNotClickable(home->equipBtn->gameObject());
+  loop.RunFrames(5);
+  EXPECT_FALSE(CmeraOrbit::IsFreeze);
+  EXPECT_FALSE(home->showroomView->gameObject()->activeInHierarchy());
+  engine::ScreenCapture::CaptureScreenshotAsImage();
+  const int coveredRenders = cam->targetTexture->renders();
+  const Quaternion rootCovered = CmeraOrbit::manager->cameraRootTf->localRotation;
+  engine::ui::Input::TouchBegan(0, {1800, 900});
+  loop.RunFrames(1);
+  engine::ui::Input::TouchMoved(0, {1850, 900});
+  loop.RunFrames(20);
+  engine::ui::Input::TouchEnded(0, {1850, 900});
+  loop.RunFrames(1);
+  engine::ScreenCapture::CaptureScreenshotAsImage();
+  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootCovered), 0, 1e-3f);
+  EXPECT_NEAR(CmeraOrbit::manager->eulerAngle.Magnitude(), 0, 1e-4f);
+  EXPECT_EQ(cam->targetTexture->renders(), coveredRenders);
 }
 
 }  // namespace

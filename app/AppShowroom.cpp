@@ -2,12 +2,19 @@
 
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/PersonalInfoUI.h"
+#include "app/AppDisplay.h"
+#include "foundation/UtilColor.h"
+#include "foundation/UtilTables.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
 #include "engine/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/WorldView.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/EventSystem.h"
+#include "home/HomeKit.h"
 #include "home/HomepageUI.h"
 #include "home/previews/IndexPlayer.h"
 #include "engine/ui/RectTransform.h"
@@ -85,6 +92,107 @@ void ShowRiderOfSex(int sex) {
     if (body) body->SetActive(sex != 0);
 }
 
+// The showroom's own world: the home figure as its one rider, standing on a studio floor, seen
+// by the figure's camera. The camera draws into the home page's showroom picture while the page
+// shows it, and only when the figure's pose or dressing or the camera moved.
+class ShowroomWorld : public engine::Component {
+ public:
+  static constexpr const char* kPicture = "HomeShowroom";
+  engine::render::Camera* camera = nullptr;
+  engine::render::WorldView world;
+  std::shared_ptr<engine::render::RenderTexture> picture;
+
+  void Awake() override {
+    camera = gameObject()->GetComponent<engine::render::Camera>();
+    world.sky = {0.22f, 0.26f, 0.34f, 1};
+    world.ground = {0.2f, 0.22f, 0.26f, 1};
+    world.bareGroundY = 0;  // the figure stands at its object's height
+    world.riders = [](std::vector<engine::render::WorldRider>& out) { Figure(out); };
+    picture = std::make_shared<engine::render::RenderTexture>(kPicture, static_cast<int>(HomepageUI::kShowroomSize.x),
+                                                              static_cast<int>(HomepageUI::kShowroomSize.y));
+    if (!camera) return;
+    camera->farClipPlane = 80;  // the studio's floor fades out behind the figure
+    camera->world = &world;
+    camera->targetTexture = picture;
+  }
+
+  void LateUpdate() override {
+    HomepageUI* home = HomepageUI::instance;
+    engine::ui::RawImage* view = home ? home->showroomView : nullptr;
+    if (view && view->texture != kPicture) {
+      view->texture = kPicture;
+      view->color = engine::Color::White();
+    }
+    if (camera) camera->SetEnabled(view && view->gameObject()->activeInHierarchy());
+  }
+
+  void OnDestroy() override {
+    if (camera) {
+      camera->world = nullptr;
+      camera->targetTexture.reset();
+    }
+    if (HomepageUI* home = HomepageUI::instance; home && home->showroomView && home->showroomView->texture == kPicture) {
+      home->showroomView->texture.clear();
+      home->showroomView->color = HomeKit::HexColor("#1B1E27");
+    }
+  }
+
+ private:
+  // The figure as the rider drawn: where it stands and faces, the rower in place of the bike
+  // when one is shown, and the colours of what its dresser put on (an outfit shown colours the
+  // whole body, else the jersey; the helmet its own), in the rider's skin colour.
+  static void Figure(std::vector<engine::render::WorldRider>& out) {
+    IndexPlayer* player = IndexPlayer::manager;
+    if (!player) return;
+    engine::GameObject* shown = nullptr;
+    bool rower = false;
+    for (engine::GameObject* r : player->normalRowerRole)
+      if (r && r->activeInHierarchy()) shown = r, rower = true;
+    engine::GameObject* bike = player->normalBikeWhole.empty() ? nullptr : player->normalBikeWhole.front();
+    if (!shown && bike && bike->activeInHierarchy())
+      shown = player->bikeTransList.empty() || !player->bikeTransList.front() ? bike : player->bikeTransList.front();
+    if (!shown) return;
+    engine::render::WorldRider r;
+    engine::Quaternion turn;
+    shown->transform().Pose(r.position, turn);
+    // The figure's bike faces along its object's right: the stand's turn shows it from the side.
+    r.forward = turn * engine::Vector3::Right();
+    r.rower = rower;
+    if (auto* style = bike ? bike->GetComponent<MBikeStyle>() : nullptr) {
+      auto worn = [style](const char* type) {
+        auto it = style->currentBikeChanger.find(type);
+        return it == style->currentBikeChanger.end() || !it->second ? std::string() : it->second->rid;
+      };
+      std::string body = worn("jerseys");
+      const std::string dress = "Dress_";
+      if (style->dressBikeModel && style->dressBikeModel->activeSelf() && style->dressBikeModel->name().rfind(dress, 0) == 0)
+        body = style->dressBikeModel->name().substr(dress.size());
+      if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
+      if (std::string helmet = worn("helmet"); !helmet.empty()) r.helmet = AppDisplay::EquipmentColour(helmet);
+    }
+    if (auto* gc = GameController::manager; gc && gc->userInfo.skin < Util::skinColorsList.size())
+      if (auto skin = Util::TryGetColorFromString(Util::skinColorsList[gc->userInfo.skin])) r.skin = *skin;
+    out.push_back(r);
+  }
+};
+
+// Forgets the home figure in the touch rotation's shared fields when the figure goes with its
+// scene, so that a showroom of a later visit never turns or dresses a model no longer there.
+// (It runs after the figure's own objects are taken down and before they are freed.)
+class ShowroomFigureGuard : public engine::Component {
+ public:
+  IndexPlayer* player = nullptr;  // on the same object: still there while it is taken down
+  void OnDestroy() override {
+    if (!player) return;
+    for (engine::GameObject* go : player->bikeTransList)
+      if (go && PlayerControl::targetTransform == &go->transform()) PlayerControl::targetTransform = nullptr;
+    for (engine::GameObject* go : player->normalBikeWhole)
+      if (go && PlayerControl::player)  // by address alone: the shared field may name a model long gone
+        for (auto& c : go->components())
+          if (c.get() == static_cast<engine::Component*>(PlayerControl::player)) PlayerControl::player = nullptr;
+  }
+};
+
 // A preset pose of the orbit rig: a child of the rig's parent at `pos`, turned by `euler`.
 engine::Transform* Preset(engine::GameObject* parent, const char* name, engine::Vector3 pos,
                           engine::Vector3 euler) {
@@ -101,6 +209,8 @@ void BuildShowroom() {
   IndexPlayer* player = IndexPlayer::manager;
   if (!player || CmeraOrbit::manager) return;
   auto presets = engine::GameObject::Create("ShowroomPresets");
+  // The poses around the figure's middle: the camera's eye stands at the rider's hips.
+  presets->transform().localPosition = {0, -0.85f, 0};
   auto rig = engine::GameObject::Create("ShowroomOrbit");
   auto root = engine::GameObject::Create("Camera_00", rig.get());
   auto* orbit = rig->AddComponent<CmeraOrbit>();
@@ -119,15 +229,12 @@ void BuildShowroom() {
     engine::GameObject* cam = player->selfCamera->gameObject();
     cam->SetParent(root.get());
     orbit->cameraTf = &cam->transform();
+    if (!cam->GetComponent<ShowroomWorld>()) cam->AddComponent<ShowroomWorld>();
   }
   // The home page's fresh view dresses the figure again.
   if (!player->gameObject()->GetComponent<PlayerInit>()) player->gameObject()->AddComponent<PlayerInit>();
-  if (!player->gameObject()->GetComponent<PlayerControl>()) {
-    // It dresses the figure; a drag turns the camera, not the figure.
-    auto* dresser = player->gameObject()->AddComponent<PlayerControl>();
-    dresser->isTouch = false;
-    dresser->canTouch = false;
-  }
+  if (!player->gameObject()->GetComponent<ShowroomFigureGuard>())
+    player->gameObject()->AddComponent<ShowroomFigureGuard>()->player = player;
 }
 
 }  // namespace
@@ -141,6 +248,10 @@ void InstallAppShowroom() {
     if (auto* gc = GameController::manager) DressRider(gc->userInfo);
     TurnStand();
   };
+  // The home page's showroom picture turns the figure under one finger on its right half (and
+  // dresses it when shown); a page that covers the home view switches the camera's orbit off.
+  HomepageUI::hooks.makeShowroom = [](engine::GameObject* view) { view->AddComponent<PlayerControl>(); };
+  HomepageUI::hooks.stopShowroomOrbit = [] { CmeraOrbit::IsFreeze = false; };
   HomepageUI::hooks.freshPlayerView = [] {
     if (PlayerInit::Instance) PlayerInit::Instance->FreshView();
   };

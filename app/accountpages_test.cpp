@@ -4,6 +4,8 @@
 // password, saves body data and signs out.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -23,6 +25,7 @@
 #include "account/pages/CreatePlayerUI.h"
 #include "engine/render/LayoutCheck.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
 #include "rewards/appearance/AppearanceUI.h"
 #include "account/pages/DetailInfoUI.h"
 #include "account/pages/InputBrithDialogUI.h"
@@ -554,6 +557,17 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
     p.sex = 0;
   });
   ASSERT_TRUE(HomepageUI::instance);
+  // The rider's last touch began on the home page's free area, where it orbits the showroom (a
+  // touch that began on the page, its buttons or its showroom picture, holds the orbit).
+  std::optional<engine::Vector2> free;
+  for (float y = 980; y > 100 && !free; y -= 40)
+    for (float x = 1800; x > 120 && !free; x -= 40)
+      if (!engine::ui::EventSystem::Raycast({x, y})) free = engine::Vector2{x, y};
+  ASSERT_TRUE(free);
+  engine::ui::Input::TouchBegan(0, *free);
+  loop().RunFrames(1);
+  engine::ui::Input::TouchEnded(0, *free);
+  loop().RunFrames(1);
   ASSERT_TRUE(HomepageUI::instance->avatarAlertBtn->Press());
   loop().RunFrames(2);
   auto* pageGo = UIManager::instance->GetPage(UIPageType::MyInfoUI);

@@ -45,6 +45,11 @@ void HomepageUI::Awake() {
   instance = this;
   auto* go = gameObject();
   HomeKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, HomeKit::HexColor("#1B1E27"));
+  // The showroom under everything else; drags on it turn the rider's model.
+  showroomView = HomeKit::MakeRect(go, "showroomView", kShowroomPos, kShowroomSize)->AddComponent<engine::ui::RawImage>();
+  showroomView->color = HomeKit::HexColor("#1B1E27");
+  showroomView->raycastTarget = true;
+  if (hooks.makeShowroom) hooks.makeShowroom(showroomView->gameObject());
   // Header.
   avatarAlertBtn = HomeKit::MakeButton(go, "avatarAlertBtn", {-860, 470}, {96, 96});
   avatarImage = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "avatarImage", {0, 0}, {88, 88});
@@ -216,6 +221,7 @@ void HomepageUI::Wire() {
   equipBtn->onClick.AddListener([this] {
     auto* gc = GameController::manager;
     if (gc && gc->CheckShowGuestLogin()) return;
+    if (hooks.stopShowroomOrbit) hooks.stopShowroomOrbit();
     if (auto* cam = engine::GameObject::FindObject("Camera_00"))
       cam->transform().localRotation = engine::Quaternion::Identity();
     Entry(UIPageType::Equip, true, false);

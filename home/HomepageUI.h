@@ -67,6 +67,10 @@ struct HomepageHooks {
   std::function<void()> initSurveyBridge;
   // PlayerInit.FreshView when a showroom rider model exists.
   std::function<void()> freshPlayerView;
+  // The showroom's touch rotation on the page's view of it (once, when the page is made), and
+  // the showroom camera's touch orbit switched off before a page covers the home view.
+  std::function<void(engine::GameObject* showroomView)> makeShowroom;
+  std::function<void()> stopShowroomOrbit;
   // The home guide overlay's first step (HomeGuideUI.ShowStep(0)) and the device guide.
   std::function<void()> showHomeGuide;
   std::function<bool()> deviceGuideExists;
@@ -116,6 +120,10 @@ class HomepageUI : public engine::Component {
   engine::ui::Button* menuBtn = nullptr;  // opens the side menu
   engine::ui::Button* modesBtn = nullptr;  // opens the quick-play mode picker
   OptionsUI* optionsUI = nullptr;
+  // The showroom: the picture of the rider's 3D model between the soon-start strip and the feed
+  // (the page's background colour until the showroom's camera draws into it).
+  engine::ui::RawImage* showroomView = nullptr;
+  static constexpr engine::Vector2 kShowroomPos{95, -215}, kShowroomSize{330, 340};
 
   // --- state ---
   const std::vector<BLEType> deviceTypes{BLEType::Fec, BLEType::Power, BLEType::Speed,

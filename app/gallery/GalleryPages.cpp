@@ -21,6 +21,8 @@
 #include "ride/bike/RideContext.h"
 #include "shell/SceneFlow.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "home/HomepageUI.h"
@@ -299,6 +301,19 @@ bool Home(Gallery& g) {
   auto* home = HomepageUI::instance;
   if (!home) return false;
   g.Take("home", "Home page", 2);
+  // The showroom's rider turned by a drag on the picture's right half, as a rider turns it.
+  if (home->showroomView) {
+    engine::Rect v = engine::ui::RectTransform::WorldRectOf(home->showroomView->gameObject());
+    const engine::Vector2 at{v.x + v.width * 0.8f, v.y + v.height / 2};
+    engine::ui::EventSystem::PointerDown(at);
+    Loop().RunFrames(1);
+    for (int i = 1; i <= 4; ++i) {
+      engine::ui::EventSystem::PointerHeldMove({at.x + 10.0f * static_cast<float>(i), at.y});
+      Loop().RunFrames(1);
+    }
+    engine::ui::EventSystem::PointerUp({at.x + 40, at.y});
+    g.Take("home-showroom", "Home: the showroom's rider turned", 0.5);
+  }
   home->menuBtn->Click();
   g.Take("home-side-menu", "Home: side menu", 1);
   home->optionsUI->quitBtn->Click();

@@ -19,6 +19,7 @@
 namespace quorin::engine::render {
 
 class RenderTexture;
+class WorldView;
 
 class Camera final : public Component {
  public:
@@ -40,6 +41,11 @@ class Camera final : public Component {
   // The picture the camera draws into instead of the screen (none: the screen). Such cameras are
   // never the main one; the renderer draws them before each frame (RenderTexture.h).
   std::shared_ptr<RenderTexture> targetTexture;
+  // The world this camera draws into its target texture (none: the renderer's world view; not
+  // owned, it must outlive the camera or be cleared first). Such a picture is drawn again only
+  // when what it would show changed: the world (WorldView::Digest), the camera's pose and
+  // lens, the picture's size or the graphics settings.
+  const WorldView* world = nullptr;
 
   // The active and enabled camera of highest depth (the first made among equals) among those
   // that draw the world; an overlay camera only when no other is enabled; or nullptr.

@@ -13,6 +13,7 @@
 #include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/FontLibrary.h"
+#include "engine/render/PaintDigest.h"
 #include "engine/render/PostProcessor.h"
 #include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlContext.h"
@@ -136,9 +137,10 @@ Renderer::Renderer(int width, int height) {
 }
 
 Renderer::~Renderer() {
-  if (world3d_) {  // its GL objects go with it, in the context they were made in
+  if (world3d_ || ownWorld3d_) {  // their GL objects go with them, in the context they were made in
     if (gl::GlContext* context = gl::GlContext::Shared()) context->MakeCurrent();
     world3d_.reset();
+    ownWorld3d_.reset();
   }
   if (ownsCapture_) ScreenCapture::SetRenderCallback(nullptr);
   if (ownsMetrics_) ui::Font::SetSystemMetrics(nullptr);
@@ -234,12 +236,7 @@ void Renderer::DrawFrame() {
     surfaces_.SetStreaming(st.enabled, st.memoryBudgetMB, st.maxLevelReduction);
   }
   // Cameras that draw into a picture first: the UI of this frame shows what they see.
-  if (world_)
-    for (Camera* c : Camera::TextureCameras())
-      RenderTexture::Render(*c, *world_, RenderQuality::FromSettings(), [this, c](uint8_t* argb, int w, int h, int stride) {
-        return DrawWorld3DInto(*c, RenderQuality::FromSettings(), argb, w, h, stride,
-                               static_cast<float>(w) / static_cast<float>(std::max(h, 1)));
-      });
+  DrawCameraPictures();
   cairo_t* cr = cairo_create(surface_);
   Rect screen = ui::Canvas::ScreenRect();
   Camera* cam = world_ ? Camera::Main() : nullptr;
@@ -281,16 +278,56 @@ void Renderer::DrawFrame() {
   cairo_surface_flush(surface_);
 }
 
+void Renderer::DrawCameraPictures() {
+  std::map<const Camera*, DrawnPicture> kept;
+  for (Camera* c : Camera::TextureCameras()) {
+    const WorldView* view = c->world ? c->world : world_;
+    if (!view) continue;
+    RenderQuality q = RenderQuality::FromSettings();
+    if (c->world) q.postProcessing = false;  // a picture inside a page: no darkened edges of the screen
+    RenderTexture* target = c->targetTexture.get();
+    DrawnPicture now;
+    if (c->world && target) {
+      // A world of its own is drawn again only when the picture would change.
+      PaintDigest d;
+      d.AddValue(view->Digest(*c));
+      d.AddValue(target->width());
+      d.AddValue(target->height());
+      d.AddValue(QualitySettings::Revision());
+      const std::string kind = kRendererKind.Get();
+      d.Add(kind.data(), kind.size());
+      now.digest = d.Value();
+      auto it = drawnPictures_.find(c);
+      if (it != drawnPictures_.end() && it->second.digest == now.digest && it->second.target == target &&
+          target->IsCreated() && it->second.pixels == target->texture().get() && it->second.renders == target->renders()) {
+        kept[c] = it->second;
+        continue;
+      }
+    }
+    RenderTexture::Render(*c, *view, q, [this, c, view, &q](uint8_t* argb, int w, int h, int stride) {
+      return DrawWorld3DInto(*view, *c, q, argb, w, h, stride, static_cast<float>(w) / static_cast<float>(std::max(h, 1)));
+    });
+    if (c->world && target && target->IsCreated()) {
+      now.target = target;
+      now.pixels = target->texture().get();
+      now.renders = target->renders();
+      kept[c] = now;
+      ++pictureDraws_;
+    }
+  }
+  drawnPictures_ = std::move(kept);  // cameras gone or without a picture are forgotten
+}
+
 bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q) {
   cairo_surface_flush(surface_);
-  bool ok = DrawWorld3DInto(camera, q, cairo_image_surface_get_data(surface_), width_, height_,
+  bool ok = DrawWorld3DInto(*world_, camera, q, cairo_image_surface_get_data(surface_), width_, height_,
                             cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f));
   cairo_surface_mark_dirty(surface_);
   return ok;
 }
 
-bool Renderer::DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uint8_t* argb, int width, int height,
-                               int stride, float aspect) {
+bool Renderer::DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb,
+                               int width, int height, int stride, float aspect) {
   std::string kind = kRendererKind.Get();
   if (kind == "2d") {
     static bool told = false;
@@ -300,8 +337,10 @@ bool Renderer::DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uin
   }
   gl::GlContext* context = gl::GlContext::Shared();  // logs once when there is none
   if (!context || !context->MakeCurrent()) return false;
-  if (!world3d_) world3d_ = std::make_unique<gl::WorldRenderer3D>();
-  return world3d_->Draw(*world_, camera, q, argb, width, height, stride, aspect);
+  // A world of a camera's own has its own GL world, so that the two never rebuild each other's.
+  std::unique_ptr<gl::WorldRenderer3D>& world3d = &view == world_ ? world3d_ : ownWorld3d_;
+  if (!world3d) world3d = std::make_unique<gl::WorldRenderer3D>();
+  return world3d->Draw(view, camera, q, argb, width, height, stride, aspect);
 }
 
 void Renderer::DrawCanvas(const ui::Canvas* canvas) {

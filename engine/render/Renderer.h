@@ -46,6 +46,7 @@ class Text;
 }  // namespace quorin::engine
 
 namespace quorin::engine::render {
+class RenderTexture;
 namespace gl {
 class WorldRenderer3D;
 }
@@ -83,6 +84,9 @@ class Renderer {
   bool drewWorldIn3D() const { return drew3d_; }
   // The 3D world's renderer once it has drawn (nullptr before, or without OpenGL).
   const gl::WorldRenderer3D* world3d() const { return world3d_.get(); }
+  // Pictures drawn so far by cameras with a world of their own (each is drawn only when it
+  // would change).
+  int pictureDraws() const { return pictureDraws_; }
 
   // How sprite names of images become pictures (default: the registered sprites).
   using SpriteResolver = std::function<std::shared_ptr<Sprite>(const ui::Image&)>;
@@ -122,10 +126,22 @@ class Renderer {
   // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
   bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
   // The world in 3D into any picture of ARGB words (the frame or a camera's target texture).
-  bool DrawWorld3DInto(const Camera& camera, const RenderQuality& q, uint8_t* argb, int width, int height, int stride,
-                       float aspect);
+  bool DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
+                       int height, int stride, float aspect);
+  // The pictures of the cameras that draw into a texture.
+  void DrawCameraPictures();
 
-  std::unique_ptr<gl::WorldRenderer3D> world3d_;
+  std::unique_ptr<gl::WorldRenderer3D> world3d_, ownWorld3d_;
+  // What the picture of a camera with its own world holds: the digest it was drawn for, its
+  // target and pixels, and their draw count after that drawing.
+  struct DrawnPicture {
+    uint64_t digest = 0;
+    const RenderTexture* target = nullptr;
+    const void* pixels = nullptr;
+    int renders = -1;
+  };
+  std::map<const Camera*, DrawnPicture> drawnPictures_;
+  int pictureDraws_ = 0;
   bool drew3d_ = false;
   int width_ = 0, height_ = 0;
   cairo_surface_t* surface_ = nullptr;

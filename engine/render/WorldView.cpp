@@ -7,6 +7,7 @@
 
 #include "engine/render/CairoPainter.h"
 #include "engine/render/LineRenderer.h"
+#include "engine/render/PaintDigest.h"
 #include "engine/render/Terrain.h"
 #include "engine/ui/Font.h"
 
@@ -483,6 +484,53 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
 }
 
 bool WorldView::OverA3DPicture() { return OverA3DPictureFlag(); }
+
+uint64_t WorldView::Digest(const Camera& camera) const {
+  PaintDigest d;
+  auto text = [&d](const std::string& s) {
+    d.AddValue(s.size());
+    d.Add(s.data(), s.size());
+  };
+  d.AddValue(roads.size());
+  for (const WorldRoad& r : roads) {
+    d.AddValue(r.centre.size());
+    d.Add(r.centre.data(), r.centre.size() * sizeof(Vector3));
+    d.AddValue(r.right.size());
+    d.Add(r.right.data(), r.right.size() * sizeof(Vector3));
+    d.AddValue(r.width);
+  }
+  for (const Color& c : {sky, ground, road, ownMarker, riderMarker, botMarker, waterColour}) d.AddValue(c);
+  d.AddValue(water);
+  d.AddValue(bareGroundY);
+  std::vector<WorldRider> list;
+  if (riders) riders(list);
+  d.AddValue(list.size());
+  for (const WorldRider& r : list) {
+    for (const Vector3& v : {r.position, r.forward}) d.AddValue(v);
+    for (const Color& c : {r.jersey, r.helmet, r.skin, r.shorts, r.shoes}) d.AddValue(c);
+    d.AddValue(r.crankTurns);
+    for (bool b : {r.own, r.bot, r.rower}) d.AddValue(b);
+    text(r.name);
+  }
+  std::vector<WorldBox> boxes;
+  CollectBoxes(camera, boxes);
+  d.AddValue(boxes.size());
+  for (const WorldBox& b : boxes) {
+    for (const Vector3& v : {b.centre, b.forward, b.half}) d.AddValue(v);
+    d.AddValue(b.colour);
+    for (bool f : {b.glow, b.flat}) d.AddValue(f);
+    d.AddValue(b.picture.get());
+  }
+  Vector3 eye;
+  Quaternion turn;
+  camera.transform().Pose(eye, turn);
+  d.AddValue(eye);
+  d.AddValue(turn);
+  for (float f : {camera.fieldOfView, camera.nearClipPlane, camera.farClipPlane, camera.orthographicSize}) d.AddValue(f);
+  for (bool f : {camera.orthographic, camera.clearDepthOnly}) d.AddValue(f);
+  d.AddValue(camera.cullingMask);
+  return d.Value();
+}
 
 int WorldView::AddBoxes(Boxes boxes) {
   static int next = 0;

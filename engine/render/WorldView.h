@@ -79,6 +79,13 @@ class WorldView {
   // A rowing course: the roads are lanes of open water between green banks (the 3D world).
   bool water = false;
   Color waterColour{0.13f, 0.38f, 0.55f, 1};
+  // The ground's height where the world has no roads (the 3D world; with roads it follows them).
+  float bareGroundY = -1;
+
+  // A digest of what a picture of this view through `camera` shows: the roads, the colours,
+  // the riders of this frame, the boxes of the box sources and the camera's pose and lens. Two
+  // equal digests draw the same picture (the lines and layers of a ride's world aside).
+  uint64_t Digest(const Camera& camera) const;
 
   // Draws the view of `camera` into `screen` (screen units, origin top-left) at `quality`, with
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.

@@ -183,7 +183,8 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
                                Hash01(key + 19, roadId + 17));
       }
   }
-  float baseY = lo.x > hi.x ? 0 : lo.y;
+  // Without roads the ground lies at the view's bare height (a metre below the base).
+  float baseY = lo.x > hi.x ? view.bareGroundY + 1 : lo.y;
   // The height field: each point at the nearest road's height (a little below it beside the
   // road), rising into gentle hills away from it.
   if (lo.x <= hi.x) {
@@ -282,6 +283,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   mix(&view.road, sizeof view.road);
   mix(&view.water, sizeof view.water);
   mix(&view.waterColour, sizeof view.waterColour);
+  mix(&view.bareGroundY, sizeof view.bareGroundY);
   if (!built_ || h != roadsHash_) {
     BuildWorld(view);
     roadsHash_ = h;

@@ -157,12 +157,28 @@ void CmeraOrbit::MoveTo(engine::Transform* preset, bool animate) {
 // --- touch rotation --------------------------------------------------------------------------
 
 void ShowroomTouchRotate::Update() {
+  // Exactly one finger; without any, the mouse held down, moved since the last frame.
+  Vector2 at, moved;
+  bool one = false;
+  if (Input::touchCount() == 1) {
+    auto t = Input::GetTouch(0);
+    at = t.position;
+    moved = t.deltaPosition;
+    one = true;
+    mouseHeld_ = false;
+  } else if (Input::touchCount() == 0 && Input::GetMouseButton(0)) {
+    at = Input::mousePosition();
+    moved = mouseHeld_ ? at - lastMouse_ : Vector2{};
+    lastMouse_ = at;
+    mouseHeld_ = one = true;
+  } else {
+    mouseHeld_ = false;
+  }
   engine::Transform* target = Target();
-  if (!target || !isTouch || !MayTurn() || Input::touchCount() != 1) return;
-  auto t = Input::GetTouch(0);
+  if (!one || !target || !isTouch || !MayTurn()) return;
   float line = engine::ui::Canvas::ScreenRect().width * LineShare();
-  if (t.position.x <= line) return;
-  float degrees = t.deltaPosition.x * kDegreesPerPixel;
+  if (at.x <= line || moved.x == 0) return;
+  float degrees = moved.x * kDegreesPerPixel;
   target->localRotation = Quaternion::Euler(0, degrees, 0) * target->localRotation;
 }
 

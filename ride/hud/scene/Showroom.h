@@ -72,7 +72,8 @@ class CmeraOrbit : public engine::Component {
   engine::ui::TweenPtr move_;
 };
 
-// Turns a target about the vertical axis by one finger's horizontal movement right of a line.
+// Turns a target about the vertical axis by one finger's horizontal movement right of a line
+// (the mouse with its button held stands for the finger when none touches).
 class ShowroomTouchRotate : public engine::Component,
                             public engine::ui::IPointerEnterHandler,
                             public engine::ui::IPointerExitHandler {
@@ -88,6 +89,10 @@ class ShowroomTouchRotate : public engine::Component,
   // The line's x as a share of the screen width.
   virtual float LineShare() const { return 0.5f; }
   virtual bool MayTurn() const { return true; }
+
+ private:
+  engine::Vector2 lastMouse_;
+  bool mouseHeld_ = false;
 };
 
 class PlayerCamera : public ShowroomTouchRotate {

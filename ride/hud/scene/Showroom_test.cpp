@@ -66,6 +66,18 @@ TEST_F(ShowroomTest, OneFingerOnTheRightHalfTurnsTheModelOneAndAHalfDegreesAPixe
   rotate->isTouch = false;  // the pointer left the area
   Drag({1400, 500}, 10, 0);
   EXPECT_NEAR(YawOf(model->transform()), -15, 1e-3f);
+  // Without a finger, the mouse held down stands for one: by its movement since the last frame.
+  rotate->isTouch = true;
+  Input::MouseDown(0, {1400, 500});
+  loop().RunFrames(1);
+  Input::MouseMove({1410, 500});
+  loop().RunFrames(1);
+  Input::MouseUp(0, {1410, 500});
+  loop().RunFrames(1);
+  EXPECT_NEAR(YawOf(model->transform()), -30, 1e-3f);
+  Input::MouseMove({1440, 500});  // moved without the button
+  loop().RunFrames(1);
+  EXPECT_NEAR(YawOf(model->transform()), -30, 1e-3f);
   engine::GameObject::DestroyImmediate(model.get());
 }
 
