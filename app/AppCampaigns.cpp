@@ -10,12 +10,14 @@
 #include "records/QuorinSTManager.h"
 #include "records/upload/UnfinishedRideCheck.h"
 #include "results/finish/GameResultUI.h"
+#include "results/share/SceneRaceShow.h"
 #include "rewards/activity/ActivityBanner.h"
 #include "rewards/activity/ActivityMan.h"
 #include "rewards/activity/UserActivityMan.h"
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/sponsor/AdManager.h"
 #include "rewards/sponsor/AdSpaceManager.h"
+#include "rewards/sponsor/AdWorldSpaces.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/gates/RaceGates.h"
 #include "ride/hud/GameLoadingUI.h"
@@ -60,15 +62,24 @@ void JoinWorldSponsors(RideComposition& ride) {
     ads->defaultTextures.push_back(
         std::make_shared<engine::Texture2D>(engine::Image(8, 8, engine::Color32{128, 128, 128, 255}), std::string(space[0]) + "_default"));
   }
+  // The ground print and the roll banners stand where the rider starts.
+  auto* spaces = world->AddComponent<AdWorldSpaces>();
+  spaces->driver = ride.driver;
+  spaces->ground = ads->materials[1];
+  spaces->roll = ads->materials[2];
   ads->matchObjs.push_back(engine::GameObject::Create("EventDecorations", world.get()).get());
   ads->normalObjs.push_back(engine::GameObject::Create("RideDecorations", world.get()).get());
   // The race gates' arches carry the arch space's picture (the sponsor's, else its default)
   // while this ride's spaces live.
-  std::weak_ptr<engine::WorldMaterial> arch = ads->materials.front();
-  raceArchPicture = [arch]() -> std::shared_ptr<const engine::Texture2D> {
-    auto mat = arch.lock();
-    return mat ? mat->GetTexture(AdManager::kMainTex) : nullptr;
+  auto pictureOf = [](std::weak_ptr<engine::WorldMaterial> space) {
+    return [space]() -> std::shared_ptr<const engine::Texture2D> {
+      auto mat = space.lock();
+      return mat ? mat->GetTexture(AdManager::kMainTex) : nullptr;
+    };
   };
+  raceArchPicture = pictureOf(ads->materials[0]);
+  // The highlight video's podium stands before the podium space's picture.
+  SceneRaceShow::backdropPicture = pictureOf(ads->materials[3]);
 }
 
 // Waits for the sponsor loading picture (at most its time limit), then loads the ride.

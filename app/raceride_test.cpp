@@ -31,6 +31,7 @@
 #include "ride/driver/BikeManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "ride/gates/RaceGates.h"
+#include "results/share/SceneRaceShow.h"
 #include "ride/world/SceneShift.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RideChecks.h"
@@ -180,6 +181,19 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
     ASSERT_NE(beam, boxes.end());
     engine::Vector3 d = beam->centre - (finish->position + SceneShift::Offset());
     EXPECT_LT(std::hypot(d.x, d.z), 0.5f) << "across the road at the finish";
+    // Where the rider started, the ground print and the roll banners show their spaces'
+    // pictures; the highlight video's podium shows the podium space's.
+    auto mainTex = [&](const char* name) {
+      auto* holder = RideComposition::current->gameObject()->FindDeep(name);
+      return holder ? holder->GetComponent<engine::MeshRenderer>()->sharedMaterial->GetTexture("_MainTex") : nullptr;
+    };
+    auto showing = [&](const std::shared_ptr<engine::Texture2D>& p) {
+      return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return p && b.picture == p; });
+    };
+    EXPECT_EQ(showing(mainTex("Ad_Ground")), 1);
+    EXPECT_EQ(showing(mainTex("Ad_Roll")), 2);
+    ASSERT_TRUE(SceneRaceShow::backdropPicture);
+    EXPECT_EQ(SceneRaceShow::backdropPicture(), mainTex("Ad_Podium"));
   }
 
   // The ride checks against the race's rules.

@@ -1,6 +1,7 @@
 // The finish highlight video as a rider makes it: a local race won at rank 1 ends on the finish
 // page, whose highlight button opens the video page and records the show through the app's own
-// recording (the scene's cameras drawn by the renderer, encoded to MP4); ffprobe reads the file;
+// recording (the scene's cameras drawn by the app's display, encoded to MP4); ffprobe reads the
+// file and a few decoded frames show the ride's world;
 // a quality row records again at its preset; save and share reach the simulated gallery and
 // share sheet; closing the page mid-way hands nothing over.
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "app/AppDisplay.h"
 #include "app/AppResults.h"
 #include "app/AppVideo.h"
 #include "local/LocalEvents.h"
@@ -20,6 +22,7 @@
 #include "engine/plugins/gallery/SimGallery.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/media/VideoDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -67,13 +70,10 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
-  engine::render::Renderer renderer(1280, 720);
-  renderer.InstallScreenCapture();
-  // Downloaded pictures are drawn as the app's display draws them.
-  engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
-    auto sprite = PictureHolder::SpriteOf(&image);
-    return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
-  });
+  // The app's display: the frames are drawn as the app draws them, the ride's world under the
+  // pages, downloaded pictures included.
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   auto& loop = engine::MainLoop::Get();
   bool reached = false;
   opt.atResultPage = [&] {
@@ -161,6 +161,41 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     EXPECT_NEAR(p.keyFrameTimes[1] - p.keyFrameTimes[0], 2.0, 1e-3);
     EXPECT_TRUE(view->video->isPlaying());
     EXPECT_NEAR(view->video->length(), p.videoDuration, 0.05);
+    // Its frames are not blank, and the shots of the ride show the world: sky above, the
+    // ground and the road below.
+    {
+      std::string why;
+      auto decoder = engine::VideoDecoder::Open(view->filePath, &why);
+      ASSERT_NE(decoder, nullptr) << why;
+      auto sky = [](engine::Color32 c) { return c.b > c.r + 40 && c.b > 150; };
+      auto grass = [](engine::Color32 c) { return c.g > c.r + 20 && c.g > c.b + 20; };
+      auto road = [](engine::Color32 c) {
+        return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 14 && c.r > 50 && c.r < 130;
+      };
+      int worldFrames = 0;
+      const int kSamples = 12;
+      for (int i = 0; i < kSamples; ++i) {
+        double t = p.videoDuration * (i + 0.5) / kSamples;
+        engine::Image frame(320, 180);
+        ASSERT_TRUE(decoder->FrameAt(t, frame)) << decoder->error();
+        int lo = 255 * 3, hi = 0, skyAbove = 0, grassBelow = 0, roadBelow = 0;
+        for (int y = 2; y < 180; y += 4)
+          for (int x = 2; x < 320; x += 4) {
+            engine::Color32 c = frame.GetPixel(x, y);
+            lo = std::min(lo, c.r + c.g + c.b);
+            hi = std::max(hi, c.r + c.g + c.b);
+            if (y < 90) {
+              skyAbove += sky(c);
+            } else {
+              grassBelow += grass(c);
+              roadBelow += road(c);
+            }
+          }
+        EXPECT_GT(hi - lo, 120) << "a blank frame at " << t << " s";
+        worldFrames += skyAbove > 20 && grassBelow > 20 && roadBelow > 20;
+      }
+      EXPECT_GE(worldFrames, 3) << "of " << kSamples << " frames show the ride's world";
+    }
 
     // Save and share.
     size_t sharedBefore = engine::SimSystem::Shared().size();
@@ -199,7 +234,6 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
-  engine::render::Renderer::SetSpriteResolver(nullptr);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_TRUE(reached) << out.str();
 }

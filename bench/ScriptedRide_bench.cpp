@@ -2,8 +2,9 @@
 // connect the simulated trainer and strap, free ride on the fixture world, ride, finish and
 // upload. Timed is the riding itself ("ride_s", wall clock; "main_cpu_s" of it the main thread's
 // processor time, the rest is waiting); "x_real_time" is ridden seconds per wall second; "rss_mb"
-// the largest resident memory seen during the ride; "company_vs_alone" the ride's time with the
-// scripted riders and bots over its time alone (the alone run goes first). Targets: 5 minutes
+// the largest resident memory seen during the ride ("rss_1h_mb" after the first hour of a longer
+// ride, "rss_end_vs_1h" its resident memory after its last second over that); "company_vs_alone" the ride's
+// time with the scripted riders and bots over its time alone (the alone run goes first). Targets: 5 minutes
 // with the two scripted riders and the bots at 2,000x or better, 3 hours with them in under 6 s;
 // a 5-minute ride in a crowd of 2,000 at 200x. The crowd run of 3 hours with 2,000 riders is
 // there for its memory figure (target under 150 MB); it steps one frame a ridden second (every object and
@@ -71,7 +72,7 @@ void BM_ScriptedRide(benchmark::State& state) {
   const int crowd = static_cast<int>(state.range(2));
   const int fps = static_cast<int>(state.range(3));
   engine::Log::SetEcho(false);
-  double ridden = 0, wall = 0, cpu = 0, rss = 0;
+  double ridden = 0, wall = 0, cpu = 0, rss = 0, rssHour = 0, rssEnd = 0;
   for (auto _ : state) {
     engine::MainLoop::Reset();
     quorin::testing::TempDataDir data;
@@ -97,6 +98,13 @@ void BM_ScriptedRide(benchmark::State& state) {
     opt.printSeconds = false;
     opt.peers = opt.bots = company;
     opt.crowd = crowd;
+    // A long ride's resident memory after its first hour and at its end: flat when nothing
+    // the ride keeps grows with it.
+    const int lastSecond = static_cast<int>(minutes * 60);
+    if (minutes > 60) opt.eachSecond = [&](int second) {
+      if (second == 3600) rssHour = ResidentMb();
+      if (second == lastSecond) rssEnd = ResidentMb();
+    };
     std::ostringstream out;
     PeakResident peak;
     app::RideResult r = app::RideScript::Run(services, opt, out);
@@ -117,6 +125,10 @@ void BM_ScriptedRide(benchmark::State& state) {
   state.counters["main_cpu_s"] = cpu / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["x_real_time"] = wall > 0 ? ridden / wall : 0;
   state.counters["rss_mb"] = rss;
+  if (rssHour > 0) {
+    state.counters["rss_1h_mb"] = rssHour;
+    state.counters["rss_end_vs_1h"] = rssEnd / rssHour;
+  }
   // The same ride alone ran just before (the arguments list it first): how much the company
   // costs, as the ride's wall time with it over the time without.
   static std::map<std::tuple<double, int, int>, double> aloneSeconds;

@@ -42,18 +42,23 @@ std::atomic<size_t> g_pending{0};
 // When each request not yet called back was started.
 std::mutex g_startsMutex;
 std::multiset<std::chrono::steady_clock::time_point> g_starts;
+// How many starts `g_starts` holds, readable without its lock: a frame with no request out
+// asks no clock and takes no lock.
+std::atomic<size_t> g_startCount{0};
 struct PendingToken {
   const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   std::atomic<bool> released{false};
   PendingToken() {
     std::lock_guard lock(g_startsMutex);
     g_starts.insert(started);
+    g_startCount.store(g_starts.size(), std::memory_order_release);
   }
   void Release() {
     if (released.exchange(true)) return;
     {
       std::lock_guard lock(g_startsMutex);
       if (auto it = g_starts.find(started); it != g_starts.end()) g_starts.erase(it);
+      g_startCount.store(g_starts.size(), std::memory_order_release);
     }
     g_pending.fetch_sub(1);
   }
@@ -511,6 +516,7 @@ WebRequest::Response WebRequest::SendBlocking(const Request& request) {
 size_t WebRequest::PendingCount() { return g_pending.load(); }
 
 size_t PendingRequests::YoungerThan(double wallSeconds) {
+  if (g_startCount.load(std::memory_order_acquire) == 0) return 0;
   const auto since = std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                                             std::chrono::duration<double>(wallSeconds));
   std::lock_guard lock(g_startsMutex);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/AppConfig.h"
+#include "engine/PendingRequests.h"
 #include "testing/EngineTest.h"
 #include "testing/LocalHttpServer.h"
 #include "testing/TestCertificate.h"
@@ -179,6 +181,24 @@ TEST_F(WebRequestTest, TransportFailuresAreNotReplies) {
   r = Run(closed);
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.error.empty());
+}
+
+TEST_F(WebRequestTest, RequestsCountAsPendingUntilTheirAnswerIsTaken) {
+  // The server holds its answers until told: the requests stay out meanwhile.
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  server.Route("GET", "/held", [released](const Server::Request&) {
+    released.wait_for(std::chrono::seconds(10));
+    return Server::Reply::Text("now");
+  });
+  EXPECT_EQ(PendingRequests::YoungerThan(60), 0u);
+  int answered = 0;
+  for (int i = 0; i < 2; ++i) WebRequest::Send(Get("/held"), [&](const WebRequest::Response&) { ++answered; });
+  EXPECT_EQ(PendingRequests::YoungerThan(60), 2u);
+  EXPECT_EQ(PendingRequests::YoungerThan(-60), 0u);  // none was started in the future
+  release.set_value();
+  ASSERT_TRUE(loop().RunUntil([&] { return answered == 2; }, 10));
+  EXPECT_EQ(PendingRequests::YoungerThan(60), 0u);
 }
 
 TEST_F(WebRequestTest, UnsafeOrUnknownRequestsAreRefusedUnsent) {

@@ -65,13 +65,14 @@ void CameraInput::SetFrameSource(FrameSource source) { Source() = std::move(sour
 
 Image CameraInput::Draw(int width, int height, render::Camera* camera) {
   if (auto& s = Source()) return s(width, height, camera);
-  // The screen as the renderer draws it, seen through `camera` for this one frame.
+  // The camera's picture as the renderer draws it, seen through `camera` for this one frame:
+  // the world and the canvases drawn into camera pictures.
   int saved = 0;
   if (camera) {
     saved = camera->depth;
     camera->depth = INT_MAX;
   }
-  Image img = ScreenCapture::RenderImage(width, height);
+  Image img = ScreenCapture::RenderImage(width, height, true);
   if (camera) camera->depth = saved;
   return img;
 }

@@ -50,7 +50,8 @@ class CameraInput {
  public:
   // Draws a frame of the given size through `camera` (the one the view is seen through).
   using FrameSource = std::function<Image(int width, int height, render::Camera* camera)>;
-  // How frames are drawn; default: the screen-capture renderer, with the camera made the main one
+  // How frames are drawn; default: the screen-capture renderer's camera picture (the world and
+  // the canvases drawn into camera pictures, not the pages), with the camera made the main one
   // for that frame. Tests and the benchmark may set their own (nullptr: the default).
   static void SetFrameSource(FrameSource source);
 

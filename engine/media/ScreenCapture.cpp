@@ -1,6 +1,7 @@
 #include "engine/media/ScreenCapture.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/Log.h"
 
@@ -51,9 +52,19 @@ Image ScreenCapture::CaptureScreenshotAsImage(int superSize) {
   return Upscale(shot, superSize);
 }
 
-Image ScreenCapture::RenderImage(int width, int height) {
+namespace {
+bool cameraPictureNow = false;
+}
+
+bool ScreenCapture::DrawingCameraPicture() { return cameraPictureNow; }
+
+Image ScreenCapture::RenderImage(int width, int height, bool cameraPicture) {
   Image shot;
-  if (auto render = Renderer()) shot = render(width, height);
+  if (auto render = Renderer()) {
+    const bool was = std::exchange(cameraPictureNow, cameraPicture);
+    shot = render(width, height);
+    cameraPictureNow = was;
+  }
   if (shot.width() != width || shot.height() != height) shot = Image(width, height, Color32{0, 0, 0, 255});
   return shot;
 }

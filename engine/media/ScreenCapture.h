@@ -29,8 +29,12 @@ class ScreenCapture {
   // Registers the renderer (nullptr: back to the blank picture). Returns the previous one.
   static RenderCallback SetRenderCallback(RenderCallback render);
 
-  // The screen drawn at `width` x `height` by the renderer (a blank picture without one).
-  static Image RenderImage(int width, int height);
+  // The screen drawn at `width` x `height` by the renderer (a blank picture without one). A
+  // camera's picture (a video's frame) holds the world and only the canvases drawn into camera
+  // pictures (ui::Canvas::inCameraPictures), not the pages on the screen.
+  static Image RenderImage(int width, int height, bool cameraPicture = false);
+  // True while a camera's picture is drawn.
+  static bool DrawingCameraPicture();
   // The screen, scaled up by `superSize` (1..4) with nearest-neighbour pixels.
   static Image CaptureScreenshotAsImage(int superSize = 1);
   static std::shared_ptr<Texture2D> CaptureScreenshotAsTexture(int superSize = 1);

@@ -115,6 +115,33 @@ TEST_F(RenderQualityTest, TheFrameFollowsTheScreenResolutionAndCapturesAreOfItsS
   EXPECT_EQ(Draw().width(), kW);
 }
 
+TEST_F(RenderQualityTest, ACamerasPictureIsDrawnAtItsOwnSizeWithTheWorldAndItsCanvasesOnly) {
+  // The frame follows a screen resolution of its own, as the app's display does; a page covers
+  // the screen, a small overlay is drawn into camera pictures as well.
+  renderer->FollowScreenResolution(true);
+  renderer->InstallScreenCapture();
+  QualitySettings::SetResolution(120, 60, true);
+  MakeImage(MakeCanvas("Page", 0), "Cover", {}, {static_cast<float>(kW), static_cast<float>(kH)}, {0.1f, 0.1f, 0.9f, 1});
+  GameObject* overlay = MakeCanvas("Overlay", 5);
+  overlay->GetComponent<ui::Canvas>()->inCameraPictures = true;
+  MakeImage(overlay, "Logo", {0, 30}, {40, 20}, kRed);
+  // The screen: the page over the world, the overlay on top.
+  Image screen = ScreenCapture::CaptureScreenshotAsImage();
+  ASSERT_EQ(screen.width(), 120);
+  EXPECT_GT(screen.GetPixel(10, 50).b, 200) << "the page";
+  EXPECT_EQ(screen.GetPixel(60, 12), kRed32);
+  // A video's frame at 64 x 32: the road ahead, the overlay, no page.
+  Image frame = ScreenCapture::RenderImage(64, 32, true);
+  ASSERT_EQ(frame.width(), 64);
+  ASSERT_EQ(frame.height(), 32);
+  EXPECT_EQ(frame.GetPixel(32, 6), kRed32) << "the overlay";
+  Color32 road = frame.GetPixel(32, 28);
+  EXPECT_TRUE(Grey(road)) << int(road.r) << "," << int(road.g) << "," << int(road.b);
+  EXPECT_LT(road.b, 150) << "not the page";
+  // The screen keeps following its resolution afterwards.
+  EXPECT_EQ(Draw().width(), 120);
+}
+
 TEST_F(RenderQualityTest, TextureStreamingHoldsPicturesToItsBudgetWithSmallerMips) {
   auto texture = [](int w, int h) {
     Image img(w, h);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 #include <typeinfo>
+#include <utility>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -161,8 +162,12 @@ Image Renderer::FrameImage() const { return SurfaceCache::ToImage(surface_); }
 
 void Renderer::InstallScreenCapture() {
   ScreenCapture::SetRenderCallback([this](int w, int h) {
+    // A capture is drawn at the size it asks for (a video's frames at the video's size), even
+    // where the frame otherwise follows the screen resolution.
+    const bool follow = std::exchange(followResolution_, false);
     Resize(w, h);
     DrawFrame();
+    followResolution_ = follow;
     return FrameImage();
   });
   ownsCapture_ = true;
@@ -263,8 +268,10 @@ void Renderer::DrawFrame() {
         world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
     }
     std::vector<const ui::Canvas*> canvases;
+    const bool cameraPicture = ScreenCapture::DrawingCameraPicture();
     for (const ui::Canvas* c : ui::Canvas::All())
-      if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) canvases.push_back(c);
+      if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c && (!cameraPicture || c->inCameraPictures))
+        canvases.push_back(c);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](const ui::Canvas* a, const ui::Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     for (const ui::Canvas* c : canvases) DrawCanvas(c);

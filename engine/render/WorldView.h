@@ -58,6 +58,10 @@ struct WorldBox {
   bool glow = false;  // shines in its colour (not shaded by the sun)
   // A picture on its front and back faces (a banner), upright and read from either side.
   std::shared_ptr<const Texture2D> picture = nullptr;
+  // A print lying on the ground (no body): its picture on its top face, `half.x` to each side
+  // and `half.z` along `forward` (tilted with its slope), read by one coming along `forward`
+  // (its top row ahead).
+  bool flat = false;
 };
 
 class WorldView {

@@ -24,6 +24,9 @@ class Canvas final : public Component {
   // with overrideSorting; otherwise it draws with its parent canvas.
   int sortingOrder = 0;
   bool overrideSorting = false;
+  // Drawn into the pictures cameras take (a video's frames) as well as onto the screen, as a
+  // canvas bound to a camera is; other canvases are on the screen only.
+  bool inCameraPictures = false;
 
   // True when no canvas sits above this one.
   bool isRootCanvas() const;

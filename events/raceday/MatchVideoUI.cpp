@@ -64,6 +64,7 @@ void MatchVideoUI::Awake() {
   renderCanvas = go->AddComponent<engine::ui::Canvas>();
   renderCanvas->overrideSorting = true;
   renderCanvas->sortingOrder = 100;
+  renderCanvas->inCameraPictures = true;  // the video's frames carry it over the world
   const Vector2 size = referenceResolution;
   if (!cover) {
     cover = stretch(panels::MakeNode(go, "cover", {0, 0}, {0, 0}, size));

@@ -230,6 +230,28 @@ TEST_F(EnetClientThreadTest, QueuedFramesGoOutInOrderAfterTheHandshake) {
   EXPECT_EQ(server.CountReceived(Message::MSG_MATCH_COMPLETE), 0u);
 }
 
+TEST_F(EnetClientThreadTest, TheServersLogOfALongRideStaysBoundedWhileItsCountsStayWhole) {
+  Rider r(server.Port());
+  r.Connect("tok-abc");
+  ASSERT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; }));
+  // Reliable frames, each with its number: none may be lost on the way.
+  const int total = static_cast<int>(2 * quorin::testing::LocalRealtimeServer::kKeptReceived) + 10;
+  for (int i = 0; i < total; ++i)
+    ASSERT_EQ(r.client.SendEnetMessage(Message::MSG_MUSICMATCH_START_MATCH, PayloadStream::FromText(std::to_string(i))),
+              FrameError::None);
+  ASSERT_TRUE(loop().RunUntil([&] { return server.CountReceived(Message::MSG_MUSICMATCH_START_MATCH) == size_t(total); }, 30));
+  const auto kept = server.ReceivedMessages();
+  EXPECT_GE(kept.size(), quorin::testing::LocalRealtimeServer::kKeptReceived);
+  EXPECT_LE(kept.size(), 2 * quorin::testing::LocalRealtimeServer::kKeptReceived);
+  // The latest are kept, in order.
+  std::vector<std::string> latest;
+  for (const auto& m : kept)
+    if (m.msgno == Message::MSG_MUSICMATCH_START_MATCH) latest.emplace_back(m.payload.begin(), m.payload.end());
+  ASSERT_FALSE(latest.empty());
+  for (size_t i = 0; i < latest.size(); ++i) EXPECT_EQ(latest[i], std::to_string(total - latest.size() + i)) << i;
+  EXPECT_EQ(server.CountReceived(Message::MSG_CONNECT_ENET), 1u);  // counted though no longer kept
+}
+
 // Polls `done` for up to `seconds` of wall time without running the main loop.
 bool PollWithoutFrames(const std::function<bool()>& done, double seconds = kWait) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);

@@ -232,7 +232,9 @@ void GameRecording::SetFadeImage() {
 engine::ui::Image* GameRecording::CreateFadeImage(Camera* camera) {
   // Over everything the recorded cameras compose, so the captured frames darken with it.
   auto go = engine::GameObject::Create("FadeImage", gameObject());
-  go->AddComponent<engine::ui::Canvas>()->sortingOrder = 90;
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->sortingOrder = 90;
+  canvas->inCameraPictures = true;
   auto img = engine::GameObject::Create("Image", go.get());
   engine::ui::RectTransform::Of(img.get())->SetStretch();
   auto* picture = img->AddComponent<engine::ui::Image>();

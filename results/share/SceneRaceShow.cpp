@@ -30,10 +30,38 @@ SceneRaceShow::SceneRaceShow(engine::GameObject* host) {
   MakeCamera(share.get(), "PodiumCamera1");
   podium2_ = MakeCamera(share.get(), "PodiumCamera2");
   podium3_ = MakeCamera(share.get(), "PodiumCamera3");
+  // The share cameras before the steps: one square on and low, one from the winner's left.
+  auto aim = [](Camera* cam, engine::Vector3 from, engine::Vector3 to) {
+    cam->transform().localPosition = from;
+    cam->transform().localRotation = engine::Quaternion::LookRotation(to - from);
+  };
+  aim(podium2_, {0, 1.7f, -7}, {0, 1.6f, 0});
+  aim(podium3_, {-3.5f, 2.2f, -6}, {0, 1.4f, 0});
   podium_->SetActive(false);
+  boxes_ = engine::render::WorldView::AddBoxes(
+      [podium = podium_->Handle()](const Camera& camera, std::vector<engine::render::WorldBox>& out) {
+        auto go = podium.lock();
+        if (!go || go->destroyed() || !go->activeInHierarchy()) return;
+        if (go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer))) return;
+        AddPodiumBoxes(go->transform().Position(), backdropPicture ? backdropPicture() : nullptr, out);
+      });
+}
+
+void SceneRaceShow::AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const engine::Texture2D> picture,
+                                   std::vector<engine::render::WorldBox>& out) {
+  // First in the middle and highest, second to its left (the cameras' left), third to its right.
+  const engine::Color step{0.92f, 0.92f, 0.9f, 1};
+  struct Step {
+    float x, height;
+  } steps[] = {{0, 1.1f}, {-1.7f, 0.75f}, {1.7f, 0.5f}};
+  for (const Step& s : steps) out.push_back({at + engine::Vector3{s.x, s.height / 2, 0}, {0, 0, -1}, {0.85f, s.height / 2, 0.7f}, step});
+  engine::render::WorldBox backdrop{at + engine::Vector3{0, 2.4f, 1.6f}, {0, 0, -1}, {3.6f, 2.4f, 0.1f}, {0.16f, 0.2f, 0.35f, 1}};
+  backdrop.picture = std::move(picture);
+  out.push_back(std::move(backdrop));
 }
 
 SceneRaceShow::~SceneRaceShow() {
+  engine::render::WorldView::RemoveBoxes(boxes_);
   podiumAnim_.Stop();
   turn_.Stop();
   if (root_) engine::GameObject::Destroy(root_.get());

@@ -1,21 +1,34 @@
 // The race neighbours of the highlight video as the ride scene has them: the ride's main camera
 // and follow rig, and the show's own objects (the overlay's render camera, the finish camera,
 // the podium with its two share cameras and the overlay's cover, intro and result parts). This
-// tree stores no finish replay, so the show goes from the cover to the intro.
+// tree stores no finish replay, so the show goes from the cover to the intro. While shown, the
+// podium stands in the 3D world: three steps before a backdrop that carries the podium's
+// sponsor picture, in front of its share cameras.
 //
 //   recording->show = std::make_unique<SceneRaceShow>(recording->gameObject());
 //
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "engine/render/WorldView.h"
 #include "results/share/GameRecording.h"
 
 namespace quorin {
 
 class SceneRaceShow : public RaceShow {
  public:
+  // The picture on the podium's backdrop (none: the backdrop in its plain colour). The app's
+  // sponsor spaces set it.
+  static inline std::function<std::shared_ptr<const engine::Texture2D>()> backdropPicture;
+  // The podium's steps and backdrop standing at `at` (world), facing -z as the share cameras
+  // look at them.
+  static void AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const engine::Texture2D> picture,
+                             std::vector<engine::render::WorldBox>& out);
+
   // The show's objects live under `host`.
   explicit SceneRaceShow(engine::GameObject* host);
   ~SceneRaceShow() override;
@@ -54,6 +67,7 @@ class SceneRaceShow : public RaceShow {
   engine::GameObject* podium_ = nullptr;
   engine::render::Camera *podium2_ = nullptr, *podium3_ = nullptr;
   engine::RoutineHandle podiumAnim_, turn_;
+  int boxes_ = -1;  // the podium's source in the 3D world
 };
 
 }  // namespace quorin

@@ -64,6 +64,7 @@ struct LocalRealtimeServer::Impl {
     return all;
   }
   std::vector<Received> received;
+  std::map<int32_t, size_t> receivedCounts;  // every message received, by number
   std::vector<std::string> tokens;
   std::map<int, std::string> peerTokens;  // by peer number, under the lock
   int connected = 0, handshaken = 0;
@@ -219,7 +220,10 @@ void LocalRealtimeServer::Run() {
         std::vector<LocalRealtimeServer::Tap> taps;
         {
           std::lock_guard lock(s.m);
+          if (s.received.size() >= 2 * LocalRealtimeServer::kKeptReceived)
+            s.received.erase(s.received.begin(), s.received.end() - (LocalRealtimeServer::kKeptReceived - 1));
           s.received.push_back(r);
+          ++s.receivedCounts[r.msgno];
           taps = s.Taps();
           token = s.token;
           code = s.connectCode;
@@ -446,9 +450,8 @@ std::vector<LocalRealtimeServer::Received> LocalRealtimeServer::ReceivedMessages
 
 size_t LocalRealtimeServer::CountReceived(int32_t msgno) const {
   std::lock_guard lock(impl_->m);
-  size_t n = 0;
-  for (const auto& r : impl_->received) n += r.msgno == msgno;
-  return n;
+  auto it = impl_->receivedCounts.find(msgno);
+  return it == impl_->receivedCounts.end() ? 0 : it->second;
 }
 
 std::vector<std::string> LocalRealtimeServer::PresentedTokens() const {

@@ -89,8 +89,12 @@ class LocalRealtimeServer {
   // Raw packet bytes to every connected peer, handshake or not.
   void SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable = true);
 
-  // Everything received from clients (heartbeat answers included), in arrival order.
+  // What was received from clients (heartbeat answers included), in arrival order: everything
+  // up to `kKeptReceived` messages, past that at least the latest `kKeptReceived` (a long ride's
+  // log stays bounded).
+  static constexpr size_t kKeptReceived = 4096;
   std::vector<Received> ReceivedMessages() const;
+  // How many messages of `msgno` were received in all, those no longer kept included.
   size_t CountReceived(int32_t msgno) const;
   // The tokens presented in 4103 requests (tests check what was sent, never log it).
   std::vector<std::string> PresentedTokens() const;

@@ -338,6 +338,7 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
                                   "SendIrakeHeartPacket", "SendIrakeDeviceDataPacket", "BLETBWriteCC05"};
   for (const char* w : kWrites) {
     if (method != w) continue;
+    if (writes_.size() >= 2 * kKeptWrites) writes_.erase(writes_.begin(), writes_.end() - (kKeptWrites - 1));
     writes_.push_back({method, arg(0), arg(1), arg(2)});
     Link* l = Find(arg(0));
     if (!l || !l->connected) return "";

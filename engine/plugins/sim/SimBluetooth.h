@@ -125,6 +125,9 @@ class SimBluetooth {
   struct Write {
     std::string method, uuid, hex, extra;
   };
+  // The commands the app wrote, oldest first: all of them up to `kKeptWrites`, past that at
+  // least the latest `kKeptWrites` (a long ride's log stays bounded).
+  static constexpr size_t kKeptWrites = 1024;
   const std::vector<Write>& Writes() const { return writes_; }
   bool IsConnected(const std::string& uuid) const;
   bool IsScanning() const { return scanning_; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -159,6 +160,23 @@ TEST_F(SimBluetoothTest, ControlPointAnswersAndTargetPowerDrivesTheTrainer) {
                                       "5A:00:00:00:00:01,807F02"}));
   EXPECT_EQ(SimBluetooth::Instance()->Writes().size(), 3u);
   EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(), "5A:00:00:00:00:01,4400100EB4002C01");
+}
+
+TEST_F(SimBluetoothTest, ALongRideKeepsTheLatestWritesOnly) {
+  // Writes to a device not connected are kept too; each carries its number as its bytes.
+  const size_t total = 2 * SimBluetooth::kKeptWrites + 5;
+  auto hex = [](size_t i) {
+    char b[9];
+    std::snprintf(b, sizeof b, "%08zx", i);
+    return std::string(b);
+  };
+  for (size_t i = 0; i < total; ++i)
+    plugin->Call("WriteCharacteristicFTMS", {std::string("5A:00:00:00:00:09"), hex(i)});
+  const auto& writes = SimBluetooth::Instance()->Writes();
+  ASSERT_GE(writes.size(), SimBluetooth::kKeptWrites);
+  EXPECT_LE(writes.size(), 2 * SimBluetooth::kKeptWrites);
+  // The kept ones are the latest, in order, none missing.
+  for (size_t i = 0; i < writes.size(); ++i) EXPECT_EQ(writes[i].hex, hex(total - writes.size() + i)) << i;
 }
 
 // The rower reports its level range once connected (1 to 25 in steps of 1, each as two bytes,

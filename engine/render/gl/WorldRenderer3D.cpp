@@ -345,6 +345,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   boxes_.clear();
   WorldView::CollectBoxes(camera, boxes_);
   for (const WorldBox& b : boxes_) {
+    if (b.flat) continue;  // a print on the ground is only its picture
     Vector3 f{b.forward.x, 0, b.forward.z};
     f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
     glm::vec3 fwd = V(f), right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
@@ -368,6 +369,23 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     Vector3 f{b.forward.x, 0, b.forward.z};
     f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
     glm::vec3 fwd = V(f), right = glm::normalize(glm::cross(glm::vec3(0, 1, 0), fwd));
+    if (b.flat) {
+      // Face up just over the road, pulled towards the eye more than the road and its marks
+      // are (less than the shadows, which lie over it).
+      glm::vec3 along = V(b.forward);
+      along = glm::dot(along, along) > 1e-8f ? glm::normalize(along) : fwd;
+      glm::vec3 up = glm::normalize(glm::cross(along, right));
+      glm::mat4 m(1);
+      m[0] = glm::vec4(right * b.half.x, 0);
+      m[1] = glm::vec4(along * b.half.z, 0);
+      m[2] = glm::vec4(up, 0);
+      m[3] = glm::vec4(V(b.centre) + up * 0.02f, 1);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-2.5f, -10);
+      pictures_->Draw(b.picture, m);
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      continue;
+    }
     for (float side : {1.0f, -1.0f}) {
       // Seen from the front the picture's x runs to the box's left (the viewer's right).
       glm::mat4 m(1);
