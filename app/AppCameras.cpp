@@ -148,6 +148,7 @@ void InstallRideCameras(RideComposition& ride) {
   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
   riders->driver = driver;
   riders->rig = rig;
+  driver->hooks.peerPace = [](MBike& bike, bool bySecond) { SceneRiders::SetPace(bike, bySecond); };
   // A spectator's ride: the name tags' distance rule, and the riders between the camera and
   // the watched rider hidden.
   riders->observer = [] {

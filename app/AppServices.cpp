@@ -80,9 +80,8 @@ int InstallSceneHooks() {
   // The session object starts beside the root object, in the login scene, and asks for the
   // diagnostics switch (sent once the rider has signed in). The root handles the back key
   // itself, each frame.
-  return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& scene) {
-    int index = scene.buildIndex();
-    engine::MainLoop::Post([index] {
+  return engine::SceneManager::AddSceneLoadedListener([](const engine::Scene&) {
+    engine::MainLoop::Post([] {
       // Once per session object, whoever made it (the login scene makes its own).
       static std::weak_ptr<engine::GameObject> asked;
       if (GameController::manager) {

@@ -247,6 +247,11 @@ class Runner {
         spinning_ = true;
         flywheel_ = DeviceFlywheel::DeadFly;
       }
+    // A script that plays music has its files made while the app launches and signs in.
+    for (const RideAction& a : opt_.actions)
+      if (a.kind == RideAction::Kind::MusicRace || a.kind == RideAction::Kind::MusicClass ||
+          a.kind == RideAction::Kind::MusicFreeRide)
+        services_.PrepareMusic();
     InstallAppServices();
     RegisterAppScenes();
     // Without bots the ride's driver makes none (the free-ride modes make them at the start).

@@ -3,7 +3,9 @@
 // by second in its own colours, and the sequence ends it after seven seconds for the countdown.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "local/LocalStartVideo.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
+#include "engine/media/Mp4Recorder.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/media/VideoLibrary.h"
 #include "engine/media/VideoPlayer.h"
@@ -101,6 +104,47 @@ TEST_F(RaceVideoTest, TheStartVideoPlaysTheAppsAssetBeforeTheStartAndEndsForTheC
   // Then the sequence ended it: stopped, put away and unloaded.
   EXPECT_TRUE(ended);
   EXPECT_TRUE(unloaded);
+}
+
+
+// The start video is encoded by the first start of the local services and kept in the cache
+// folder: a later start takes the kept file as it is, and one that finds it gone makes it again.
+TEST_F(RaceVideoTest, TheStartVideoIsMadeOnceAndKeptInTheCacheFolder) {
+  namespace fs = std::filesystem;
+  using F = LocalStartVideoFixture;
+  const fs::path folder = fs::path(data().CachePath()) / "local-services";
+  auto kept = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().extension() == ".mp4") return e.path();
+    return fs::path();
+  };
+  auto start = [] {
+    LocalServices services;
+    std::string error;
+    EXPECT_TRUE(services.Start(&error)) << error;
+  };
+  start();
+  const fs::path video = kept();
+  ASSERT_FALSE(video.empty());
+  auto media = engine::Mp4Recorder::ReadMedia(video.string());
+  ASSERT_TRUE(media.has_value());
+  EXPECT_EQ(media->width, F::kWidth);
+  EXPECT_EQ(media->height, F::kHeight);
+  EXPECT_NEAR(media->length, static_cast<double>(std::size(F::kColours)), 0.2);
+
+  // Marked as written long ago: a start that encoded it again would write it anew.
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(video, old);
+  start();
+  EXPECT_EQ(fs::last_write_time(video), old);
+  EXPECT_EQ(kept(), video);
+
+  fs::remove(video);
+  start();
+  ASSERT_EQ(kept(), video);
+  EXPECT_NE(fs::last_write_time(video), old);
+  EXPECT_TRUE(engine::Mp4Recorder::ReadMedia(video.string()).has_value());
 }
 
 }  // namespace

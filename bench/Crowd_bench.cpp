@@ -189,9 +189,10 @@ void BM_CrowdIngestOverEnet2000(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdIngestOverEnet2000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One second of the ride at 60 frames a second with the crowd moving: every bike's motion each
-// frame, and the once-a-second tick (the rider's physics with drafting, the state out, every
-// bike's place on the nearby boards). The crowd's states are applied outside the timing.
+// One second of the ride at 60 frames a second with the crowd moving: the motion of the bikes
+// near the rider each frame, the far ones' once a second, and the once-a-second tick (the
+// rider's physics with drafting, the state out, every bike's place on the nearby boards). The
+// crowd's states are applied outside the timing.
 void BM_CrowdRideFrames2000(benchmark::State& state) {
   CrowdRide ride;
   auto& loop = engine::MainLoop::Get();

@@ -16,6 +16,20 @@ function(quorin_test_process target)
   target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/testing/process/OwnUserFolders.cpp)
 endfunction()
 
+# quorin_gated_test(TARGET [TEST...])
+#   In a build configured with QUORIN_TEST_GATE (the sanitizer builds of scripts/test), every run
+#   of TARGET's tests goes through that gate, which leaves out the tests not started before the
+#   step's time is over; the named ctest entries count its exit 77 as not run.
+set(QUORIN_TEST_GATE "" CACHE STRING "Program every test binary is started through (empty: none)")
+function(quorin_gated_test target)
+  if(QUORIN_TEST_GATE)
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${QUORIN_TEST_GATE})
+    if(ARGN)
+      set_tests_properties(${ARGN} PROPERTIES SKIP_RETURN_CODE 77)
+    endif()
+  endif()
+endfunction()
+
 function(quorin_module)
   cmake_parse_arguments(QM "" "NAME" "DEPS;EXCLUDE;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -51,6 +65,7 @@ function(quorin_module)
     target_link_libraries(${QM_NAME}_tests PRIVATE ${QM_NAME} ${QM_TEST_DEPS} quorin_testing GTest::gtest GTest::gmock GTest::gtest_main)
     add_test(NAME ${QM_NAME} COMMAND ${QM_NAME}_tests --gtest_brief=1)
     set_tests_properties(${QM_NAME} PROPERTIES TIMEOUT 900 ENVIRONMENT "QUORIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    quorin_gated_test(${QM_NAME}_tests ${QM_NAME})
   endif()
   if(QUORIN_FUZZ AND fuzz_sources)
     foreach(fz IN LISTS fuzz_sources)

@@ -110,6 +110,14 @@ struct Remover : Tagged {
   }
 };
 
+// Only GCC tells the loop which calls a component's class replaces; under other compilers every
+// component is walked in every phase (the same calls are made, the base's do nothing).
+#if defined(__GNUC__) && !defined(__clang__)
+constexpr size_t kSilentOnes = 1;
+#else
+constexpr size_t kSilentOnes = 0;
+#endif
+
 TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
   auto go = GameObject::Create("A");
   auto other = GameObject::Create("B");
@@ -126,7 +134,7 @@ TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
   add(go->AddComponent<OnlyFixed>(), "fixed");
   auto* victim = add(other->AddComponent<OnlyUpdate>(), "victim");
   add(go->AddComponent<OnlyLate>(), "late2");
-  EXPECT_EQ(loop().PhaseComponentCount(), 7u);  // all but the silent one
+  EXPECT_EQ(loop().PhaseComponentCount(), 8u - kSilentOnes);  // all but the silent one
 
   loop().RunFrame(0.02);  // the fixed step runs before the first Start
   EXPECT_EQ(log, (std::vector<std::string>{"upd1:Update", "remover:Update", "inherits:Update", "victim:Update",
@@ -136,7 +144,7 @@ TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
   loop().RunFrame(0.02);
   EXPECT_EQ(log, (std::vector<std::string>{"fixed:Fixed", "upd1:Update", "remover:Update", "inherits:Update",
                                            "late1:Late", "late2:Late"}));
-  EXPECT_EQ(loop().PhaseComponentCount(), 6u);
+  EXPECT_EQ(loop().PhaseComponentCount(), 7u - kSilentOnes);
   log.clear();
   auto* late3 = add(go->AddComponent<OnlyLate>(), "late3");  // added outside a frame: joins next frame
   go->SetActive(false);

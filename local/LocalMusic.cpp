@@ -12,6 +12,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 #include "engine/Log.h"
 #include "net/http/RequestUrl.h"
@@ -115,6 +116,10 @@ namespace {
 // A tone of `hz` and `seconds`, MPEG-1 layer III at 128 kbit/s, 44.1 kHz mono, from libavcodec's
 // MP3 encoder; "" (logged) when the encoder is missing or refuses.
 std::string EncodeTone(double seconds, double hz) {
+  if (std::string why; !engine::ffmpeg::Load(&why)) {
+    engine::Log::Error("[Music fixture] ", why);
+    return {};
+  }
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MP3);
   if (!codec) {
     engine::Log::Error("[Music fixture] no MP3 encoder in libavcodec");
@@ -179,12 +184,13 @@ std::string LocalMusicFixture::Mp3(double seconds, double hz) {
   return it->second;
 }
 
-void RouteLocalMusic(testing::LocalHttpServer& http,
-                     std::function<bool(const std::string& token)> tokenValid) {
-  // The files are encoded on a worker from the start, so that a request (on the server's
-  // threads) finds them made, or waits for them, without the ride's clock running on meanwhile.
+std::function<void()> RouteLocalMusic(testing::LocalHttpServer& http,
+                                      std::function<bool(const std::string& token)> tokenValid) {
+  // The files are encoded when first asked for, or beforehand on a worker once a run says it
+  // will play music, so that its requests (on the server's threads) find them made, or wait
+  // for them, without the ride's clock running on meanwhile. Runs without music never make them.
   struct Files {
-    std::once_flag once;
+    std::once_flag once, started;
     std::map<std::string, std::string> bytes;
     const std::map<std::string, std::string>& Get() {
       std::call_once(once, [this] {
@@ -199,7 +205,6 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
     std::future<void> made;
   };
   auto files = std::make_shared<Files>();
-  files->made = std::async(std::launch::async, [f = files.get()] { f->Get(); });
   const std::string base = http.BaseUrl();
   auto guarded = [tokenValid](std::function<Reply(const std::string& id)> answer,
                               std::string prefix) {
@@ -238,6 +243,9 @@ void RouteLocalMusic(testing::LocalHttpServer& http,
     reply.contentType = "audio/mpeg";
     return reply;
   });
+  return [files] {
+    std::call_once(files->started, [f = files.get()] { f->made = std::async(std::launch::async, [f] { f->Get(); }); });
+  };
 }
 
 }  // namespace quorin::app

@@ -39,8 +39,9 @@ struct LocalMusicFixture {
 };
 
 // Serves the class detail, the class and its files, and the goal classes of the music free
-// ride (18 and 42); other ids answer "not found".
-void RouteLocalMusic(testing::LocalHttpServer& http,
-                     std::function<bool(const std::string& token)> tokenValid);
+// ride (18 and 42); other ids answer "not found". The files are made on first demand; the
+// returned call starts making them on a worker beforehand (any thread, any number of times).
+std::function<void()> RouteLocalMusic(testing::LocalHttpServer& http,
+                                      std::function<bool(const std::string& token)> tokenValid);
 
 }  // namespace quorin::app

@@ -2,6 +2,8 @@
 
 #include <ctime>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "engine/image/Image.h"
 #include "engine/render/ArtCanvas.h"
@@ -180,11 +182,22 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
     const std::string n = name;
     const uint8_t* rgb = n == "naming" ? F::kSponsorBanner : n == "half" ? F::kSponsorHalf : F::kSponsorLoading;
     // The naming banner is wide; the halfway tip and the loading picture fill a screen's shape.
-    std::string png = testing::LocalPictures::Sponsor(F::kSponsorName, {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1},
-                                                      n == "naming" ? 768 : 960, n == "naming" ? 192 : 540);
-    http.Route("GET", std::string("/pictures/ad/") + name + ".png", [png](const Request&) {
+    // Each is drawn when first asked for (only a sponsored race shows them), then kept.
+    struct Picture {
+      std::once_flag once;
+      std::string png;
+    };
+    auto picture = std::make_shared<Picture>();
+    auto draw = [picture, rgb, wide = n == "naming"]() -> const std::string& {
+      std::call_once(picture->once, [&] {
+        picture->png = testing::LocalPictures::Sponsor(F::kSponsorName, {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1},
+                                                       wide ? 768 : 960, wide ? 192 : 540);
+      });
+      return picture->png;
+    };
+    http.Route("GET", std::string("/pictures/ad/") + name + ".png", [draw](const Request&) {
       Reply r;
-      r.body = png;
+      r.body = draw();
       r.contentType = "image/png";
       return r;
     });

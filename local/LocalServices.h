@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -79,6 +80,11 @@ class LocalServices {
   LocalVoice& Voice() { return voice_; }
   // The music races: the matchmaking, the race results and the other riders (while started).
   LocalMusicRace& MusicRace() { return *musicRace_; }
+  // Starts making the music classes' files on a worker (they are otherwise made when first
+  // asked for), for a run that is going to play them.
+  void PrepareMusic() {
+    if (prepareMusic_) prepareMusic_();
+  }
   // The fault mode: failures dealt on the API server, the object storage, the log server and
   // the real-time link (none until added).
   LocalFaults& Faults() { return faults_; }
@@ -98,6 +104,7 @@ class LocalServices {
   LocalVoice voice_;
   std::unique_ptr<testing::HomeContentServer> home_;
   std::unique_ptr<LocalMusicRace> musicRace_;
+  std::function<void()> prepareMusic_;
   LocalFaults faults_;
   LocalQuiet quiet_;  // frames wait for the services' answers while they run
   std::filesystem::path worldDir_;  // the fixture world's built route assets

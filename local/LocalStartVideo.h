@@ -24,8 +24,9 @@ struct LocalStartVideoFixture {
                                                  {250, 150, 30, 255}, {250, 250, 250, 255}};
 };
 
-// Makes the video into the asset service's folder and adds its bundle; false (logged) when the
-// video could not be encoded.
+// Makes the video into the asset service's folder (a copy of the one made by an earlier start
+// when the cache folder still holds it) and adds its bundle; false (logged) when the video
+// could not be encoded.
 bool RouteLocalStartVideo(testing::AssetServer& assets);
 
 }  // namespace quorin::app

@@ -313,7 +313,9 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
              guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, false)); }));
   // The second music class, and the class the questionnaire recommends (its one workout too).
-  for (auto [classid, name] : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}})
+  for (const auto& music : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}}) {
+    const int classid = music.first;
+    const char* name = music.second;
     http.Route("GET", std::string(RequestUrl::getMusicWorkoutDetailUrl) + std::to_string(classid),
                guarded([classid, name](const Request&) {
                  json summary = {{"mwid", LF::kMusicWorkoutId}, {"name", "Second beats"}, {"thumb", ""}, {"time", 120},
@@ -322,6 +324,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
                                   {"publisher", "Quorin"}, {"intro", "Two tracks"}, {"thumb", ""}, {"is_music", true},
                                   {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary})}}})}});
                }));
+  }
   http.Route("GET", std::string(RequestUrl::getMusicWorkoutStepUrl) + std::to_string(LF::kMusicWorkoutId),
              guarded([](const Request&) {
                json steps = json::array();

@@ -14,6 +14,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 namespace quorin::engine {
 namespace {
@@ -104,6 +105,7 @@ std::shared_ptr<const PcmBuffer> DecodeOpened(Decoding& d, std::string* error);
 }  // namespace
 
 std::shared_ptr<const PcmBuffer> DecodeAudio(std::string_view bytes, std::string* error) {
+  if (std::string why; !ffmpeg::Load(&why)) return Fail(error, why);
   Quiet();
   if (bytes.empty()) return Fail(error, "no audio data");
   Reader reader{bytes, 0};
@@ -130,6 +132,7 @@ int Interrupted(void* opaque) { return static_cast<const std::atomic<bool>*>(opa
 
 std::shared_ptr<const PcmBuffer> DecodeAudioUrl(const std::string& url, std::string* error, double timeoutSeconds,
                                                 const std::atomic<bool>* cancel) {
+  if (std::string why; !ffmpeg::Load(&why)) return Fail(error, why);
   Quiet();
   if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) return Fail(error, "not an http address");
   Decoding d;

@@ -3,10 +3,12 @@
 extern "C" {
 #include <libavformat/avformat.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 namespace quorin::engine {
 
 double AudioFileLength(const std::string& path) {
+  if (!ffmpeg::Load()) return 0;
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return 0;
   double length = 0;

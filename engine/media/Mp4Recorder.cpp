@@ -17,6 +17,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 namespace quorin::engine {
 namespace fs = std::filesystem;
@@ -147,6 +148,7 @@ std::unique_ptr<Mp4Recorder> Mp4Recorder::Create(const Options& o, const std::st
     return nullptr;
   };
   if (o.width < 16 || o.height < 16 || o.width % 2 || o.height % 2) return fail("bad video size");
+  if (std::string why; !ffmpeg::Load(&why)) return fail(why);
   if (!(o.frameRate >= 1 && o.frameRate <= 120)) return fail("bad frame rate");
   if (o.videoBitRate <= 0 || o.keyframeInterval <= 0)
     return fail("bad bit rate or key frame interval");
@@ -312,6 +314,7 @@ std::string Mp4Recorder::FinishWritingAndWait() {
 bool Mp4Recorder::failed() const { return enc_->failed; }
 
 std::optional<VideoMedia> Mp4Recorder::ReadMedia(const std::string& path) {
+  if (!ffmpeg::Load()) return std::nullopt;
   AVFormatContext* fmt = nullptr;
   if (avformat_open_input(&fmt, path.c_str(), nullptr, nullptr) < 0) return std::nullopt;
   std::optional<VideoMedia> m;

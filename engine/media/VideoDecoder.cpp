@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
+#include "engine/media/FfmpegLibrary.h"
 
 namespace quorin::engine {
 
@@ -53,6 +54,7 @@ std::unique_ptr<VideoDecoder> VideoDecoder::Open(const std::string& address, std
     if (error) *error = why;
     return nullptr;
   };
+  if (std::string why; !ffmpeg::Load(&why)) return fail(why);
   std::unique_ptr<VideoDecoder> d(new VideoDecoder());
   d->impl_ = std::make_unique<Impl>();
   Impl& im = *d->impl_;

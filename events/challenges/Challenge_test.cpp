@@ -202,7 +202,7 @@ TEST_F(ChallengePageTest, CardsShowTheirStateAndLockedOnesIgnoreTaps) {
 }
 
 TEST_F(ChallengePageTest, SelectedCidOpensOnceListedAndOnlyTheNewestReplyBuilds) {
-  list = {Item(1, 2, "First")};
+  list = json::array({Item(1, 2, "First")});
   Open();
   page->SelectedCid = 9;
   ASSERT_TRUE(Wait([&] { return page->challengeListPanel->challengeListItems.size() == 1; }));
@@ -211,7 +211,7 @@ TEST_F(ChallengePageTest, SelectedCidOpensOnceListedAndOnlyTheNewestReplyBuilds)
   // Two refreshes, the first answered last: only the second builds (one set of cards).
   nextListDelay = 0.5;
   page->challengeListPanel->OnRefreshList();
-  list = {Item(1, 2, "First"), Item(9, 1, "Ninth")};
+  list = json::array({Item(1, 2, "First"), Item(9, 1, "Ninth")});
   page->challengeListPanel->gameObject()->SetActive(false);
   page->challengeListPanel->gameObject()->SetActive(true);
   tasks = {{"cid", 9}, {"task_idx", 1}, {"status", 1}, {"tasks", {TaskJson(1, "riding-ftp", 0)}}};
@@ -278,7 +278,7 @@ TEST_F(ChallengePageTest, ButtonRules) {
 }
 
 TEST_F(ChallengePageTest, StartChainChecksRewardsAndEndTimesBeforeStarting) {
-  list = {Item(5, 1, "Fifth", static_cast<int>(serverNowS + 100))};
+  list = json::array({Item(5, 1, "Fifth", static_cast<int>(serverNowS + 100))});
   tasks = {{"cid", 5}, {"task_idx", 1}, {"status", 1}, {"title", "Fifth"},
            {"tasks", {TaskJson(1, "riding-ftp", 1), TaskJson(2, "riding-erg", 0)}}};
   Open();
@@ -321,7 +321,7 @@ TEST_F(ChallengePageTest, StartChainChecksRewardsAndEndTimesBeforeStarting) {
 }
 
 TEST_F(ChallengePageTest, ClaimShowsThePopUpForTwoSecondsAndRefreshes) {
-  list = {Item(6, 2, "Sixth")};
+  list = json::array({Item(6, 2, "Sixth")});
   json done = TaskJson(1, "newguy-free", 2);
   tasks = {{"cid", 6}, {"task_idx", 3}, {"status", 2}, {"title", "Sixth"},
            {"tasks", {done, TaskJson(2, "riding-erg", 1), TaskJson(3, "riding-erg", 0)}}};
@@ -353,7 +353,7 @@ TEST_F(ChallengePageTest, ClaimShowsThePopUpForTwoSecondsAndRefreshes) {
 }
 
 TEST_F(ChallengePageTest, AFirstTaskOutsideTheListOpensItsNearestEnd) {
-  list = {Item(8, 2, "Eighth")};
+  list = json::array({Item(8, 2, "Eighth")});
   Open();
   ASSERT_TRUE(Wait([&] { return page->challengeListPanel->challengeListItems.size() == 1; }));
   for (auto [idx, expected] : {std::pair{9, 1}, std::pair{0, 0}, std::pair{-3, 0}}) {
@@ -370,7 +370,7 @@ TEST_F(ChallengePageTest, AFirstTaskOutsideTheListOpensItsNearestEnd) {
 }
 
 TEST_F(ChallengePageTest, DotTapJumpsAndAShortDragBackSnapsAgainstTheLastSnap) {
-  list = {Item(7, 2, "Seventh")};
+  list = json::array({Item(7, 2, "Seventh")});
   json t = json::array();
   for (int i = 1; i <= 5; ++i) t.push_back(TaskJson(i, "riding-erg", i == 1 ? 1 : 0));
   tasks = {{"cid", 7}, {"task_idx", 1}, {"status", 2}, {"tasks", t}};

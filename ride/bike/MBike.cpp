@@ -386,6 +386,10 @@ MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
 }
 
 void MBike::FixedUpdate() {
+  if (!movesBySecond) CheckExpiry();  // else the far peers' beat looks
+}
+
+void MBike::CheckExpiry() {
   if (!context || IsOwnBike()) return;
   if (!GetLastCheckPointStatus(context->bikeServerTimeStamp)) return;
   if (context->bikeLocalTimestamp - lastRecvStatusStamp <= destroyTimeLimit) return;

@@ -47,6 +47,9 @@ class MBike : public engine::Component {
                        uint32_t bikeID, const std::string& name = "Bike");
 
   void FixedUpdate() override;  // peer expiry
+  // A peer whose last state is older than `destroyTimeLimit` leaves the ride (a rower room's
+  // rider is cleared instead).
+  void CheckExpiry();
   void OnDestroy() override;
 
   // --- fields --------------------------------------------------------------------------------
@@ -111,6 +114,10 @@ class MBike : public engine::Component {
   bool modelShown = true, nameTagShown = true;
   bool inHiddenLayer = false, dressedAsHeadCar = false;
   void HideModel() { modelShown = nameTagShown = false; }
+  // A peer far from the followed bike moves once a second instead of every frame (its motion
+  // and lane model rest in between); `movedAt` is the virtual time of its last move.
+  bool movesBySecond = false;
+  double movedAt = 0;
 
   // --- properties ----------------------------------------------------------------------------
   float Power() const { return power; }

@@ -341,6 +341,12 @@ void BikeManager::Update() {
   }
   if (primaryBike->Speed() > 0.01f && startRidingTime == 0) SetRacingModeStart();
 
+  paceTimer += dt;
+  if (paceTimer >= 1) {
+    paceTimer -= 1;
+    StepFarPeers(dt);
+  }
+
   guideTimer += dt;
   if (guideTimer >= 1) {
     guideTimer -= 1;
@@ -862,6 +868,55 @@ void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {
   if (hooks.peerStateArrived) hooks.peerStateArrived(msg.id());
   if (hooks.peerStateReceived) hooks.peerStateReceived(msg);
   AdjustPeerPlayer(msg);
+}
+
+bool BikeManager::MayMoveBySecond(const MBike& b) const {
+  const uint32_t id = b.bikeID;
+  if (&b == primaryBike || &b == FocusBike() || &b == windBreakBike || &b == context.coachBike) return false;
+  if (id <= 999 || IsRobot(id) || id == kMatchGuideId || id == kMusicGuideId) return false;
+  if (b.shouldTurn || b.isTurning || !b.bikeController || !b.bikeController->isSet) return false;
+  // A series race on a real-world route moves its bikes by the route's points every frame.
+  return !(matchType == MatchType::Competition && context.seriesEventIsFitLine);
+}
+
+void BikeManager::StepFarPeers(float frameDt) {
+  MBike* centre = FocusBike();
+  if (!centre || !centre->bikeController || perFrameMeters <= 0) return;
+  const Vector3 at = centre->bikeController->target_pos;
+  const double now = engine::MainLoop::Get().Time();
+  std::vector<uint32_t> ids;
+  ids.reserve(peers.size());
+  for (const auto& [id, b] : peers) ids.push_back(id);
+  for (uint32_t id : ids) {
+    auto it = peers.find(id);
+    if (it == peers.end()) continue;
+    MBike* b = it->second;
+    FixRouteControl* c = b->bikeController;
+    if (!c) continue;
+    if (b->movesBySecond) {
+      b->CheckExpiry();  // its fixed steps leave it to the beat
+      if (peers.find(id) == peers.end()) continue;
+    }
+    // The pace is chosen by where the bike stood at the end of the last frame (a far bike: at
+    // the last beat), so that the choice never depends on the order the bikes are looked at.
+    const Vector3 p = c->target_pos;
+    const float dx = p.x - at.x, dz = p.z - at.z;
+    const bool far = MayMoveBySecond(*b) && dx * dx + dz * dz > perFrameMeters * perFrameMeters;
+    if (!far && !b->movesBySecond) continue;
+    // A far bike moves up to now here, a bike coming near up to the frame before (its own
+    // update moves it through this frame); its place follows from its latest state, and the
+    // step may find that state unusable and remove the bike.
+    const double upTo = far ? now : now - frameDt;
+    const double from = b->movesBySecond ? b->movedAt : now - frameDt;
+    if (upTo > from) c->Step(static_cast<float>(upTo - from));
+    if (peers.find(id) == peers.end()) continue;
+    b->movedAt = now;
+    if (far == b->movesBySecond) continue;
+    b->movesBySecond = far;
+    c->SetEnabled(!far);
+    if (b->bikeStatus) b->bikeStatus->SetEnabled(!far);
+    if (hooks.peerPace) hooks.peerPace(*b, far);
+  }
 }
 
 void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {

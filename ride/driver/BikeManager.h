@@ -169,6 +169,9 @@ class BikeManager : public SessionRide, public TrainerRide {
     std::function<void(const proto::MsgRidingState& state)> ownStatePublished, peerStateReceived;
     std::function<void(uint32_t id)> peerRemoved;
     std::function<bool()> replaying;
+    // A peer starts (true) or stops (false) moving once a second: the scene's per-frame parts
+    // of the bike rest with it.
+    std::function<void(MBike& bike, bool bySecond)> peerPace;
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------
@@ -197,6 +200,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::unique_ptr<LimitCheckerLink> limitLink;
   int publishedCount = 0;  // states handed to the session
   float guideTimer = 0;    // the guide bikes' one-second beat
+  // Peers farther than this (m, on the ground) from the followed bike at a second's beat move
+  // on the beats only, a whole second at a time; nearer ones, and those whose motion needs every
+  // frame (lead cars, coaches, guides, bots, U-turns), move every frame. 0: every peer every frame.
+  float perFrameMeters = 30;
+  float paceTimer = 0;  // the one-second beat of the far peers' moves
   // The eco-trainer mark: set after more than 10 publishing ticks of pedalling on the maker's
   // eco trainer (kept in the resume manifest).
   bool connectedVornaEco = false;
@@ -258,6 +266,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   // --- peers -----------------------------------------------------------------------------------
   // A state received from the real-time channel (own echoes confirm, others move peers).
   void OnRidingState(const proto::MsgRidingState& msg);
+  // The far peers' beat: each peer moving once a second moves the second just gone; then every
+  // peer is put on the pace its distance from the followed bike gives.
+  void StepFarPeers(float frameDt);
+  // Whether the peer may move once a second when it is far (see perFrameMeters).
+  bool MayMoveBySecond(const MBike& bike) const;
   // Applies a state to the bike of its id, creating the bike from its first state.
   void AdjustPeerPlayer(const proto::MsgRidingState& status);
   MBike* MakeNewPlayer(const proto::MsgRidingState& status, const sync_messages::UserInfo& info, bool updateOffset);

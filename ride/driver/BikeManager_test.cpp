@@ -228,6 +228,7 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
   BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+  bm->perFrameMeters = 1000;  // both peers are near enough to move every frame
   devices.power = 200;
   loop().RunFor(1.5);  // set-up and the first publish
   ASSERT_TRUE(bm->startedPublish);
@@ -269,6 +270,98 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
   loop().RunFor(12);
   EXPECT_EQ(bm->GetPlayerById(2001), nullptr);
   EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
+}
+
+// Peers far from the rider move once a second, a whole second at a time, to where motion every
+// frame would have put them by then; near ones move every frame; a far peer coming near, or
+// made the focus, moves every frame again, and every peer keeps its bike.
+TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) {
+  struct Seen {
+    std::vector<float> near, far;  // each frame's distance of the near and the far peer
+    std::vector<bool> farBySecond, farControllerOn;
+    bool nearEverBySecond = false;
+    bool comebackBySecond = true, comebackControllerOn = false;
+    bool watchedBySecond = true, watchedControllerOn = false;  // a far rider made the focus
+    size_t peers = 0;
+  };
+  auto ride = [&](float perFrameMeters) {
+    engine::MainLoop::Reset();
+    Seen seen;
+    fixtures::FixtureWorld world;
+    EXPECT_TRUE(world.ok()) << world.error;
+    BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+    bm->perFrameMeters = perFrameMeters;
+    devices.power = 0;  // the rider stands: the peers' distances from it are their own
+    loop().RunFor(1.5);
+    EXPECT_TRUE(bm->startedPublish);
+    const float own = bm->primaryBike->CurrentDistance();
+    float dNear = own - 5, dFar = own + 250;  // the near peer passes the rider slowly
+    for (int second = 0; second < 12; ++second) {
+      const int64_t t = bm->ServerNow();
+      bm->OnRidingState(PeerState(2001, t, 1, dNear, 60));
+      // From second 8 on the far peer's states put it beside the rider.
+      bm->OnRidingState(PeerState(2002, t, 6, second < 8 ? dFar : own + 5, 150));
+      bm->OnRidingState(PeerState(2003, t, 5, own + 400 + 5.0f * static_cast<float>(second), 120));
+      dNear += 1;
+      dFar += 6;
+      for (int f = 0; f < 60; ++f) {
+        loop().RunFrame(1 / 60.0);
+        MBike* n = bm->GetPlayerById(2001);
+        MBike* x = bm->GetPlayerById(2002);
+        if (!n || !x) continue;
+        seen.nearEverBySecond |= n->movesBySecond;
+        if (second < 8) {
+          seen.near.push_back(n->CurrentDistance());
+          seen.far.push_back(x->CurrentDistance());
+          seen.farBySecond.push_back(x->movesBySecond);
+          seen.farControllerOn.push_back(x->bikeController->enabled());
+        }
+      }
+      if (second == 11) {
+        MBike* x = bm->GetPlayerById(2002);
+        seen.comebackBySecond = x && x->movesBySecond;
+        seen.comebackControllerOn = x && x->bikeController->enabled();
+      }
+      if (second == 11 && perFrameMeters > 0) {
+        MBike* w = bm->GetPlayerById(2003);
+        EXPECT_TRUE(w && w->movesBySecond);
+        bm->SwitchPlayerView(w);
+        seen.watchedBySecond = w && w->movesBySecond;
+        seen.watchedControllerOn = w && w->bikeController->enabled();
+      }
+    }
+    seen.peers = bm->GetPeers().size();
+    root.reset();
+    return seen;
+  };
+  const Seen paced = ride(30), every = ride(0);
+  ASSERT_EQ(paced.far.size(), every.far.size());
+  ASSERT_GT(paced.far.size(), 300u);
+  EXPECT_FALSE(paced.nearEverBySecond);
+  EXPECT_FALSE(every.nearEverBySecond);
+  EXPECT_EQ(paced.peers, 3u);
+  // After its first beat the far peer moves once a second, its motion resting in between; at
+  // each beat it stands where it stands when it moves every frame.
+  int beats = 0;
+  for (size_t i = 120; i < paced.far.size(); ++i) {
+    EXPECT_TRUE(paced.farBySecond[i]) << i;
+    EXPECT_FALSE(paced.farControllerOn[i]) << i;
+    const float step = paced.far[i] - paced.far[i - 1];
+    if (step == 0) continue;
+    ++beats;
+    EXPECT_NEAR(step, 6, 0.5f) << i;
+    EXPECT_NEAR(paced.far[i], every.far[i], 0.05f) << i;
+  }
+  EXPECT_GE(beats, 5);
+  EXPECT_LE(beats, 7);
+  // The near peer moves the same every frame either way.
+  for (size_t i = 0; i < paced.near.size(); ++i) EXPECT_FLOAT_EQ(paced.near[i], every.near[i]) << i;
+  // Come near, the far peer moves every frame again.
+  EXPECT_FALSE(paced.comebackBySecond);
+  EXPECT_TRUE(paced.comebackControllerOn);
+  // A far rider made the focus moves every frame at once.
+  EXPECT_FALSE(paced.watchedBySecond);
+  EXPECT_TRUE(paced.watchedControllerOn);
 }
 
 // Gaps to other riders are measured along the roads between the two bikes, also across a

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "engine/Task.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
@@ -21,6 +22,8 @@ void BikeManager::SwitchPlayerView(MBike* bike) {
   focusPlayer = bike;
   MBike* focus = GetFocusPlayer();
   targetBikeID = focus ? focus->bikeID : user.id;
+  // The riders around the new focus (and the focus itself) move every frame from now on.
+  StepFarPeers(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
   if (onFocusChanged) onFocusChanged(focus);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/storage/KeyValueStore.h"
 #include "testing/TempDataDir.h"
 
@@ -12,7 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-json Room(int eid, json players, std::optional<int64_t> stamp = 100) {
+// The seats as a list of their own: a braced list of one json would be that json under clang.
+json Room(int eid, std::vector<json> players, std::optional<int64_t> stamp = 100) {
   json j = {{"owner", 1001},
             {"eid", eid},
             {"no", 57},

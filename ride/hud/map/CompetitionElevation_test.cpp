@@ -46,7 +46,7 @@ class RaceViewTest : public quorin::testing::EngineTest {
     auto* v = CompetitionElevation::Create(canvas.get(), {600, 80}, content);
     v->route = [this] { return &route; };
     v->competition = [race] { return race; };
-    v->followedId = [this]() -> std::optional<uint32_t> { return 1001; };
+    v->followedId = []() -> std::optional<uint32_t> { return 1001; };
     v->curPosIndex = [this](uint32_t id) -> std::optional<int> {
       auto it = index.find(id);
       if (it == index.end()) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "ride/hud/map/MapDisplay.h"
 
+#include <unordered_map>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -42,6 +44,10 @@ void MapDisplay::Update() {
     ownLinked = own->bikeID;
   }
   if (LinksMatchPeers(*bm)) return;  // nobody left, nobody new: the usual frame
+  // The markers in use, looked at once for every rider who left or came this frame (a crowd's
+  // riders come and go by the dozen).
+  std::unordered_map<uint32_t, BikeMapIcon*> markerOf;
+  if (markers) markerOf = markers->MarkersById();
   // Bikes that left: their icons stay where they were, silent. The links and the peers are both
   // ordered by id, so one walk along each finds who left and who is new.
   auto peer = bm->peers.begin();
@@ -52,7 +58,7 @@ void MapDisplay::Update() {
       continue;
     }
     if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(*it);
-    if (markers) markers->BreakBikeLink(*it);
+    if (auto m = markerOf.find(*it); m != markerOf.end()) m->second->BreakBikeLink();
     it = linked.erase(it);
     // Breaking a link may have changed the peers: find the place again.
     peer = it == linked.end() ? bm->peers.end() : bm->peers.lower_bound(*it);
@@ -65,7 +71,11 @@ void MapDisplay::Update() {
     AddBikeIconMessage m;
     m.bike = bike;
     MapHub().Publish(m);
-    if (markers) markers->TouchBikeIcon(id, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
+    if (markers) {
+      auto m = markerOf.find(id);
+      BikeMapIcon* icon = markers->LinkBikeIcon(id, m == markerOf.end() ? nullptr : m->second, bike);
+      if (icon && m == markerOf.end()) markerOf.emplace(id, icon);
+    }
   }
 }
 

@@ -202,6 +202,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
   targetBike.Set(bike);
+  seenMove_ = -1;
   if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
 }
 
@@ -214,6 +215,9 @@ void BikeMapIcon::BreakBikeLink() {
 
 void BikeMapIcon::Update() {
   if (MBike* b = targetBike.Get()) {
+    // A bike moving once a second stands still between its moves, and so does its marker.
+    if (b->movesBySecond && b->movedAt == seenMove_) return;
+    seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
       // One walk of the bike's chain gives both the position and the heading.
       engine::Vector3 p;
@@ -288,6 +292,17 @@ BikeMapIcon* BikeMapIconManager::TouchBikeIcon(uint32_t id, engine::Vector3 posi
   return TouchFound(FindInUse<BikeMapIcon>(kPoolTag, id), id, position, entry, bike, style);
 }
 
+BikeMapIcon* BikeMapIconManager::LinkBikeIcon(uint32_t id, BikeMapIcon* found, MBike* bike) {
+  if (FitLineRace()) return nullptr;
+  return TouchFound(found, id, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
+}
+
+std::unordered_map<uint32_t, BikeMapIcon*> BikeMapIconManager::MarkersById() const {
+  std::unordered_map<uint32_t, BikeMapIcon*> out;
+  for (BikeMapIcon* icon : Markers()) out.emplace(icon->id, icon);
+  return out;
+}
+
 BikeMapIcon* BikeMapIconManager::TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                                             const proto::MiniPositionMessage* entry, MBike* bike,
                                             BikeMapIconStyle style) {
@@ -317,12 +332,8 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   if (FitLineRace()) return;
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
-  std::unordered_map<uint32_t, BikeMapIcon*> inUse;
+  std::unordered_map<uint32_t, BikeMapIcon*> inUse = MarkersById();
   std::string line;
-  if (auto* pool = PoolManager::GetInstance())
-    if (auto used = pool->GetUsingGameObjects(kPoolTag))
-      for (engine::GameObject* go : *used)
-        if (auto* icon = go->GetComponent<BikeMapIcon>()) inUse.emplace(icon->id, icon);
   for (const auto& p : message.positions()) {
     engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))

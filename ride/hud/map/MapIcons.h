@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/GameObject.h"
 #include "engine/render/Painter.h"
@@ -152,6 +153,8 @@ class BikeMapIcon : public engine::Component {
 
  private:
   MapGlide glide_;
+  // The move of a bike moving once a second that the marker last followed (-1: none).
+  double seenMove_ = -1;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks
@@ -177,8 +180,12 @@ class BikeMapIconManager : public engine::Component {
   // The markers in use, in pool order.
   std::vector<BikeMapIcon*> Markers() const;
   const char* PoolTag() const { return kPoolTag; }
-
- private:
+  // The markers in use by id (the first of an id, as a search finds it), for many touches and
+  // breaks at once.
+  std::unordered_map<uint32_t, BikeMapIcon*> MarkersById() const;
+  // TouchBikeIcon for a bike's marker with the marker in use for `id` already found (nullptr:
+  // none): the marker follows `bike`.
+  BikeMapIcon* LinkBikeIcon(uint32_t id, BikeMapIcon* found, MBike* bike);
   // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
   BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                           const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -399,6 +399,12 @@ OtherBikeMapIcon* MiniMapUI::TouchBikeIcon(uint32_t id, Vector3 position,
       dot = d;
       break;
     }
+  return TouchFound(dot, id, position, posToSet, mBike, style);
+}
+
+OtherBikeMapIcon* MiniMapUI::TouchFound(OtherBikeMapIcon* dot, uint32_t id, Vector3 position,
+                                        const proto::MiniPositionMessage* posToSet, MBike* mBike,
+                                        BikeMapIconStyle style) {
   bool isNew = false;
   if (!dot) {
     engine::GameObject* go =
@@ -437,18 +443,28 @@ void MiniMapUI::UpdateOtherMapIcons(const UpdateMapIconsMessage* message) {
   const int32_t k = MiniMapReportOffset();
   auto* gc = GameController::manager;
   MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+  if (gc && mode == MatchType::Competition && gc->rideSelections.seriesEvent && gc->rideSelections.seriesEvent->isfitLine)
+    return;
+  // The dots in use are looked at once for the whole report (a crowd's report names thousands
+  // of riders); the first dot of an id is the one that moves, as a search finds it.
+  std::unordered_map<uint32_t, OtherBikeMapIcon*> inUse;
+  for (OtherBikeMapIcon* d : Dots()) inUse.emplace(d->id, d);
+  std::string line;
   for (const auto& p : message->icons.positions()) {
     // One line per entry per report: diagnostics only.
-    engine::Log::Debug("OnReceiveMapPlayerIcons== : ",
-                       nlohmann::json{{"id", p.id()}, {"x", p.x()}, {"z", p.z()}}.dump());
+    engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
       continue;
     int32_t x = static_cast<int32_t>(p.x()) + k, z = static_cast<int32_t>(p.z()) + k;
     if ((mode == MatchType::DateRidingWorkout || mode == MatchType::DateRidingMatch) &&
         isRoomParticipant && !isRoomParticipant(p.id()))
       continue;
-    TouchBikeIcon(p.id(), {static_cast<float>(x), OtherBikeMapIcon::kHeight, static_cast<float>(z)},
-                  &p, nullptr, BikeMapIconStyle::OtherBike);
+    if (bm && bm->IsHeadCar(p.id())) continue;
+    auto it = inUse.find(p.id());
+    OtherBikeMapIcon* dot = TouchFound(it == inUse.end() ? nullptr : it->second, p.id(),
+                                       {static_cast<float>(x), OtherBikeMapIcon::kHeight, static_cast<float>(z)}, &p,
+                                       nullptr, BikeMapIconStyle::OtherBike);
+    if (dot && it == inUse.end()) inUse.emplace(p.id(), dot);
   }
 }
 

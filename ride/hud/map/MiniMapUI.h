@@ -173,6 +173,10 @@ class MiniMapUI : public engine::Component {
   OtherBikeMapIcon* TouchBikeIcon(uint32_t id, engine::Vector3 position,
                                   const proto::MiniPositionMessage* posToSet, MBike* mBike,
                                   BikeMapIconStyle style);
+  // As TouchBikeIcon with the dot of the id already looked up (nullptr: it has none yet).
+  OtherBikeMapIcon* TouchFound(OtherBikeMapIcon* dot, uint32_t id, engine::Vector3 position,
+                                  const proto::MiniPositionMessage* posToSet, MBike* mBike,
+                                  BikeMapIconStyle style);
   void BreakBikeLink(uint32_t id);
   void RecyleUnusedIcon(OtherBikeMapIcon* icon);
   void UpdateOtherMapIcons(const UpdateMapIconsMessage* message);

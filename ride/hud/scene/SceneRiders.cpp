@@ -50,7 +50,14 @@ void SceneRiders::Prepare(MBike* bike) {
   }
   style->SetupLOD(own);
   style->TrackShownModel();
+  if (bike->movesBySecond) SetPace(*bike, true);
   ++prepared;
+}
+
+void SceneRiders::SetPace(MBike& bike, bool bySecond) {
+  if (NameTag* tag = bike.gameObject()->GetComponentInChildren<NameTag>(true)) tag->SetEnabled(!bySecond);
+  if (auto* style = bike.gameObject()->GetComponent<MBikeStyle>(); style && style->lodSwitcherHuman)
+    style->lodSwitcherHuman->SetEnabled(!bySecond);
 }
 
 void SceneRiders::Refresh() {

@@ -44,6 +44,9 @@ class SceneRiders : public engine::Component {
   void Refresh();
   // Dresses one bike for the scene (its tag and level of detail).
   void Prepare(MBike* bike);
+  // A bike moving once a second (see MBike::movesBySecond): its name tag and level of detail
+  // rest while it does, and follow it again every frame when it moves every frame.
+  static void SetPace(MBike& bike, bool bySecond);
   int prepared = 0;
   // The frame's facts of the distance rule that hides riders in front of a spectator's camera
   // (shared by every watched bike's rule).
