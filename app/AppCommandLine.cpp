@@ -8,6 +8,7 @@
 #include "app/AppDisplay.h"
 #include "app/AppSound.h"
 #include "app/PersonRun.h"
+#include "local/LocalHistory.h"
 #include "local/LocalServices.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -217,6 +218,13 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       return 1;
     }
     for (const auto& f : faults) services.Faults().Add(f);
+    // The moment a ride's summary is on the server and its answer not yet with the app, held
+    // open past the request time limit and named on the output (a kill test lands in it).
+    if (engine::AppConfig::GetBool("local_hold_summary_answers"))
+      if (LocalHistory* history = HistoryStandIns(services.Http()))
+        history->HoldSummaryAnswers(engine::AppConfig::GetNumber("http_timeout", 30) + 1, [&out](const std::string& key) {
+          engine::MainLoop::Post([&out, key] { out << "local services: summary " << key << " kept, its answer held\n" << std::flush; });
+        });
     out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
         << "\n";
     if (person) {

@@ -54,6 +54,7 @@
 #include "engine/plugins/mdns/MDNSBackend.h"
 #include "engine/storage/KeyValueStore.h"
 #include "app/AppHistory.h"
+#include "home/HomepageCtrl.h"
 #include "home/HomepageUI.h"
 #include "home/guide/HomeGuideUI.h"
 #include "results/routes/FitRouteUI.h"
@@ -130,6 +131,36 @@ bool WaitFrozen(const std::function<bool()>& done, double wall = kWallWait) {
 bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, double wall = kWallWait) {
   return engine::MainLoop::Get().RunUntil(done, wall);
 }
+
+// The toasts the rider is shown from its making on: Text() is the first one shown since ("" while
+// none). A toast already up at the start counts once its text changes or it has gone.
+class ToastSeen {
+ public:
+  ToastSeen() {
+    if (WarningAlert* t = Toast(); t && t->IsShown() && t->warningText) upAtStart_ = t->warningText->text;
+  }
+  const std::string& Text() {
+    WarningAlert* t = Toast();
+    if (!text_.empty() || !t) return text_;
+    if (!t->IsShown()) {
+      upAtStart_.reset();
+    } else if (t->warningText && !t->warningText->text.empty() && t->warningText->text != upAtStart_) {
+      text_ = t->warningText->text;
+    }
+    return text_;
+  }
+
+ private:
+  static WarningAlert* Toast() {
+    auto* gc = GameController::manager;
+    return gc ? gc->fullScreenWarningAlert : nullptr;
+  }
+  std::optional<std::string> upAtStart_;
+  std::string text_;
+};
+
+// How long a toast stays up (virtual seconds): the app's own retry after one has that long.
+constexpr double kToastSeconds = 2.0;
 
 // A scripted rider of the room riding the fixture world's loop (road 1 forward, then road 2
 // forward back to road 1's start) at a steady speed; the real-time server passes its states on
@@ -276,6 +307,30 @@ class Runner {
     result_.error = why;
     return false;
   }
+  // Runs frames until `done`, or until the page has told the rider the step failed: a toast
+  // (its text in `told`) that the app did not follow with `done` within the toast's time, or
+  // `failed` (the page's own failed state). A page that shows nothing holds the step until the
+  // wall limit. True when `done`.
+  bool RunUntilOrTold(const std::function<bool()>& done, std::string* told, const std::function<bool()>& failed = {}) {
+    ToastSeen toast;
+    auto& loop = engine::MainLoop::Get();
+    std::optional<double> toastUntil;
+    RunUntil(
+        [&] {
+          if (done()) return true;
+          if (failed && failed()) return true;
+          if (!toastUntil && !toast.Text().empty()) toastUntil = loop.UnscaledTime() + kToastSeconds;
+          return toastUntil && loop.UnscaledTime() >= *toastUntil;
+        },
+        0);
+    if (done()) return true;
+    if (told) *told = toast.Text();
+    return false;
+  }
+  // "why", or with what the page said: "why: the page said \"…\"".
+  static std::string Told(const std::string& why, const std::string& told) {
+    return told.empty() ? why : why + ": the page said \"" + told + "\"";
+  }
   static bool InScene(int index) { return engine::SceneManager::ActiveScene().buildIndex() == index && !engine::SceneManager::IsLoading(); }
 
   // The app starts: the launcher, then the login scene runs its gate (maintenance and version,
@@ -328,11 +383,12 @@ class Runner {
     auto logined = [] { return GameController::manager && GameController::manager->logined; };
     // A login remembered from an earlier run: the welcome page's start tries its token; a token
     // this server never issued brings the choice page back.
+    std::string told;
     if (!logined() && page->quickLoginUI->gameObject()->activeInHierarchy()) {
       page->quickLoginUI->startBtn->Press();
-      RunUntil([&] { return logined() || page->indexLoginUI->gameObject()->activeInHierarchy(); }, 30);
-      if (logined() && !RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30))
-        return Fail("sign-in", "the home scene did not load");
+      RunUntilOrTold([&] { return logined() || page->indexLoginUI->gameObject()->activeInHierarchy(); }, &told);
+      if (logined() && !RunUntilOrTold([] { return InScene(SceneFlow::kHomeScene); }, &told))
+        return Fail("sign-in", Told("the home scene did not load", told));
     }
     if (!logined()) {
       if (opt_.atPage) opt_.atPage("login");
@@ -344,7 +400,8 @@ class Runner {
       form->passwordInput->SetText(LocalServices::kRiderPassword);
       if (opt_.atPage) opt_.atPage("login form");
       if (!form->loginBtn->Press()) return Fail("sign-in", "the form's login button did not answer");
-      if (!RunUntil(logined, 30)) return Fail("sign-in", "the account server refused the sign-in or did not answer");
+      if (!RunUntilOrTold(logined, &told))
+        return Fail("sign-in", Told("the account server refused the sign-in or did not answer", told));
     }
     if (InScene(SceneFlow::kHomeScene)) {
       auto* gc = GameController::manager;
@@ -352,11 +409,12 @@ class Runner {
       out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
       return HomeVisit("sign-in");
     }
-    if (!RunUntil([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, 10))
-      return Fail("sign-in", "the welcome page did not show");
+    if (!RunUntilOrTold([&] { return page->quickLoginUI->gameObject()->activeInHierarchy(); }, &told))
+      return Fail("sign-in", Told("the welcome page did not show", told));
     if (opt_.atPage) opt_.atPage("welcome");
     if (!page->quickLoginUI->startBtn->Press()) return Fail("sign-in", "the start button did not answer");
-    if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("sign-in", "the home scene did not load");
+    if (!RunUntilOrTold([] { return InScene(SceneFlow::kHomeScene); }, &told))
+      return Fail("sign-in", Told("the home scene did not load", told));
     auto* gc = GameController::manager;
     result_.riderId = gc->userInfo.id;
     out_ << "signed in as " << gc->userInfo.nickname << " (id " << result_.riderId << ")\n";
@@ -367,8 +425,31 @@ class Runner {
   // a machine first picks the bicycle on the sport type page.
   bool HomeVisit(const char* step) {
     auto filled = [] { return HomepageUI::instance && HomepageUI::instance->headerFills > 0; };
-    if (!RunUntil([&] { return filled() || SportTypeUI::instance; }, 30))
-      return Fail(step, "the home page did not show the rider's data");
+    // The page's requests for the rider's data failed: it stays as it was.
+    auto failed = [] { return HomepageUI::instance && HomepageUI::instance->homeRequestFailed; };
+    std::string told;
+    const char* unfilled = "the home page did not show the rider's data";
+    // The home scene's own dialog when the rider's data could not be loaded: the rider takes its
+    // retry a few times, as on the launcher, and otherwise the step ends with its text.
+    int retries = 0;
+    auto retryOffered = [&]() -> InfoConfirmAlert* {
+      auto* gc = GameController::manager;
+      auto* alert = gc ? gc->infoConfirmAlert : nullptr;
+      auto* ctrl = HomepageCtrl::instance;
+      return ctrl && ctrl->retriesOffered > retries && alert && alert->IsShown() ? alert : nullptr;
+    };
+    for (;;) {
+      if (!RunUntilOrTold([&] { return filled() || SportTypeUI::instance || retryOffered(); }, &told, failed))
+        return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
+      InfoConfirmAlert* alert = filled() || SportTypeUI::instance ? nullptr : retryOffered();
+      if (!alert) break;
+      const std::string text = alert->contentText->text;
+      if (retries == 3) return Fail(step, "the home page said \"" + text + "\"");
+      out_ << "home: \"" << text << "\", retrying\n";
+      ++retries;
+      alert->confirmBtn->Press();
+      if (!RunUntil([&] { return !alert->IsShown(); }, 10)) return Fail(step, "the home page's retry did not answer");
+    }
     if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
       // The confirm closes the page (its object goes with the click).
       if (!SportTypeUI::instance->bikeBtn->Click()) return Fail(step, "the sport type page did not take the bicycle");
@@ -377,7 +458,8 @@ class Runner {
       result_.machineChosen = true;
       out_ << "machine chosen: bicycle\n";
     }
-    if (!RunUntil(filled, 30)) return Fail(step, "the home page did not show the rider's data");
+    if (!RunUntilOrTold(filled, &told, failed))
+      return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
     // The feed and the strip follow the notice reply in the same chain.
     RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
     auto* ui = HomepageUI::instance;
@@ -657,8 +739,9 @@ class Runner {
     const int classId = workoutId == LocalClassVideoFixture::kWorkoutId ? LocalClassVideoFixture::kClassId
                                                                          : LocalWorkoutFixture::kClassId;
     jumps->Jump(0, static_cast<int>(MatchType::Workout), std::to_string(workoutId), classId, 0);
-    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
-      return Fail("workout", "the workout link did not lead to a ride (no such workout, or the entry was refused)");
+    std::string told;
+    if (!RunUntilOrTold([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, &told))
+      return Fail("workout", Told("the workout link did not lead to a ride (no such workout, or the entry was refused)", told));
     out_ << "workout " << workoutId << " of class " << classId << " entered\n";
     return true;
   }

@@ -202,6 +202,43 @@ TEST_F(FaultRecoveryTest, TheLaunchersAssetRetryIsTakenUntilTheServerAnswers) {
   }
 }
 
+// A step the page answers with its own words ends there: the rider reads the toast (or the page's
+// own dialog) and the step fails with its text, rather than waiting out the clock for a page
+// that will not change; the home page's retry dialog is taken a few times, as a rider would.
+TEST_F(FaultRecoveryTest, TheRiderStopsAtWhatThePageSaysAndTakesTheHomePagesRetry) {
+  const std::string retryText = "The home page could not be loaded. Please check the network and try again.";
+  struct Case {
+    std::string faults, script;
+    Family family;
+    int rc, retries;
+    std::string said;  // the failure line the run ends with
+  };
+  for (const Case& c : {
+           Case{"accounts=500:2", kFreeRide, Family::Accounts, 1, 0,
+                "ride failed at sign-in: the account server refused the sign-in or did not answer: the page said "
+                "\"Network Error\""},
+           Case{"workouts=500:2", "signin; connect; workout 501; start; ride 2; finish", Family::Workouts, 1, 0,
+                "ride failed at workout: the workout link did not lead to a ride (no such workout, or the entry was "
+                "refused): the page said \""},
+           Case{"home=503:2", kFreeRide, Family::Home, 0, 2, ""},
+           Case{"home=503:9", kFreeRide, Family::Home, 1, 3, "ride failed at sign-in: the home page said \"" + retryText + "\""},
+       }) {
+    SCOPED_TRACE(c.faults);
+    testing::TempDataDir dir;
+    FaultRun run(dir.Path(), c.script, c.faults, c.family);
+    EXPECT_EQ(run.rc, c.rc) << run.out;
+    int retries = 0;
+    const std::string retried = "home: \"" + retryText + "\", retrying";
+    for (size_t at = 0; (at = run.out.find(retried, at)) != std::string::npos; ++at) ++retries;
+    EXPECT_EQ(retries, c.retries) << run.out;
+    if (c.rc == 0) {
+      EXPECT_EQ(run.completedUploads, 1) << run.out;
+    } else {
+      EXPECT_NE(run.out.find(c.said), std::string::npos) << run.out;
+    }
+  }
+}
+
 TEST_F(FaultRecoveryTest, TheRideGoesOnThroughRealtimeFaults) {
   for (const std::string fault : {"drop", "silent", "malformed", "replay"}) {
     SCOPED_TRACE(fault);

@@ -1,10 +1,11 @@
 // The app killed without warning, as a phone kills it or a rider pulls the plug: the real
 // `quorin` binary rides scripted rides on the local services and gets SIGKILL at random moments
-// (while recording, uploading, on the result page, at home), then starts again on the same data
-// folder. Every ride ends up uploaded exactly once (the object storage keeps its count in a
-// journal that outlives the process) or is offered again for resume; the record files are clean
-// prefixes, and the key-value store, the settings file, the manifest and the upload queue stay
-// readable. The seed is printed; QUORIN_KILL_SEED=N rides the same moments again.
+// (while recording, uploading, between a summary taken by the server and its answer noted, on the
+// result page, at home), then starts again on the same data folder. Every ride ends up uploaded
+// exactly once (the object storage keeps its count in a journal that outlives the process) or is
+// offered again for resume; the record files are clean prefixes, and the key-value store, the
+// settings file, the manifest and the upload queue stay readable. The seed is printed;
+// QUORIN_KILL_SEED=N rides the same moments again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -45,11 +46,15 @@ struct Phase {
   const char* name;
   const char* line;  // the printed line the phase starts with
   int lateMs;        // the kill comes up to this long after it
+  // Settings of the run: the summary's phase has the server hold its answer, so that the kill
+  // surely lands after the summary was taken and before the app noted it.
+  std::vector<std::string> settings = {};
 };
 const std::vector<Phase> kPhases = {
     {"home", "home page: ", 400},            // sign-in done: queued rides go out now
     {"recording", "ride started; ", 120},    // the ride in virtual time, its record written
     {"upload", "quit confirmed", 40},        // the ride's upload
+    {"summary", "local services: summary ", 20, {"local_hold_summary_answers=true"}},  // taken, not yet noted
     {"result", "result page shown", 40},     // the result page and the way home
     {"end", "result: finished", 20},         // back home, the app closing
 };
@@ -63,8 +68,11 @@ class Chain {
 
   // The rides with their kills, then one start without a kill that finishes what is left.
   void Ride(int rides) {
+    // The phases take turns from a seeded start, so that every chain meets each of them; the
+    // moment within a phase is the random part.
+    const size_t first = std::uniform_int_distribution<size_t>(0, kPhases.size() - 1)(rng_);
     for (int i = 0; i < rides && problems_.empty(); ++i) {
-      const Phase& phase = kPhases[std::uniform_int_distribution<size_t>(0, kPhases.size() - 1)(rng_)];
+      const Phase& phase = kPhases[(first + static_cast<size_t>(i)) % kPhases.size()];
       Start(&phase, "ride " + std::to_string(i + 1) + ", kill at " + phase.name);
     }
     // The last start rides to its end: a ride left unfinished is resumed, the queue goes out.
@@ -82,6 +90,10 @@ class Chain {
 
   const std::vector<std::string>& Problems() const { return problems_; }
   int Kills() const { return kills_; }
+  int KillsIn(const std::string& phase) const {
+    auto it = killsIn_.find(phase);
+    return it == killsIn_.end() ? 0 : it->second;
+  }
   int Uploaded() const { return uploaded_; }
   int Starts() const { return starts_; }
 
@@ -95,6 +107,8 @@ class Chain {
     std::vector<std::string> args = {QUORIN_APP_BINARY, "--local-services", "--data-dir", data(), "--no-bots",
                                      "--no-peers", "--verbose", "--set", "http_timeout=5", "--set",
                                      "local_storage_journal=" + journal_, "--script", unfinished ? kResumeRide : kNewRide};
+    for (const std::string& setting : phase ? phase->settings : std::vector<std::string>{})
+      args.insert(args.end() - 2, {"--set", setting});
     const auto before = Alive();
     AppProcess run(args, {}, LogPath(starts_), [&](const std::string& line) -> std::optional<int> {
       // The phase's first line seen: the kill lands a random moment into it.
@@ -103,6 +117,10 @@ class Chain {
     });
     ++starts_;
     if (run.killed) ++kills_;
+    if (run.killed && phase) ++killsIn_[phase->name];
+    // A kill in the summary's moment leaves a queue entry whose summary went out unanswered.
+    if (run.killed && phase && std::string(phase->name) == "summary" && !SummarySentUnanswered())
+      Problem(what, "the kill did not land between the summary sent and its answer noted", run.out);
     if (!run.killed && run.exitCode != 0) Problem(what,
               run.signal ? "the app ended by signal " + std::to_string(run.signal)
                          : "the app ended with " + std::to_string(run.exitCode),
@@ -138,6 +156,19 @@ class Chain {
         keys.insert(fs::path(j["stFilePath"].get<std::string>()).filename().string());
     }
     return keys;
+  }
+
+  // Whether a queue entry says its summary was sent and its answer never noted.
+  bool SummarySentUnanswered() const {
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(riderDir() + "/record_mani", ec)) {
+      if (e.path().extension() == ".tmp" || engine::AtomicFile::IsTemporaryName(e.path().filename().string())) continue;
+      std::ifstream in(e.path());
+      auto j = nlohmann::json::parse(in, nullptr, false);
+      auto flag = [&j](const char* name) { return j.contains(name) && j[name].is_boolean() && j[name].get<bool>(); };
+      if (j.is_object() && flag("maniSent") && !flag("maniAccepted")) return true;
+    }
+    return false;
   }
 
   static bool HasSeconds(const std::string& path) {
@@ -250,6 +281,7 @@ class Chain {
   std::set<std::string> seen_;
   std::vector<std::string> problems_;
   int kills_ = 0, starts_ = 0, uploaded_ = 0;
+  std::map<std::string, int> killsIn_;
 };
 
 TEST(KillLoopTest, EveryRideIsUploadedOnceOrOfferedAgainAndNothingIsCorrupted) {
@@ -264,17 +296,21 @@ TEST(KillLoopTest, EveryRideIsUploadedOnceOrOfferedAgainAndNothingIsCorrupted) {
   std::vector<std::thread> riders;
   for (auto& chain : chains) riders.emplace_back([&chain] { chain->Ride(kRidesPerChain); });
   for (auto& t : riders) t.join();
-  int kills = 0, starts = 0, uploaded = 0;
+  int kills = 0, starts = 0, uploaded = 0, summaryKills = 0;
   for (const auto& chain : chains) {
     kills += chain->Kills();
+    summaryKills += chain->KillsIn("summary");
     starts += chain->Starts();
     uploaded += chain->Uploaded();
     for (const auto& p : chain->Problems()) ADD_FAILURE() << p;
   }
-  std::cout << starts << " starts, " << kills << " killed, " << uploaded << " rides on the server\n";
+  std::cout << starts << " starts, " << kills << " killed (" << summaryKills << " with a summary taken and not yet noted), "
+            << uploaded << " rides on the server\n";
   // Most moments land before the app ends on its own, and most rides reach the server.
   EXPECT_GE(kills, kChains * kRidesPerChain / 2);
   EXPECT_GE(uploaded, kChains * kRidesPerChain / 2);
+  // Every chain was killed at least once between a summary taken and its answer noted.
+  EXPECT_GE(summaryKills, kChains);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "local/LocalServices.h"
 #include "app/RideCrowd.h"
 #include "app/RideScript.h"
+#include "app/AppSound.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/SettleChecks.h"
@@ -46,10 +47,11 @@ using quorinnet::Message;
 using quorinnet::PayloadStream;
 
 // What a ride leaves behind: the record as the storage took it, the manifest as it stood after
-// the last ridden second, the summary's upload body and the ride's lines.
+// the last ridden second, the summary's upload body, the ride's lines and its sound file (the
+// whole run, the upload and the way home included).
 struct Ridden {
   RideResult result;
-  std::string record, manifest, upload, lines;
+  std::string record, manifest, upload, lines, sound;
 };
 
 enum class Pace { Full, WallClock, Loaded };
@@ -100,12 +102,17 @@ Ridden RideOnce(const std::string& script, Pace pace) {
     out.manifest = ReadAll(QuorinSTManager::GetFileFullName(QuorinSTManager::manifestFileName));
     for (size_t at; (at = out.manifest.find(data.Path())) != std::string::npos;) out.manifest.replace(at, data.Path().size(), "<data>");
   };
+  const std::string wav = data.Path() + "/ride.wav";
+  AppSound speakers;
+  EXPECT_TRUE(speakers.Start(SoundOptions{wav}, false, &error)) << error;
   std::ostringstream log;
   {
     std::optional<Load> load;
     if (pace == Pace::Loaded) load.emplace();
     out.result = RideScript::Run(services, opt, log);
   }
+  speakers.Stop();
+  out.sound = ReadAll(wav);
   // The per-second lines ("00:01  0.001 km ..."); the others name the run's own folder.
   std::istringstream lines(log.str());
   for (std::string line; std::getline(lines, line);)
@@ -120,7 +127,7 @@ Ridden RideOnce(const std::string& script, Pace pace) {
 
 // Two minutes with the scripted riders, the bot and a crowd: ridden as fast as the services
 // answer, paced to the wall clock and with every core of the machine busy, the same record,
-// manifest, upload and per-second lines, byte for byte.
+// manifest, upload, per-second lines and sound file, byte for byte.
 TEST(RidePace, SameScriptAtAnyPaceAndUnderLoadGivesTheSameBytes) {
   const std::string script = "signin; connect; freeride; start; ride 2; finish";
   Ridden fast = RideOnce(script, Pace::Full);
@@ -130,6 +137,7 @@ TEST(RidePace, SameScriptAtAnyPaceAndUnderLoadGivesTheSameBytes) {
   ASSERT_FALSE(fast.upload.empty());
   EXPECT_GT(fast.result.nearbyRiders, 2) << fast.lines;
   EXPECT_LT(fast.result.rideWallSeconds, 60.0);
+  std::string wallClockSound;
   for (Pace pace : {Pace::WallClock, Pace::Loaded}) {
     SCOPED_TRACE(pace == Pace::WallClock ? "at the wall clock's pace" : "under load");
     Ridden other = RideOnce(script, pace);
@@ -142,6 +150,12 @@ TEST(RidePace, SameScriptAtAnyPaceAndUnderLoadGivesTheSameBytes) {
     EXPECT_EQ(other.manifest, fast.manifest);
     EXPECT_EQ(other.upload, fast.upload);
     EXPECT_EQ(other.lines, fast.lines);
+    // The sound of the whole run, the upload and the way home included: a process's first run
+    // is heard differently from its later ones, so the later two are compared.
+    EXPECT_GT(other.sound.size(), 44u + 120u * 48000 * 4);
+    if (pace == Pace::WallClock) wallClockSound = other.sound;
+    else EXPECT_TRUE(other.sound == wallClockSound) << "the sound files differ (" << other.sound.size() << " and "
+                                                    << wallClockSound.size() << " bytes)";
   }
 }
 

@@ -504,10 +504,12 @@ TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundre
     }
     EXPECT_EQ(atClose > 500, c.kept) << atClose;
     if (c.kept) {
-      // The room's ranks were read and the ride ended with its upload; the record stays.
+      // The room's ranks were read and the ride ended with its upload: the record is kept, on
+      // the storage (its file here goes once it is there).
       const std::string ranks = "/api/v3/event/rank/" + std::to_string(LocalRoomServer()->Eid(no));
       EXPECT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo(ranks).size() > rankReads; }, 10));
-      EXPECT_TRUE(std::filesystem::exists(recordPath));
+      const std::string key = std::filesystem::path(recordPath).filename().string();
+      EXPECT_TRUE(loop.RunUntil([&] { return services.Storage().CompletedCount(key) == 1; }, 10)) << key;
     } else {
       // Not kept: the record's file is gone and the ride is left.
       EXPECT_FALSE(std::filesystem::exists(recordPath));

@@ -300,9 +300,15 @@ void HomepageUI::UpdateUI() {
     auto p = alive.lock();
     return p && !p->destroyed() ? p->GetComponent<HomepageUI>() : nullptr;
   };
+  homeRequestFailed = false;
   if (auto* net = NetworkController::manager)
     net->RequestHomepageNoticeMsg([live] { if (auto* ui = live()) ui->OnNotices(); },
-                                  [live] { if (auto* ui = live()) ui->CheckSystemCopyBuffer(); });
+                                  [live] {
+                                    if (auto* ui = live()) {
+                                      ui->homeRequestFailed = true;
+                                      ui->CheckSystemCopyBuffer();
+                                    }
+                                  });
   sportTypeBtnPanel->SetActive(false);
   if (gc && !guest && !gc->userInfo.isNameAuthenticationCompleted) HomeKit::ShowPage(UIPageType::RealNameVerificationUI);
 }
@@ -315,7 +321,12 @@ void HomepageUI::OnNotices() {
   };
   if (auto* net = NetworkController::manager)
     net->RequestHomepageMsg({}, [live] { if (auto* ui = live()) ui->OnHomeData(); },
-                            [live] { if (auto* ui = live()) ui->CheckSystemCopyBuffer(); });
+                            [live] {
+                              if (auto* ui = live()) {
+                                ui->homeRequestFailed = true;
+                                ui->CheckSystemCopyBuffer();
+                              }
+                            });
   engine::SetActiveFast(soonStartUI->gameObject(), true);
   engine::SetActiveFast(recentDevelopmentsUI->gameObject(), true);
   if (gameObject()->activeInHierarchy()) {

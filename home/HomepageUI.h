@@ -135,6 +135,9 @@ class HomepageUI : public engine::Component {
   bool isDeviceConnect = false, isDeviceNoSignal = false;
   bool initMode = false;
   int headerFills = 0;  // times the header took home data (step B)
+  // The page's last request for its data failed: it shows what it showed before (nothing, at
+  // first). Cleared when it asks again.
+  bool homeRequestFailed = false;
 
   void Awake() override;
   void Start() override;

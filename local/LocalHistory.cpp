@@ -56,6 +56,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
       auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       std::string key;
+      double hold = 0;
+      std::function<void(const std::string&)> held;
       {
         std::lock_guard lock(mutex_);
         if (offline_) return Reply::Json(R"({"code":503,"msg":"unavailable"})", 503);
@@ -74,8 +76,15 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           j["name"] = name;
         }
         records_.emplace_back(key, j);
+        hold = holdSeconds_;
+        held = held_;
       }
-      return Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
+      Reply reply = Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
+      if (hold > 0) {
+        if (held) held(key);
+        reply.delaySeconds = hold;
+      }
+      return reply;
     });
   http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
                int page = std::atoi(r.Param("p").c_str());
@@ -345,6 +354,12 @@ void LocalHistory::SetRegTime(int64_t seconds) {
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
                        std::function<bool(const std::string& token)> tokenValid) {
   All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid));
+}
+
+void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const std::string& key)> held) {
+  std::lock_guard lock(mutex_);
+  holdSeconds_ = seconds;
+  held_ = std::move(held);
 }
 
 void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {

@@ -41,6 +41,10 @@ class LocalHistory {
   void SetStravaAddress(const std::string& address);
   // While offline the summaries are refused (503), as an unreachable server would.
   void SetOffline(bool offline);
+  // From now on each summary is kept, then `held` is called with its record key (on the server's
+  // thread) and the answer is held back `seconds` of wall clock: the app has sent the ride and
+  // the server has it, but the app has not heard so yet. 0: answered at once.
+  void HoldSummaryAnswers(double seconds, std::function<void(const std::string& key)> held);
   // The activity-file routes the rider has: one fixture route of 1,000 m (300 m flat, 400 m at
   // 5 %, 300 m at -3 %) on road 1 of the fixture world, made by the test FIT writer.
   struct FitRoute {
@@ -70,6 +74,8 @@ class LocalHistory {
   int64_t regTime_ = 0;
   int uploads_ = 0;
   bool offline_ = false;
+  double holdSeconds_ = 0;
+  std::function<void(const std::string& key)> held_;
   std::string stravaAddress_;
   std::vector<FitRoute> fitRoutes_;
   int fitPages_ = 1;

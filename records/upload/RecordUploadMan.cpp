@@ -9,6 +9,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "engine/Task.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ResultApi.h"
@@ -63,6 +64,12 @@ void DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, st
       std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
 }
 
+
+// Runs the upload worker's outcome once it is set (on the main thread, in a frame).
+engine::Task<void> TakeOutcome(engine::Completion<std::function<void()>> outcome) {
+  std::function<void()> fn = co_await outcome;
+  if (fn) fn();
+}
 
 // Posts `body` to `path` on the main thread and hands the outcome to `done` there.
 engine::Task<void> PostOnMain(std::string path, std::string body, std::function<void(TaskableAccessResult)> done) {
@@ -371,8 +378,13 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   // `stop` tells the worker's waits that the manager is gone.
   auto stop = std::make_shared<std::atomic<bool>>(false);
   auto cb = std::make_shared<std::function<void()>>(std::move(callback));
-  auto finish = [this, alive, busy, op, cb, rower](bool ok, std::string text, nlohmann::json data) {
-    engine::MainLoop::Post([this, alive, busy, op, cb, rower, ok, text, data] {
+  // The worker's outcome is taken on the main thread in a frame, not among the answers a frame
+  // waits for: what it starts there (the result page and the page's own requests) begins at
+  // that frame, as after any answer.
+  engine::Completion<std::function<void()>> outcome;
+  engine::StartRoutine(TakeOutcome(outcome));
+  auto finish = [this, alive, busy, op, cb, rower, outcome](bool ok, std::string text, nlohmann::json data) {
+    outcome.Set([this, alive, busy, op, cb, rower, ok, text, data] {
       busy->store(false);
       if (!alive->load()) return;
       if (!ok) {
@@ -394,8 +406,8 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
     });
   };
   // The file is in storage: the free-ride rank goes next, on the main thread.
-  auto filed = [this, alive, busy, cb] {
-    engine::MainLoop::Post([this, alive, busy, cb] {
+  auto filed = [this, alive, busy, cb, outcome] {
+    outcome.Set([this, alive, busy, cb] {
       busy->store(false);
       if (!alive->load()) return;
       filePut_ = true;
@@ -414,7 +426,9 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
   };
   workerDone_ = done;
   waitingOnMain_ = waiting;
-  worker_ = std::thread([=] {
+  // The worker counts as outside work under way between its requests, until its outcome is set.
+  worker_ = std::thread([=, work = engine::SettleChecks::Work()]() mutable {
+    UploadSupport::CountedWorker counted(std::move(work));
     struct DoneMark {
       std::shared_ptr<std::atomic<bool>> done;
       ~DoneMark() { done->store(true); }

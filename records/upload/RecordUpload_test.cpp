@@ -12,6 +12,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"
 #include "net/api/EventApi.h"
@@ -155,6 +156,42 @@ TEST_F(RecordUploadTest, FinishedRideWithServerUpIsUploadedOnce) {
     EXPECT_EQ(r.body.find("fitUrl"), std::string::npos) << "no request body reaches the log server: " << r.path;
   }
   EXPECT_EQ(failedDialogs, 0);
+}
+
+// While frames wait for outside work, an upload ends at the same frame however long the storage
+// took to take the file: the worker's steps between its requests hold the frames too. Its
+// outcome is taken in a frame, so that what it starts there is answered at the next one.
+TEST_F(RecordUploadTest, WhileFramesWaitForOutsideWorkTheUploadTakesTheSameFramesAtAnyPace) {
+  struct Held {
+    int id = engine::SettleChecks::Add(
+        [] { return engine::SettleChecks::WorkUnderWay() == 0 && engine::WebRequest::PendingCount() == 0; });
+    ~Held() { engine::SettleChecks::Remove(id); }
+  } held;
+  std::vector<int64_t> frames;
+  for (int slowMs : {0, 150}) {
+    SCOPED_TRACE(slowMs);
+    // The storage answers the worker's put at once or slowly.
+    storage.http().SetInterceptor([slowMs](const LocalHttpServer::Request&, const std::function<LocalHttpServer::Reply()>& answer) {
+      LocalHttpServer::Reply reply = answer();
+      reply.delaySeconds = slowMs / 1000.0;
+      return std::optional<LocalHttpServer::Reply>(reply);
+    });
+    std::string stream = MakeStream("MATCH_1234" + std::to_string(slowMs) + "-20251218-0900-log.st", 3000);
+    StartRide(stream);
+    bool done = false, inFrame = false;
+    const int64_t start = loop().FrameCount();
+    man->UploadCommonRecord([&] {
+      done = true;
+      inFrame = loop().InFrame();
+    });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    frames.push_back(loop().FrameCount() - start);
+    EXPECT_TRUE(inFrame);
+    EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), frames.size());
+    EXPECT_EQ(engine::SettleChecks::WorkUnderWay(), 0);
+  }
+  storage.http().SetInterceptor(nullptr);
+  EXPECT_EQ(frames[0], frames[1]);
 }
 
 TEST_F(RecordUploadTest, LeavingTheRideWhileItsSummaryWaitsEndsTheUploadAndKeepsTheRide) {

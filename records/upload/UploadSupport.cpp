@@ -7,6 +7,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"
@@ -31,7 +32,28 @@ const engine::AppConfig::Setting kEventGroup{"record_event_group", "storage", 0,
 using Promise = std::promise<TaskableAccessResult>;
 
 // A GET when `get` is set, else a POST of `body`.
-engine::Task<void> RunRequest(std::string path, std::string body, bool get, std::shared_ptr<Promise> done) {
+// Whether this thread is a counted worker (CountedWorker).
+thread_local bool t_counted = false;
+
+// Where a counted worker's work is while one of its requests is out: still with the worker until
+// the main thread has started the request (posted), then with the request (which the pending
+// requests count), then back with the worker (answered, or the worker stopped waiting).
+enum Holder : int { kPosted = 0, kRequest = 1, kAnswered = 2, kGaveUp = 3 };
+using HolderPtr = std::shared_ptr<std::atomic<int>>;
+
+// The work comes back to the worker (`to`: answered or given up), once.
+void ReturnWork(const HolderPtr& holder, int to) {
+  if (!holder) return;
+  int state = holder->load();
+  while (state == kPosted || state == kRequest)
+    if (holder->compare_exchange_weak(state, to)) {
+      if (state == kRequest) engine::SettleChecks::BeginWork();
+      return;
+    }
+}
+
+engine::Task<void> RunRequest(std::string path, std::string body, bool get, std::shared_ptr<Promise> done,
+                              HolderPtr holder) {
   TaskableAccessResult r;
   try {
     auto req = HttpRequest::New(path);
@@ -40,6 +62,8 @@ engine::Task<void> RunRequest(std::string path, std::string body, bool get, std:
   } catch (const std::exception& e) {
     r.exception = e.what();
   }
+  // The worker's next steps are under way from the answer on.
+  ReturnWork(holder, kAnswered);
   done->set_value(std::move(r));
 }
 
@@ -47,21 +71,37 @@ std::optional<TaskableAccessResult> RequestFromWorker(const std::string& path, c
                                                       int timeoutMs, const std::atomic<bool>* stop) {
   auto done = std::make_shared<Promise>();
   auto result = done->get_future();
-  engine::MainLoop::Post([path, body, get, done] { engine::StartRoutine(RunRequest(path, body, get, done)); });
+  HolderPtr holder = t_counted ? std::make_shared<std::atomic<int>>(kPosted) : nullptr;
+  engine::MainLoop::Post([path, body, get, done, holder] {
+    engine::StartRoutine(RunRequest(path, body, get, done, holder));
+    // The request is under way (and counted) now: the worker's work passes to it.
+    int posted = kPosted;
+    if (holder && holder->compare_exchange_strong(posted, kRequest)) engine::SettleChecks::EndWork();
+  });
   auto start = std::chrono::steady_clock::now();
   while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready) {
-    if (stop && stop->load()) return std::nullopt;
-    if (timeoutMs > 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))
+    if ((stop && stop->load()) ||
+        (timeoutMs > 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeoutMs))) {
+      ReturnWork(holder, kGaveUp);
       return std::nullopt;
+    }
   }
   try {
     return result.get();
   } catch (const std::future_error&) {  // the routine ended without an outcome (loop reset)
+    ReturnWork(holder, kGaveUp);
     return std::nullopt;
   }
 }
 
 }  // namespace
+
+CountedWorker::CountedWorker(engine::SettleChecks::Work work) : work_(std::move(work)) { t_counted = true; }
+
+CountedWorker::~CountedWorker() {
+  t_counted = false;
+  work_.Done();
+}
 
 std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
                                                    int timeoutMs, const std::atomic<bool>* stop) {

@@ -13,15 +13,37 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/SettleChecks.h"
 #include "net/http/TaskableHTTP.h"
 
 namespace quorin::UploadSupport {
 
 // Starts POST API base + `path` (or a full address) with the rider's token and `body` on the
 // main thread and waits for its outcome: at most `timeoutMs` (0 = until it ends or `stop` is set).
-// nullopt when the wait ended first.
+// nullopt when the wait ended first. On a counted worker (CountedWorker) the work under way
+// passes to the main thread with the request and comes back with its answer.
 std::optional<TaskableAccessResult> PostFromWorker(const std::string& path, const std::string& body,
                                                    int timeoutMs, const std::atomic<bool>* stop);
+// A worker whose steps the main loop's outside-work checks see under way (engine/SettleChecks.h):
+// the frames that wait for such work take each of its answers at the same frame however long
+// the files, the sockets or the machine took. The main thread makes the Work when it hands the
+// job over; the thread's first line takes it into one of these, which ends it with the thread.
+//
+//   std::thread([work = engine::SettleChecks::Work()]() mutable {
+//     UploadSupport::CountedWorker counted(std::move(work));
+//     auto r = UploadSupport::PostFromWorker(...);
+//   });
+class CountedWorker {
+ public:
+  explicit CountedWorker(engine::SettleChecks::Work work);
+  ~CountedWorker();
+  CountedWorker(const CountedWorker&) = delete;
+  CountedWorker& operator=(const CountedWorker&) = delete;
+
+ private:
+  engine::SettleChecks::Work work_;
+};
+
 // Whether the server's ride history (its first page, the newest rides) holds the ride of
 // `summary` (the same "startRidingTime"); `key` gets its record key. Asked before a summary
 // whose earlier send may have been taken is sent again. No for a summary without a start
