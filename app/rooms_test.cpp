@@ -24,6 +24,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/WebRequest.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
@@ -553,8 +554,9 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
     // Only the holds count against a step's guard, however slowly this machine carries requests
-    // and answers: while they are on their way each frame is as long as the wall clock took for
-    // the last one (at most a frame of the app's), so virtual time never runs ahead of it.
+    // and answers: while a request or its answer is on its way the frames take next to no
+    // virtual time; otherwise (the app's own waits between the steps) each frame is as long as
+    // the wall clock took for the last one, at most a frame of the app's.
     auto slowly = [&](const std::function<bool()>& done) {
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
@@ -564,7 +566,8 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
         if (now - start > std::chrono::seconds(30)) return false;
         const double took = std::chrono::duration<double>(now - last).count();
         last = now;
-        loop.RunFrame(std::clamp(took, 0.0001, loop.FrameInterval()));
+        const bool onItsWay = engine::WebRequest::PendingCount() > 0;
+        loop.RunFrame(onItsWay ? 0.0001 : std::clamp(took, 0.0001, loop.FrameInterval()));
       }
       return true;
     };
@@ -572,7 +575,9 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
       if (!slowly([&] { return http.HeldRequests() == 1; })) return false;
       loop.RunFor(hold);
       http.Release(path);
-      return true;
+      // The server's thread lets the held request go when it wakes: until then it still counts
+      // as held, and the next step's wait must not take it for its own.
+      return slowly([&] { return http.HeldRequests() == 0; });
     };
     if (c.detailHold > 0) {
       ASSERT_TRUE(release(detailPath, c.detailHold));
