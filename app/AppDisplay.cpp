@@ -143,8 +143,7 @@ class DisplayDriver : public engine::Component {
       return;  // as fast as possible: the window shows about 30 frames a wall second
     }
     lastShown_ = std::chrono::steady_clock::now();
-    renderer->DrawFrame();
-    window->Present(*renderer);
+    window->DrawAndPresent(*renderer);
   }
 
   // The ride driver of the loaded scenes (kept while its object lives).

@@ -130,6 +130,13 @@ void FillClip(cairo_t* cr, const ui::Image& img, Rect b) {
 
 Renderer::Renderer(int width, int height) {
   Resize(width, height);
+  // A window's context takes its objects with it: they are made again in the next one.
+  goingListener_ = gl::GlContext::AddGoingListener([this](gl::GlContext* going) {
+    if (going != madeIn_) return;
+    world3d_.reset();
+    ownWorld3d_.reset();
+    madeIn_ = nullptr;
+  });
   if (FontLibrary* fonts = FontLibrary::Get(); fonts && !ui::Font::SystemMetrics()) {
     ui::Font::SetSystemMetrics(fonts);
     ownsMetrics_ = true;
@@ -137,11 +144,8 @@ Renderer::Renderer(int width, int height) {
 }
 
 Renderer::~Renderer() {
-  if (world3d_ || ownWorld3d_) {  // their GL objects go with them, in the context they were made in
-    if (gl::GlContext* context = gl::GlContext::Shared()) context->MakeCurrent();
-    world3d_.reset();
-    ownWorld3d_.reset();
-  }
+  gl::GlContext::RemoveGoingListener(goingListener_);
+  FreeWorld3D();
   if (ownsCapture_) ScreenCapture::SetRenderCallback(nullptr);
   if (ownsMetrics_) ui::Font::SetSystemMetrics(nullptr);
   if (surface_) cairo_surface_destroy(surface_);
@@ -225,7 +229,19 @@ std::pair<int, int> Renderer::ApplyScreenSizeSetting() {
 
 Rect Renderer::ToPainter(Rect r) const { return {r.x, screenH_ - (r.y + r.height), r.width, r.height}; }
 
-void Renderer::DrawFrame() {
+void Renderer::FreeWorld3D() {
+  if ((world3d_ || ownWorld3d_) && madeIn_) madeIn_->MakeCurrent();  // their GL objects go in their context
+  world3d_.reset();
+  ownWorld3d_.reset();
+  madeIn_ = nullptr;
+}
+
+void Renderer::DrawFrame() { DrawFrameWith(nullptr); }
+
+void Renderer::DrawFrameOver(const WorldTarget& target) { DrawFrameWith(&target); }
+
+void Renderer::DrawFrameWith(const WorldTarget* target) {
+  overWorld_ = false;
   if (followResolution_) {
     auto [w, h] = QualitySettings::ScreenResolution();
     Resize(w, h);
@@ -258,7 +274,13 @@ void Renderer::DrawFrame() {
       // A camera with its own post-processing component darkens the edges only with its vignette on.
       if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
         q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
-      drew3d_ = DrawWorld3D(*cam, screen, q);
+      overWorld_ = target && DrawWorld3DOnto(*target, *cam, screen, q);
+      if (overWorld_) {  // the frame is the layer over the world: clear where nothing lies over it
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+      }
+      drew3d_ = overWorld_ || DrawWorld3D(*cam, screen, q);
       if (drew3d_)
         world_->DrawOver(painter, *cam, {0, 0, screen.width, screen.height}, q, false);
       else
@@ -326,17 +348,34 @@ bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQualit
   return ok;
 }
 
-bool Renderer::DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb,
-                               int width, int height, int stride, float aspect) {
+gl::GlContext* Renderer::Context3D() {
   std::string kind = kRendererKind.Get();
   if (kind == "2d") {
     static bool told = false;
     if (!told) Log::Info("[GL] renderer=2d: the world is drawn in 2D");
     told = true;
-    return false;
+    return nullptr;
   }
   gl::GlContext* context = gl::GlContext::Shared();  // logs once when there is none
-  if (!context || !context->MakeCurrent()) return false;
+  if (!context) return nullptr;
+  // GL objects belong to the context they were made in: in another one they are made afresh.
+  if (context != madeIn_) FreeWorld3D();
+  if (!context->MakeCurrent()) return nullptr;
+  madeIn_ = context;
+  return context;
+}
+
+bool Renderer::DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q) {
+  gl::GlContext* context = Context3D();
+  if (!context || context != target.context) return false;
+  if (!world3d_) world3d_ = std::make_unique<gl::WorldRenderer3D>();
+  return world3d_->DrawInto(*world_, camera, q, target.framebuffer, target.width, target.height,
+                            screen.width / std::max(screen.height, 1.0f));
+}
+
+bool Renderer::DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb,
+                               int width, int height, int stride, float aspect) {
+  if (!Context3D()) return false;
   // A world of a camera's own has its own GL world, so that the two never rebuild each other's.
   std::unique_ptr<gl::WorldRenderer3D>& world3d = &view == world_ ? world3d_ : ownWorld3d_;
   if (!world3d) world3d = std::make_unique<gl::WorldRenderer3D>();

@@ -48,8 +48,9 @@ class Text;
 namespace quorin::engine::render {
 class RenderTexture;
 namespace gl {
+class GlContext;
 class WorldRenderer3D;
-}
+}  // namespace gl
 
 class Renderer {
  public:
@@ -68,6 +69,21 @@ class Renderer {
   void SetWorldView(const WorldView* view) { world_ = view; }
   // Draws one frame.
   void DrawFrame();
+  // A framebuffer of a GL context that the 3D world can be drawn straight into (a window's:
+  // framebuffer 0 of its context), `width` x `height` pixels with a depth buffer.
+  struct WorldTarget {
+    gl::GlContext* context = nullptr;
+    unsigned framebuffer = 0;
+    int width = 0, height = 0;
+  };
+  // Draws one frame whose 3D world goes straight into `target` (when the world is drawn in 3D
+  // there, in the context the renderer draws in): the frame then holds only what lies over the
+  // world (its tags and lines and the canvases, in their order), transparent elsewhere, to be
+  // blended over it as premultiplied ARGB. Otherwise the frame holds the whole picture as
+  // DrawFrame draws it.
+  void DrawFrameOver(const WorldTarget& target);
+  // Whether the last frame's world went into a target (the frame is the layer over it).
+  bool frameOverWorld() const { return overWorld_; }
   // The frame takes the size of the engine's screen resolution before each frame (the app's
   // display does; a renderer of a fixed size keeps its own).
   void FollowScreenResolution(bool follow) { followResolution_ = follow; }
@@ -123,8 +139,16 @@ class Renderer {
   // The painter rectangle covering everything the subtree draws (`any` false when nothing).
   void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
 
+  void DrawFrameWith(const WorldTarget* target);
   // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
   bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
+  // The world in 3D into a target's framebuffer; false when it was not drawn so.
+  bool DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q);
+  // The context to draw the 3D world in, current, with this renderer's GL objects in it (made
+  // afresh when the context changed); nullptr for the 2D view.
+  gl::GlContext* Context3D();
+  // Frees the GL objects in the context they were made in.
+  void FreeWorld3D();
   // The world in 3D into any picture of ARGB words (the frame or a camera's target texture).
   bool DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
                        int height, int stride, float aspect);
@@ -132,6 +156,8 @@ class Renderer {
   void DrawCameraPictures();
 
   std::unique_ptr<gl::WorldRenderer3D> world3d_, ownWorld3d_;
+  gl::GlContext* madeIn_ = nullptr;  // the context of world3d_ and ownWorld3d_
+  int goingListener_ = 0;
   // What the picture of a camera with its own world holds: the digest it was drawn for, its
   // target and pixels, and their draw count after that drawing.
   struct DrawnPicture {
@@ -143,6 +169,7 @@ class Renderer {
   std::map<const Camera*, DrawnPicture> drawnPictures_;
   int pictureDraws_ = 0;
   bool drew3d_ = false;
+  bool overWorld_ = false;
   int width_ = 0, height_ = 0;
   cairo_surface_t* surface_ = nullptr;
   const WorldView* world_ = nullptr;

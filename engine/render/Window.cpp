@@ -1,9 +1,14 @@
 #include "engine/render/Window.h"
 
+#include <epoxy/gl.h>
+
 #include <cstdlib>
 
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/WindowLayer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Keyboard.h"
@@ -49,6 +54,7 @@ ui::KeyCode KeyOf(SDL_Keycode k) {
 
 }  // namespace
 
+Window::Window() = default;
 Window::~Window() { Close(); }
 
 bool Window::Open(const std::string& title, int width, int height, std::string* error) {
@@ -69,6 +75,31 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     if (error) *error = "no display for the window (only off-screen drawing is available)";
     Close();
     return false;
+  }
+  const bool wantGl = AppConfig::GetString("renderer") != "2d";
+  if (wantGl) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
+    std::string why = window_ ? "" : std::string("no OpenGL window: ") + SDL_GetError();
+    if (window_ && !OpenGl(&why)) {
+      SDL_DestroyWindow(window_);  // its visual was chosen for GL: made again plainly
+      window_ = nullptr;
+    }
+    if (gl_) {
+      Log::Info("[Window] OpenGL context (", gl_->rendererName(), "): the 3D world is drawn straight into the window");
+      closeRequested_ = false;
+      SDL_StartTextInput();
+      Log::Info("[Window] opened ", width, "x", height, " on ", VideoDriver());
+      return true;
+    }
+    Log::Info("[Window] no OpenGL context for the window (", why, "): frames are drawn off screen and shown");
+  } else {
+    Log::Info("[Window] renderer=2d: the window shows the frames as pictures, without OpenGL");
   }
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                              SDL_WINDOW_SHOWN);
@@ -93,7 +124,38 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
   return true;
 }
 
+bool Window::OpenGl(std::string* why) {
+  gl::GlContext::ReleaseCurrent();  // the window system refuses a new context while another is current
+  SDL_GLContext handle = SDL_GL_CreateContext(window_);
+  if (!handle) {
+    *why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+    return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    *why = "OpenGL below 3.3";
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(handle);
+    return false;
+  }
+  SDL_GL_SetSwapInterval(0);  // the app paces its frames itself
+  const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  glHandle_ = handle;
+  SDL_Window* w = window_;
+  gl_ = gl::GlContext::ForWindow(name ? name : "unknown",
+                                 [w, handle](bool current) { return SDL_GL_MakeCurrent(w, current ? handle : nullptr) == 0; });
+  layer_ = std::make_unique<gl::WindowLayer>();
+  return true;
+}
+
 void Window::Close() {
+  if (gl_) {
+    // The layer's objects and those the renderers made in the context go before it does.
+    if (gl_->MakeCurrent()) layer_.reset();
+    layer_.reset();
+    gl_.reset();
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glHandle_));
+    glHandle_ = nullptr;
+  }
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -104,8 +166,40 @@ void Window::Close() {
   sdlStarted_ = false;
 }
 
+void Window::DrawAndPresent(Renderer& renderer) {
+  if (!window_) return;
+  if (gl_ && gl_->MakeCurrent()) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    renderer.DrawFrameOver({gl_.get(), 0, w, h});
+    PresentGl(renderer, renderer.frameOverWorld());
+    return;
+  }
+  renderer.DrawFrame();
+  Present(renderer);
+}
+
+void Window::PresentGl(const Renderer& renderer, bool overWorld) {
+  if (!gl_->MakeCurrent()) return;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (!layer_->Draw(renderer.data(), renderer.width(), renderer.height(), renderer.stride(), w, h, overWorld)) {
+    static bool told = false;
+    if (!told) Log::Warning("[Window] the frame cannot be put on the window through OpenGL");
+    told = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  SDL_GL_SwapWindow(window_);
+}
+
 void Window::Present(const Renderer& renderer) {
   if (!window_) return;
+  if (gl_) {  // the whole frame, as a picture
+    PresentGl(renderer, false);
+    return;
+  }
   if (!texture_ || texW_ != renderer.width() || texH_ != renderer.height()) {
     if (texture_) SDL_DestroyTexture(texture_);
     texW_ = renderer.width();

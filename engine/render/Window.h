@@ -3,15 +3,22 @@
 // keyboard routing (ui::Keyboard), so a person can use the pages. Opening fails
 // cleanly without a display; tests use SDL's dummy video driver (SDL_VIDEODRIVER=dummy).
 //
+// Unless the setting "renderer" is "2d", the window asks for an OpenGL 3.3 core context of its
+// own: the 3D world is then drawn straight into it and the frame's UI blended over it
+// (DrawAndPresent), and the renderer's GL objects live in that context while it is there.
+// Without one (no GL on the driver, an older GL) the drawn frames are shown as pictures, with a
+// log line saying which.
+//
 //   render::Window window;
 //   if (!window.Open("Quorin", 960, 540, &error)) { puts(error.c_str()); return 2; }
-//   while (window.PumpEvents()) { renderer.DrawFrame(); window.Present(renderer); loop.RunFrame(); }
+//   while (window.PumpEvents()) { window.DrawAndPresent(renderer); loop.RunFrame(); }
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/Math.h"
@@ -23,10 +30,14 @@ struct SDL_Texture;
 namespace quorin::engine::render {
 
 class Renderer;
+namespace gl {
+class GlContext;
+class WindowLayer;
+}  // namespace gl
 
 class Window {
  public:
-  Window() = default;
+  Window();
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -40,6 +51,12 @@ class Window {
 
   // Shows the renderer's last frame, scaled to the window.
   void Present(const Renderer& renderer);
+  // Draws a frame of the renderer for the window and shows it: with the window's GL context the
+  // 3D world goes straight into the window and the frame's UI over it; otherwise as
+  // renderer.DrawFrame() and Present().
+  void DrawAndPresent(Renderer& renderer);
+  // Whether the window draws through an OpenGL context of its own.
+  bool usesOpenGL() const { return gl_ != nullptr; }
   // Handles the pending events; false once the window was asked to close (or is not open).
   bool PumpEvents();
   bool CloseRequested() const { return closeRequested_; }
@@ -62,6 +79,13 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  // The window's GL context (SDL's handle), its stand-in for the renderer and the frame's layer.
+  void* glHandle_ = nullptr;
+  std::unique_ptr<gl::GlContext> gl_;
+  std::unique_ptr<gl::WindowLayer> layer_;
+  // Opens the GL context; false with the reason (the window is then made again without GL).
+  bool OpenGl(std::string* why);
+  void PresentGl(const Renderer& renderer, bool overWorld);
   int texW_ = 0, texH_ = 0;
   bool closeRequested_ = false;
   bool sdlStarted_ = false;

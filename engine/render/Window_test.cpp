@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/Log.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/render/gl/GlContext.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Keyboard.h"
@@ -364,6 +367,139 @@ TEST_F(XvfbWindowTest, UnderXvfbKeysTypedThroughXReachTheFocusedField) {
   tap(XK_e);
   XFlush(x);
   EXPECT_TRUE(PumpUntil([&] { return field->text() == "Ride"; })) << field->text();
+}
+// A chase camera over a road with grass beside it and sky above, the page's button moved to the
+// top left over the sky and a half-transparent blue panel over the road and grass below.
+class XvfbWorldWindowTest : public XvfbWindowTest {
+ protected:
+  void SetUp() override {
+    XvfbWindowTest::SetUp();
+    AppConfig::Set("renderer", "3d");
+    WorldRoad road;
+    for (int z = -50; z <= 1200; z += 10) {
+      road.centre.push_back({0, 0, static_cast<float>(z)});
+      road.right.push_back({1, 0, static_cast<float>(z)});
+    }
+    road.width = 10;
+    view.roads.push_back(road);
+    camObject = GameObject::Create("ChaseCamera");
+    camera = camObject->AddComponent<Camera>();
+    camera->farClipPlane = 600;
+    camObject->transform().localPosition = {0, 2.5f, -6};
+    camObject->transform().localRotation = Quaternion::Euler(8, 0, 0);
+    renderer->SetWorldView(&view);
+    ui::RectTransform::Of(button->gameObject())->SetAnchoredPosition({-60, 30});
+    MakeImage(page, "Panel", {40, -35}, {80, 20}, {0, 0, 1, 0.5f});
+  }
+  void TearDown() override {
+    camObject.reset();
+    XvfbWindowTest::TearDown();
+  }
+  // The window's pixels as the X server holds them (0xRRGGBB words, top row first).
+  std::vector<unsigned long> WindowPixels() {
+    std::vector<unsigned long> px;
+    XSync(x, False);
+    if (XImage* img = XGetImage(x, xid, 0, 0, kW, kH, AllPlanes, ZPixmap)) {
+      for (int y = 0; y < kH; ++y)
+        for (int c = 0; c < kW; ++c) px.push_back(XGetPixel(img, c, y));
+      XDestroyImage(img);
+    }
+    return px;
+  }
+  static Color32 Rgb(unsigned long p) {
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255};
+  }
+  static int Diff(Color32 a, Color32 b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  }
+  WorldView view;
+  std::shared_ptr<GameObject> camObject;
+  Camera* camera = nullptr;
+};
+
+TEST_F(XvfbWorldWindowTest, UnderXvfbTheWindowDrawsTheWorldThroughItsOwnGlContextWithThePageOverIt) {
+  const int liveBefore = gl::LiveObjects();
+  std::string why;
+  if (!Open(&why)) {
+    if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  if (!window.usesOpenGL()) GTEST_SKIP() << "no OpenGL context for a window on this X server";
+  // Until the server shows a frame whose top-left corner is the button's red.
+  std::vector<unsigned long> shown;
+  for (auto until = Deadline(10); std::chrono::steady_clock::now() < until;) {
+    window.DrawAndPresent(*renderer);
+    ASSERT_TRUE(renderer->frameOverWorld()) << "the world went into the frame, not the window";
+    shown = WindowPixels();
+    if (shown.size() == static_cast<size_t>(kW * kH) && Rgb(shown[20 * kW + 40]).r > 200) break;
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_EQ(shown.size(), static_cast<size_t>(kW * kH));
+  auto at = [&](int px, int py) { return Rgb(shown[static_cast<size_t>(py * kW + px)]); };
+  auto project = [&](Vector3 world) {
+    Vector2 p;
+    EXPECT_TRUE(camera->WorldToScreen(world, {0, 0, kW, kH}, &p));
+    return std::make_pair(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  // The frame the renderer holds now is only what lies over the world: clear over the road.
+  auto [roadX, roadY] = project({3, 0, 5});
+  EXPECT_EQ(renderer->FrameImage().GetPixel(roadX, roadY).a, 0);
+  // 3D pixels: the road's grey, the grass's green, the sky's blue; UI pixels: the button's red
+  // (hovered or not) over the sky and the blue panel blended half over the world.
+  Color32 road = at(roadX, roadY);
+  EXPECT_NEAR(road.r, 82, 10);
+  EXPECT_NEAR(road.b, 87, 10);
+  auto [grassX, grassY] = project({-12, -0.3f, 8});
+  Color32 grass = at(grassX, grassY);
+  EXPECT_GT(grass.g, grass.r + 20);
+  Color32 sky = at(kW / 2, 2);
+  EXPECT_GT(sky.b, sky.r + 30);
+  Color32 red = at(40, 20);
+  EXPECT_GT(red.r, 200);
+  EXPECT_LT(red.g + red.b, 30);
+  Color32 panel = at(140, 85);
+  EXPECT_GT(panel.b, panel.r + 60) << "the panel's blue over the world";
+  EXPECT_GT(panel.g, 20) << "the world through the half-transparent panel";
+
+  // The same frame drawn headless (as a screenshot is) matches the window within a tolerance.
+  renderer->DrawFrame();
+  EXPECT_FALSE(renderer->frameOverWorld());
+  Image headless = renderer->FrameImage();
+  for (auto [px, py] : {std::pair{roadX, roadY}, {grassX, grassY}, {kW / 2, 2}, {40, 20}, {140, 85}, {170, 60}})
+    EXPECT_LE(Diff(at(px, py), headless.GetPixel(px, py)), 6) << "at " << px << ", " << py;
+  long total = 0;
+  for (int py = 0; py < kH; ++py)
+    for (int px = 0; px < kW; ++px) total += Diff(at(px, py), headless.GetPixel(px, py));
+  EXPECT_LE(static_cast<double>(total) / (kW * kH), 2.0) << "the mean difference per pixel";
+
+  // With the window gone its context takes the renderer's objects along; headless frames draw
+  // again through the headless context and leave as many objects as before.
+  EXPECT_GT(gl::LiveObjects(), liveBefore);
+  window.Close();
+  EXPECT_EQ(gl::LiveObjects(), liveBefore);
+  renderer->DrawFrame();
+  EXPECT_TRUE(renderer->drewWorldIn3D());
+  EXPECT_LE(Diff(renderer->FrameImage().GetPixel(roadX, roadY), headless.GetPixel(roadX, roadY)), 2);
+  renderer.reset();
+  EXPECT_EQ(gl::LiveObjects(), liveBefore);
+}
+
+TEST_F(XvfbWorldWindowTest, WithTheTwoDimensionalRendererTheWindowHasNoGlContextAndSaysSo) {
+  AppConfig::Set("renderer", "2d");
+  Log::StartCapture();
+  std::string why;
+  if (!Open(&why)) {
+    if (why.find("Xvfb") != std::string::npos) GTEST_SKIP() << why;
+    FAIL() << why;
+  }
+  EXPECT_FALSE(window.usesOpenGL());
+  int told = 0;
+  for (const std::string& line : Log::Captured()) told += line.find("[Window] renderer=2d") != std::string::npos;
+  Log::StopCapture();
+  EXPECT_EQ(told, 1);
+  window.DrawAndPresent(*renderer);
+  EXPECT_FALSE(renderer->frameOverWorld());
+  EXPECT_EQ(renderer->FrameImage().GetPixel(kW / 2, kH / 2).a, 255) << "the whole picture is in the frame";
 }
 #else
 TEST_F(WindowTest, UnderXvfbAClickThroughXPressesTheButtonAndTheWindowShowsIt) {

@@ -4,17 +4,25 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "engine/Log.h"
 
 namespace quorin::engine::render::gl {
 namespace {
 int g_live = 0;
+GlContext* g_window = nullptr;   // the window's context while it lives
+GlContext* g_current = nullptr;  // the context made current last through this class
 
 std::string& Failure() {
   static std::string why;
   return why;
+}
+std::map<int, std::function<void(GlContext*)>>& GoingListeners() {
+  static std::map<int, std::function<void(GlContext*)>> listeners;
+  return listeners;
 }
 }  // namespace
 
@@ -24,7 +32,37 @@ void CountDeleted(int n) { g_live -= n; }
 
 const std::string& GlContext::FailureReason() { return Failure(); }
 
-GlContext* GlContext::Shared() {
+GlContext* GlContext::Shared() { return g_window ? g_window : Headless(); }
+
+std::unique_ptr<GlContext> GlContext::ForWindow(std::string rendererName, std::function<bool(bool)> makeCurrent) {
+  auto made = std::unique_ptr<GlContext>(new GlContext());
+  made->renderer_ = std::move(rendererName);
+  made->windowCurrent_ = std::move(makeCurrent);
+  g_current = made.get();  // the window system made it current
+  g_window = made.get();
+  return made;
+}
+
+void GlContext::ReleaseCurrent() {
+  if (g_current) g_current->Release();
+  g_current = nullptr;
+}
+
+int GlContext::AddGoingListener(std::function<void(GlContext*)> listener) {
+  static int next = 0;
+  GoingListeners()[++next] = std::move(listener);
+  return next;
+}
+
+void GlContext::RemoveGoingListener(int id) { GoingListeners().erase(id); }
+
+void GlContext::Release() {
+  if (windowCurrent_) windowCurrent_(false);
+  else if (display_)
+    eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+GlContext* GlContext::Headless() {
   // Kept for the whole run: renderers freed late at exit still free their objects in it.
   static GlContext* ctx = nullptr;
   static bool tried = false;
@@ -88,6 +126,7 @@ bool GlContext::Init(std::string* why) {
     return false;
   }
   context_ = c;
+  ReleaseCurrent();
   if (!eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) {
     *why = "surfaceless context cannot be made current";
     return false;
@@ -102,11 +141,27 @@ bool GlContext::Init(std::string* why) {
 }
 
 bool GlContext::MakeCurrent() {
-  return eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
-                        static_cast<EGLContext>(context_)) == EGL_TRUE;
+  if (g_current && g_current != this) g_current->Release();
+  g_current = nullptr;
+  bool ok = windowCurrent_ ? windowCurrent_(true)
+                           : eglMakeCurrent(static_cast<EGLDisplay>(display_), EGL_NO_SURFACE, EGL_NO_SURFACE,
+                                            static_cast<EGLContext>(context_)) == EGL_TRUE;
+  if (ok) g_current = this;
+  return ok;
 }
 
 GlContext::~GlContext() {
+  if (windowCurrent_) {
+    // What was made in it goes first, while it is current; then the headless context draws.
+    if (MakeCurrent()) {
+      auto listeners = GoingListeners();  // a listener may remove itself
+      for (auto& [id, tell] : listeners) tell(this);
+    }
+    Release();
+    if (g_current == this) g_current = nullptr;
+    if (g_window == this) g_window = nullptr;
+    return;
+  }
   if (!display_) return;
   auto dpy = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -174,9 +229,14 @@ void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
   // BGRA bytes in 8_8_8_8_REV words are the 0xAARRGGBB words of the frame.
   glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows_.data());
   const size_t row = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y)  // GL's first row is the bottom one
-    std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(stride),
-                rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+  for (int y = 0; y < height_; ++y) {  // GL's first row is the bottom one
+    uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    std::memcpy(to, rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+    // The picture is opaque: blending leaves the buffer's alpha at a² + (1 - a) under a shadow,
+    // which a premultiplied frame would take for a lighter colour.
+    auto* words = reinterpret_cast<uint32_t*>(to);  // rows of 32-bit words, 4-aligned
+    for (int x = 0; x < width_; ++x) words[x] |= 0xFF000000u;
+  }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }
 

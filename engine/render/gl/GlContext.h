@@ -1,7 +1,10 @@
 // The OpenGL 3.3 core context the 3D world draws with: headless through EGL on the surfaceless
 // platform (a software rasteriser is enough: no display, no GPU), drawing into an off-screen
-// frame buffer that is read back into the renderer's frame. The window keeps presenting that
-// frame, so screenshots, the window and the video show the same picture.
+// frame buffer that is read back into the renderer's frame; or, while a window has a GL context
+// of its own, that window's context, where the world is drawn straight into the window and read
+// back only for pictures (screenshots, camera textures, video). Only one context is current on
+// the thread at a time: making one current lets go of the other first (the window system refuses
+// a window's context while a headless one is current).
 //
 //   gl::GlContext* gl = gl::GlContext::Shared();      // nullptr: no OpenGL here (logged once)
 //   if (gl && gl->MakeCurrent()) { ... }
@@ -11,6 +14,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,19 +23,36 @@ namespace quorin::engine::render::gl {
 
 class GlContext {
  public:
-  // The process's context, made on first use; nullptr when EGL or OpenGL 3.3 is not available
+  // The context the 3D world draws in: the window's while one is there (ForWindow), else the
+  // process's headless one, made on first use; nullptr when EGL or OpenGL 3.3 is not available
   // (the reason is logged once and kept in FailureReason()).
   static GlContext* Shared();
+  // The headless context alone (made on first use; nullptr as above).
+  static GlContext* Headless();
   static const std::string& FailureReason();
+  // A window's context, already made by the window system: `makeCurrent(true)` makes it
+  // current, `makeCurrent(false)` lets go of it. Shared() answers it while it lives; before it
+  // goes, the listeners free what they made in it (it is current then).
+  static std::unique_ptr<GlContext> ForWindow(std::string rendererName, std::function<bool(bool)> makeCurrent);
+  // Lets go of whichever context is current on this thread (before the window system makes one).
+  static void ReleaseCurrent();
+  // Told, with the context current, just before a window's context goes; returns an id for
+  // RemoveGoingListener.
+  static int AddGoingListener(std::function<void(GlContext*)> listener);
+  static void RemoveGoingListener(int id);
+
   bool MakeCurrent();
+  bool isWindow() const { return static_cast<bool>(windowCurrent_); }
   const std::string& rendererName() const { return renderer_; }
   ~GlContext();
 
  private:
   GlContext() = default;
   bool Init(std::string* why);
+  void Release();
   void* display_ = nullptr;
   void* context_ = nullptr;
+  std::function<bool(bool)> windowCurrent_;
   std::string renderer_;
 };
 
@@ -48,7 +70,8 @@ class FrameBuffer {
   FrameBuffer& operator=(const FrameBuffer&) = delete;
   // Makes (or keeps) a frame of this size and binds it for drawing; false on an incomplete frame.
   bool Bind(int width, int height, int samples);
-  // The drawn pixels as ARGB 32-bit words (native order) top row first, `stride` bytes a row.
+  // The drawn pixels as ARGB 32-bit words (native order) top row first, `stride` bytes a row;
+  // opaque, as the frame is (blended shadows leave the buffer's own alpha below one).
   void ReadArgb(uint8_t* out, int stride);
   int width() const { return width_; }
   int height() const { return height_; }

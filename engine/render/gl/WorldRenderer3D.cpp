@@ -268,6 +268,33 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
 bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
                            int height, int stride, float aspect) {
   if (!shader_->ok() || width <= 0 || height <= 0) return false;
+  // Single-sampled: on the software rasteriser four samples cost three times the frame.
+  // A frame for each picture size drawn lately (the screen and the cameras' textures), so
+  // that drawing both in one frame does not make them again and again.
+  auto key = std::make_pair(width, height);
+  auto found = frames_.find(key);
+  if (found == frames_.end()) {
+    if (frames_.size() >= 4) frames_.erase(frames_.begin());
+    found = frames_.emplace(key, std::make_unique<FrameBuffer>()).first;
+  }
+  FrameBuffer& frame = *found->second;
+  if (!frame.Bind(width, height, 0)) return false;
+  DrawScene(view, camera, q, aspect);
+  frame.ReadArgb(argb, stride);
+  return true;
+}
+
+bool WorldRenderer3D::DrawInto(const WorldView& view, const Camera& camera, const RenderQuality& q,
+                               unsigned framebuffer, int width, int height, float aspect) {
+  if (!shader_->ok() || width <= 0 || height <= 0) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  glViewport(0, 0, width, height);
+  DrawScene(view, camera, q, aspect);
+  return true;
+}
+
+void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect) {
   // The roads' shape, as a cheap hash: the world is built again when it changes.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -289,18 +316,6 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
     roadsHash_ = h;
     built_ = true;
   }
-  // Single-sampled: on the software rasteriser four samples cost three times the frame.
-  // A frame for each picture size drawn lately (the screen and the cameras' textures), so
-  // that drawing both in one frame does not make them again and again.
-  auto key = std::make_pair(width, height);
-  auto found = frames_.find(key);
-  if (found == frames_.end()) {
-    if (frames_.size() >= 4) frames_.erase(frames_.begin());
-    found = frames_.emplace(key, std::make_unique<FrameBuffer>()).first;
-  }
-  FrameBuffer& frame = *found->second;
-  if (!frame.Bind(width, height, 0)) return false;
-
   CameraMatrices cam = CameraMatrices::Of(camera, aspect);
   Fog fog;
   if (q.fog) {
@@ -470,8 +485,6 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  frame.ReadArgb(argb, stride);
-  return true;
 }
 
 }  // namespace quorin::engine::render::gl

@@ -47,6 +47,10 @@ class WorldRenderer3D {
   // frame is left as it was).
   bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
             int height, int stride, float aspect);
+  // Draws `view` straight into `framebuffer` of the current context (0: the window's own), of
+  // width x height pixels with a depth buffer; nothing is read back. False when GL cannot draw.
+  bool DrawInto(const WorldView& view, const Camera& camera, const RenderQuality& q, unsigned framebuffer, int width,
+                int height, float aspect);
 
   // The riders drawn last frame (by detail) and the vertices of their models.
   const RiderDrawer* riders() const { return riders_.get(); }
@@ -64,6 +68,8 @@ class WorldRenderer3D {
 
  private:
   void BuildWorld(const WorldView& view);
+  // The world into the bound framebuffer (its viewport set).
+  void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect);
 
   std::map<std::pair<int, int>, std::unique_ptr<FrameBuffer>> frames_;
   std::unique_ptr<SceneShader> shader_;
