@@ -112,6 +112,12 @@ TEST_F(World3DTest, ARiderShowsItsJerseyAtItsProjectedPlaceAndItsWheelsTurn) {
   // The name tag is drawn over the 3D picture above the own rider.
   Color32 tag = Pixel(f, At({0, 0.08f + 1.85f, 4}) + Vector2{0, -12});
   EXPECT_GT(tag.r, tag.b + 60) << "the own rider's orange tag";
+  // The picture is opaque everywhere, under the blended shadows and ring too (a frame of
+  // premultiplied words would otherwise show them lighter in a screenshot than in the window).
+  int seeThrough = 0;
+  for (int y = 0; y < f.height(); ++y)
+    for (int x = 0; x < f.width(); ++x) seeThrough += f.GetPixel(x, y).a != 255;
+  EXPECT_EQ(seeThrough, 0);
 
   // Ann's front wheel, side on: its pixels change as the cranks (and so the wheels) turn, while
   // a still wheel draws the same pixels again.
