@@ -83,6 +83,9 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The window system refuses a context of its own (SDL makes one to look at GL already while
+    // it opens a GL window) while a headless one is current.
+    gl::GlContext::ReleaseCurrent();
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL);
     std::string why = window_ ? "" : std::string("no OpenGL window: ") + SDL_GetError();
@@ -125,7 +128,7 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
 }
 
 bool Window::OpenGl(std::string* why) {
-  gl::GlContext::ReleaseCurrent();  // the window system refuses a new context while another is current
+  gl::GlContext::ReleaseCurrent();
   SDL_GLContext handle = SDL_GL_CreateContext(window_);
   if (!handle) {
     *why = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();

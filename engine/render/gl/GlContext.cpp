@@ -131,6 +131,7 @@ bool GlContext::Init(std::string* why) {
     *why = "surfaceless context cannot be made current";
     return false;
   }
+  g_current = this;
   if (epoxy_gl_version() < 33) {
     *why = "OpenGL below 3.3";
     return false;
@@ -162,6 +163,7 @@ GlContext::~GlContext() {
     if (g_window == this) g_window = nullptr;
     return;
   }
+  if (g_current == this) g_current = nullptr;
   if (!display_) return;
   auto dpy = static_cast<EGLDisplay>(display_);
   eglMakeCurrent(dpy, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
