@@ -351,6 +351,11 @@ bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string
 
 bool AppDisplay::CloseRequested() { return closeRequested; }
 
+int AppDisplay::WindowFramesShown() const {
+  auto* d = object_ ? object_->GetComponent<DisplayDriver>() : nullptr;
+  return d && d->window ? d->window->framesShown() : 0;
+}
+
 engine::Color AppDisplay::EquipmentColour(const std::string& rid) { return SpriteTable::ItemColour(rid); }
 
 int AppDisplay::ScreenshotsWritten() const {

@@ -50,6 +50,8 @@ class AppDisplay {
   static bool CloseRequested();
   // The pictures written so far.
   int ScreenshotsWritten() const;
+  // The frames the window showed so far (0 without a window).
+  int WindowFramesShown() const;
   // The colour a worn item (jersey, helmet, dress) gives the rider drawn in the world: stable
   // and distinct for each item id.
   static engine::Color EquipmentColour(const std::string& rid);

@@ -25,7 +25,22 @@
 #include "shell/I18N.h"
 
 #include <SDL.h>
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/QualitySettings.h"
+#include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "testing/TempDataDir.h"
+#include "testing/XvfbServer.h"
+
+#if defined(QUORIN_HAVE_XTEST)
+#include <poll.h>
+// Last: the X headers define names such as None and Status.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef None  // the engine's error codes have one
+#endif
 
 namespace quorin::app {
 namespace {
@@ -286,6 +301,116 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   engine::Color32 sky = shot.GetPixel(960, 20);
   EXPECT_GT(sky.b, sky.r + 60);
 }
+
+#if defined(QUORIN_HAVE_XTEST)
+// The window's picture of the ride as the X server shows it, next to a screenshot of the same
+// moment: a screen of 960 x 540 and a window of its size, so the two compare pixel by pixel.
+TEST_F(AppDisplayTest, UnderXvfbTheRideWindowShowsThe3DWorldAndTheHudAsTheScreenshotDoes) {
+  constexpr int kW = 960, kH = 540;
+  testing::XvfbServer server;  // goes last: the window and the X connection go before it
+  std::string display, error;
+  if (!server.Start("1280x800x24", &display, &error)) GTEST_SKIP() << error;
+  std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+  std::string savedDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("DISPLAY", display.c_str(), 1);
+  engine::QualitySettings::Reset();  // no resolution of an earlier graphics level
+  engine::AppConfig::Set("screen_width", "960");
+  engine::AppConfig::Set("screen_height", "540");
+  engine::AppConfig::Set("window_scale", "1");
+  struct Restore {
+    std::string driver, display;
+    ~Restore() {
+      engine::MainLoop::Get().SetTimeScale(1);
+      engine::QualitySettings::Reset();
+      for (const char* key : {"screen_width", "screen_height", "window_scale"}) engine::AppConfig::Unset(key);
+      if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
+      else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+      if (display.empty()) unsetenv("DISPLAY");
+      else setenv("DISPLAY", display.c_str(), 1);
+    }
+  } restore{driver, savedDisplay};
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  engine::Log::StartCapture();
+  DisplayOptions o;
+  o.window = true;
+  AppDisplay pictures;
+  bool started = pictures.Start(o, false, &error);
+  const bool gl = engine::Log::CapturedContains("[Window] OpenGL context");
+  engine::Log::StopCapture();
+  ASSERT_TRUE(started) << error;
+  if (!gl) GTEST_SKIP() << "no OpenGL context for a window on this X server";
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; freeride; start; ride 0.2", kAlone)));
+
+  struct XConnection {
+    Display* x;
+    ~XConnection() {
+      if (x) XCloseDisplay(x);
+    }
+  } conn{XOpenDisplay(display.c_str())};
+  ASSERT_NE(conn.x, nullptr);
+  ::Window root = DefaultRootWindow(conn.x), parent = 0, win = 0, *children = nullptr;
+  unsigned int n = 0;
+  ASSERT_TRUE(XQueryTree(conn.x, root, &root, &parent, &children, &n));
+  for (unsigned int i = 0; i < n && !win; ++i) {
+    XWindowAttributes a{};
+    if (XGetWindowAttributes(conn.x, children[i], &a) && a.map_state == IsViewable && a.width == kW) win = children[i];
+  }
+  if (children) XFree(children);
+  ASSERT_NE(win, 0u) << "no window of the screen's size on the X server";
+  // The world held still (virtual time stopped), one more frame shown by the window, then the
+  // same moment drawn as a screenshot.
+  auto& loop = engine::MainLoop::Get();
+  loop.SetTimeScale(0);
+  loop.RunFrames(2);
+  const int shown = pictures.WindowFramesShown();
+  for (int i = 0; i < 2000 && pictures.WindowFramesShown() == shown; ++i) {
+    loop.RunFrames(1);
+    poll(nullptr, 0, 5);
+  }
+  ASSERT_GT(pictures.WindowFramesShown(), shown);
+  XSync(conn.x, False);
+  XImage* img = XGetImage(conn.x, win, 0, 0, kW, kH, AllPlanes, ZPixmap);
+  ASSERT_NE(img, nullptr);
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  ASSERT_EQ(shot.width(), kW);
+  auto window = [&](int x, int y) {
+    unsigned long p = XGetPixel(img, x, y);
+    return engine::Color32{static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p), 255};
+  };
+  auto diff = [](engine::Color32 a, engine::Color32 b) {
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+  };
+  // The 3D world's sky at the top.
+  engine::Color32 sky = window(kW / 2, 4);
+  EXPECT_GT(sky.b, sky.r + 20) << "the sky";
+  // A HUD button where the page draws it, the same in the window as in the screenshot.
+  int bx = -1, by = -1;
+  for (auto& go : engine::SceneManager::ActiveScene().rootObjects())
+    for (auto* b : go->GetComponentsInChildren<engine::ui::Button>()) {
+      engine::Vector2 c = engine::ui::EventSystem::CenterOf(b->gameObject());
+      if (bx < 0 && c.x >= 0 && c.y >= 0 && c.x < kW && c.y < kH) {
+        bx = static_cast<int>(c.x);
+        by = kH - 1 - static_cast<int>(c.y);
+      }
+    }
+  ASSERT_GE(bx, 0) << "no button on the ride's HUD";
+  EXPECT_LE(diff(window(bx, by), shot.GetPixel(bx, by)), 8) << "the button at " << bx << ", " << by;
+  // Over the whole picture the window and the screenshot agree within the tolerance.
+  long total = 0;
+  int far = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      int d = diff(window(x, y), shot.GetPixel(x, y));
+      total += d;
+      far += d > 24;
+    }
+  XDestroyImage(img);
+  EXPECT_LE(static_cast<double>(total) / (kW * kH), 3.0) << "the mean difference per pixel";
+  EXPECT_LE(far, kW * kH / 100) << "pixels far apart";
+}
+#endif
 
 }  // namespace
 }  // namespace quorin::app

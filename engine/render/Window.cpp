@@ -195,6 +195,7 @@ void Window::PresentGl(const Renderer& renderer, bool overWorld) {
     glClear(GL_COLOR_BUFFER_BIT);
   }
   SDL_GL_SwapWindow(window_);
+  ++framesShown_;
 }
 
 void Window::Present(const Renderer& renderer) {
@@ -214,6 +215,7 @@ void Window::Present(const Renderer& renderer) {
   SDL_RenderClear(sdlRenderer_);
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(sdlRenderer_);
+  ++framesShown_;
 }
 
 Vector2 Window::ToScreen(int x, int y) const {

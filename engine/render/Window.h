@@ -57,6 +57,8 @@ class Window {
   void DrawAndPresent(Renderer& renderer);
   // Whether the window draws through an OpenGL context of its own.
   bool usesOpenGL() const { return gl_ != nullptr; }
+  // The frames shown so far.
+  int framesShown() const { return framesShown_; }
   // Handles the pending events; false once the window was asked to close (or is not open).
   bool PumpEvents();
   bool CloseRequested() const { return closeRequested_; }
@@ -88,6 +90,7 @@ class Window {
   void PresentGl(const Renderer& renderer, bool overWorld);
   int texW_ = 0, texH_ = 0;
   bool closeRequested_ = false;
+  int framesShown_ = 0;
   bool sdlStarted_ = false;
 };
 
