@@ -83,6 +83,10 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The headless context is made first and kept for the run (pictures can be drawn without the
+    // window, and it keeps the GL driver both use loaded: SDL unloads its GL library with the
+    // window, and the driver keeps memory it never gives back each time it is unloaded).
+    gl::GlContext::Headless();
     // The window system refuses a context of its own (SDL makes one to look at GL already while
     // it opens a GL window) while a headless one is current.
     gl::GlContext::ReleaseCurrent();
