@@ -3,10 +3,14 @@
 // of wrapped text, at 1920 x 1080 and at 1280 x 720. The target is under 8 ms a frame (half of a
 // 60 fps frame). Then the same screen at each graphics level. These draw the 2D world view; the
 // pairs draw a 1280 x 720 and a 1920 x 1080 ride frame with 100 riders in 3D (OpenGL on the
-// software rasteriser here) and in 2D, for the ratio of the two, and a crowd of 2,000 in 3D.
+// software rasteriser here) and in 2D, for the ratio of the two, and a crowd of 2,000 in 3D; and
+// the 1280 x 720 frame drawn and shown by a window with its own GL context (the world straight
+// into the window, the UI blended over it), on the display there is or a private Xvfb.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "engine/AppConfig.h"
@@ -16,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Terrain.h"
+#include "engine/render/Window.h"
 #include "engine/render/gl/WorldRenderer3D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -24,6 +29,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "testing/XvfbServer.h"
 
 namespace {
 
@@ -93,11 +99,32 @@ void BuildPage(GameObject* root) {
 
 // The ride screen of w x h screen units drawn into `scale` times as many pixels each way; with a
 // terrain of the level's detail when `level` is 0..2; `riderCount` riders, the world drawn by the
-// `kind` of renderer ("2d" or "3d").
+// `kind` of renderer ("2d" or "3d"); `inWindow`: drawn and shown by a window of the frame's size.
 void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level = -1, int riderCount = 30,
-              const char* kind = "2d") {
+              const char* kind = "2d", bool inWindow = false) {
   MainLoop::Reset();
   AppConfig::Set("renderer", kind);
+  std::unique_ptr<quorin::testing::XvfbServer> xvfb;  // goes after the window
+  render::Window window;
+  if (inWindow) {
+    std::string display, why;
+    if (!std::getenv("DISPLAY")) {
+      xvfb = std::make_unique<quorin::testing::XvfbServer>();
+      if (!xvfb->Start("2000x1200x24", &display, &why)) {
+        state.SkipWithError(why.c_str());
+        AppConfig::Unset("renderer");
+        return;
+      }
+      setenv("DISPLAY", display.c_str(), 1);
+    }
+    bool open = window.Open("Quorin", w, h, &why);
+    if (xvfb) unsetenv("DISPLAY");
+    if (!open || !window.usesOpenGL()) {
+      state.SkipWithError(open ? "the window has no OpenGL context" : why.c_str());
+      AppConfig::Unset("renderer");
+      return;
+    }
+  }
   Canvas::SetScreenSize(static_cast<float>(w), static_cast<float>(h));
   std::shared_ptr<GameObject> terrain;
   if (level >= 0) {
@@ -152,7 +179,11 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
   BuildPage(page.get());
   render::Renderer renderer(static_cast<int>(static_cast<float>(w) * scale), static_cast<int>(static_cast<float>(h) * scale));
   renderer.SetWorldView(&world);
-  renderer.DrawFrame();
+  auto draw = [&] {
+    if (inWindow) window.DrawAndPresent(renderer);
+    else renderer.DrawFrame();
+  };
+  draw();
   if ((std::string(kind) == "3d") != renderer.drewWorldIn3D()) {
     state.SkipWithError("the world was not drawn by the renderer asked for");
     AppConfig::Unset("renderer");
@@ -161,7 +192,7 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
   for (auto _ : state) {
     // The riders move on as in a ride: the cranks and wheels turn each frame.
     for (auto& r : riders) r.crankTurns += 0.03f;
-    renderer.DrawFrame();
+    draw();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (const auto* w3 = renderer.world3d()) {  // the riders at each detail in the last frame
@@ -201,6 +232,13 @@ void BM_DrawRideFrame100Riders(benchmark::State& state) {
   DrawRide(state, 1280, 720, 1, -1, 100, state.range(0) ? "3d" : "2d");
 }
 BENCHMARK(BM_DrawRideFrame100Riders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The 1280 x 720 ride frame with 100 riders in 3D, drawn and shown by a window through its own
+// GL context.
+void BM_DrawRideFrame100RidersWindow(benchmark::State& state) {
+  DrawRide(state, 1280, 720, 1, -1, 100, "3d", true);
+}
+BENCHMARK(BM_DrawRideFrame100RidersWindow)->Unit(benchmark::kMillisecond);
 
 // The same ride frame at 1920 x 1080, in 3D (arg 1) and in 2D (arg 0).
 void BM_DrawRideFrame100RidersFullHd(benchmark::State& state) {
