@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderTestSupport.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/gl/GlContext.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
@@ -390,8 +391,18 @@ class XvfbWorldWindowTest : public XvfbWindowTest {
     renderer->SetWorldView(&view);
     ui::RectTransform::Of(button->gameObject())->SetAnchoredPosition({-60, 30});
     MakeImage(page, "Panel", {40, -35}, {80, 20}, {0, 0, 1, 0.5f});
+    // A camera above the road drawing into a texture (as a page's picture of the world).
+    topObject = GameObject::Create("TopCamera");
+    top = topObject->AddComponent<Camera>();
+    top->orthographic = true;
+    top->orthographicSize = 20;
+    top->farClipPlane = 1000;
+    top->targetTexture = std::make_shared<RenderTexture>("TopCamera", 64, 32);
+    topObject->transform().localPosition = {0, 300, 20};
+    topObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
   }
   void TearDown() override {
+    topObject.reset();
     camObject.reset();
     XvfbWindowTest::TearDown();
   }
@@ -413,8 +424,9 @@ class XvfbWorldWindowTest : public XvfbWindowTest {
     return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
   }
   WorldView view;
-  std::shared_ptr<GameObject> camObject;
+  std::shared_ptr<GameObject> camObject, topObject;
   Camera* camera = nullptr;
+  Camera* top = nullptr;
 };
 
 TEST_F(XvfbWorldWindowTest, UnderXvfbTheWindowDrawsTheWorldThroughItsOwnGlContextWithThePageOverIt) {
@@ -461,7 +473,15 @@ TEST_F(XvfbWorldWindowTest, UnderXvfbTheWindowDrawsTheWorldThroughItsOwnGlContex
   EXPECT_GT(panel.b, panel.r + 60) << "the panel's blue over the world";
   EXPECT_GT(panel.g, 20) << "the world through the half-transparent panel";
 
-  // The same frame drawn headless (as a screenshot is) matches the window within a tolerance.
+  // The texture camera's picture is read back in the window's context: the road from above.
+  ASSERT_NE(top->targetTexture->texture(), nullptr);
+  Image picture = top->targetTexture->texture()->image();
+  Color32 below = picture.GetPixel(32, 16);
+  EXPECT_NEAR(below.r, below.b, 12) << "the road's grey from above";
+  EXPECT_LT(below.g, 140);
+
+  // The same frame drawn headless (as a screenshot is) matches the window within a tolerance,
+  // and so does the texture's picture.
   renderer->DrawFrame();
   EXPECT_FALSE(renderer->frameOverWorld());
   Image headless = renderer->FrameImage();
@@ -471,6 +491,11 @@ TEST_F(XvfbWorldWindowTest, UnderXvfbTheWindowDrawsTheWorldThroughItsOwnGlContex
   for (int py = 0; py < kH; ++py)
     for (int px = 0; px < kW; ++px) total += Diff(at(px, py), headless.GetPixel(px, py));
   EXPECT_LE(static_cast<double>(total) / (kW * kH), 2.0) << "the mean difference per pixel";
+  Image headlessPicture = top->targetTexture->texture()->image();
+  int pictureApart = 0;
+  for (int py = 0; py < 32; ++py)
+    for (int px = 0; px < 64; ++px) pictureApart += Diff(picture.GetPixel(px, py), headlessPicture.GetPixel(px, py)) > 6;
+  EXPECT_EQ(pictureApart, 0);
 
   // With the window gone its context takes the renderer's objects along; headless frames draw
   // again through the headless context and leave as many objects as before.
