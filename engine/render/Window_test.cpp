@@ -235,6 +235,26 @@ TEST_F(WindowTest, AFocusedFieldShowsItsCaretAfterTheTypedText) {
   EXPECT_EQ(column(5), atStart);
 }
 
+TEST_F(WindowTest, WithoutGlOnTheVideoDriverTheWindowShowsTheDrawnFramesAndSaysSo) {
+  // SDL's dummy driver has no OpenGL: the window opens all the same, shows whole frames and
+  // says once why it draws without a context of its own.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  AppConfig::Set("renderer", "3d");
+  Log::StartCapture();
+  std::string error;
+  bool open = window.Open("Quorin", kW, kH, &error);
+  int told = 0;
+  for (const std::string& line : Log::Captured()) told += line.find("[Window] no OpenGL context for the window") != std::string::npos;
+  Log::StopCapture();
+  ASSERT_TRUE(open) << error;
+  EXPECT_FALSE(window.usesOpenGL());
+  EXPECT_EQ(told, 1);
+  window.DrawAndPresent(*renderer);
+  EXPECT_FALSE(renderer->frameOverWorld());
+  EXPECT_EQ(window.framesShown(), 1);
+  EXPECT_EQ(renderer->FrameImage().GetPixel(kW / 2, kH / 2), (Color32{255, 0, 0, 255})) << "the button in the frame";
+}
+
 TEST_F(WindowTest, WithoutADisplayOpeningFailsWithAReason) {
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("DISPLAY", ":987", 1);  // no server there
