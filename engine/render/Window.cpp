@@ -156,8 +156,9 @@ bool Window::OpenGl(std::string* why) {
 
 void Window::Close() {
   if (gl_) {
-    // The layer's objects and those the renderers made in the context go before it does.
-    if (gl_->MakeCurrent()) layer_.reset();
+    // The layer's objects go in their context, then those the renderers made there (the
+    // context tells them as it goes), then the context.
+    gl_->MakeCurrent();
     layer_.reset();
     gl_.reset();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glHandle_));

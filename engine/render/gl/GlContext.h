@@ -42,7 +42,6 @@ class GlContext {
   static void RemoveGoingListener(int id);
 
   bool MakeCurrent();
-  bool isWindow() const { return static_cast<bool>(windowCurrent_); }
   const std::string& rendererName() const { return renderer_; }
   ~GlContext();
 
