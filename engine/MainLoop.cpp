@@ -3,6 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -41,7 +44,9 @@ void Guard(const char* what, Fn&& fn) {
 }
 
 // Whether the component's class replaces the base's do-nothing call `M`. GCC resolves a bound
-// pointer to a virtual member to the function the object would call; elsewhere every component
+// pointer to a virtual member to the function the object would call. Under Clang's (Itanium)
+// layout a pointer to a virtual member holds one plus its slot's offset in the class table, so
+// the object's table entry in that slot is compared with the base's. Elsewhere every component
 // is taken to have every call, which is the same behaviour at a higher cost.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
@@ -54,6 +59,23 @@ bool HasOwn(Component* c) {
   return reinterpret_cast<PhaseFn>(c->*M) != none;
 }
 #pragma GCC diagnostic pop
+#elif defined(__clang__) && !defined(_MSC_VER)
+template <void (Component::*M)()>
+bool HasOwn(Component* c) {
+  struct Representation {
+    uintptr_t ptr;
+    ptrdiff_t adj;
+  } rep;
+  static_assert(sizeof(rep) == sizeof(M));
+  const auto member = M;
+  std::memcpy(&rep, &member, sizeof rep);
+  if (!(rep.ptr & 1)) return true;  // not a table slot: take it as its own
+  const size_t slot = (rep.ptr - 1) / sizeof(void*);
+  static Component base;
+  void* const* own = *reinterpret_cast<void* const* const*>(c);
+  void* const* none = *reinterpret_cast<void* const* const*>(&base);
+  return own[slot] != none[slot];
+}
 #else
 template <void (Component::*M)()>
 bool HasOwn(Component*) {

@@ -110,9 +110,9 @@ struct Remover : Tagged {
   }
 };
 
-// Only GCC tells the loop which calls a component's class replaces; under other compilers every
-// component is walked in every phase (the same calls are made, the base's do nothing).
-#if defined(__GNUC__) && !defined(__clang__)
+// GCC and Clang tell the loop which calls a component's class replaces; under other compilers
+// every component is walked in every phase (the same calls are made, the base's do nothing).
+#if (defined(__GNUC__) && !defined(__clang__)) || (defined(__clang__) && !defined(_MSC_VER))
 constexpr size_t kSilentOnes = 1;
 #else
 constexpr size_t kSilentOnes = 0;
@@ -159,6 +159,28 @@ TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
   late3->SetEnabled(true);
   loop().RunFrame(0.02);
   EXPECT_EQ(log.back(), "late3:Late");
+}
+
+// A component whose engine base is not its class's first base: its own call is still told from
+// the base's do-nothing one.
+struct OtherBase {
+  virtual ~OtherBase() = default;
+  virtual void Foo() {}
+};
+struct SecondBaseLate : OtherBase, Tagged {
+  void LateUpdate() override { Say("Late"); }
+};
+struct SecondBaseSilent : OtherBase, Tagged {};
+
+TEST_F(MainLoopTest, ComponentsWithAnotherFirstBaseJoinOnlyTheirOwnPhases) {
+  auto go = GameObject::Create("A");
+  auto* late = go->AddComponent<SecondBaseLate>();
+  late->log = &log;
+  late->tag = "late";
+  go->AddComponent<SecondBaseSilent>()->log = &log;
+  EXPECT_EQ(loop().PhaseComponentCount(), 2u - kSilentOnes);
+  loop().RunFrames(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"late:Late", "late:Late"}));
 }
 
 TEST_F(MainLoopTest, PostedWorkRunsOnMainThreadAtFrameStart) {
