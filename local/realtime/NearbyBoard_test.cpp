@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -154,6 +158,49 @@ TEST_F(NearbyBoardTest, FurtherListenersHearMessagesBesideTheBoard) {
   ASSERT_TRUE(loop().RunUntil([&] { return profiles.size() >= 2; }, 5));
   EXPECT_EQ(heard.load(), 1);
   EXPECT_EQ(heardAfterRemoval.load(), 2);
+}
+
+TEST_F(NearbyBoardTest, AListenerRemovedDuringItsCallIsLetGoOnlyOnceTheCallHasEnded) {
+  // The owner frees what the listener reads right after removing it, so the removal must wait
+  // for a call already under way on the server's thread, and no call may start after it.
+  std::mutex m;
+  std::condition_variable cv;
+  bool inCall = false, release = false;
+  std::atomic<int> callsAfterRemoval{0};
+  std::atomic<bool> removed{false};
+  int id = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>&) {
+    if (removed) ++callsAfterRemoval;
+    if (peer == 0 || msgno != Message::MSG_REQUEST_PROFILE) return;
+    std::unique_lock lock(m);
+    inCall = true;
+    cv.notify_all();
+    cv.wait(lock, [&] { return release; });
+  });
+  board->SetProfile(2001, "Rider 2001", 70.f);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(R"({"uids":[2001]})"));
+  {
+    std::unique_lock lock(m);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return inCall; }));
+  }
+  std::atomic<bool> removalReturned{false};
+  std::thread remover([&] {
+    server.RemoveTap(id);
+    removed = true;
+    removalReturned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(removalReturned.load()) << "the listener was let go while its call went on";
+  {
+    std::lock_guard lock(m);
+    release = true;
+  }
+  cv.notify_all();
+  remover.join();
+  EXPECT_TRUE(removalReturned.load());
+  server.SendToAll(Message::MSG_RIDING_INFO_SYNC, State(2001, 300, 10'000), false);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(R"({"uids":[2001]})"));
+  ASSERT_TRUE(loop().RunUntil([&] { return profiles.size() >= 2; }, 5));  // the server goes on
+  EXPECT_EQ(callsAfterRemoval.load(), 0);
 }
 
 }  // namespace

@@ -42,6 +42,11 @@ struct LocalRealtimeServer::Impl {
   std::map<ENetPeer*, Peer> peers;  // server thread only
   int nextPeerId = 1;
 
+  // Held while listeners and the token check are called, from taking their copies to the last
+  // call: one removed or replaced is never called once RemoveTap/SetTap/SetTokenCheck has
+  // returned (they capture objects their owners free next). Taken before `m`; recursive so that
+  // a listener may add or remove listeners from its own call.
+  std::recursive_mutex tapCalls;
   mutable std::mutex m;  // guards everything below
   std::string token = "local-token";
   std::function<bool(const std::string&)> tokenCheck;  // none: only `token` is accepted
@@ -218,6 +223,7 @@ void LocalRealtimeServer::Run() {
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
         std::vector<LocalRealtimeServer::Tap> taps;
+        std::unique_lock calling(s.tapCalls);
         {
           std::lock_guard lock(s.m);
           if (s.received.size() >= 2 * LocalRealtimeServer::kKeptReceived)
@@ -335,6 +341,7 @@ void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
 }
 
 void LocalRealtimeServer::SetTokenCheck(std::function<bool(const std::string&)> check) {
+  std::lock_guard calling(impl_->tapCalls);
   std::lock_guard lock(impl_->m);
   impl_->tokenCheck = std::move(check);
 }
@@ -370,6 +377,7 @@ void LocalRealtimeServer::SetEchoStates(bool on) {
 }
 
 void LocalRealtimeServer::SetTap(Tap tap) {
+  std::lock_guard calling(impl_->tapCalls);
   std::lock_guard lock(impl_->m);
   impl_->tap = std::move(tap);
 }
@@ -388,18 +396,22 @@ int LocalRealtimeServer::AddTap(Tap tap) {
 }
 
 void LocalRealtimeServer::RemoveTap(int id) {
+  std::lock_guard calling(impl_->tapCalls);  // waits for a call in progress to end
   std::lock_guard lock(impl_->m);
   impl_->taps.erase(id);
 }
 
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
   impl_->Post([this, msgno, payload, reliable] {
-    std::vector<Tap> taps;
     {
-      std::lock_guard lock(impl_->m);
-      taps = impl_->Taps();
+      std::lock_guard calling(impl_->tapCalls);
+      std::vector<Tap> taps;
+      {
+        std::lock_guard lock(impl_->m);
+        taps = impl_->Taps();
+      }
+      for (auto& tap : taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
     }
-    for (auto& tap : taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
@@ -422,13 +434,16 @@ void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t,
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
   impl_->Post([this, entries, frame, reliable] {
     // The listeners see each entry as a message the server sent, as with single frames.
-    std::vector<Tap> taps;
     {
-      std::lock_guard lock(impl_->m);
-      taps = impl_->Taps();
+      std::lock_guard calling(impl_->tapCalls);
+      std::vector<Tap> taps;
+      {
+        std::lock_guard lock(impl_->m);
+        taps = impl_->Taps();
+      }
+      for (auto& tap : taps)
+        for (const auto& [msgno, payload] : entries) tap(0, msgno, payload);
     }
-    for (auto& tap : taps)
-      for (const auto& [msgno, payload] : entries) tap(0, msgno, payload);
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken) Impl::Send(peer, frame, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     enet_host_flush(impl_->host);
