@@ -34,6 +34,7 @@
 #include "workouts/music/MusicTrainingResultUI.h"
 #include "workouts/music/MusicTrainingUI.h"
 #include "workouts/music/ScoreManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin::app {
 namespace {
@@ -372,8 +373,8 @@ void InstallMusic() {
     if (m.matchType != MatchType::MusicWorkout || !m.workoutInfo.is_object()) return prior ? prior(m) : false;
     JoinEventManager* launcher = JoinEventManager::Instance();
     if (!launcher) return false;
-    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), m.workoutInfo.value("id", 0),
-                          m.workoutInfo.value("cid", 0)};
+    MusicWorkoutInfo info{m.workoutInfo.value("name", ""), JsonValue(m.workoutInfo, "id", 0),
+                          JsonValue(m.workoutInfo, "cid", 0)};
     if (info.id <= 0) return false;
     EnsureDownloadPage();
     auto w = Held(info);

@@ -18,6 +18,7 @@
 #include "shell/LoadingUI.h"
 #include "shell/UIManager.h"
 #include "services/voice/VoiceManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -488,23 +489,23 @@ std::string ReadSettings(const json& data, RoomSettingParse& out) {
   for (const char* key : {"type", "lines", "workouts", "otm_workouts", "open", "watch"})
     if (!list(key)) return std::string(key) + ": missing";
   for (const auto& v : *list("type"))
-    p.type.push_back({v.value("id", 0), v.value("status", 0), v.value("name", std::string())});
+    p.type.push_back({JsonValue(v, "id", 0), JsonValue(v, "status", 0), v.value("name", std::string())});
   for (const auto& v : *list("lines")) {
     BasicMatchInfo m;
-    m.id = v.value("id", 0), m.name = v.value("name", std::string()), m.distance = v.value("distance", 0);
-    m.elevation = v.value("elevation", 0.0f), m.duration = v.value("duration", 0);
+    m.id = JsonValue(v, "id", 0), m.name = v.value("name", std::string()), m.distance = JsonValue(v, "distance", 0);
+    m.elevation = v.value("elevation", 0.0f), m.duration = JsonValue(v, "duration", 0);
     if (v.contains("isSteeringFeel")) ReadFlag(v["isSteeringFeel"], m.isSteeringFeel);
     p.lines.push_back(m);
   }
   auto workouts = [&](const char* key, std::vector<BasicWorkoutsInfo>& outList) {
     for (const auto& v : *list(key))
-      outList.push_back({v.value("id", 0), v.value("name", std::string()), v.value("IF", 0.0f), v.value("TSS", 0.0f),
-                         v.value("duration", 0)});
+      outList.push_back({JsonValue(v, "id", 0), v.value("name", std::string()), v.value("IF", 0.0f),
+                         v.value("TSS", 0.0f), JsonValue(v, "duration", 0)});
   };
   workouts("workouts", p.workouts);
   workouts("otm_workouts", p.otm_workouts);
-  for (const auto& v : *list("open")) p.open.push_back({v.value("id", 0), v.value("name", std::string())});
-  for (const auto& v : *list("watch")) p.watch.push_back({v.value("id", 0), v.value("name", std::string())});
+  for (const auto& v : *list("open")) p.open.push_back({JsonValue(v, "id", 0), v.value("name", std::string())});
+  for (const auto& v : *list("watch")) p.watch.push_back({JsonValue(v, "id", 0), v.value("name", std::string())});
   out = std::move(p);
   return "";
 }

@@ -17,6 +17,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -268,7 +269,7 @@ void RoomManager::JoinRoomFromHomepage() {
 void RoomManager::CheckCode(RoomJoinType joinType, const std::string& code, std::string password, const json& data) {
   (void)code;
   if (!data.is_object()) return;
-  const int64_t type = data.value("type", 0);
+  const int64_t type = JsonValue(data, "type", 0);
   if (type != 11 && type != 16) return;
   if (PageActive(static_cast<int>(UIPageType::RoomUI)) && roomShowType == RoomShowType::HomePage) return;
   if (api::ApiCall::Machine() == ConnectMode::Rower) {

@@ -2,6 +2,7 @@
 #include "account/login/AccountUtil.h"
 #include "engine/Log.h"
 #include "rooms/RoomManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -56,18 +57,18 @@ std::string RoomManager::Restore(const json& detail, const json& settings, const
   std::map<uint32_t, RoomPlayerInfo> dic;
   try {
     d.reConnect = detail.value("reConnect", false);
-    d.eid = detail.at("eid").get<int64_t>();
-    d.rid = detail.value("rid", 0);
+    d.eid = JsonGet<int64_t>(detail.at("eid"));
+    d.rid = JsonValue(detail, "rid", 0);
     d.name = detail.value("name", std::string());
     d.type = detail.value("type", std::string());
-    d.duration = detail.value("duration", int64_t{0});
-    d.time = detail.value("time", int64_t{0});
-    d.start_at = detail.value("start_at", int64_t{0});
-    d.enroll_num = detail.value("enroll_num", 0);
+    d.duration = JsonValue(detail, "duration", int64_t{0});
+    d.time = JsonValue(detail, "time", int64_t{0});
+    d.start_at = JsonValue(detail, "start_at", int64_t{0});
+    d.enroll_num = JsonValue(detail, "enroll_num", 0);
     d.allowSpeedDevice = detail.value("allowSpeedDevice", false);
-    d.map_id = detail.at("map_id").get<uint32_t>();
+    d.map_id = JsonGet<uint32_t>(detail.at("map_id"));
     d.gvoice_node = detail.value("gvoice_node", std::string());
-    d.lines = detail.at("lines").get<std::vector<int32_t>>();
+    d.lines = JsonGet<std::vector<int32_t>>(detail.at("lines"));
     d.directions = detail.at("directions").get<std::vector<bool>>();
     d.isFitLine = detail.value("isFitLine", false);
     d.fitLineUrl = detail.value("fitLineUrl", std::string());
@@ -82,21 +83,22 @@ std::string RoomManager::Restore(const json& detail, const json& settings, const
     }
     if (detail.contains("regimentInfo") && detail["regimentInfo"].is_object()) {
       const auto& g = detail["regimentInfo"];
-      d.regimentInfo = api::RegimentDetailInfo{g.value("coach", 0u), g.value("virtualCoachID", 0u), g.value("wid", 0),
-                                               g.value("mwid", 0), g.value("type", std::string()),
-                                               g.value("difficulty", 0), g.value("chartUrl", std::string())};
+      d.regimentInfo = api::RegimentDetailInfo{JsonValue(g, "coach", 0u), JsonValue(g, "virtualCoachID", 0u),
+                                               JsonValue(g, "wid", 0), JsonValue(g, "mwid", 0),
+                                               g.value("type", std::string()),
+                                               JsonValue(g, "difficulty", 0), g.value("chartUrl", std::string())};
       d.wid = d.regimentInfo->wid;
     }
     if (settings.contains("name") && settings["name"].is_string()) s.name = settings["name"].get<std::string>();
     if (settings.contains("shopname") && settings["shopname"].is_string())
       s.shopname = settings["shopname"].get<std::string>();
-    s.type = settings.at("type").get<int64_t>();
-    s.id = settings.at("id").get<int64_t>();
-    s.open = settings.value("open", 0);
-    s.watch = settings.value("watch", 0);
-    s.limit = settings.value("limit", 0);
-    s.duration = settings.value("duration", 0);
-    s.distance = settings.value("distance", 0);
+    s.type = JsonGet<int64_t>(settings.at("type"));
+    s.id = JsonGet<int64_t>(settings.at("id"));
+    s.open = JsonValue(settings, "open", 0);
+    s.watch = JsonValue(settings, "watch", 0);
+    s.limit = JsonValue(settings, "limit", 0);
+    s.duration = JsonValue(settings, "duration", 0);
+    s.distance = JsonValue(settings, "distance", 0);
     s.elevation = settings.value("elevation", 0.0f);
     s.IF = settings.value("IF", 0.0f);
     s.TSS = settings.value("TSS", 0.0f);
@@ -112,12 +114,12 @@ std::string RoomManager::Restore(const json& detail, const json& settings, const
     if (participants.is_object())
       for (const auto& [key, v] : participants.items()) {
         RoomPlayerInfo p;
-        p.uid = v.at("uid").get<uint32_t>();
+        p.uid = JsonGet<uint32_t>(v.at("uid"));
         p.memberName = v.value("memberName", std::string());
         p.aid = v.value("aid", std::string());
         p.isReady = v.value("isReady", false);
-        p.memberType = static_cast<RoomMemberType>(v.value("memberType", 2));
-        p.order = v.value("order", 0);
+        p.memberType = static_cast<RoomMemberType>(JsonValue(v, "memberType", 2));
+        p.order = JsonValue(v, "order", 0);
         dic[p.uid] = p;
       }
   } catch (const std::exception& e) {

@@ -360,6 +360,15 @@ TEST_F(RoomManagerTest, ManifestRecordsRoundTrip) {
   EXPECT_TRUE(rooms->IsHouseowner());
   EXPECT_NE(rooms->Restore(json::object(), settings, members, false, 9, 0, 0), "");
   EXPECT_EQ(rooms->roomID, 1234);
+  // A number past 64 bits (held as a double) where an integer belongs is refused too.
+  for (const char* where : {"/detail/eid", "/detail/rid", "/detail/lines/0", "/settings/limit", "/members/8/uid"}) {
+    SCOPED_TRACE(where);
+    json records = {{"detail", detail}, {"settings", settings}, {"members", members}};
+    records[json::json_pointer(where)] = json::parse("9111111111111111111111");
+    EXPECT_NE(rooms->Restore(records["detail"], records["settings"], records["members"], false, 9, 0, 0), "");
+    EXPECT_EQ(rooms->roomID, 1234);
+    EXPECT_EQ(rooms->participantInfoDic.size(), 2u);
+  }
 }
 
 // The keypad: a fifth digit is ignored, three digits only toast, four digits join the clicked

@@ -13,6 +13,7 @@
 #include "engine/storage/Paths.h"
 #include "net/api/ProfileApi.h"
 #include "shell/GameController.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -91,11 +92,11 @@ std::optional<api::ResearchDetail> CSRCode::ParseFileText(const std::string& tex
   if (!in.is_object()) return std::nullopt;
   try {
     api::ResearchDetail d;
-    d.uid = in.at("uid").get<uint32_t>();
-    d.ridingType = in.at("ridingType").get<int>();
-    d.ridingMode = in.at("ridingMode").get<int>();
+    d.uid = JsonGet<uint32_t>(in.at("uid"));
+    d.ridingType = JsonGet<int>(in.at("ridingType"));
+    d.ridingMode = JsonGet<int>(in.at("ridingMode"));
     d.deviceJson = in.at("deviceJson").get<std::string>();
-    d.pleaseType = in.at("pleaseType").get<int>();
+    d.pleaseType = JsonGet<int>(in.at("pleaseType"));
     d.surveyContent = in.at("surveyContent").get<std::string>();
     d.userContent = in.at("userContent").get<std::string>();
     d.recordId = in.at("recordId").get<std::string>();

@@ -7,6 +7,7 @@
 #include "net/http/ServerConfig.h"
 #include "net/http/TaskableHTTP.h"
 #include "shell/GameController.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -16,7 +17,7 @@ using ojson = nlohmann::ordered_json;
 namespace {
 
 int Int(const json& o, const char* k) {
-  if (!o.is_object() || !o.contains(k) || !o[k].is_number()) return 0;
+  if (!o.is_object() || !o.contains(k) || !o[k].is_number() || !JsonFits<int>(o[k])) return 0;
   return o[k].get<int>();
 }
 std::string Str(const json& o, const char* k) {

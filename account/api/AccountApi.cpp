@@ -29,6 +29,7 @@
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -225,14 +226,14 @@ void AccountApi::EmailRegister(const std::string& email, const std::string& firs
 
 void AccountApi::ApplyPlatformConfig(const nlohmann::json& data) {
   auto& p = data.at("protocol");
-  Util::protocolInfo.lastVersion = p.at("last_version").get<int>();
+  Util::protocolInfo.lastVersion = JsonGet<int>(p.at("last_version"));
   Util::protocolInfo.privacyUrl = p.value("privacy_url", "");
   Util::protocolInfo.serverUrl = p.value("server_url", "");
   if (auto* gc = GameController::manager) {
     try {
       auto& v = data.at("visitor_mode");
       gc->haveGuest = v.at("is_show").get<bool>();
-      gc->guestUid = v.at("uid").get<uint32_t>();
+      gc->guestUid = JsonGet<uint32_t>(v.at("uid"));
       gc->guestToken = v.at("token").get<std::string>();
     } catch (const std::exception& e) {
       gc->haveGuest = false;
@@ -244,7 +245,7 @@ void AccountApi::ApplyPlatformConfig(const nlohmann::json& data) {
     for (auto& c : data["mobile_message_support_countries"]) {
       if (!c.is_object()) continue;
       PhoneInfo info;
-      info.length = c.value("length", 0);
+      info.length = JsonValue(c, "length", 0);
       info.country = c.value("country", "");
       info.tac = c.value("tac", "");
       list.push_back(info);

@@ -24,6 +24,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -335,11 +336,11 @@ void AccountApi::CompleteUserInfo(std::string body, Success success) {
         sync_messages::Birthday birthday;
         birthday.ParseString(data.at("birthday").get<std::string>());
         float weight = data.at("weight").get<float>();
-        int32_t height = data.at("height").get<int32_t>();
+        int32_t height = JsonGet<int32_t>(data.at("height"));
         std::string nickname = data.at("nickname").get<std::string>();
         std::string country = data.at("country").get<std::string>();
-        int32_t sex = data.at("sex").get<int32_t>();
-        uint32_t skin = data.at("skin").get<uint32_t>();
+        int32_t sex = JsonGet<int32_t>(data.at("sex"));
+        uint32_t skin = JsonGet<uint32_t>(data.at("skin"));
         float ftp = data.at("FTP").get<float>();
         const json& bike = data.at("bicycle");
         sync_messages::UserEquipmentInfo e;

@@ -8,6 +8,7 @@
 #include "foundation/StringExtension.h"
 #include "foundation/UtilTables.h"
 #include "net/session/NetworkController.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -122,7 +123,7 @@ void LoginData::UpdateServerListRequest(const nlohmann::json& data) {
     Util::delayList.clear();
     if (data.contains("threshold") && data["threshold"].is_array())
       for (auto& t : data["threshold"])
-        if (t.is_number()) Util::delayList.push_back(t.get<uint32_t>());
+        if (auto ms = JsonInteger<uint32_t>(t)) Util::delayList.push_back(*ms);
   } catch (const std::exception& e) {
     engine::Log::Error("[Account] node list unreadable: ", e.what());
     st.serverList.clear();

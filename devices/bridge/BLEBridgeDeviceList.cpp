@@ -8,6 +8,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -106,10 +107,10 @@ void BLEBridge::RestoreLastConnectedDevice() {
     if (!list.is_array()) throw std::runtime_error("device list is not an array");
     for (const auto& e : list) {
       if (!e.is_object()) throw std::runtime_error("device entry is not an object");
-      int index = e.at("index").get<int>();
+      int index = JsonGet<int>(e.at("index"));
       std::string name = e.at("name").get<std::string>();
       std::string uuid = e.at("uuid").get<std::string>();
-      int refCount = e.at("refCount").get<int>();
+      int refCount = JsonGet<int>(e.at("refCount"));
       if (index < 0 || index >= kBLETypeCount) throw std::runtime_error("slot index out of range");
       if (e.contains("currentSearchType") && e["currentSearchType"].is_number_integer())
         CurrentScanDeviceType = e["currentSearchType"].get<int>();

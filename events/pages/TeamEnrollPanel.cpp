@@ -14,6 +14,7 @@
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "services/SystemCopyBuffer.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -213,7 +214,7 @@ void TeamEnrollPanel::EnrollMatch(const std::string& omid, const std::string& ei
         const json r = *reply;
         hide();
         if (!r.is_object()) return;
-        const int64_t serverCode = r.value("code", int64_t{0});
+        const int64_t serverCode = JsonValue(r, "code", int64_t{0});
         if (serverCode == 200) return;
         auto* gc = GameController::manager;
         if (serverCode == 599 && gc && !gc->bGuestLogined) {

@@ -10,6 +10,7 @@
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 namespace {
@@ -20,6 +21,9 @@ template <typename T>
 bool Num(const json& o, const char* key, T& out) {
   auto it = o.find(key);
   if (it == o.end() || !it->is_number()) return false;
+  if constexpr (JsonIntegerType<T>) {
+    if (!JsonFits<T>(*it)) return false;
+  }
   out = it->get<T>();
   return true;
 }

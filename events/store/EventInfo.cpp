@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 namespace {
@@ -329,14 +330,29 @@ std::string EventParse::ParseDetail(const json& data, EventInfo& e) {
                                                   X(is_shop) X(badge) X(team_owner) X(event_logo) \
                                                       X(stage) X(label)
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(Enrolledinfo, _id, mid, is_team, team_name)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(MatchEventInfo, overDistance, distance, elevation,
-                                                leastTime, startDistance)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RegimentEventInfo, coach, virtualCoachID, wid, mwid,
-                                                type, difficulty, chartUrl)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RaceClimbInfo, name, position, slop, slop_level, no,
-                                                distance, elevation, avg_ele)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(RaceStopInfo, name, position)
+// The blocks as JSON objects, member by name; a member missing on reading keeps its default, and
+// an integer member refuses a number it cannot hold (as the plain fields do).
+#define QUORIN_BLOCK_TO(f) j[#f] = v.f;
+#define QUORIN_BLOCK_FROM(f) \
+  if (auto it = j.find(#f); it != j.end()) JsonGetTo(*it, v.f);
+#define QUORIN_EVENT_BLOCK(Type, ...)                                           \
+  inline void to_json(json& j, const Type& v) {                                  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(QUORIN_BLOCK_TO, __VA_ARGS__))      \
+  }                                                                              \
+  inline void from_json(const json& j, Type& v) {                                \
+    if (!j.is_object()) throw json::type_error::create(306, #Type ": not an object", &j); \
+    v = Type{};                                                                  \
+    NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(QUORIN_BLOCK_FROM, __VA_ARGS__))    \
+  }
+
+QUORIN_EVENT_BLOCK(Enrolledinfo, _id, mid, is_team, team_name)
+QUORIN_EVENT_BLOCK(MatchEventInfo, overDistance, distance, elevation, leastTime, startDistance)
+QUORIN_EVENT_BLOCK(RegimentEventInfo, coach, virtualCoachID, wid, mwid, type, difficulty, chartUrl)
+QUORIN_EVENT_BLOCK(RaceClimbInfo, name, position, slop, slop_level, no, distance, elevation, avg_ele)
+QUORIN_EVENT_BLOCK(RaceStopInfo, name, position)
+#undef QUORIN_EVENT_BLOCK
+#undef QUORIN_BLOCK_FROM
+#undef QUORIN_BLOCK_TO
 
 json EventInfo::ToJson() const {
   json j;
@@ -356,7 +372,7 @@ std::string EventInfo::FromJson(const json& j, EventInfo& out) {
   EventInfo e;
   try {
 #define QUORIN_GET(f) \
-  if (auto it = j.find(#f); it != j.end() && !it->is_null()) it->get_to(e.f);
+  if (auto it = j.find(#f); it != j.end() && !it->is_null()) JsonGetTo(*it, e.f);
     QUORIN_EVENT_FIELDS(QUORIN_GET)
 #undef QUORIN_GET
     if (auto it = j.find("enrolled_info"); it != j.end() && it->is_object())

@@ -7,6 +7,7 @@
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/RootManagers.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 namespace {
@@ -298,7 +299,7 @@ void EventManager::ParseEnrollMembers(const json& member) {
   if (parseOneMember) {
     if (!parseOneMember(member, uid, kept)) return;
   } else {
-    uid = static_cast<uint32_t>(member.value("uid", int64_t{0}));
+    uid = static_cast<uint32_t>(JsonValue(member, "uid", int64_t{0}));
   }
   enrollMembersDict[uid] = std::move(kept);
 }

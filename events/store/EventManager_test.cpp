@@ -321,6 +321,49 @@ TEST_F(EventStoreTest, SelectedEventSurvivesTheResumeManifest) {
   EXPECT_NE(restored.RestoreSelected(nlohmann::json(nullptr)), "");
 }
 
+// Numbers past 64 bits are held as doubles; a stored record or reply carrying one where an
+// integer belongs is refused with its error, and what the store holds stays as it was.
+TEST_F(EventStoreTest, NumbersTooLargeForTheirFieldAreRefused) {
+  ASSERT_EQ(em.ParseOneEvent(Detail(40, "match")), "");
+  const json record = em.GetEventInfoById(40)->ToJson();
+  auto with = [&](const char* path, const char* number) {
+    json j = record;
+    j[json::json_pointer(path)] = json::parse(number);
+    return j;
+  };
+  const json refused[] = {
+      json::parse(R"({"eid":9111111111111111111111})"),  // as a fuzzer found it
+      with("/eid", "2147483648.0"),
+      with("/start_at", "-1e30"),
+      with("/map_id", "-1.0"),
+      with("/lines/1", "1e10"),
+      with("/narraters/0", "5e9"),
+      with("/enrolled_info/mid", "1e19"),
+      with("/regimentInfo", R"({"wid": 3e9})"),
+      with("/stopInfos", R"([{"position": 1e100}])"),
+  };
+  for (const json& j : refused) {
+    SCOPED_TRACE(j.dump());
+    EventInfo back = *em.GetEventInfoById(40);
+    EXPECT_NE(EventInfo::FromJson(j, back), "");
+    EXPECT_EQ(back.ToJson(), record);  // left as it was
+    EventManager restored;
+    EXPECT_NE(restored.RestoreSelected(j), "");
+    EXPECT_FALSE(restored.selectedInfo);
+    EXPECT_TRUE(restored.globalEventDict.empty());
+  }
+  // A whole number written as a double still reads as the integer.
+  EventInfo back;
+  ASSERT_EQ(EventInfo::FromJson(with("/eid", "41.0"), back), "");
+  EXPECT_EQ(back.eid, 41);
+
+  json reply = Detail(40, "match");
+  reply["eid"] = json::parse("9111111111111111111111");
+  EXPECT_NE(em.ParseOneEvent(reply), "");
+  EXPECT_EQ(em.GetEventInfoById(40)->ToJson(), record);
+  EXPECT_EQ(em.globalEventDict.size(), 1u);
+}
+
 // The session's last read event never replaces the selected one: only the selected event's
 // own record refreshes it, and an event the rider opened is selected by its id.
 TEST_F(EventStoreTest, AdoptedRecordsReplaceOnlyTheSelectedEvent) {

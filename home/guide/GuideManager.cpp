@@ -11,6 +11,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/RootManagers.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -29,7 +30,7 @@ T Req(const json& j, const char* key) {
 GuideBtnInfo ReadBtn(const json& j, bool withText) {
   GuideBtnInfo b;
   if (withText) b.text = Req<std::string>(j, "text");
-  b.toIndex = static_cast<int>(Req<double>(j, "toIndex"));
+  b.toIndex = JsonGet<int>(j.at("toIndex"));
   return b;
 }
 
@@ -59,7 +60,7 @@ std::shared_ptr<GuideBaseInfo> ReadElement(const json& e) {
     t->anchor = e.value("anchor", std::string());
     t->startTime = Req<float>(e, "startTime");
     t->endTime = Req<float>(e, "endTime");
-    t->toIndex = static_cast<int>(Req<double>(e, "toIndex"));
+    t->toIndex = JsonGet<int>(e.at("toIndex"));
     out = t;
   } else if (type == GuideType::outline || type == GuideType::withoutOutline) {
     auto o = std::make_shared<GuideOutlineInfo>();
@@ -75,12 +76,12 @@ std::shared_ptr<GuideBaseInfo> ReadElement(const json& e) {
     out = i;
   } else if (type == GuideType::continueBtn) {
     auto c = std::make_shared<GuideContinueBtnInfo>();
-    c->toIndex = static_cast<int>(Req<double>(e, "toIndex"));
+    c->toIndex = JsonGet<int>(e.at("toIndex"));
     out = c;
   } else if (type == GuideType::skipBtn) {
     auto s = std::make_shared<GuideSkipBtnInfo>();
     s->showText = Req<std::string>(e, "showText");
-    s->toIndex = static_cast<int>(Req<double>(e, "toIndex"));
+    s->toIndex = JsonGet<int>(e.at("toIndex"));
     out = s;
   } else if (type == GuideType::arrow) {
     auto a = std::make_shared<GuideArrowInfo>();
@@ -107,14 +108,14 @@ std::string ParseGuideSteps(std::string_view text, std::vector<GuideInfo>& out) 
     const json& s = doc[k];
     try {
       GuideInfo info;
-      info.id = static_cast<int>(Req<double>(s, "id"));
+      info.id = JsonGet<int>(s.at("id"));
       for (const json& e : s.at("content"))
         if (auto el = ReadElement(e)) info.detailInfos.push_back(std::move(el));
       bool hasAddress = s.contains("address");
       if (hasAddress)
         for (const json& a : s.at("address"))
           info.addressInfos.push_back(
-              {Req<std::string>(a, "name"), static_cast<int>(Req<double>(a, "toIndex"))});
+              {Req<std::string>(a, "name"), JsonGet<int>(a.at("toIndex"))});
       info.canHandle = s.contains("canHandle") ? Req<bool>(s, "canHandle") : hasAddress;
       info.canChoose = s.contains("canChoose") ? Req<bool>(s, "canChoose") : false;
       out.push_back(std::move(info));

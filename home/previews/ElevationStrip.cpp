@@ -14,6 +14,7 @@
 #include "home/previews/RouteMinTrace.h"
 #include "ride/routes/RouteAssets.h"
 #include "shell/SceneFlow.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -35,9 +36,9 @@ std::optional<ElevationInfo> ElevationInfo::FromJson(const std::string& text) {
   if (!j.is_object()) return std::nullopt;
   try {
     ElevationInfo info;
-    info.roadId = j.at("roadId").get<int32_t>();
+    info.roadId = JsonGet<int32_t>(j.at("roadId"));
     info.prefix = j.value("prefix", std::string());
-    info.elevationCount = j.at("elevationCount").get<int32_t>();
+    info.elevationCount = JsonGet<int32_t>(j.at("elevationCount"));
     info.minElevation = j.at("minElevation").get<float>();
     info.maxElevation = j.at("maxElevation").get<float>();
     auto png = StringUtils::FromBase64URLSafe(j.at("tex").get<std::string>());

@@ -20,6 +20,7 @@
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
 #include "services/OutsideApps.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -57,7 +58,7 @@ InfoConfirmAlert* Confirm() { return GameController::manager ? GameController::m
 int64_t Int(const json& j, const char* key) {
   auto it = j.find(key);
   if (it == j.end()) return 0;
-  if (it->is_number()) return it->get<int64_t>();
+  if (it->is_number()) return JsonInteger<int64_t>(*it).value_or(0);
   if (it->is_string()) {
     try {
       return std::stoll(it->get<std::string>());

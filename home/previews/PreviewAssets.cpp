@@ -9,6 +9,7 @@
 
 #include "ride/routes/RouteAssets.h"
 #include "shell/SceneFlow.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin::PreviewAssets {
 
@@ -180,12 +181,12 @@ std::shared_ptr<engine::GameObject> MiniMapFromJson(const std::string& text, eng
     }
     std::string prefix = j.value("prefix", std::string());
     for (const auto& t : j["traces"]) {
-      auto tgo = engine::GameObject::Create("Trace" + std::to_string(t.at("roadId").get<int>()), go.get());
+      auto tgo = engine::GameObject::Create("Trace" + std::to_string(JsonGet<int>(t.at("roadId"))), go.get());
       auto* trace = tgo->AddComponent<RouteMinTrace>();
-      trace->roadId = t.at("roadId").get<int32_t>();
+      trace->roadId = JsonGet<int32_t>(t.at("roadId"));
       trace->prefix = prefix;
       trace->totalDistance = t.value("totalDistance", 0.0f);
-      trace->elevationCount = t.value("elevationCount", 0);
+      trace->elevationCount = JsonValue(t, "elevationCount", 0);
       trace->minElevation = t.value("minElevation", 0.0f);
       trace->maxElevation = t.value("maxElevation", 0.0f);
       for (const auto& p : t.at("points")) trace->render.points.push_back({p.at(0).get<float>(), p.at(1).get<float>(), p.at(2).get<float>()});

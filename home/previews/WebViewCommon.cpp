@@ -25,6 +25,7 @@
 #include "services/OutsideApps.h"
 #include "services/PermissionUtils.h"
 #include "services/PermissionsState.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -99,7 +100,7 @@ std::optional<WebViewPay> WebViewPay::Parse(const std::string& text) {
     p.prepayid = j.value("prepayid", "");
     p.noncestr = j.value("noncestr", "");
     const auto& ts = j.at("timestamp");
-    p.timestamp = ts.is_string() ? std::stoll(ts.get<std::string>()) : ts.get<int64_t>();
+    p.timestamp = ts.is_string() ? std::stoll(ts.get<std::string>()) : JsonGet<int64_t>(ts);
     p.package = j.value("package", "");
     p.sign = j.value("sign", "");
     return p;

@@ -24,6 +24,7 @@
 #include "net/session/SessionExit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -83,7 +84,8 @@ bool FlagOr(const json& raw, const char* key, bool fallback) {
 }
 // start_at and matchInfo {distance, overDistance} of an event or room detail.
 void ReadRaceFacts(const json& raw, api::RaceResultInputs& in) {
-  if (const json* s = Member(raw, "start_at"); s && s->is_number()) in.startAtS = s->get<int64_t>();
+  if (const json* s = Member(raw, "start_at"); s && s->is_number() && JsonFits<int64_t>(*s))
+    in.startAtS = s->get<int64_t>();
   if (const json* m = Member(raw, "matchInfo"); m && m->is_object()) {
     if (const json* d = Member(*m, "distance"); d && d->is_number()) in.raceDistance = d->get<float>();
     if (const json* o = Member(*m, "overDistance"); o && o->is_number()) in.overDistance = o->get<float>();

@@ -15,6 +15,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 namespace {
@@ -35,7 +36,7 @@ engine::Task<bool> DefaultPlatformConfig() {
   if (r.code() != 200 || !r.serverData.is_object()) co_return false;
   try {
     const json& p = r.serverData.at("protocol");
-    Util::protocolInfo.lastVersion = p.at("last_version").get<int>();
+    Util::protocolInfo.lastVersion = JsonGet<int>(p.at("last_version"));
     Util::protocolInfo.privacyUrl = p.value("privacy_url", "");
     Util::protocolInfo.serverUrl = p.value("server_url", "");
   } catch (const std::exception& e) {
@@ -168,7 +169,7 @@ engine::Task<bool> LoginGate::CheckUpgrade() {
     downloadResUI->SetText("");
     engine::Log::Info(up.serverData.dump());
     const json& d = up.serverData;
-    forced = d.at("is_force_update").get<int>() >= 1;
+    forced = JsonGet<int>(d.at("is_force_update")) >= 1;
     const json& info = d.at("update_info");
     primary = info.at("android_url_primary").get<std::string>();
     secondary = info.at("android_url_secondary").get<std::string>();

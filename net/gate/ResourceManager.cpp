@@ -10,6 +10,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 namespace {
@@ -36,8 +37,8 @@ engine::Task<bool> ResourceManager::NeedUpgradeForPC() {
   if (r.hasError() || !r.serverData.is_object()) co_return false;
   engine::Log::Info(r.serverData.dump());
   try {
-    if (r.serverData.at("is_force_update").get<int>() < 1) co_return false;
-    co_return NewerThanApp(r.serverData.at("version_id").get<int64_t>(), GameController::appVersion);
+    if (JsonGet<int>(r.serverData.at("is_force_update")) < 1) co_return false;
+    co_return NewerThanApp(JsonGet<int64_t>(r.serverData.at("version_id")), GameController::appVersion);
   } catch (const std::exception& e) {
     engine::Log::Warning("NeedUpgradeForPC: ", e.what());
     co_return false;
@@ -101,8 +102,8 @@ bool ResourceManager::IsMaintenance(const TaskableAccessResult& r) {
 }
 
 std::string ResourceManager::MaintenanceContent(const std::string& templateText, const nlohmann::json& data) {
-  int64_t shutdownAt = data.value("shutdown_at", int64_t{0});
-  int64_t last = data.value("last", int64_t{0});
+  int64_t shutdownAt = JsonValue(data, "shutdown_at", int64_t{0});
+  int64_t last = JsonValue(data, "last", int64_t{0});
   std::time_t t = static_cast<std::time_t>(shutdownAt);
   std::tm tm{};
   gmtime_r(&t, &tm);

@@ -1,4 +1,5 @@
 #include "net/realtime/SessionMessages.h"
+#include "foundation/JsonNumbers.h"
 
 #include <limits>
 #include <stdexcept>
@@ -54,8 +55,11 @@ void ReadConverted(const json& obj, const char* key, T& field) {
     if (!it->is_number()) throw std::runtime_error(std::string("\"") + key + "\" is not a number");
     double d = it->get<double>();
     if constexpr (std::is_integral_v<T>) {
-      if (!(d >= static_cast<double>(std::numeric_limits<T>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<T>::max())))
+      // A double must have its whole part within T (the largest int64 as a double is already
+      // past it); an integer within T's range as a double is cut as get<T>() cuts it.
+      if (it->is_number_float() ? !DoubleFitsInteger<T>(d)
+                                : !(d >= static_cast<double>(std::numeric_limits<T>::min()) &&
+                                    d <= static_cast<double>(std::numeric_limits<T>::max())))
         throw std::runtime_error(std::string("\"") + key + "\" out of range");
       field = it->is_number_float() ? static_cast<T>(d) : it->get<T>();
     } else {

@@ -15,6 +15,7 @@
 #include "records/upload/ObjectStorageClient.h"
 #include "records/upload/UploadSupport.h"
 #include "shell/GameController.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -324,7 +325,7 @@ void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
       std::string rank = j.contains("rankString") && j["rankString"].is_string() ? j["rankString"].get<std::string>() : "";
       bool accepted = j.value("maniAccepted", false), stored = j.value("stAccepted", false);
       bool sent = j.value("maniSent", false);
-      bool done = SaveRidingInfoToServer(static_cast<MatchType>(j.at("matchType").get<int>()), path,
+      bool done = SaveRidingInfoToServer(static_cast<MatchType>(JsonGet<int>(j.at("matchType"))), path,
                                          j.at("stFilePath").get<std::string>(), j.at("mani").get<std::string>(), rank,
                                          accepted, stored, sent);
       if (done && !name.empty() && name[0] != 'N')

@@ -13,6 +13,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/JsonNumbers.h"
 
 namespace quorin {
 
@@ -23,7 +24,7 @@ namespace {
 constexpr int64_t kTicksAtUnixEpoch = 621355968000000000LL;
 
 int64_t Int(const nlohmann::json& j, const char* key) {
-  if (!j.is_object() || !j.contains(key) || !j[key].is_number()) return 0;
+  if (!j.is_object() || !j.contains(key) || !j[key].is_number() || !JsonFits<int64_t>(j[key])) return 0;
   return j[key].get<int64_t>();
 }
 

@@ -1,4 +1,5 @@
 #include "ride/routes/RouteWorld.h"
+#include "foundation/JsonNumbers.h"
 
 #include <nlohmann/json.hpp>
 #include <set>
@@ -62,7 +63,7 @@ std::optional<WorldScene> WorldScene::Parse(const std::string& text, std::string
                                        : RoadType::UpAndDown;
       road.connector = r.value("connector", false);
       road.shouldRevert = r.value("shouldRevert", false);
-      road.resolution = std::clamp(r.value("resolution", 10), 1, 1000);
+      road.resolution = std::clamp(JsonValue(r, "resolution", 10), 1, 1000);
       if (!ReadLinks(r, "forward", road.forward) || !ReadLinks(r, "backward", road.backward))
         return fail("road " + std::to_string(road.id) + " has a malformed link list");
       for (const char* key : {"points", "sidePoints"}) {
