@@ -15,6 +15,7 @@
 #include "net/proto/Profile.pb.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/LinkTraffic.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -82,6 +83,9 @@ TEST_F(NearbyBoardTest, ARiderGetsTheBoardOnceASecondFarthestFirst) {
   // Two scripted riders pass through the server, then the rider's own states.
   server.SendToAll(Message::MSG_RIDING_INFO_SYNC, State(2001, 300, 10'000), false);
   server.SendToAll(Message::MSG_RIDING_INFO_SYNC, State(2002, 100, 10'000), false);
+  // The server takes its posted sends before the packets of its next round: the scripted
+  // riders are on the board before the rider's own state arrives.
+  ASSERT_TRUE(loop().RunUntil([] { return quorinnet::LinkTraffic::serverCommands.load() == 0; }, 5));
   Own(200, 10'100);
   ASSERT_TRUE(loop().RunUntil([&] { return !lists.empty() && !tops.empty(); }, 5));
   Own(210, 10'600);  // the same server second: no second list
