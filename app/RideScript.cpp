@@ -638,9 +638,11 @@ class Runner {
   // room's participant list gives them; their states go out each second of the ride.
   void AddScriptedPeers() {
     auto* gc = GameController::manager;
-    if (!opt_.peers || !gc || !peers_.empty()) return;
-    peers_.push_back({2001, 7.5f, 60, 190, {}});
-    peers_.push_back({2002, 9.0f, 20, 280, {}});
+    if (!opt_.peers || !gc) return;
+    if (peers_.empty()) {
+      peers_.push_back({2001, 7.5f, 60, 190, {}});
+      peers_.push_back({2002, 9.0f, 20, 280, {}});
+    }
     for (auto& p : peers_) {
       sync_messages::UserInfo u;
       u.id = p.id;

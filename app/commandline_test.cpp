@@ -5,6 +5,7 @@
 // The options that take riders away leave the rider alone on the road.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -152,6 +153,27 @@ TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Actions, CommandLineActionTest, ::testing::ValuesIn(Actions()),
                          [](const ::testing::TestParamInfo<ActionCase>& i) { return std::string(i.param.name); });
+
+// A rider rides twice in one sitting: the second free ride, back from the home page, has the
+// scripted riders on the road again (their room records are given anew for each ride, as the
+// room's participant list gives them).
+class CommandLineTwoRidesTest : public testing::DataDirTest {};
+
+TEST_F(CommandLineTwoRidesTest, ASecondFreeRideInOneRunHasTheScriptedRidersAgain) {
+  CommandRun run({"--local-services", "--data-dir", data().Path(), "--quiet", "--script",
+                  "signin; connect; freeride; start; ride 1; finish; freeride; start; ride 1; finish"});
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  const std::string go = "countdown 3, 2, 1, GO";
+  const size_t first = run.out.find(go);
+  ASSERT_NE(first, std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(go, first + 1), std::string::npos) << "one ride only:\n" << run.out;
+  EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
+  ASSERT_EQ(run.othersEachSecond.size(), 120u);
+  size_t othersInSecondRide = 0;
+  for (size_t i = 60; i < run.othersEachSecond.size(); ++i)
+    othersInSecondRide = std::max(othersInSecondRide, run.othersEachSecond[i]);
+  EXPECT_GE(othersInSecondRide, 2u) << "the scripted riders were missing from the second ride";
+}
 
 // The options that take riders away: without them the scripted riders and the bots share the
 // road; with them the rider rides alone, on the printed lines and in the ride.
