@@ -615,6 +615,7 @@ class Runner {
       if (bike.empty()) return Fail("connect", std::string("the ") + kind + " spinning bike was not found in the scan");
       std::string heart = connect(BLEType::Heart, kSimHeartRate);
       if (heart.empty()) return Fail("connect", std::string("the ") + kind + " heart-rate strap was not found in the scan");
+      if (bluez) RunUntilAnswered([&] { return hub_->GetHeartRate() > 0; }, 10);
       out_ << "connected spinning bike " << bike << " and heart-rate strap " << heart << "\n";
       return true;
     }
@@ -630,6 +631,9 @@ class Runner {
       return Fail("connect", std::string("the ") + kind + " cadence sensor was not found in the scan");
     if (!hub_->SetDefaultPowerDevice(ToInt(BLEType::Power)))
       return Fail("connect", "the power meter could not be made the power source");
+    // A real stack's first readings come in their own time, however fast the ride's clock runs:
+    // as a rider waits for the numbers to show, the ride goes on once the devices are heard.
+    if (bluez) RunUntilAnswered([&] { return hub_->GetPower() > 0 && hub_->GetHeartRate() > 0; }, 10);
     out_ << "connected trainer " << trainer << ", power meter " << meter << " and heart-rate strap " << strap << "\n";
     return true;
   }

@@ -366,6 +366,9 @@ bool MainLoop::RunUntil(const std::function<bool()>& done, double wallSeconds) {
   while (!done()) {
     if (std::chrono::steady_clock::now() >= deadline) return done();
     RunFrame();
+    // With settle checks the next frame waits by itself for the outside work they watch, so
+    // idling here would only slow the run down.
+    if (!SettleState().checks.empty()) continue;
     std::unique_lock lock(Queue().mutex);
     if (Queue().items.empty())
       Queue().cv.wait_for(lock, std::chrono::milliseconds(1), [] { return !Queue().items.empty(); });

@@ -34,7 +34,8 @@ class MainLoop {
   // Runs frames until `seconds` of unscaled virtual time have passed.
   void RunFor(double seconds);
   // Runs frames until `done` returns true or `wallSeconds` of real time pass (for tests that
-  // wait on real sockets). Between frames it waits for posted work, never longer than 1 ms.
+  // wait on real sockets). Between frames it waits for posted work, never longer than 1 ms,
+  // unless settle checks are installed (each frame then waits for the work they watch).
   // Returns done().
   bool RunUntil(const std::function<bool()>& done, double wallSeconds);
   // As RunUntil, but the frames take no virtual time: what follows the wait starts at the same

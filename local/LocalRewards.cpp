@@ -241,9 +241,11 @@ void AddLocalMedalArt(engine::AssetBuilder& b) {
   b.Bundle("medal_items", {"medal"});
   State& s = Ready();
   std::lock_guard lock(s.mu);
+  // Every medal wears the same two pictures: drawn once each.
+  const std::string owned = MedalPng(LocalRewardsFixture::kArtOwned), locked = MedalPng(LocalRewardsFixture::kArtLocked);
   for (const auto& m : s.medals) {
-    b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", MedalPng(LocalRewardsFixture::kArtOwned));
-    b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", MedalPng(LocalRewardsFixture::kArtLocked));
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", owned);
+    b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", locked);
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -154,6 +157,16 @@ bool QuorinSTManager::IsInside(const std::string& path, const std::string& folde
   return !rel.empty() && *rel.begin() != ".." && rel != ".";
 }
 
+// A whole number written by SetString, if the text is one.
+static std::optional<int64_t> ParseLong(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return std::nullopt;
+  return v;
+}
+
 std::string FormatRecordTime(int64_t unixMs) {
   std::time_t secs = static_cast<std::time_t>(unixMs / 1000);
   std::tm tm{};
@@ -239,7 +252,16 @@ std::unique_ptr<QuorinSTEncoder> QuorinSTManager::CreateEncoder(const std::strin
   }
   ConnectMode mode = CurrentConnectMode();
   startStamp = start;
-  fileName = std::string(Prefix(mode)) + uid + "-" + FormatRecordTime(start) + "-log.st";
+  // The name carries the start to the second. Two rides begun within one second (a scripted
+  // run, a ride started again at once) would share it, and the second would overwrite the first
+  // on disk or on the server: a name is never given twice, the later ride's is a second on.
+  const std::string lastKey = "record_name_second_" + uid;
+  int64_t second = start / 1000;
+  if (auto last = ParseLong(engine::KeyValueStore::Get().GetString(lastKey, ""))) second = std::max(second, *last + 1);
+  auto nameAt = [&](int64_t s) { return std::string(Prefix(mode)) + uid + "-" + FormatRecordTime(s * 1000) + "-log.st"; };
+  while (fs::exists(fs::path(baseDir) / nameAt(second), ec)) ++second;
+  engine::KeyValueStore::Get().SetString(lastKey, std::to_string(second));
+  fileName = nameAt(second);
   FullName((fs::path(baseDir) / fileName).string());
   std::string err;
   auto file = RecordFile::Open(fullName_, RecordFile::Mode::Create, &err);

@@ -46,6 +46,31 @@ TEST_F(SessionTest, NewFileNamesHeaderAndManifestByMachine) {
   EXPECT_EQ(FormatRecordTime(nowMs).size(), 19u);
 }
 
+// Rides begun within one second each get a name of their own: the earlier file is not
+// overwritten, and a name whose file went (uploaded) is not given again either.
+TEST_F(SessionTest, RidesBegunWithinOneSecondNeverShareARecordName) {
+  std::vector<std::string> names;
+  std::vector<uint8_t> firstBytes;
+  std::string firstPath;
+  for (int ride = 0; ride < 3; ++ride) {
+    QuorinSTManager man;
+    ASSERT_TRUE(man.Init("123456", nowMs + ride * 300));  // three starts within 0.6 s
+    names.push_back(man.fileName);
+    man.EnSureFileClosed();
+    if (ride == 0) {
+      firstPath = man.FullName();
+      firstBytes = ReadAll(firstPath);
+    }
+    if (ride == 1) {
+      EXPECT_EQ(ReadAll(firstPath), firstBytes) << "the first ride's file was written over";
+      fs::remove(firstPath);  // the first ride uploaded and gone from disk
+    }
+  }
+  EXPECT_EQ(names[0], "MATCH_123456-" + FormatRecordTime(nowMs) + "-log.st");
+  EXPECT_EQ(names[1], "MATCH_123456-" + FormatRecordTime(nowMs + 1000) + "-log.st");
+  EXPECT_EQ(names[2], "MATCH_123456-" + FormatRecordTime(nowMs + 2000) + "-log.st");
+}
+
 TEST_F(SessionTest, InitFailsWithoutAWritableFolder) {
   engine::Log::StartCapture();
   fs::create_directories(RiderFolder());

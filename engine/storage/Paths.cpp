@@ -26,12 +26,37 @@ const AppConfig::Setting& CacheDir() {
   return s;
 }
 
-std::string UserFolder(const char* xdgVar, const char* homeFallback) {
-  const char* xdg = std::getenv(xdgVar);
+std::string MakeUserFolder(const char* xdg, const char* home, const char* homeFallback) {
   if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "quorin").string();
-  const char* home = std::getenv("HOME");
   if (home && *home) return (fs::path(home) / homeFallback / "quorin").string();
   return (fs::temp_directory_path() / "quorin").string();
+}
+
+std::string UserFolder(const char* xdgVar, const char* homeFallback) {
+  const char* xdg = std::getenv(xdgVar);
+  const char* home = std::getenv("HOME");
+  // Asked on every key-value read while no data folder is set (some each frame): the folder is
+  // made again only when a variable it comes from reads otherwise.
+  struct Memo {
+    std::string var, xdg, home, folder;
+    bool xdgSet = false, homeSet = false;
+  };
+  thread_local Memo memos[2];
+  Memo* memo = nullptr;
+  for (Memo& m : memos)
+    if (m.var == xdgVar || m.var.empty()) {
+      memo = &m;
+      break;
+    }
+  auto same = [](bool set, const std::string& kept, const char* now) { return now ? set && kept == now : !set; };
+  if (memo && memo->var == xdgVar && same(memo->xdgSet, memo->xdg, xdg) && same(memo->homeSet, memo->home, home))
+    return memo->folder;
+  std::string folder = MakeUserFolder(xdg, home, homeFallback);
+  const bool fromTemp = !(xdg && *xdg && fs::path(xdg).is_absolute()) && !(home && *home);  // TMPDIR is not kept
+  if (memo && !fromTemp) {
+    *memo = Memo{xdgVar, xdg ? xdg : "", home ? home : "", folder, xdg != nullptr, home != nullptr};
+  }
+  return folder;
 }
 
 // Strips every group and other permission bit from `root` and everything below it; links are
