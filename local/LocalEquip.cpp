@@ -3,7 +3,6 @@
 #include <map>
 #include <mutex>
 
-#include "local/DrawnOnCores.h"
 #include "net/http/RequestUrl.h"
 #include "shell/assets/SpriteTable.h"
 
@@ -145,10 +144,6 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
-  const std::vector<std::string> icons = DrawnOnCores(std::size(kItems), [](size_t k) {
-    return SpriteTable::DrawEquipIcon(kItems[k].rid, kItems[k].type).EncodeToPNG();
-  });
-  size_t n = 0;
   for (const auto& i : kItems) {
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
@@ -175,7 +170,7 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
     }
     b.Add("Assets/_AB/Accessory/_Items/" + i.rid + ".prefab", asset.dump());
     // The item's icon, as the app's art.
-    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), icons[n++]);
+    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), SpriteTable::DrawEquipIcon(i.rid, i.type).EncodeToPNG());
   }
 }
 

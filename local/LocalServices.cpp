@@ -1,9 +1,5 @@
 #include "local/LocalServices.h"
 
-#include <future>
-
-#include "local/DrawnOnCores.h"
-
 #include "records/QuorinSTManager.h"
 
 #include "local/FixtureScenery.h"
@@ -239,10 +235,7 @@ bool LocalServices::BuildWorld(std::string* error) {
     AddLocalEquipAssets(b);
     // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
     b.Bundle("ui_art", {"preload"});
-    const std::vector<const SpriteEntry*> art = SpriteTable::Art();
-    const std::vector<std::string> pngs =
-        DrawnOnCores(art.size(), [&art](size_t i) { return SpriteTable::Draw(*art[i]).EncodeToPNG(); });
-    for (size_t i = 0; i < art.size(); ++i) b.Add(SpriteTable::ArtAddress(art[i]->name), pngs[i]);
+    for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
   });
   // The streamed blocks of the catalogue's terrain list, and the land blocks the app carries.
   assets_->SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
@@ -289,28 +282,18 @@ void LocalServices::RouteUploads() {
 void LocalServices::RouteRideEntry() {
   auto& http = assets_->http();
   // The pictures of the login page and of loading for riding and rowing, served as PNG files.
-  // Drawn beside the rest of the start; the pictures and the boot configuration wait for it.
-  struct Picture {
-    std::string png, md5;
-  };
-  std::shared_future<Picture> picture = std::async(std::launch::async, [] {
-                                          Picture p;
-                                          p.png = testing::LocalPictures::Banner(
-                                              "Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
-                                          p.md5 = engine::ContentHash::Of(engine::HashKind::Md5, p.png);
-                                          return p;
-                                        }).share();
+  std::string picture = testing::LocalPictures::Banner("Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
+  std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
   for (const char* name : {"login", "riding", "rowing"})
     http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
       Reply r;
-      r.body = picture.get().png;
+      r.body = picture;
       r.contentType = "image/png";
       return r;
     });
   std::string base = assets_->BaseUrl();
-  http.Route("GET", "/api/v2/match/config/boot", [base, picture](const Request&) {
+  http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
     json pictures = json::array();
-    const std::string& md5 = picture.get().md5;
     for (const char* name : {"login", "riding", "rowing"})
       pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
     // The members every configuration carries, with the app's own table values (so the local
