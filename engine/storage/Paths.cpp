@@ -26,36 +26,24 @@ const AppConfig::Setting& CacheDir() {
   return s;
 }
 
-std::string MakeUserFolder(const char* xdg, const char* home, const char* homeFallback) {
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "quorin").string();
-  if (home && *home) return (fs::path(home) / homeFallback / "quorin").string();
-  return (fs::temp_directory_path() / "quorin").string();
-}
+// The folder a variable or the home gives, and what it was made from. Asked on every key-value
+// read while no data folder is set (some each frame), so each caller keeps the last answer and
+// the folder is made again only when a variable it comes from reads otherwise.
+struct UserFolderMemo {
+  bool valid = false, xdgSet = false, homeSet = false;
+  std::string xdg, home, folder;
+};
 
-std::string UserFolder(const char* xdgVar, const char* homeFallback) {
+std::string UserFolder(const char* xdgVar, const char* homeFallback, UserFolderMemo& memo) {
   const char* xdg = std::getenv(xdgVar);
   const char* home = std::getenv("HOME");
-  // Asked on every key-value read while no data folder is set (some each frame): the folder is
-  // made again only when a variable it comes from reads otherwise.
-  struct Memo {
-    std::string var, xdg, home, folder;
-    bool xdgSet = false, homeSet = false;
-  };
-  thread_local Memo memos[2];
-  Memo* memo = nullptr;
-  for (Memo& m : memos)
-    if (m.var == xdgVar || m.var.empty()) {
-      memo = &m;
-      break;
-    }
   auto same = [](bool set, const std::string& kept, const char* now) { return now ? set && kept == now : !set; };
-  if (memo && memo->var == xdgVar && same(memo->xdgSet, memo->xdg, xdg) && same(memo->homeSet, memo->home, home))
-    return memo->folder;
-  std::string folder = MakeUserFolder(xdg, home, homeFallback);
-  const bool fromTemp = !(xdg && *xdg && fs::path(xdg).is_absolute()) && !(home && *home);  // TMPDIR is not kept
-  if (memo && !fromTemp) {
-    *memo = Memo{xdgVar, xdg ? xdg : "", home ? home : "", folder, xdg != nullptr, home != nullptr};
-  }
+  if (memo.valid && same(memo.xdgSet, memo.xdg, xdg) && same(memo.homeSet, memo.home, home)) return memo.folder;
+  std::string folder;
+  if (xdg && *xdg && fs::path(xdg).is_absolute()) folder = (fs::path(xdg) / "quorin").string();
+  else if (home && *home) folder = (fs::path(home) / homeFallback / "quorin").string();
+  else return (fs::temp_directory_path() / "quorin").string();  // TMPDIR is not kept: made each time
+  memo = UserFolderMemo{true, xdg != nullptr, home != nullptr, xdg ? xdg : "", home ? home : "", folder};
   return folder;
 }
 
@@ -125,7 +113,8 @@ std::string Ensure(const std::string& folder, bool privateTree = false) {
 
 std::string Paths::PersistentDataSource() {
   std::string dir = DataDir().Get();
-  return dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share") : dir;
+  thread_local UserFolderMemo memo;
+  return dir.empty() ? UserFolder("XDG_DATA_HOME", ".local/share", memo) : dir;
 }
 
 bool detail::PersistentDataSourceIsSet() { return HasSetOverride(DataDir().Key()); }
@@ -134,7 +123,8 @@ std::string Paths::PersistentDataPath() { return Ensure(PersistentDataSource(), 
 
 std::string Paths::TemporaryCachePath() {
   std::string dir = CacheDir().Get();
-  return Ensure(dir.empty() ? UserFolder("XDG_CACHE_HOME", ".cache") : dir);
+  thread_local UserFolderMemo memo;
+  return Ensure(dir.empty() ? UserFolder("XDG_CACHE_HOME", ".cache", memo) : dir);
 }
 
 void Paths::SetPersistentDataPath(const std::string& folder) {
