@@ -120,10 +120,15 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
       }
   };
   std::ostringstream out;
+  engine::Log::StartCapture();
   RideResult r = RideScript::Run(services, opt, out);
+  engine::Log::StopCapture();
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(resultFound) << out.str();
   ASSERT_EQ(race.Rivals().size(), 1u);
+  // The rival's packets are waited for like the app's own: none is taken for lost, so no frame
+  // stood waiting out the patience for it.
+  EXPECT_FALSE(engine::Log::CapturedContains("real-time traffic did not settle"));
   const LocalMusicRaceRival& rival = *race.Rivals()[0];
   EXPECT_NE(out.str().find("connected spinning bike"), std::string::npos) << out.str();
 

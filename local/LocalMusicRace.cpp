@@ -13,6 +13,7 @@
 #include "workouts/launch/JoinEventManager.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/FrameCodec.h"
+#include "net/realtime/LinkTraffic.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 
@@ -383,18 +384,29 @@ void LocalMusicRaceRival::SendState(int64_t serverMs, int score, int streak, dou
 }
 
 void LocalMusicRaceRival::Run() {
+  using quorinnet::LinkTraffic;
+  // The rival is a client of the process's real-time server like the app's own links, and its
+  // packets are counted as theirs: the frames of a ride in this process wait for what the
+  // server sends it and for what it sends, instead of taking its packets for lost ones.
+  auto send = [this](const uint8_t* data, size_t size, uint32_t flags) {
+    ENetPacket* p = enet_packet_create(data, size, flags);
+    if (!p) return;
+    if (enet_peer_send(impl_->peer, 0, p) < 0) enet_packet_destroy(p);
+    else LinkTraffic::clientSent.fetch_add(1);
+  };
   bool connected = false;
   while (running_) {
     ENetEvent ev;
+    uint64_t received = 0;  // counted once what they brought is handled and answered
     while (enet_host_service(impl_->host, &ev, 2) > 0) {
       if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
       if (ev.type == ENET_EVENT_TYPE_DISCONNECT) connected = false;
       if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
       auto packet = std::make_shared<std::vector<uint8_t>>(ev.packet->data, ev.packet->data + ev.packet->dataLength);
       enet_packet_destroy(ev.packet);
-      auto frame = quorinnet::FrameCodec::DataToProtocol(packet, [this](const std::vector<uint8_t>& answer) {
-        ENetPacket* p = enet_packet_create(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE);
-        enet_peer_send(impl_->peer, 0, p);
+      ++received;
+      auto frame = quorinnet::FrameCodec::DataToProtocol(packet, [&](const std::vector<uint8_t>& answer) {
+        send(answer.data(), answer.size(), ENET_PACKET_FLAG_RELIABLE);
       });
       if (!frame) continue;
       const std::string text = frame->stream ? frame->stream->ToText() : "";
@@ -410,7 +422,10 @@ void LocalMusicRaceRival::Run() {
         meid_ = body.value("meid", 0);
       }
     }
-    if (!connected) continue;
+    if (!connected) {
+      LinkTraffic::clientReceived.fetch_add(received);
+      continue;
+    }
     std::deque<std::tuple<int32_t, std::string, bool>> out;
     {
       std::lock_guard lock(impl_->m);
@@ -421,11 +436,10 @@ void LocalMusicRaceRival::Run() {
       if (quorinnet::FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()),
                                                    payload.size(), bytes) != quorinnet::FrameError::None)
         continue;
-      ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(),
-                                         reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-      enet_peer_send(impl_->peer, 0, p);
+      send(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     }
     enet_host_flush(impl_->host);
+    LinkTraffic::clientReceived.fetch_add(received);
   }
   if (impl_->peer && connected) {
     enet_peer_disconnect_now(impl_->peer, 0);
