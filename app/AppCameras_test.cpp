@@ -223,7 +223,7 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
       for (BikeMapIcon* marker : BikeMapIconManager::manager->Markers())
         if (MBike* b = marker ? marker->TargetBike() : nullptr) {
           Vector3 map = b->bikeController->target_pos;
-          float dx = marker->currentPos.x - map.x, dz = marker->currentPos.z - map.z;
+          float dx = marker->CurrentPos().x - map.x, dz = marker->CurrentPos().z - map.z;
           worstMarker = std::max(worstMarker, std::sqrt(dx * dx + dz * dz));
           ++markersChecked;
         }

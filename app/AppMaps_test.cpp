@@ -326,7 +326,7 @@ TEST_F(AppMapsTest, FarRidersFromTheServersReportsFollowThemAndLeaveWhenTheyStop
         farIds.insert(m->id);
         testing::LocalCrowd::Place p = crowd->PlaceAt(static_cast<int>(m->id - 100001), now);
         auto [x, z] = crowd->plan().groundPosition(p.road, p.distance);
-        float gap = std::hypot(m->currentPos.x - x, m->currentPos.z - z);
+        float gap = std::hypot(m->CurrentPos().x - x, m->CurrentPos().z - z);
         if (gap < 30) ++nearReport;
       }
       // The mini-map has a dot for each of them too.

@@ -5,11 +5,13 @@
 //   b.PushFront(3);            // newest first
 //   int newest = b[0];
 //
+// Its slots are made at the first push and then assigned over: a buffer of messages reuses
+// their memory instead of freeing and making it again for every state a bike takes.
 // Not thread-safe; the owner's thread only.
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 namespace quorin {
 
@@ -18,28 +20,41 @@ class RingBuffer {
  public:
   explicit RingBuffer(size_t capacity = 10) : capacity_(capacity) {}
   // Appends at the back; a full buffer drops its front element.
-  void PushBack(T v) {
-    if (capacity_ == 0) return;
-    if (items_.size() == capacity_) items_.pop_front();
-    items_.push_back(std::move(v));
+  void PushBack(const T& v) {
+    if (!Ready()) return;
+    if (size_ == capacity_) head_ = Wrap(head_ + 1);  // the front's slot becomes the back's
+    else ++size_;
+    slots_[Wrap(head_ + size_ - 1)] = v;
   }
   // Inserts at the front; a full buffer drops its back element.
-  void PushFront(T v) {
-    if (capacity_ == 0) return;
-    if (items_.size() == capacity_) items_.pop_back();
-    items_.push_front(std::move(v));
+  void PushFront(const T& v) {
+    if (!Ready()) return;
+    head_ = Wrap(head_ + capacity_ - 1);  // over the dropped back element, or a free slot
+    if (size_ < capacity_) ++size_;
+    slots_[head_] = v;
   }
-  void PopFront() { items_.pop_front(); }
-  const T& Front() const { return items_.front(); }
-  const T& Back() const { return items_.back(); }
-  const T& operator[](size_t i) const { return items_[i]; }
-  size_t Size() const { return items_.size(); }
-  bool Empty() const { return items_.empty(); }
+  void PopFront() {
+    head_ = Wrap(head_ + 1);
+    --size_;
+  }
+  const T& Front() const { return (*this)[0]; }
+  const T& Back() const { return (*this)[size_ - 1]; }
+  const T& operator[](size_t i) const { return slots_[Wrap(head_ + i)]; }
+  size_t Size() const { return size_; }
+  bool Empty() const { return size_ == 0; }
   size_t Capacity() const { return capacity_; }
 
  private:
+  bool Ready() {
+    if (capacity_ == 0) return false;
+    if (slots_.empty()) slots_.resize(capacity_);
+    return true;
+  }
+  size_t Wrap(size_t i) const { return i % capacity_; }
+
   size_t capacity_;
-  std::deque<T> items_;
+  std::vector<T> slots_;
+  size_t head_ = 0, size_ = 0;
 };
 
 }  // namespace quorin

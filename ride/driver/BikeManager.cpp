@@ -880,6 +880,7 @@ bool BikeManager::MayMoveBySecond(const MBike& b) const {
 }
 
 void BikeManager::StepFarPeers(float frameDt) {
+  ++farBeats;
   MBike* centre = FocusBike();
   if (!centre || !centre->bikeController || perFrameMeters <= 0) return;
   const Vector3 at = centre->bikeController->target_pos;

@@ -33,6 +33,7 @@
 #include "net/session/SessionRide.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/WindBreak.h"
+#include "ride/driver/PeerMap.h"
 #include "ride/driver/RideLinks.h"
 #include "ride/samples/RidingStatusData.h"
 #include "devices/zolo/ZoloMessages.h"
@@ -180,7 +181,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   uint32_t targetBikeID = 0;
   MBike* primaryBike = nullptr;
   MBike* focusPlayer = nullptr;
-  std::map<uint32_t, MBike*> peers;
+  PeerMap peers;
   // The ride's context; its bikes share it, as their objects may outlive this driver.
   std::shared_ptr<RideContext> sharedContext = std::make_shared<RideContext>();
   RideContext& context = *sharedContext;
@@ -269,6 +270,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The far peers' beat: each peer moving once a second moves the second just gone; then every
   // peer is put on the pace its distance from the followed bike gives.
   void StepFarPeers(float frameDt);
+  // How many far-peer beats every driver has made: a bike moving once a second moves at none
+  // but these, so what follows one need not look at it in between.
+  static inline uint64_t farBeats = 0;
   // Whether the peer may move once a second when it is far (see perFrameMeters).
   bool MayMoveBySecond(const MBike& bike) const;
   // Applies a state to the bike of its id, creating the bike from its first state.
@@ -280,7 +284,7 @@ class BikeManager : public SessionRide, public TrainerRide {
   // a free ride becomes a relaxed ride.
   bool TurnAround();
   MBike* GetPlayer() const { return primaryBike; }
-  const std::map<uint32_t, MBike*>& GetPeers() const { return peers; }
+  const PeerMap& GetPeers() const { return peers; }
   // The bike the camera follows (the own bike unless a rider was chosen).
   MBike* FocusBike() const { return focusPlayer ? focusPlayer : primaryBike; }
   MBike* GetFocusPlayer() const { return FocusBike(); }

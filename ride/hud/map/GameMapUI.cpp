@@ -184,9 +184,9 @@ void TopDownMapView::OnPaint(engine::render::Painter& p, engine::Rect box) {
   if (auto* icons = BikeMapIconManager::manager) {
     for (BikeMapIcon* m : icons->Markers())
       if (!m->hidden && m->gameObject()->activeSelf() && m->curStyle != BikeMapIconStyle::Primary)
-        dot(m->currentPos, m->scale, other);
+        dot(m->CurrentPos(), m->scale, other);
     for (BikeMapIcon* m : icons->Markers())
-      if (m->curStyle == BikeMapIconStyle::Primary) dot(m->currentPos, m->scale, own);
+      if (m->curStyle == BikeMapIconStyle::Primary) dot(m->CurrentPos(), m->scale, own);
   } else if (self) {
     dot(BikeMapPosition(*self), 4, own);
   }

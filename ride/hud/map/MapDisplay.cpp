@@ -43,7 +43,13 @@ void MapDisplay::Update() {
     markers->TouchBikeIcon(own->bikeID, {}, nullptr, own, BikeMapIconStyle::Primary);
     ownLinked = own->bikeID;
   }
-  if (LinksMatchPeers(*bm)) return;  // nobody left, nobody new: the usual frame
+  // Nobody left, nobody new: the usual frame. The links follow the peers as they stood now; a
+  // change made while they are followed is met at the next frame.
+  if (matchedDriver_ == bm && matchedOwn_ == bm->primaryBike && matchedPeers_ == bm->peers.version()) return;
+  matchedDriver_ = bm;
+  matchedOwn_ = bm->primaryBike;
+  matchedPeers_ = bm->peers.version();
+  if (LinksMatchPeers(*bm)) return;
   // The markers in use, looked at once for every rider who left or came this frame (a crowd's
   // riders come and go by the dozen).
   std::unordered_map<uint32_t, BikeMapIcon*> markerOf;

@@ -51,6 +51,10 @@ class MapDisplay : public engine::Component {
 
  private:
   bool LinksMatchPeers(const class BikeManager& bm) const;
+  // The peers as the links were last matched to them (nothing to walk while they stand).
+  const class BikeManager* matchedDriver_ = nullptr;
+  const class MBike* matchedOwn_ = nullptr;
+  uint64_t matchedPeers_ = 0;
 };
 
 // Builds the maps into `display` and joins them to the ride (the chooser's applied roads rebuild

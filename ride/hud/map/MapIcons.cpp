@@ -58,6 +58,16 @@ bool MapGlide::Step(engine::Vector3* pos) {
   return true;
 }
 
+engine::Vector3 MapGlide::At(engine::Vector3 pos) const {
+  MapGlide g = *this;
+  g.Step(&pos);
+  return pos;
+}
+
+bool MapGlide::Over() const {
+  return active && (duration <= 0 || engine::MainLoop::Get().Time() - start >= duration);
+}
+
 void BikeLink::Set(MBike* b) {
   bike = b;
   object = b && b->gameObject() ? b->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
@@ -190,12 +200,14 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
     transform().localPosition = currentPos;
   } else {
     nextPos = p;
+    currentPos = CurrentPos();  // a newer glide starts where the last one has got to
     if (Distance(nextPos, currentPos) >= OtherBikeMapIcon::kJumpDistance) {
       glide_.Stop();
       currentPos = nextPos;
     } else {
       glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
     }
+    transform().localPosition = currentPos;
   }
   lastReceiveTime = MapNowMs();
 }
@@ -203,19 +215,25 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
   targetBike.Set(bike);
   seenMove_ = -1;
+  restsUntilBeat_ = 0;
   if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
 }
 
 void BikeMapIcon::BreakBikeLink() {
   glide_.Stop();
   targetBike.Reset();
+  restsUntilBeat_ = 0;
   lastReceiveTime = MapNowMs();
   currentPos = nextPos = transform().localPosition;
 }
 
 void BikeMapIcon::Update() {
+  // A bike moving once a second stands still between its moves, and so does its marker. A bike
+  // leaving the ride leaves the peers too, and the maps then break the link.
+  if (restsUntilBeat_ && restsUntilBeat_ == BikeManager::farBeats) return;
+  restsUntilBeat_ = 0;
   if (MBike* b = targetBike.Get()) {
-    // A bike moving once a second stands still between its moves, and so does its marker.
+    if (b->movesBySecond) restsUntilBeat_ = BikeManager::farBeats;
     if (b->movesBySecond && b->movedAt == seenMove_) return;
     seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
@@ -235,8 +253,10 @@ void BikeMapIcon::Update() {
     if (auto* m = BikeMapIconManager::manager) m->RecyleUnusedIcon(this);
     return;
   }
-  glide_.Step(&currentPos);
-  transform().localPosition = currentPos;
+  if (glide_.Over()) {
+    glide_.Step(&currentPos);
+    transform().localPosition = currentPos;
+  }
 }
 
 BikeMapIconManager* BikeMapIconManager::manager = nullptr;

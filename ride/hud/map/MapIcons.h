@@ -76,6 +76,10 @@ struct MapGlide {
   void Begin(engine::Vector3 at, engine::Vector3 target, double seconds);
   // The position now; false once the move is over (or none runs).
   bool Step(engine::Vector3* pos);
+  // The position now without ending the move (`pos` as it is when none runs).
+  engine::Vector3 At(engine::Vector3 pos) const;
+  // Whether a running move has reached its end by now.
+  bool Over() const;
   void Stop() { active = false; }
 };
 
@@ -132,11 +136,16 @@ class OtherBikeMapIcon : public engine::Component, public engine::render::Painta
   engine::ui::RectTransform* rect_ = nullptr;
 };
 
-// One rider's marker of the map panel's top-down view, under the bikes' parent.
+// One rider's marker of the map panel's top-down view, under the bikes' parent. A marker
+// without a bike glides between its reports; where it is during a glide is worked out when it
+// is asked for (`CurrentPos`, the map draws from it), so that the thousands of a crowd's markers
+// cost nothing in a frame nobody looks at. `currentPos` and the object's place are those at the
+// glide's start and end.
 class BikeMapIcon : public engine::Component {
  public:
   uint32_t id = 0;
   engine::Vector3 currentPos, nextPos;
+  engine::Vector3 CurrentPos() const { return glide_.At(currentPos); }
   BikeLink targetBike;
   int64_t lastReceiveTime = 0;
   BikeMapIconStyle curStyle = BikeMapIconStyle::OtherBike;
@@ -155,6 +164,9 @@ class BikeMapIcon : public engine::Component {
   MapGlide glide_;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
+  // The far-peer beat after which the linked bike was last seen moving once a second (0: not
+  // so): until the next beat it stands, and neither it nor its marker needs looking at.
+  uint64_t restsUntilBeat_ = 0;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks

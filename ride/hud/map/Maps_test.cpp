@@ -329,6 +329,29 @@ TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// A marker without a bike glides to each new report over two seconds: where it is is there
+// whenever asked, and its object stands at the report once the glide is over.
+TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  BikeMapIcon* m = icons->TouchBikeIcon(2, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(m);
+  loop().RunFor(0.5);
+  icons->TouchBikeIcon(2, {10, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  loop().RunFor(1.0);
+  EXPECT_NEAR(m->CurrentPos().x, 5, 0.2f);
+  // A newer report starts from where the marker has got to, not from the last report.
+  icons->TouchBikeIcon(2, {15, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  EXPECT_NEAR(m->CurrentPos().x, 5, 0.2f);
+  loop().RunFor(1.0);
+  EXPECT_NEAR(m->CurrentPos().x, 10, 0.2f);
+  loop().RunFor(1.1);
+  EXPECT_FLOAT_EQ(m->CurrentPos().x, 15);
+  EXPECT_FLOAT_EQ(m->currentPos.x, 15);
+  EXPECT_FLOAT_EQ(m->transform().localPosition.x, 15);
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 // The report's debug line reads as the entry's JSON object, whatever the figures.
 TEST_F(MapsTest, AReportEntrysDebugLineIsItsJsonObject) {
   const uint32_t cases[][3] = {{0, 0, 0}, {77, 1200, 3400}, {4294967295u, 10, 4294967295u}};

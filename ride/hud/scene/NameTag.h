@@ -74,6 +74,10 @@ class NameTag : public engine::Component {
   void LateUpdate() override { Place(); }
   // The frame's placement and distance rule.
   void Place();
+  // Tags gone so far (their objects destroyed or the component taken off): the bikes that wore
+  // them need dressing again.
+  static inline uint64_t departures = 0;
+  void OnDestroy() override { ++departures; }
 
  private:
   bool anchorShown_ = true;

@@ -233,8 +233,9 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   EXPECT_EQ(lod->fixedLODLevel, 2);
   EXPECT_FLOAT_EQ(lod->distances[0], 30);
   EXPECT_NE(peer->gameObject()->GetComponentInChildren<NameTag>(true), nullptr);
-  // A hidden tag still marks its bike; a tag that is gone, removed from its object or moved
-  // off the bike gets the bike dressed again on the next frame, and only that bike.
+  // A hidden tag still marks its bike; a tag that is gone or removed from its object gets the
+  // bike dressed again on the next frame, one moved off the bike within a second, and only
+  // that bike.
   NameTag* tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
   tag->gameObject()->SetActive(false);
   loop().RunFrames(2);
@@ -250,7 +251,7 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   tag = peer->gameObject()->GetComponentInChildren<NameTag>(true);
   ASSERT_NE(tag, nullptr);
   tag->gameObject()->SetParent(root.get());
-  loop().RunFrames(2);
+  loop().RunFrames(61);
   EXPECT_EQ(riders->prepared, 5);
   engine::GameObject::DestroyImmediate(tag->gameObject());
   // A bike that replaces a departed one is dressed too.

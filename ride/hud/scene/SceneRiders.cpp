@@ -84,7 +84,17 @@ void SceneRiders::Refresh() {
   f.view = r.viewIdx;
   if (f.observerMode) f.Capture();
   if (!bm) return;
-  // A bike is prepared once: its name tag marks it.
+  // A bike is prepared once: its name tag marks it. While the same bikes ride and no tag went,
+  // the walk would find every one prepared; it is still made once a second, for a tag moved off
+  // its bike.
+  if (bm == walkedDriver_ && bm->primaryBike == walkedOwn_ && bm->peers.version() == walkedPeers_ &&
+      NameTag::departures == walkedDepartures_ && ++restingFrames_ < kFramesBetweenWalks)
+    return;
+  walkedDriver_ = bm;
+  walkedOwn_ = bm->primaryBike;
+  walkedPeers_ = bm->peers.version();
+  walkedDepartures_ = NameTag::departures;
+  restingFrames_ = 0;
   ++refreshes_;
   tagsSeen_ = 0;
   visited_ = 0;

@@ -69,6 +69,12 @@ class SceneRiders : public engine::Component {
   // The entries in the order the last pass visited them (for the next pass, in the same order).
   std::vector<std::pair<const MBike*, FoundTag*>> order_;
   size_t visited_ = 0;
+  // The bikes as the last walk found them, and the frames since.
+  static constexpr int kFramesBetweenWalks = 60;
+  const BikeManager* walkedDriver_ = nullptr;
+  const MBike* walkedOwn_ = nullptr;
+  uint64_t walkedPeers_ = 0, walkedDepartures_ = 0;
+  int restingFrames_ = 0;
 };
 
 }  // namespace quorin
