@@ -82,7 +82,7 @@ std::string CampaignServer::Draw(const std::string& name) {
 std::string CampaignServer::Img(const std::string& name) const { return http_.BaseUrl() + "/campaign/img/" + name + ".png"; }
 
 CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
-    : http_(http), tokenValid_(std::move(tokenValid)) {
+    : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
   Reset();
   auto guarded = [this](std::function<Reply(const Request&)> answer) {
     return [this, answer](const Request& r) {
@@ -136,7 +136,7 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
     auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), actid);
     if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
     if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
-    const int64_t now = Now();
+    const int64_t now = openedAt_;
     std::lock_guard lock(mu_);
     if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, now));
     if (r.method == "POST" && tail == "enroll") {

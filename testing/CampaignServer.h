@@ -74,6 +74,9 @@ class CampaignServer {
   std::function<bool(const std::string&)> tokenValid_;
   mutable std::mutex mu_;
   State state_;
+  // The campaigns' dates are set when the server opens (seconds since 1970) and stand, as a real
+  // campaign's do: every request sees the same start and end.
+  const int64_t openedAt_;
 
   nlohmann::json Detail(int actid, int64_t now) const;
   nlohmann::json Missions(int64_t now) const;
