@@ -43,7 +43,6 @@ LocalBulletScreens::LocalBulletScreens(LocalHttpServer& http, TokenUid tokenUid,
           if (pid == id) text = content;
       }
       if (text.empty()) return Code(400, "no such preset");
-      st->sent.push_back(req.body);
     }
     json relayed = {{"bsString", text},
                     {"uid", *uid},
@@ -51,6 +50,11 @@ LocalBulletScreens::LocalBulletScreens(LocalHttpServer& http, TokenUid tokenUid,
                     {"avatarId", body["avatarId"]},
                     {"userName", body["userName"]}};
     if (st->relay) st->relay(relayed.dump());
+    {
+      // Counted once relayed: whoever sees the comment sent sees its relay done too.
+      std::lock_guard lock(st->m);
+      st->sent.push_back(req.body);
+    }
     return Reply::Json(json{{"code", 200}, {"data", {{"ok", true}}}}.dump());
   });
 }
