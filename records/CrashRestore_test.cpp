@@ -85,7 +85,10 @@ class CrashTest : public recordtest::RecordSessionTest {
     for (int i = 0; i < kSeconds; ++i) sim::WriteSimSecond(enc, nowMs, i);
   }
 
-  // The killed file holds a whole-entry prefix of the full ride; returns its length.
+  // The killed file holds a prefix of the full ride whose whole entries reach at least the last
+  // length reported written; returns the length of those whole entries. A kill that lands in
+  // the middle of a write may leave the start of the entry being written after them: the kernel
+  // ends a write to a file at a page's edge when a fatal signal is pending.
   size_t CheckPrefix(int64_t flushed) {
     auto bytes = ReadAll(path);
     EXPECT_GE(static_cast<int64_t>(bytes.size()), flushed);
@@ -93,8 +96,8 @@ class CrashTest : public recordtest::RecordSessionTest {
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.bytes.begin()));
     auto e = ReadEntries(bytes);
     EXPECT_TRUE(e.result.ok()) << e.result.error;
-    EXPECT_EQ(e.result.consumed, static_cast<int64_t>(bytes.size()));
-    return bytes.size();
+    EXPECT_GE(e.result.consumed, flushed);
+    return static_cast<size_t>(e.result.consumed);
   }
 
   // Resumes the killed ride and finishes it; the file reads back whole.
