@@ -422,23 +422,21 @@ void LocalMusicRaceRival::Run() {
         meid_ = body.value("meid", 0);
       }
     }
-    if (!connected) {
-      LinkTraffic::clientReceived.fetch_add(received);
-      continue;
+    if (connected) {
+      std::deque<std::tuple<int32_t, std::string, bool>> out;
+      {
+        std::lock_guard lock(impl_->m);
+        out.swap(impl_->outbox);
+      }
+      for (auto& [msgno, payload, reliable] : out) {
+        std::vector<uint8_t> bytes;
+        if (quorinnet::FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()),
+                                                     payload.size(), bytes) != quorinnet::FrameError::None)
+          continue;
+        send(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+      }
+      enet_host_flush(impl_->host);
     }
-    std::deque<std::tuple<int32_t, std::string, bool>> out;
-    {
-      std::lock_guard lock(impl_->m);
-      out.swap(impl_->outbox);
-    }
-    for (auto& [msgno, payload, reliable] : out) {
-      std::vector<uint8_t> bytes;
-      if (quorinnet::FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()),
-                                                   payload.size(), bytes) != quorinnet::FrameError::None)
-        continue;
-      send(bytes.data(), bytes.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    }
-    enet_host_flush(impl_->host);
     LinkTraffic::clientReceived.fetch_add(received);
   }
   if (impl_->peer && connected) {

@@ -136,16 +136,15 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
     auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), actid);
     if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
     if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
-    const int64_t now = openedAt_;
     std::lock_guard lock(mu_);
-    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, now));
+    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_));
     if (r.method == "POST" && tail == "enroll") {
       if (actid != kActivity) return Code(403, "the activity has ended");
       state_.enrolled = true;
       return Envelope(nullptr);
     }
     if (actid != kActivity || !state_.enrolled) return Code(403, "not enrolled");
-    if (r.method == "GET" && tail == "mission") return Envelope(Missions(now));
+    if (r.method == "GET" && tail == "mission") return Envelope(Missions(openedAt_));
     json body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("tgid") || !body["tgid"].is_number_integer())
       return Code(400, "tgid missing");
