@@ -483,6 +483,7 @@ class Runner {
     using engine::bluez::BluetoothBackend;
     std::string why;
     const bool bluez = BluetoothBackend::Choose(true, &why) == BluetoothBackend::Kind::Bluez;
+    realDevices_ = bluez;
     if (bluez) {
       // The system's devices: the hub's plug-in is bluetoothd's, the scripted rider is the
       // person on the bike.
@@ -973,7 +974,9 @@ class Runner {
       ReportToast();
       if (opt_.printSeconds) PrintSecond();
       if (opt_.eachSecond) opt_.eachSecond(result_.seconds);
-      if (opt_.realtime) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
+      // Real devices speak at their own pace: a ride on them takes its seconds in wall time,
+      // or their readings would go stale between notifications.
+      if (opt_.realtime || realDevices_) std::this_thread::sleep_until(wallStart + std::chrono::seconds(i + 1));
     }
     result_.rideWallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     result_.rideCpuSeconds += ThreadCpuSeconds() - cpuStart;
@@ -1105,6 +1108,7 @@ class Runner {
   const RideScriptOptions& opt_;
   std::ostream& out_;
   RideResult result_;
+  bool realDevices_ = false;  // the devices are the system's (BlueZ), not the simulated ones
   int sceneListener_ = -1;
   std::shared_ptr<engine::GameObject> clockObject_;
   std::vector<ScriptedPeer> peers_;
