@@ -25,6 +25,8 @@ struct PostQueue {
   // Whether `items` may hold something: set with each post (under the lock), cleared by the
   // drain that takes them, so that a frame with nothing posted takes no lock.
   std::atomic<bool> pending{false};
+  // Counts the nudges of work a settling frame waits for (see SettleChecks::Nudge).
+  std::atomic<uint64_t> nudges{0};
 };
 
 PostQueue& Queue() {
@@ -101,11 +103,15 @@ void Settle() {
   s.running = true;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SettleChecks::kSettleWallSeconds);
   bool settled = false;
-  while (!(settled = SettleChecks::Settled()) && std::chrono::steady_clock::now() < deadline) {
+  PostQueue& q = Queue();
+  for (;;) {
+    // Read before the checks: a nudge after them ends the wait below at once.
+    const uint64_t seen = q.nudges.load();
+    if ((settled = SettleChecks::Settled()) || std::chrono::steady_clock::now() >= deadline) break;
     {
-      std::unique_lock lock(Queue().mutex);
-      if (Queue().items.empty())
-        Queue().cv.wait_for(lock, std::chrono::microseconds(200), [] { return !Queue().items.empty(); });
+      std::unique_lock lock(q.mutex);
+      if (q.items.empty())
+        q.cv.wait_for(lock, std::chrono::microseconds(200), [&] { return !q.items.empty() || q.nudges.load() != seen; });
     }
     MainLoop::Get().RunPosted();
   }
@@ -132,7 +138,18 @@ std::atomic<int> g_workUnderWay{0};
 }  // namespace
 
 void SettleChecks::BeginWork() { g_workUnderWay.fetch_add(1); }
-void SettleChecks::EndWork() { g_workUnderWay.fetch_sub(1); }
+void SettleChecks::EndWork() {
+  g_workUnderWay.fetch_sub(1);
+  Nudge();
+}
+
+void SettleChecks::Nudge() {
+  PostQueue& q = Queue();
+  q.nudges.fetch_add(1);
+  // Through the lock, so that a waiter between its look and its sleep cannot miss it.
+  { std::lock_guard lock(q.mutex); }
+  q.cv.notify_all();
+}
 int SettleChecks::WorkUnderWay() { return g_workUnderWay.load(); }
 
 bool SettleChecks::Settled() {

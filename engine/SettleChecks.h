@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-// BeginWork, EndWork and WorkUnderWay: any thread.
+// BeginWork, EndWork, WorkUnderWay and Nudge: any thread.
 
 namespace quorin::engine::SettleChecks {
 
@@ -32,6 +32,11 @@ bool Settled();
 void BeginWork();
 void EndWork();
 int WorkUnderWay();
+
+// Tells a frame waiting on the checks that what one of them looks at may have changed (a
+// packet counted, a frame sent), so that it looks again at once rather than at its next
+// round. Work that ends with a post to the main thread needs none. Any thread.
+void Nudge();
 
 // One piece of such work, counted from its making until Done (or its end); it moves with the
 // worker's closure. Call Done once the answer is posted or set.

@@ -9,6 +9,7 @@
 
 #include "local/LocalServices.h"
 #include "engine/Log.h"
+#include "engine/SettleChecks.h"
 #include "shell/SceneFlow.h"
 #include "workouts/launch/JoinEventManager.h"
 #include "net/proto/RidingState.pb.h"
@@ -438,6 +439,7 @@ void LocalMusicRaceRival::Run() {
       enet_host_flush(impl_->host);
     }
     LinkTraffic::clientReceived.fetch_add(received);
+    if (received > 0) engine::SettleChecks::Nudge();
   }
   if (impl_->peer && connected) {
     enet_peer_disconnect_now(impl_->peer, 0);

@@ -19,6 +19,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/NetManager.h"
@@ -119,7 +120,10 @@ namespace {
 bool g_enetReady = false;
 
 void EndHandshake(EnetClientThread::Worker& w) {
-  if (w.handshaking.exchange(false)) LinkTraffic::handshaking.fetch_sub(1);
+  if (w.handshaking.exchange(false)) {
+    LinkTraffic::handshaking.fetch_sub(1);
+    engine::SettleChecks::Nudge();
+  }
 }
 // The longest the worker waits without socket data or a wake-up: ENet's timers (pings every
 // second, resends, time-outs) are serviced at least this often.
@@ -315,6 +319,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       // the wake-up together.
       int events = 0;
       uint64_t received = 0;  // counted once what they brought is handed on
+      bool counted = false;   // frames sent this round
       while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
         ++events;
         switch (event.type) {
@@ -416,10 +421,12 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
             // Queued until counted as sent: no moment shows a frame neither queued nor sent.
             LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
+            counted = true;
           }
         }
       }
       enet_host_flush(host);
+      if (counted || received > 0) engine::SettleChecks::Nudge();
       // A full round leaves events in ENet's queues that the socket no longer shows.
       if (events < kMaxEventsPerRound) WaitForWork(host, *w, kServiceIntervalMs);
     }

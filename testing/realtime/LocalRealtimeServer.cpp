@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/SettleChecks.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
@@ -315,6 +316,7 @@ void LocalRealtimeServer::Run() {
     }
     enet_host_flush(s.host);
     LinkTraffic::serverReceived.fetch_add(received);
+    if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();
     if (events < 1024) s.Wait(kServiceIntervalMs);
   }
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
