@@ -211,6 +211,7 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   enabled_ = enabled;
+  MainLoop::Get().MarkSlots(this, MainLoop::kDisabled, !enabled);
   if (!owner_ || !owner_->activeInHierarchy() || destroyed_) return;
   if (enabled && !enabledCalled_) {
     enabledCalled_ = true;
@@ -219,6 +220,26 @@ void Component::SetEnabled(bool enabled) {
     enabledCalled_ = false;
     Guarded(this, "OnDisable", [&] { OnDisable(); });
   }
+}
+
+void Component::Rest() { MainLoop::Get().Rest(this); }
+void Component::RestUntil(double time) { MainLoop::Get().RestUntil(this, time); }
+void Component::Wake() { MainLoop::Get().Wake(this); }
+
+void RestGroup::Rest(Component* c) {
+  // Tickets of rests that ended meanwhile are dropped now and then, so that a group that is
+  // never woken does not grow without end.
+  if (tickets_.size() >= 64 && tickets_.size() == tickets_.capacity()) {
+    auto& rests = MainLoop::Get().rests_;
+    std::erase_if(tickets_, [&](uint64_t t) { return !rests.count(t); });
+  }
+  tickets_.push_back(MainLoop::Get().Rest(c));
+}
+
+void RestGroup::WakeAll() {
+  std::vector<uint64_t> tickets;
+  tickets.swap(tickets_);
+  for (uint64_t t : tickets) MainLoop::Get().WakeTicket(t);
 }
 
 RoutineHandle Component::StartCoroutine(Task<void> task) {

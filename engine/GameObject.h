@@ -72,6 +72,15 @@ class Component {
   RoutineHandle StartCoroutine(Task<void> task);
   // Ends every routine started through StartCoroutine on this component.
   void StopAllCoroutines();
+  // Leaves this component's fixed-step, update and late-update calls out of the frames until
+  // Wake (RestUntil: also until the loop's Time() reaches `time`), for a component with nothing
+  // to do until something it knows of happens; the walk of the frame passes it by without
+  // looking at it. Everything else (painting, messages, routines) goes on. A new rest replaces
+  // the one under way. Main thread.
+  void Rest();
+  void RestUntil(double time);
+  void Wake();
+  bool resting() const { return restTicket_ != 0; }
 
  private:
   friend class GameObject;
@@ -87,7 +96,24 @@ class Component {
   // Places in the main loop's lists of the fixed-step, update and late-update calls (SIZE_MAX:
   // not in that list, as the component keeps the do-nothing call of that phase).
   size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+  uint64_t restTicket_ = 0;  // the rest under way (0: none)
   std::vector<RoutineHandle> routines_;
+};
+
+// Components resting until one event: WakeAll wakes those still resting on it (a component
+// woken otherwise, resting anew or destroyed meanwhile is left alone). Main thread.
+//
+//   static engine::RestGroup beat;
+//   beat.Rest(this);     // in Update: nothing to do before the next beat
+//   beat.WakeAll();      // at the beat
+class RestGroup {
+ public:
+  void Rest(Component* c);
+  void WakeAll();
+  size_t size() const { return tickets_.size(); }
+
+ private:
+  std::vector<uint64_t> tickets_;
 };
 
 namespace detail {

@@ -176,6 +176,9 @@ void MainLoop::Reset() {
   }
   l.components_.clear();
   for (auto& list : l.phases_) list.clear();
+  for (auto& marks : l.marks_) marks.clear();
+  l.rests_.clear();
+  l.timedRests_ = {};
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
   l.time_ = l.unscaledTime_ = l.deltaTime_ = l.unscaledDelta_ = l.fixedTime_ = 0;
@@ -221,6 +224,7 @@ void MainLoop::RegisterComponent(Component* c) {
     if (!has[p]) continue;
     c->phaseIndex_[p] = phases_[p].size();
     phases_[p].push_back(c);
+    marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0)));
   }
 }
 
@@ -234,9 +238,14 @@ void MainLoop::UnregisterComponent(Component* c) {
     size_t& i = c->phaseIndex_[p];
     if (i != SIZE_MAX && i < phases_[p].size() && phases_[p][i] == c) {
       phases_[p][i] = nullptr;
+      marks_[p][i] = kHole;
       needsCompact_ = true;
     }
     i = SIZE_MAX;
+  }
+  if (c->restTicket_) {
+    rests_.erase(c->restTicket_);
+    c->restTicket_ = 0;
   }
   if (c->startQueued_) {
     for (auto& p : pendingStart_)
@@ -285,8 +294,10 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   // Components registered during the walk join from the next walk; removed ones are left as
   // holes until the end of the frame.
   std::vector<Component*>& list = phases_[phase];
+  const std::vector<uint8_t>& marks = marks_[phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
+    if (marks[i]) continue;  // a hole, or a component disabled or resting
     Component* c = list[i];
     // The components and their objects lie all over the heap: ask for the next ones' memory
     // while this one runs (the one after next, and the next one's object).
@@ -313,14 +324,17 @@ void MainLoop::Compact() {
   components_.resize(w);
   for (int p = 0; p < kPhaseCount; ++p) {
     std::vector<Component*>& list = phases_[p];
+    std::vector<uint8_t>& marks = marks_[p];
     w = 0;
     for (size_t r = 0; r < list.size(); ++r) {
       Component* c = list[r];
       if (!c) continue;
       c->phaseIndex_[p] = w;
+      marks[w] = marks[r];
       list[w++] = c;
     }
     list.resize(w);
+    marks.resize(w);
   }
   needsCompact_ = false;
 }
@@ -355,6 +369,7 @@ void MainLoop::RunDestroys() {
   deltaTime_ = paused_ ? 0 : deltaSeconds * timeScale_;
   time_ += deltaTime_;
 
+  WakeDue();
   DrainPosted();
   SceneManager::Step();
   RunFixedSteps(deltaTime_);
@@ -367,6 +382,50 @@ void MainLoop::RunDestroys() {
   RunDestroys();
   Compact();
   inFrame_ = false;
+}
+
+void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
+  for (int p = 0; p < kPhaseCount; ++p) {
+    const size_t i = c->phaseIndex_[p];
+    if (i == SIZE_MAX || i >= phases_[p].size() || phases_[p][i] != c) continue;
+    marks_[p][i] = static_cast<uint8_t>(on ? marks_[p][i] | mark : marks_[p][i] & ~mark);
+  }
+}
+
+uint64_t MainLoop::Rest(Component* c) {
+  if (c->restTicket_) rests_.erase(c->restTicket_);
+  c->restTicket_ = nextTicket_++;
+  rests_.emplace(c->restTicket_, c);
+  MarkSlots(c, kResting, true);
+  return c->restTicket_;
+}
+
+uint64_t MainLoop::RestUntil(Component* c, double time) {
+  const uint64_t ticket = Rest(c);
+  timedRests_.emplace(time, ticket);
+  return ticket;
+}
+
+void MainLoop::Wake(Component* c) {
+  if (!c->restTicket_) return;
+  rests_.erase(c->restTicket_);
+  c->restTicket_ = 0;
+  MarkSlots(c, kResting, false);
+}
+
+void MainLoop::WakeTicket(uint64_t ticket) {
+  auto it = rests_.find(ticket);
+  if (it != rests_.end()) Wake(it->second);
+}
+
+void MainLoop::WakeDue() {
+  // A little below the frame's time, as a time reached by adding up frames may fall a hair
+  // short of the same time worked out otherwise.
+  while (!timedRests_.empty() && timedRests_.top().first <= time_ + 1e-9) {
+    const uint64_t ticket = timedRests_.top().second;
+    timedRests_.pop();
+    WakeTicket(ticket);
+  }
 }
 
 void MainLoop::RunFrames(int count) {

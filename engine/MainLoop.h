@@ -11,11 +11,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <queue>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace quorin::engine {
 
 class Component;
+class RestGroup;
 
 class MainLoop {
  public:
@@ -80,6 +84,15 @@ class MainLoop {
   // How many registered components have a fixed-step, update or late-update call of their own.
   size_t PhaseComponentCount() const;
 
+  // Resting components (Component::Rest and its kin call these): the frame leaves out their
+  // fixed-step, update and late-update calls without looking at them until they are woken.
+  // Rest returns the rest's ticket (a new one for each rest); WakeTicket wakes the component
+  // still resting on that ticket and ignores a ticket whose rest has ended (woken, destroyed).
+  uint64_t Rest(Component* c);
+  uint64_t RestUntil(Component* c, double time);  // woken at the first frame whose Time() reaches it
+  void Wake(Component* c);
+  void WakeTicket(uint64_t ticket);
+
  private:
   MainLoop() = default;
   void DrainPosted();
@@ -89,12 +102,24 @@ class MainLoop {
   enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
   void ForEachLive(Phase phase, void (*fn)(Component*));
   void Compact();
+  void WakeDue();
+  // Marks of a phase list's slots, by which the walk passes a slot without reading its
+  // component: a hole, a disabled component, a resting one.
+  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4 };
+  void MarkSlots(Component* c, uint8_t mark, bool on);
+  friend class Component;
+  friend class RestGroup;
   void RunDestroys();
 
   std::vector<Component*> components_;
   // Per phase, the registered components that have a call of their own for it: most components
   // (widgets, scene dressing) take part in no phase, and the frame need not visit them.
   std::vector<Component*> phases_[kPhaseCount];
+  std::vector<uint8_t> marks_[kPhaseCount];  // beside phases_, slot by slot
+  std::unordered_map<uint64_t, Component*> rests_;  // by ticket
+  using TimedRest = std::pair<double, uint64_t>;    // wake time, ticket
+  std::priority_queue<TimedRest, std::vector<TimedRest>, std::greater<>> timedRests_;
+  uint64_t nextTicket_ = 1;
   std::vector<Component*> pendingStart_;
   bool needsCompact_ = false;
   std::vector<std::function<void()>> destroyQueue_;

@@ -161,6 +161,81 @@ TEST_F(MainLoopTest, EachPhaseCallsOnlyItsOwnComponentsInAddOrder) {
   EXPECT_EQ(log.back(), "late3:Late");
 }
 
+// A resting component is left out of every phase until it is woken: by a call, by its time, by
+// its group; it comes back at its place in the order, and a rest that ended otherwise (woken,
+// replaced, its component destroyed) is not ended again by a later time or group.
+struct EveryPhase : Tagged {
+  void Update() override { Say("Update"); }
+  void FixedUpdate() override { Say("Fixed"); }
+  void LateUpdate() override { Say("Late"); }
+};
+
+TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace) {
+  auto go = GameObject::Create("A");
+  auto add = [&](const char* tag) {
+    auto* c = go->AddComponent<EveryPhase>();
+    c->log = &log;
+    c->tag = tag;
+    return c;
+  };
+  EveryPhase* a = add("a");
+  EveryPhase* b = add("b");
+  EveryPhase* c = add("c");
+  auto frame = [&] {
+    log.clear();
+    loop().RunFrame(0.02);
+    return log;
+  };
+  auto names = [](std::vector<std::string> l) {
+    std::string s;
+    for (auto& e : l) s += e + " ";
+    return s;
+  };
+  frame();
+  EXPECT_EQ(names(frame()), "a:Fixed b:Fixed c:Fixed a:Update b:Update c:Update a:Late b:Late c:Late ");
+
+  a->Rest();
+  EXPECT_TRUE(a->resting());
+  EXPECT_EQ(names(frame()), "b:Fixed c:Fixed b:Update c:Update b:Late c:Late ");
+  a->SetEnabled(false);  // disabled while resting, then enabled: still resting
+  a->SetEnabled(true);
+  EXPECT_EQ(names(frame()), "b:Fixed c:Fixed b:Update c:Update b:Late c:Late ");
+  a->Wake();
+  EXPECT_EQ(names(frame()), "a:Fixed b:Fixed c:Fixed a:Update b:Update c:Update a:Late b:Late c:Late ");
+
+  // Timed: woken at the first frame whose time reaches it (frames of 0.02 s).
+  const double t0 = loop().Time();
+  b->RestUntil(t0 + 0.06);
+  c->RestUntil(t0 + 0.02);
+  c->Rest();  // replaces its timed rest: its time no longer wakes it
+  EXPECT_EQ(names(frame()), "a:Fixed a:Update a:Late ");
+  EXPECT_EQ(names(frame()), "a:Fixed a:Update a:Late ");
+  EXPECT_EQ(names(frame()), "a:Fixed b:Fixed a:Update b:Update a:Late b:Late ");
+  EXPECT_FALSE(b->resting());
+  EXPECT_TRUE(c->resting());
+
+  // A group wakes those still resting on it.
+  RestGroup group;
+  group.Rest(a);
+  group.Rest(b);
+  group.Rest(c);
+  b->Wake();
+  b->RestUntil(loop().Time() + 1);  // resting again, not on the group
+  EXPECT_TRUE(frame().empty());
+  group.WakeAll();
+  EXPECT_EQ(names(frame()), "a:Fixed c:Fixed a:Update c:Update a:Late c:Late ");
+  EXPECT_TRUE(b->resting());
+
+  // Destroyed while resting on a group and a time: neither touches it afterwards.
+  group.Rest(c);
+  c->RestUntil(loop().Time() + 0.02);
+  group.Rest(c);
+  GameObject::DestroyImmediate(go.get());
+  group.WakeAll();
+  EXPECT_TRUE(frame().empty());
+  EXPECT_TRUE(frame().empty());
+}
+
 // A component whose engine base is not its class's first base: its own call is still told from
 // the base's do-nothing one.
 struct OtherBase {

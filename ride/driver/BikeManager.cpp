@@ -880,7 +880,7 @@ bool BikeManager::MayMoveBySecond(const MBike& b) const {
 }
 
 void BikeManager::StepFarPeers(float frameDt) {
-  ++farBeats;
+  farBeat.WakeAll();
   MBike* centre = FocusBike();
   if (!centre || !centre->bikeController || perFrameMeters <= 0) return;
   const Vector3 at = centre->bikeController->target_pos;
@@ -914,6 +914,9 @@ void BikeManager::StepFarPeers(float frameDt) {
     b->movedAt = now;
     if (far == b->movesBySecond) continue;
     b->movesBySecond = far;
+    // Its fixed steps leave its expiry to the beat meanwhile.
+    if (far) b->Rest();
+    else b->Wake();
     c->SetEnabled(!far);
     if (b->bikeStatus) b->bikeStatus->SetEnabled(!far);
     if (hooks.peerPace) hooks.peerPace(*b, far);

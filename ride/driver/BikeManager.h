@@ -270,9 +270,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The far peers' beat: each peer moving once a second moves the second just gone; then every
   // peer is put on the pace its distance from the followed bike gives.
   void StepFarPeers(float frameDt);
-  // How many far-peer beats every driver has made: a bike moving once a second moves at none
-  // but these, so what follows one need not look at it in between.
-  static inline uint64_t farBeats = 0;
+  // What rests until the next far-peer beat of any driver: a bike moving once a second moves at
+  // none but these, so what follows one need not look at it in between.
+  static inline engine::RestGroup farBeat;
   // Whether the peer may move once a second when it is far (see perFrameMeters).
   bool MayMoveBySecond(const MBike& bike) const;
   // Applies a state to the bike of its id, creating the bike from its first state.

@@ -194,6 +194,7 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
 }
 
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
+  Wake();
   engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
   if (init) {
     currentPos = nextPos = p;
@@ -213,27 +214,26 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
 }
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
+  Wake();
   targetBike.Set(bike);
   seenMove_ = -1;
-  restsUntilBeat_ = 0;
   if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
 }
 
 void BikeMapIcon::BreakBikeLink() {
+  Wake();
   glide_.Stop();
   targetBike.Reset();
-  restsUntilBeat_ = 0;
   lastReceiveTime = MapNowMs();
   currentPos = nextPos = transform().localPosition;
 }
 
 void BikeMapIcon::Update() {
-  // A bike moving once a second stands still between its moves, and so does its marker. A bike
-  // leaving the ride leaves the peers too, and the maps then break the link.
-  if (restsUntilBeat_ && restsUntilBeat_ == BikeManager::farBeats) return;
-  restsUntilBeat_ = 0;
+  // A bike moving once a second stands still between its moves, and so does its marker: it
+  // rests until the next far-peer beat. A bike leaving the ride leaves the peers too, and the
+  // maps then break the link (which wakes the marker).
   if (MBike* b = targetBike.Get()) {
-    if (b->movesBySecond) restsUntilBeat_ = BikeManager::farBeats;
+    if (b->movesBySecond) BikeManager::farBeat.Rest(this);
     if (b->movesBySecond && b->movedAt == seenMove_) return;
     seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
@@ -249,7 +249,8 @@ void BikeMapIcon::Update() {
     return;
   }
   if (targetBike.bike) BreakBikeLink();
-  if (MapNowMs() - lastReceiveTime > OtherBikeMapIcon::kSilenceMs) {
+  const int64_t silent = MapNowMs() - lastReceiveTime;
+  if (silent > OtherBikeMapIcon::kSilenceMs) {
     if (auto* m = BikeMapIconManager::manager) m->RecyleUnusedIcon(this);
     return;
   }
@@ -257,6 +258,13 @@ void BikeMapIcon::Update() {
     glide_.Step(&currentPos);
     transform().localPosition = currentPos;
   }
+  // Nothing changes before the glide ends or the silence runs out (a new report wakes the
+  // marker): it rests until the nearer of the two, at most a second as the ride's clock and
+  // the loop's need not keep step (a pause stops only the loop's).
+  const double now = engine::MainLoop::Get().Time();
+  double wakeAt = now + std::min(1.0, static_cast<double>(OtherBikeMapIcon::kSilenceMs + 1 - silent) / 1000.0);
+  if (glide_.active) wakeAt = std::min(wakeAt, glide_.start + glide_.duration);
+  RestUntil(wakeAt);
 }
 
 BikeMapIconManager* BikeMapIconManager::manager = nullptr;

@@ -158,15 +158,13 @@ class BikeMapIcon : public engine::Component {
   void CreateBikeLink(MBike* bike);
   void BreakBikeLink();
   MBike* TargetBike() const { return targetBike.Get(); }
+  void OnEnable() override { Wake(); }
   void Update() override;
 
  private:
   MapGlide glide_;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
-  // The far-peer beat after which the linked bike was last seen moving once a second (0: not
-  // so): until the next beat it stands, and neither it nor its marker needs looking at.
-  uint64_t restsUntilBeat_ = 0;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks

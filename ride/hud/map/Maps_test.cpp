@@ -322,9 +322,13 @@ TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   icons->ChangeMapIconScale(true);
   EXPECT_FLOAT_EQ(own->scale, 10);
   EXPECT_FLOAT_EQ(other->scale, 5);
-  // An unlinked marker without reports leaves after more than 5 s.
-  loop().RunFor(5.1);
+  // An unlinked marker without reports leaves after more than 5 s (it rests meanwhile, and
+  // wakes for it in time).
+  loop().RunFor(4.9);
   auto left = icons->Markers();
+  EXPECT_TRUE(std::find(left.begin(), left.end(), other) != left.end());
+  loop().RunFor(0.2);
+  left = icons->Markers();
   EXPECT_TRUE(std::find(left.begin(), left.end(), other) == left.end());
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
