@@ -96,6 +96,8 @@ Settling& SettleState() {
   return s;
 }
 
+constexpr int kSettleSpinMicros = 200;
+
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
   Settling& s = SettleState();
@@ -108,6 +110,12 @@ void Settle() {
     // Read before the checks: a nudge after them ends the wait below at once.
     const uint64_t seen = q.nudges.load();
     if ((settled = SettleChecks::Settled()) || std::chrono::steady_clock::now() >= deadline) break;
+    // What a frame waits for is mostly a few microseconds away: looked for a moment before
+    // sleeping, it is taken without a sleeping thread's wake-up.
+    const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kSettleSpinMicros);
+    while (q.nudges.load(std::memory_order_relaxed) == seen && !q.pending.load(std::memory_order_relaxed) &&
+           std::chrono::steady_clock::now() < spinEnd) {
+    }
     {
       std::unique_lock lock(q.mutex);
       if (q.items.empty())

@@ -25,6 +25,12 @@ struct LinkTraffic {
   static inline std::atomic<int64_t> serverCommands{0};
   static inline std::atomic<uint64_t> serverReceived{0}, serverSent{0};
 
+  // Whether frames wait for this traffic (a scripted ride with the services in this process):
+  // an answer is then mostly microseconds away, and the links and local servers look for their
+  // next packet for `kAwaitedSpinMicros` before they sleep, sparing a wake-up at every hop.
+  static inline std::atomic<bool> awaited{false};
+  static constexpr int kAwaitedSpinMicros = 200;
+
   // The clock (ms since 1970) the time-sync requests carry and their round trips are measured
   // on, for links connected from now on; none: the machine's UTC clock, whatever clock the
   // app's own time runs on. A simulated ride measures them on its own clock, so that its server

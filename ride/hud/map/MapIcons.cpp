@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/FixRouteControl.h"
@@ -362,8 +363,11 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
   std::unordered_map<uint32_t, BikeMapIcon*> inUse = MarkersById();
   std::string line;
+  // A line for each entry, written only where someone reads debug lines (a crowd's report names
+  // thousands).
+  const bool logged = engine::LogWanted(engine::LogLevel::Debug);
   for (const auto& p : message.positions()) {
-    engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
+    if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
       continue;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
