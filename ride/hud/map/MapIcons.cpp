@@ -260,8 +260,8 @@ void BikeMapIcon::Update() {
     transform().localPosition = currentPos;
   }
   // Nothing changes before the glide ends or the silence runs out (a new report wakes the
-  // marker): it rests until the nearer of the two, at most a second as the ride's clock and
-  // the loop's need not keep step (a pause stops only the loop's).
+  // marker): it rests until the nearer of the two, and at most a second, as the silence runs on
+  // the ride's clock and the rest on the loop's, which need not keep step.
   const double now = engine::MainLoop::Get().Time();
   double wakeAt = now + std::min(1.0, static_cast<double>(OtherBikeMapIcon::kSilenceMs + 1 - silent) / 1000.0);
   if (glide_.active) wakeAt = std::min(wakeAt, glide_.start + glide_.duration);
