@@ -327,8 +327,10 @@ BikeMapIcon* BikeMapIconManager::LinkBikeIcon(uint32_t id, BikeMapIcon* found, M
 }
 
 std::unordered_map<uint32_t, BikeMapIcon*> BikeMapIconManager::MarkersById() const {
+  const std::vector<BikeMapIcon*> markers = Markers();
   std::unordered_map<uint32_t, BikeMapIcon*> out;
-  for (BikeMapIcon* icon : Markers()) out.emplace(icon->id, icon);
+  out.reserve(markers.size());
+  for (BikeMapIcon* icon : markers) out.emplace(icon->id, icon);
   return out;
 }
 
@@ -399,9 +401,11 @@ void BikeMapIconManager::RecyleUnusedIcon(BikeMapIcon* marker) {
 std::vector<BikeMapIcon*> BikeMapIconManager::Markers() const {
   std::vector<BikeMapIcon*> out;
   if (auto* pool = PoolManager::GetInstance())
-    if (auto used = pool->GetUsingGameObjects(kPoolTag))
+    if (auto used = pool->GetUsingGameObjects(kPoolTag)) {
+      out.reserve(used->size());
       for (engine::GameObject* go : *used)
         if (auto* icon = go->GetComponent<BikeMapIcon>()) out.push_back(icon);
+    }
   return out;
 }
 

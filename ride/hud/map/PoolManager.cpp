@@ -16,6 +16,7 @@ std::map<std::string, PoolManager::Template>& Resources() {
 
 std::vector<engine::GameObject*> Live(const PoolManager::List& list) {
   std::vector<engine::GameObject*> out;
+  out.reserve(list.size());
   for (auto& w : list)
     if (auto go = w.lock(); go && !go->destroyed()) out.push_back(go.get());
   return out;
