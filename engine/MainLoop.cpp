@@ -30,8 +30,10 @@ struct PostQueue {
 };
 
 PostQueue& Queue() {
-  static PostQueue q;
-  return q;
+  // Never destroyed: workers still finishing when the process exits post and nudge through it
+  // after the static objects have gone.
+  static PostQueue* q = new PostQueue;
+  return *q;
 }
 
 template <typename Fn>
