@@ -8,7 +8,10 @@
 // Any thread.
 #pragma once
 
+#include <poll.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 namespace quorin::quorinnet {
@@ -30,6 +33,17 @@ struct LinkTraffic {
   // next packet for `kAwaitedSpinMicros` before they sleep, sparing a wake-up at every hop.
   static inline std::atomic<bool> awaited{false};
   static constexpr int kAwaitedSpinMicros = 200;
+  // poll(2) for a link's or a server's wait on its sockets, looking for a moment first while
+  // frames wait for the traffic.
+  static int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
+    int rc = 0;
+    if (awaited.load(std::memory_order_relaxed)) {
+      const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(kAwaitedSpinMicros);
+      while ((rc = ::poll(fds, count, 0)) == 0 && std::chrono::steady_clock::now() < end) {
+      }
+    }
+    return rc == 0 ? ::poll(fds, count, timeoutMs) : rc;
+  }
 
   // The clock (ms since 1970) the time-sync requests carry and their round trips are measured
   // on, for links connected from now on; none: the machine's UTC clock, whatever clock the

@@ -5,7 +5,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <tuple>
 
@@ -90,14 +89,7 @@ struct LocalRealtimeServer::Impl {
   // Sleeps until a packet arrives, a command is posted or `ms` pass.
   void Wait(int ms) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int rc = 0;
-    if (LinkTraffic::awaited.load(std::memory_order_relaxed)) {
-      const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(LinkTraffic::kAwaitedSpinMicros);
-      while ((rc = poll(fds, 2, 0)) == 0 && std::chrono::steady_clock::now() < end) {
-      }
-    }
-    if (rc == 0) rc = poll(fds, 2, ms);
-    if (rc > 0 && (fds[1].revents & POLLIN)) {
+    if (LinkTraffic::Poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
       if (read(wakeFd, &n, sizeof n) < 0) {
         // Already cleared.
