@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/RideCrowd.h"
+#include "app/RideScript.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
@@ -210,5 +211,30 @@ void BM_CrowdRideFrames2000(benchmark::State& state) {
   state.counters["ms_per_frame"] = timed * 1000 / (static_cast<double>(state.iterations()) * 60);
 }
 BENCHMARK(BM_CrowdRideFrames2000)->Unit(benchmark::kMillisecond);
+
+// The local server's answer to one of the rider's states in the crowd, as the scripted ride's
+// plan has it (the states of the riders near the rider and the mini-map report of all 2,000):
+// a scripted ride's frames wait for it once a ridden second.
+void BM_CrowdServerAnswer2000(benchmark::State& state) {
+  engine::Log::SetEcho(false);
+  fixtures::FixtureWorld world;
+  testing::LocalCrowd::Plan plan = app::FixtureCrowdPlan(*world.net, kCrowd, kRider, 0);
+  plan.nearMeters = app::kCrowdNearMeters;
+  const testing::LocalCrowd crowd(std::move(plan));
+  proto::MsgRidingState listener = crowd.StateAt(0, 0);
+  listener.set_id(kRider);
+  int64_t ms = 0;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    ms += 1000;
+    proto::SetServerTime(listener, ms);
+    const testing::LocalCrowd::Moment at = crowd.MomentAt(ms);
+    for (const auto& f : crowd.FramesFor(at, listener)) bytes += f.size();
+    bytes += crowd.MiniMapBytesAt(at).size();
+  }
+  benchmark::DoNotOptimize(bytes);
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CrowdServerAnswer2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include <google/protobuf/arena.h>
+
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -87,10 +89,11 @@ LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
   return p;
 }
 
-proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const {
+proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const { return StateAt(k, ms, PlaceAt(k, ms)); }
+
+proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms, const Place& p) const {
   proto::MsgRidingState s;
   proto::Clear(s);
-  const Place p = PlaceAt(k, ms);
   s.set_id(plan_.firstId + static_cast<uint32_t>(k));
   s.set_power(static_cast<uint32_t>(Power(k)));
   proto::SetSpeed(s, Speed(k));
@@ -108,20 +111,45 @@ proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const {
   return s;
 }
 
-proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(int64_t ms) const {
+LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
+  Moment at;
+  at.ms = ms;
+  const size_t n = static_cast<size_t>(std::max(0, plan_.count));
+  at.places.reserve(n);
+  for (int k = 0; k < plan_.count; ++k) at.places.push_back(PlaceAt(k, ms));
+  if (plan_.groundPosition) {
+    at.ground.reserve(n);
+    for (const Place& p : at.places) at.ground.push_back(plan_.groundPosition(p.road, p.distance));
+  }
+  return at;
+}
+
+proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
   proto::MsgUserMiniMapMessage m;
-  m.set_servertimesec(static_cast<uint32_t>(ms / 1000));
-  if (!plan_.groundPosition) return m;
+  FillMiniMap(at, m);
+  return m;
+}
+
+std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
+  // Its 2,000 entries made in one block rather than one by one on the heap.
+  google::protobuf::Arena arena;
+  auto* m = google::protobuf::Arena::CreateMessage<proto::MsgUserMiniMapMessage>(&arena);
+  FillMiniMap(at, *m);
+  return m->SerializeAsString();
+}
+
+void LocalCrowd::FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const {
+  m.set_servertimesec(static_cast<uint32_t>(at.ms / 1000));
+  if (!plan_.groundPosition || at.ground.size() != static_cast<size_t>(plan_.count)) return;
+  m.mutable_positions()->Reserve(plan_.count);
   for (int k = 0; k < plan_.count; ++k) {
-    const Place p = PlaceAt(k, ms);
-    auto [x, z] = plan_.groundPosition(p.road, p.distance);
+    auto [x, z] = at.ground[static_cast<size_t>(k)];
     auto* e = m.add_positions();
     e->set_id(plan_.firstId + static_cast<uint32_t>(k));
     // Whole metres in the map's frame, as unsigned words.
     e->set_x(static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)) + plan_.miniMapOffset));
     e->set_z(static_cast<uint32_t>(static_cast<int32_t>(std::lround(z)) + plan_.miniMapOffset));
   }
-  return m;
 }
 
 proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const {
@@ -151,26 +179,38 @@ proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::Msg
 }
 
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
-  return Pack(ms, nullptr, maxBytes);
+  return Pack(MomentAt(ms), nullptr, maxBytes);
 }
 
-std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(int64_t ms, const proto::MsgRidingState& listener,
+std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(const Moment& at, const proto::MsgRidingState& listener,
                                                         size_t maxBytes) const {
-  if (plan_.nearMeters <= 0) return Pack(ms, nullptr, maxBytes);
-  return Pack(ms, [&](int k) { return IsNear(k, ms, listener); }, maxBytes);
+  if (plan_.nearMeters <= 0) return Pack(at, nullptr, maxBytes);
+  const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
+  const float own = proto::GetDistance(listener);
+  const std::pair<float, float> ownGround = plan_.groundPosition ? plan_.groundPosition(road, own) : std::pair<float, float>{};
+  return Pack(at, [&](int k) { return IsNearIn(at, k, road, own, ownGround); }, maxBytes);
 }
 
 bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener) const {
   if (plan_.nearMeters <= 0) return true;
-  const Place p = PlaceAt(k, ms);
-  const auto [road, dir] = proto::GetCurRoadInfo(listener);
+  Moment at;
+  at.ms = ms;
+  at.places = {PlaceAt(k, ms)};
+  if (plan_.groundPosition) at.ground = {plan_.groundPosition(at.places[0].road, at.places[0].distance)};
+  const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
   const float own = proto::GetDistance(listener);
+  return IsNearIn(at, 0, road, own, plan_.groundPosition ? plan_.groundPosition(road, own) : std::pair<float, float>{});
+}
+
+bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
+  if (plan_.nearMeters <= 0) return true;
+  const size_t i = static_cast<size_t>(k);
   if (plan_.groundPosition) {
-    const auto [x, z] = plan_.groundPosition(p.road, p.distance);
-    const auto [ox, oz] = plan_.groundPosition(static_cast<int>(road), own);
-    return std::hypot(x - ox, z - oz) <= plan_.nearMeters;
+    const auto [x, z] = at.ground[i];
+    return std::hypot(x - ownGround.first, z - ownGround.second) <= plan_.nearMeters;
   }
-  return p.road == static_cast<int>(road) && std::abs(p.distance - own) <= plan_.nearMeters;
+  const Place& p = at.places[i];
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
 }
 
 std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
@@ -187,7 +227,7 @@ std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
   return p;
 }
 
-std::vector<std::vector<uint8_t>> LocalCrowd::Pack(int64_t ms, const std::function<bool(int)>& include,
+std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const std::function<bool(int)>& include,
                                                    size_t maxBytes) const {
   std::vector<std::vector<uint8_t>> frames;
   std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
@@ -203,7 +243,7 @@ std::vector<std::vector<uint8_t>> LocalCrowd::Pack(int64_t ms, const std::functi
   for (int k = 0; k < plan_.count; ++k) {
     if (include && !include(k)) continue;
     body.clear();
-    StateAt(k, ms).SerializeToString(&body);
+    StateAt(k, at.ms, at.places[static_cast<size_t>(k)]).SerializeToString(&body);
     if (bytes + body.size() + 3 > maxBytes) flush();
     entries.emplace_back(quorinnet::Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(body.begin(), body.end()));
     bytes += body.size() + 3;

@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "net/proto/Positions.pb.h"
@@ -66,6 +67,14 @@ class LocalCrowd {
     bool nextForward = true;
   };
 
+  // Every rider's place at one server time, and with a ground position its ground x and z:
+  // what one answer to a listener reads of the crowd, worked out once for all its parts.
+  struct Moment {
+    int64_t ms = 0;
+    std::vector<Place> places;
+    std::vector<std::pair<float, float>> ground;  // empty without a ground position
+  };
+
   explicit LocalCrowd(Plan plan);
 
   const Plan& plan() const { return plan_; }
@@ -82,9 +91,14 @@ class LocalCrowd {
   Place PlaceAt(int k, int64_t ms) const;
   // Rider k's state at server time `ms`.
   proto::MsgRidingState StateAt(int k, int64_t ms) const;
+  // The crowd at server time `ms`.
+  Moment MomentAt(int64_t ms) const;
   // Every rider's coarse position at `ms` as the mini-map report (message 260) would carry it;
   // empty without a ground position.
-  proto::MsgUserMiniMapMessage MiniMapAt(int64_t ms) const;
+  proto::MsgUserMiniMapMessage MiniMapAt(int64_t ms) const { return MiniMapAt(MomentAt(ms)); }
+  proto::MsgUserMiniMapMessage MiniMapAt(const Moment& at) const;
+  // The same report serialized.
+  std::string MiniMapBytesAt(const Moment& at) const;
   bool SendsMiniMap() const { return static_cast<bool>(plan_.groundPosition); }
   // The riders near `listener` at `ms` as message 264 carries them: the listener's own entry and
   // every crowd rider on its road in its direction within 1000 m, their total distances apart
@@ -95,6 +109,10 @@ class LocalCrowd {
   // The states at `ms` that `listener` gets: those of the riders near it (every rider without a
   // near distance), packed the same way.
   std::vector<std::vector<uint8_t>> FramesFor(int64_t ms, const proto::MsgRidingState& listener,
+                                              size_t maxBytes = 1200) const {
+    return FramesFor(MomentAt(ms), listener, maxBytes);
+  }
+  std::vector<std::vector<uint8_t>> FramesFor(const Moment& at, const proto::MsgRidingState& listener,
                                               size_t maxBytes = 1200) const;
   // True when rider k is within the plan's near distance of `listener` at `ms` (always true
   // without one).
@@ -108,7 +126,13 @@ class LocalCrowd {
   static float SteadySpeed(float watts);
 
  private:
-  std::vector<std::vector<uint8_t>> Pack(int64_t ms, const std::function<bool(int)>& include, size_t maxBytes) const;
+  proto::MsgRidingState StateAt(int k, int64_t ms, const Place& p) const;
+  void FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const;
+  std::vector<std::vector<uint8_t>> Pack(const Moment& at, const std::function<bool(int)>& include,
+                                         size_t maxBytes) const;
+  // Whether rider k of `at` is within the near distance of a listener on `road` at `own`
+  // metres, whose ground position (with one) is `ownGround`.
+  bool IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const;
 
   Plan plan_;
   std::vector<float> courseLengths_;

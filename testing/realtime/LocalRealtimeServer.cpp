@@ -301,13 +301,14 @@ void LocalRealtimeServer::Run() {
     }
     // The crowd's states of the moment each answered state was sent, to its sender.
     for (auto& [peer, ms, state] : crowdAnswers) {
-      for (const Bytes& frame : crowd->FramesFor(ms, state)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      const LocalCrowd::Moment at = crowd->MomentAt(ms);
+      for (const Bytes& frame : crowd->FramesFor(at, state)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
       // The coarse positions of the crowd (message 260) and the riders near the sender (264),
       // once a second of server time.
       if (s.peers[peer].miniMapSecond != ms / 1000) {
         s.peers[peer].miniMapSecond = ms / 1000;
         if (crowd->SendsMiniMap())
-          Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapAt(ms).SerializeAsString(),
+          Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapBytesAt(at),
                           ENET_PACKET_FLAG_RELIABLE);
         if (crowd->plan().sendsNearby)
           Impl::SendFrame(peer, Message::MSG_NEAR_BY_PLAYER, crowd->NearbyAt(ms, state).SerializeAsString(),
