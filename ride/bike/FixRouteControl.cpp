@@ -29,29 +29,45 @@ Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
                a.w + (s * b.w - a.w) * t};
   float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
   if (m < 1e-9f) return b;
-  return {q.x / m, q.y / m, q.z / m, q.w / m};
+  const float inv = 1 / m;
+  return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
 }
 
 bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
 
 }  // namespace
 
-// The rotation looking along `forward` with the world up kept up (yaw, then pitch), from
-// half-angle identities instead of trigonometric calls: it runs for every bike every frame.
+// The rotation looking along `forward` with the world up kept up (yaw, then pitch), without
+// trigonometric calls: it runs for every bike every frame. The half angle's sine and cosine
+// from the angle's cosine c and sine s are the normalized (s, 1 + c), or (1 - c, |s|) signed
+// by s where 1 + c would cancel; the pitch's cosine is the direction's flat length, so four
+// square roots do it.
 Quaternion FixRouteControl::LookAlong(Vector3 forward) {
-  float len = forward.Magnitude();
-  if (len < 1e-9f) return Quaternion::Identity();
-  Vector3 f = forward / len;
-  float flat = std::sqrt(f.x * f.x + f.z * f.z);
-  float cyaw = flat > 1e-9f ? f.z / flat : 1.0f;
-  float syawSign = f.x < 0 ? -1.0f : 1.0f;
-  float cy = std::sqrt(std::max(0.0f, (1 + cyaw) / 2));
-  float sy = syawSign * std::sqrt(std::max(0.0f, (1 - cyaw) / 2));
-  float spitch = -std::clamp(f.y, -1.0f, 1.0f);  // pitch = -asin(f.y)
-  float cpitch = std::sqrt(std::max(0.0f, 1 - spitch * spitch));
-  float cx = std::sqrt(std::max(0.0f, (1 + cpitch) / 2));
-  float sx = (spitch < 0 ? -1.0f : 1.0f) * std::sqrt(std::max(0.0f, (1 - cpitch) / 2));
-  return Quaternion{0, sy, 0, cy} * Quaternion{sx, 0, 0, cx};
+  const float flatSq = forward.x * forward.x + forward.z * forward.z;
+  const float lenSq = flatSq + forward.y * forward.y;
+  if (lenSq < 1e-18f) return Quaternion::Identity();
+  const float flat = std::sqrt(flatSq);
+  const float invLen = 1 / std::sqrt(lenSq);
+  // Yaw about y from the flat heading (cosine z, sine x).
+  float sy = 0, cy = 1;
+  if (flat > 1e-9f) {
+    const float cosYaw = forward.z / flat, sinYaw = forward.x / flat;
+    float a, b;
+    if (cosYaw >= 0) {
+      a = sinYaw, b = 1 + cosYaw;
+    } else {
+      a = sinYaw < 0 ? cosYaw - 1 : 1 - cosYaw, b = std::fabs(sinYaw);
+    }
+    const float inv = 1 / std::sqrt(a * a + b * b);
+    sy = a * inv, cy = b * inv;
+  }
+  // Pitch about x: down is positive (pitch = -asin of the direction's height).
+  const float spitch = -std::clamp(forward.y * invLen, -1.0f, 1.0f);
+  const float cpitch = std::min(1.0f, flat * invLen);
+  const float c = 1 + cpitch, inv = 1 / std::sqrt(spitch * spitch + c * c);
+  const float sx = spitch * inv, cx = c * inv;
+  // (0, sy, 0, cy) * (sx, 0, 0, cx), its zero terms left out.
+  return Quaternion{cy * sx, sy * cx, -sy * sx, cy * cx};
 }
 
 namespace {
@@ -63,7 +79,7 @@ Quaternion Roll(float degrees) {
 }
 
 float AngleDegrees(Vector3 a, Vector3 b) {
-  float m = a.Magnitude() * b.Magnitude();
+  float m = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
   if (m < 1e-9f) return 0;
   return std::acos(std::clamp(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
 }

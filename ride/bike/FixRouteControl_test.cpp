@@ -194,7 +194,8 @@ namespace {
 
 TEST_F(Motion, FastHeadingMatchesTheEngineRotation) {
   for (Vector3 f : {Vector3{0, 0, 1}, Vector3{1, 0, 0}, Vector3{-1, 0, 0}, Vector3{0, 0, -1},
-                    Vector3{0.3f, 0.1f, -2}, Vector3{-4, -0.5f, 1}, Vector3{0.01f, 0.2f, 1}}) {
+                    Vector3{0.3f, 0.1f, -2}, Vector3{-4, -0.5f, 1}, Vector3{0.01f, 0.2f, 1},
+                    Vector3{-0.001f, 0.2f, -1}, Vector3{0, -1, 0}, Vector3{0.5f, 3, 0.2f}, Vector3{20, 0, 0.001f}}) {
     engine::Quaternion a = FixRouteControl::LookAlong(f), b = engine::Quaternion::LookRotation(f);
     Vector3 fa = a * Vector3::Forward(), fb = b * Vector3::Forward();
     Vector3 ua = a * Vector3::Up(), ub = b * Vector3::Up();
