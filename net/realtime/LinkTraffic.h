@@ -30,9 +30,11 @@ struct LinkTraffic {
 
   // Whether frames wait for this traffic (a scripted ride with the services in this process):
   // an answer is then mostly microseconds away, and the links and local servers look for their
-  // next packet for `kAwaitedSpinMicros` before they sleep, sparing a wake-up at every hop.
+  // next packet for `kAwaitedSpinMicros` before they sleep, sparing a wake-up at every hop. A
+  // scripted ride sends once a ridden second, some 0.4 to 1 ms of wall time apart: looking a
+  // millisecond keeps the threads awake from one second's packets to the next.
   static inline std::atomic<bool> awaited{false};
-  static constexpr int kAwaitedSpinMicros = 200;
+  static constexpr int kAwaitedSpinMicros = 1000;
   // poll(2) for a link's or a server's wait on its sockets, looking for a moment first while
   // frames wait for the traffic.
   static int Poll(pollfd* fds, nfds_t count, int timeoutMs) {
