@@ -52,6 +52,16 @@ size_t After(uint64_t id) {
 uint64_t nextId = 1;
 Routine* current = nullptr;
 
+// How many routines wait for a fixed step and for a frame's end: without any, the walks of
+// those phases have nothing to resume and are left out (a routine whose host went is then
+// ended by the frame's update walk).
+size_t waitingFixedStep = 0, waitingEndOfFrame = 0;
+void CountWait(const Routine& r, int change) {
+  if (!r.waiting) return;
+  if (r.wait.kind == WaitRequest::Kind::FixedStep) waitingFixedStep += change;
+  else if (r.wait.kind == WaitRequest::Kind::EndOfFrame) waitingEndOfFrame += change;
+}
+
 // Grows whenever an object is freed, destroyed or turns active or inactive in the hierarchy:
 // while it stands still, a host found alive and active is so still.
 std::atomic<uint64_t> hierarchyGeneration{1};
@@ -73,6 +83,7 @@ void Finish(uint64_t id) {
   if (it == all.end()) return;
   auto routine = std::move(it->routine);
   all.erase(it);
+  CountWait(*routine, -1);
   if (routine->root) routine->root.destroy();
 }
 
@@ -80,6 +91,7 @@ void Finish(uint64_t id) {
 void Resume(Routine& r, std::coroutine_handle<> handle) {
   Routine* saved = current;
   current = &r;
+  CountWait(r, -1);
   r.waiting = {};
   r.running = true;
   handle.resume();
@@ -139,8 +151,10 @@ void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
     Log::Error("A task was awaited outside a routine; start it with StartRoutine");
     return;
   }
+  CountWait(*current, -1);
   current->waiting = handle;
   current->wait = std::move(request);
+  CountWait(*current, 1);
 }
 
 bool InRoutine() { return current != nullptr; }
@@ -152,6 +166,8 @@ void StepRoutines(RoutinePhase phase) {
   // place again by id.
   auto& all = Routines();
   if (all.empty()) return;
+  if (phase == RoutinePhase::FixedStep && waitingFixedStep == 0) return;
+  if (phase == RoutinePhase::EndOfFrame && waitingEndOfFrame == 0) return;
   const MainLoop& loop = MainLoop::Get();
   const uint64_t last = all.back().id;
   for (size_t i = 0; i < all.size() && all[i].id <= last;) {
@@ -191,6 +207,7 @@ void ResetRoutines() {
   for (auto& slot : all)
     if (slot.routine->root) slot.routine->root.destroy();
   current = nullptr;
+  waitingFixedStep = waitingEndOfFrame = 0;
 }
 
 void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }

@@ -88,6 +88,41 @@ TEST_F(TaskTest, EndOfFrameResumesInTheSameFrame) {
   EXPECT_EQ(frames, (std::vector<int64_t>{1, 2}));
 }
 
+// The fixed-step and end-of-frame walks are left out while nobody waits for them: a routine
+// moving between the waits resumes in each wait's own phase, and stopping one of two fixed-step
+// waiters leaves the other's steps alone.
+TEST_F(TaskTest, FixedStepAndEndOfFrameWaitsResumeInTheirPhasesAsWaitersComeAndGo) {
+  std::vector<std::string> log;
+  auto note = [&log](const char* what) { log.push_back(what + std::to_string(MainLoop::Get().FrameCount())); };
+  StartRoutine([](std::function<void(const char*)> note) -> Task<void> {
+    co_await WaitFixedStep{};
+    note("fixed ");
+    co_await NextFrame();  // nobody waits for a fixed step or a frame's end meanwhile
+    note("frame ");
+    co_await WaitEndOfFrame{};
+    note("end ");
+    co_await WaitFixedStep{};
+    note("fixed ");
+  }(note));
+  for (int i = 0; i < 4; ++i) loop().RunFrame(MainLoop::kFixedDelta);
+  EXPECT_EQ(log, (std::vector<std::string>{"fixed 1", "frame 2", "end 2", "fixed 3"}));
+
+  int steps = 0;
+  auto everyStep = [](int* n) -> Task<void> {
+    for (;;) {
+      co_await WaitFixedStep{};
+      ++*n;
+    }
+  };
+  StartRoutine(everyStep(&steps));
+  RoutineHandle other = StartRoutine(everyStep(&steps));
+  loop().RunFrame(MainLoop::kFixedDelta);
+  EXPECT_EQ(steps, 2);
+  other.Stop();
+  for (int i = 0; i < 3; ++i) loop().RunFrame(MainLoop::kFixedDelta);
+  EXPECT_EQ(steps, 5);
+}
+
 TEST_F(TaskTest, HostedRoutineEndsSilentlyWithItsHost) {
   bool fired = false;
   auto host = GameObject::Create("Host");
