@@ -206,9 +206,11 @@ bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pai
   if (plan_.nearMeters <= 0) return true;
   const size_t i = static_cast<size_t>(k);
   if (plan_.groundPosition) {
+    if (i >= at.ground.size()) return false;
     const auto [x, z] = at.ground[i];
     return std::hypot(x - ownGround.first, z - ownGround.second) <= plan_.nearMeters;
   }
+  if (i >= at.places.size()) return false;
   const Place& p = at.places[i];
   return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
 }
@@ -240,7 +242,9 @@ std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const std::
     entries.clear();
     bytes = 2;
   };
-  for (int k = 0; k < plan_.count; ++k) {
+  // A moment of another crowd holds no more places than it has riders.
+  const int count = std::min(plan_.count, static_cast<int>(at.places.size()));
+  for (int k = 0; k < count; ++k) {
     if (include && !include(k)) continue;
     body.clear();
     StateAt(k, at.ms, at.places[static_cast<size_t>(k)]).SerializeToString(&body);

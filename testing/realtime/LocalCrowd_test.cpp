@@ -169,17 +169,22 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
   ASSERT_TRUE(server.Start());
   LocalCrowd::Plan plan = LoopPlan(300);
   plan.listeners = {7};
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> { return {d * 0.5f, road * 10.0f}; };
   server.SetCrowd(std::make_shared<const LocalCrowd>(plan));
   struct Client {
     quorinnet::EnetClientThread link;
     quorinnet::MessageDispatcher dispatcher;
     std::map<uint32_t, proto::MsgRidingState> states;
+    std::vector<std::string> miniMaps;
   };
   Client listener, other;
   for (Client* c : {&listener, &other}) {
     c->dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [c](int32_t, PayloadStream* s) {
       proto::MsgRidingState st;
       if (s && st.ParseFromString(s->ReadAllText())) c->states[st.id()] = st;
+    });
+    c->dispatcher.SetDispatcher(Message::MSG_MAP_BIKE_ICONS, [c](int32_t, PayloadStream* s) {
+      if (s) c->miniMaps.push_back(s->ReadAllText());
     });
     c->link.SetMessageDispatcher(&c->dispatcher);
     c->link.Config("127.0.0.1", server.Port());
@@ -196,8 +201,9 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
   };
   send(other, 8, 61'000);     // not a listener: echoed to the listener, no crowd in answer
   send(listener, 7, 62'000);  // a listener: the crowd of 62 s answers
-  ASSERT_TRUE(loop().RunUntil([&] { return listener.states.size() == 301 && other.states.count(7); }, 5))
-      << listener.states.size();
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return listener.states.size() == 301 && other.states.count(7) && !listener.miniMaps.empty();
+  }, 5)) << listener.states.size();
   const LocalCrowd& crowd = *server.Crowd();
   for (int k = 0; k < 300; ++k) {
     const proto::MsgRidingState& got = listener.states.at(100001u + static_cast<uint32_t>(k));
@@ -205,6 +211,11 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
     EXPECT_EQ(got.SerializeAsString(), crowd.StateAt(k, 62'000).SerializeAsString()) << k;
   }
   EXPECT_EQ(other.states.size(), 1u);  // only the listener's own state
+  // The mini-map report of that moment too, every rider on it, to the listener alone.
+  ASSERT_EQ(listener.miniMaps.size(), 1u);
+  EXPECT_EQ(listener.miniMaps[0], crowd.MiniMapAt(62'000).SerializeAsString());
+  EXPECT_EQ(crowd.MiniMapAt(62'000).positions_size(), 300);
+  EXPECT_TRUE(other.miniMaps.empty());
   server.SetCrowd(nullptr);
 }
 
