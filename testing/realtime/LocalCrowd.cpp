@@ -193,26 +193,24 @@ std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(const Moment& at, const 
 
 bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener) const {
   if (plan_.nearMeters <= 0) return true;
-  Moment at;
-  at.ms = ms;
-  at.places = {PlaceAt(k, ms)};
-  if (plan_.groundPosition) at.ground = {plan_.groundPosition(at.places[0].road, at.places[0].distance)};
+  const Place p = PlaceAt(k, ms);
   const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
   const float own = proto::GetDistance(listener);
-  return IsNearIn(at, 0, road, own, plan_.groundPosition ? plan_.groundPosition(road, own) : std::pair<float, float>{});
+  if (plan_.groundPosition) return Near(plan_.groundPosition(p.road, p.distance), plan_.groundPosition(road, own));
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
 }
 
 bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
   if (plan_.nearMeters <= 0) return true;
   const size_t i = static_cast<size_t>(k);
-  if (plan_.groundPosition) {
-    if (i >= at.ground.size()) return false;
-    const auto [x, z] = at.ground[i];
-    return std::hypot(x - ownGround.first, z - ownGround.second) <= plan_.nearMeters;
-  }
+  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
   if (i >= at.places.size()) return false;
   const Place& p = at.places[i];
   return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
+bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
+  return std::hypot(a.first - b.first, a.second - b.second) <= plan_.nearMeters;
 }
 
 std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
