@@ -52,7 +52,7 @@ void MapDisplay::Update() {
   if (LinksMatchPeers(*bm)) return;
   // The markers in use, looked at once for every rider who left or came this frame (a crowd's
   // riders come and go by the dozen).
-  std::unordered_map<uint32_t, BikeMapIcon*> markerOf;
+  BikeMapIconManager::MarkerIndex markerOf;
   if (markers) markerOf = markers->MarkersById();
   // Bikes that left: their icons stay where they were, silent. The links and the peers are both
   // ordered by id, so one walk along each finds who left and who is new.
@@ -64,7 +64,7 @@ void MapDisplay::Update() {
       continue;
     }
     if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(*it);
-    if (auto m = markerOf.find(*it); m != markerOf.end()) m->second->BreakBikeLink();
+    if (BikeMapIcon* m = markerOf.Find(*it)) m->BreakBikeLink();
     it = linked.erase(it);
     // Breaking a link may have changed the peers: find the place again.
     peer = it == linked.end() ? bm->peers.end() : bm->peers.lower_bound(*it);
@@ -78,9 +78,9 @@ void MapDisplay::Update() {
     m.bike = bike;
     MapHub().Publish(m);
     if (markers) {
-      auto m = markerOf.find(id);
-      BikeMapIcon* icon = markers->LinkBikeIcon(id, m == markerOf.end() ? nullptr : m->second, bike);
-      if (icon && m == markerOf.end()) markerOf.emplace(id, icon);
+      BikeMapIcon* found = markerOf.Find(id);
+      BikeMapIcon* icon = markers->LinkBikeIcon(id, found, bike);
+      if (icon && !found) markerOf.Add(id, icon);
     }
   }
 }

@@ -1,5 +1,7 @@
 #include "ride/hud/map/MapIcons.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <unordered_map>
 
@@ -326,12 +328,22 @@ BikeMapIcon* BikeMapIconManager::LinkBikeIcon(uint32_t id, BikeMapIcon* found, M
   return TouchFound(found, id, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
 }
 
-std::unordered_map<uint32_t, BikeMapIcon*> BikeMapIconManager::MarkersById() const {
+BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
+  MarkerIndex index;
   const std::vector<BikeMapIcon*> markers = Markers();
-  std::unordered_map<uint32_t, BikeMapIcon*> out;
-  out.reserve(markers.size());
-  for (BikeMapIcon* icon : markers) out.emplace(icon->id, icon);
-  return out;
+  index.byId_.reserve(markers.size());
+  for (BikeMapIcon* icon : markers) index.byId_.emplace_back(icon->id, icon);
+  std::stable_sort(index.byId_.begin(), index.byId_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  return index;
+}
+
+BikeMapIcon* BikeMapIconManager::MarkerIndex::Find(uint32_t id) const {
+  auto it = std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+  if (it != byId_.end() && it->first == id) return it->second;
+  if (added_.empty()) return nullptr;
+  auto a = added_.find(id);
+  return a == added_.end() ? nullptr : a->second;
 }
 
 BikeMapIcon* BikeMapIconManager::TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
@@ -363,7 +375,7 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   if (FitLineRace()) return;
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
-  std::unordered_map<uint32_t, BikeMapIcon*> inUse = MarkersById();
+  MarkerIndex inUse = MarkersById();
   std::string line;
   // A line for each entry, written only where someone reads debug lines (a crowd's report names
   // thousands).
@@ -377,10 +389,10 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
-    auto it = inUse.find(p.id());
-    BikeMapIcon* icon = TouchFound(it == inUse.end() ? nullptr : it->second, p.id(),
-                                   {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
-    if (icon && it == inUse.end()) inUse.emplace(p.id(), icon);
+    BikeMapIcon* found = inUse.Find(p.id());
+    BikeMapIcon* icon =
+        TouchFound(found, p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
+    if (icon && !found) inUse.Add(p.id(), icon);
   }
 }
 

@@ -190,9 +190,23 @@ class BikeMapIconManager : public engine::Component {
   // The markers in use, in pool order.
   std::vector<BikeMapIcon*> Markers() const;
   const char* PoolTag() const { return kPoolTag; }
-  // The markers in use by id (the first of an id, as a search finds it), for many touches and
-  // breaks at once.
-  std::unordered_map<uint32_t, BikeMapIcon*> MarkersById() const;
+  // The markers in use by id, for many touches and breaks at once.
+  class MarkerIndex {
+   public:
+    // The first marker in use of `id`, as a search of the pool finds it, or one added since
+    // (nullptr: none).
+    BikeMapIcon* Find(uint32_t id) const;
+    // A marker taken into use for `id` since (an id Find did not know).
+    void Add(uint32_t id, BikeMapIcon* icon) { added_.emplace(id, icon); }
+
+   private:
+    friend class BikeMapIconManager;
+    // Sorted by id, in pool order within an id: one block, however many markers (a crowd's
+    // riders come and go by the dozen while some 1,500 markers are in use).
+    std::vector<std::pair<uint32_t, BikeMapIcon*>> byId_;
+    std::unordered_map<uint32_t, BikeMapIcon*> added_;
+  };
+  MarkerIndex MarkersById() const;
   // TouchBikeIcon for a bike's marker with the marker in use for `id` already found (nullptr:
   // none): the marker follows `bike`.
   BikeMapIcon* LinkBikeIcon(uint32_t id, BikeMapIcon* found, MBike* bike);

@@ -368,6 +368,32 @@ TEST_F(MapsTest, AReportEntrysDebugLineIsItsJsonObject) {
   }
 }
 
+// A report moves the marker in use of each rider it names, whatever order the markers came
+// in, and gives a newcomer named twice in one report one marker, at the later place.
+TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  std::map<uint32_t, BikeMapIcon*> before;
+  for (uint32_t id : {30u, 10u, 20u})
+    before[id] = icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  proto::MsgUserMiniMapMessage m;
+  for (auto [id, x] : std::vector<std::pair<uint32_t, uint32_t>>{{20, 200}, {15, 150}, {30, 300}, {15, 170}, {10, 100}}) {
+    auto* p = m.add_positions();
+    p->set_id(id), p->set_x(x), p->set_z(0);
+  }
+  icons->UpdateMapIcons(m);
+  std::map<uint32_t, std::vector<BikeMapIcon*>> byId;
+  for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
+  ASSERT_EQ(byId.size(), 4u);
+  for (auto& [id, list] : byId) ASSERT_EQ(list.size(), 1u) << id;
+  for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
+  const float x10 = byId[10][0]->currentPos.x;
+  EXPECT_FLOAT_EQ(byId[20][0]->currentPos.x - x10, 100);
+  EXPECT_FLOAT_EQ(byId[30][0]->currentPos.x - x10, 200);
+  EXPECT_FLOAT_EQ(byId[15][0]->currentPos.x - x10, 70);
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
   struct Case {
     int scene;
