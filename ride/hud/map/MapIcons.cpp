@@ -1,7 +1,6 @@
 #include "ride/hud/map/MapIcons.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <unordered_map>
 
