@@ -300,6 +300,18 @@ TEST_F(MapsTest, ThePoolHandsOutTheObjectReturnedLast) {
   EXPECT_FALSE(b->activeSelf());
   EXPECT_EQ(pool->GetGameObjectFromPool("Dot", "Dot", parent), b);
   EXPECT_EQ(pool->GetUsingGameObjects("Dot")->size(), 1u);
+  // Objects destroyed elsewhere (with their scene) drop out of both lists.
+  EXPECT_EQ(*pool->GetCreatedGameObjects("Dot"), std::vector<engine::GameObject*>{a});
+  engine::GameObject::DestroyImmediate(a);
+  EXPECT_TRUE(pool->GetCreatedGameObjects("Dot")->empty());
+  engine::GameObject* fresh = pool->GetGameObjectFromPool("Dot", "Dot", parent);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(*pool->GetUsingGameObjects("Dot"), (std::vector<engine::GameObject*>{b, fresh}));
+  engine::GameObject::DestroyImmediate(b);
+  EXPECT_EQ(*pool->GetUsingGameObjects("Dot"), std::vector<engine::GameObject*>{fresh});
+  pool->ReturnGameObjectToPool(fresh);
+  EXPECT_TRUE(pool->GetUsingGameObjects("Dot")->empty());
+  EXPECT_EQ(*pool->GetCreatedGameObjects("Dot"), std::vector<engine::GameObject*>{fresh});
   // An object the pool does not manage stays where it is; a missing template yields nothing.
   auto* stranger = engine::GameObject::Create("Stranger", parent).get();
   pool->ReturnGameObjectToPool(stranger);

@@ -17,16 +17,13 @@ std::map<std::string, PoolManager::Template>& Resources() {
 std::vector<engine::GameObject*> Live(const PoolManager::List& list) {
   std::vector<engine::GameObject*> out;
   out.reserve(list.size());
-  for (auto& w : list)
-    if (auto go = w.lock(); go && !go->destroyed()) out.push_back(go.get());
+  for (const PoolManager::Entry& e : list)
+    if (engine::GameObject* go = e.Live()) out.push_back(go);
   return out;
 }
 
 void Prune(PoolManager::List& list) {
-  std::erase_if(list, [](const std::weak_ptr<engine::GameObject>& w) {
-    auto go = w.lock();
-    return !go || go->destroyed();
-  });
+  std::erase_if(list, [](const PoolManager::Entry& e) { return !e.Live(); });
 }
 }  // namespace
 
@@ -80,7 +77,7 @@ engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr
     go = t(parent);
     if (!go) return nullptr;
   } else {
-    go = free.back().lock();
+    go = free.back().handle.lock();
     free.pop_back();
     if (parent) {
       engine::Vector3 world = go->transform().Position();
@@ -89,7 +86,7 @@ engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr
     }
   }
   go->SetName(tagStr);
-  used.push_back(go);
+  used.push_back({go, go.get()});
   return go.get();
 }
 
@@ -102,9 +99,8 @@ void PoolManager::ReturnGameObjectToPool(engine::GameObject* go) {
     engine::Log::Warning("return error:  not under the pool managerment", t);
     return;
   }
-  std::erase_if(u->second,
-                [go](const std::weak_ptr<engine::GameObject>& w) { return w.lock().get() == go; });
-  f->second.push_back(go->Handle());
+  std::erase_if(u->second, [go](const Entry& e) { return !e.handle.expired() && e.object == go; });
+  f->second.push_back({go->Handle(), go});
   go->SetActive(false);
   engine::Vector3 world = go->transform().Position();
   go->SetParent(gameObject());
@@ -121,7 +117,7 @@ void PoolManager::ReturnGameObjectToPoolByTag(const std::string& tagStr) {
   for (engine::GameObject* go : Live(u->second)) {
     go->SetActive(false);
     go->SetParent(gameObject());
-    f->second.push_back(go->Handle());
+    f->second.push_back({go->Handle(), go});
   }
   u->second.clear();
 }

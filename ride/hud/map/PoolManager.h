@@ -44,8 +44,16 @@ class PoolManager : public engine::Component {
 
   std::map<std::string, PoolObject> gameWindows;
   std::map<std::string, Template> loadedPrefabs;  // an empty entry: the load failed
-  // Objects are held by handle: an object destroyed with its scene drops out of the lists.
-  using List = std::vector<std::weak_ptr<engine::GameObject>>;
+  // Objects are held by handle: an object destroyed with its scene drops out of the lists. The
+  // object itself is read only while its handle has not expired (objects live and die on the
+  // main thread, as the pool works), so a walk of a list takes no reference on each.
+  struct Entry {
+    std::weak_ptr<engine::GameObject> handle;
+    engine::GameObject* object = nullptr;
+    // The object while it lives and is not being destroyed, else nullptr.
+    engine::GameObject* Live() const { return !handle.expired() && !object->destroyed() ? object : nullptr; }
+  };
+  using List = std::vector<Entry>;
   std::map<std::string, List> createdGameObjects;  // free, per tag
   std::map<std::string, List> usingGameObjects;    // handed out, per tag
 
