@@ -944,12 +944,24 @@ class Runner {
           }, kWallWait))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
       sentAhead = held && i + 1 < seconds;
+      const int frames = static_cast<int>(std::lround(1.0 / loop.FrameInterval()));
       if (sentAhead) {
         held->Cover();
         held->Hold(true);
+        // They go out with the rider's own state of this second, so that the frame after it
+        // waits for the server's answers to both at once (they are held until the next second
+        // all the same).
+        const int published = bm_->publishedCount;
+        int ridden = 0;
+        while (ridden + 1 < frames && bm_->publishedCount == published && RideComposition::current == ride_) {
+          loop.RunFrames(1);
+          ++ridden;
+        }
         SendPeerStates(stamp += 1000);
+        loop.RunFrames(frames - ridden);
+      } else {
+        loop.RunFrames(frames);
       }
-      loop.RunFrames(static_cast<int>(std::lround(1.0 / loop.FrameInterval())));
       if (RideComposition::current != ride_) return Fail("ride", "the ride scene ended while riding");
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
