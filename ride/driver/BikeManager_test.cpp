@@ -272,6 +272,37 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
   EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
 }
 
+// A far peer that goes silent leaves at a beat; the far peers after it in the list move at that
+// beat all the same.
+TEST_F(BikeManagerTest, AFarPeerLeavingAtABeatLeavesTheOthersToMove) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+  bm->perFrameMeters = 30;
+  devices.power = 0;
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->startedPublish);
+  const float own = bm->primaryBike->CurrentDistance();
+  int leftAt = -1;
+  std::vector<float> moved;  // the staying peer's travel in each second
+  for (int second = 0; second < 20; ++second) {
+    const int64_t t = bm->ServerNow();
+    if (second < 3) bm->OnRidingState(PeerState(2002, t, 6, own + 250 + 6.0f * static_cast<float>(second), 150));
+    bm->OnRidingState(PeerState(2003, t, 6, own + 300 + 6.0f * static_cast<float>(second), 150));
+    MBike* stays = bm->GetPlayerById(2003);
+    ASSERT_NE(stays, nullptr);
+    const float before = stays->CurrentDistance();
+    loop().RunFor(1.0);
+    ASSERT_EQ(bm->GetPlayerById(2003), stays);
+    moved.push_back(stays->CurrentDistance() - before);
+    if (leftAt < 0 && !bm->GetPlayerById(2002)) leftAt = second;
+  }
+  ASSERT_GT(leftAt, 3);
+  EXPECT_TRUE(bm->GetPlayerById(2003)->movesBySecond);
+  EXPECT_NEAR(moved[leftAt], 6, 0.5f);
+  EXPECT_NEAR(moved[leftAt - 1], 6, 0.5f);
+}
+
 // Peers far from the rider move once a second, a whole second at a time, to where motion every
 // frame would have put them by then; near ones move every frame; a far peer coming near, or
 // made the focus, moves every frame again, and every peer keeps its bike.
