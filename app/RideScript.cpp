@@ -87,6 +87,7 @@ namespace {
 using quorinnet::Message;
 
 constexpr double kWallWait = 20.0;  // wall seconds a step may wait on the local servers
+constexpr double kAnswerSeconds = 0.05;  // ride time from a frame's asking to its answers, riding
 // The simulated plug-in's trainer, power meter and heart-rate strap (its default script).
 constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
@@ -919,6 +920,17 @@ class Runner {
     // The scripted riders' states of each next second go out while this second is ridden; the
     // ride takes them when that second starts, as if they had come just then.
     std::optional<HeldStates> held;
+    // While riding, the answers to what a frame asks of the services come some 50 ms of ride
+    // time later (three frames at 60 fps, the next one at a frame a second), as over a network,
+    // and the frames in between go on meanwhile instead of waiting.
+    struct AnswerWindow {
+      explicit AnswerWindow(engine::MainLoop& l) : loop(l), before(l.AnswerFrames()) {
+        loop.SetAnswerFrames(static_cast<int>(std::lround(kAnswerSeconds / loop.FrameInterval())));
+      }
+      ~AnswerWindow() { loop.SetAnswerFrames(before); }
+      engine::MainLoop& loop;
+      int before;
+    } answers(loop);
     if (!peers_.empty()) {
       std::set<uint32_t> ids;
       for (auto& p : peers_) ids.insert(p.id);

@@ -153,6 +153,13 @@ void SettleChecks::EndWork() {
   Nudge();
 }
 
+namespace {
+std::atomic<uint64_t> g_asked{0};
+}  // namespace
+
+void SettleChecks::NoteAsked() { g_asked.fetch_add(1, std::memory_order_relaxed); }
+uint64_t SettleChecks::AskedCount() { return g_asked.load(std::memory_order_relaxed); }
+
 void SettleChecks::Nudge() {
   PostQueue& q = Queue();
   q.nudges.fetch_add(1);
@@ -195,6 +202,8 @@ void MainLoop::Reset() {
   l.fixedAccumulator_ = 0;
   l.timeScale_ = 1;
   l.paused_ = false;
+  l.answerFrames_ = 1;
+  l.askedAt_ = -1;
   l.frameInterval_ = 1.0 / 60.0;
   l.frameCount_ = 0;
   l.inFrame_ = false;
@@ -371,7 +380,22 @@ void MainLoop::RunDestroys() {
 
 [[gnu::flatten]] void MainLoop::RunFrame(double deltaSeconds) {
   if (deltaSeconds < 0) deltaSeconds = frameInterval_;
-  if (!pacing_) Settle();
+  // A frame within the answer window of something asked neither waits nor takes what was
+  // posted; the frame at the window's end waits for everything asked until then.
+  bool settle = true;
+  if (!pacing_ && answerFrames_ > 1) {
+    const uint64_t asked = SettleChecks::AskedCount();
+    if (asked != askedSeen_) {
+      askedSeen_ = asked;
+      if (askedAt_ < 0) askedAt_ = frameCount_;
+    }
+    settle = askedAt_ < 0 || frameCount_ + 1 - askedAt_ >= answerFrames_;
+  }
+  if (!pacing_ && settle) {
+    Settle();
+    askedAt_ = -1;
+    askedSeen_ = SettleChecks::AskedCount();  // what the answers taken meanwhile asked is answered too
+  }
   inFrame_ = true;
   ++frameCount_;
   unscaledDelta_ = deltaSeconds;
@@ -380,7 +404,7 @@ void MainLoop::RunDestroys() {
   time_ += deltaTime_;
 
   WakeDue();
-  DrainPosted();
+  if (settle) DrainPosted();
   SceneManager::Step();
   RunFixedSteps(deltaTime_);
   RunStarts();
@@ -392,6 +416,12 @@ void MainLoop::RunDestroys() {
   RunDestroys();
   Compact();
   inFrame_ = false;
+}
+
+void MainLoop::SetAnswerFrames(int frames) {
+  answerFrames_ = frames < 1 ? 1 : frames;
+  askedAt_ = -1;
+  askedSeen_ = SettleChecks::AskedCount();
 }
 
 void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {

@@ -56,6 +56,14 @@ class MainLoop {
 
   // Wall-clock pacing for Run(); off by default (as fast as possible).
   void SetPacing(bool wallClock) { pacing_ = wallClock; }
+  // How many frames after one that asked something of the outside (SettleChecks::NoteAsked)
+  // the answers are taken. 1, the default, is the next frame, which waits for them (see
+  // SettleChecks.h). With more, the frames in between neither wait nor take anything posted,
+  // and the frame at the end waits for all that was asked until then and takes what was
+  // posted, in the order it came: the answers come as many frames late at any pace, and the
+  // wait for them overlaps with those frames' work.
+  void SetAnswerFrames(int frames);
+  int AnswerFrames() const { return answerFrames_; }
   void SetFrameInterval(double seconds) { frameInterval_ = seconds; }
   double FrameInterval() const { return frameInterval_; }
 
@@ -131,6 +139,9 @@ class MainLoop {
   int64_t frameCount_ = 0;
   bool inFrame_ = false;
   bool pacing_ = false;
+  int answerFrames_ = 1;
+  int64_t askedAt_ = -1;   // the frame after which something was asked, while unanswered
+  uint64_t askedSeen_ = 0;  // SettleChecks::AskedCount() when last looked at
   bool quitting_ = false;
   int exitCode_ = 0;
 };

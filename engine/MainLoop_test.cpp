@@ -334,6 +334,57 @@ TEST_F(MainLoopTest, FramesWaitForOutsideWorkTheChecksSeeUnderWay) {
   EXPECT_TRUE(SettleChecks::Settled());
 }
 
+// With answers taken three frames late, the two frames after one that asked something neither
+// look at the checks nor take what was posted, however early it came; the third waits for the
+// answer and takes it before its updates, and so does the next frame once nothing is asked.
+TEST_F(MainLoopTest, AnswersTakenFramesLateLeaveTheFramesBetweenToGoOn) {
+  std::atomic<int> underWay{0};
+  int looked = 0;
+  const int id = SettleChecks::Add([&] {
+    ++looked;
+    return underWay.load() == 0;
+  });
+  auto go = GameObject::Create("A");
+  go->AddComponent<Recorder>(&log);
+  loop().RunFrame();
+  loop().SetAnswerFrames(3);
+  for (bool late : {false, true}) {
+    SCOPED_TRACE(late);
+    int64_t takenAt = -1;
+    std::atomic<bool> release{!late};
+    underWay = 1;
+    SettleChecks::NoteAsked();  // between frames, as a script's step asks
+    std::thread worker([&] {
+      while (!release.load()) std::this_thread::yield();
+      MainLoop::Post([&] {
+        takenAt = loop().FrameCount();
+        log.push_back("answer");
+        underWay = 0;
+      });
+    });
+    looked = 0;
+    loop().RunFrame();
+    loop().RunFrame();
+    EXPECT_EQ(looked, 0);
+    EXPECT_EQ(takenAt, -1);
+    release = true;  // a late answer comes only now
+    log.clear();
+    loop().RunFrame();
+    worker.join();
+    EXPECT_NE(takenAt, -1);
+    EXPECT_GT(looked, 0);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "answer");
+  }
+  // Nothing asked: what is posted is taken at the next frame.
+  bool taken = false;
+  MainLoop::Post([&] { taken = true; });
+  loop().RunFrame();
+  EXPECT_TRUE(taken);
+  loop().SetAnswerFrames(1);
+  SettleChecks::Remove(id);
+}
+
 TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {
   auto canvas = GameObject::Create("Canvas");
   auto page = GameObject::Create("LoginUI", canvas.get());

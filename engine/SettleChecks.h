@@ -38,6 +38,14 @@ int WorkUnderWay();
 // round. Work that ends with a post to the main thread needs none. Any thread.
 void Nudge();
 
+// Main thread: something was just asked of the outside whose answers the checks wait for (a
+// packet queued for a real-time link, a command given to a local server). Where the loop takes
+// answers some frames later (MainLoop::SetAnswerFrames), the frames until then neither wait
+// nor take what is posted meanwhile. Meant for the main thread: a call from another thread is
+// counted too, but at no set frame.
+void NoteAsked();
+uint64_t AskedCount();
+
 // One piece of such work, counted from its making until Done (or its end); it moves with the
 // worker's closure. Call Done once the answer is posted or set.
 //

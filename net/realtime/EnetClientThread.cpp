@@ -573,6 +573,7 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
     (reliable ? shared_->queues->reliable : shared_->queues->unreliable).push_back(std::move(frame));
     LinkTraffic::queued.fetch_add(1);
   }
+  engine::SettleChecks::NoteAsked();
   if (worker_) worker_->wake.Signal();
   return FrameError::None;
 }
