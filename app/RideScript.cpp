@@ -47,6 +47,7 @@
 #include "net/realtime/LinkTraffic.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "engine/plugins/bluez/BluetoothBackend.h"
 #include "engine/plugins/bluez/BluezBluetooth.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -1010,6 +1011,7 @@ class Runner {
   // The scripted riders' states at server time `t`, in one combined frame as the server relays
   // a room's states.
   void SendPeerStates(int64_t t) {
+    engine::SettleChecks::NoteAsked();  // the frames wait for the server's relay as for a packet
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> states;
     for (auto& p : peers_) {
       std::string bytes = p.Next(t).SerializeAsString();

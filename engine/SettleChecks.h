@@ -38,11 +38,11 @@ int WorkUnderWay();
 // round. Work that ends with a post to the main thread needs none. Any thread.
 void Nudge();
 
-// Main thread: something was just asked of the outside whose answers the checks wait for (a
+// Something the main thread just asked of the outside whose answers the checks wait for (a
 // packet queued for a real-time link, a command given to a local server). Where the loop takes
 // answers some frames later (MainLoop::SetAnswerFrames), the frames until then neither wait
-// nor take what is posted meanwhile. Meant for the main thread: a call from another thread is
-// counted too, but at no set frame.
+// nor take what is posted meanwhile. Main thread only: what other threads ask (a local
+// server's own pushes) comes at no set frame and must not open the window.
 void NoteAsked();
 uint64_t AskedCount();
 

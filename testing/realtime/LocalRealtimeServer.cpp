@@ -405,7 +405,6 @@ void LocalRealtimeServer::RemoveTap(int id) {
 }
 
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
-  engine::SettleChecks::NoteAsked();
   impl_->Post([this, msgno, payload, reliable] {
     {
       std::lock_guard calling(impl_->tapCalls);
@@ -434,7 +433,6 @@ void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& p
 
 void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,
                                             bool reliable) {
-  engine::SettleChecks::NoteAsked();
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
   impl_->Post([this, entries, frame, reliable] {
