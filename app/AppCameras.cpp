@@ -1,6 +1,8 @@
 #include "app/AppCameras.h"
 
 #include "app/AppRide.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
 #include "rooms/RoomManager.h"
@@ -13,6 +15,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "settings/SettingsEntry.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -149,6 +152,16 @@ void InstallRideCameras(RideComposition& ride) {
   riders->driver = driver;
   riders->rig = rig;
   driver->hooks.peerPace = [](MBike& bike, bool bySecond) { SceneRiders::SetPace(bike, bySecond); };
+  // What the ride's camera shows: a bike (some 2 m long, 1 m above its place on the road) on the
+  // screen's shape; a ride without its camera sees every bike.
+  driver->hooks.inView = [driver, rig](const engine::Vector3& at) {
+    const engine::render::Camera* cam = rig->iCSwitch ? rig->iCSwitch->cameraMain : nullptr;
+    if (!cam || !cam->gameObject() || !cam->IsActiveAndEnabled()) return true;
+    const engine::Vector3 centre = at + engine::Vector3{0, 1, 0};
+    const engine::Vector3 world = driver->bikeColl ? driver->bikeColl->transform().TransformPoint(centre) : centre;
+    const engine::Rect screen = engine::ui::Canvas::ScreenRect();
+    return cam->SeesBall(world, 1.5f, screen.height > 0 ? screen.width / screen.height : 16.0f / 9);
+  };
   // A spectator's ride: the name tags' distance rule, and the riders between the camera and
   // the watched rider hidden.
   riders->observer = [] {

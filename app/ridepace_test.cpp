@@ -31,6 +31,7 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
+#include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
@@ -436,6 +437,14 @@ TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
     ASSERT_TRUE(bm && bm->primaryBike && crowd);
     const int64_t now = NetworkController::manager->GetServerTime();
     const proto::MsgRidingState own = bm->primaryBike->MakeState(now);
+    // The ride's camera follows the rider from behind: it sees the rider and the road ahead,
+    // not the road behind it.
+    ASSERT_TRUE(bm->hooks.inView);
+    const FixRouteControl* me = bm->primaryBike->bikeController;
+    const engine::Vector3 heading = me->target_rotation * engine::Vector3::Forward();
+    EXPECT_TRUE(bm->hooks.inView(me->target_pos));
+    EXPECT_TRUE(bm->hooks.inView(me->target_pos + heading * 20));
+    EXPECT_FALSE(bm->hooks.inView(me->target_pos - heading * 20));
     // Well inside the near distance: a rider's first state asks for its profile and the next
     // makes its bike, and riders meeting head-on close in at up to 20 m/s.
     testing::LocalCrowd::Plan inner = crowd->plan();

@@ -63,4 +63,21 @@ bool Camera::WorldToScreen(Vector3 world, Rect screen, Vector2* out, float* dist
   return true;
 }
 
+bool Camera::SeesBall(Vector3 world, float radius, float aspect) const {
+  const Vector3 v = ToView(world);
+  if (v.z < nearClipPlane - radius || v.z > farClipPlane + radius) return false;
+  if (orthographic) {
+    const float h = std::max(orthographicSize, 1e-3f) + radius;
+    return std::fabs(v.y) <= h && std::fabs(v.x) <= orthographicSize * aspect + radius;
+  }
+  // A side plane through the eye at the half angle a: the ball is outside when its centre lies
+  // farther than the radius beyond it, (|x| - z tan a) cos a > radius.
+  const float tanV = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+  const float tanH = tanV * std::max(aspect, 1e-3f);
+  auto inside = [&](float across, float tanA) {
+    return (std::fabs(across) - v.z * tanA) / std::sqrt(1 + tanA * tanA) <= radius;
+  };
+  return inside(v.x, tanH) && inside(v.y, tanV);
+}
+
 }  // namespace quorin::engine::render

@@ -59,6 +59,9 @@ class Camera final : public Component {
   Vector3 ToView(Vector3 world) const;
   // Screen position of a point given in the camera's axes (z > 0).
   Vector2 ViewToScreen(Vector3 view, Rect screen) const;
+  // Whether any of the ball of `radius` about the world point lies between the camera's clip
+  // planes and within the sides of a picture of the given width-to-height ratio.
+  bool SeesBall(Vector3 world, float radius, float aspect) const;
 };
 
 }  // namespace quorin::engine::render

@@ -195,11 +195,21 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   Color helmet = fog(r.helmet.a > 0 ? r.helmet : Darker(jersey, 0.55f));
   Color skin = fog({0.93f, 0.76f, 0.62f, 1}), dark = fog({0.12f, 0.12f, 0.14f, 1}), frame = fog(Darker(jersey, 0.8f));
   Color shorts = fog({0.1f, 0.1f, 0.12f, 1});
-  auto line = [&](Vector2 a, Vector2 b, Color c, float metres) { painter.Line(a, b, c, std::max(1.0f, metres * m)); };
+  // A point behind the near plane has no place on the screen: it comes back as not a number,
+  // and a part with such a point is left out (a rider passing the camera is cut, not drawn
+  // through the corner of the screen).
   auto at = [&](float along, float up, float side = 0) {
     Vector2 p;
-    fig.Project(along, up, side, &p);
+    if (!fig.Project(along, up, side, &p)) return Vector2{std::nanf(""), std::nanf("")};
     return p;
+  };
+  auto shown = [](Vector2 p) { return !std::isnan(p.x); };
+  auto allShown = [&](const std::vector<Vector2>& ps) { return std::all_of(ps.begin(), ps.end(), shown); };
+  auto line = [&](Vector2 a, Vector2 b, Color c, float metres) {
+    if (shown(a) && shown(b)) painter.Line(a, b, c, std::max(1.0f, metres * m));
+  };
+  auto disc = [&](Vector2 centre, float metres, Color c) {
+    if (shown(centre)) painter.FillCircle(centre, std::max(1.5f, metres * m), c);
   };
   // In the side plane a point is (along, up); legs are solved there and then projected.
   auto side2 = [&](Vector2 p, float side) { return at(p.x, p.y, side); };
@@ -211,14 +221,16 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
       float a = static_cast<float>(i) / 24 * 2 * static_cast<float>(kPi);
       ring.push_back(at(std::cos(a) * (r.rower ? 1.6f : 1.1f), 0.02f, std::sin(a) * 0.7f));
     }
-    painter.Polyline(ring, {1.0f, 0.55f, 0.2f, 0.9f}, std::max(2.0f, 0.08f * m), true);
+    if (allShown(ring)) painter.Polyline(ring, {1.0f, 0.55f, 0.2f, 0.9f}, std::max(2.0f, 0.08f * m), true);
   }
   if (r.rower) {
     // The boat: a long hull on the water, the rower sliding on the seat and the oars sweeping.
     std::vector<Vector2> hull{at(1.7f, 0.15f), at(0.6f, 0.15f, 0.25f), at(-0.9f, 0.15f, 0.25f), at(-1.6f, 0.15f),
                               at(-0.9f, 0.15f, -0.25f), at(0.6f, 0.15f, -0.25f)};
-    painter.FillPolygon(hull, fog({0.92f, 0.92f, 0.9f, 1}));
-    painter.Polyline(hull, fog({0.4f, 0.42f, 0.46f, 1}), std::max(1.0f, 0.03f * m), true);
+    if (allShown(hull)) {
+      painter.FillPolygon(hull, fog({0.92f, 0.92f, 0.9f, 1}));
+      painter.Polyline(hull, fog({0.4f, 0.42f, 0.46f, 1}), std::max(1.0f, 0.03f * m), true);
+    }
     float drive = 0.5f - 0.5f * std::cos(angle);  // 0 at the catch, 1 at the finish
     float seat = -0.2f + 0.35f * drive, lean = 0.25f - 0.45f * drive;
     Vector2 hip{seat, 0.4f}, shoulder{seat + lean, 0.95f};
@@ -228,9 +240,8 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
     }
     line(side2(hip, 0), side2({hip.x + 0.55f - 0.3f * drive, 0.55f}, 0), shorts, 0.16f);
     line(side2(hip, 0), side2(shoulder, 0), jersey, 0.36f);
-    Vector2 head = side2({shoulder.x + 0.05f, 1.15f}, 0);
-    painter.FillCircle(head, std::max(1.5f, 0.12f * m), skin);
-    painter.FillCircle(side2({shoulder.x + 0.03f, 1.2f}, 0), std::max(1.5f, 0.13f * m), helmet);
+    disc(side2({shoulder.x + 0.05f, 1.15f}, 0), 0.12f, skin);
+    disc(side2({shoulder.x + 0.03f, 1.2f}, 0), 0.13f, helmet);
     return;
   }
   // The bike: two wheels, the frame and the handlebar.
@@ -241,7 +252,7 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
       float a = static_cast<float>(i) / 20 * 2 * static_cast<float>(kPi);
       rim.push_back(at(hub + std::cos(a) * wheel, wheel + std::sin(a) * wheel));
     }
-    painter.Polyline(rim, dark, std::max(1.0f, 0.05f * m), true);
+    if (allShown(rim)) painter.Polyline(rim, dark, std::max(1.0f, 0.05f * m), true);
   }
   Vector2 rear = at(-0.52f, wheel), front = at(0.52f, wheel), bb = at(0, 0.3f), seatTop = at(-0.17f, 0.82f),
           headTube = at(0.38f, 0.8f), bar = at(0.45f, 0.95f);
@@ -264,9 +275,8 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   line(side2(hip, 0), side2(shoulder, 0), jersey, 0.36f);
   line(side2(shoulder, 0.15f), side2({0.45f, 0.95f}, 0.2f), jersey, 0.09f);
   line(side2(shoulder, -0.15f), side2({0.45f, 0.95f}, -0.2f), jersey, 0.09f);
-  Vector2 head = side2({0.36f, 1.5f}, 0);
-  painter.FillCircle(head, std::max(1.5f, 0.12f * m), skin);
-  painter.FillCircle(side2({0.33f, 1.56f}, 0), std::max(1.5f, 0.13f * m), helmet);
+  disc(side2({0.36f, 1.5f}, 0), 0.12f, skin);
+  disc(side2({0.33f, 1.56f}, 0), 0.13f, helmet);
 }
 
 void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& q) const {

@@ -119,5 +119,46 @@ TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
   EXPECT_GT(boat.b, 200);
 }
 
+// A rider the camera's ball test leaves out leaves no pixel in the picture; one it keeps is
+// drawn. The camera stands 2 m above the road 5 m before its start and looks along it.
+TEST_F(WorldViewTest, ARiderOutsideTheCamerasBallTestLeavesNoPixel) {
+  const Image empty = Draw();
+  const float aspect = static_cast<float>(kW) / kH;
+  struct Case {
+    const char* what;
+    Vector3 at;  // the rider's place on the ground
+    bool seen;
+  } cases[] = {
+      {"ahead on the road", {0, 0, 20}, true},
+      {"far ahead", {0, 0, 300}, true},
+      {"ahead, off the road to the right", {14, 0, 10}, true},
+      {"behind the camera", {0, 0, -12}, false},
+      {"just behind the camera", {0, 0, -7.5f}, false},
+      {"beside the camera, well out to the left", {-8, 0, -4}, false},
+      {"ahead but far out to the right", {60, 0, 15}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(camera->SeesBall(c.at + Vector3{0, 1, 0}, 1.5f, aspect), c.seen) << c.what;
+    riders = {{c.at, "Ann", false, false}};
+    const Image f = Draw();
+    EXPECT_EQ(f.pixels() != empty.pixels(), c.seen) << c.what;
+  }
+  // A rider passing the camera, its back wheel behind the near plane: the parts in front are
+  // drawn, nothing reaches for the screen's corner.
+  riders = {{{0.3f, 0, -4.3f}, "", false, false}};
+  const Image passing = Draw();
+  EXPECT_NE(passing.pixels(), empty.pixels());
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(passing.GetPixel(x, y), empty.GetPixel(x, y)) << x << "," << y;
+  // Beyond the far plane and, for a camera that sees straight along its axis, outside its box.
+  camera->farClipPlane = 100;
+  EXPECT_FALSE(camera->SeesBall({0, 1, 200}, 1.5f, aspect));
+  camera->orthographic = true;
+  camera->orthographicSize = 5;
+  EXPECT_TRUE(camera->SeesBall({9, 1, 20}, 1.5f, aspect));    // within 10 + 1.5 across
+  EXPECT_FALSE(camera->SeesBall({12, 1, 20}, 1.5f, aspect));
+  EXPECT_FALSE(camera->SeesBall({0, 9, 20}, 1.5f, aspect));   // above 5 + 1.5
+}
+
 }  // namespace
 }  // namespace quorin::engine::render::test

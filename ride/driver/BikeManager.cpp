@@ -902,7 +902,10 @@ void BikeManager::StepFarPeers(float frameDt) {
     // the last beat), so that the choice never depends on the order the bikes are looked at.
     const Vector3 p = c->target_pos;
     const float dx = p.x - at.x, dz = p.z - at.z;
-    const bool far = MayMoveBySecond(*b) && dx * dx + dz * dz > perFrameMeters * perFrameMeters;
+    const float d2 = dx * dx + dz * dz;
+    const bool far = MayMoveBySecond(*b) &&
+                     (d2 > perFrameMeters * perFrameMeters ||
+                      (d2 > unseenPerFrameMeters * unseenPerFrameMeters && hooks.inView && !hooks.inView(p)));
     if (!far && !b->movesBySecond) continue;
     // A far bike moves up to now here, a bike coming near up to the frame before (its own
     // update moves it through this frame); its place follows from its latest state, and the

@@ -173,6 +173,9 @@ class BikeManager : public SessionRide, public TrainerRide {
     // A peer starts (true) or stops (false) moving once a second: the scene's per-frame parts
     // of the bike rest with it.
     std::function<void(MBike& bike, bool bySecond)> peerPace;
+    // Whether a point of the bikes' map (a peer's place) is in the ride camera's view, with room
+    // for a bike around it; none: every point counts as seen.
+    std::function<bool(const engine::Vector3& at)> inView;
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------
@@ -205,6 +208,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // on the beats only, a whole second at a time; nearer ones, and those whose motion needs every
   // frame (lead cars, coaches, guides, bots, U-turns), move every frame. 0: every peer every frame.
   float perFrameMeters = 30;
+  // Peers out of the camera's view (hooks.inView) move on the beats only beyond this distance
+  // already: nearer ones keep every frame for the lanes, the shelter and a turn of the camera.
+  float unseenPerFrameMeters = 10;
   float paceTimer = 0;  // the one-second beat of the far peers' moves
   // The eco-trainer mark: set after more than 10 publishing ticks of pedalling on the maker's
   // eco trainer (kept in the resume manifest).

@@ -395,6 +395,59 @@ TEST_F(BikeManagerTest, FarPeersMoveOnceASecondToWhereEveryFrameMotionPutsThem) 
   EXPECT_TRUE(paced.watchedControllerOn);
 }
 
+// Within the per-frame distance, a peer the camera does not see moves once a second too, unless
+// it is within the near ring; turned to see it, the camera has it move every frame again from
+// the next beat.
+TEST_F(BikeManagerTest, UnseenPeersMoveOnceASecondOutsideTheNearRing) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+  bm->perFrameMeters = 30;
+  bm->unseenPerFrameMeters = 10;
+  devices.power = 0;  // the rider stands at the start of the road
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->startedPublish);
+  // The camera looks back: it sees what lies behind the rider, or with `all` everything.
+  const FixRouteControl* own = bm->primaryBike->bikeController;
+  bool all = false;
+  int asked = 0;
+  bm->hooks.inView = [&](const engine::Vector3& at) {
+    ++asked;
+    const engine::Vector3 ahead = own->target_rotation * engine::Vector3::Forward();
+    return all || engine::Vector3::Dot(at - own->target_pos, ahead) < 0;
+  };
+  const float d = bm->primaryBike->CurrentDistance();
+  struct Peer {
+    uint32_t id;
+    float ahead;  // metres ahead of the rider along the road
+    bool bySecond;
+  } peers[] = {{2001, 20, true}, {2002, 6, false}, {2003, 45, true}, {2004, 24, true}};
+  auto send = [&] {
+    for (const Peer& p : peers) bm->OnRidingState(PeerState(p.id, bm->ServerNow(), 0.2f, d + p.ahead, 100));
+  };
+  for (int second = 0; second < 4; ++second) {
+    send();
+    loop().RunFor(1.0);
+  }
+  for (const Peer& p : peers) {
+    MBike* b = bm->GetPlayerById(p.id);
+    ASSERT_NE(b, nullptr) << p.id;
+    EXPECT_EQ(b->movesBySecond, p.bySecond) << p.id;
+    EXPECT_EQ(b->bikeController->enabled(), !p.bySecond) << p.id;
+  }
+  // Only the peers between the two distances are put to the camera, once a beat.
+  asked = 0;
+  send();
+  loop().RunFor(1.0);
+  EXPECT_EQ(asked, 2);
+  all = true;
+  send();
+  loop().RunFor(1.0);
+  EXPECT_FALSE(bm->GetPlayerById(2001)->movesBySecond);
+  EXPECT_FALSE(bm->GetPlayerById(2004)->movesBySecond);
+  EXPECT_TRUE(bm->GetPlayerById(2003)->movesBySecond);  // still beyond the per-frame distance
+}
+
 // Gaps to other riders are measured along the roads between the two bikes, also across a
 // road end (the loop continues from road 1 into road 2 and back into road 1).
 // Bots of a free ride: the first batch on the rider's first movement, 300 m ahead (women,
