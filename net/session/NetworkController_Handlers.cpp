@@ -72,7 +72,7 @@ bool ParseJson(const PayloadStream* s, nlohmann::json& out, std::string* error) 
 }
 
 template <typename T>
-void Publish(T message) {
+void Publish(const T& message) {
   if (auto* gc = Root()) gc->tinyMsgHub.Publish(message);
 }
 
