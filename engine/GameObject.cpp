@@ -78,6 +78,17 @@ struct World {
   Vector3 scale;
 };
 
+// Most parents do not turn (the bikes' holders, the scene roots): under an unturned parent the
+// local position and rotation carry over as they are, which is what the products give (but for
+// the sign of a zero), without computing them.
+inline bool Unturned(const Quaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+inline Vector3 Place(const Quaternion& parent, Vector3 parentAt, Vector3 local) {
+  return Unturned(parent) ? parentAt + local : parentAt + parent * local;
+}
+inline Quaternion Turn(const Quaternion& parent, const Quaternion& local) {
+  return Unturned(parent) ? local : parent * local;
+}
+
 // The scale of chain[i] times each parent's, nearest first.
 Vector3 LossyAt(const Chain& chain, size_t i) {
   Vector3 s = chain[i]->transform().localScale;
@@ -94,8 +105,8 @@ World WorldOfChain(const GameObject* go, bool wantScale) {
     const Transform& t = chain[i]->transform();
     // The parent's world point of the local position (scale one changes nothing to the bit).
     Vector3 scaled = ones ? t.localPosition : Vector3::Scale(LossyAt(chain, i - 1), t.localPosition);
-    w.position = w.position + w.rotation * scaled;
-    w.rotation = w.rotation * t.localRotation;
+    w.position = Place(w.rotation, w.position, scaled);
+    w.rotation = Turn(w.rotation, t.localRotation);
     ones = ones && t.localScale == Vector3::One();
   }
   if (wantScale) w.scale = ones ? Vector3::One() : LossyAt(chain, chain.size() - 1);
@@ -119,14 +130,14 @@ World WorldOf(const GameObject* go) {
   if (!(root.localScale == Vector3::One())) return WorldOfChain(go, kScale);
   for (size_t i = n - 1; i-- > 0;) {
     const Transform& t = up[i]->transform();
-    w.position = w.position + w.rotation * t.localPosition;
+    w.position = Place(w.rotation, w.position, t.localPosition);
     if (i == 0) {
-      if (kRotation) w.rotation = w.rotation * t.localRotation;
+      if (kRotation) w.rotation = Turn(w.rotation, t.localRotation);
       if (kScale && !(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
       break;
     }
     if (!(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
-    w.rotation = w.rotation * t.localRotation;
+    w.rotation = Turn(w.rotation, t.localRotation);
   }
   return w;
 }
@@ -150,12 +161,12 @@ Quaternion Transform::Rotation() const {
   for (; g && n < kShort; g = g->parent()) up[n++] = g;
   if (!g) {
     r = up[n - 1]->transform().localRotation;
-    for (size_t i = n - 1; i-- > 0;) r = r * up[i]->transform().localRotation;
+    for (size_t i = n - 1; i-- > 0;) r = Turn(r, up[i]->transform().localRotation);
     return r;
   }
   Chain chain(owner_);
   r = chain[0]->transform().localRotation;
-  for (size_t i = 1; i < chain.size(); ++i) r = r * chain[i]->transform().localRotation;
+  for (size_t i = 1; i < chain.size(); ++i) r = Turn(r, chain[i]->transform().localRotation);
   return r;
 }
 
