@@ -170,9 +170,14 @@ void NetworkController::OnReceiveNearByPlayerMsg(int32_t, PayloadStream* stream)
 }
 
 void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) {
-  UpdateMapIconsMessage m;
+  // A crowd's report names thousands of riders a second: one message is parsed into again and
+  // again, its entries' room kept from one report to the next (main thread only).
+  static UpdateMapIconsMessage& m = *new UpdateMapIconsMessage;  // lives to the process's end
   m.sender = this;
-  if (!ParseProto(stream, m.icons)) return;
+  if (!ParseProto(stream, m.icons)) {
+    m.icons.Clear();
+    return;
+  }
   Publish(m);
 }
 
