@@ -9,6 +9,7 @@
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
 #include "engine/SettleChecks.h"
+#include "engine/Task.h"
 #include "testing/EngineTest.h"
 
 namespace quorin::engine {
@@ -383,6 +384,33 @@ TEST_F(MainLoopTest, AnswersTakenFramesLateLeaveTheFramesBetweenToGoOn) {
   EXPECT_TRUE(taken);
   loop().SetAnswerFrames(1);
   SettleChecks::Remove(id);
+}
+
+// A routine waiting on a value another thread sets takes it with the posted work: within an
+// answer window at the window's end, however early the value came; a value set on the loop's
+// own thread is taken at once.
+TEST_F(MainLoopTest, AValueSetElsewhereReachesItsRoutineWithThePostedWork) {
+  loop().RunFrame();
+  loop().SetAnswerFrames(3);
+  Completion<int> fromWorker, fromLoop;
+  int64_t workerAt = -1, loopAt = -1;
+  auto await = [](Completion<int> c, int64_t* at) -> Task<void> {
+    co_await c;
+    *at = MainLoop::Get().FrameCount();
+  };
+  StartRoutine(await(fromWorker, &workerAt));
+  StartRoutine(await(fromLoop, &loopAt));
+  SettleChecks::NoteAsked();
+  loop().RunFrame();  // the window opens
+  const int64_t opened = loop().FrameCount();
+  std::thread([fromWorker] { fromWorker.Set(5); }).join();
+  fromLoop.Set(6);
+  loop().RunFrame();
+  EXPECT_EQ(loopAt, opened + 1);
+  EXPECT_EQ(workerAt, -1);  // set, but not yet taken
+  loop().RunFrame();
+  EXPECT_EQ(workerAt, opened + 2);
+  loop().SetAnswerFrames(1);
 }
 
 TEST_F(MainLoopTest, FindByNameAndPathSeesOnlyActiveObjects) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <thread>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -159,7 +160,20 @@ void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
 
 bool InRoutine() { return current != nullptr; }
 
+namespace {
+// The thread that runs the routines (none known before the first walk).
+std::atomic<std::thread::id> g_loopThread{};
+}  // namespace
+
+void OnLoop(std::function<void()> fn) {
+  const std::thread::id loop = g_loopThread.load(std::memory_order_relaxed);
+  if (loop == std::thread::id{} || loop == std::this_thread::get_id()) fn();
+  else MainLoop::Post(std::move(fn));
+}
+
 void StepRoutines(RoutinePhase phase) {
+  if (const auto me = std::this_thread::get_id(); g_loopThread.load(std::memory_order_relaxed) != me)
+    g_loopThread.store(me, std::memory_order_relaxed);
   // The routines that exist now, in the order they were started. Ids only grow, so the ones
   // started during the walk lie above `last` and wait for the next walk. While nothing runs or
   // ends the walk just moves on; after that the map may have changed and the walk finds its

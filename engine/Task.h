@@ -12,6 +12,7 @@
 // any thread.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <coroutine>
@@ -42,6 +43,9 @@ namespace detail {
 void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request);
 // True while the scheduler is running a routine on this thread.
 bool InRoutine();
+// Runs `fn` now on the thread that runs the routines (or before any has run), else posts it to
+// that thread's loop, to run in order with the rest of what was posted.
+void OnLoop(std::function<void()> fn);
 
 struct PromiseBase {
   std::coroutine_handle<> continuation;
@@ -236,7 +240,10 @@ struct WaitUntil {
 };
 
 // A value that a callback delivers later; awaiting it suspends until Set. Any thread may Set;
-// the waiting routine resumes on the main thread. Copies share one state.
+// the waiting routine resumes on the main thread. Set elsewhere, the value reaches the main
+// thread's routines with what that thread posted (at the frame that takes the posted work, as
+// the loop chooses), never whenever the other thread happened to get there. Copies share one
+// state.
 //
 //   engine::Completion<int> done;
 //   StartRequest([done](int code) mutable { done.Set(code); });
@@ -253,6 +260,7 @@ class Completion {
       state_->value.emplace(std::move(value));
     }
     state_->cv.notify_all();
+    detail::OnLoop([state = state_] { state->shown.store(true, std::memory_order_release); });
     return true;
   }
   bool IsSet() const {
@@ -266,15 +274,12 @@ class Completion {
     return state_->value;
   }
 
-  bool await_ready() const { return IsSet(); }
+  bool await_ready() const { return state_->shown.load(std::memory_order_acquire); }
   void await_suspend(std::coroutine_handle<> h) const {
     auto state = state_;
     WaitRequest r;
     r.kind = WaitRequest::Kind::Condition;
-    r.condition = [state] {
-      std::lock_guard lock(state->mutex);
-      return state->value.has_value();
-    };
+    r.condition = [state] { return state->shown.load(std::memory_order_acquire); };
     detail::SuspendCurrent(h, std::move(r));
   }
   T await_resume() const {
@@ -287,6 +292,7 @@ class Completion {
     mutable std::mutex mutex;
     std::condition_variable cv;
     std::optional<T> value;
+    std::atomic<bool> shown{false};  // the value as the main thread's routines see it
   };
   std::shared_ptr<State> state_;
 };
