@@ -10,6 +10,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
 
 #include "ride/hud/map/MapIcons.h"
 #include "ride/routes/CatmullRomSpline.h"
@@ -79,12 +80,8 @@ struct HeldStates::State {
 namespace {
 constexpr int32_t kRiderState = quorinnet::Message::MSG_RIDING_INFO_SYNC;
 
-// The rider a state is from; 0 when the payload is no readable state.
-uint32_t RiderOf(const quorinnet::PayloadStream& s) {
-  proto::MsgRidingState state;
-  if (!s.Size() || !state.ParsePartialFromArray(s.Data(), static_cast<int>(s.Size()))) return 0;
-  return state.id();
-}
+// The rider a state is from, read from its bytes alone (the handler parses the whole state).
+uint32_t RiderOf(const quorinnet::PayloadStream& s) { return proto::RiderIdInBytes(s.Data(), s.Size()); }
 }  // namespace
 
 HeldStates::HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32_t> riders)

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <limits>
 
+#include <google/protobuf/io/coded_stream.h>
+#include <google/protobuf/wire_format_lite.h>
+
 namespace quorin::proto {
 namespace {
 
@@ -38,6 +41,21 @@ void SetOffset(MsgRidingState& s, double v) { s.set_offset(Scale<int32_t>(v)); }
 double GetOffset(const MsgRidingState& s) { return s.offset() / 100.0; }
 void SetServerTime(MsgRidingState& s, int64_t ms) { s.set_servertimeusec(static_cast<uint64_t>(ms)); }
 int64_t GetServerTime(const MsgRidingState& s) { return static_cast<int64_t>(s.servertimeusec()); }
+
+uint32_t RiderIdInBytes(const void* data, size_t size) {
+  if (!data || !size) return 0;
+  google::protobuf::io::CodedInputStream in(static_cast<const uint8_t*>(data), static_cast<int>(size));
+  using google::protobuf::internal::WireFormatLite;
+  while (uint32_t tag = in.ReadTag()) {
+    if (WireFormatLite::GetTagFieldNumber(tag) == 1 &&
+        WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_VARINT) {
+      uint32_t id = 0;
+      return in.ReadVarint32(&id) ? id : 0;
+    }
+    if (!WireFormatLite::SkipField(&in, tag)) return 0;
+  }
+  return 0;
+}
 
 void SetLimitStatus(MsgRidingState& s, bool on) { SetStatusBit(s, 1, on); }
 bool IsLimit(const MsgRidingState& s) { return s.status() & 1; }

@@ -46,6 +46,9 @@ double GetOffset(const MsgRidingState& s);
 // Server time of the sample, ms.
 void SetServerTime(MsgRidingState& s, int64_t ms);
 int64_t GetServerTime(const MsgRidingState& s);
+// The rider id (field 1) read straight from the bytes of a state, without parsing the rest; 0
+// when the bytes do not hold one before they go wrong.
+uint32_t RiderIdInBytes(const void* data, size_t size);
 // Status bits 0 (power limit), 1 (speed locked), 2 (zero speed); setters make `status` present.
 void SetLimitStatus(MsgRidingState& s, bool on);
 bool IsLimit(const MsgRidingState& s);

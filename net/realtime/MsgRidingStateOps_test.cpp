@@ -248,4 +248,31 @@ TEST(MsgRidingStateOpsTest, RepeatedIntegersUnpackedOnWriteAcceptedPacked) {
 }
 
 }  // namespace
+// The rider id is read from a state's bytes alone; bytes without one, or that break off or go
+// wrong before it, give none.
+TEST(MsgRidingStateOpsTest, TheRiderIdIsReadFromTheBytesAlone) {
+  MsgRidingState s;
+  s.set_power(250);
+  s.set_id(100042);
+  s.set_servertimeusec(123456789);
+  const std::string bytes = s.SerializePartialAsString();
+  EXPECT_EQ(RiderIdInBytes(bytes.data(), bytes.size()), 100042u);
+  MsgRidingState none;
+  none.set_power(250);
+  const std::string noId = none.SerializePartialAsString();
+  const std::string garbage = "\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff\xff";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint32_t id;
+  } cases[] = {
+      {"no id among the fields", noId, 0},
+      {"broken off before the id", bytes.substr(0, 1), 0},
+      {"not a state", garbage, 0},
+      {"empty", "", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RiderIdInBytes(c.bytes.data(), c.bytes.size()), c.id) << c.what;
+  EXPECT_EQ(RiderIdInBytes(nullptr, 5), 0u);
+}
+
 }  // namespace quorin::proto

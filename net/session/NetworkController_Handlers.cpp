@@ -3,9 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include <google/protobuf/io/coded_stream.h>
-#include <google/protobuf/wire_format_lite.h>
-
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
@@ -14,6 +11,7 @@
 #include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
 #include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
@@ -44,22 +42,8 @@ bool ParseProto(const PayloadStream* s, P& out) {
   return s && out.ParseFromArray(s->Data(), static_cast<int>(s->Size()));
 }
 
-// The rider id (field 1) read straight from the bytes of a state that would not parse; 0 when
-// the bytes do not hold one before they go wrong.
-uint32_t RiderIdOf(const PayloadStream* s) {
-  if (!s) return 0;
-  google::protobuf::io::CodedInputStream in(s->Data(), static_cast<int>(s->Size()));
-  while (uint32_t tag = in.ReadTag()) {
-    using google::protobuf::internal::WireFormatLite;
-    if (WireFormatLite::GetTagFieldNumber(tag) == 1 &&
-        WireFormatLite::GetTagWireType(tag) == WireFormatLite::WIRETYPE_VARINT) {
-      uint32_t id = 0;
-      return in.ReadVarint32(&id) ? id : 0;
-    }
-    if (!WireFormatLite::SkipField(&in, tag)) return 0;
-  }
-  return 0;
-}
+// The rider id of a state that would not parse, as far as its bytes give it.
+uint32_t RiderIdOf(const PayloadStream* s) { return s ? proto::RiderIdInBytes(s->Data(), s->Size()) : 0; }
 
 bool ParseJson(const PayloadStream* s, nlohmann::json& out, std::string* error) {
   try {
