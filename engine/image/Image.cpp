@@ -226,31 +226,12 @@ uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* 
 }
 
 // An RGBA8 PNG: each row takes the filter whose bytes, read as signed, sum smallest, and the
-// filtered rows are deflated by zlib at its fast level.
+// filtered rows are deflated by zlib at its fast level, row by row straight into the data
+// chunk: besides the pixels and the file, an encoding holds one row and zlib's window, not a
+// filtered copy of the picture and a zeroed buffer of its size for the deflated bytes (a full
+// HD picture's two 8 MB). The bytes are the same as deflating the filtered picture at once.
 bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
   const size_t stride = static_cast<size_t>(width) * 4;
-  std::vector<uint8_t> filtered((stride + 1) * static_cast<size_t>(height));
-  std::vector<uint8_t> trial(stride), zeros(stride, 0);
-  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
-  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
-    const uint8_t* above = y > 0 ? row - stride : zeros.data();
-    uint8_t* dst = filtered.data() + (stride + 1) * static_cast<size_t>(y);
-    uint64_t best = UINT64_MAX;
-    for (int type = 0; type < 5 && best > 0; ++type) {
-      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
-      if (cost < best) {
-        best = cost;
-        dst[0] = static_cast<uint8_t>(type);
-        std::memcpy(dst + 1, trial.data(), stride);
-      }
-    }
-  }
-  uLongf packedSize = compressBound(static_cast<uLong>(filtered.size()));
-  std::vector<uint8_t> packed(packedSize);
-  if (compress2(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(filtered.size()), 3) != Z_OK)
-    return false;
   static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
   out.assign(kSignature, 8);
   std::string header;
@@ -258,7 +239,58 @@ bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::s
   PutBe32(header, static_cast<uint32_t>(height));
   header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive, no interlace
   PutChunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
-  PutChunk(out, "IDAT", packed.data(), packedSize);
+
+  const size_t lengthAt = out.size();
+  PutBe32(out, 0);  // the data's length, once known
+  out.append("IDAT", 4);
+  const size_t dataAt = out.size();
+  z_stream z{};
+  if (deflateInit(&z, 3) != Z_OK) return false;
+  constexpr size_t kPiece = 64 * 1024;
+  auto deflateInto = [&](int flush) {
+    int rc;
+    do {
+      const size_t at = out.size();
+      out.resize(at + kPiece);
+      z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+      z.avail_out = static_cast<uInt>(kPiece);
+      rc = deflate(&z, flush);
+      out.resize(at + (kPiece - z.avail_out));
+      if (rc == Z_STREAM_ERROR) return false;
+    } while (flush == Z_FINISH ? rc != Z_STREAM_END : z.avail_out == 0);
+    return true;
+  };
+  std::vector<uint8_t> line(stride + 1), trial(stride), zeros(stride, 0);
+  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
+  bool ok = true;
+  for (int y = 0; y < height && ok; ++y) {
+    const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
+    const uint8_t* above = y > 0 ? row - stride : zeros.data();
+    uint64_t best = UINT64_MAX;
+    for (int type = 0; type < 5 && best > 0; ++type) {
+      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
+      if (cost < best) {
+        best = cost;
+        line[0] = static_cast<uint8_t>(type);
+        std::memcpy(line.data() + 1, trial.data(), stride);
+      }
+    }
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    ok = deflateInto(Z_NO_FLUSH);
+  }
+  if (ok) {
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    ok = deflateInto(Z_FINISH);
+  }
+  deflateEnd(&z);
+  if (!ok) return false;
+  const size_t size = out.size() - dataAt;
+  for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>(static_cast<uint32_t>(size) >> (24 - 8 * i));
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + lengthAt + 4), static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<uint32_t>(crc));
   PutChunk(out, "IEND", nullptr, 0);
   return true;
 }

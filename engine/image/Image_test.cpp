@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "engine/image/Texture2D.h"
 
@@ -34,6 +35,11 @@ std::string JpegClaiming(const std::string& jpg, uint16_t w, uint16_t h) {
   b[sof + 7] = static_cast<char>(w >> 8);
   b[sof + 8] = static_cast<char>(w & 255);
   return b;
+}
+
+uint32_t Get32(const std::string& s, size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 | static_cast<uint8_t>(s[at + 3]);
 }
 
 // Big-endian 32-bit write, for hand-made PNG headers.
@@ -107,16 +113,36 @@ TEST(ImageTest, PngRoundTripIsExactForEveryKindOfRow) {
       noise.SetPixel(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(seed >> 16),
                             static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 11)});
     }
+  // Noise over 600 x 400 deflates to some 400 KB: the data chunk is written in many pieces.
+  Image wide(600, 400);
+  for (int y = 0; y < wide.height(); ++y)
+    for (int x = 0; x < wide.width(); ++x) {
+      seed = seed * 1103515245u + 12345u;
+      wide.SetPixel(x, y, {static_cast<uint8_t>(seed >> 24), static_cast<uint8_t>(x), static_cast<uint8_t>(y), 255});
+    }
   Image flat(200, 40);
   for (int y = 0; y < flat.height(); ++y)
     for (int x = 0; x < flat.width(); ++x) flat.SetPixel(x, y, {20, 40, 60, 255});
   const struct {
     const char* name;
     Image picture;
-  } cases[] = {{"noise", noise}, {"flat", flat}, {"one column", Gradient(1, 30)}, {"one row", Gradient(50, 1)}};
+  } cases[] = {{"noise", noise}, {"flat", flat}, {"one column", Gradient(1, 30)}, {"one row", Gradient(50, 1)},
+               {"large noise", wide}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string png = c.picture.EncodeToPNG();
+    // Every chunk's length and CRC hold (readers that check them refuse the file otherwise).
+    size_t at = 8, chunks = 0;
+    while (at + 12 <= png.size()) {
+      const uint32_t len = Get32(png, at);
+      ASSERT_LE(at + 12 + len, png.size());
+      const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(png.data() + at + 4), len + 4);
+      EXPECT_EQ(Get32(png, at + 8 + len), static_cast<uint32_t>(crc)) << png.substr(at + 4, 4);
+      at += 12 + len;
+      ++chunks;
+    }
+    EXPECT_EQ(at, png.size());
+    EXPECT_EQ(chunks, 3u);
     Image back;
     ASSERT_EQ(Image::Decode(png, back), ImageError::None);
     EXPECT_EQ(back, c.picture);
