@@ -81,7 +81,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --quiet              no line a second, only the result\n"
          "  --realtime           pace the ride to the wall clock (default: as fast as possible)\n"
          "  --epoch MS           the ride clock at the start, ms since 1970 UTC (default: now), for\n"
-         "                       runs that must give the same records every time\n"
+         "                       runs that must give the same records every time; without it the\n"
+         "                       real-time link's clock is the machine's\n"
          "  --verbose            print the engine log\n"
          "  --mic FILE           a WAV file as the microphone of voice chat (any rate and channels; the\n"
          "                       window otherwise captures the computer's microphone)\n"
@@ -185,6 +186,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   }
   // A window without a script is the app for a person, on the local services.
   bool person = display.window && !scripted;
+  opt.epochFixed = epochGiven;
   if (!epochGiven)
     opt.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch()).count();
@@ -228,7 +230,7 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     out << "local services: API " << services.ApiBaseUrl() << ", real-time 127.0.0.1:" << services.RealtimePort()
         << "\n";
     if (person) {
-      rc = PersonRun::Run(services, opt.epochMs, out);
+      rc = PersonRun::Run(services, epochGiven ? opt.epochMs : 0, out);
       if (hooks.closed) hooks.closed(services);
       if (QuorinSTManager::WritePendingEnds() > 0)
         engine::Log::Warning("[RECORD] the storage is still full: a record's last seconds are lost with the app");

@@ -31,6 +31,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
@@ -46,11 +47,12 @@ namespace {
 using engine::ui::Input;
 using engine::ui::KeyCode;
 
-// The ride clock of a person's run: the main loop's time from the start's wall-clock time (or
-// the given epoch), readable from any thread.
+// The ride clock of a person's run: the machine's UTC clock, or the main loop's time from a
+// given epoch; readable from any thread.
 std::atomic<int64_t> epochMs{0};
 std::atomic<int64_t> clockMs{0};
-int64_t Clock() { return clockMs.load(); }
+std::atomic<bool> machineClock{true};
+int64_t Clock() { return machineClock.load() ? NetManager::GetTime() : clockMs.load(); }
 void Tick() { clockMs.store(epochMs.load() + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
 
 class ClockTicker : public engine::Component {
@@ -159,8 +161,8 @@ void RiderKeys::Update() {
 
 int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   using namespace std::chrono;
-  epochMs = epoch > 0 ? epoch : duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() -
-                                    static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000);
+  machineClock = epoch <= 0;
+  epochMs = epoch;
   Tick();
   RideClock::Set(&Clock);
   NetworkController::localClock = &Clock;

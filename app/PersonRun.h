@@ -46,8 +46,8 @@ class RiderKeys : public engine::Component {
 class PersonRun {
  public:
   // Runs the app until the window is closed or the back key's quit dialog is confirmed; a ride
-  // still going then ends as its own quit dialog would (record kept, upload tried). `epochMs` is the ride clock at the start (0: the wall
-  // clock now). Returns the exit code.
+  // still going then ends as its own quit dialog would (record kept, upload tried). `epochMs` is the ride clock at the start, which then
+  // follows the loop's time; 0: every clock of the run is the machine's UTC. Returns the exit code.
   static int Run(LocalServices& services, int64_t epochMs, std::ostream& out);
 };
 

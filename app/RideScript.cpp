@@ -44,6 +44,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "net/realtime/NetManager.h"
 #include "net/realtime/LinkTraffic.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "engine/Scene.h"
@@ -100,14 +101,16 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-// The one clock of the run: the main loop's virtual time from the run's epoch, readable from any
-// thread (the real-time worker and the local real-time server read it too).
+// The one clock of the run: the main loop's virtual time from the run's epoch, or in a run at
+// the wall clock's pace without an epoch the machine's UTC clock; readable from any thread (the
+// real-time worker and the local real-time server read it too).
 std::atomic<int64_t> rideEpoch{RideScriptOptions{}.epochMs};
+std::atomic<bool> machineClock{false};
 std::atomic<int64_t>& ClockMs() {
   static std::atomic<int64_t> ms{rideEpoch.load()};
   return ms;
 }
-int64_t RunClock() { return ClockMs().load(); }
+int64_t RunClock() { return machineClock.load() ? NetManager::GetTime() : ClockMs().load(); }
 void TickClock() { ClockMs().store(rideEpoch.load() + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
 
 // The calling thread's processor time, s.
@@ -128,9 +131,32 @@ class ClockTicker : public engine::Component {
 bool WaitFrozen(const std::function<bool()>& done, double wall = kWallWait) {
   return engine::MainLoop::Get().RunUntilFrozen(done, wall);
 }
+// Set while the devices are the system's: they keep the wall clock's time (a trainer's
+// services, its control point, its notifications), so every wait of the script then takes its
+// frames no faster than the wall clock.
+bool pacedToWall = false;
+
+// Runs frames until `done`, each frame's time no sooner than the wall clock reaches it; at most
+// `wall` seconds of real time.
+bool RunPaced(const std::function<bool()>& done, double wall) {
+  auto& loop = engine::MainLoop::Get();
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::duration<double>(wall);
+  const double from = loop.UnscaledTime();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    loop.RunFrame();
+    std::this_thread::sleep_until(
+        start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(loop.UnscaledTime() - from)));
+  }
+  return true;
+}
+
 // Runs frames until `done` (virtual time goes on; between frames the loop waits briefly for
-// the workers), at most `wall` seconds of real time.
+// the workers, or for the wall clock with real devices), at most `wall` seconds of real time.
 bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, double wall = kWallWait) {
+  if (pacedToWall) return RunPaced(done, wall);
   return engine::MainLoop::Get().RunUntil(done, wall);
 }
 
@@ -228,15 +254,22 @@ class Runner {
     quorinnet::LinkTraffic::wireClock = nullptr;
     RideComposition::onDriverInit = priorDriverInit_;
     peers_.clear();
+    pacedToWall = false;
+    machineClock = false;
   }
 
   RideResult Run() {
     rideEpoch = opt_.epochMs;
+    // Paced to the wall clock without an epoch, every wait of the run keeps the wall clock's
+    // pace and the ride's clock is the machine's.
+    machineClock = opt_.realtime && !opt_.epochFixed;
+    if (machineClock) pacedToWall = true;
     RideClock::Set(&RunClock);
     NetworkController::localClock = &RunClock;
-    // The time sync's round trips are measured on the run's clock too: the frames wait for its
-    // answers, so the server time the ride reckons with is the same at any pace.
-    quorinnet::LinkTraffic::wireClock = &RunClock;
+    // At a given epoch the time sync's round trips are measured on the run's clock too: the
+    // frames wait for its answers, so the server time the ride reckons with is the same at any
+    // pace. Otherwise the requests carry the machine's UTC clock.
+    quorinnet::LinkTraffic::wireClock = opt_.epochFixed ? &RunClock : nullptr;
     services_.Realtime().SetClock(&RunClock);
     services_.MusicRace().SetClock(&RunClock);
     TickClock();
@@ -486,6 +519,7 @@ class Runner {
     std::string why;
     const bool bluez = BluetoothBackend::Choose(true, &why) == BluetoothBackend::Kind::Bluez;
     realDevices_ = bluez;
+    pacedToWall = bluez || machineClock;
     if (bluez) {
       // The system's devices: the hub's plug-in is bluetoothd's, the scripted rider is the
       // person on the bike.
@@ -559,6 +593,7 @@ class Runner {
   // Steps the app until `done`, for at most `seconds` of wall-clock time: the answers of a real
   // Bluetooth stack come in their own time, not the ride's.
   static bool RunUntilAnswered(const std::function<bool()>& done, double seconds) {
+    if (pacedToWall) return RunPaced(done, seconds);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     auto& loop = engine::MainLoop::Get();
     while (!done()) {
@@ -586,29 +621,39 @@ class Runner {
       if (status != "ready") return Fail("connect", "Bluetooth is not available: " + (status.empty() ? "no answer" : status));
       loop.RunFrames(2);
     }
-    auto listed = [&](BLEType type, const char* uuid) {
-      for (auto& info : hub_->ListSearchable(ToInt(type)))
-        if (info.uuid == uuid) return true;
-      return false;
+    // The device the scan offers for the slot: the simulated one at its address, or on the
+    // system's stack the first one offered that no slot holds yet (a rider taps the first row).
+    auto offered = [&](BLEType type, const char* uuid) -> std::optional<BLEBriefInfo> {
+      std::optional<BLEBriefInfo> first;
+      for (auto& info : hub_->ListSearchable(ToInt(type))) {
+        if (info.uuid == uuid) return info;
+        if (bluez && !first && !hub_->ContainsDevice(info.uuid)) first = info;
+      }
+      return first;
     };
     auto connect = [&](BLEType type, const char* uuid) -> std::string {
       hub_->StartScan(ToInt(type));
-      if (bluez) RunUntilAnswered([&] { return listed(type, uuid); }, 15);
+      if (bluez) RunUntilAnswered([&] { return offered(type, uuid).has_value(); }, 15);
       else loop.RunFor(1.5);
-      std::string name;
-      for (auto& info : hub_->ListSearchable(ToInt(type)))
-        if (info.uuid == uuid) {
-          name = info.name.empty() ? info.uuid : info.name;
-          hub_->Connect(type, info);
-        }
+      std::string name, address;
+      if (auto info = offered(type, uuid)) {
+        name = info->name.empty() ? info->uuid : info->name;
+        address = info->uuid;
+        hub_->Connect(type, *info);
+      }
       hub_->StopScan();
       if (bluez && !name.empty() &&
           !RunUntilAnswered([&] {
-            auto d = hub_->GetDeviceInfoByUUID(uuid);
+            auto d = hub_->GetDeviceInfoByUUID(address);
             return d && d->connectStatus == 1;
           }, 35))
         return "";
-      loop.RunFor(1.0);
+      if (bluez) {
+        const double until = loop.UnscaledTime() + 1.0;
+        RunPaced([&] { return loop.UnscaledTime() >= until; }, 5);
+      } else {
+        loop.RunFor(1.0);
+      }
       return name;
     };
     if (spinning_) {
@@ -834,7 +879,7 @@ class Runner {
   // sets up; then the countdown.
   bool Start() {
     // Race entries set their ride up themselves: a "start" after one finds it running.
-    if (ride_ && RideComposition::current == ride_ && ride_->countDownDone) return true;
+    if (RideComposition* up = RideUp(); up && up->countDownDone) return true;
     auto* gc = GameController::manager;
     if (!gc || !RideComposition::current) {
       if (!RunUntil([] { return RideComposition::current != nullptr; }, 30))
@@ -846,8 +891,9 @@ class Runner {
       return Fail("start", "the ride scene did not load or the ride did not set up");
     if (!RunUntil([&] { return gc->sceneLoaded && RideComposition::current; }, 90))
       return Fail("start", "the loading scene did not hand the ride over");
-    ride_ = RideComposition::current;
-    bm_ = ride_->driver;
+    TakeRide(RideComposition::current);
+    RideComposition* ride = RideComposition::current;
+    bm_ = ride->driver;
     if (bm_->routeNet) {
       std::vector<std::pair<uint32_t, float>> loop;
       for (uint32_t road : {1u, 2u})
@@ -869,16 +915,17 @@ class Runner {
     if (!RunUntil(
             [&] {
               if (PressWalkthroughPage()) ++pages;
-              return ride_->countDownDone;
+              return !RideUp() || RideUp()->countDownDone;
             },
-            10))
-      return Fail("start", "the countdown did not end");
+            10) ||
+        !RideUp())
+      return RideUp() ? Fail("start", "the countdown did not end") : Fail("start", RideEnded("before its countdown ended"));
     if (pages > 0) {
       result_.walkthroughPages = pages;
       out_ << "new-rider walkthrough read (" << pages << " pages)\n";
     }
     out_ << "countdown 3, 2, 1, GO\n";
-    result_.recordPath = ride_->record.man.FullName();
+    result_.recordPath = ride->record.man.FullName();
     if (result_.recordPath.empty())
       out_ << "ride started; recording starts with the race\n";
     else
@@ -888,8 +935,9 @@ class Runner {
 
   // Presses the button of the walkthrough page shown, when the walkthrough is open.
   bool PressWalkthroughPage() {
-    if (!NewRiderGuideUI::isInGuide || !ride_) return false;
-    engine::GameObject* go = ride_->gameObject()->FindDeep("NewRiderGuideUI");
+    RideComposition* ride = RideUp();
+    if (!NewRiderGuideUI::isInGuide || !ride) return false;
+    engine::GameObject* go = ride->gameObject()->FindDeep("NewRiderGuideUI");
     auto* walk = go ? go->GetComponent<NewRiderGuideUI>() : nullptr;
     if (!walk) return false;
     engine::ui::Button* buttons[] = {walk->btn1, walk->btn2, walk->btn3};
@@ -912,7 +960,7 @@ class Runner {
   }
 
   bool Ride(double minutes) {
-    if (!bm_ || RideComposition::current != ride_) return Fail("ride", "the ride was not started (the script needs start before ride)");
+    if (!bm_ || !RideUp()) return Fail("ride", "the ride was not started (the script needs start before ride)");
     auto& loop = engine::MainLoop::Get();
     int seconds = static_cast<int>(std::lround(minutes * 60));
     auto wallStart = std::chrono::steady_clock::now();
@@ -949,6 +997,7 @@ class Runner {
       auto* net = NetworkController::manager;
       if (!peers_.empty() && (!net || !net->enetClient)) return Fail("ride", "the real-time link is gone");
       if (!peers_.empty() && !WaitOnLink(*net->enetClient, [&] {
+            if (!RideUp()) return true;
             for (auto& p : peers_) {
               MBike* b = bm_->GetPlayerById(p.id);
               if (!b || b->lastRecvStatusStamp < t) return false;
@@ -956,6 +1005,7 @@ class Runner {
             return true;
           }, kWallWait))
         return Fail("ride", "the real-time server stopped passing on the riders' states");
+      if (!RideUp()) return Fail("ride", RideEnded("while riding"));
       sentAhead = held && i + 1 < seconds;
       const int frames = static_cast<int>(std::lround(1.0 / loop.FrameInterval()));
       if (sentAhead) {
@@ -966,16 +1016,17 @@ class Runner {
         // all the same).
         const int published = bm_->publishedCount;
         int ridden = 0;
-        while (ridden + 1 < frames && bm_->publishedCount == published && RideComposition::current == ride_) {
+        while (ridden + 1 < frames && RideUp() && bm_->publishedCount == published) {
           loop.RunFrames(1);
           ++ridden;
         }
+        if (!RideUp()) return Fail("ride", RideEnded("while riding"));
         SendPeerStates(stamp += 1000);
         loop.RunFrames(frames - ridden);
       } else {
         loop.RunFrames(frames);
       }
-      if (RideComposition::current != ride_) return Fail("ride", "the ride scene ended while riding");
+      if (!RideUp()) return Fail("ride", RideEnded("while riding"));
       ++result_.seconds;
       MBike* me = bm_->primaryBike;
       result_.slopes.push_back(me->CurrentSlope());
@@ -985,7 +1036,7 @@ class Runner {
         result_.trainerGrades.push_back(st.gradePercent);
         result_.trainerCommands.push_back(st.commands);
       }
-      if (ride_->routeCompleted && !routeCompletedSeen_) {
+      if (RideUp()->routeCompleted && !routeCompletedSeen_) {
         routeCompletedSeen_ = true;
         if (bm_->matchType == MatchType::Workout)
           out_ << "workout completed after " << static_cast<int>(bm_->primaryBike->PowerRidingTime()) << " s\n";
@@ -1047,7 +1098,7 @@ class Runner {
   // The rider presses the exit button and confirms the quit dialog: the ride ends, the record
   // is uploaded, the result page shows; the rider leaves it through the exit loading scene.
   bool Finish() {
-    if (!bm_ || RideComposition::current != ride_) return Fail("finish", "the ride was not started");
+    if (!bm_ || !RideUp()) return Fail("finish", bm_ ? RideEnded("before the rider quit it") : "the ride was not started");
     RidingStatusData& s = bm_->statsData;
     result_.distance = s.AccumulateDistance();
     result_.avgPower = s.AvgPower(false);
@@ -1068,7 +1119,7 @@ class Runner {
     result_.breakingWind = bm_->context.breakingWind;
     auto* gc = GameController::manager;
     auto* alert = gc ? gc->infoConfirmAlert : nullptr;
-    RideComposition* ride = ride_;
+    RideComposition* ride = RideUp();
     bool leaving = false;
     auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
     // A ride that ended by itself (a workout or class at its length) is on its result page, or
@@ -1086,16 +1137,20 @@ class Runner {
       });
       alert->confirmBtn->Press();
       out_ << "quit confirmed\n";
-      answered = RunUntil([&] { return shown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+      answered = RunUntil([&] { return !RideUp() || shown() || leaving || RideUp()->uploadFailed; }, 60);
       engine::SceneManager::RemoveSceneLoadedListener(exitListener);
     }
+    // From here on the ride is read only while its scene is up.
+    ride = RideUp();
     if (leaving && !shown()) {
+      ForgetRide();
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
       return HomeVisit("finish");
     }
+    if (!ride) return Fail("finish", RideEnded("before its result page"));
     // A race's record starts at the race start, after the countdown named none.
     result_.recordPath = ride->record.man.FullName();
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
@@ -1106,9 +1161,8 @@ class Runner {
       if (!answered) return Fail("upload", "the upload did not answer within a minute");
       if (!ride->uploadFailed) return Fail("upload", "a record not yet whole was uploaded");
       out_ << "record waits for space: the ride stays queued\n";
+      ForgetRide();
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
-      bm_ = nullptr;
-      ride_ = nullptr;
       return HomeVisit("finish");
     }
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
@@ -1123,11 +1177,40 @@ class Runner {
     out_ << "result page shown\n";
     if (opt_.atResultPage) opt_.atResultPage();
     // The result page's leave button: the exit loading scene, then home.
+    ForgetRide();
     if (!LeaveResultPage()) Util::ExitGame();
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
-    bm_ = nullptr;
-    ride_ = nullptr;
     return HomeVisit("finish");
+  }
+
+  // The ride this script rides while its composition is up; nullptr once the scene that held it
+  // went (a session closed under it, a return to the login): nothing of it is read after that.
+  RideComposition* RideUp() const {
+    auto object = rideObject_.lock();
+    if (!object || object->destroyed() || RideComposition::current != rideComposition_) return nullptr;
+    return rideComposition_;
+  }
+  void TakeRide(RideComposition* ride) {
+    rideComposition_ = ride;
+    rideObject_ = ride ? ride->gameObject()->Handle() : std::weak_ptr<engine::GameObject>();
+  }
+  void ForgetRide() {
+    TakeRide(nullptr);
+    bm_ = nullptr;
+  }
+  // The script's error for a ride whose scene went `when`: where the app is now and what it
+  // last told the rider. The ride is forgotten; its record stays where the app left it.
+  std::string RideEnded(const std::string& when) {
+    ForgetRide();
+    ReportToast();
+    std::string why = "the ride ended " + when + ": the app is in the " + SceneName(engine::SceneManager::ActiveScene()) + " scene";
+    auto* gc = GameController::manager;
+    if (auto* alert = gc ? gc->infoConfirmAlert : nullptr; alert && alert->IsShown() && alert->titleText)
+      why += " (asked \"" + alert->titleText->text + "\")";
+    else if (!lastToast_.empty())
+      why += " (told \"" + lastToast_ + "\")";
+    if (!result_.recordPath.empty()) why += "; the record stays at " + result_.recordPath;
+    return why;
   }
 
   LocalServices& services_;
@@ -1141,8 +1224,10 @@ class Runner {
   std::shared_ptr<engine::GameObject> hubObject_;
   BLEBridge* hub_ = nullptr;
   bool routeCompletedSeen_ = false;
-  RideComposition* ride_ = nullptr;
-  BikeManager* bm_ = nullptr;
+  // The ride, by a handle that knows when its scene object is gone.
+  std::weak_ptr<engine::GameObject> rideObject_;
+  RideComposition* rideComposition_ = nullptr;
+  BikeManager* bm_ = nullptr;  // the ride's driver, read only while RideUp()
   std::shared_ptr<testing::LocalCrowd> crowd_;
   std::function<void(RideComposition&)> priorDriverInit_;
   // A full-screen toast the rider is shown while riding, printed once per text.

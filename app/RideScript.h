@@ -80,6 +80,10 @@ struct RideScriptOptions {
   // The ride clock at the start (ms since 1970, UTC): fixed, so that a run's records and texts
   // are the same from run to run; the app sets the wall clock's time unless told one.
   int64_t epochMs = 1'766'000'000'000;
+  // The run was given its epoch (byte-for-byte files at any pace): the link's time-sync
+  // requests run on the ride's clock too. False (the app's own start time): they carry the
+  // machine's UTC clock, as the session's GetTime does.
+  bool epochFixed = true;
   int crowd = 0;          // riders the local real-time server scripts on the fixture world's loop
   // The free ride's map (0: the home page's start button, the fixture world); another map is
   // entered the way the home page enters its free ride, on its line 1.

@@ -7,17 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppCommandLine.h"
 #include "local/LocalServices.h"
+#include "records/QuorinSTDecoder.h"
+#include "ride/bike/RideContext.h"
 #include "net/realtime/Message.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/SessionMessages.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -37,9 +45,13 @@ struct FaultRun {
   int realtimeHandshakes = 0;    // handshakes the real-time server was asked for
   int states = 0;                // riding states the real-time server received
   std::vector<std::string> apiPaths;  // every path the API server was asked for
+  // The time-sync requests the real-time server took: the clock each carried, and the
+  // machine's UTC clock when it arrived.
+  std::vector<std::pair<int64_t, int64_t>> syncRequests;
 
   FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
-           const std::string& countKey = "", std::vector<std::string> more = {}) {
+           const std::string& countKey = "", std::vector<std::string> more = {},
+           const std::function<void(int second)>& eachSecond = {}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", dir, "--quiet", "--no-bots",
                                      "--set", "http_timeout=2", "--script", script};
     args.insert(args.end(), more.begin(), more.end());
@@ -48,6 +60,7 @@ struct FaultRun {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     CommandLineHooks hooks;
+    hooks.adjust = [&](RideScriptOptions& opt) { opt.eachSecond = eachSecond; };
     hooks.finished = [&](LocalServices& services, const RideResult& r) {
       result = r;
       delivered = services.Faults().Delivered(family);
@@ -56,6 +69,12 @@ struct FaultRun {
       realtimeHandshakes = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_CONNECT_ENET));
       states = static_cast<int>(services.Realtime().CountReceived(quorinnet::Message::MSG_RIDING_INFO_SYNC));
       for (const auto& r : services.Http().Requests()) apiPaths.push_back(r.path);
+      for (const auto& m : services.Realtime().ReceivedMessages()) {
+        sync_messages::SyncTimeMsg sync;
+        if (m.msgno == quorinnet::Message::MSG_SYNC_TIME &&
+            sync_messages::SyncTimeMsg::FromJson(std::string(m.payload.begin(), m.payload.end()), sync))
+          syncRequests.emplace_back(sync.localTime, m.atMs);
+      }
     };
     std::ostringstream o, e;
     auto start = std::chrono::steady_clock::now();
@@ -252,6 +271,54 @@ TEST_F(FaultRecoveryTest, TheRideGoesOnThroughRealtimeFaults) {
       EXPECT_GE(run.realtimeHandshakes, 3) << "the app did not come back after each drop";
     }
   }
+}
+
+// The server drops the link a minute into the ride and refuses the ride's token from then on:
+// the session closes and the app leaves the ride under the running script, which ends with its
+// error instead of reading the ride that went; the record stays whole on disk for the next
+// start's unfinished-ride check.
+TEST_F(FaultRecoveryTest, ARefusedTokenEndsTheScriptWithItsErrorAndKeepsTheRecord) {
+  testing::TempDataDir dir;
+  FaultRun run(dir.Path(), "signin; connect; freeride; start; ride 3; finish", "realtime=refuse:1", Family::Realtime, "",
+               {"--no-peers"});
+  EXPECT_EQ(run.delivered, 1) << run.out;
+  EXPECT_GE(run.realtimeHandshakes, 2) << "the app did not try the link again";
+  ASSERT_EQ(run.rc, 1) << run.out << run.err;
+  EXPECT_EQ(run.result.failedStep, "ride") << run.out;
+  EXPECT_NE(run.result.error.find("the ride ended while riding"), std::string::npos) << run.result.error;
+  ASSERT_FALSE(run.result.recordPath.empty()) << run.out;
+  EXPECT_NE(run.result.error.find(run.result.recordPath), std::string::npos) << run.result.error;
+  std::ifstream in(run.result.recordPath, std::ios::binary);
+  ASSERT_TRUE(in) << run.result.recordPath;
+  int samples = 0;
+  auto handlers = QuorinSTDecoder::Handlers::IgnoreAll();
+  handlers.rFunc = [&](const st::Record&) {
+    ++samples;
+    return false;
+  };
+  auto decoded = QuorinSTDecoder(in, handlers).Decode();
+  EXPECT_TRUE(decoded.ok()) << decoded.error;
+  EXPECT_GE(samples, 55);
+}
+
+// The session's clock is the machine's UTC in a run as fast as the services answer, where the
+// ride's own clock runs apart from the wall clock: the handshake's time-sync requests carry it.
+TEST_F(FaultRecoveryTest, TheHandshakesTimeSyncCarriesTheMachinesClock) {
+  testing::TempDataDir dir;
+  FaultRun run(dir.Path(), "signin; connect; freeride; start; ride 1; finish", "", Family::Realtime, "", {"--no-peers"});
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  ASSERT_GE(run.syncRequests.size(), 10u);
+  for (const auto& [carried, arrived] : run.syncRequests) EXPECT_LT(std::llabs(carried - arrived), 1000) << carried << " arrived at " << arrived;
+
+  // At the wall clock's pace the ride's clock keeps to the machine's as well.
+  testing::TempDataDir paced;
+  std::vector<int64_t> apart;
+  FaultRun wall(paced.Path(), "signin; connect; freeride; start; ride 0.2; finish", "", Family::Realtime, "",
+                {"--no-peers", "--realtime"}, [&](int) { apart.push_back(RideClock::Now() - NetManager::GetTime()); });
+  ASSERT_EQ(wall.rc, 0) << wall.out << wall.err;
+  ASSERT_EQ(apart.size(), 12u);
+  for (int64_t ms : apart) EXPECT_LT(std::llabs(ms), 1000) << "the ride's clock is " << ms << " ms off the machine's";
+  for (const auto& [carried, arrived] : wall.syncRequests) EXPECT_LT(std::llabs(carried - arrived), 1000);
 }
 
 // The command line refuses what it cannot read, before anything starts.

@@ -72,6 +72,7 @@ const std::vector<KindEntry>& Kinds() {
       {K::Silent, "silent", "real-time: the server stops answering for half a minute of riding"},
       {K::Garbage, "malformed", "real-time: frames that are not frames"},
       {K::Replay, "replay", "real-time: old riding states sent again"},
+      {K::Refuse, "refuse", "real-time: the server drops the link and refuses the ride's token from then on"},
   };
   return table;
 }
@@ -98,7 +99,9 @@ const char* LocalFaults::Name(Kind k) {
   return "?";
 }
 
-bool LocalFaults::IsRealtime(Kind k) { return k == Kind::Drop || k == Kind::Silent || k == Kind::Garbage || k == Kind::Replay; }
+bool LocalFaults::IsRealtime(Kind k) {
+  return k == Kind::Drop || k == Kind::Silent || k == Kind::Garbage || k == Kind::Replay || k == Kind::Refuse;
+}
 
 std::optional<LocalFaults::Family> LocalFaults::FamilyOf(const std::string& path) {
   std::optional<Family> best;
@@ -191,6 +194,11 @@ void LocalFaults::Attach(testing::LocalHttpServer& api, testing::LocalHttpServer
     return Intercept(Family::Logs, req, answer);
   });
   tap_ = realtime.AddTap([this](int peer, int32_t msgno, const std::vector<uint8_t>& payload) { OnRealtime(peer, msgno, payload); });
+  realtime.SetConnectRefusal([this] {
+    std::lock_guard lock(mutex_);
+    if (refusing_) engine::Log::Info("[Faults] realtime: the ride's token refused");
+    return refusing_;
+  });
   worker_ = std::thread([this] { RealtimeWorker(); });
 }
 
@@ -204,6 +212,7 @@ void LocalFaults::Detach() {
   if (api_) api_->SetInterceptor(nullptr);
   if (storage_) storage_->SetInterceptor(nullptr);
   if (logs_) logs_->SetInterceptor(nullptr);
+  if (realtime_) realtime_->SetConnectRefusal(nullptr);
   if (realtime_ && tap_ >= 0) {
     realtime_->RemoveTap(tap_);
     realtime_->SetSilent(false);
@@ -223,6 +232,7 @@ void LocalFaults::Clear() {
   std::lock_guard lock(mutex_);
   faults_.clear();
   due_.clear();
+  refusing_ = false;
 }
 
 int LocalFaults::Delivered(Family family) const {
@@ -319,6 +329,14 @@ void LocalFaults::RealtimeWorker() {
     engine::Log::Info("[Faults] realtime ", Name(kind));
     switch (kind) {
       case Kind::Drop:
+        server->Restart();
+        break;
+      case Kind::Refuse:
+        // A server that lost the ride's session: the link goes, and the token with it.
+        {
+          std::lock_guard refuse(mutex_);
+          refusing_ = true;
+        }
         server->Restart();
         break;
       case Kind::Silent: {

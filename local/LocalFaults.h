@@ -1,7 +1,7 @@
 // The local services' fault mode: per family of endpoints, the failures real servers and
 // networks show (error statuses, replies that never come or stop half-way, bodies that are not
 // what they claim, huge or trickling ones), and on the real-time link drops, silence, garbage
-// frames and replayed old ones. The command line's `--faults SPEC` and tests both use it.
+// frames, replayed old ones and refused tokens. The command line's `--faults SPEC` and tests both use it.
 //
 //   std::vector<LocalFaults::Fault> plan;
 //   if (!LocalFaults::Parse("storage=503:2,realtime=drop", &plan, &error)) Fail(error);
@@ -36,7 +36,7 @@ class LocalFaults {
     // HTTP families
     Status500, Status502, Status503, Timeout, Reset, Truncated, Malformed, WrongType, Huge, Trickle,
     // the real-time link
-    Drop, Silent, Garbage, Replay,
+    Drop, Silent, Garbage, Replay, Refuse,
   };
   struct Fault {
     Family family = Family::Accounts;
@@ -98,6 +98,7 @@ class LocalFaults {
   std::deque<std::vector<uint8_t>> oldStates_;
   std::deque<Kind> due_;
   bool stopping_ = false;
+  bool refusing_ = false;  // the ride's token is refused at every connect from now on
   std::thread worker_;
 };
 

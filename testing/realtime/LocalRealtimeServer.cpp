@@ -51,6 +51,7 @@ struct LocalRealtimeServer::Impl {
   mutable std::mutex m;  // guards everything below
   std::string token = "local-token";
   std::function<bool(const std::string&)> tokenCheck;  // none: only `token` is accepted
+  std::function<bool()> refusal;  // none: a good token is taken
   int connectCode = 200;
   int64_t timeOffset = 0;
   std::function<int64_t()> clock;  // the server's clock (none: the local UTC clock)
@@ -216,6 +217,7 @@ void LocalRealtimeServer::Run() {
         r.payload.assign(data.begin() + 4, data.end());
         r.reliable = flags & ENET_PACKET_FLAG_RELIABLE;
         r.unsequenced = flags & ENET_PACKET_FLAG_UNSEQUENCED;
+        r.atMs = NetManager::GetTime();
         std::string text(r.payload.begin(), r.payload.end());
         std::string token, syncOverride;
         int code;
@@ -223,6 +225,7 @@ void LocalRealtimeServer::Run() {
         bool echo, silent;
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
+        std::function<bool()> refusal;
         std::vector<LocalRealtimeServer::Tap> taps;
         std::unique_lock calling(s.tapCalls);
         {
@@ -237,6 +240,7 @@ void LocalRealtimeServer::Run() {
           offset = s.timeOffset;
           clock = s.clock;
           tokenCheck = s.tokenCheck;
+          refusal = s.refusal;
           syncOverride = s.syncOverride;
           echo = s.echo;
           silent = s.silent;
@@ -252,7 +256,8 @@ void LocalRealtimeServer::Run() {
             std::lock_guard lock(s.m);
             s.tokens.push_back(presented);
           }
-          int answer = (presented == token || (tokenCheck && tokenCheck(presented))) ? code : 401;
+          const bool taken = (presented == token || (tokenCheck && tokenCheck(presented))) && !(refusal && refusal());
+          int answer = taken ? code : 401;
           nlohmann::json reply = {{"statusCode", answer}};
           if (r.msgno == Message::MSG_LOGIN) reply["message"] = answer == 200 ? "ok" : "refused";
           Impl::SendFrame(ev.peer, r.msgno, reply.dump(), ENET_PACKET_FLAG_RELIABLE);
@@ -341,6 +346,12 @@ void LocalRealtimeServer::SetConnectStatusCode(int code) {
 void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
   std::lock_guard lock(impl_->m);
   impl_->timeOffset = ms;
+}
+
+void LocalRealtimeServer::SetConnectRefusal(std::function<bool()> refuse) {
+  std::lock_guard calling(impl_->tapCalls);
+  std::lock_guard lock(impl_->m);
+  impl_->refusal = std::move(refuse);
 }
 
 void LocalRealtimeServer::SetTokenCheck(std::function<bool(const std::string&)> check) {

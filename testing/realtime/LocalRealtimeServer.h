@@ -33,6 +33,7 @@ class LocalRealtimeServer {
     std::vector<uint8_t> payload;
     bool reliable = false;
     bool unsequenced = false;
+    int64_t atMs = 0;  // the machine's UTC clock when it arrived
   };
 
   LocalRealtimeServer();
@@ -54,6 +55,9 @@ class LocalRealtimeServer {
   void SetTokenCheck(std::function<bool(const std::string&)> check);
   // Status code answered to a 4103 with the right token (default 200; a wrong token gets 401).
   void SetConnectStatusCode(int code);
+  // Asked for each connect request with a token the server would take; true refuses it as a
+  // wrong one (401). None: nothing refused. Called on the server's thread, like a tap.
+  void SetConnectRefusal(std::function<bool()> refuse);
   // Milliseconds added to the local UTC clock for the server time of 1001 replies.
   void SetServerTimeOffset(int64_t ms);
   // The clock of the 1001 replies in ms since 1970 (none: the local UTC clock); called on the
