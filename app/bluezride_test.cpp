@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "engine/plugins/bluez/BluezBluetooth.h"
 #include "engine/plugins/bluez/BluezProfiles.h"
 #include "local/LocalServices.h"
+#include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
 #include "testing/FakeBluez.h"
@@ -235,6 +237,60 @@ TEST_F(BluezRideTest, TheMakersTrainerAnswersItsPagesOnThePrivateCharacteristic)
       EXPECT_EQ(w.type, "command");
     }
   EXPECT_GT(requests, 0u);
+}
+
+// Other makers' devices at addresses of their own, with names and device texts longer than ten
+// characters: the scripted rider takes the first trainer, meter and strap the scan offers; the
+// trainer is asked for control 3 s of wall time after its services resolve; the ride's device
+// entries keep the first ten characters of the long texts.
+TEST_F(BluezRideTest, TheScansFirstDevicesAreTakenAndTheTrainerAskedForControlThreeSecondsLater) {
+  auto devices = testing::FakeBluez::ThreeDevices();
+  const std::vector<std::string> addresses = {"C4:7E:10:20:30:01", "C4:7E:10:20:30:02", "C4:7E:10:20:30:03"};
+  const std::vector<std::string> names = {"Northwind Road Trainer", "Crankwise Power Meter", "Pulsefield Chest Strap"};
+  for (size_t i = 0; i < devices.size(); ++i) {
+    devices[i].address = addresses[i];
+    devices[i].name = names[i];
+  }
+  StartFake(devices);
+  int rc = Run("signin; connect; freeride; start; ride 1.7; finish", {});
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("connected trainer " + names[0] + ", power meter " + names[1] + " and heart-rate strap " + names[2]),
+            std::string::npos) << out;
+  // Request Control once the trainer's services are there, 3 s later by the wall clock.
+  auto resolved = fake->ResolvedAt(addresses[0]);
+  ASSERT_TRUE(resolved);
+  std::vector<std::chrono::steady_clock::time_point> control, simulation;
+  for (auto& w : fake->Writes())
+    if (w.address == addresses[0] && w.characteristic == "2ad9" && !w.bytes.empty()) {
+      if (w.bytes[0] == 0x00) control.push_back(w.at);
+      if (w.bytes[0] == 0x11) simulation.push_back(w.at);
+    }
+  ASSERT_FALSE(control.empty());
+  const double after = std::chrono::duration<double>(control.front() - *resolved).count();
+  EXPECT_GE(after, 2.9);
+  EXPECT_LT(after, 6.0);
+  // The simulation parameters go out at the control loop's pace, before GO as while riding:
+  // never three within half a second.
+  ASSERT_GT(simulation.size(), 5u);
+  for (size_t i = 2; i < simulation.size(); ++i)
+    EXPECT_GE(std::chrono::duration<double>(simulation[i] - simulation[i - 2]).count(), 0.5) << "writes " << i - 2 << " to " << i;
+  // The device entries: the makers' names cut to ten characters, the short model numbers left out.
+  ASSERT_FALSE(record.empty()) << out;
+  std::map<std::string, std::string> makers;
+  int entries = 0;
+  auto handlers = QuorinSTDecoder::Handlers::IgnoreAll();
+  handlers.dFunc = [&](const st::DeviceEvent& e) {
+    ++entries;
+    EXPECT_FALSE(e.has_model_number_string()) << e.uuid();
+    if (e.has_manufactuner_name_string()) makers[e.uuid()] = e.manufactuner_name_string();
+    return false;
+  };
+  ASSERT_TRUE(QuorinSTDecoder::DecodeBytes(reinterpret_cast<const uint8_t*>(record.data()), record.size(), handlers).ok());
+  EXPECT_GE(entries, 3);
+  EXPECT_EQ(makers[addresses[0]], "Fake Train");
+  EXPECT_EQ(makers[addresses[1]], "Fake Meter");
+  EXPECT_EQ(makers[addresses[2]], "Fake Strap");
+  ExpectStrictRecord();
 }
 
 TEST_F(BluezRideTest, WithoutBluetoothdTheScriptSaysWhatIsMissing) {

@@ -50,6 +50,7 @@ class FakeBluez::Impl {
     bool exported = false, connected = false, resolved = false, away = false;
     int16_t rssi = -60;
     int connectCalls = 0, notifications = 0;
+    std::optional<std::chrono::steady_clock::time_point> resolvedAt;
     std::unique_ptr<sdbus::IObject> object;
     std::vector<Service> services;
     std::vector<std::unique_ptr<Char>> chars;
@@ -205,6 +206,7 @@ class FakeBluez::Impl {
     d.object->emitPropertiesChangedSignal(kDevice, {"Connected"});
     ExportGatt(d);
     d.resolved = true;
+    d.resolvedAt = std::chrono::steady_clock::now();
     d.object->emitPropertiesChangedSignal(kDevice, {"ServicesResolved"});
   }
 
@@ -286,6 +288,7 @@ class FakeBluez::Impl {
     auto t = options.find("type");
     w.type = t != options.end() ? t->second.get<std::string>() : "request";
     w.refused = c.spec.failWrites;
+    w.at = std::chrono::steady_clock::now();
     writes_.push_back(w);
     if (c.spec.failWrites) throw sdbus::Error("org.bluez.Error.Failed", "Operation failed with ATT error: 0x80");
     // The Fitness Machine control point answers each procedure with an indication.
@@ -370,6 +373,12 @@ bool FakeBluez::IsConnected(const std::string& address) const {
   return impl_->On([&] {
     auto* d = impl_->Find(address);
     return d && d->connected;
+  });
+}
+std::optional<std::chrono::steady_clock::time_point> FakeBluez::ResolvedAt(const std::string& address) const {
+  return impl_->On([&] {
+    auto* d = impl_->Find(address);
+    return d ? d->resolvedAt : std::nullopt;
   });
 }
 int FakeBluez::ConnectCalls(const std::string& address) const {

@@ -15,6 +15,9 @@
 // Any thread (the fake's work runs on its own bus thread).
 #pragma once
 
+#include <chrono>
+#include <optional>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -57,6 +60,7 @@ struct FakeBluezWrite {
   std::vector<uint8_t> bytes;
   std::string type;  // "request" or "command"
   bool refused = false;
+  std::chrono::steady_clock::time_point at;  // when the fake took it
 };
 
 class FakeBluez {
@@ -80,6 +84,8 @@ class FakeBluez {
   bool Discovering() const;
   bool IsConnected(const std::string& address) const;
   int ConnectCalls(const std::string& address) const;
+  // When the device's services last resolved after a connect (none: never).
+  std::optional<std::chrono::steady_clock::time_point> ResolvedAt(const std::string& address) const;
   // Notifications sent from a device so far.
   int Notifications(const std::string& address) const;
   // The link drops (Connected false, services gone) and the device stays out of reach.
