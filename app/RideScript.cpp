@@ -1099,7 +1099,7 @@ class Runner {
       out_ << "quit confirmed\n";
       answered = RunUntil([&] { return shown() || leaving || failedAsked(); }, 60);
     }
-    if (leaving && !shown() && !(RideComposition::current == ride && ride->UploadFailed())) {
+    if (leaving && !shown()) {
       engine::SceneManager::RemoveSceneLoadedListener(exitListener);
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";
