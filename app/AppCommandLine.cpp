@@ -86,6 +86,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "  --verbose            print the engine log\n"
          "  --mic FILE           a WAV file as the microphone of voice chat (any rate and channels; the\n"
          "                       window otherwise captures the computer's microphone)\n"
+         "  --retry-upload       answer a failed upload's dialog with RETRY once (default: YES, the ride is left\n"
+         "                       and its record queued for the next start)\n"
          "  --faults SPEC        the local services fail as asked: family=fault[:count],... (count: how many\n"
          "                       requests, or real-time episodes, it hits; default every one), e.g.\n"
          "                       \"storage=503:3,accounts=timeout:1,realtime=drop:2\"\n";
@@ -154,6 +156,8 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
       opt.crowd = static_cast<int>(v), ++i;
     } else if (a == "--quiet") {
       opt.printSeconds = false;
+    } else if (a == "--retry-upload") {
+      opt.retryUpload = true;
     } else if (a == "--realtime") {
       opt.realtime = true;
     } else if (a == "--mic" && hasValue) {

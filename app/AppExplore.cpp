@@ -368,7 +368,9 @@ void InstallAppExplore() {
   auto priorManifest = QuorinSTManager::hooks.manifestState;
   QuorinSTManager::hooks.manifestState = [priorManifest] {
     RideManifest m = priorManifest ? priorManifest() : DefaultManifestState();
-    if (m.matchType == MatchType::FreeRide)
+    // The chosen route's whole record (its roads and its turned and changed marks) for every
+    // free ride that rides it, also once it went on as a relaxed ride after leaving the route.
+    if (m.matchType == MatchType::FreeRide || m.matchType == MatchType::Relax || m.matchType == MatchType::MusicFreeRide)
       if (auto route = FreeRideMan::Instance()->selectedInfo; route && !route->lines.empty() && GameController::manager &&
           GameController::manager->predefinedLines == std::vector<int>(route->lines.begin(), route->lines.end()))
         m.freeRideInfo = json::parse(route->ToJson().dump());
@@ -386,7 +388,9 @@ void InstallAppExplore() {
       EnterExploreFreeRide({}, 1);  // the entry says the ride resumes
       return true;
     }
-    if (m.matchType == MatchType::FreeRide)
+    // A relaxed ride on a route it had left or turned on is entered on the route's roads with
+    // the route's marks; its record's route end makes it a relaxed ride again.
+    if (m.matchType == MatchType::FreeRide || m.matchType == MatchType::Relax)
       if (auto route = FreeRideItemInfo::FromJson(m.freeRideInfo); route && !route->lines.empty()) {
         FreeRideMan::Instance()->selectedInfo = route;
         EnterFreeRide({});

@@ -166,6 +166,10 @@ void InstallAppGuide() {
   JoinManifestState(manifestJoined, [](RideManifest& m) {
     m.guideState = m.guideState || InGuide();
   });
+  // The end of a workout or class closes the FTP, ERG, posture and score tasks.
+  GameUIControl::guideFinish = [] {
+    if (auto* gm = GuideManager::Get()) gm->CheckRideTaskFinish();
+  };
   // A guide ride's display sets up its steps; the demo race does it from its race control.
   GameUIControl::displayStarted = [] {
     auto* gm = GuideManager::Get();

@@ -33,6 +33,9 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/session/NetworkController.h"
 #include "records/upload/RideResultText.h"
@@ -205,14 +208,8 @@ void RideComposition::InstallUploads() {
   man.hooks.finishStream = [this] {
     if (driver) driver->FinishFitWritting();
   };
-  man.hooks.showFailedDialog = [this](std::function<void()> leave, std::function<void()>) {
-    uploadFailed = true;
-    if (leave) leave();
-  };
-  man.hooks.showResendDialog = [this](std::function<void()>, std::function<void()> quit) {
-    uploadFailed = true;
-    if (quit) quit();
-  };
+  // A failed upload and a refused result text ask the rider through the manager's own
+  // dialogs (leave with the ride queued, or retry), in the window and in scripted runs alike.
   // The free ride's line: its length is the goal the display's finish check looks for.
   uploads.finishGoals = [this](RecordUploadMan::FinishInputs& in) {
     in.goalDistance = goalDistance > 0 ? goalDistance : 1e9f;
@@ -386,6 +383,21 @@ void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bo
                      [done] {
                        if (done) done(false);
                      });
+}
+
+std::string AnswerUploadDialog(RideComposition& ride, bool retry) {
+  auto* gc = GameController::manager;
+  InfoConfirmAlert* alert = gc ? gc->infoConfirmAlert : nullptr;
+  if (!alert || !alert->IsShown() || !ride.UploadFailed() || !alert->contentText) return "";
+  std::string said = alert->contentText->text;
+  // The failed upload's dialog leaves by its confirm and retries by RETRY; the refused result's
+  // dialog retries by its confirm (REUPLOAD) and leaves by its other button.
+  std::string retryWord = I18N::GetText("RETRY");
+  if (retryWord.empty()) retryWord = "RETRY";
+  const bool failedUpload = alert->cancelText && alert->cancelText->text == retryWord;
+  engine::ui::Button* press = failedUpload == retry ? alert->cancelBtn : alert->confirmBtn;
+  if (press) press->Press();
+  return said;
 }
 
 void CheckUnfinishedRide() {

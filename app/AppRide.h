@@ -78,7 +78,8 @@ class RideComposition : public engine::Component {
   float goalDistance = 0;
   bool countDownDone = false;
   bool routeCompleted = false;  // the display's finish check ran the finish action
-  bool uploadFailed = false;
+  // A step of the ride's upload failed (the rider was asked to leave or retry).
+  bool UploadFailed() const { return uploads.man.uploadFailures > 0; }
   // The junction choice of the own bike; it listens to the smart shifter's buttons on the
   // root's hub from the ride's set-up until the scene goes.
   RouteChanger routeChanger;
@@ -107,6 +108,11 @@ class RideComposition : public engine::Component {
 // room entered through the session (node, real-time connection), then the loading scene.
 // `done(false)` when the room entry is refused or nobody is signed in.
 void StartFreeRide(uint32_t mapId, std::vector<int> lines, std::function<void(bool entered)> done);
+
+// The dialog of a failed step of `ride`'s upload while it is on screen, answered as a rider
+// would: `retry` takes RETRY (or REUPLOAD of a refused result text), otherwise the ride is left
+// with the ride queued. Returns the dialog's text, or "" when no such dialog is shown.
+std::string AnswerUploadDialog(RideComposition& ride, bool retry);
 
 // Goes back into a saved ride of a mode whose owner installs it (true: the entry is under way).
 inline std::function<bool(const RideManifest&)> resumeModeRide;

@@ -229,16 +229,26 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
       if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
     });
+    bool queued = false;
+    std::string recordPath;
     if (alert && loop.RunUntil([&] { return alert->IsShown(); }, 5)) {
       alert->confirmBtn->Press();
-      loop.RunUntil([&] { return ResultShown() || leaving || (RideComposition::current == ride && ride->uploadFailed); }, 60);
+      auto failedAsked = [&] { return RideComposition::current == ride && ride->UploadFailed() && alert->IsShown(); };
+      loop.RunUntil([&] { return ResultShown() || leaving || failedAsked(); }, 60);
+      // Nobody is left to retry: the ride goes with its record queued for the next start.
+      if (failedAsked()) {
+        recordPath = ride->record.man.FullName();
+        queued = true;
+        AnswerUploadDialog(*ride, false);
+        loop.RunUntil([&] { return leaving; }, 30);
+      }
     }
     engine::SceneManager::RemoveSceneLoadedListener(exitListener);
-    if (ResultShown() && RideComposition::current == ride) {
+    if (queued) {
+      out << "ride finished: record " << recordPath << ", upload queued for the next start" << std::endl;
+    } else if (ResultShown() && RideComposition::current == ride) {
       out << "ride finished: record " << ride->record.man.FullName() << ", "
-          << (ride->uploadFailed || ride->uploads.man.uploadKey.empty() ? "upload queued for the next start"
-                                                                          : "uploaded")
-          << std::endl;
+          << (ride->uploads.man.uploadKey.empty() ? "upload queued for the next start" : "uploaded") << std::endl;
     } else if (leaving) {
       out << "ride finished: under 500 m, no record kept" << std::endl;
     } else {

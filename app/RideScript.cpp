@@ -1128,21 +1128,32 @@ class Runner {
     const MatchType mode = bm_->matchType;
     const bool endsByItself = mode == MatchType::Workout || mode == MatchType::TeamWorkout || mode == MatchType::MusicWorkout ||
                               mode == MatchType::RowMusicWorkout || mode == MatchType::DateRidingWorkout;
-    if (!answered && routeCompletedSeen_ && endsByItself) answered = RunUntil(shown, 30);
+    // A failed step of the upload puts its dialog to the rider: it is read, and answered with
+    // RETRY once when the script says so, otherwise with leaving (the ride stays queued).
+    int failuresSeen = 0;
+    auto failedAsked = [&] {
+      RideComposition* up = RideUp();
+      return up && up->uploads.man.uploadFailures > failuresSeen && alert && alert->IsShown();
+    };
+    if (!answered && routeCompletedSeen_ && endsByItself) answered = RunUntil([&] { return shown() || failedAsked(); }, 30);
+    answered = answered || failedAsked();
+    int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
+      if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
+    });
     if (!answered) {
       Util::StartToQuitGame();
-      if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) return Fail("finish", "the quit request showed no dialog");
-      int exitListener = engine::SceneManager::AddSceneLoadedListener([&leaving](const engine::Scene& sc) {
-        if (sc.buildIndex() == SceneFlow::kExitLoadingScene) leaving = true;
-      });
+      if (!alert || !RunUntil([&] { return alert->IsShown(); }, 5)) {
+        engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+        return Fail("finish", "the quit request showed no dialog");
+      }
       alert->confirmBtn->Press();
       out_ << "quit confirmed\n";
-      answered = RunUntil([&] { return !RideUp() || shown() || leaving || RideUp()->uploadFailed; }, 60);
-      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+      answered = RunUntil([&] { return !RideUp() || shown() || leaving || failedAsked(); }, 60);
     }
     // From here on the ride is read only while its scene is up.
     ride = RideUp();
     if (leaving && !shown()) {
+      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
       ForgetRide();
       result_.recordClosed = true;
       out_ << "a ride under 500 m: no record is kept\n";
@@ -1150,25 +1161,53 @@ class Runner {
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
       return HomeVisit("finish");
     }
-    if (!ride) return Fail("finish", RideEnded("before its result page"));
-    // A race's record starts at the race start, after the countdown named none.
+    if (!ride) {
+      engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+      return Fail("finish", RideEnded("before its result page"));
+    }
+    // A race's record starts at the race start, after the countdown named none. Read while the
+    // ride stands: leaving after a failed upload takes it down.
     result_.recordPath = ride->record.man.FullName();
     result_.recordClosed = ride->record.finished && ride->record.finishedOk;
     result_.recordSamples = ride->record.samples;
-    if (!result_.recordClosed && ride->record.man.EndWaiting()) {
-      // A full disk at the ride's end: the record keeps its last seconds for when there is
-      // space, and the ride stays queued instead of going out cut.
-      if (!answered) return Fail("upload", "the upload did not answer within a minute");
-      if (!ride->uploadFailed) return Fail("upload", "a record not yet whole was uploaded");
-      out_ << "record waits for space: the ride stays queued\n";
+    result_.recordKey = ride->uploads.man.ridingRecord ? ride->uploads.man.ridingRecord->FitUrl() : "";
+    const bool endWaiting = !result_.recordClosed && ride->record.man.EndWaiting();
+    bool retried = false, left = false;
+    while (answered && failedAsked()) {
+      ride = RideUp();
+      failuresSeen = ride->uploads.man.uploadFailures;
+      if (opt_.atUploadDialog) opt_.atUploadDialog();
+      const bool retry = opt_.retryUpload && !retried && !endWaiting;
+      out_ << "upload: \"" << AnswerUploadDialog(*ride, retry) << "\", " << (retry ? "retrying" : "leaving the ride") << "\n";
+      if (!retry) {
+        left = true;
+        RunUntil([&] { return leaving; }, 30);
+        break;
+      }
+      retried = true;
+      answered = RunUntil([&] { return shown() || leaving || failedAsked(); }, 60);
+    }
+    engine::SceneManager::RemoveSceneLoadedListener(exitListener);
+    if (left) {
       ForgetRide();
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
-      return HomeVisit("finish");
+      // A full disk at the ride's end: the record keeps its last seconds for when there is
+      // space, and the ride stays queued instead of going out cut.
+      if (endWaiting) {
+        out_ << "record waits for space: the ride stays queued\n";
+        return HomeVisit("finish");
+      }
+      if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
+      return Fail("upload", "the server did not take the record (it stays queued for the next start)");
+    }
+    if (endWaiting) {
+      if (!answered) return Fail("upload", "the upload did not answer within a minute");
+      return Fail("upload", "a record not yet whole was uploaded");
     }
     if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
-    result_.recordKey = ride->uploads.man.ridingRecord ? ride->uploads.man.ridingRecord->FitUrl() : "";
     if (!answered) return Fail("upload", "the upload did not finish within a minute");
-    if (ride->uploadFailed || ride->uploads.man.uploadKey.empty())
+    ride = RideUp();
+    if (!ride || ride->uploads.man.uploadKey.empty())
       return Fail("upload", "the server did not take the record (it stays queued for the next start)");
     result_.uploadStatus = "uploaded as " + result_.recordKey + " (summary " + ride->uploads.man.uploadKey + ")";
     result_.resultShown = shown();

@@ -88,6 +88,9 @@ struct RideScriptOptions {
   // The free ride's map (0: the home page's start button, the fixture world); another map is
   // entered the way the home page enters its free ride, on its line 1.
   uint32_t freeRideMap = 0;
+  // A failed upload's dialog is answered with RETRY once (a refused result text's with
+  // REUPLOAD once); otherwise with leaving the ride, the ride queued for the next start.
+  bool retryUpload = false;
   bool cadenceSensor = false;  // also connect the simulated cadence sensor
   // Ride the simulated trainer as a spinning bike (with this flywheel) and the heart-rate strap.
   bool spinningBike = false;
@@ -98,6 +101,8 @@ struct RideScriptOptions {
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).
   std::function<void()> atResultPage;
+  // Runs while a failed upload's dialog shows, before the rider answers it (the gallery draws it).
+  std::function<void()> atUploadDialog;
   // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before
   // the rider acts on it (the gallery draws them).
   std::function<void(const std::string& page)> atPage;

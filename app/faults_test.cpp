@@ -92,6 +92,9 @@ struct FaultCase {
 void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.family; }
 
 const std::string kFreeRide = "signin; connect; freeride; start; ride 2; finish";
+// Storage requests one upload attempt makes while each is refused: the resume point asked, then
+// the first block put and its three retries.
+constexpr int kOneAttemptOfStorageFaults = 5;
 
 // Every family the scripted rides call, with a ride that calls it.
 const std::vector<FaultCase>& HttpFamilies() {
@@ -178,6 +181,10 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
     testing::TempDataDir dir;
     FaultRun failed(dir.Path(), kFreeRide, faults, Family::Storage);
     ASSERT_EQ(failed.rc, 1) << failed.out;
+    // The rider was asked, and took YES: the ride was left with its record queued.
+    EXPECT_NE(failed.out.find("upload: \"Upload Failed  The record will be saved locally"), std::string::npos)
+        << failed.out;
+    EXPECT_NE(failed.out.find("\", leaving the ride"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("ride failed at upload"), std::string::npos) << failed.out;
     const std::string key = failed.result.recordKey;
     ASSERT_FALSE(key.empty()) << failed.out;
@@ -192,6 +199,26 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
     ASSERT_EQ(third.rc, 0) << third.out;
     EXPECT_EQ(third.completedUploads, 0) << third.out;
   }
+}
+
+// The rider answers the failed upload's dialog with RETRY once: with the storage back by then,
+// the ride goes up once and its result page shows; the queue has nothing left to send.
+TEST_F(FaultRecoveryTest, RetryInTheFailedUploadsDialogUploadsOnceTheStorageIsBack) {
+  testing::TempDataDir dir;
+  FaultRun run(dir.Path(), kFreeRide, "storage=503:" + std::to_string(kOneAttemptOfStorageFaults), Family::Storage, "",
+               {"--retry-upload"});
+  ASSERT_EQ(run.rc, 0) << run.out;
+  size_t asked = run.out.find("upload: \"Upload Failed  The record will be saved locally");
+  ASSERT_NE(asked, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("upload: \"", asked + 1), std::string::npos) << "asked twice\n" << run.out;
+  EXPECT_NE(run.out.find("\", retrying"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.result.resultShown) << run.out;
+  EXPECT_EQ(run.completedUploads, 1) << run.out;
+  EXPECT_EQ(run.delivered, kOneAttemptOfStorageFaults);
+  // The next start finds nothing queued: the ride is not sent again.
+  FaultRun next(dir.Path(), "signin", "", Family::Storage, run.result.recordKey);
+  ASSERT_EQ(next.rc, 0) << next.out;
+  EXPECT_EQ(next.completedUploads, 0) << next.out;
 }
 
 // The real-time link fails twice during a ride: the ride goes on to its result and upload. (The

@@ -6,6 +6,7 @@
 #include <functional>
 #include <sstream>
 
+#include "app/AppRide.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -116,6 +117,36 @@ TEST_F(AppGuideWorkoutTest, FirstWorkoutTaskRidesTheDemoWorkoutWithItsStepsAndRe
   loop.RunUntil([&] { return !services.Http().RequestsTo(path).empty(); }, 10);
   loop.RunFor(2);
   EXPECT_EQ(services.Http().RequestsTo(path).size(), 1u);
+  EXPECT_FALSE(GuideManager::Get()->isInGuide);
+}
+
+// A new rider's FTP task ridden as a workout: the task is reported once, when the workout has
+// reached its end (its upload started), and the guide closes with its last step.
+TEST_F(AppGuideWorkoutTest, TheFtpTaskIsReportedWhenItsWorkoutEnds) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+  RideScriptOptions opt = rider.Script("signin; connect; workout 501; start; ride 4.5; finish", kAlone);
+  opt.afterAction = [](size_t index) {
+    if (index == 1) GuideManager::Get()->StartTask(92, "riding-ftp");
+    return true;
+  };
+  const std::string path = "/api/v2/match/riding/challenge/92/complete";
+  bool reported = false, finishedAtReport = false;
+  int reportSecond = -1;
+  opt.eachSecond = [&](int second) {
+    if (reported || services.Http().RequestsTo(path).empty()) return;
+    reported = true;
+    reportSecond = second;
+    finishedAtReport = RideComposition::current && RideComposition::current->uploads.man.activityFinish;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(rider.result.resultShown);
+  ASSERT_TRUE(reported) << rider.out.str();
+  EXPECT_TRUE(finishedAtReport) << "reported at second " << reportSecond;
+  EXPECT_EQ(services.Http().RequestsTo(path).size(), 1u) << rider.out.str();
+  EXPECT_EQ(GuideManager::Get()->curStep, -3);
   EXPECT_FALSE(GuideManager::Get()->isInGuide);
 }
 

@@ -24,6 +24,7 @@
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "explore/FreeRideMan.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "records/QuorinSTManager.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RouteChanger.h"
 #include "ride/driver/BikeManager.h"
@@ -191,6 +192,63 @@ TEST_F(RideCompanionsTest, AUTurnMarksTheLineTurnedAndTheQuitClearsTheRidesMarks
   EXPECT_TRUE(r.resultShown);
   EXPECT_FALSE(markedAtResult);
   EXPECT_FALSE(musicAtResult);
+}
+
+// A route ride turned on becomes a relaxed ride; the manifest's later writes keep the route's
+// whole record, so after a restart the resumed relaxed ride is on the route's roads with its
+// turned mark.
+TEST_F(RideCompanionsTest, AResumedRelaxedRideKeepsItsRoutesRoadsAndMarks) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; route 1; start; ride 0.5", kAlone);
+  std::vector<int> lines;
+  bool relaxed = false;
+  opt.eachSecond = [&](int second) {
+    auto* route = FreeRideMan::Instance()->selectedInfo.get();
+    ASSERT_TRUE(route);
+    if (second == 5) lines.assign(route->lines.begin(), route->lines.end());
+    if (second == 10) {
+      Bar()->OnClickTurnAroundButton();
+      InfoConfirmAlert* alert = GameController::manager->infoConfirmAlert;
+      if (alert && alert->IsShown()) alert->confirmBtn->Press();
+      relaxed = BikeManager::manager->context.matchType == MatchType::Relax;
+    }
+    // A later write of the relaxed ride (as a power lock or a device change makes one).
+    if (second == 20) RideComposition::current->record.man.StoreManiFest();
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  ASSERT_TRUE(relaxed);
+  ASSERT_FALSE(lines.empty());
+  auto saved = QuorinSTManager::GetManiFestJson();
+  ASSERT_TRUE(saved);
+  EXPECT_EQ((*saved)["matchType"], 0);
+  auto route = nlohmann::json::parse((*saved)["FreeRideInfo"].get<std::string>(), nullptr, false);
+  EXPECT_EQ(route.value("isTurnAround", false), true) << route.dump();
+  EXPECT_EQ(route.value("lines", nlohmann::json()), nlohmann::json(lines)) << route.dump();
+
+  // The app starts again: only the manifest knows the route.
+  RideScriptOptions again = rider.Script("signin; resume; start; ride 0.2", kAlone);
+  again.afterAction = [](size_t index) {
+    if (index == 0) FreeRideMan::Instance()->selectedInfo.reset();
+    return true;
+  };
+  std::vector<int> resumedLines, riddenLines;
+  bool turned = false;
+  MatchType mode = MatchType::None;
+  again.eachSecond = [&](int) {
+    if (auto* r = FreeRideMan::Instance()->selectedInfo.get()) {
+      resumedLines.assign(r->lines.begin(), r->lines.end());
+      turned = r->isTurnAround;
+    }
+    riddenLines = BikeManager::manager->predefinedLines;
+    mode = GameController::manager->CurMatchType();
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(again));
+  EXPECT_NE(rider.out.str().find("unfinished ride resumed"), std::string::npos) << rider.out.str();
+  EXPECT_EQ(mode, MatchType::Relax);
+  EXPECT_TRUE(turned);
+  EXPECT_EQ(resumedLines, lines);
+  EXPECT_EQ(riddenLines, lines);
 }
 
 TEST_F(RideCompanionsTest, TheRoadFeelLoopSendsOnePageASecondAndItsSoundStopsOnTheFinishPage) {

@@ -8,6 +8,7 @@
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
+#include "local/LocalFaults.h"
 #include "rewards/medals/MedalController.h"
 #include "testing/EventServer.h"
 #include "local/LocalServices.h"
@@ -603,6 +604,35 @@ bool Spectator(Gallery& g) {
   return ok;
 }
 
+// A free ride whose upload the storage refuses: the rider's dialog over the ride, before the
+// rider leaves with the ride queued.
+bool UploadFailed(Gallery& g) {
+  std::vector<LocalFaults::Fault> faults;
+  std::string error;
+  if (!LocalFaults::Parse("storage=503", &faults, &error)) {
+    g.Fail("ride-upload-failed", error);
+    return false;
+  }
+  for (const auto& f : faults) services->Faults().Add(f);
+  RideScriptOptions opt;
+  opt.peers = false;
+  opt.printSeconds = false;
+  bool drawn = false;
+  opt.atUploadDialog = [&] {
+    if (drawn) return;
+    drawn = true;
+    g.Take("ride-upload-failed", "Free ride: the upload failed", 0.5);
+  };
+  if (!RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error)) {
+    g.Fail("ride-upload-failed", error);
+    return false;
+  }
+  std::ostringstream out;
+  RideResult r = RideScript::Run(*services, opt, out);
+  if (!drawn) g.Fail("ride-upload-failed", "no upload dialog: " + r.failedStep + ": " + r.error);
+  return drawn;
+}
+
 }  // namespace
 
 const std::vector<Group>& Groups() {
@@ -618,6 +648,7 @@ const std::vector<Group>& Groups() {
       {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
+      {"ride-upload-failed", UploadFailed},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
   };
   return groups;

@@ -52,14 +52,20 @@ std::string DefaultResultText(RecordUploadMan::Op op) {
   return "";
 }
 
+// The language text of `key`, or the key itself (its English words) when the language has none.
+std::string Text(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
+}
+
 // The rider's two-button dialog of a failed upload; false when the app has none to show.
 bool DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, std::function<void()> retry) {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return false;
   bool upper = op == RecordUploadMan::Op::Common || op == RecordUploadMan::Op::RowRoomMatch;
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", I18N::GetText("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
-      std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
+      "Tips", Text("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
+      std::move(leave), std::move(retry), Text(upper ? "YES" : "Yes"), Text("RETRY"));
   return true;
 }
 
@@ -314,14 +320,14 @@ void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
   }
   switch (op) {
     case Op::FreeRide:
-      ShowOverlay(I18N::GetText(activityFinish
+      ShowOverlay(Text(activityFinish
                                     ? "Congratulations on completing the route challenge. Please wait while this ride is uploaded"
                                     : "Please wait while this ride record is uploaded"));
       // The free-ride end entry precedes the closing entries of the stream.
       if (hooks.writeFreeRideEnd) hooks.writeFreeRideEnd(activityFinish);
       else if (RideRecorder::active) RideRecorder::active->FreeRideEnd(RideClock::Now(), activityFinish);
       break;
-    case Op::Competition: ShowOverlay(I18N::GetText("Please wait while this ride record is uploaded")); break;
+    case Op::Competition: ShowOverlay(Text("Please wait while this ride record is uploaded")); break;
     case Op::FitRoute: ShowOverlay(activityFinish ? "恭喜完成模拟路线，请等待骑行记录上传" : "请等待骑行记录上传"); break;
     default: break;
   }
