@@ -201,8 +201,12 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
     EXPECT_FALSE(card->text.empty());
     auto* plate = card->card->GetComponent<NumberCardResource>();
     ASSERT_NE(plate, nullptr);
-    auto shown = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.picture && b.picture == plate->Picture(); });
-    ASSERT_NE(shown, boxes.end());
+    // Seen from behind the rider (riders far off show no plate).
+    cameraObject->transform().localPosition = bm->primaryBike->transform().Position() - bm->primaryBike->transform().Forward() * 6;
+    std::vector<engine::render::WorldBox> near;
+    engine::render::WorldView::CollectBoxes(*camera, near);
+    auto shown = std::find_if(near.begin(), near.end(), [&](const auto& b) { return b.picture && b.picture == plate->Picture(); });
+    ASSERT_NE(shown, near.end());
     EXPECT_LT(engine::Vector3::Distance(shown->centre, bm->primaryBike->transform().Position()), 1.5f);
     ASSERT_TRUE(SceneRaceShow::backdropPicture);
     EXPECT_EQ(SceneRaceShow::backdropPicture(), mainTex("Ad_Podium"));

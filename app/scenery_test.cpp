@@ -5,6 +5,7 @@
 // surface material from the catalogue once the road-feel table names one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -15,7 +16,9 @@
 #include "app/RideScript.h"
 #include "devices/control/RoadFeelManager.h"
 #include "engine/AppConfig.h"
+#include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/WorldMaterial.h"
 #include "events/store/EventManager.h"
 #include "local/FixtureScenery.h"
 #include "local/LocalServices.h"
@@ -24,6 +27,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/MBikeStyle.h"
+#include "services/QualityApplier.h"
 #include "ride/hud/scene/WorldScenery.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
@@ -65,6 +70,8 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   std::set<int> landSeen, landFreed, blocksLoaded, blocksFreed;
   int landChecked = 0, blocksChecked = 0;
   std::map<int, bool> blockWasLoaded, farLoadedBefore;
+  bool drawnAtPlaces = false, sponsorOnBoard = false, shadowByLevel = false;
+  engine::Log::StartCapture();
   opt.eachSecond = [&](int second) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     ASSERT_NE(bm, nullptr);
@@ -127,6 +134,27 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
       scenery->roads[0]->gameObject()->SetActive(true);
     }
     if (second >= 34 && !roadMaterial) roadMaterial = scenery->roads[0]->material == "gonglu_suishi_D.mat";
+    // The 3D world stands the scenery at its own places: the plane where it flies, the boards
+    // with the sponsor's roll picture, the billboard, flags, vanes and banner.
+    if (second == 35) {
+      std::vector<engine::render::WorldBox> boxes;
+      scenery->Boxes(*camera, boxes);
+      const Vector3 plane = scenery->planes[0]->target->Position();
+      auto near = [&](Vector3 p, float r) {
+        return std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return Vector3::Distance(b.centre, p) < r; });
+      };
+      drawnAtPlaces = near(plane, 1) && near(scenery->billboards[0]->transform().Position(), 0.5f) &&
+                      near(scenery->scrolling[0]->transform().Position(), 0.5f) &&
+                      near(scenery->flags->flags[0]->transform().Position() + Vector3{0, 3, 0}, 0.5f) &&
+                      scenery->turning.size() == 2;
+      auto* roll = RideComposition::current->gameObject()->FindDeep("Ad_Roll");
+      auto picture = roll ? roll->GetComponent<engine::MeshRenderer>()->sharedMaterial->GetTexture("_MainTex") : nullptr;
+      sponsorOnBoard = picture && std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.picture == picture; });
+      // The own bike's blob shadow follows the graphics level's record.
+      auto* style = bm->primaryBike->gameObject()->GetComponent<MBikeStyle>();
+      shadowByLevel = style && style->blobShadow && QualityApplier::Instance &&
+                      style->blobShadow->enabled() == QualityApplier::Instance->GetQualityInfo().lowShadow;
+    }
     // The land: the 5 x 5 window around the rider's block, blocks freed behind.
     const Vector3 at = bm->primaryBike->bikeController->target_pos;
     if (second >= 4) {
@@ -185,6 +213,12 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   EXPECT_TRUE(boardsUp);
   EXPECT_TRUE(partnerTable);
   EXPECT_TRUE(roadMaterial);
+  EXPECT_TRUE(drawnAtPlaces);
+  EXPECT_TRUE(sponsorOnBoard);
+  EXPECT_TRUE(shadowByLevel);
+  // The scene's menu asset was logged, a line a menu.
+  EXPECT_TRUE(engine::Log::CapturedContains("[Holders] Bike equip Bike Icons/Bike"));
+  engine::Log::StopCapture();
   EXPECT_TRUE(grewTo750);
   EXPECT_GT(landChecked, 60);
   EXPECT_FALSE(landFreed.empty()) << "land blocks left behind are freed";

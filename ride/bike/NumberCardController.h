@@ -25,7 +25,7 @@ namespace quorin {
 class NumberCardResource : public engine::Component {
  public:
   // Where the plate hangs on the bike (its middle over the rider's lower back) and its half size.
-  static constexpr engine::Vector3 kPlateAt{0, 1.02f, -0.36f};
+  static constexpr engine::Vector3 kPlateAt{0, 1.16f, -0.3f};
   static constexpr engine::Vector3 kPlateHalf{0.17f, 0.11f, 0.01f};
   engine::GameObject* bracket = nullptr;
   engine::GameObject* numberCard = nullptr;
