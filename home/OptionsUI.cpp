@@ -1,5 +1,7 @@
 #include "home/OptionsUI.h"
 
+#include "foundation/PageGround.h"
+
 #include <algorithm>
 
 #include "devices/bridge/BLEBridge.h"
@@ -19,8 +21,8 @@ OptionsUI* OptionsUI::Create(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(go)->overlay = true;  // the side menu slides over the home page
   // The home page beside the open drawer is dimmed, and takes no tap while it is open: the
   // dimmer is wide enough to cover the screen wherever the drawer slides.
-  auto* dim = HomeKit::MakeImage(go, "dim", {0, 0}, {1920 * 3, 1080 * 3}, {0, 0, 0, 0.6f});
-  dim->raycastTarget = true;
+  auto* dim = PageGround::MakeShade(go, 0.6f);
+  engine::ui::RectTransform::Of(dim->gameObject())->sizeDelta = {1920 * 3, 1080 * 3};
   engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
   HomeKit::MakeImage(go, "bg", {0, 0}, {520, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
   auto* menu = go->AddComponent<OptionsUI>();

@@ -7,7 +7,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
-#include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "shell/Resources.h"
 
 namespace quorin {
@@ -32,9 +32,6 @@ std::string UIPageTypeName(UIPageType type) {
 }
 
 namespace {
-// The app's page ground (the dark of the home page's cards and lists).
-constexpr engine::Color kPageGround{27 / 255.f, 30 / 255.f, 39 / 255.f, 1};
-
 bool CoversScreen(const engine::GameObject* go, float alpha) {
   auto* img = go->GetComponent<engine::ui::Image>();
   if (!img || !img->enabled() || img->color.a * engine::ui::CanvasGroup::EffectiveAlpha(go) < alpha) return false;
@@ -51,9 +48,10 @@ void GiveGround(engine::GameObject* page) {
   const engine::Rect screen = engine::ui::Canvas::ScreenRect();
   // Three screens wide and high, about the page's centre: it covers the screen wherever the page's
   // own rectangle lies, and takes the taps meant for what lies under the page.
-  auto* ground = DialogKit::MakeImage(page, "PageGround", {}, {screen.width * 3, screen.height * 3}, kPageGround);
-  engine::ui::RectTransform::Of(ground->gameObject())->overlay = true;
-  ground->gameObject()->SetSiblingIndex(0);
+  auto* ground = PageGround::MakeGround(page);
+  auto* rt = engine::ui::RectTransform::Of(ground->gameObject());
+  rt->sizeDelta = {screen.width * 3, screen.height * 3};
+  rt->overlay = true;
 }
 }  // namespace
 

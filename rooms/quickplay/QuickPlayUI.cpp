@@ -1,5 +1,7 @@
 #include "rooms/quickplay/QuickPlayUI.h"
 
+#include "engine/ui/Image.h"
+
 #include <algorithm>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
@@ -44,7 +46,11 @@ MessageHub* Hub() { return GameController::manager ? &GameController::manager->t
 QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::string& name) {
   auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {300, 180});
   auto* c = go->AddComponent<QuickPlayItem>();
+  // The card's plate: a person sees the card (and taps it) where it lies.
+  auto* plate = go->AddComponent<engine::ui::Image>();
+  plate->color = {0.15f, 0.16f, 0.2f, 1};
   c->startBtn = go->AddComponent<engine::ui::Button>();
+  c->startBtn->targetGraphic = plate;
   c->titleObj = DialogKit::MakeRect(go, "titleObj", {-100, 70}, {100, 30});
   c->titleText = DialogKit::MakeText(c->titleObj, "titleText", {0, 0}, {100, 30});
   c->gift = DialogKit::MakeRect(go, "gift", {120, 70}, {30, 30});
