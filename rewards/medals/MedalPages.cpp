@@ -22,6 +22,7 @@
 #include "rewards/medals/MedalController.h"
 #include "rewards/medals/MedalManager.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/HubMessages.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
@@ -187,7 +188,9 @@ void MedalInfoUI::SetContent() {
   groups.clear();
   const api::MedalList& list = SocialApi::socialData.medals;
   if (inert) {
-    getCountText->SetText(RewardText::Format("userPageMedalCount", std::to_string(list.getMedalCount)));
+    // The count stands alone until the language texts give it its sentence.
+    const std::string count = std::to_string(list.getMedalCount);
+    getCountText->SetText(I18N::GetText("userPageMedalCount").empty() ? count : RewardText::Format("userPageMedalCount", count));
   } else {
     getCountText->SetText(std::to_string(list.getMedalCount));
     totalCountText->SetText(Util::JoinWords("/" + std::to_string(list.totalMedalCount), RewardText::Get("Pieces")));

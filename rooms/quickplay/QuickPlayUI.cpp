@@ -44,6 +44,9 @@ MessageHub* Hub() { return GameController::manager ? &GameController::manager->t
 QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::string& name) {
   auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {300, 180});
   auto* c = go->AddComponent<QuickPlayItem>();
+  // The card's own plate under its name, tags and counts; the plate takes the card's tap.
+  go->AddComponent<engine::ui::Image>()->color = PageGround::kPopupPanel;
+  DialogKit::MakeText(go, "cardName", {0, 10}, {280, 40}, "", 24);
   c->startBtn = go->AddComponent<engine::ui::Button>();
   c->titleObj = DialogKit::MakeRect(go, "titleObj", {-100, 70}, {100, 30});
   c->titleText = DialogKit::MakeText(c->titleObj, "titleText", {0, 0}, {100, 30});
@@ -59,6 +62,7 @@ void QuickPlayItem::SetContent(const QuickPlayInfo& card, QuickPlayUIType look) 
   _info = card;
   _uiType = look;
   titleText->SetText(card.label);
+  if (auto* name = gameObject()->Find("cardName")) name->GetComponent<engine::ui::Text>()->SetText(card.name);
   titleObj->SetActive(!card.label.empty());
   placeholder = look == QuickPlayUIType::Sub ? "subSp" : look == QuickPlayUIType::MainSmall ? "mainsmallSp" : "mainBigSp";
   imageUrl = card.img;
@@ -283,7 +287,7 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<QuickPlayUI>();
   PageGround::MakeGround(g);
-  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 470}, {100, 60}, "<").first;
+  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 485}, {100, 60}, "<").first;
   auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, 0}, {1920, 900});
   p->groupContent = DialogKit::MakeRect(scroll, "groupContent", {0, -100}, {1900, 600});
   p->subContent = DialogKit::MakeRect(scroll, "subContent", {0, 350}, {1900, 200});
