@@ -54,7 +54,7 @@ QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::stri
   c->friendObj = DialogKit::MakeRect(go, "friendObj", {0, -60}, {300, 40});
   c->totalNumText = DialogKit::MakeText(c->friendObj, "totalNumText", {-80, 0}, {140, 30});
   c->friendText = DialogKit::MakeText(c->friendObj, "friendText", {40, 0}, {60, 30});
-  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, "").first;
+  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, HomeKit::Text("Join")).first;
   return c;
 }
 
@@ -373,7 +373,7 @@ void QuickPlayUI::SetContent() {
       auto* row = DialogKit::MakeRect(groupContent, "groupItem" + std::to_string(i), {-600.0f + 640.0f * i, 0}, {620, 600});
       auto* item = row->AddComponent<QuickPlayGroupItem>();
       item->nameText = DialogKit::MakeText(row, "nameText", {0, -280}, {400, 40});
-      item->detailButton = DialogKit::MakeButton(row, "detailButton", {250, -280}, {80, 40}, "").first;
+      item->detailButton = DialogKit::MakeButton(row, "detailButton", {250, -280}, {80, 40}, "?").first;
       item->content = DialogKit::MakeRect(row, "content", {0, 20}, {620, 520});
       groups_.push_back(row);
     }
