@@ -648,6 +648,10 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   SetDrafting* w = wind.get();
   bm->primaryBike->windAffect = std::move(wind);
   WindBreakUI* bar = panelsRoot->windBreak;
+  // Never in range: nothing is said about the range.
+  w->SetCurWindBreakState(Utils::WindBreakState::None);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(bar->overText->gameObject()->activeInHierarchy());
   w->SetCurWindBreakState(Utils::WindBreakState::Ahead);
   w->SetWindBreakDistanceDiff(2.0f);
   loop().RunFor(1.1);
@@ -668,8 +672,10 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   EXPECT_TRUE(bar->overText->gameObject()->activeSelf());
   EXPECT_EQ(bar->overText->text, "Beyond effective distance");
   EXPECT_TRUE(bar->rect->activeSelf());
+  EXPECT_TRUE(bar->overText->gameObject()->activeInHierarchy());
   loop().RunFor(1.05);
   EXPECT_FALSE(bar->rect->activeSelf());
+  EXPECT_FALSE(bar->overText->gameObject()->activeInHierarchy());
   // A workout hides the bar.
   gc->SetCurMatchTypeDirectly(M::Workout);
   loop().RunFrames(1);
