@@ -722,7 +722,8 @@ class Runner {
       return true;
     }
     // The home page's start button, as a rider taps it.
-    if (!home->startBtn->Click()) return Fail("free ride", "the home page's start button did not answer");
+    if (!home->startBtn->Click())
+      return Fail("free ride", "the home page's start button did not answer (" + engine::ui::EventSystem::WhyNotClickable(home->startBtn->gameObject()) + ")");
     auto state = [] { return HomeFreeRideState(); };
     if (!RunUntil([&] { return state() == FreeRideEntry::Entered || state() == FreeRideEntry::Refused; }, 30))
       return Fail("free ride", "room entry did not answer");

@@ -137,6 +137,7 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
+  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, HomeKit::Text("Scan the code to join the rider community"));
   page->backBtn = HomeKit::MakeButton(go.get(), "backBtn", {-760, 340}, {80, 50}, "<");
   page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, HomeKit::Text("Save"));
   page->backBtn->onClick.AddListener([] {

@@ -74,8 +74,11 @@ RealNameVerificationUI* RealNameVerificationUI::Build(engine::GameObject* parent
   page->SetActive(false);
   auto* ui = page->AddComponent<RealNameVerificationUI>();
   auto* go = page.get();
-  PageGround::MakeShade(go);
+  // The form on its own panel over the dimmed home page; the shade lets taps through, as the
+  // pages the home page opens meanwhile (the machine choice) stay usable under it.
+  PageGround::MakeShade(go)->raycastTarget = false;
   ui->bg = DialogKit::MakeRect(go, "bg", {0, 0}, {900, 600});
+  DialogKit::MakeImage(ui->bg, "panel", {0, 0}, {900, 600}, PageGround::kPopupPanel)->raycastTarget = false;
   ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {420, 280}, {50, 50}, "X").first;
   ui->contentText = DialogKit::MakeText(go, "contentText", {0, 200}, {800, 80}, "", 16);
   ui->nameInput = Field(go, "nameInput", 80);

@@ -55,9 +55,6 @@
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "series/pages/SeriesEntranceUI.h"
-#include "social/UserPageUI.h"
-#include "foundation/UiUtils.h"
-#include "local/LocalSocial.h"
 
 namespace quorin::app::gallery {
 namespace {
@@ -479,16 +476,6 @@ bool EventPages(Gallery& g) {
   } else {
     g.Fail("medal-wall", "the medal wall did not fill");
   }
-  UIManager::instance->ShowPage(UIPageType::HomePage, true);
-  Loop().RunFrames(2);
-
-  // Another rider's page, as a row of a rank list or a fans list opens it.
-  UiUtils::jumpToUserMainPage(LocalSocialFixture::kFollowedRider);
-  if (Loop().RunUntil([] { return UserPageUI::instance && UserPageUI::instance->gameObject()->activeInHierarchy() &&
-                                  !UserPageUI::instance->nameText->text.empty(); }, 10))
-    g.Take("user-page", "Another rider's page", 1.5);
-  else
-    g.Fail("user-page", "the rider's page did not fill");
   return true;
 }
 

@@ -82,7 +82,9 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   Instance = p;
   auto* g = go.get();
   p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
+  panels::MakeText(p->backButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = "<";
   p->shareButton = MakeButton(g, "ShareButton", {1220, 20}, {80, 60});
+  panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = panels::Tr("Share", "Share");
   p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();

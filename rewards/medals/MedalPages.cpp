@@ -22,6 +22,7 @@
 #include "rewards/medals/MedalController.h"
 #include "rewards/medals/MedalManager.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/HubMessages.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
@@ -79,12 +80,17 @@ std::string ByType(const char* const* table, int t) { return t >= 0 && t <= 9 ? 
 
 // --- cells and groups ------------------------------------------------------------------------------
 
+namespace {
+constexpr const char* kMedalPlaceholder = "Cover/Placeholder";
+}  // namespace
+
 MedalItem* MedalItem::Build(engine::GameObject* parent, bool inertCell) {
   auto* go = DialogKit::MakeRect(parent, "MedalItem", {0, 0}, {240, 280});
   auto* cell = go->AddComponent<MedalItem>();
   cell->inert = inertCell;
   cell->button = go->AddComponent<ui::Button>();
   cell->medalIcon = DialogKit::MakeImage(go, "medalIcon", {0, 30}, {200, 200});
+  cell->medalIcon->sprite = kMedalPlaceholder;  // until (or unless) the medal's art is here
   cell->medalNew = DialogKit::MakeImage(go, "medalNew", {90, 120}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});
   cell->medalName = DialogKit::MakeText(go, "medalName", {0, -110}, {240, 40}, "", 20);
   cell->medalNew->gameObject()->SetActive(false);
@@ -99,8 +105,9 @@ void MedalItem::SetContent(const api::MedalInfo& medal, std::function<void(Medal
   MedalController::LoadArt(medal.rid, [this, alive, name = medal.name](std::shared_ptr<engine::Sprite> icon) {
     if (!alive()) return;
     if (!icon) {
-      // No art: an empty icon and name.
+      // No art: no name, and the placeholder in the icon's place.
       PictureHolder::Show(medalIcon, nullptr);
+      medalIcon->sprite = kMedalPlaceholder;
       medalName->SetText("");
       return;
     }
@@ -187,7 +194,9 @@ void MedalInfoUI::SetContent() {
   groups.clear();
   const api::MedalList& list = SocialApi::socialData.medals;
   if (inert) {
-    getCountText->SetText(RewardText::Format("userPageMedalCount", std::to_string(list.getMedalCount)));
+    // The count stands alone until the language texts give it its sentence.
+    const std::string count = std::to_string(list.getMedalCount);
+    getCountText->SetText(I18N::GetText("userPageMedalCount").empty() ? count : RewardText::Format("userPageMedalCount", count));
   } else {
     getCountText->SetText(std::to_string(list.getMedalCount));
     totalCountText->SetText(Util::JoinWords("/" + std::to_string(list.totalMedalCount), RewardText::Get("Pieces")));
@@ -233,7 +242,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, "Home").first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, "Share").first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
-  page->medalMask->sprite = "Cover/Placeholder";  // until the medal's picture is here
+  page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here
   page->medalName = DialogKit::MakeText(go, "medalName", {0, -140}, {800, 50}, "", 32);
   page->timeGO = DialogKit::MakeRect(go, "timeGO", {0, -200}, {800, 40});
   page->medalTimeText = DialogKit::MakeText(page->timeGO, "medalTimeText", {0, 0}, {800, 40}, "", 22);

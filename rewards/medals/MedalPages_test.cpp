@@ -125,7 +125,7 @@ TEST_F(MedalPagesTest, UserWallIsInertAndLongNamesAreCut) {
   wall->gameObject()->SetActive(true);
   EXPECT_EQ(lists, 0);
   wall->SetContent();
-  EXPECT_EQ(wall->getCountText->text, "userPageMedalCount");
+  EXPECT_EQ(wall->getCountText->text, "1");  // the count alone while the language texts hold no sentence for it
   ASSERT_EQ(wall->groups.size(), 1u);
   auto* cell = wall->groups[0]->cells[0];
   EXPECT_FALSE(cell->medalNew->gameObject()->activeSelf());

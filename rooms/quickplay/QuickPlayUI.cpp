@@ -46,9 +46,11 @@ MessageHub* Hub() { return GameController::manager ? &GameController::manager->t
 QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::string& name) {
   auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {300, 180});
   auto* c = go->AddComponent<QuickPlayItem>();
-  // The card's plate: a person sees the card (and taps it) where it lies.
+  // The card's own plate under its name, tags and counts; a person sees the card (and taps it)
+  // where it lies.
   auto* plate = go->AddComponent<engine::ui::Image>();
-  plate->color = {0.15f, 0.16f, 0.2f, 1};
+  plate->color = PageGround::kPopupPanel;
+  DialogKit::MakeText(go, "cardName", {0, 10}, {280, 40}, "", 24);
   c->startBtn = go->AddComponent<engine::ui::Button>();
   c->startBtn->targetGraphic = plate;
   c->titleObj = DialogKit::MakeRect(go, "titleObj", {-100, 70}, {100, 30});
@@ -57,7 +59,7 @@ QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::stri
   c->friendObj = DialogKit::MakeRect(go, "friendObj", {0, -60}, {300, 40});
   c->totalNumText = DialogKit::MakeText(c->friendObj, "totalNumText", {-80, 0}, {140, 30});
   c->friendText = DialogKit::MakeText(c->friendObj, "friendText", {40, 0}, {60, 30});
-  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, "").first;
+  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, HomeKit::Text("Join")).first;
   return c;
 }
 
@@ -65,6 +67,7 @@ void QuickPlayItem::SetContent(const QuickPlayInfo& card, QuickPlayUIType look) 
   _info = card;
   _uiType = look;
   titleText->SetText(card.label);
+  if (auto* name = gameObject()->Find("cardName")) name->GetComponent<engine::ui::Text>()->SetText(card.name);
   titleObj->SetActive(!card.label.empty());
   placeholder = look == QuickPlayUIType::Sub ? "subSp" : look == QuickPlayUIType::MainSmall ? "mainsmallSp" : "mainBigSp";
   imageUrl = card.img;
@@ -289,7 +292,7 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<QuickPlayUI>();
   PageGround::MakeGround(g);
-  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 470}, {100, 60}, "<").first;
+  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 485}, {100, 60}, "<").first;
   auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, 0}, {1920, 900});
   p->groupContent = DialogKit::MakeRect(scroll, "groupContent", {0, -100}, {1900, 600});
   p->subContent = DialogKit::MakeRect(scroll, "subContent", {0, 350}, {1900, 200});
@@ -375,7 +378,7 @@ void QuickPlayUI::SetContent() {
       auto* row = DialogKit::MakeRect(groupContent, "groupItem" + std::to_string(i), {-600.0f + 640.0f * i, 0}, {620, 600});
       auto* item = row->AddComponent<QuickPlayGroupItem>();
       item->nameText = DialogKit::MakeText(row, "nameText", {0, -280}, {400, 40});
-      item->detailButton = DialogKit::MakeButton(row, "detailButton", {250, -280}, {80, 40}, "").first;
+      item->detailButton = DialogKit::MakeButton(row, "detailButton", {250, -280}, {80, 40}, "?").first;
       item->content = DialogKit::MakeRect(row, "content", {0, 20}, {620, 520});
       groups_.push_back(row);
     }
