@@ -27,7 +27,7 @@ std::string Live(double v, int decimals) { return v == 0 ? "--" : Fixed(v, decim
 void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   using namespace HistoryKit;
   // A dark plate under the figures keeps every zone colour readable over the sky and the water.
-  Picture(go, "figuresPlate", {0, 470}, {1500, 110})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  Picture(go, "figuresPlate", {0, 430}, {1500, 110})->color = {0.06f, 0.07f, 0.1f, 0.72f};
   struct Figure {
     engine::ui::Text** text;
     const char* name;
@@ -41,20 +41,20 @@ void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   };
   float x = -600;
   for (const Figure& f : figures) {
-    engine::ui::Text* caption = Label(go, std::string(f.name) + "Caption", {x, 500}, {200, 30});
+    engine::ui::Text* caption = Label(go, std::string(f.name) + "Caption", {x, 460}, {200, 30});
     caption->text = f.caption;
     caption->fontSize = 18;
     caption->color = {0.78f, 0.8f, 0.85f, 1};
     caption->alignment = engine::ui::TextAnchor::MiddleCenter;
-    engine::ui::Text* value = Label(go, f.name, {x, 455}, {200, 50});
+    engine::ui::Text* value = Label(go, f.name, {x, 415}, {200, 50});
     value->fontSize = 34;
     value->color = engine::Color::White();
     value->alignment = engine::ui::TextAnchor::MiddleCenter;
     *f.text = value;
     x += 200;
   }
-  Picture(go, "timePlate", {0, 385}, {300, 44})->color = {0.06f, 0.07f, 0.1f, 0.72f};
-  s->timeText = Label(go, "timeText", {0, 385}, {300, 40});
+  Picture(go, "timePlate", {0, 345}, {300, 44})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  s->timeText = Label(go, "timeText", {0, 345}, {300, 40});
   s->timeText->fontSize = 26;
   s->timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   s->menuButton = Press(go, "menuButton", {-860, -480}, {140, 64}, "MENU");
