@@ -1,5 +1,7 @@
 #include "app/AppCameras.h"
 
+#include "net/api/ApiCall.h"
+
 #include "app/AppRide.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -147,7 +149,12 @@ void InstallRideCameras(RideComposition& ride) {
   slopes->chase = rig->iCrig;
   slopes->views = views;
   slopes->driver = driver;
-  slopes->fitRoute = [] { return GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute; };
+  // The steep stretches are those of the cycling world's roads: an imported route and a rowing
+  // course (whose lanes reuse the road ids) keep the normal chase camera.
+  slopes->fitRoute = [] {
+    return (GameController::manager && GameController::manager->CurMatchType() == MatchType::FitRoute) ||
+           api::ApiCall::Machine() == ConnectMode::Rower;
+  };
   // Name tags and rider levels of detail for every bike of the ride.
   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
   riders->driver = driver;

@@ -173,6 +173,9 @@ class DisplayDriver : public engine::Component {
   }
 
   void FollowWithCamera(BikeManager* bm) {
+    // A rowing course is lanes of water between banks; known before the frame is drawn, so
+    // that the first picture of a row is already on the water.
+    world.water = bm && api::ApiCall::Machine() == ConnectMode::Rower;
     MBike* focus = bm ? bm->FocusBike() : nullptr;
     if (!focus || !focus->bikeController) {
       camera->SetEnabled(false);
@@ -210,8 +213,7 @@ class DisplayDriver : public engine::Component {
   void CollectRiders(std::vector<engine::render::WorldRider>& out) {
     BikeManager* bm = FindRide();
     if (!bm) return;
-    bool rowing = api::ApiCall::Machine() == ConnectMode::Rower;
-    world.water = rowing;  // a rowing course: lanes of water between banks
+    bool rowing = world.water;
     double now = engine::MainLoop::Get().Time();
     auto add = [&](MBike* bike, uint32_t id, std::string name, bool own, bool bot) {
       engine::Vector3 pos;

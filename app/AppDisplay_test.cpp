@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -11,6 +12,12 @@
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
+#include "app/AppRide.h"
+#include "app/AppRowing.h"
+#include "app/SimRowerKit.h"
+#include "ride/bike/RideContext.h"
+#include "net/session/NetworkController.h"
+#include "shell/SceneFlow.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/ui/Canvas.h"
@@ -300,6 +307,90 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   EXPECT_EQ(blocks, 0);
   engine::Color32 sky = shot.GetPixel(960, 20);
   EXPECT_GT(sky.b, sky.r + 60);
+}
+
+// The ride clock of the rowing run, on the main loop's time from a fixed start.
+std::atomic<int64_t> rowClockMs{1767225600000};
+int64_t RowClock() { return rowClockMs.load(); }
+class RowClockTicker : public engine::Component {
+ public:
+  void Update() override { Tick(); }
+  void FixedUpdate() override { Tick(); }
+  static void Tick() { rowClockMs.store(1767225600000 + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+};
+
+// Free rowing as the pictures show it from the first one on: water below the horizon, sky above
+// it, and the white boat ahead of the camera in the middle of the picture.
+TEST_F(AppDisplayTest, FreeRowingIsOnTheWaterTheRightWayUpWithTheBoatAhead) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  std::string error;
+  auto dir = std::filesystem::path(data().Path()) / "rows";
+  DisplayOptions o;
+  o.screenshotEvery = 5;
+  o.screenshotDir = dir.string();
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  opt.simDevices = [](engine::sim::SimBluetoothScript& s) { s.rider.steps = {{1e9, 300, 0, 0, 130, 26}}; };
+  opt.printSeconds = false;
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  RideClock::Set(&RowClock);
+  NetworkController::localClock = &RowClock;
+  services.Realtime().SetClock(&RowClock);
+  auto clock = engine::GameObject::Create("RowingClock");
+  clock->DontDestroyOnLoad();
+  clock->AddComponent<RowClockTicker>();
+  RowClockTicker::Tick();
+  struct Reset {
+    ~Reset() {
+      RideClock::Set(nullptr);
+      NetworkController::localClock = nullptr;
+    }
+  } reset;
+  ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect("5A:00:00:00:00:04"));
+  auto& loop = engine::MainLoop::Get();
+  bool entered = false;
+  StartFreeRow([&](bool e) { entered = e; });
+  ASSERT_TRUE(loop.RunUntil([&] { return entered; }, 10));
+  ASSERT_TRUE(loop.RunUntil(
+      [] {
+        return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kRowingScene && !engine::SceneManager::IsLoading() &&
+               RideComposition::current && RideComposition::current->countDownDone;
+      },
+      30));
+  loop.RunFor(61);
+  for (const char* name : {"ride-00-05.png", "ride-01-00.png"}) {
+    SCOPED_TRACE(name);
+    engine::Image shot;
+    ASSERT_EQ(engine::Image::LoadFile((dir / name).string(), shot), engine::ImageError::None);
+    int water = 0, sky = 0, hull = 0;
+    // Beside the boat, low in the picture: open water (blue, dark in red).
+    for (int y = 760; y < 960; y += 4)
+      for (int x = 120; x < 620; x += 4) {
+        engine::Color32 c = shot.GetPixel(x, y);
+        water += c.b > c.r + 50 && c.r < 110;
+      }
+    // High in the picture, under the figures: a light sky.
+    for (int y = 180; y < 300; y += 4)
+      for (int x = 120; x < 620; x += 4) {
+        engine::Color32 c = shot.GetPixel(x, y);
+        sky += c.b > 200 && c.g > 130 && c.b > c.r + 60;
+      }
+    // Ahead of the camera, in the middle of the lower half: the white hull.
+    for (int y = 560; y < 960; y += 2)
+      for (int x = 820; x < 1100; x += 2) {
+        engine::Color32 c = shot.GetPixel(x, y);
+        hull += c.r > 200 && c.g > 200 && c.b > 200;
+      }
+    EXPECT_GT(water, 50 * 125 * 8 / 10);
+    EXPECT_GT(sky, 30 * 125 * 8 / 10);
+    EXPECT_GT(hull, 40);
+  }
 }
 
 #if defined(QUORIN_HAVE_XTEST)

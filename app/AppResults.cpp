@@ -198,6 +198,8 @@ std::map<std::string, std::string> ResultPageTexts() {
                               d->distanceText, d->climbText, d->tssText, d->kcalText, d->totalTimeText, d->wkgText,
                               d->npText, d->apText, page->electricEnergyText, page->unusedElectricEnergyText})
     if (t) out[t->gameObject()->name()] = t->text;
+  // The tip under the figures, when the page shows one.
+  if (d->noFinishText && d->noFinishText->gameObject()->activeInHierarchy()) out["FinishTip"] = d->noFinishText->text;
   return out;
 }
 

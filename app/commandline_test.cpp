@@ -23,7 +23,10 @@
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
+#include "engine/Scene.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/panels/StatusIndicators.h"
+#include "ride/hud/panels/WindBreakUI.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -45,14 +48,16 @@ struct CommandRun {
   std::string manifest;  // the ride manifest as it stood in the ride's last second
   std::vector<size_t> othersEachSecond;  // other bikes on the road after each second
 
-  explicit CommandRun(std::vector<std::string> args) {
+  // `everySecond`, when given, looks at the ride after each ridden second.
+  explicit CommandRun(std::vector<std::string> args, std::function<void()> everySecond = {}) {
     args.insert(args.begin(), "quorin");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     CommandLineHooks hooks;
-    hooks.adjust = [this](RideScriptOptions& opt) {
-      opt.eachSecond = [this](int) {
+    hooks.adjust = [this, everySecond](RideScriptOptions& opt) {
+      opt.eachSecond = [this, everySecond](int) {
+        if (everySecond) everySecond();
         std::string text = ReadFile(QuorinSTManager::GetFileFullName(QuorinSTManager::manifestFileName));
         if (!text.empty()) manifest = text;
         if (auto* bm = BikeManager::manager) {
@@ -173,6 +178,42 @@ TEST_F(CommandLineTwoRidesTest, ASecondFreeRideInOneRunHasTheScriptedRidersAgain
   for (size_t i = 60; i < run.othersEachSecond.size(); ++i)
     othersInSecondRide = std::max(othersInSecondRide, run.othersEachSecond[i]);
   EXPECT_GE(othersInSecondRide, 2u) << "the scripted riders were missing from the second ride";
+}
+
+// A rider alone on a free ride, as the screen shows it: the link's latency to the local
+// real-time server is a round trip on this machine, nothing is said about a drafting range the
+// rider never entered, and the result page gives the ride's distance and time without telling
+// it that it did not complete a route.
+class CommandLineRideScreenTest : public testing::DataDirTest {};
+
+TEST_F(CommandLineRideScreenTest, AFreeRideShowsItsLatencyItsOwnTextsAndItsResult) {
+  std::vector<std::string> lags;
+  int rangeNotes = 0;
+  auto look = [&] {
+    for (auto& root : engine::SceneManager::ActiveScene().rootObjects()) {
+      for (NetCtrl* net : root->GetComponentsInChildren<NetCtrl>())
+        if (net->lagText && net->lagText->gameObject()->activeInHierarchy()) lags.push_back(net->lagText->text);
+      for (WindBreakUI* bar : root->GetComponentsInChildren<WindBreakUI>())
+        rangeNotes += bar->overText && bar->overText->gameObject()->activeInHierarchy() && bar->cg && bar->cg->alpha > 0;
+    }
+  };
+  CommandRun run({"--local-services", "--data-dir", data().Path(), "--quiet", "--no-peers", "--no-bots", "--script",
+                  "signin; connect; freeride; start; ride 1.5; finish"},
+                 look);
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  ASSERT_FALSE(lags.empty());
+  // The link has settled after the first seconds.
+  for (size_t i = lags.size() / 2; i < lags.size(); ++i) {
+    const std::string& lag = lags[i];
+    ASSERT_TRUE(lag.size() > 2 && lag.substr(lag.size() - 2) == "ms") << lag;
+    EXPECT_LT(std::stoi(lag), 50) << "second " << i;
+  }
+  EXPECT_EQ(rangeNotes, 0);
+  const auto& shown = run.result.resultTexts;
+  ASSERT_TRUE(shown.count("DistanceText") && shown.count("ResultTimeText")) << run.out;
+  EXPECT_GT(std::stod(shown.at("DistanceText")), 0.3) << shown.at("DistanceText");
+  EXPECT_NE(shown.at("ResultTimeText"), "--");
+  EXPECT_EQ(shown.count("FinishTip"), 0u) << shown.at("FinishTip");
 }
 
 // The options that take riders away: without them the scripted riders and the bots share the

@@ -202,7 +202,7 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
     auto* page = ui ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
     ResultUIAnim* pager = page ? page->resultUIAnim : nullptr;
     if (pager && key != "ride-explore" && page->gameObject()->FindDeep("GameResultChartUI")) {
-      pager->SwitchNextPage(nullptr);
+      pager->switchNextPage = true;  // the rider's swipe: the page slides and its dot lights
       g.Take(key + "-result-charts", title + ": the ride's charts", 1.5);
     }
   };

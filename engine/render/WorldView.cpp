@@ -177,6 +177,35 @@ Vector2 Knee(Vector2 hip, Vector2 pedal, float len) {
   // Bent towards +along (the front of the bike) and up.
   return {hip.x + u.x * along - u.y * off, hip.y + u.y * along + u.x * off};
 }
+// Moves name tags up out of each other's way.
+void StackTags(size_t count, const std::function<Rect&(size_t)>& rect, const std::function<bool(size_t)>& own) {
+  // `count` tags in drawing order (far to near): placed from the near end, the own first.
+  std::vector<size_t> order;
+  for (size_t i = count; i-- > 0;)
+    if (own(i)) order.push_back(i);
+  for (size_t i = count; i-- > 0;)
+    if (!own(i)) order.push_back(i);
+  constexpr float kGap = 2;
+  std::vector<size_t> placed;
+  for (size_t i : order) {
+    Rect& r = rect(i);
+    // Up above whatever it would cover, until it covers nothing (a tag moves up only).
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t j : placed) {
+        const Rect& o = rect(j);
+        bool across = r.x < o.x + o.width && o.x < r.x + r.width;
+        bool down = r.y < o.y + o.height + kGap && o.y < r.y + r.height + kGap;
+        if (across && down) {
+          r.y = o.y - r.height - kGap;
+          moved = true;
+        }
+      }
+    }
+    placed.push_back(i);
+  }
+}
+
 }  // namespace
 
 void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& r, Color marker,
@@ -452,6 +481,14 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
   cairo_save(cr);
   cairo_set_antialias(cr, aa);  // figures and tags: the quick edge smoothing (text keeps its own)
   cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
+  // The name tags, placed nearest first (the own rider's before all): a tag that would cover
+  // one placed already goes up above it, so that riders side by side keep readable tags.
+  struct Tag {
+    const WorldRider* rider;
+    Rect rect;
+    TextStyle style;
+  };
+  std::vector<Tag> tags;
   for (const Shown& s : shown) {
     const WorldRider& r = *s.rider;
     Color marker = r.own ? ownMarker : r.bot ? botMarker : riderMarker;
@@ -477,9 +514,13 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
     st.color = Color::White();
     float w = ui::Font::Default().MeasureWidth(r.name, st.size, st.bold) + st.size;
     float h = st.size * 1.5f;
-    Rect tag{top.x - w / 2, top.y - 6 - h, w, h};
-    painter.FillRoundedRect(tag, h / 2, r.own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
-    painter.Text(r.name, tag, st);
+    tags.push_back({&r, Rect{top.x - w / 2, top.y - 6 - h, w, h}, st});
+  }
+  StackTags(tags.size(), [&](size_t i) -> Rect& { return tags[i].rect; },
+            [&](size_t i) { return tags[i].rider->own; });
+  for (const Tag& t : tags) {
+    painter.FillRoundedRect(t.rect, t.rect.height / 2, t.rider->own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
+    painter.Text(t.rider->name, t.rect, t.style);
   }
   cairo_restore(cr);
   const auto layers = Layers();  // a layer may remove itself while drawing

@@ -119,6 +119,28 @@ TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
   EXPECT_GT(boat.b, 200);
 }
 
+// Two riders side by side: their tags would cover each other, so one stands above the other and
+// both names read, each on its own band of rows.
+TEST_F(WorldViewTest, RidersSideBySideShowTwoTagsOneAboveTheOther) {
+  riders = {{{-0.4f, 0, 10}, "Rider 2001", false, false}, {{0.4f, 0, 10}, "Rider 2002", false, false}};
+  Image f = Draw();
+  std::vector<bool> textRow(kH, false);
+  for (int y = 0; y < kH; ++y)
+    for (int x = 40; x < 160 && !textRow[y]; ++x) {
+      Color32 c = f.GetPixel(x, y);
+      textRow[y] = c.r > 225 && c.g > 225 && c.b > 225;
+    }
+  // Bands of rows with the tags' white text, told apart by rows without any.
+  std::vector<int> bands;
+  for (int y = 0; y < kH; ++y)
+    if (textRow[y]) {
+      if (y == 0 || !textRow[y - 1]) bands.push_back(0);
+      ++bands.back();
+    }
+  ASSERT_EQ(bands.size(), 2u) << "the two names print into one another";
+  for (int rows : bands) EXPECT_GE(rows, 5);
+}
+
 // A rider the camera's ball test leaves out leaves no pixel in the picture; one it keeps is
 // drawn. The camera stands 2 m above the road 5 m before its start and looks along it.
 TEST_F(WorldViewTest, ARiderOutsideTheCamerasBallTestLeavesNoPixel) {

@@ -137,7 +137,7 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   // Between the race's top panels (down to 180) and the ride's progress strip and bottom bar
   // (from 810): the list from 190 to 730 and its two buttons under it, all on the dialog's own
   // ground (the ride does not show through the rows).
-  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 620}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 0.97f});
+  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 620}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 1});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
   p->nameText =
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);

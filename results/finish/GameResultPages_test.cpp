@@ -509,6 +509,9 @@ TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
   swipe(500, 300);  // left: the analysis page
   EXPECT_EQ(pager->curPageIndex, 2);
   EXPECT_TRUE(page->showAnalysisToggle->isOn());
+  // One dot lights: the page shown's.
+  EXPECT_FALSE(page->showDataToggle->isOn());
+  EXPECT_FALSE(page->showChartToggle->isOn());
   swipe(500, 300);  // left on the last page: nothing
   EXPECT_EQ(pager->curPageIndex, 2);
   swipe(300, 500);

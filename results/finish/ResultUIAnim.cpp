@@ -91,6 +91,10 @@ void ResultUIAnim::SwitchPrePage(std::function<void()> callback) {
 
 void ResultUIAnim::ChangeToggleStatus() {
   if (!normal) return;
+  // One dot lights: the page shown's.
+  engine::ui::Toggle* shown = curPageIndex == 0 ? showDataToggle : curPageIndex == 1 ? showChartToggle : showAnalysisToggle;
+  for (engine::ui::Toggle* t : {showDataToggle, showChartToggle, showAnalysisToggle})
+    if (t && t != shown && t->isOn()) t->SetIsOn(false);
   if (curPageIndex == 0 && showDataToggle) showDataToggle->SetIsOn(true);
   else if (curPageIndex == 1 && showChartToggle) showChartToggle->SetIsOn(true);
   else if (curPageIndex > 1 && showAnalysisToggle) {

@@ -24,20 +24,47 @@ std::string Live(double v, int decimals) { return v == 0 ? "--" : Fixed(v, decim
 
 }  // namespace
 
-FreeRowerGameUI* FreeRowerGameUI::Build(engine::GameObject* go) {
+void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   using namespace HistoryKit;
-  auto* s = go->AddComponent<FreeRowerGameUI>();
-  s->powerText = Label(go, "powerText", {-600, 480});
-  s->heartRateText = Label(go, "heartRateText", {-400, 480});
-  s->strokeRateText = Label(go, "strokeRateText", {-200, 480});
-  s->strokeCountText = Label(go, "strokeCountText", {0, 480});
-  s->distanceText = Label(go, "distanceText", {200, 480});
-  s->speedText = Label(go, "speedText", {400, 480});
-  s->kcalText = Label(go, "kcalText", {600, 480});
-  s->timeText = Label(go, "timeText", {0, 420}, {300, 40});
-  s->menuButton = Press(go, "menuButton", {-880, -480}, {80, 80});
-  s->cameraButton = Press(go, "cameraButton", {880, -480}, {80, 80});
+  // A dark plate under the figures keeps every zone colour readable over the sky and the water.
+  Picture(go, "figuresPlate", {0, 430}, {1500, 110})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  struct Figure {
+    engine::ui::Text** text;
+    const char* name;
+    const char* caption;
+  };
+  const Figure figures[] = {
+      {&s->powerText, "powerText", "Power (W)"},           {&s->heartRateText, "heartRateText", "Heart rate (bpm)"},
+      {&s->strokeRateText, "strokeRateText", "Stroke rate (spm)"}, {&s->strokeCountText, "strokeCountText", "Strokes"},
+      {&s->distanceText, "distanceText", "Distance (km)"},   {&s->speedText, "speedText", "Speed (km/h)"},
+      {&s->kcalText, "kcalText", "Calories (kcal)"},
+  };
+  float x = -600;
+  for (const Figure& f : figures) {
+    engine::ui::Text* caption = Label(go, std::string(f.name) + "Caption", {x, 460}, {200, 30});
+    caption->text = f.caption;
+    caption->fontSize = 18;
+    caption->color = {0.78f, 0.8f, 0.85f, 1};
+    caption->alignment = engine::ui::TextAnchor::MiddleCenter;
+    engine::ui::Text* value = Label(go, f.name, {x, 415}, {200, 50});
+    value->fontSize = 34;
+    value->color = engine::Color::White();
+    value->alignment = engine::ui::TextAnchor::MiddleCenter;
+    *f.text = value;
+    x += 200;
+  }
+  Picture(go, "timePlate", {0, 345}, {300, 44})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  s->timeText = Label(go, "timeText", {0, 345}, {300, 40});
+  s->timeText->fontSize = 26;
+  s->timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  s->menuButton = Press(go, "menuButton", {-860, -480}, {140, 64}, "MENU");
+  s->cameraButton = Press(go, "cameraButton", {860, -480}, {140, 64}, "CAMERA");
   s->diffusionAudio = engine::AudioClip::Create("diffusion", 1.2);
+}
+
+FreeRowerGameUI* FreeRowerGameUI::Build(engine::GameObject* go) {
+  auto* s = go->AddComponent<FreeRowerGameUI>();
+  BuildFigures(s, go);
   return s;
 }
 

@@ -41,6 +41,9 @@ class FreeRowerGameUI : public engine::Component {
  public:
   // Builds the screen's widgets on `go` and adds the screen.
   static FreeRowerGameUI* Build(engine::GameObject* go);
+  // Builds the live figures (each under its caption, on a dark plate across the top), the
+  // elapsed time and the menu and camera buttons of `s` on `go`; the class screen builds them too.
+  static void BuildFigures(FreeRowerGameUI* s, engine::GameObject* go);
 
   engine::ui::Text *powerText = nullptr, *heartRateText = nullptr, *strokeRateText = nullptr,
                    *distanceText = nullptr, *speedText = nullptr, *kcalText = nullptr,

@@ -143,18 +143,7 @@ void RowerWorkoutLeftUI::Update() {
 RowerTrainingUI* RowerTrainingUI::Build(engine::GameObject* go) {
   using namespace HistoryKit;
   auto* s = go->AddComponent<RowerTrainingUI>();
-  // The free rowing screen's widgets.
-  s->powerText = Label(go, "powerText", {-600, 480});
-  s->heartRateText = Label(go, "heartRateText", {-400, 480});
-  s->strokeRateText = Label(go, "strokeRateText", {-200, 480});
-  s->strokeCountText = Label(go, "strokeCountText", {0, 480});
-  s->distanceText = Label(go, "distanceText", {200, 480});
-  s->speedText = Label(go, "speedText", {400, 480});
-  s->kcalText = Label(go, "kcalText", {600, 480});
-  s->timeText = Label(go, "timeText", {0, 420}, {300, 40});
-  s->menuButton = Press(go, "menuButton", {-880, -480}, {80, 80});
-  s->cameraButton = Press(go, "cameraButton", {880, -480}, {80, 80});
-  s->diffusionAudio = engine::AudioClip::Create("diffusion", 1.2);
+  FreeRowerGameUI::BuildFigures(s, go);
   // The class's own.
   s->curStrokeRateText = Label(go, "curStrokeRateText", {-100, 300});
   s->targetStrokeRateText = Label(go, "targetStrokeRateText", {100, 300});

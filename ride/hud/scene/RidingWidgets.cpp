@@ -7,6 +7,7 @@
 
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
@@ -56,22 +57,39 @@ engine::Color Hex(unsigned rgb, float a = 1) {
 
 ToggleSwitchErg* ToggleSwitchErg::Build(GameObject* parent) {
   auto go = GameObject::Create("ToggleSwitchErg", parent);
-  // A small switch below the settings bar at the top left.
+  // A small switch named "ERG" in the settings bar's row at the top left, right of its buttons
+  // (the workout's title and intervals lie under the bar).
   auto* rt = engine::ui::RectTransform::Of(go.get());
   rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
   rt->sizeDelta = {64, 32};
-  rt->SetAnchoredPosition({24, -100});
+  rt->SetAnchoredPosition({672, -40});
   auto* toggleObj = GameObject::Create("ErgToggle", go.get()).get();
   engine::ui::RectTransform::Of(toggleObj)->SetStretch();
   auto* erg = go->AddComponent<ToggleSwitchErg>();
   erg->toggleImage = toggleObj->AddComponent<engine::ui::Image>();
   erg->ergToggle = toggleObj->AddComponent<engine::ui::Toggle>();
-  erg->dot = GameObject::Create("Dot", toggleObj).get();
-  engine::ui::RectTransform::Of(erg->dot)->sizeDelta = {24, 24};
+  // The track's fill under the knob.
   auto fill = GameObject::Create("Fill", toggleObj);
   engine::ui::RectTransform::Of(fill.get())->SetStretch();
   erg->fillColor = fill->AddComponent<engine::ui::Image>();
   erg->fillColor->raycastTarget = false;
+  erg->dot = GameObject::Create("Dot", toggleObj).get();
+  engine::ui::RectTransform::Of(erg->dot)->sizeDelta = {24, 24};
+  auto* knob = erg->dot->AddComponent<engine::ui::Image>();
+  knob->sprite = "Icon/Dot";
+  knob->color = {0.15f, 0.16f, 0.2f, 1};
+  knob->raycastTarget = false;
+  auto caption = GameObject::Create("Caption", go.get());
+  auto* crt = engine::ui::RectTransform::Of(caption.get());
+  crt->anchorMin = crt->anchorMax = crt->pivot = {0, 0.5f};
+  crt->sizeDelta = {60, 32};
+  crt->SetAnchoredPosition({72, 0});
+  auto* label = caption->AddComponent<engine::ui::Text>();
+  label->text = "ERG";
+  label->fontSize = 20;
+  label->color = engine::Color::White();
+  label->alignment = engine::ui::TextAnchor::MiddleLeft;
+  label->raycastTarget = false;
   // Made before its parts: the set-up of creation and showing runs again with them.
   erg->Awake();
   erg->OnEnable();
