@@ -143,6 +143,9 @@ void InstallAppLaunchers() {
     if (const EventInfo* held = em->GetEventInfoById(static_cast<int>(id))) em->selectedInfo = *held;
     else em->selectedInfo.reset();
   };
+  RecentDevelopmentsItem::hooks.adoptEvent = [](int64_t id) {
+    if (auto* em = EventManager::Instance()) em->AdoptRaceData(static_cast<int>(id));
+  };
 
   // The task centre's jumps.
   auto& h = TaskFinish::hooks;

@@ -16,6 +16,8 @@
 #include "local/LocalMusic.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
+#include "events/store/EventManager.h"
+#include "local/LocalEvents.h"
 #include "testing/LocalPictures.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -637,6 +639,35 @@ TEST_F(LibraryTest, TheFirstCourseNoticeStartsItsClassAsTheFirstClass) {
   EXPECT_TRUE(gc->bEnterFirstRidingClass);
   ASSERT_TRUE(loop.RunUntil([] { return TrainingMan::Instance()->selectedMusicWorkout != nullptr; }, 10));
   EXPECT_EQ(TrainingMan::Instance()->selectedMusicWorkout->id, LF::kMusicWorkoutId);
+}
+
+// An event notice for an event the store does not hold: the earlier selection goes at once,
+// and the page opens on the notice's event once it is read.
+TEST_F(LibraryTest, AnEventNoticeOfAnUnheldEventDropsTheEarlierSelection) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  AddNotice(notices, "n-race", {{"type", 2}, {"status", 1}, {"id", std::to_string(LocalEventFixture::kRaceId)}});
+  services.Home().SetNotices(notices.dump());
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  ASSERT_EQ(em->GetEventInfoById(LocalEventFixture::kRaceId), nullptr);
+  EventInfo earlier;
+  earlier.eid = 4711;
+  em->selectedInfo = earlier;
+  const std::string detail = "/api/v2/match/event/" + std::to_string(LocalEventFixture::kRaceId);
+  services.Http().Hold(detail);
+  RecentDevelopmentsItem* item = Notice("n-race");
+  ASSERT_NE(item, nullptr);
+  item->OnJumpClick();
+  EXPECT_FALSE(em->selectedInfo.has_value());
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().HeldRequests() == 1; }, 10));
+  services.Http().Release(detail);
+  ASSERT_TRUE(loop.RunUntil([&] { return em->selectedInfo && UIManager::instance->IsPage(UIPageType::MatchDetailUI); }, 10));
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
 }
 
 TEST_F(LibraryTest, BodyDataPageOpensTheAbilityInputAndTakesItsBoundedValue) {

@@ -581,7 +581,7 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   }
   // The organiser's avatar: its logo, and the organiser's page on a press.
   auto* avatar = headMatch->gameObject()->GetComponent<engine::ui::Image>();
-  avatar->sprite = "";
+  avatar->sprite = "Avatar/Default";  // until the organiser's logo is here
   headMatch->gameObject()->SetActive(e.organiser_id > 0);
   if (!e.logo.empty()) engine::StartDetached(ImageCache::DownloadImage(e.logo, ImageTarget::Of(avatar)));
   UiUtils::setRuzoRId(e.organiser_id);
