@@ -36,6 +36,7 @@
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "workouts/launch/JoinEventManager.h"
 #include "services/QuickJumpManager.h"
 
 namespace quorin::app {
@@ -374,6 +375,10 @@ void InstallAppExplore() {
       if (auto route = FreeRideMan::Instance()->selectedInfo; route && !route->lines.empty() && GameController::manager &&
           GameController::manager->predefinedLines == std::vector<int>(route->lines.begin(), route->lines.end()))
         m.freeRideInfo = json::parse(route->ToJson().dump());
+    // A relaxed ride keeps its route (its roads are its caller's).
+    if (m.matchType == MatchType::Relax)
+      if (auto route = FreeRideMan::Instance()->selectedInfo; route && !route->lines.empty())
+        m.freeRideInfo = json::parse(route->ToJson().dump());
     if (m.matchType == MatchType::ExploreFreeRide)
       if (auto* d = ExploreFreeRideMgr::Instance()->Detail()) {
         m.exploreMapInfo = json::parse(ExploreFreeRideMgr::DetailToJson(*d).dump());
@@ -396,6 +401,19 @@ void InstallAppExplore() {
         EnterFreeRide({});
         return true;
       }
+    // A relaxed ride goes on as one, on its saved route; the entry says it resumes.
+    if (m.matchType == MatchType::Relax) {
+      auto route = FreeRideItemInfo::FromJson(m.freeRideInfo);
+      auto* launcher = JoinEventManager::Instance();
+      if (!route || route->lines.empty() || !launcher) {
+        engine::Log::Warning("[Home] the saved relaxed ride names no route; it is not resumed");
+        return false;
+      }
+      if (auto* gc = GameController::manager) gc->predefinedLines.clear();
+      FreeRideMan::Instance()->selectedInfo = route;
+      launcher->EnterRelax(1, {});
+      return true;
+    }
     return priorResume ? priorResume(m) : false;
   };
 }

@@ -137,8 +137,14 @@ void InstallAppLaunchers() {
   };
   RecentDevelopmentsItem::hooks.selectEvent = [](int64_t id) {
     auto* em = EventManager::Instance();
-    const EventInfo* held = em ? em->GetEventInfoById(static_cast<int>(id)) : nullptr;
-    if (held) em->selectedInfo = *held;
+    if (!em) return;
+    // An event the store does not hold leaves nothing selected: the page reads it by its id,
+    // never an earlier event in its place.
+    if (const EventInfo* held = em->GetEventInfoById(static_cast<int>(id))) em->selectedInfo = *held;
+    else em->selectedInfo.reset();
+  };
+  RecentDevelopmentsItem::hooks.adoptEvent = [](int64_t id) {
+    if (auto* em = EventManager::Instance()) em->AdoptRaceData(static_cast<int>(id));
   };
 
   // The task centre's jumps.

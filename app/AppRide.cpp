@@ -412,7 +412,7 @@ void CheckUnfinishedRide() {
     if (m.inObserverMode && resumeObservedRide && resumeObservedRide(m)) return true;
     if (m.matchType == MatchType::Match) return ResumeEventRide(m);
     if (resumeModeRide && resumeModeRide(m)) return true;
-    if (m.matchType != MatchType::FreeRide && m.matchType != MatchType::Relax) return false;
+    if (m.matchType != MatchType::FreeRide) return false;
     auto* gc = GameController::manager;
     std::vector<int> lines = gc && !gc->predefinedLines.empty() ? gc->predefinedLines : std::vector<int>{1};
     // Room entry answers later; a refusal leaves the rider on the home page.

@@ -150,18 +150,29 @@ bool ResumeRoomRide(const RideManifest& m) {
   rooms->detailInfo.reConnect = true;
   gc->CurMatchType(m.matchType);
   SceneFlow::rideMaps.roomMapId = d.map_id;
-  net->SendEnterRoom(
-      m.matchType, d.map_id, d.lines.front(), d.directions.front(), d.rid, static_cast<int>(d.eid), 1,
-      [] {
+  const MatchType mode = m.matchType;
+  // A room on a real route first loads its route file again; without it the rider stays home.
+  rooms->LoadRoute(
+      [mode] {
         RoomManager* r = RoomManager::Instance();
-        auto* root = GameController::manager;
-        if (!r || !root) return;
-        root->predefinedLines.assign(r->detailInfo.lines.begin(), r->detailInfo.lines.end());
-        r->roomState = RoomRoomState::Gaming;
-        engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
-        if (r->IsSelfParticipant()) r->StartHeartBeatCor();
+        auto* session = NetworkController::manager;
+        if (!r || !session) return;
+        const auto& detail = r->detailInfo;
+        session->SendEnterRoom(
+            mode, detail.map_id, detail.lines.front(), detail.directions.front(), detail.rid,
+            static_cast<int>(detail.eid), 1,
+            [] {
+              RoomManager* back = RoomManager::Instance();
+              auto* root = GameController::manager;
+              if (!back || !root) return;
+              root->predefinedLines.assign(back->detailInfo.lines.begin(), back->detailInfo.lines.end());
+              back->roomState = RoomRoomState::Gaming;
+              engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
+              if (back->IsSelfParticipant()) back->StartHeartBeatCor();
+            },
+            [] { engine::Log::Warning("[Room] the saved room ride could not be entered again"); });
       },
-      [] { engine::Log::Warning("[Room] the saved room ride could not be entered again"); });
+      [] { engine::Log::Warning("[Room] the saved room ride's route could not be loaded"); });
   return true;
 }
 

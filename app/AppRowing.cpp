@@ -15,6 +15,8 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "net/session/NetworkController.h"
 #include "results/finish/GameResultUI.h"
+#include "results/finish/ResultWidgets.h"
+#include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/MyActivityUI.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -231,6 +233,9 @@ void JoinHistory() {
     auto* link = page.gameObject()->AddComponent<RowerHistoryLink>();
     link->view = FreeRowResultUI::Create(page.gameObject());
     link->view->gameObject()->SetName("RowerRecordDetailUI");
+    // The stored row's upload bar to outside training platforms, at the page's bottom.
+    link->view->shareWith3RdUI =
+        ResultWidgets::MakeObject(link->view->gameObject(), "ShareWith3Rd")->AddComponent<GameResultShareWith3rdUI>();
     link->view->InitHandle();
     link->view->Hide();
     MyActivityUI* p = &page;

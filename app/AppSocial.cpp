@@ -36,6 +36,7 @@
 #include "social/MyPageUI.h"
 #include "social/SocialStore.h"
 #include "social/UserPageUI.h"
+#include "workouts/launch/JoinEventManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -188,12 +189,10 @@ void JoinTicker() {
     if (!net) return;
     net->GetEventInfo(std::atoi(eid.c_str()), [] { HomeKit::ShowPage(UIPageType::MatchDetailUI); }, [] {});
   };
+  // A class row opens that class's page in the library.
   h.openClass = [](int cid) {
-    if (auto it = HomepageUI::hooks.entries.find(UIPageType::Workout); it != HomepageUI::hooks.entries.end() && it->second)
-      it->second();
-    else
-      HomeKit::ShowPage(UIPageType::Workout);
-    engine::Log::Info("[Social] class ", cid, " from the ticker");
+    if (auto* launcher = JoinEventManager::Instance()) launcher->OpenTargetClassDetailUI(cid);
+    else engine::Log::Warning("[Social] no launcher for class ", cid, " from the ticker");
   };
 }
 

@@ -25,7 +25,6 @@
 #include "events/pages/MyEventOrderUI.h"
 #include "net/pictures/PictureHolder.h"
 #include "events/pages/RuzoRMainPage.h"
-#include "foundation/UiUtils.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/pages/TeamEnrolledTip.h"
@@ -214,10 +213,35 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(preview->texture->image().GetPixel(4, 4), (engine::Color32{40, 160, 90, 255}));
   UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
 
-  // The organiser's page: a like, then the button rests for 30 s.
-  // As an organiser row of the follows page opens it.
-  UiUtils::setRuzoRId(EventManager::Instance()->selectedInfo->organiser_id);
-  UiUtils::jumpToRuzoRMainPage();
+  // The race held offline: its type line opens the organiser's page of it once, until that
+  // page is closed; an online race has no such line.
+  organiser->SetOffline(true);
+  ASSERT_TRUE(select());
+  ASSERT_TRUE(page->matchTypeBtn->gameObject()->activeInHierarchy());
+  auto text = [](const std::string& key) {
+    const std::string t = I18N::GetText(key);
+    return t.empty() ? key : t;
+  };
+  EXPECT_EQ(page->matchTypeText->text,
+            text("MatchType") + "<color=#C0FF35>" + text("MatchTypeOffLine") + "</color>");
+  ASSERT_TRUE(page->matchTypeBtn->Press());
+  ASSERT_TRUE(loop.RunUntilFrozen([] {
+    auto* v = engine::SimWebView::Current();
+    return v && v->title() == "Organiser cup on the road";
+  }, 20));
+  EXPECT_EQ(engine::SimWebView::Current()->url().rfind(services.ApiBaseUrl() + EventServer::kOfflinePagePath, 0), 0u)
+      << engine::SimWebView::Current()->url();
+  EXPECT_FALSE(page->matchTypeBtn->IsInteractable());
+  page->CloseRiraWebView();
+  ASSERT_TRUE(loop.RunUntil([&] { return page->matchTypeBtn->IsInteractable(); }, 10));
+  organiser->SetOffline(false);
+  ASSERT_TRUE(select());
+  EXPECT_FALSE(page->matchTypeBtn->gameObject()->activeSelf());
+
+  // The organiser's page from the organiser's avatar on the event page: a like, then the
+  // button rests for 30 s.
+  ASSERT_TRUE(page->headMatch->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(page->headMatch->Press());
   ASSERT_NE(RuzoRMainPage::Instance, nullptr);
   RuzoRMainPage* club = RuzoRMainPage::Instance;
   ASSERT_TRUE(loop.RunUntil([&] { return club->nameText->text == "Local organiser"; }, 10));

@@ -24,6 +24,7 @@
 #include "explore/ExploreFreeRideUI.h"
 #include "explore/ExploreGameUI.h"
 #include "explore/FreeRideRankUI.h"
+#include "explore/FreeRideMan.h"
 #include "explore/FreeRideUI.h"
 #include "engine/ui/RectTransform.h"
 #include "explore/LegUpdateStatus.h"
@@ -38,6 +39,7 @@
 #include "shell/UIManager.h"
 #include "services/QuickJumpManager.h"
 #include "testing/TempDataDir.h"
+#include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
 namespace {
@@ -237,6 +239,50 @@ TEST_F(AppExploreTest, ALinkOfTypeTenStartsFromTheLastRidePoint) {
 
 // A killed explore ride is offered again at the next start; going back into it replays its
 // stored positions, which rebuild the same coverage.
+// A saved relaxed ride on a route resumes as a relaxed ride: the entry says it resumes and
+// names the route, not a free ride that starts afresh. (A relaxed ride rides the default world,
+// whose resources the local services do not ship, so the saved ride is the manifest the ride
+// would have left.)
+TEST_F(AppExploreTest, ASavedRelaxedRideResumesAsARelaxedRide) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  std::ostringstream out;
+  ASSERT_TRUE(RideScript::Run(services, Options("signin; connect"), out).ok) << out.str();
+  auto* home = HomepageUI::instance;
+  ASSERT_TRUE(home && home->freeRideBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([] {
+    auto selected = FreeRideMan::Instance()->selectedInfo;
+    return selected && !selected->lines.empty();
+  }, 10));
+  FreeRideItemPtr route = FreeRideMan::Instance()->selectedInfo;
+  UIManager::instance->HidePage(UIPageType::FreeRide);
+  FreeRideMan::Instance()->selectedInfo = nullptr;
+  GameController::manager->predefinedLines = {9, 9};
+  RideManifest saved;
+  saved.matchType = MatchType::Relax;
+  saved.freeRideInfo = json::parse(route->ToJson().dump());
+  ASSERT_TRUE(resumeModeRide && resumeModeRide(saved));
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo("/api/v3/room/entry").empty(); }, 10));
+  auto entry = json::parse(services.Http().RequestsTo("/api/v3/room/entry").back().body, nullptr, false);
+  ASSERT_TRUE(entry.is_object());
+  EXPECT_EQ(entry.value("type", -1), static_cast<int>(MatchType::Relax));
+  EXPECT_EQ(entry.value("recover", -1), 1);
+  EXPECT_EQ(entry.value("cid", -1), static_cast<int>(route->sid));
+  EXPECT_EQ(entry.value("map", -1), static_cast<int>(route->mapId));
+  EXPECT_EQ(entry.value("lid", -1), route->lines.front());
+  EXPECT_EQ(FreeRideMan::Instance()->selectedInfo->sid, route->sid);
+  EXPECT_TRUE(GameController::manager->predefinedLines.empty());
+  // Without its route the saved relaxed ride is not resumed (and never as a free ride).
+  const size_t entries = services.Http().RequestsTo("/api/v3/room/entry").size();
+  engine::MainLoop::Get().RunFor(7);  // past the session's entry guard
+  saved.freeRideInfo = json();
+  EXPECT_FALSE(resumeModeRide(saved));
+  engine::MainLoop::Get().RunFor(1);
+  EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), entries);
+  engine::MainLoop::Reset();
+}
+
 TEST_F(AppExploreTest, AKilledExploreRideRestoresTheSameCoverage) {
   std::string error;
   std::ostringstream out;

@@ -16,6 +16,8 @@
 #include "local/LocalMusic.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
+#include "events/store/EventManager.h"
+#include "local/LocalEvents.h"
 #include "testing/LocalPictures.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -115,6 +117,25 @@ class LibraryTest : public testing::DataDirTest {
     std::ostringstream out;
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  }
+  // A copy of the local feed's first notice as `id` with `fields` set, added to `notices`.
+  static void AddNotice(nlohmann::json& notices, const std::string& id, const nlohmann::json& fields) {
+    auto notice = notices["notice"][0];
+    notice["_id"] = id;
+    notice.update(fields);
+    notices["notice"].push_back(notice);
+  }
+  // The home feed's row of notice `id` once it is listed (nullptr after 10 s).
+  static RecentDevelopmentsItem* Notice(const std::string& id) {
+    RecentDevelopmentsItem* found = nullptr;
+    engine::MainLoop::Get().RunUntil([&] {
+      auto* home = HomepageUI::instance;
+      if (!home) return false;
+      for (auto* it : home->recentDevelopmentsUI->items)
+        if (it->data && it->data->noticeId == id) found = it;
+      return found != nullptr;
+    }, 10);
+    return found;
   }
   std::shared_ptr<engine::GameObject> steps_;
 };
@@ -503,27 +524,16 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   std::string error;
   // The feed carries a notice of the climbing class (a bicycle class).
   auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
-  auto climb = notices["notice"][0];
-  climb["_id"] = "n-climb";
-  climb["type"] = 5;
-  climb["mode"] = 0;
-  climb["id"] = std::to_string(LF::kClimbClassId);
-  climb["desc"] = "A new climbing class";
-  notices["notice"].push_back(climb);
+  AddNotice(notices, "n-climb",
+            {{"type", 5}, {"mode", 0}, {"id", std::to_string(LF::kClimbClassId)}, {"desc", "A new climbing class"}});
   services.Home().SetNotices(notices.dump());
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   // The notice, pressed in the home feed, opens the library directly on its class.
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
-  RecentDevelopmentsItem* item = nullptr;
-  ASSERT_TRUE(loop.RunUntil(
-      [&] {
-        for (auto* it : home->recentDevelopmentsUI->items)
-          if (it->data && it->data->noticeId == "n-climb") item = it;
-        return item != nullptr;
-      },
-      10));
+  RecentDevelopmentsItem* item = Notice("n-climb");
+  ASSERT_NE(item, nullptr);
   item->OnJumpClick();
   ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));
   int failed = 0;
@@ -587,6 +597,77 @@ TEST_F(LibraryTest, NoticeEntryMyWorkoutsAndARefusedEntryLeaveTheLibraryUsable) 
   ASSERT_TRUE(Detail()->_workoutClassDetailItems[1][0]->button->Click());
   loop.RunFrames(5);
   EXPECT_EQ(services.Http().RequestsTo(chart).size(), 1u);
+}
+
+// The first-course notice on a spinning bike starts its class's first workout as the rider's
+// first class; a notice of a class the server lacks starts nothing.
+TEST_F(LibraryTest, TheFirstCourseNoticeStartsItsClassAsTheFirstClass) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  AddNotice(notices, "n-lost", {{"type", 11}, {"status", 1}, {"id", "4242"}});
+  AddNotice(notices, "n-first", {{"type", 11}, {"status", 1}, {"id", std::to_string(LF::kRecommendedClassId)}});
+  services.Home().SetNotices(notices.dump());
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
+  auto& loop = engine::MainLoop::Get();
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(home->sportTypeBtn->Click());
+  ASSERT_TRUE(home->selectSpinBikeBtn->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }, 10));
+  auto* gc = GameController::manager;
+  gc->userInfo.spinAbility = 60;
+  const std::string entry = "/api/v3/room/entry";
+  // The unknown class: its fetch fails, nothing is entered.
+  RecentDevelopmentsItem* lost = Notice("n-lost");
+  ASSERT_NE(lost, nullptr);
+  lost->OnJumpClick();
+  const std::string lostPath = "/api/v2/match/workout/mclass/4242";
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Http().RequestsTo(lostPath).empty(); }, 10));
+  loop.RunFor(2);
+  EXPECT_TRUE(services.Http().RequestsTo(entry).empty());
+  EXPECT_FALSE(gc->bEnterFirstRidingClass);
+  // The recommended class: its first workout is entered as a music class.
+  RecentDevelopmentsItem* first = Notice("n-first");
+  ASSERT_NE(first, nullptr);
+  first->OnJumpClick();
+  ASSERT_TRUE(loop.RunUntil([&] { return !services.Http().RequestsTo(entry).empty(); }, 60));
+  auto body = nlohmann::json::parse(services.Http().RequestsTo(entry).back().body, nullptr, false);
+  ASSERT_TRUE(body.is_object());
+  EXPECT_EQ(body.value("type", -1), static_cast<int>(MatchType::MusicWorkout));
+  EXPECT_TRUE(gc->bEnterFirstRidingClass);
+  ASSERT_TRUE(loop.RunUntil([] { return TrainingMan::Instance()->selectedMusicWorkout != nullptr; }, 10));
+  EXPECT_EQ(TrainingMan::Instance()->selectedMusicWorkout->id, LF::kMusicWorkoutId);
+}
+
+// An event notice for an event the store does not hold: the earlier selection goes at once,
+// and the page opens on the notice's event once it is read.
+TEST_F(LibraryTest, AnEventNoticeOfAnUnheldEventDropsTheEarlierSelection) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  auto notices = nlohmann::json::parse(testing::HomeContentServer::DefaultNotices(services.ApiBaseUrl()));
+  AddNotice(notices, "n-race", {{"type", 2}, {"status", 1}, {"id", std::to_string(LocalEventFixture::kRaceId)}});
+  services.Home().SetNotices(notices.dump());
+  ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
+  auto& loop = engine::MainLoop::Get();
+  EventManager* em = EventManager::Instance();
+  ASSERT_NE(em, nullptr);
+  ASSERT_EQ(em->GetEventInfoById(LocalEventFixture::kRaceId), nullptr);
+  EventInfo earlier;
+  earlier.eid = 4711;
+  em->selectedInfo = earlier;
+  const std::string detail = "/api/v2/match/event/" + std::to_string(LocalEventFixture::kRaceId);
+  services.Http().Hold(detail);
+  RecentDevelopmentsItem* item = Notice("n-race");
+  ASSERT_NE(item, nullptr);
+  item->OnJumpClick();
+  EXPECT_FALSE(em->selectedInfo.has_value());
+  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().HeldRequests() == 1; }, 10));
+  services.Http().Release(detail);
+  ASSERT_TRUE(loop.RunUntil([&] { return em->selectedInfo && UIManager::instance->IsPage(UIPageType::MatchDetailUI); }, 10));
+  EXPECT_EQ(em->selectedInfo->eid, LocalEventFixture::kRaceId);
 }
 
 TEST_F(LibraryTest, BodyDataPageOpensTheAbilityInputAndTakesItsBoundedValue) {

@@ -17,6 +17,7 @@
 
 #include "app/AppRide.h"
 #include "local/LocalRooms.h"
+#include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
@@ -47,6 +48,7 @@
 #include "records/QuorinSTManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/bike/MBike.h"
+#include "ride/realroute/CompRouteDataMan.h"
 #include "rooms/RoomHallUI.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRidePanels.h"
@@ -431,10 +433,11 @@ namespace {
 
 // The rider signed in with the simulated devices, in the own race room with one ready member,
 // started from the room page (the entry follows).
-::testing::AssertionResult EnterOwnRaceRoom(LocalServices& services, int& no) {
+::testing::AssertionResult EnterOwnRaceRoom(LocalServices& services, int& no, int routeId = 1, int power = 200) {
   RideScriptOptions opt;
   std::string error;
   if (!RideScript::Parse("signin; connect", &opt.actions, &error)) return ::testing::AssertionFailure() << error;
+  opt.rider = {RiderStep{0, power}};
   opt.printSeconds = false;
   opt.peers = false;
   opt.bots = false;
@@ -447,7 +450,7 @@ namespace {
   testing::OnlineRoomServer* server = LocalRoomServer();
   if (!rooms || !server) return ::testing::AssertionFailure() << "no room store or room server";
   server->options().voiceNode = services.Voice().Node();
-  no = server->CreateRoom(services.RiderId(), 11, "Evening race", "", 1, 1);
+  no = server->CreateRoom(services.RiderId(), 11, "Evening race", "", 1, 1, 8, routeId);
   server->AddMember(no, 2001, true);
   rooms->ClickRoomHall(no);
   if (!loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10))
@@ -630,6 +633,107 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     }
     engine::Log::StopCapture();
     RoomManager::clockMs = nullptr;
+    engine::MainLoop::Reset();
+  }
+}
+
+// A room race on the recorded real-world route: its route file is loaded before the entry, the
+// bike rides the file's grades and the record's places follow the route, out to its end and
+// back (the race is longer than the route).
+TEST_F(RoomRideTest, ARoomRaceOnARealRouteRidesTheRouteFileOutAndBack) {
+  using F = LocalRealRouteFixture;
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  LocalRoomServer()->options().raceDistance = 2 * F::kRouteLength;
+  int no = 0;
+  ASSERT_TRUE(EnterOwnRaceRoom(services, no, kRealRouteRoomRoute, 350));
+  auto& loop = engine::MainLoop::Get();
+  ASSERT_TRUE(loop.RunUntil(RideReady, 90));
+  BikeManager* bm = BikeManager::manager;
+  ASSERT_EQ(bm->matchType, MatchType::DateRidingMatch);
+  RoomManager* rooms = RoomManager::Instance();
+  ASSERT_TRUE(rooms->detailInfo.isFitLine);
+  // The route file was fetched once, before the room's entry (no token on it).
+  const std::string file = "/routes/" + std::to_string(F::kRaceId) + ".pb";
+  std::vector<std::string> order;
+  for (const auto& req : services.Http().Requests())
+    if (req.path == file || req.path.find("/entry") != std::string::npos) order.push_back(req.path);
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order.front(), file);
+  EXPECT_EQ(services.Http().RequestsTo(file).size(), 1u);
+  EXPECT_EQ(services.Http().RequestsTo(file)[0].Header("Authorization"), "");
+  auto& route = CompRouteDataMan::Instance();
+  EXPECT_EQ(route.Count(), F::Points().size());
+  // Out: 4 % to 1000 m, -2 % to the route's end; back: the descent climbed at 2 %, north then
+  // south again on the same places.
+  auto grade = [](float d) {
+    if (d < F::kRouteLength) return F::GradeAt(d);
+    return -F::GradeAt(2.0f * F::kRouteLength - d);
+  };
+  auto lat = [](float d) {
+    const float along = d <= F::kRouteLength ? d : 2.0f * F::kRouteLength - d;
+    return F::kStartLat + along / 111320.0;
+  };
+  auto& place = RideComposition::current->record.ctx.projection;
+  ASSERT_EQ(place.kind, MapProjection::Kind::RealRoute);
+  int checked = 0, back = 0;
+  const float end = F::kRouteLength + 400.0f;
+  for (int s = 0; s < 1200 && bm->primaryBike->AccumulateDistance() < end; ++s) {
+    loop.RunFor(1.0);
+    const auto [la, lo] = place.location();
+    const float d = bm->primaryBike->AccumulateDistance();
+    const float g = bm->primaryBike->CurrentSlope();
+    // Away from the points where the grade turns (the sample and the bike's step differ); the
+    // route's last point keeps its grade ahead of it until the first point of the way back.
+    if (d < 20 || std::abs(d - 1000) < 20 || (d > F::kRouteLength - 20 && d < F::kRouteLength + 70)) continue;
+    ++checked;
+    if (d > F::kRouteLength) ++back;
+    EXPECT_NEAR(g, grade(d), 0.01f) << "at " << d << " m";
+    EXPECT_NEAR(la, lat(d), 2e-4) << "at " << d << " m";
+    EXPECT_NEAR(lo, F::kStartLng, 1e-5) << "at " << d << " m";
+  }
+  EXPECT_GE(bm->primaryBike->AccumulateDistance(), end);
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(back, 10);
+  EXPECT_GT(route.Count(), F::Points().size());  // a lap was added for the way back
+  engine::MainLoop::Reset();
+}
+
+// The room's route file cannot be had (not served, or not a route file): the entry stops before
+// the room's entry with "Get Route Error"; the room waits again and no ride loads.
+TEST_F(RoomRideTest, ARoomRaceWhoseRouteFileFailsStopsItsEntry) {
+  using Reply = testing::LocalHttpServer::Reply;
+  // A 404, and a route file cut short (its first point announced longer than what follows).
+  for (const Reply& reply : {Reply::Status(404), Reply::Text(std::string("\x0a\x0f\x0d\x00", 4))}) {
+    SCOPED_TRACE(reply.status);
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    const std::string file = "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
+    services.Http().FailNext(file, reply, 1000);  // every try of the room's page fails alike
+    engine::Log::StartCapture();
+    int no = 0;
+    ASSERT_TRUE(EnterOwnRaceRoom(services, no, kRealRouteRoomRoute));
+    auto& loop = engine::MainLoop::Get();
+    RoomManager* rooms = RoomManager::Instance();
+    ASSERT_TRUE(loop.RunUntil([&] { return !services.Http().RequestsTo(file).empty(); }, 30));
+    ASSERT_TRUE(loop.RunUntil([] { return engine::Log::CapturedContains("Get Route Error"); }, 10));
+    ASSERT_TRUE(loop.RunUntil([&] { return rooms->roomState == RoomRoomState::WaitingStart; }, 10));
+    WarningAlert* toast = GameController::manager->fullScreenWarningAlert;
+    ASSERT_NE(toast, nullptr);
+    const std::string told = "The route could not be loaded. Please try again.";
+    // The rider is told (shown now, or queued behind the toast in view).
+    EXPECT_TRUE(loop.RunUntil([&] {
+      return toast->warningText->text == told ||
+             std::any_of(toast->queue.begin(), toast->queue.end(), [&](const auto& q) { return q.text == told; });
+    }, 10)) << toast->warningText->text;
+    loop.RunFor(20);
+    EXPECT_FALSE(RideReady());
+    EXPECT_NE(rooms->roomState, RoomRoomState::Gaming);
+    EXPECT_TRUE(LocalRoomServer()->Bodies("entry").empty());
+    EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+    engine::Log::StopCapture();
     engine::MainLoop::Reset();
   }
 }

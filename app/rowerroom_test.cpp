@@ -388,3 +388,58 @@ TEST_F(RowerRoomTest, ARoomLinkChecksTheRoomAndAsksAsAHallRowWould) {
 
 }  // namespace
 }  // namespace quorin::app
+
+namespace quorin::app {
+namespace {
+
+// The ride room answers the race entry only after the entry ended: its 20 s guard ran out
+// (the room waits again), or the rider left the room meanwhile. The late answer's connection
+// is closed: no race loads behind the room page or the hall, and no connection stays open.
+class RowerRoomLateEntryTest : public RowerRoomTest {
+ protected:
+  void AnswerLate(bool leave) {
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 300, 26));
+    engine::Log::StartCapture();
+    RowerRoomManager* rooms = RowerRoomManager::Instance();
+    testing::RowerRoomServer* server = LocalRowerRoomServer();
+    ASSERT_TRUE(rooms && server);
+    const uint32_t me = services.RiderId();
+    const int no = server->CreateRoom(2001, "Late row", "", 1, 1);
+    GameController::manager->Get<QuickJumpManager>()->Jump(11, 0, std::to_string(no), 0, 0);
+    ASSERT_TRUE(Answer("Join this room?", true));
+    ASSERT_TRUE(loop().RunUntil([&] { return server->MemberType(no, me) == 2 && Room() && Room()->Polling(); }, 20));
+    auto& http = services.Http();
+    http.Hold("/api/v3/room/entry");
+    server->Start(no);
+    ASSERT_TRUE(loop().RunUntil([&] { return http.HeldRequests() == 1; }, 30));
+    if (leave) {
+      ASSERT_TRUE(Room()->backBtn->Click());
+      ASSERT_TRUE(Answer("Give up your seat?", true));
+      ASSERT_TRUE(loop().RunUntil([&] { return rooms->roomID == 0; }, 10));
+    } else {
+      loop().RunFor(RowerRoomManager::kEntryGuardSeconds + 1);
+      EXPECT_NE(rooms->roomState, RowerRoomRoomState::Gaming);
+    }
+    http.Release("/api/v3/room/entry");
+    ASSERT_TRUE(loop().RunUntil([] { return engine::Log::CapturedContains("answered after the entry had ended"); }, 20));
+    ASSERT_TRUE(loop().RunUntil([&] { return http.HeldRequests() == 0 && services.Realtime().ConnectedPeers() == 0; }, 10));
+    if (leave) {
+      // Nothing enters a race for a rider who left.
+      loop().RunFor(10);
+      EXPECT_EQ(services.Realtime().ConnectedPeers(), 0);
+      EXPECT_FALSE(InScene(SceneFlow::kRowerRoomScene));
+      EXPECT_NE(rooms->roomState, RowerRoomRoomState::Gaming);
+    }
+    engine::Log::StopCapture();
+  }
+};
+
+TEST_F(RowerRoomLateEntryTest, AnEntryAnsweredAfterItsGuardClosesItsConnection) { AnswerLate(false); }
+
+TEST_F(RowerRoomLateEntryTest, AnEntryAnsweredAfterTheRiderLeftClosesItsConnection) { AnswerLate(true); }
+
+}  // namespace
+}  // namespace quorin::app

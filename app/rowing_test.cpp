@@ -5,6 +5,8 @@
 // record route to their pages; a rowing class sends each step's level to the machine.
 #include <gtest/gtest.h>
 
+#include "results/finish/GameResultShareWith3rdUI.h"
+
 #include <algorithm>
 #include <atomic>
 #include <sstream>
@@ -278,10 +280,15 @@ TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordI
   EXPECT_EQ(page->titleText->text, rows[2]->data.name);
   EXPECT_EQ(stored->distanceText->text, HistoryKit::Fixed(rows[2]->data.distance / 1000.0, 1));
   EXPECT_TRUE(stored->kcalObj->activeSelf());
+  // Its upload bar to outside platforms carries this record.
+  ASSERT_NE(stored->shareWith3RdUI, nullptr);
+  EXPECT_TRUE(stored->shareWith3RdUI->gameObject()->activeInHierarchy());
+  EXPECT_EQ(stored->shareWith3RdUI->uploadKey, rows[2]->data.key);
   // Back to the list; the class record shows its score; the room record goes to the race page.
   ASSERT_TRUE(page->backBtn->Click());
   loop().RunFrames(1);
   EXPECT_FALSE(view->activeSelf());
+  EXPECT_FALSE(stored->shareWith3RdUI->gameObject()->activeInHierarchy());
   EXPECT_EQ(page->uiStatus, MyActivityUIStatus::UploadUI);
   ASSERT_TRUE(loop().RunUntil([&] { return page->recordItemParent->ChildCount() == 3; }, 10));
   auto* classRow = page->recordItemParent->Child(0)->GetComponent<UploadFitItemRower>();

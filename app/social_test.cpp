@@ -35,6 +35,9 @@
 #include "social/MyPageUI.h"
 #include "social/QuestionUI.h"
 #include "workouts/library/SportsAbilityUI.h"
+#include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/library/WorkoutUI.h"
+#include "local/LocalWorkouts.h"
 #include "settings/SettingsMessages.h"
 #include "local/RideResultsServer.h"
 #include <filesystem>
@@ -357,6 +360,27 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
     free = go ? go->GetComponent<FreeRideUI>() : nullptr;
     return free && FreeRideUI::selectedItem && FreeRideUI::selectedItem->info && FreeRideUI::selectedItem->info->Lid() == "2";
   }, 10));
+}
+
+// A class row of the ticker opens that class's page in the library.
+TEST_F(SocialAppTest, TheTickersClassRowOpensThatClass) {
+  SignIn();
+  BroadcastUI* ticker = BroadcastUI::instance;
+  ASSERT_NE(ticker, nullptr);
+  ASSERT_TRUE(loop().RunUntil([&] { return ticker->rowsStarted >= 1 && !ticker->itemList.empty(); }, 60));
+  BroadcastItem* row = ticker->itemList[0];
+  // The row as the server sends a class's: type 1 and the class id.
+  row->data.type = 1;
+  row->data.cid = LocalLibraryFixture::kRecommendedClassId;
+  row->data.status = 1;
+  row->OnContent();
+  const std::string detail = "/api/v2/match/workout/mclass/" + std::to_string(LocalLibraryFixture::kRecommendedClassId);
+  ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo(detail).empty(); }, 10));
+  ASSERT_TRUE(loop().RunUntil([] {
+    return WorkoutUI::Instance && WorkoutUI::Instance->workoutDetailPanel->gameObject()->activeInHierarchy();
+  }, 10));
+  EXPECT_EQ(WorkoutUI::Instance->titleText->text, "Easy spin");
+  EXPECT_TRUE(WorkoutUI::Instance->jumpFromHomepage);
 }
 
 TEST_F(SocialAppTest, TheQuestionnaireSendsTheAnswersAndStoresTheServersValue) {

@@ -178,7 +178,14 @@ void RecentDevelopmentsItem::OnJumpClick() {
       if (n.type == 2) {
         if (hooks.selectEvent) hooks.selectEvent(*id); else Missing("selectEvent");
       }
-      if (net) net->GetEventInfo(static_cast<int>(*id), [] { HomeKit::ShowPage(UIPageType::MatchDetailUI); }, {});
+      if (net)
+        net->GetEventInfo(
+            static_cast<int>(*id),
+            [read = *id] {
+              if (hooks.adoptEvent) hooks.adoptEvent(read);
+              HomeKit::ShowPage(UIPageType::MatchDetailUI);
+            },
+            {});
       break;
     }
     case 4: {

@@ -32,6 +32,8 @@ struct NoticeTargetHooks {
   std::function<void(int64_t mode, int64_t cid, int64_t id, std::function<void()> fail)> jumpWorkout;
   // EventManager.selectedInfo = the stored event `id`.
   std::function<void(int64_t id)> selectEvent;
+  // The event `id` just read becomes the selected one (before its page opens).
+  std::function<void(int64_t id)> adoptEvent;
   // MusicMatchManager.mwid = id.
   std::function<void(int64_t mwid)> setMusicMatchMwid;
   // JoinEventManager.EnterTargetClass(id, first class).

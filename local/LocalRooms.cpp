@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 
 namespace quorin::app {
@@ -19,6 +20,10 @@ testing::OnlineRoomServer& RouteLocalRooms(testing::LocalHttpServer& http,
   auto& server = Current();
   server = std::make_unique<testing::OnlineRoomServer>(http, std::move(uidOf));
   server->options().mapId = LocalServices::kFixtureMapId;
+  // Route 2 is the real-route race's recorded route (its file served beside the race).
+  server->options().fitLineRouteId = kRealRouteRoomRoute;
+  server->options().fitLineUrl = http.BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
+  server->options().fitLineHash = "route-" + std::to_string(LocalRealRouteFixture::kRaceId);
   return *server;
 }
 

@@ -1,6 +1,7 @@
 // What the online and the rower rooms' join flows share: a message published on the game's
-// hub, a text's "{0}" and "{1}" filled in, and the flows' question dialog (one or two buttons;
-// without a dialog the text is logged under the flow's tag).
+// hub, a text's "{0}" and "{1}" filled in, the flows' question dialog (one or two buttons;
+// without a dialog the text is logged under the flow's tag), and the close of a ride room
+// entered after its entry had ended.
 //
 //   roomflow::Publish<RoomHallStatusClose>();
 //   roomflow::Dialog("[Room]", roomflow::Fill(I18N::GetText("RoomJoinTip"), name, ""), yes, true, "OK");
@@ -12,7 +13,9 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -43,6 +46,17 @@ inline void Dialog(const char* tag, const std::string& text, std::function<void(
   gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), {}, confirm, I18N::GetText("NO"),
                                      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter, false, false);
+}
+
+// The ride room answered its entry after the entry had ended (its guard ran out, or the rider
+// left the room): the connection it opened has no ride behind it. It is closed once the
+// session has finished its own hand-over (it arms its reconnect after this answer), so that
+// nothing brings it back.
+inline void CloseLateEntry(const char* tag) {
+  engine::Log::Warning(tag, " the ride room answered after the entry had ended; closing it");
+  engine::MainLoop::Post([] {
+    if (NetworkController::manager) NetworkController::manager->DisConnect();
+  });
 }
 
 }  // namespace quorin::roomflow

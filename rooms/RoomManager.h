@@ -283,6 +283,10 @@ class RoomManager : public RootManager {
   // Writes the saved room back; "" or why the records cannot be read (nothing changed).
   std::string Restore(const nlohmann::json& detail, const nlohmann::json& settings, const nlohmann::json& participants,
                       bool keepRoom, int64_t room, int64_t createTime, int64_t owner);
+  // A room on a real-world route (`detailInfo.isFitLine`): fetches its route file (cached by
+  // hash) and loads it into the route profile, then `loaded`; a fetch or a file that cannot be
+  // read logs "Get Route Error" and runs `failed`. Without a real route `loaded` runs at once.
+  void LoadRoute(std::function<void()> loaded, std::function<void()> failed);
 
   // --- voice ----------------------------------------------------------------------------------
   // Joins the room's voice room as speaker; the id is remembered for the leave.
@@ -299,6 +303,8 @@ class RoomManager : public RootManager {
   engine::Task<void> LeaveTask();
   void EnterChain(int32_t roomId, int32_t eid, uint64_t attempt);
   void FetchDetail(uint64_t attempt, std::function<void()> succ);
+  // The room entry request, then the real-time entry.
+  void EnterRoom(int32_t roomId, int32_t eid, uint64_t attempt);
   void SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry);
   void EnterSucceeded(int32_t eid, uint64_t attempt);
   void EntryFailed(uint64_t attempt, const std::string& message);

@@ -6,7 +6,6 @@
 #include "engine/Clipboard.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/UtilDelay.h"
@@ -17,6 +16,7 @@
 #include "net/http/TaskableHTTP.h"
 #include "net/http/Telemetry.h"
 #include "net/session/NetworkController.h"
+#include "rooms/RoomFlowKit.h"
 #include "rooms/RoomManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -31,6 +31,12 @@ namespace {
 template <typename T>
 void Publish() {
   if (GameController::manager) GameController::manager->tinyMsgHub.Publish(T{});
+}
+
+// The language text of `key`, or the key itself where the table has none.
+std::string TextOf(const std::string& key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
 }
 
 std::string DelayText(double d) {
@@ -87,16 +93,49 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
       EntryFailed(attempt, I18N::GetText("NetworkError"));
       return;
     }
-    GuardStep(attempt);
-    NetworkController::manager->RoomEntryGame(
-        std::to_string(roomId), Eid(),
-        [this, alive, eid, attempt] {
-          if (*alive && attempt == entryAttempt_) SendEnterRoom(eid, attempt, false);
-        },
-        [this, alive, attempt] {
-          if (*alive) EntryFailed(attempt, I18N::GetText("NetworkError"));
-        });
+    // A room on a real route rides its profile: the route file is loaded before the entry.
+    if (detailInfo.isFitLine) GuardStep(attempt);
+    LoadRoute([this, alive, roomId, eid, attempt] {
+      if (*alive && attempt == entryAttempt_) EnterRoom(roomId, eid, attempt);
+    }, [this, alive, attempt] {
+      if (*alive) EntryFailed(attempt, TextOf("The route could not be loaded. Please try again."));
+    });
   });
+}
+
+void RoomManager::LoadRoute(std::function<void()> loaded, std::function<void()> failed) {
+  if (!detailInfo.isFitLine) return loaded();
+  auto refused = [failed] {
+    engine::Log::Warning("Get Route Error");
+    if (failed) failed();
+  };
+  const auto& fetch = EventApi::eventHooks.getEventFitData;
+  if (!fetch || !EventApi::eventHooks.parseRouteData) {
+    engine::Log::Warning("[Room] no route file loader");
+    return refused();
+  }
+  fetch(detailInfo.eid, detailInfo.fitLineHash, detailInfo.fitLineUrl,
+        [loaded, refused](const std::vector<uint8_t>& bytes) {
+          if (std::string err = EventApi::eventHooks.parseRouteData(bytes); !err.empty()) {
+            engine::Log::Warning("[Room] the room's route file cannot be read: ", err);
+            return refused();
+          }
+          loaded();
+        },
+        refused);
+}
+
+void RoomManager::EnterRoom(int32_t roomId, int32_t eid, uint64_t attempt) {
+  auto alive = alive_;
+  GuardStep(attempt);
+  NetworkController::manager->RoomEntryGame(
+      std::to_string(roomId), Eid(),
+      [this, alive, eid, attempt] {
+        if (*alive && attempt == entryAttempt_) SendEnterRoom(eid, attempt, false);
+      },
+      [this, alive, attempt] {
+        if (*alive) EntryFailed(attempt, I18N::GetText("NetworkError"));
+      });
 }
 
 void RoomManager::FetchDetail(uint64_t attempt, std::function<void()> succ) {
@@ -147,14 +186,7 @@ void RoomManager::SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry) {
       static_cast<int>(detailInfo.eid), 0,
       [this, alive, eid, attempt] {
         if (*alive && attempt == entryAttempt_) return EnterSucceeded(eid, attempt);
-        // The chain ended before the real-time entry answered (its guard ran out, or the room
-        // was left): the connection it opened has no ride behind it and is closed.
-        // Closed once the session has finished its own hand-over (it arms its reconnect after
-        // this answer), so nothing brings the connection back.
-        engine::Log::Warning("[Room] the real-time entry answered after the entry had ended; closing it");
-        engine::MainLoop::Post([] {
-          if (NetworkController::manager) NetworkController::manager->DisConnect();
-        });
+        roomflow::CloseLateEntry("[Room]");
       },
       [this, alive, eid, attempt, lastTry] {
         if (!*alive || attempt != entryAttempt_) return;

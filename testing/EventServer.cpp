@@ -54,6 +54,7 @@ struct EventServer::State {
   mutable std::mutex mu;
   int64_t startAt = 0;
   int mapId = 0;
+  int matchType = 1;  // 1 online, else offline
   std::map<uint32_t, Rider> riders;
   std::vector<Team> teams;
   std::vector<uint32_t> singles;  // riders enrolled on their own
@@ -107,6 +108,11 @@ void EventServer::SetRace(int64_t startAt, int mapId) {
   state_->mapId = mapId;
 }
 
+void EventServer::SetOffline(bool offline) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->matchType = offline ? 2 : 1;
+}
+
 void EventServer::AddRider(const Rider& r) {
   std::lock_guard<std::mutex> lock(state_->mu);
   state_->riders[r.id] = r;
@@ -153,7 +159,8 @@ json EventServer::Detail(uint32_t uid, const std::string& base) const {
           {"organiser_id", 3},
           {"organiser_match_id", kOrganiserMatchId},
           {"organiser_match_type", 0},
-          {"matchType", 1},
+          {"matchType", s.matchType},
+          {"mapUrl", base + kOfflinePagePath},
           {"win_cond", "first over the line"},
           {"rule", "two laps"},
           {"enrollUrl", base + kFormPath},
@@ -369,6 +376,11 @@ void EventServer::Route(LocalHttpServer& http) {
   }
 
   // The form: one control per bridge message; a submit enrols and reports once loaded.
+  // The organiser's page of the race when it is held offline.
+  http.Route("GET", kOfflinePagePath, [](const Request&) {
+    return Html("<!doctype html>\n<html><head><title>Organiser cup on the road</title></head>"
+                "<body>Meet at the square at nine.</body></html>\n");
+  });
   http.Route("GET", kFormPath, [state, rider](const Request& r) {
     if (r.query.find("tk=") != std::string::npos)
       return Html("<html><head><title>Refused</title></head><body>token in the address</body></html>", 400);

@@ -41,6 +41,7 @@ class EventServer {
   static constexpr size_t kTeamsPerPage = 10;
   static constexpr int kOrdersPerPage = 10;
   static constexpr const char* kFormPath = "/web/organiser/form";
+  static constexpr const char* kOfflinePagePath = "/web/organiser/offline";  // an offline race's page
 
   struct Rider {
     uint32_t id = 0;
@@ -59,6 +60,8 @@ class EventServer {
 
   // The organiser race's start (server clock, Unix seconds) and map.
   void SetRace(int64_t startAt, int mapId);
+  // The organiser race is held offline (its type line opens its page) or online (the default).
+  void SetOffline(bool offline);
   void AddRider(const Rider& r);
   // Creates a team with its owner enrolled (as another rider's form would).
   void CreateTeam(uint32_t owner, const std::string& name);

@@ -46,13 +46,21 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
     return {{"type", json::array({{{"id", 11}, {"status", 1}, {"name", "Race"}},
                                   {{"id", 12}, {"status", 1}, {"name", "Training"}},
                                   {{"id", 14}, {"status", 0}, {"name", "PK"}}})},
-            {"lines", json::array({{{"id", 1}, {"name", "Local loop"}, {"distance", 2000},
-                                    {"elevation", 12}, {"duration", 600}, {"isSteeringFeel", false}}})},
+            {"lines", Lines()},
             {"workouts", json::array({{{"id", 35}, {"name", "Sweet spot"}, {"IF", 0.8}, {"TSS", 40},
                                        {"duration", 1800}}})},
             {"otm_workouts", json::array()},
             {"open", json::array({{{"id", 1}, {"name", "open"}}})},
             {"watch", json::array({{{"id", 1}, {"name", "watch"}}})}};
+  }
+
+  json Lines() const {
+    json lines = json::array({{{"id", 1}, {"name", "Local loop"}, {"distance", 2000},
+                               {"elevation", 12}, {"duration", 600}, {"isSteeringFeel", false}}});
+    if (options.fitLineRouteId != 0)
+      lines.push_back({{"id", options.fitLineRouteId}, {"name", "Real route"}, {"distance", options.raceDistance},
+                       {"elevation", 40}, {"duration", 900}, {"isSteeringFeel", false}});
+    return lines;
   }
 
   json CheckInfo(const Room& r) const override {
@@ -125,6 +133,11 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
               {"gvoice_node", options.voiceNode},
               {"lines", lines},
               {"match", {{"distance", options.raceDistance}, {"elevation", 12}, {"least_time", options.leastTimeSeconds}, {"start_distance", 0}}}};
+    if (options.fitLineRouteId != 0 && r.routeId == options.fitLineRouteId) {
+      d["is_fit_line"] = 1;
+      d["fit_line_url"] = options.fitLineUrl;
+      d["fit_line_hash"] = options.fitLineHash;
+    }
     if (r.type == 12) d["regiment"] = {{"coach", r.owner}, {"wid", options.workoutId}, {"type", "ftp"}, {"difficulty", 2}};
     return d;
   }

@@ -13,6 +13,7 @@
 #include "events/store/EventUtil.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UiUtils.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
@@ -287,6 +288,13 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->orderNumText =
       panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
   p->winText = panels::MakeText(m, "WinText", {0, 160}, {1200, 36}, 20, TextAnchor::MiddleLeft);
+  p->matchTypeBtn = MakeButton(m, "MatchTypeBtn", {760, 55}, {360, 44}, &p->matchTypeText);
+  p->matchTypeText->alignment = TextAnchor::MiddleLeft;
+  p->matchTypeBtn->gameObject()->SetActive(false);
+  p->headMatch = MakeButton(m, "HeadMatch", {1130, 0}, {100, 100}, nullptr);
+  p->headMatch->gameObject()->GetComponent<engine::ui::Image>()->color = engine::Color::White();
+  p->headMatch->onClick.AddListener([] { UiUtils::jumpToRuzoRMainPage(); });
+  p->headMatch->gameObject()->SetActive(false);
   p->desText = panels::MakeText(m, "DesText", {0, 210}, {1200, 300}, 18, TextAnchor::UpperLeft);
   p->desText->wrap = true;
   p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
@@ -571,11 +579,38 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   if (e.organiser_id > 0) {
     winText->gameObject()->SetActive(true);
     winText->text = Tr("MatchWinRule") + e.win_cond;
+    SetMatchTypeLine(e);
     desText->text = Tr("Course description") + e.rule;
   } else {
     winText->gameObject()->SetActive(false);
+    matchTypeBtn->gameObject()->SetActive(false);
     desText->text = e.intro;
   }
+  // The organiser's avatar: its logo, and the organiser's page on a press.
+  auto* avatar = headMatch->gameObject()->GetComponent<engine::ui::Image>();
+  avatar->sprite = "Avatar/Default";  // until the organiser's logo is here
+  headMatch->gameObject()->SetActive(e.organiser_id > 0);
+  if (!e.logo.empty()) engine::StartDetached(ImageCache::DownloadImage(e.logo, ImageTarget::Of(avatar)));
+  UiUtils::setRuzoRId(e.organiser_id);
+}
+
+void MatchDetailUI::SetMatchTypeLine(const EventInfo& e) {
+  const bool online = e.matchType == 1;
+  matchTypeText->text = Tr("MatchType") + "<color=#C0FF35>" + Tr(online ? "MatchTypeOnLine" : "MatchTypeOffLine") +
+                        "</color>";
+  matchTypeBtn->gameObject()->SetActive(!online);
+  if (online) return;
+  // An offline race's line opens its organiser page once at a time (closing it frees the line).
+  matchTypeBtn->SetInteractable(true);
+  showOfflineWebview = false;
+  matchTypeBtn->onClick.RemoveAllListeners();
+  const std::string url = e.mapUrl;
+  matchTypeBtn->onClick.AddListener([this, url] {
+    if (showOfflineWebview) return;
+    showOfflineWebview = true;
+    matchTypeBtn->SetInteractable(false);
+    ShowRiraWebView(url);
+  });
 }
 
 void MatchDetailUI::SetOrderStatus() {

@@ -254,6 +254,10 @@ class MatchDetailUI : public engine::Component {
   engine::ui::Button* teamBtn = nullptr;
   engine::ui::Text* teamNameTxt = nullptr;
   engine::ui::Image *teamIcon = nullptr, *teamIconBg = nullptr;
+  // The organiser's avatar (its logo; a press opens the organiser's page) and the race's type
+  // line (online / offline; an offline race's line opens its organiser page on `mapUrl`).
+  engine::ui::Button *headMatch = nullptr, *matchTypeBtn = nullptr;
+  engine::ui::Text* matchTypeText = nullptr;
   void SetTeamButton(const EventInfo& e);
   bool showOfflineWebview = false;
   // Whether the rider is a shop user (the home data's shop block; the app installs it).
@@ -273,6 +277,8 @@ class MatchDetailUI : public engine::Component {
 
  private:
   void OnFormClosed();
+  // The organiser race's type line (online / offline).
+  void SetMatchTypeLine(const EventInfo& e);
   void WebEnroll(const EventInfo& e, int team);
   void OfferTeamCode(std::function<int()> eidNow);
   bool FormMessage(const WebViewMessageInfo& info);

@@ -121,8 +121,7 @@ void MatchDetailUI::OnFormClosed() {
   if (riraWebviewImage) riraWebviewImage->SetActive(false);
   if (showOfflineWebview) {
     showOfflineWebview = false;
-    if (isCountry)
-      if (auto* b = isCountry->GetComponent<engine::ui::Button>()) b->SetInteractable(true);
+    if (matchTypeBtn) matchTypeBtn->SetInteractable(true);
   }
   EventManager* em = EventManager::Instance();
   if (!em || !em->selectedInfo) return;

@@ -350,7 +350,7 @@ engine::Task<void> RowerRoomManager::EnterTask(int roomId, int eid, uint64_t att
   net->SendEnterRoom(
       MatchType::RowerRoomMatch, detailInfo.map_id, 0, true, detailInfo.eid, detailInfo.eid, 0,
       [this, alive, roomId, eid, attempt] {
-        if (!*alive || attempt != entryAttempt_) return;
+        if (!*alive || attempt != entryAttempt_) return roomflow::CloseLateEntry("[RowerRoom]");
         entryAttempt_ = 0;
         api::ApiCall::HideOverlay();
         auto& kv = engine::KeyValueStore::Get();
