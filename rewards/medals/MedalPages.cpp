@@ -294,11 +294,9 @@ void MedalDetailsUI::SetContent() {
   medalRankText->SetText(RewardText::Format("the {0} knight to receive this medal", m.rank));
   MedalControl* control = medalControl;
   auto alive = Alive(gameObject());
-  // The medal's picture stands in its window while (and where) no turning model is drawn.
-  engine::ui::Image* window = medalMask;
-  MedalController::LoadArt(m.rid, [window, alive](std::shared_ptr<engine::Sprite> art) {
-    if (alive() && art) PictureHolder::Show(window, art);
-  });
+  // The window shows what the medal camera sees: the turning model, and the touch spin after it.
+  medalMask->sprite = MedalController::kMedalPicture;
+  medalMask->color = engine::Color::White();
   mc->PlayRotateAnim(m.rid, [control, alive] {
     if (alive()) control->SetTouch(true);
   });
