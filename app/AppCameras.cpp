@@ -9,6 +9,7 @@
 #include "rowing/rooms/RowerRoomManager.h"
 #include "series/SeriesManager.h"
 #include "devices/bridge/BLEBridge.h"
+#include "net/api/ApiCall.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionExit.h"
 #include "ride/bike/MBike.h"
@@ -151,6 +152,8 @@ void InstallRideCameras(RideComposition& ride) {
   auto* riders = rig->gameObject()->AddComponent<SceneRiders>();
   riders->driver = driver;
   riders->rig = rig;
+  // On a rower the boats are not dressed; they carry their water.
+  riders->rower = [] { return api::ApiCall::Machine() == ConnectMode::Rower; };
   driver->hooks.peerPace = [](MBike& bike, bool bySecond) { SceneRiders::SetPace(bike, bySecond); };
   // What the ride's camera shows: a bike (some 2 m long, 1 m above its place on the road) on the
   // screen's shape; a ride without its camera sees every bike.
@@ -244,6 +247,10 @@ void InstallRideCameras(RideComposition& ride) {
       in.trainer = read(hub->bleDevs[ToInt(BLEType::Fec)]);
       in.meter = read(hub->bleDevs[ToInt(BLEType::Power)]);
       return in;
+    };
+    bar->hooks.shopName = []() -> std::optional<std::string> {
+      RoomManager* rooms = RoomManager::Instance();
+      return rooms ? rooms->basicRoomSettingInfo.shopname : std::nullopt;
     };
     bar->hooks.serverNowMs = [] {
       return NetworkController::manager ? NetworkController::manager->GetServerTime() : int64_t{0};

@@ -19,6 +19,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "net/api/ApiCall.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "net/pictures/PictureHolder.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -233,6 +234,8 @@ class DisplayDriver : public engine::Component {
       last = now;
       r.crankTurns = static_cast<float>(std::fmod(turns, 1000.0));
       r.rower = rowing;
+      if (auto* style = bike->gameObject()->GetComponent<MBikeStyle>(); style && style->blobShadow)
+        r.blobShadow = style->blobShadow->enabled();
       out.push_back(std::move(r));
     };
     for (auto& [id, bike] : bm->GetPeers()) {

@@ -356,6 +356,7 @@ void BuildRideSceneContent(int buildIndex) {
   comp->display = holder->AddComponent<GameUIControl>();
   InstallRidePanels(holder.get());
   InstallRideCameras(*comp);
+  InstallNumberCards(*comp->driver);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'

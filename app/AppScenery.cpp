@@ -4,7 +4,13 @@
 
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/WorldMaterial.h"
 #include "events/store/EventManager.h"
+#include "net/session/NetworkController.h"
+#include "rewards/sponsor/AdManager.h"
+#include "ride/hud/scene/SceneryMotion.h"
+#include "services/QualityApplier.h"
+#include "shell/RideModeUtil.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
@@ -40,7 +46,12 @@ bool PartnerMatchRide() {
 void JoinSceneryToRide(WorldScenery& s, BikeManager& driver) {
   // The scenery stands in map terms: it moves with the map when the origin shifts.
   if (driver.bikeColl) s.gameObject()->SetParent(driver.bikeColl);
-  if (s.adverts) s.adverts->partnerMatch = PartnerMatchRide;
+  if (s.adverts) {
+    s.adverts->partnerMatch = PartnerMatchRide;
+    // Each board shows the sponsor's picture of its material's name once it is here.
+    for (engine::GameObject* board : s.adverts->AdvertiseList_751)
+      if (board && !board->GetComponent<AdAddressableMatSetter>()) board->AddComponent<AdAddressableMatSetter>();
+  }
   engine::render::Camera* camera =
       driver.cameraGroup && driver.cameraGroup->iCSwitch ? driver.cameraGroup->iCSwitch->cameraMain : nullptr;
   if (s.sky && camera) {
@@ -66,7 +77,35 @@ void JoinSceneryToRide(WorldScenery& s, BikeManager& driver) {
   }
 }
 
+void InstallNumberCards(BikeManager& driver) {
+  driver.hooks.numberCard = [](uint32_t uid) -> std::optional<std::string> {
+    EventManager* events = EventManager::Instance();
+    if (!events) return std::nullopt;
+    auto it = events->numberCards.find(uid);
+    if (it == events->numberCards.end()) return std::nullopt;
+    return it->second;
+  };
+  driver.hooks.requestNumberCards = [](std::function<void()> success) {
+    auto* net = NetworkController::manager;
+    auto* gc = GameController::manager;
+    if (!net || !gc) return;
+    const int eid = Util::GetChatMatchId(gc->CurMatchType(), gc->rideSelections);
+    engine::StartDetached(net->GetNumberCards(
+        eid,
+        [success] {
+          if (EventManager* events = EventManager::Instance()) events->AdoptNumberCards();
+          success();
+        },
+        nullptr));
+  };
+}
+
 void InstallAppScenery() {
+  // The blob shadows follow the graphics level's record.
+  LowDeviceShadow::lowShadow = [] {
+    return QualityApplier::Instance && QualityApplier::Instance->GetQualityInfo().lowShadow;
+  };
+  QualityApplier::initBlobShadows = LowDeviceShadow::InitAll;
   AddressableMapLoader::terrainPlaced = [](engine::GameObject* terrain) {
     auto* instance = terrain ? terrain->GetComponent<AssetInstance>() : nullptr;
     if (!instance || !instance->asset) return;

@@ -17,6 +17,9 @@ class BikeManager;
 namespace quorin::app {
 
 void InstallAppScenery();
+// The race number cards of the ride's bikes come from the event's cards (asked for when a rider's
+// card is missing).
+void InstallNumberCards(BikeManager& driver);
 // Joins a built scenery to the ride of `driver` (what the terrain hook does after building).
 void JoinSceneryToRide(WorldScenery& scenery, BikeManager& driver);
 // Whether the ride is a race of a partner event (a Match ride of an event with match_from 2).

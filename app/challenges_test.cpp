@@ -84,7 +84,7 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
     auto& cards = page->challengeListPanel->Cards();
     EXPECT_EQ(cards[0]->titleText->text, "First Ride");
     EXPECT_TRUE(cards[1]->unlockObj->activeSelf());
-    EXPECT_EQ(cards[1]->unlockText->text, "Unlock:First Ride");
+    EXPECT_EQ(cards[1]->unlockText->text, "Unlock: First Ride");
     EXPECT_TRUE(cards[2]->goingObj->activeSelf());
     EXPECT_TRUE(Tap(cards[0]->itemButton));
     if (!PagesShown(page, 2)) return (startStep = "no task pages"), false;

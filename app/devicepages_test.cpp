@@ -22,6 +22,8 @@
 #include "devices/pages/ShowDeviceDataUI.h"
 #include "app/AppDisplay.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "devices/pages/VornaPowerDataUI.h"
 #include "devices/control/LimitChecker.h"
 #include "ride/driver/BikeManager.h"
@@ -376,6 +378,48 @@ TEST_F(AppDevicePagesTest, ASeriesLegCountsASpeedSensorOnlyWhenTheLegAllowsIt) {
 }
 
 // The in-ride device page is the data menu's equipment tab and shows the ride's live values.
+// The device page is a page: opened from the home page's entry, its ground covers the home
+// page, whose banner a person no longer sees under it.
+TEST_F(AppDevicePagesTest, TheDevicePageCoversTheHomePagesBanner) {
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  engine::GameObject* banner = home->gameObject()->FindDeep("ActivityBannerContanier");
+  ASSERT_NE(banner, nullptr);
+  engine::GameObject* slides = banner->FindDeep("container");
+  ASSERT_TRUE(loop().RunUntil([&] { return slides && slides->activeInHierarchy(); }, 10));
+  loop().RunFor(1);
+  const engine::Rect r = engine::ui::RectTransform::WorldRectOf(banner), screen = engine::ui::Canvas::ScreenRect();
+  auto shot = [&] {
+    loop().RunFrames(2);
+    return engine::ScreenCapture::CaptureScreenshotAsImage();
+  };
+  const engine::Image before = shot();
+  ASSERT_NE(OpenFromHome(), nullptr);
+  loop().RunFor(1);
+  const engine::Image after = shot();
+  ASSERT_EQ(before.width(), after.width());
+  const float sx = static_cast<float>(before.width()) / screen.width, sy = static_cast<float>(before.height()) / screen.height;
+  const engine::Color32 ground{27, 30, 39, 255};
+  auto near = [](engine::Color32 a, engine::Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) <= 24; };
+  // The banner's own pixels (those that are not the page ground's colour) before, and how
+  // many of them the screen still shows with the device page open.
+  int bannerPixels = 0, stillSeen = 0;
+  for (float y = r.y + 4; y < r.y + r.height - 4; y += 6)
+    for (float x = r.x + 4; x < r.x + r.width - 4; x += 6) {
+      const int px = static_cast<int>((x - screen.x) * sx), py = static_cast<int>((screen.y + screen.height - y) * sy);
+      if (px < 0 || py < 0 || px >= before.width() || py >= before.height()) continue;
+      const engine::Color32 a = before.GetPixel(px, py);
+      if (near(a, ground)) continue;
+      ++bannerPixels;
+      stillSeen += after.GetPixel(px, py) == a;
+    }
+  ASSERT_GT(bannerPixels, 500);
+  EXPECT_LT(stillSeen * 20, bannerPixels) << stillSeen << " of " << bannerPixels << " banner pixels still seen";
+}
+
 TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   testing::TempDataDir dir;
   const bool hadPermissions = engine::PluginRegistry::Has(engine::SimPermissions::kClassName);

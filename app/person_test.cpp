@@ -45,6 +45,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/render/LayoutCheck.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
@@ -110,6 +111,12 @@ bool OnScreen(const GameObject* go) {
   return c.x >= 0 && c.y >= 0 && c.x < screen.width && c.y < screen.height;
 }
 
+// The window's picture shows `go`: the pixels of its place differ from the ground around it.
+bool ShownOnWindow(const GameObject* go) {
+  engine::Image frame = engine::ScreenCapture::CaptureScreenshotAsImage();
+  return !frame.Empty() && engine::render::LayoutCheck::ShowsItself(frame, go);
+}
+
 // One thing the person does once its page is up: a tap on what `target` names, or, for keys,
 // `act` once `ready` holds. A step with `optional` set is passed over once `optional` holds
 // (a page the app shows only in some states, e.g. the welcome page after a remembered login).
@@ -161,7 +168,8 @@ class Person : public engine::Component {
       gaveUpAt = s.name;
       if (s.target) {
         GameObject* go = s.target();
-        why = !go ? "not there" : !OnScreen(go) ? "off the screen" : EventSystem::WhyNotClickable(go);
+        why = !go ? "not there" : !OnScreen(go) ? "off the screen" : !ShownOnWindow(go) ? "the window shows nothing there"
+                                                                     : EventSystem::WhyNotClickable(go);
       }
       CloseWindow();
       return;
@@ -171,9 +179,10 @@ class Person : public engine::Component {
     if (s.until && taps_ > 0 && now - lastTap_ < std::chrono::seconds(2)) return;
     if (s.target) {
       GameObject* go = s.target();
-      // As eyes would: the target is on the screen, nothing covers it, and it stands still
-      // (no tween moving it) for a few frames.
-      if (!go || !OnScreen(go) || !EventSystem::WhyNotClickable(go).empty()) {
+      // As eyes would: the target is on the screen, nothing covers it, the window shows it (its
+      // place differs from the ground around it), and it stands still (no tween moving it) for
+      // a few frames.
+      if (!go || !OnScreen(go) || !EventSystem::WhyNotClickable(go).empty() || !ShownOnWindow(go)) {
         still_ = 0;
         return;
       }

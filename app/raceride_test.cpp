@@ -28,6 +28,7 @@
 #include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
+#include "ride/bike/NumberCardController.h"
 #include "ride/driver/BikeManager.h"
 #include "devices/bridge/BLEBridge.h"
 #include "ride/gates/RaceGates.h"
@@ -191,7 +192,18 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
       return std::count_if(boxes.begin(), boxes.end(), [&](const auto& b) { return p && b.picture == p; });
     };
     EXPECT_EQ(showing(mainTex("Ad_Ground")), 1);
-    EXPECT_EQ(showing(mainTex("Ad_Roll")), 2);
+    // The two roll banners, and the world's advert board beside the road in the same material.
+    EXPECT_EQ(showing(mainTex("Ad_Roll")), 3);
+    // The rider wears the race number card: a plate with the number on the rider's back.
+    auto* card = bm->primaryBike->gameObject()->GetComponent<NumberCardController>();
+    ASSERT_TRUE(card && card->loaded);
+    EXPECT_EQ(card->text, em->numberCards[bm->user.id]);
+    EXPECT_FALSE(card->text.empty());
+    auto* plate = card->card->GetComponent<NumberCardResource>();
+    ASSERT_NE(plate, nullptr);
+    auto shown = std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.picture && b.picture == plate->Picture(); });
+    ASSERT_NE(shown, boxes.end());
+    EXPECT_LT(engine::Vector3::Distance(shown->centre, bm->primaryBike->transform().Position()), 1.5f);
     ASSERT_TRUE(SceneRaceShow::backdropPicture);
     EXPECT_EQ(SceneRaceShow::backdropPicture(), mainTex("Ad_Podium"));
   }

@@ -53,6 +53,7 @@
 #include "rooms/RoomRoomUI.h"
 #include "rooms/RoomSettingUI.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingSetting.h"
 #include "workouts/model/TrainingMan.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
@@ -168,6 +169,14 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
   BikeManager* bm = BikeManager::manager;
   EXPECT_EQ(bm->matchType, MatchType::DateRidingMatch);
+  // A room held at no shop: no shop badge on the settings bar.
+  {
+    loop.RunFrames(3);
+    auto* bar = GameUIControl::instance ? GameUIControl::instance->gameObject()->GetComponentInChildren<RidingSetting>(true)
+                                        : nullptr;
+    ASSERT_TRUE(bar && bar->tiyandianObj);
+    EXPECT_FALSE(bar->tiyandianObj->activeSelf());
+  }
 
   // The scripted member rides beside; a heartbeat goes at once and every 30 s.
   {
@@ -301,6 +310,7 @@ TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
   const uint32_t me = services.RiderId();
   server->options().workoutId = LocalWorkoutFixture::kWorkoutId;
   server->options().voiceNode = services.Voice().Node();
+  server->options().shopName = "Velo Hall";  // the room is held at a shop
   const int no = server->CreateRoom(me, 12, "Morning spin", "2580", 1, 1, 8, LocalWorkoutFixture::kWorkoutId);
   server->AddMember(no, 2001, true);
   rooms->ClickRoomHall(no);
@@ -320,6 +330,11 @@ TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
   ASSERT_TRUE(loop.RunUntil([] { return GameUIControl::instance && GameUIControl::instance->dateridingWorkoutUI; }, 20));
   auto* panel = GameUIControl::instance->dateridingWorkoutUI->GetComponent<DateRidingWorkoutUI>();
   ASSERT_NE(panel, nullptr);
+  // The settings bar names the shop.
+  auto* bar = GameUIControl::instance->gameObject()->GetComponentInChildren<RidingSetting>(true);
+  ASSERT_TRUE(bar && bar->tiyandianObj);
+  ASSERT_TRUE(loop.RunUntil([&] { return bar->tiyandianObj->activeInHierarchy(); }, 5));
+  EXPECT_EQ(bar->tiyandianText->text, "Velo Hall");
   const std::string voiceRoom = rooms->VoiceRoomId();
   ASSERT_TRUE(loop.RunUntil(
       [&] { return services.Voice().Room()->RoleOf(voiceRoom, std::to_string(me)) == 1; }, 10));

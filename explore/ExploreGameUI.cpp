@@ -59,6 +59,28 @@ void LegTipAnim::PlayEncourageAnim() {
   })->SetLink(go);
 }
 
+namespace {
+// A figure of a stage panel: its caption on the left half of the row and the value (returned)
+// on the right half, at `y` from the panel's centre.
+engine::ui::Text* Captioned(engine::GameObject* panel, const std::string& name, const std::string& caption, float y) {
+  engine::ui::Text* c = Label(panel, name + "Caption", {-95, y}, {190, 36});
+  c->text = caption;
+  c->fontSize = 18;
+  c->color = {0.78f, 0.8f, 0.85f, 1};
+  c->alignment = engine::ui::TextAnchor::MiddleLeft;
+  engine::ui::Text* v = Label(panel, name, {95, y}, {190, 36});
+  v->fontSize = 24;
+  v->color = engine::Color::White();
+  v->alignment = engine::ui::TextAnchor::MiddleRight;
+  return v;
+}
+
+// The dark ground of a stage panel, so that its figures read over the sky.
+void Plate(engine::GameObject* panel, engine::Vector2 size) {
+  Picture(panel, "plate", {0, 0}, size)->color = {0.06f, 0.07f, 0.1f, 0.72f};
+}
+}  // namespace
+
 void ExploreGameUI::Build() {
   engine::GameObject* go = gameObject();
   ReadyTipObj = Group(go, "ReadyTipObj", {0, 300}, {500, 60});
@@ -66,21 +88,24 @@ void ExploreGameUI::Build() {
   readyDistanceText = Label(ReadyTipObj, "readyDistanceText", {200, 0}, {100, 40});
   challengeingObj = Group(go, "challengeingObj", {-700, 200}, {400, 200});
   challengeingPanelObj = Group(challengeingObj, "challengeingPanelObj", {0, 0}, {kPanelWidth, 200});
-  targetTimeText = Label(challengeingObj, "targetTimeText", {0, 60});
-  usedTimeingText = Label(challengeingObj, "usedTimeingText", {0, 20});
-  remainDistanceText = Label(challengeingObj, "remainDistanceText", {0, -20});
+  Plate(challengeingPanelObj, {kPanelWidth, 200});
+  targetTimeText = Captioned(challengeingObj, "targetTimeText", "Target time", 60);
+  usedTimeingText = Captioned(challengeingObj, "usedTimeingText", "Time", 20);
+  remainDistanceText = Captioned(challengeingObj, "remainDistanceText", "To the stage's end", -20);
   startSlider = Group(challengeingObj, "startSlider", {0, -60}, {300, 16})->AddComponent<engine::ui::Slider>();
   challengeSuccessObj = Group(go, "challengeSuccessObj", {-700, 200}, {400, 240});
   challengeSuccessPanelObj = Group(challengeSuccessObj, "challengeSuccessPanelObj", {0, 0}, {kPanelWidth, 240});
-  ranksucceedText = Label(challengeSuccessObj, "ranksucceedText", {0, 80});
-  usedTimeSucceedText = Label(challengeSuccessObj, "usedTimeSucceedText", {0, 40});
-  historyBestTimeText = Label(challengeSuccessObj, "historyBestTimeText", {0, 0});
+  Plate(challengeSuccessPanelObj, {kPanelWidth, 240});
+  ranksucceedText = Captioned(challengeSuccessObj, "ranksucceedText", "Rank", 80);
+  usedTimeSucceedText = Captioned(challengeSuccessObj, "usedTimeSucceedText", "Time", 40);
+  historyBestTimeText = Captioned(challengeSuccessObj, "historyBestTimeText", "Best", 0);
   newRecordImage = Group(challengeSuccessObj, "newRecordImage", {150, 80}, {40, 40});
   rankSucceedButton = Press(challengeSuccessObj, "rankSucceedButton", {0, -80}, {160, 50}, "RANK");
   challengeFailObj = Group(go, "challengeFailObj", {-700, 200}, {400, 240});
   challengeFailPanelObj = Group(challengeFailObj, "challengeFailPanelObj", {0, 0}, {kPanelWidth, 240});
-  rankFailText = Label(challengeFailObj, "rankFailText", {0, 80});
-  bestTimeText = Label(challengeFailObj, "bestTimeText", {0, 40});
+  Plate(challengeFailPanelObj, {kPanelWidth, 240});
+  rankFailText = Captioned(challengeFailObj, "rankFailText", "Rank", 80);
+  bestTimeText = Captioned(challengeFailObj, "bestTimeText", "Best", 40);
   failSlider = Group(challengeFailObj, "failSlider", {0, 0}, {300, 16})->AddComponent<engine::ui::Slider>();
   rankFailButton = Press(challengeFailObj, "rankFailButton", {0, -80}, {160, 50}, "RANK");
   legTipObj = Group(go, "legTipObj", {0, 380}, {400, 60});

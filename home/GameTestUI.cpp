@@ -21,15 +21,21 @@ void GameTestUI::Awake() {
   tg1->allowSwitchOff = tg2->allowSwitchOff = true;
   const char* difficulties[] = {"Easy", "Moderate", "Hard"};
   const char* tags[] = {"Fat burning", "Endurance", "Strength"};
+  // A choice: its plate and word, and the lime bar under the word exactly while it is chosen.
+  auto choice = [](engine::GameObject* group, const std::string& name, float x, const char* word) {
+    auto* c = HomeKit::MakeRect(group, name, {x, 0}, {260, 80});
+    HomeKit::MakeImage(c, "bg", {0, 0}, {260, 80}, HomeKit::HexColor("#252935"))->raycastTarget = true;
+    HomeKit::MakeText(c, "Label", {0, 0}, {260, 80}, HomeKit::Text(word));
+    auto* mark = HomeKit::MakeImage(c, "selected", {0, -34}, {260, 8}, HomeKit::HexColor("#C0FF35"));
+    mark->raycastTarget = false;
+    auto* toggle = c->AddComponent<engine::ui::Toggle>();
+    toggle->graphic = mark;
+    mark->SetEnabled(false);
+    return toggle;
+  };
   for (int i = 0; i < 3; ++i) {
-    auto* a = HomeKit::MakeRect(g1, "difficulty" + std::to_string(i), {-300.0f + 300.0f * i, 0}, {260, 80});
-    HomeKit::MakeImage(a, "bg", {0, 0}, {260, 80}, HomeKit::HexColor("#252935"))->raycastTarget = true;
-    HomeKit::MakeText(a, "Label", {0, 0}, {260, 80}, HomeKit::Text(difficulties[i]));
-    toggles1.push_back(a->AddComponent<engine::ui::Toggle>());
-    auto* b = HomeKit::MakeRect(g2, "tag" + std::to_string(i), {-300.0f + 300.0f * i, 0}, {260, 80});
-    HomeKit::MakeImage(b, "bg", {0, 0}, {260, 80}, HomeKit::HexColor("#252935"))->raycastTarget = true;
-    HomeKit::MakeText(b, "Label", {0, 0}, {260, 80}, HomeKit::Text(tags[i]));
-    toggles2.push_back(b->AddComponent<engine::ui::Toggle>());
+    toggles1.push_back(choice(g1, "difficulty" + std::to_string(i), -300.0f + 300.0f * i, difficulties[i]));
+    toggles2.push_back(choice(g2, "tag" + std::to_string(i), -300.0f + 300.0f * i, tags[i]));
   }
   commitBtn = HomeKit::MakeButton(go, "commitBtn", {0, -250}, {320, 72}, HomeKit::Text("SUBMIT"));
 }

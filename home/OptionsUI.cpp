@@ -17,6 +17,11 @@ namespace quorin {
 OptionsUI* OptionsUI::Create(engine::GameObject* parent) {
   auto* go = HomeKit::MakeRect(parent, "OptionsUI", {-700, 0}, {520, 1080});
   engine::ui::RectTransform::Of(go)->overlay = true;  // the side menu slides over the home page
+  // The home page beside the open drawer is dimmed, and takes no tap while it is open: the
+  // dimmer is wide enough to cover the screen wherever the drawer slides.
+  auto* dim = HomeKit::MakeImage(go, "dim", {0, 0}, {1920 * 3, 1080 * 3}, {0, 0, 0, 0.6f});
+  dim->raycastTarget = true;
+  engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
   HomeKit::MakeImage(go, "bg", {0, 0}, {520, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
   auto* menu = go->AddComponent<OptionsUI>();
   auto* anim = go->AddComponent<OptionsAnim>();

@@ -41,7 +41,9 @@ void SoonStartItem::ShowTime() {
                                          : "The group practice you signed up for will begin in");
   const std::string duration = GetI18NTimeStr(data.time);
   const auto at = format.find("{0}");
-  tipMsg->SetText(at == std::string::npos ? format + duration : format.replace(at, 3, duration));
+  // A text without the slot takes the time after it, a word of its own.
+  const bool spaced = format.empty() || format.back() == ' ';
+  tipMsg->SetText(at == std::string::npos ? format + (spaced ? "" : " ") + duration : format.replace(at, 3, duration));
 }
 
 void SoonStartItem::SetContent(const api::OrderActivityItem& info, bool showUnderline) {

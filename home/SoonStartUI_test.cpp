@@ -51,8 +51,8 @@ TEST_F(SoonStartTest, RowsShowTheirStartAndReuseTheirViews) {
   Fill({{0, "Race", "41", 0}, {1, "Practice", "42", 3660}, {0, "Later", "43", 59}});
   ASSERT_EQ(strip->items.size(), 3u);
   EXPECT_EQ(strip->items[0]->tipMsg->text, "The competition you signed up for has started");
-  EXPECT_EQ(strip->items[1]->tipMsg->text, "The group practice you signed up for will begin in1hour1min");
-  EXPECT_EQ(strip->items[2]->tipMsg->text, "The competition you signed up for will begin in59second");
+  EXPECT_EQ(strip->items[1]->tipMsg->text, "The group practice you signed up for will begin in 1hour1min");
+  EXPECT_EQ(strip->items[2]->tipMsg->text, "The competition you signed up for will begin in 59second");
   EXPECT_TRUE(strip->items[0]->underline->activeSelf());
   EXPECT_TRUE(strip->items[1]->underline->activeSelf());
   EXPECT_FALSE(strip->items[2]->underline->activeSelf());  // none under the last

@@ -24,8 +24,11 @@ json FixtureScenery() {
   plane["points"] = json::array({json::array({0, 120, -300}), json::array({500, 120, -300}),
                                  json::array({500, 120, 300}), json::array({0, 120, 300})});
   json boards = json::array();
-  boards.push_back({{"name", "Board_1"}, {"at", json::array({12, 0, 30})}, {"texture", "advert_fixture_1"}});
-  boards.push_back({{"name", "Board_2"}, {"at", json::array({12, 0, -30})}, {"texture", "advert_fixture_2"}});
+  // The boards beside the road face it and show the sponsor's roll and arch pictures.
+  boards.push_back({{"name", "Board_1"}, {"at", json::array({12, 0, 30})}, {"texture", "Ad_Roll"},
+                    {"facing", json::array({-1, 0, 0})}});
+  boards.push_back({{"name", "Board_2"}, {"at", json::array({12, 0, -30})}, {"texture", "Ad_Arch"},
+                    {"facing", json::array({-1, 0, 0})}});
   json land = json::object();
   land["baseX"] = kFixtureLandBaseX;
   land["baseY"] = kFixtureLandBaseZ;
@@ -50,6 +53,19 @@ json FixtureScenery() {
   scenery["land"] = land;
   scenery["roads"] = roads;
   scenery["streamed"] = streamed;
+  scenery["turning"] = json::array({json::object({{"at", json::array({-22, 0, 70})}, {"speed", 40}}),
+                                    json::object({{"at", json::array({22, 0, 120})}, {"speed", 60}, {"whileSeen", true}})});
+  scenery["billboards"] = json::array(
+      {json::object({{"at", json::array({-15, 3.5, 95})}, {"size", json::array({5, 3})}, {"picture", kFixtureBillboard}})});
+  scenery["flags"] = json::array({json::object({{"at", json::array({9, 0, 12})}, {"colour", json::array({0.15, 0.35, 0.85})}}),
+                                  json::object({{"at", json::array({-9, 0, 12})}, {"colour", json::array({0.1, 0.6, 0.3})}})});
+  scenery["scrolling"] = json::array({json::object({{"at", json::array({-13, 2.5, 45})},
+                                                    {"size", json::array({8, 1.2})},
+                                                    {"picture", kFixtureBanner},
+                                                    {"speed", 0.2},
+                                                    {"direction", false},
+                                                    {"facing", json::array({1, 0, 0})}})});
+  scenery["holders"] = kFixtureMenus;
   json description = json::object();
   description["scenery"] = scenery;
   return description;
@@ -85,6 +101,30 @@ std::vector<std::pair<std::string, std::string>> FixtureRoadMaterials() {
                            "J_chengshi_eluanshi_D.mat", "J_chengshi_eluanshi_H_D.mat"})
     out.push_back({std::string("Assets/quorincommon/RoadMat/") + name, std::string("road material ") + name});
   return out;
+}
+
+void RegisterFixtureSceneryAssets() {
+  // The billboard: a white panel with a blue frame and a green band; the banner: blue and white
+  // stripes across it, so that its scrolling shows.
+  engine::Image board(64, 40, {245, 245, 240, 255}), banner(64, 16, {40, 90, 200, 255});
+  for (int y = 0; y < board.height(); ++y)
+    for (int x = 0; x < board.width(); ++x) {
+      bool frame = x < 4 || y < 4 || x >= board.width() - 4 || y >= board.height() - 4;
+      if (frame) board.SetPixel(x, y, {30, 70, 170, 255});
+      else if (y > 16 && y < 26) board.SetPixel(x, y, {40, 150, 80, 255});
+    }
+  for (int y = 0; y < banner.height(); ++y)
+    for (int x = 0; x < banner.width(); ++x)
+      if ((x / 8) % 2) banner.SetPixel(x, y, {240, 240, 240, 255});
+  Resources::SetSprite(std::string("Image/") + kFixtureBillboard,
+                       engine::Sprite::Create(std::make_shared<engine::Texture2D>(std::move(board), kFixtureBillboard)));
+  Resources::SetSprite(std::string("Image/") + kFixtureBanner,
+                       engine::Sprite::Create(std::make_shared<engine::Texture2D>(std::move(banner), kFixtureBanner)));
+  json menus = json::array();
+  for (const char* name : {"Bike", "Helmet", "Jersey"})
+    menus.push_back({{"m_Id", name}, {"m_type", "equip"}, {"m_name", name}, {"m_icon", std::string("Icons/") + name},
+                     {"m_mesh", ""}, {"m_material", ""}, {"m_texture", ""}});
+  Resources::SetText(kFixtureMenus, json{{"menus", menus}}.dump());
 }
 
 void RegisterFixtureLandBlocks() {

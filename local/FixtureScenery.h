@@ -1,7 +1,8 @@
 // The fixture world's scenery: the description its terrain template carries (an aeroplane
-// circuit, beacons, the sky object, two advert boards, the land block grid, the road meshes and
-// the streamed blocks with their load square), the streamed-terrain list with its block
-// templates, the road materials, and the land blocks as built-in resources.
+// circuit, beacons, the sky object, two advert boards, the land block grid, the road meshes,
+// the streamed blocks with their load square, turning vanes, a billboard, flags, a scrolling
+// banner and the menu asset), the streamed-terrain list with its block templates, the road
+// materials, and the land blocks, pictures and menu asset as built-in resources.
 //
 //   b.Add(base + "Terrain.prefab", FixtureScenery().dump());
 //   assets.SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
@@ -26,6 +27,11 @@ inline constexpr int kFixtureLandColumns = 8, kFixtureLandRows = 8;
 inline constexpr float kFixtureStreamedX0 = -600, kFixtureStreamedZ0 = -800, kFixtureStreamedBlock = 400;
 inline constexpr int kFixtureStreamedCount = 5;
 
+// The pictures of the billboard and the scrolling banner, and the menu asset the scene logs.
+inline constexpr const char* kFixtureBillboard = "scenery_billboard";
+inline constexpr const char* kFixtureBanner = "scenery_banner";
+inline constexpr const char* kFixtureMenus = "resource";
+
 nlohmann::json FixtureScenery();
 // "name x z width depth" a line, for the catalogue's "Terrain".
 std::string FixtureStreamedTerrain();
@@ -36,5 +42,7 @@ std::vector<std::pair<std::string, std::string>> FixtureRoadMaterials();
 // Registers "SceneBlocks/DX_nnnn" for every block of the land grid: an object at the block's
 // middle (map terms) named after its resource.
 void RegisterFixtureLandBlocks();
+// Registers the billboard's and the banner's pictures and the menu asset as built-in resources.
+void RegisterFixtureSceneryAssets();
 
 }  // namespace quorin::app

@@ -172,6 +172,8 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
     // The item's icon, as the app's art.
     b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), SpriteTable::DrawEquipIcon(i.rid, i.type).EncodeToPNG());
   }
+  // The race number card the bikes of organised races carry.
+  b.Add("Assets/_AB/NumberCard/_Items/RNC_BASIC_01.prefab", json{{"model", "number card"}}.dump());
 }
 
 }  // namespace quorin::app

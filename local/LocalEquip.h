@@ -43,7 +43,7 @@ struct LocalEquipFixture {
 // after each apply (the account keeps them in its profile).
 void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                      std::function<void(const nlohmann::json& worn)> onWorn);
-// Adds the accessory bundle ("Assets/_AB/Accessory/_Items/<rid>.prefab").
+// Adds the accessory bundle ("Assets/_AB/Accessory/_Items/<rid>.prefab") with the race number card.
 void AddLocalEquipAssets(engine::AssetBuilder& b);
 
 }  // namespace quorin::app

@@ -240,6 +240,7 @@ bool LocalServices::BuildWorld(std::string* error) {
   // The streamed blocks of the catalogue's terrain list, and the land blocks the app carries.
   assets_->SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
   RegisterFixtureLandBlocks();
+  RegisterFixtureSceneryAssets();
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomeKit.h"
 #include "net/api/RoomMessages.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
@@ -12,6 +14,7 @@
 #include "shell/UIManager.h"
 
 namespace quorin {
+
 
 int64_t RoomHallUI::NowS() { return RoomManager::NowMs() / 1000; }
 
@@ -27,19 +30,21 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RoomHallUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
-  p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {630, -500}, {200, 60}, "").first;
-  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {420, -500}, {200, 60}, "").first;
+  PageGround::MakeGround(g);
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, HomeKit::Text("Create room")).first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, HomeKit::Text("Join by code")).first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
-  p->back = DialogKit::MakeButton(g, "back", {-880, -500}, {100, 60}, "").first;
-  p->refresh = DialogKit::MakeButton(g, "refresh", {880, -500}, {80, 60}, "").first;
-  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {880, -500}, {80, 60});
+  p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
+  p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, HomeKit::Text("Refresh")).first;
+  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {860, 470}, {100, 60});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
+  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, HomeKit::Text("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, 50}, {1600, 800});
-  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, -420}, {600, 50});
+  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   // The tab highlight behind the active tab.
   p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
@@ -48,10 +53,11 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->switchAnim->toggleBg->gameObject()->SetSiblingIndex(0);  // drawn under the tabs' captions
   p->switchAnim->InitUI();
   // Help.
-  p->ask = DialogKit::MakeButton(g, "ask", {780, -500}, {80, 60}, "?").first;
+  p->ask = DialogKit::MakeButton(g, "ask", {740, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
+  PageGround::MakePopup(p->askAlert, {900, 700});
   DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, "RoomHallHelp");
-  p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, -320}, {60, 60}, "").first;
+  p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, 320}, {60, 60}, "X").first;
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] {
     p->askAlert->SetActive(true);

@@ -9,7 +9,9 @@
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomeKit.h"
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/RequestUrl.h"
@@ -78,37 +80,42 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RoomUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RoomRoomUI>();
+  PageGround::MakeGround(g);
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
-  p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, -500}, {100, 60}, "").first;
-  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, -500}, {500, 60});
-  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, -500}, {100, 60}, "").first;
-  p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -430}, {500, 40});
-  p->routeText = DialogKit::MakeText(v, "routeText", {-600, -370}, {800, 40});
-  p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
-  p->tipText = DialogKit::MakeText(v, "tipText", {0, 420}, {1200, 40});
+  p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
+  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 430}, {500, 40});
+  p->routeText = DialogKit::MakeText(v, "routeText", {-600, 370}, {800, 40});
+  p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
+  p->tipText = DialogKit::MakeText(v, "tipText", {0, -420}, {1200, 40});
   p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   p->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
-  p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, 480}, {200, 70}, "").first;
-  p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, 480}, {200, 70}, "").first;
-  p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, 480}, {200, 70});
-  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, 480}, {80, 80}, "").first;
-  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, 480}, {80, 80}, "").first;
+  p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, HomeKit::Text("Invite")).first;
+  p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
+  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
+  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
   auto* pad = DialogKit::MakeRect(g, "RoomPasswordUI", {0, 0}, {800, 900});
+  PageGround::MakePopup(pad, {800, 900});
   p->passwordUI = pad->AddComponent<RoomPasswordUI>();
   auto* k = p->passwordUI;
   for (int i = 0; i < 10; ++i) {
-    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-300.0f + 70.0f * i, 100}, {60, 60},
+    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-315.0f + 70.0f * i, -100}, {60, 60},
                                     std::to_string(i)).first;
     b->onClick.AddListener([k, i] { k->InputNum(i); });
     k->numButs.push_back(b);
   }
-  for (int i = 0; i < 4; ++i)
-    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, -100}, {80, 80}));
-  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, -400}, {60, 60}, "").first;
-  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-200, 250}, {120, 60}, "").first;
-  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {0, 250}, {120, 60}, "").first;
-  k->joinBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {200, 250}, {120, 60}, "").first;
+  // The code's four places, each on its own box.
+  for (int i = 0; i < 4; ++i) {
+    DialogKit::MakeImage(pad, "showBox" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, {0.23f, 0.25f, 0.31f, 1});
+    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, "", 36));
+  }
+  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 400}, {60, 60}, "X").first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-200, -250}, {120, 60}, HomeKit::Text("Delete")).first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {0, -250}, {120, 60}, HomeKit::Text("Clear")).first;
+  k->joinBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {200, -250}, {120, 60}, HomeKit::Text("Join")).first;
   k->closeBtn->onClick.AddListener([] {
     if (RoomManager* rooms = RoomManager::Instance()) rooms->DissolveRoom();
   });

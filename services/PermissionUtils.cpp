@@ -1,6 +1,7 @@
 #include "services/PermissionUtils.h"
 
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -69,6 +70,21 @@ bool PermissionUtils::RequestPermission(PermissionType type) {
   engine::Log::Info("state:", PermissionStateName(state));
   return state == PermissionState::Allow;
 }
+
+namespace {
+// Starts the system's question for `permission` when it is missing; its answer is not awaited.
+void AskIfMissing(const char* permission) {
+  if (PermissionsState::Check(permission)) return;
+  engine::MainLoop::Post([permission] {
+    engine::Log::Info("[Permission] asked for ", permission, ": ", PermissionStateName(PermissionsState::Request(permission)));
+  });
+}
+}  // namespace
+
+void PermissionUtils::CheckBLEPermission() { AskIfMissing(PermissionsState::kFineLocation); }
+void PermissionUtils::CheckMicrophonePermission() { AskIfMissing(PermissionsState::kMicrophone); }
+void PermissionUtils::CheckExternalStorageWritePermission() { AskIfMissing(PermissionsState::kWritePhoto); }
+bool PermissionUtils::CheckHaveUnaut() { return !PermissionsState::Check(PermissionsState::kFineLocation); }
 
 void PermissionUtils::OpenSettingTip(PermissionType type) {
   SetDic();

@@ -40,6 +40,14 @@ class PermissionUtils {
   static void SaveImageToGallery(std::string bytes, std::string filename, bool isShowSaveTip = true);
   // The saving routine itself.
   static engine::Task<void> SaveImageTask(std::string bytes, std::string filename, bool isShowSaveTip);
+  // Direct requests without the app's dialogs or markers: when the permission is missing, the
+  // system's question is started (asked on the next frame) and the call returns at once,
+  // without its answer.
+  static void CheckBLEPermission();         // fine location
+  static void CheckMicrophonePermission();  // the microphone
+  static void CheckExternalStorageWritePermission();
+  // True while fine location is not granted.
+  static bool CheckHaveUnaut();
   // The marker key of a type ("" outside the four).
   static std::string MarkerOf(PermissionType type);
 };

@@ -193,6 +193,39 @@ TEST_F(PermissionUtilsTest, SavingPicturesToTheGallery) {
 // A location grant given on the device page outlives the app's start when the platform keeps
 // its grants (a person's app): the next start scans without a dialog. Kept nowhere, the next
 // start finds the marker and can only point to the settings.
+// The direct requests ask the system only for a missing permission, without the app's dialog
+// or marker, and return before the question is asked (it goes on the next frame).
+TEST_F(PermissionUtilsTest, DirectRequestsStartTheSystemsQuestionOnlyWhenMissing) {
+  using SP = engine::SimPermissions;
+  struct Case {
+    const char* permission;
+    void (*request)();
+  };
+  const Case cases[] = {{"android.permission.ACCESS_FINE_LOCATION", PermissionUtils::CheckBLEPermission},
+                        {kMic, PermissionUtils::CheckMicrophonePermission},
+                        {"android.permission.WRITE_EXTERNAL_STORAGE", PermissionUtils::CheckExternalStorageWritePermission}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.permission);
+    SP::SetAnswer(c.permission, Answer::Allow);
+    c.request();
+    EXPECT_EQ(SP::Questions(c.permission), 0);  // not waited for
+    loop().RunFrames(1);
+    EXPECT_EQ(SP::Questions(c.permission), 1);
+    EXPECT_TRUE(PermissionsState::Check(c.permission));
+    // Granted now: nothing more is asked.
+    c.request();
+    loop().RunFrames(1);
+    EXPECT_EQ(SP::Questions(c.permission), 1);
+    EXPECT_FALSE(alert->IsShown());
+  }
+  // No marker: the dialog flow still explains itself the first time.
+  for (const char* marker : {"Location", "Voice", "Read"}) EXPECT_FALSE(engine::KeyValueStore::Get().HasKey(marker));
+  // Without fine location the rider is "unauthorised".
+  EXPECT_FALSE(PermissionUtils::CheckHaveUnaut());
+  SP::SetGranted("android.permission.ACCESS_FINE_LOCATION", false);
+  EXPECT_TRUE(PermissionUtils::CheckHaveUnaut());
+}
+
 TEST_F(PermissionUtilsTest, ALocationGrantKeptByThePlatformNeedsNoQuestionAtTheNextStart) {
   const std::string kept = (std::filesystem::path(engine::Paths::PersistentDataPath()) / "grants").string();
   PermissionUtils::SetDic();

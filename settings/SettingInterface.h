@@ -7,6 +7,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <utility>
 
 namespace quorin {
 
@@ -15,6 +17,12 @@ class SettingInterface {
   virtual ~SettingInterface() = default;
   // Saves the tab's changes; `succeed` runs once the save succeeded (maybe frames later).
   virtual void SaveSettings(std::function<void()> succeed) = 0;
+  // Saves the tab's changes and answers either way: `succeed` once saved, `failed` with the
+  // reason when nothing was saved. A tab whose save cannot fail only ever succeeds.
+  virtual void SaveSettingsThen(std::function<void()> succeed, std::function<void(const std::string& why)> failed) {
+    (void)failed;
+    SaveSettings(std::move(succeed));
+  }
   // True while a control differs from the stored value.
   virtual bool IsAnythingChanged() = 0;
   // True while the tab's input is valid.

@@ -23,8 +23,25 @@ struct Rows {
   }
 };
 
+// The words a row's title shows for the control it holds (the control's own name when it has
+// none here).
+std::string RowTitle(const std::string& name) {
+  static const std::pair<const char*, const char*> titles[] = {
+      {"graphicsQualitySelect", "GRAPHICS QUALITY"}, {"powerModeSelect", "POWER MODE"},
+      {"ergSelect", "ERG MODE"},                     {"powerCurveSelect", "POWER CURVE"},
+      {"envirVolumeSlider", "GAME SOUND"},           {"volumeSlider", "MUSIC"},
+      {"tipVolumeSlider", "TIPS"},                   {"voiceSlider", "COACH VOICE"},
+      {"videoVoiceSlider", "VIDEO SOUND"},           {"roadIntensionSlider", "ROAD FEEL"},
+      {"subModel", "SIMPLE RIDER MODELS"},           {"dualPower", "DUAL POWER"},
+      {"roadTurn", "ROAD TURNS"},                    {"videoAutoPlay", "VIDEO AUTOPLAY"},
+  };
+  for (auto& [key, title] : titles)
+    if (name == key) return title;
+  return name;
+}
+
 HorizontalSelect* MakeSelect(GameObject* row, const std::string& name) {
-  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, name);
+  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, RowTitle(name));
   auto* go = DialogKit::MakeRect(row, name, {150, 0}, {420, 56});
   auto* select = go->AddComponent<HorizontalSelect>();
   select->leftBtn = DialogKit::MakeButton(go, "leftBtn", {-180, 0}, {50, 50}, "<").first;
@@ -38,7 +55,7 @@ HorizontalSelect* MakeSelect(GameObject* row, const std::string& name) {
 
 template <typename S>
 S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label) {
-  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, name);
+  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, RowTitle(name));
   auto* go = DialogKit::MakeRect(row, name, {120, 0}, {400, 30});
   DialogKit::MakeImage(go, "Background", {0, 0}, {400, 8}, engine::Color{0.3f, 0.33f, 0.38f, 1});
   auto* fill =
@@ -48,6 +65,11 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
   // that width and keeps the bar's 8 of the row's 30.
   slider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
   slider->fillRect->sizeDelta = {0, -22};
+  // The knob at the value, over the bar's end of the fill.
+  auto* handleArea = DialogKit::MakeRect(go, "Handle Slide Area", {0, 0}, {400, 30});
+  auto* knob = DialogKit::MakeImage(handleArea, "Handle", {0, 0}, {24, 24}, engine::Color{0.9f, 0.91f, 0.93f, 1});
+  slider->handleRect = engine::ui::RectTransform::Of(knob->gameObject());
+  slider->handleRect->sizeDelta = {24, -6};  // the slider anchors it to its whole height: 24 of the 30
   slider->SetRange(0, 1);
   *label = DialogKit::MakeText(row, name + "Value", {380, 0}, {80, 40});
   return slider;
@@ -56,7 +78,7 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
 void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on,
               engine::ui::Toggle** off, engine::ui::Button** what = nullptr,
               GameObject** tip = nullptr) {
-  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, name);
+  DialogKit::MakeText(row, "Title", {-300, 0}, {280, 40}, RowTitle(name));
   auto* group = row->AddComponent<engine::ui::ToggleGroup>();
   auto make = [&](const std::string& n, float x, const std::string& label) {
     auto* go = DialogKit::MakeRect(row, n, {x, 0}, {120, 50});

@@ -517,25 +517,32 @@ void SystemSettingsUI::RecoveryData() {
 
 // --- save -----------------------------------------------------------------------------------
 
-void SystemSettingsUI::SaveSettings(std::function<void()> success) {
+void SystemSettingsUI::SaveSettings(std::function<void()> success) { SaveSettingsThen(std::move(success), {}); }
+
+void SystemSettingsUI::SaveSettingsThen(std::function<void()> success, std::function<void(const std::string&)> failed) {
   if (saving_) {
     engine::Log::Info("[Settings] a save is under way");
     return;
   }
   saving_ = true;
-  engine::StartDetached(SaveRoutine(gameObject()->Handle(), std::move(success)));
+  engine::StartDetached(SaveRoutine(gameObject()->Handle(), std::move(success), std::move(failed)));
 }
 
 engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObject> self,
-                                                 std::function<void()> success) {
+                                                 std::function<void()> success,
+                                                 std::function<void(const std::string&)> failed) {
   auto alive = [&self] {
     auto s = self.lock();
     return s && !s->destroyed();
   };
+  auto fail = [this, &failed](const std::string& why) {
+    saving_ = false;
+    if (failed) failed(why);
+  };
   SystemSettingsInfo info = GetCurrentInfo();
   auto* gc = Root();
   if (!gc) {
-    saving_ = false;
+    fail("the app is not up");
     co_return;
   }
   bool roadChanged = info.roadTurnOn != Stored().roadTurnOn;
@@ -561,20 +568,20 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
     if (!received) {
       engine::Log::Info("[Settings] the trainer did not confirm the road feel; nothing saved");
       RecoveryData();
-      saving_ = false;
+      fail("the trainer did not confirm the road feel");
       co_return;
     }
   }
   gc = Root();
   if (!gc) {
-    saving_ = false;
+    fail("the app is not up");
     co_return;
   }
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(info, &error)) {
     // Nothing is applied that the file does not hold.
     engine::Log::Error("[Settings] settings not saved: ", error);
-    saving_ = false;
+    fail(error);
     co_return;
   }
   Toast(I18N::GetText("Save Successful"));

@@ -115,6 +115,7 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   // --- the settings-tab interface ---
   // Starts the save and returns at once; a save asked for while one runs is ignored.
   void SaveSettings(std::function<void()> success) override;
+  void SaveSettingsThen(std::function<void()> success, std::function<void(const std::string& why)> failed) override;
   bool IsAnythingChanged() override;
   bool IsCorrectInput() override { return true; }
   void RecoveryData() override;
@@ -161,7 +162,7 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
  private:
   engine::Task<void> StartRoutine(std::weak_ptr<engine::GameObject> self);
   engine::Task<void> SaveRoutine(std::weak_ptr<engine::GameObject> self,
-                                 std::function<void()> success);
+                                 std::function<void()> success, std::function<void(const std::string&)> failed);
   engine::Task<void> ExportInfoCountDown(std::weak_ptr<engine::GameObject> self, bool isFirst,
                                          uint64_t generation);
   void StartCountDown(bool isFirst);

@@ -336,7 +336,8 @@ TEST_F(SettingsPageTest, RoadFeelSwitchIsSavedOnlyWhenTheTrainerConfirms) {
     roadTurns.clear();
     page->offVornaToggle->SetIsOn(true);
     int successes = 0;
-    page->SaveSettings([&] { ++successes; });
+    std::vector<std::string> failures;
+    page->SaveSettingsThen([&] { ++successes; }, [&](const std::string& why) { failures.push_back(why); });
     EXPECT_TRUE(gc->RoadWait());
     loop().RunFrames(5);
     ASSERT_EQ(roadTurns.size(), 1u);
@@ -348,6 +349,10 @@ TEST_F(SettingsPageTest, RoadFeelSwitchIsSavedOnlyWhenTheTrainerConfirms) {
     pendingRoadTurn(confirmed);
     loop().RunFrames(2);
     EXPECT_EQ(successes, confirmed ? 1 : 0);
+    // Unconfirmed, the save answers with its reason (and only once).
+    EXPECT_EQ(failures, confirmed ? std::vector<std::string>{}
+                                  : std::vector<std::string>{"the trainer did not confirm the road feel"});
+    EXPECT_FALSE(page->Saving());
     EXPECT_EQ(gc->settingsInfo->roadTurnOn, !confirmed);
     EXPECT_EQ(SystemSettingsInfo::ParseSystemInfo()->roadTurnOn, !confirmed);
     EXPECT_EQ(page->onVornaToggle->isOn(), !confirmed);  // unconfirmed: the page is restored

@@ -3,6 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
 #include "shell/Resources.h"
 
 namespace quorin {
@@ -25,6 +30,32 @@ std::string UIPageTypeName(UIPageType type) {
   }
   return "";
 }
+
+namespace {
+// The app's page ground (the dark of the home page's cards and lists).
+constexpr engine::Color kPageGround{27 / 255.f, 30 / 255.f, 39 / 255.f, 1};
+
+bool CoversScreen(const engine::GameObject* go, float alpha) {
+  auto* img = go->GetComponent<engine::ui::Image>();
+  if (!img || !img->enabled() || img->color.a * engine::ui::CanvasGroup::EffectiveAlpha(go) < alpha) return false;
+  const engine::Rect r = engine::ui::RectTransform::WorldRectOf(go), s = engine::ui::Canvas::ScreenRect();
+  return r.x <= s.x + 1 && r.y <= s.y + 1 && r.x + r.width >= s.x + s.width - 1 && r.y + r.height >= s.y + s.height - 1;
+}
+
+// A page covers the screen with its own ground: a page whose template draws neither a ground
+// nor a pop-up's dimmer over the whole screen gets the app's page ground under its content.
+void GiveGround(engine::GameObject* page) {
+  if (!page || CoversScreen(page, 0.5f)) return;
+  for (auto& child : page->children())
+    if (child->activeSelf() && CoversScreen(child.get(), 0.5f)) return;  // its own ground, or a pop-up's dimmer
+  const engine::Rect screen = engine::ui::Canvas::ScreenRect();
+  // Three screens wide and high, about the page's centre: it covers the screen wherever the page's
+  // own rectangle lies, and takes the taps meant for what lies under the page.
+  auto* ground = DialogKit::MakeImage(page, "PageGround", {}, {screen.width * 3, screen.height * 3}, kPageGround);
+  engine::ui::RectTransform::Of(ground->gameObject())->overlay = true;
+  ground->gameObject()->SetSiblingIndex(0);
+}
+}  // namespace
 
 void UIManager::Awake() {
   if (instance && instance != this) {
@@ -100,6 +131,7 @@ void UIManager::ShowPage(UIPageType type, bool closeOther) {
       if (created) {
         if (created->parent() != gameObject()) created->SetParent(gameObject());
         pagesDict_[type] = created;
+        if (type != UIPageType::HomePage) GiveGround(created.get());
       }
     }
   }

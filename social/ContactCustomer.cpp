@@ -6,6 +6,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "foundation/PageGround.h"
 #include "home/HomeKit.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/ImageCache.h"
@@ -133,6 +134,7 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("CommunityUI", parent);
   go->SetActive(false);  // shown (OnEnable) once built
   auto* page = go->AddComponent<CommunityUI>();
+  PageGround::MakeGround(go.get());
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
   page->backBtn = HomeKit::MakeButton(go.get(), "backBtn", {-760, 340}, {80, 50}, "<");

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/PageGround.h"
 #include "foundation/UiUtils.h"
 #include "home/HomeKit.h"
 #include "account/pages/ProfileMessages.h"
@@ -156,9 +157,10 @@ void MyPageUI::Awake() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
+  PageGround::MakeGround(go);
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, "H");
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, HomeKit::Text("Home"));
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 280}, {200, 56});
   followTabBg = HomeKit::MakeRect(followTab->gameObject(), "bg", {0, 0}, {200, 56});
   followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, Text("UserWatch"));

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilText.h"
 #include "home/HomeKit.h"
 #include "net/api/SocialApi.h"
@@ -98,10 +99,11 @@ void UserPageUI::Open(int userId) {
 
 void UserPageUI::Build() {
   engine::GameObject* go = gameObject();
+  PageGround::MakeGround(go);
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
   titleText = HomeKit::MakeText(go, "titleText", {0, 340}, {600, 40});
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, "H");
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, HomeKit::Text("Home"));
   avatarImg = HomeKit::MakeImage(go, "avatarImg", {-600, 200}, {120, 120});
   nameText = HomeKit::MakeText(go, "nameText", {-420, 220}, {300, 40});
   genderImg = HomeKit::MakeImage(go, "genderImg", {-250, 220}, {30, 30});
@@ -302,6 +304,7 @@ UserMainPage* UserMainPage::Create(engine::GameObject* parent) {
   go->SetActive(false);
   auto* page = go->AddComponent<UserMainPage>();
   engine::GameObject* g = go.get();
+  PageGround::MakeGround(g);
   page->nameText = HomeKit::MakeText(g, "nameText", {-400, 250}, {300, 40});
   page->genderText = HomeKit::MakeText(g, "genderText", {-400, 200}, {200, 40});
   page->ageText = HomeKit::MakeText(g, "ageText", {-200, 200}, {200, 40});

@@ -22,7 +22,7 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
             {"password", rider ? r.password : ""},
             {"code", r.code},
             {"ownername", "Rider " + std::to_string(r.owner)},
-            {"shopname", nullptr},
+            {"shopname", options.shopName.empty() ? json(nullptr) : json(options.shopName)},
             {"timestamp", r.timestamp},
             {"room",
              {{"type", r.type},

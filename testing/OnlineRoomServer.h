@@ -38,6 +38,7 @@ class OnlineRoomServer : public RoomServerCore {
     int leastTimeSeconds = 1800;       // a race room's closing time after its start
     int raceDistance = 2000;           // m, a race room's distance
     std::string voiceNode = "127.0.0.1:10001";  // the room rides' voice node
+    std::string shopName;              // the shop a room is held at (empty: none, sent as null)
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the
   // servers' clock in ms (default: the wall clock).

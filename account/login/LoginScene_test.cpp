@@ -1070,5 +1070,33 @@ TEST_F(LoginSceneTest, TheSwitchAccountViewAndTheNodeListTakeATapWhereTheyAreDra
   EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
 }
 
+
+// The form's login button is disabled until both consents are given; a person's tap on it
+// says which one is missing, and the check boxes are taps on what the form draws.
+TEST_F(LoginSceneTest, ATapOnTheDisabledLoginButtonSaysWhichConsentIsMissing) {
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(page->indexLoginUI->loginBtn->Press());
+  auto* form = page->loginAlertUI->accountLoginUI;
+  ASSERT_TRUE(RunUntil([&] { return form->gameObject()->activeInHierarchy(); }));
+  EXPECT_FALSE(form->loginBtn->IsInteractable());
+  auto tapLogin = [&] { engine::ui::EventSystem::ClickAt(engine::ui::EventSystem::CenterOf(form->loginBtn->gameObject())); };
+  tapLogin();
+  EXPECT_TRUE(ToastShows("agreePolicy"));
+  ASSERT_TRUE(Tap(page->loginAlertUI->agreementToggle));
+  EXPECT_TRUE(page->loginAlertUI->agreementToggle->isOn());
+  tapLogin();
+  EXPECT_TRUE(ToastShows("Please confirm below that you are over 14 years old"));
+  ASSERT_TRUE(Tap(page->loginAlertUI->adultToggle));
+  EXPECT_TRUE(form->loginBtn->IsInteractable());
+  // The form's fields say what goes in them while they are empty.
+  auto* hint = dynamic_cast<engine::ui::Text*>(form->passwordInput->placeholder);
+  ASSERT_NE(hint, nullptr);
+  EXPECT_EQ(hint->text, "Password");
+  EXPECT_TRUE(hint->enabled());
+  form->passwordInput->SetText("typed");
+  EXPECT_FALSE(hint->enabled());
+}
+
 }  // namespace
 }  // namespace quorin

@@ -5,6 +5,7 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
+#include "foundation/widgets/DisabledTapReason.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -27,8 +28,8 @@ using LoginWidgets::RowY;
 
 void AccountLoginUI::Awake() {
   // The form in the dialog's upper half; the consents sit under it, the linked sign-ins at the foot.
-  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput");
-  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput");
+  accountInput = LoginWidgets::MakeInput(gameObject(), "accountInput", {}, "E-mail or phone");
+  passwordInput = LoginWidgets::MakeInput(gameObject(), "passwordInput", {}, "Password");
   passwordInput->contentType = engine::ui::ContentType::Password;
   loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
   forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
@@ -63,6 +64,13 @@ void AccountLoginUI::Awake() {
   navigator->targetBtn = loginBtn;
   forgetPasswordBtn->onClick.AddListener([] { LoginData::ChangeAlertPage(LoginAlertType::Find); });
   loginBtn->onClick.AddListener([this] { OnLoginClick(); });
+  // Until both consents are given the button is disabled; a tap on it says which one is missing.
+  auto* reason = loginBtn->gameObject()->AddComponent<DisabledTapReason>();
+  reason->button = loginBtn;
+  reason->why = [] {
+    if (!LoginData::status().agreeProtocal) return LoginWidgets::Toast("agreePolicy");
+    if (!LoginData::status().agreeAdult) LoginWidgets::Toast("Please confirm below that you are over 14 years old");
+  };
   wechatBtn = LoginWidgets::MakeButton(gameObject(), "wechatBtn", "WeChat");
   appleBtn = LoginWidgets::MakeButton(gameObject(), "appleBtn", "Apple");
   At(wechatBtn, {-90, kLinkedRowY});

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -102,6 +103,7 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   page->SetActive(false);
   auto* ui = page->AddComponent<BodyDataUI>();
   auto* go = page.get();
+  PageGround::MakeGround(go);
   ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, "BACK").first;
   ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, "APPLY").first;
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});

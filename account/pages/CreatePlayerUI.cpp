@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
@@ -30,6 +31,7 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   page->SetActive(false);
   auto* ui = page->AddComponent<CreatePlayerUI>();
   auto* go = page.get();
+  PageGround::MakeGround(go);
   ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 460}, {1200, 50});
   auto* step = PersonalInfoUI::Build(go);
   ui->pagesList.push_back(step->gameObject());

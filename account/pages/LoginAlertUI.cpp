@@ -4,6 +4,7 @@
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/FindAccountUI.h"
 #include "account/pages/LoginWidgets.h"
+#include "foundation/DialogKit.h"
 #include "account/pages/RegisterUI.h"
 #include "account/pages/SwitchAccountUI.h"
 #include "engine/Log.h"
@@ -69,9 +70,12 @@ void LoginAlertUI::WireConsentControls(engine::ui::Toggle* agreement, engine::ui
 void LoginAlertUI::Awake() {
   // A tap on the dialog outside its controls closes an open dialling-code list: the closing
   // button lies under everything else, over the whole dialog (and what is behind it).
+  // The dialog dims the login page around it and takes the taps meant for it.
+  auto* dim = DialogKit::MakeImage(gameObject(), "dim", {0, 0}, {1920 * 3, 1080 * 3}, {0, 0, 0, 0.6f});
+  engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
   closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
   engine::ui::RectTransform::Of(closeSelectPhoneBtn->gameObject())->sizeDelta = {800, 600};
-  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 0.96f};
+  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 1};
   switchAccountUI = SwitchAccountUI::Create(gameObject());
   accountLoginUI = AccountLoginUI::Create(gameObject());
   registerUI = RegisterUI::Create(gameObject());

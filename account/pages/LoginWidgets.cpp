@@ -8,16 +8,44 @@
 
 namespace quorin::LoginWidgets {
 
-engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+namespace {
+// The field's ground (a shade lighter than the dialogs'), its frame, and the hint's grey.
+constexpr engine::Color kFieldGround{0.2f, 0.22f, 0.28f, 1}, kHint{0.62f, 0.64f, 0.7f, 1};
+// The check box: a light box, and the dark tick in it while on.
+constexpr engine::Color kBox{0.9f, 0.91f, 0.93f, 1}, kTick{0.106f, 0.118f, 0.153f, 1};
+}  // namespace
+
+engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
+                                  const std::string& placeholder) {
   auto* go = DialogKit::MakeRect(parent, name, pos, {300, 40});
+  // The field a person types in: its ground fills the rectangle (and takes the tap), the text
+  // and the hint sit inside it with a margin.
+  auto* ground = go->AddComponent<engine::ui::Image>();
+  ground->color = kFieldGround;
   auto* input = go->AddComponent<engine::ui::InputField>();
+  input->targetGraphic = ground;
   input->textComponent = DialogKit::MakeText(go, "Text", {0, 0}, {300, 40});
+  input->textComponent->color = engine::Color::White();
+  if (!placeholder.empty()) {
+    auto* hint = DialogKit::MakeText(go, "Placeholder", {0, 0}, {300, 40}, Label(placeholder));
+    hint->color = kHint;
+    input->placeholder = hint;
+  }
   return input;
 }
 
 engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
   auto* go = DialogKit::MakeRect(parent, name, pos, {40, 40});
-  return go->AddComponent<engine::ui::Toggle>();
+  auto* toggle = go->AddComponent<engine::ui::Toggle>();
+  // A check box a person can see: the light box, with the tick drawn in it exactly while on.
+  auto* box = DialogKit::MakeImage(go, "Background", {0, 0}, {28, 28}, kBox);
+  toggle->targetGraphic = box;
+  auto* tick = DialogKit::MakeText(box->gameObject(), "Checkmark", {0, 0}, {28, 28}, "\u2713", 24);
+  tick->color = kTick;
+  tick->fontStyle = engine::ui::FontStyle::Bold;
+  toggle->graphic = tick;
+  tick->SetEnabled(false);
+  return toggle;
 }
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label,

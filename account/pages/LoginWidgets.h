@@ -24,9 +24,11 @@ constexpr float kColumnTop = 180, kRowStep = 60, kPolicyRowY = -90, kAdultRowY =
 // The height of row `i` (0 at the top) of a view's column.
 constexpr float RowY(int i) { return kColumnTop - kRowStep * static_cast<float>(i); }
 
-// An input field child named `name` (with its text component), centred at `pos` of the parent.
-engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
-// A toggle child named `name`, off, centred at `pos`.
+// An input field child named `name`, centred at `pos` of the parent: its field drawn, its text
+// component, and (when given) the hint shown while it is empty (the language text of the key).
+engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {},
+                                  const std::string& placeholder = "");
+// A check box child named `name`, off, centred at `pos`: its box drawn, the tick in it while on.
 engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& name, engine::Vector2 pos = {});
 // A button child named `name` with a label, centred at `pos`.
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label = "",

@@ -6,6 +6,7 @@
 #include "engine/Task.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "net/api/ContentApi.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
@@ -32,6 +33,7 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
   page->SetActive(false);
   auto* ui = page->AddComponent<MyInfoUI>();
   auto* go = page.get();
+  PageGround::MakeGround(go);
   ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, "BACK").first;
   auto* tabs = DialogKit::MakeRect(go, "toggleGroup", {0, 440}, {600, 60});
   ui->toggleGroup = tabs->AddComponent<engine::ui::ToggleGroup>();

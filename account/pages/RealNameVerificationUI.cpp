@@ -8,6 +8,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -73,6 +74,7 @@ RealNameVerificationUI* RealNameVerificationUI::Build(engine::GameObject* parent
   page->SetActive(false);
   auto* ui = page->AddComponent<RealNameVerificationUI>();
   auto* go = page.get();
+  PageGround::MakeShade(go);
   ui->bg = DialogKit::MakeRect(go, "bg", {0, 0}, {900, 600});
   ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {420, 280}, {50, 50}, "X").first;
   ui->contentText = DialogKit::MakeText(go, "contentText", {0, 200}, {800, 80}, "", 16);

@@ -8,6 +8,7 @@
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
+#include "rewards/medals/MedalController.h"
 #include "testing/EventServer.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
@@ -53,6 +54,9 @@
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "series/pages/SeriesEntranceUI.h"
+#include "social/UserPageUI.h"
+#include "foundation/UiUtils.h"
+#include "local/LocalSocial.h"
 
 namespace quorin::app::gallery {
 namespace {
@@ -134,6 +138,23 @@ bool ClickFirstRow(engine::GameObject* page) {
       if (button && button->Click()) return true;
     }
   }
+  return false;
+}
+
+// The medal detail page alone shows a medal the rider has not received yet, as a tap on its
+// cell of the wall chooses it; false when the rider's list holds none.
+bool ChooseLockedMedal() {
+  auto* net = NetworkController::manager;
+  MedalController* mc = MedalController::instance;
+  if (!net || !mc) return false;
+  bool listed = false;
+  net->RequestMedalList([&] { listed = true; });
+  if (!Loop().RunUntil([&] { return listed; }, 10)) return false;
+  for (const api::MedalInfo& m : SocialApi::socialData.medals.medaleInfoList)
+    if (!m.is_has) {
+      mc->currentMedal = m;
+      return true;
+    }
   return false;
 }
 
@@ -321,6 +342,10 @@ bool Home(Gallery& g) {
   g.Take("home-sport-selector", "Home: machine selector", 0.5);
   home->sportTypeBtn->Click();
   for (const PageShot& p : kPages) {
+    if (p.type == UIPageType::MedalDetailsUI && !ChooseLockedMedal()) {
+      g.Fail(p.name, "no locked medal in the rider's list");
+      continue;
+    }
     UIManager::instance->ShowPage(p.type);
     if (!UIManager::instance->GetPage(p.type)) {
       g.Fail(p.name, "the page did not open");
@@ -453,6 +478,16 @@ bool EventPages(Gallery& g) {
   } else {
     g.Fail("medal-wall", "the medal wall did not fill");
   }
+  UIManager::instance->ShowPage(UIPageType::HomePage, true);
+  Loop().RunFrames(2);
+
+  // Another rider's page, as a row of a rank list or a fans list opens it.
+  UiUtils::jumpToUserMainPage(LocalSocialFixture::kFollowedRider);
+  if (Loop().RunUntil([] { return UserPageUI::instance && UserPageUI::instance->gameObject()->activeInHierarchy() &&
+                                  !UserPageUI::instance->nameText->text.empty(); }, 10))
+    g.Take("user-page", "Another rider's page", 1.5);
+  else
+    g.Fail("user-page", "the rider's page did not fill");
   return true;
 }
 

@@ -2,8 +2,9 @@
 // states on the local services, one PNG each in DIR, with DIR/index.html showing them all by
 // name. Each group of pages runs in a process of its own (the app's root state is one per
 // process); the layout check runs on every picture. Exit code 1 when a group could not reach
-// its pages, a picture is missing, or the check found a text out of its box, an image without
-// a picture or overlapping widgets.
+// its pages, a picture is missing, or the check found a fault a person would see (a text out
+// of its box, an image without a picture, overlapping widgets, a page seen through another, an
+// invisible control, an unfilled text, weak contrast) that is not listed in GalleryExceptions.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -21,6 +22,7 @@
 #include "app/AppDisplay.h"
 #include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
+#include "app/gallery/GalleryExceptions.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
@@ -238,11 +240,31 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   loop.RunFrames(2);
   if (seconds > 0) loop.RunFor(seconds);
   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  // Nothing of what lies under a page may be seen through it.
+  engine::render::LayoutCheck::SetPages(IsPage);
+  engine::render::LayoutCheck::SetExceptions(DesignedExceptions());
   std::vector<engine::render::LayoutFinding> findings = engine::render::LayoutCheck::Run();
-  // Listed as notes, not failing: texts of weak contrast and controls of two panels that overlap.
-  std::vector<engine::render::LayoutFinding> notes = engine::render::LayoutCheck::ControlsAcrossPanels();
   if (!shot.Empty())
-    for (auto& f : engine::render::LayoutCheck::Contrast(shot)) notes.push_back(std::move(f));
+    for (auto& f : engine::render::LayoutCheck::Seen(shot)) findings.push_back(std::move(f));
+  // Listed as notes, not failing: controls of two panels that overlap, and the findings of a
+  // picture listed as a known failure while its page is mended.
+  std::vector<engine::render::LayoutFinding> notes = engine::render::LayoutCheck::ControlsAcrossPanels();
+  std::set<engine::render::LayoutFinding::Kind> known;
+  std::erase_if(findings, [&](engine::render::LayoutFinding& f) {
+    if (!FindKnownFailure(name, f.kind)) return false;
+    known.insert(f.kind);
+    f.detail = "known, being mended: " + f.detail;
+    notes.push_back(std::move(f));
+    return true;
+  });
+  for (const KnownFailure& k : KnownFailures())
+    if (name == k.picture && !known.count(k.kind)) {
+      engine::render::LayoutFinding f;
+      f.kind = k.kind;
+      f.path = name;
+      f.detail = "listed as a known failure, but the picture passes now: take it off the list";
+      notes.push_back(std::move(f));
+    }
   Probe(name);
   std::ofstream out(std::filesystem::path(dir_) / (group_ + ".tsv"), std::ios::app);
   std::string file = (std::filesystem::path(dir_) / (name + ".png")).string();

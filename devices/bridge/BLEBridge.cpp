@@ -294,6 +294,12 @@ float BLEBridge::GetSpeed() {
 float BLEBridge::GetCadence() {
   auto d = connectMode_ == ConnectMode::SpinningBike ? bleDevs[ToInt(BLEType::SpinningBike)] : bleDevs[ToInt(BLEType::Cadence)];
   bool ecoBike = Call(hooks.ecology.isConnetedEcologyBike);
+  // On a bicycle whose cadence device is gone (a trainer lost mid-ride), the power source's
+  // crank data stands in while it is connected and has reported a cadence.
+  if (connectMode_ == ConnectMode::Bicycle && d && d->connectStatus != 1 && !ecoBike) {
+    auto source = GetDeviceInfoByUUID(defaulPowerDeviceUUID);
+    if (source && source != d && source->connectStatus == 1 && source->timeStampArray[2] != 0) d = source;
+  }
   if (!d && !ecoBike) return Flush(cadences_);
   float value = ecoBike ? Value(hooks.ecology.cadence) : d->cadence();
   if (d && d->connectStatus != 1 && !ecoBike) return Flush(cadences_);
@@ -610,6 +616,24 @@ void BLEBridge::OnDeviceVersionChange(const std::string& uuid, int hd, const std
 
 // ---------------------------------------------------------------- ride record
 
+namespace {
+
+// A device-information text as the ride record keeps it: its first 10 characters, and only
+// when it is longer than that (a character is a whole UTF-8 sequence, never cut).
+std::optional<std::string> RecordedDeviceText(const std::string& text) {
+  constexpr size_t kKept = 10;
+  size_t chars = 0, cut = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;  // a continuation byte
+    if (chars == kKept) cut = i;
+    ++chars;
+  }
+  if (chars <= kKept) return std::nullopt;
+  return text.substr(0, cut);
+}
+
+}  // namespace
+
 DeviceEventEntry BLEBridge::DeviceEntry(const DeviceStatus& dev, int type) {
   DeviceEventEntry e;
   e.Uuid = dev.UUID;
@@ -619,9 +643,8 @@ DeviceEventEntry BLEBridge::DeviceEntry(const DeviceStatus& dev, int type) {
   e.Transmissiontype = dev.TransmissionType;
   e.Manufactureid = dev.DeducedManu();
   e.Modelnumber = dev.ModelId();
-  // Both texts go into the record whatever their length.
-  e.ManufactunerNameString = dev.ManufacturerNameString();
-  e.ModelNumberString = dev.ModelNumberString();
+  e.ManufactunerNameString = RecordedDeviceText(dev.ManufacturerNameString());
+  e.ModelNumberString = RecordedDeviceText(dev.ModelNumberString());
   e.Sn = dev.SerialNumberString();
   e.Cinfo = static_cast<uint32_t>(dev.GetSupportBits());
   return e;

@@ -108,6 +108,15 @@ TEST_F(BLEBridgeTest, SimulatedDevicesAreFoundConnectedAndReadIntoTheirSlots) {
   EXPECT_EQ(h.GetPower(), 200);
   EXPECT_NEAR(h.GetCadence(), 90, 0.01);  // the trainer's cadence
   EXPECT_FLOAT_EQ(h.GetHeartRate(), 140);
+  // the trainer lost mid-ride: the power meter's crank data carries the cadence on, until
+  // the meter goes too.
+  trainer->connectStatus = 2;
+  h.GetCadence();
+  h.GetCadence();
+  EXPECT_NEAR(h.GetCadence(), 90, 1);
+  pm->connectStatus = 2;
+  EXPECT_EQ(h.GetCadence(), 0);
+  trainer->connectStatus = pm->connectStatus = 1;
 
   // rower mode: a new machine unlinks the bike devices; the rower then serves power.
   h.SetMode(ConnectMode::Rower);
@@ -390,20 +399,36 @@ TEST_F(BLEBridgeTest, BrokenDeviceListEmptiesTheSlots) {
   for (int i = 0; i < kBLETypeCount; ++i) EXPECT_FALSE(h.GetDeviceInfoByType(i));
 }
 
-TEST_F(BLEBridgeTest, RideRecordGetsEveryDeviceNameWhateverItsLength) {
+TEST_F(BLEBridgeTest, RideRecordKeepsTenCharactersOfLongDeviceTexts) {
   auto& h = StartHub();
   auto d = std::make_shared<DeviceStatus>();
   d->Name = "HR";
   d->UUID = "H1";
-  d->SetManufacturerNameString("Acme");                  // short
-  d->SetModelNumberString("HeartStrap Pro Series 2");    // long
+  d->SetManufacturerNameString("Acme");                  // short: left out
+  d->SetModelNumberString("HeartStrap Pro Series 2");    // long: cut to 10
   h.bleDevs[ToInt(BLEType::Heart)] = d;
   std::vector<DeviceEventEntry> entries;
   h.DumpDevices([&](const DeviceEventEntry& e) { entries.push_back(e); });
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].Type, 5);
-  EXPECT_EQ(entries[0].ManufactunerNameString, "Acme");
-  EXPECT_EQ(entries[0].ModelNumberString, "HeartStrap Pro Series 2");
+  EXPECT_FALSE(entries[0].ManufactunerNameString);
+  EXPECT_EQ(entries[0].ModelNumberString, "HeartStrap");
+
+  // Exactly 10 characters is not longer than 10; characters count whole, not by bytes.
+  struct Case {
+    std::string text;
+    std::optional<std::string> kept;
+  };
+  for (const Case& c : {Case{"Quorin Sim", std::nullopt}, Case{"Quorin Sims", "Quorin Sim"},
+                        Case{"Zürich Räder", "Zürich Räd"}}) {
+    d->SetManufacturerNameString(c.text);
+    entries.clear();
+    h.DumpDevices([&](const DeviceEventEntry& e) { entries.push_back(e); });
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].ManufactunerNameString, c.kept) << c.text;
+  }
+  entries.clear();
+  h.DumpDevices([&](const DeviceEventEntry& e) { entries.push_back(e); });
 
   // a copy while a ride is recorded writes its own entry.
   BLEBridge::hooks.isRecording = [] { return true; };

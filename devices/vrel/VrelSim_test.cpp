@@ -181,9 +181,10 @@ TEST_F(VrelSimTest, ShifterGearsButtonsAndTheirRecordEntries) {
   EXPECT_EQ(entries[0].GearChangeData, 0x0202070Bu);  // rear 7 of 11, front 2 of 2
   EXPECT_EQ(entries[0].Timestamp, 1766050718);
   EXPECT_EQ(entries[0].Sn, "ZL 9/1");
-  // The device texts are written whole, as in the record's device list.
-  EXPECT_EQ(entries[0].ModelNumberString, "ZOLO Shifter Pro");
-  EXPECT_EQ(entries[0].ManufactunerNameString, "Halvik");  // the page-protocol maker
+  // The device texts as in the record's device list: ten characters of a longer one, none of
+  // a short one.
+  EXPECT_EQ(entries[0].ModelNumberString, "ZOLO Shift");
+  EXPECT_FALSE(entries[0].ManufactunerNameString);  // the page-protocol maker, "Halvik"
   // The rider picks scene 2 on the device page.
   s->SwitchZoloScene(kShifter, 2);
   EXPECT_EQ(Writes(kShifter, "f222e40902"), 1);

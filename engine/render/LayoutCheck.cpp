@@ -6,6 +6,8 @@
 #include <functional>
 #include <unordered_map>
 #include <optional>
+#include <string_view>
+#include <cctype>
 
 #include "engine/GameObject.h"
 #include "engine/image/Image.h"
@@ -112,6 +114,29 @@ float Luminance(float r, float g, float b) {
 }
 float ContrastRatio(float l1, float l2) { return (std::max(l1, l2) + 0.05f) / (std::min(l1, l2) + 0.05f); }
 
+// What of a shown text is a value never filled in: a format slot ("{0}", "{}", "%s", "%d") or
+// a doubled space between two words (where a number was meant to stand); "" when none.
+std::string UnfilledSlot(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '{') {
+      size_t j = i + 1;
+      while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+      if (j < text.size() && text[j] == '}') return "the format slot \"" + text.substr(i, j - i + 1) + "\"";
+    } else if (c == '%') {
+      size_t j = i + 1;
+      while (j < text.size() && (std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '.' || text[j] == '-')) ++j;
+      if (j < text.size() && std::string_view("sdifux").find(text[j]) != std::string_view::npos &&
+          (j + 1 >= text.size() || !std::isalpha(static_cast<unsigned char>(text[j + 1]))))
+        return "the format slot \"" + text.substr(i, j - i + 1) + "\"";
+    } else if (c == ' ' && i > 0 && i + 2 < text.size() && text[i + 1] == ' ' && text[i - 1] != ' ' &&
+               text[i - 1] != '\n' && text[i + 2] != ' ' && text[i + 2] != '\n') {
+      return "a doubled space after \"" + text.substr(i >= 12 ? i - 12 : 0, std::min<size_t>(i, 12)) + "\"";
+    }
+  }
+  return "";
+}
+
 class Checker {
  public:
   std::vector<LayoutFinding> findings;
@@ -162,6 +187,8 @@ class Checker {
     float size = static_cast<float>(t->EffectiveFontSize());
     const ui::Font& f = t->GetFont();
     std::string quoted = "\"" + t->VisibleText().substr(0, 40) + "\"";
+    if (std::string slot = UnfilledSlot(t->VisibleText()); !slot.empty())
+      Add(LayoutFinding::Kind::UnfilledText, path, quoted + " shows " + slot);
     if (split) {
       Add(LayoutFinding::Kind::TextOverflow, path, quoted + " breaks inside a word at size " + Num(size) + " in " +
                                                        Num(r.width) + " wide");
@@ -180,7 +207,7 @@ class Checker {
 
   // The ground of a text is the colour most of its rectangle's pixels show in the frame (the
   // letters cover the lesser part); the text's colour, as faded by its groups, over that ground
-  // must stand out from it by a luminance contrast of 2:1 at least. Texts with colour tags of
+  // must stand out from it by a luminance contrast of kMinContrast at least. Texts with colour tags of
   // their own are left out.
   void CheckContrast(const GameObject* go, const std::string& path, const std::optional<Rect>& clip) {
     const ui::Text* t = Enabled<ui::Text>(go);
@@ -211,7 +238,7 @@ class Checker {
     const float a = std::clamp(t->color.a * ui::CanvasGroup::EffectiveAlpha(go), 0.f, 1.f);
     const float tr = gr + (t->color.r - gr) * a, tg = gg + (t->color.g - gg) * a, tb = gb + (t->color.b - gb) * a;
     const float ratio = ContrastRatio(Luminance(tr, tg, tb), Luminance(gr, gg, gb));
-    if (ratio >= 2) return;
+    if (ratio >= LayoutCheck::kMinContrast) return;
     char detail[160];
     std::snprintf(detail, sizeof detail, "\"%s\" contrasts %.1f:1 with the ground under it (#%02X%02X%02X)",
                   t->VisibleText().substr(0, 40).c_str(), ratio, (ground >> 8) * 17, (ground >> 4 & 15) * 17,
@@ -322,6 +349,9 @@ std::string LayoutFinding::Describe() const {
                   : kind == Kind::Overlap        ? "overlap"
                   : kind == Kind::OffCanvas      ? "off canvas"
                   : kind == Kind::Contrast       ? "contrast"
+                  : kind == Kind::ShowsThrough   ? "shows through"
+                  : kind == Kind::InvisibleControl ? "invisible control"
+                  : kind == Kind::UnfilledText   ? "unfilled"
                                                  : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
@@ -342,9 +372,45 @@ std::vector<const ui::Canvas*> DrawnCanvases();
 void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding>* out);
 }  // namespace
 
-std::vector<LayoutFinding> LayoutCheck::Run() { return RunOver(nullptr); }
+namespace {
+std::vector<LayoutException>& Exceptions() {
+  static std::vector<LayoutException> list;
+  return list;
+}
+std::function<bool(const GameObject*)>& IsPage() {
+  static std::function<bool(const GameObject*)> f;
+  return f;
+}
+bool StartsWith(const std::string& s, const std::string& prefix) { return !prefix.empty() && s.compare(0, prefix.size(), prefix) == 0; }
+std::vector<LayoutFinding> WithoutExceptions(std::vector<LayoutFinding> all) {
+  std::erase_if(all, [](const LayoutFinding& f) { return LayoutCheck::Excepted(f); });
+  return all;
+}
+void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out);
+}  // namespace
 
-std::vector<LayoutFinding> LayoutCheck::Contrast(const Image& frame) { return RunOver(&frame); }
+void LayoutCheck::SetExceptions(std::vector<LayoutException> exceptions) { Exceptions() = std::move(exceptions); }
+
+void LayoutCheck::SetPages(std::function<bool(const GameObject*)> isPage) { IsPage() = std::move(isPage); }
+
+bool LayoutCheck::Excepted(const LayoutFinding& f, std::string* reason) {
+  for (const LayoutException& e : Exceptions())
+    if (e.kind == f.kind && (StartsWith(f.path, e.path) || StartsWith(f.other, e.path))) {
+      if (reason) *reason = e.reason;
+      return true;
+    }
+  return false;
+}
+
+std::vector<LayoutFinding> LayoutCheck::Run() { return WithoutExceptions(RunOver(nullptr)); }
+
+std::vector<LayoutFinding> LayoutCheck::Contrast(const Image& frame) { return WithoutExceptions(RunOver(&frame)); }
+
+std::vector<LayoutFinding> LayoutCheck::Seen(const Image& frame) {
+  std::vector<LayoutFinding> all = RunOver(&frame);
+  CheckSeen(frame, &all);
+  return WithoutExceptions(std::move(all));
+}
 
 std::vector<LayoutFinding> LayoutCheck::ControlsAcrossPanels() {
   std::vector<LayoutFinding> all;
@@ -429,6 +495,199 @@ std::vector<LayoutFinding> RunOver(const Image* frame) {
     all.insert(all.end(), check.findings.begin(), check.findings.end());
   }
   return all;
+}
+}  // namespace
+
+
+namespace {
+// What the renderer draws, in its order, as the seen checks need it.
+struct DrawnItem {
+  enum Role { Content, Cover, Dimmer };
+  const GameObject* go;
+  std::string path;
+  Rect rect;       // on the screen, cut by the masks above
+  Role role;
+  int page;        // the index of the innermost page it lies in, or -1
+  size_t subtreeEnd = 0;  // the index after its subtree's last item
+  bool control = false;
+};
+struct DrawnPage {
+  const GameObject* go;
+  std::string path;
+  size_t first;  // the index of its first item
+};
+
+void CollectDrawn(const GameObject* go, const std::string& path, std::optional<Rect> clip, int page,
+                  std::vector<DrawnItem>* items, std::vector<DrawnPage>* pages) {
+  if (!go->activeInHierarchy() || Hidden(go)) return;
+  const Rect screen = ui::Canvas::ScreenRect();
+  if (IsPage() && IsPage()(go)) {
+    pages->push_back({go, path, items->size()});
+    page = static_cast<int>(pages->size()) - 1;
+  }
+  Rect r = Intersect(ui::RectTransform::WorldRectOf(go), screen);
+  if (clip) r = Intersect(r, *clip);
+  const size_t self = items->size();
+  const float alpha = ui::CanvasGroup::EffectiveAlpha(go);
+  const ui::Image* img = Enabled<ui::Image>(go);
+  const ui::Selectable* control = Enabled<ui::Selectable>(go);
+  const bool visible = r.width > kSlack && r.height > kSlack;
+  if (visible && img && img->color.a * alpha >= 0.9f)
+    items->push_back({go, path, r, DrawnItem::Cover, page});
+  else if (visible && img && img->color.a * alpha >= 0.5f && Contains(r, screen) && Contains(screen, r))
+    items->push_back({go, path, r, DrawnItem::Dimmer, page});
+  if (visible && ((ShowsText(go) && alpha > 0.05f) || (control && control->IsInteractable()))) {
+    items->push_back({go, path, r, DrawnItem::Content, page});
+    items->back().control = control && control->IsInteractable();
+  }
+  if (Clips(go)) clip = clip ? Intersect(*clip, ui::RectTransform::WorldRectOf(go)) : ui::RectTransform::WorldRectOf(go);
+  for (auto& ch : go->children()) {
+    if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
+    CollectDrawn(ch.get(), path + "/" + ch->name(), clip, page, items, pages);
+  }
+  for (size_t i = self; i < items->size(); ++i)
+    if (items->at(i).go == go) items->at(i).subtreeEnd = items->size();
+}
+
+// The frame's pixel rectangle of a canvas rectangle (x0, y0 top-left inclusive, x1, y1 exclusive).
+struct PixelRect {
+  int x0, y0, x1, y1;
+};
+PixelRect ToPixels(const Image& frame, const Rect& r) {
+  const Rect screen = ui::Canvas::ScreenRect();
+  const float sx = static_cast<float>(frame.width()) / screen.width, sy = static_cast<float>(frame.height()) / screen.height;
+  PixelRect p{static_cast<int>((r.x - screen.x) * sx), static_cast<int>((screen.y + screen.height - r.y - r.height) * sy),
+              static_cast<int>((r.x - screen.x + r.width) * sx), static_cast<int>((screen.y + screen.height - r.y) * sy)};
+  p.x0 = std::max(0, p.x0), p.y0 = std::max(0, p.y0);
+  p.x1 = std::min(frame.width(), p.x1), p.y1 = std::min(frame.height(), p.y1);
+  return p;
+}
+
+int Distance(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+
+// A control draws something a person can tell from the ground around it when some of the
+// pixels of its rectangle differ from the colour most of a thin ring just outside it shows.
+// Returns the ground's colour when it draws nothing distinguishable.
+std::optional<Color32> Indistinguishable(const Image& frame, const Rect& r) {
+  const PixelRect in = ToPixels(frame, r);
+  if (in.x1 - in.x0 < 4 || in.y1 - in.y0 < 4) return std::nullopt;
+  constexpr int kRing = 3;
+  std::unordered_map<int, int> counts;
+  std::unordered_map<int, Color32> sample;
+  auto ring = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= frame.width() || y >= frame.height()) return;
+    if (x >= in.x0 && x < in.x1 && y >= in.y0 && y < in.y1) return;
+    Color32 p = frame.GetPixel(x, y);
+    int key = (p.r >> 4) << 8 | (p.g >> 4) << 4 | (p.b >> 4);
+    ++counts[key];
+    sample.emplace(key, p);
+  };
+  for (int x = in.x0 - kRing; x < in.x1 + kRing; ++x)
+    for (int d = 1; d <= kRing; ++d) ring(x, in.y0 - d), ring(x, in.y1 - 1 + d);
+  for (int y = in.y0; y < in.y1; ++y)
+    for (int d = 1; d <= kRing; ++d) ring(in.x0 - d, y), ring(in.x1 - 1 + d, y);
+  if (counts.empty()) return std::nullopt;  // over the whole screen: nothing around to tell it from
+  const int key = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+  const Color32 ground = sample[key];
+  int seen = 0, differing = 0;
+  const int stepX = std::max(1, (in.x1 - in.x0) / 64), stepY = std::max(1, (in.y1 - in.y0) / 32);
+  for (int y = in.y0; y < in.y1; y += stepY)
+    for (int x = in.x0; x < in.x1; x += stepX, ++seen)
+      if (Distance(frame.GetPixel(x, y), ground) > 30) ++differing;
+  if (differing * 100 >= seen * 2) return std::nullopt;
+  return ground;
+}
+
+}  // namespace
+
+bool LayoutCheck::ShowsItself(const Image& frame, const GameObject* go) {
+  if (!go || !go->activeInHierarchy() || frame.width() <= 0) return false;
+  const Rect r = Intersect(ui::RectTransform::WorldRectOf(go), ui::Canvas::ScreenRect());
+  if (r.width <= 0 || r.height <= 0) return false;
+  return !Indistinguishable(frame, r);
+}
+
+namespace {
+void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out) {
+  const Rect screen = ui::Canvas::ScreenRect();
+  if (screen.width <= 0 || screen.height <= 0 || frame.width() <= 0) return;
+  std::vector<DrawnItem> items;
+  std::vector<DrawnPage> pages;
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
+    const GameObject* go = canvas->gameObject();
+    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
+  }
+  // Covered: a picture drawn later (not one of its own) hides the whole of it.
+  auto covered = [&](size_t i, bool dimmedCounts) {
+    const DrawnItem& it = items[i];
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const DrawnItem& c = items[j];
+      if (c.role == DrawnItem::Content) continue;
+      if (j < it.subtreeEnd && c.go != it.go) continue;  // its own pictures
+      if (c.go == it.go) continue;
+      if (c.role == DrawnItem::Dimmer ? dimmedCounts : Contains(c.rect, it.rect)) return true;
+    }
+    return false;
+  };
+  // A text out of sight (under a picture drawn after it, or dimmed) has no contrast to judge.
+  std::vector<std::string> hidden;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].role == DrawnItem::Content && covered(i, true)) hidden.push_back(items[i].path);
+  std::sort(hidden.begin(), hidden.end());
+  std::erase_if(*out, [&](const LayoutFinding& f) {
+    return f.kind == LayoutFinding::Kind::Contrast && std::binary_search(hidden.begin(), hidden.end(), f.path);
+  });
+  // (1) A page's texts and controls seen through a page drawn after them, one finding a pair.
+  struct Through {
+    std::string over, under, example;
+    int count = 0;
+  };
+  std::vector<Through> through;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& it = items[i];
+    if (it.role != DrawnItem::Content) continue;
+    const DrawnPage* over = nullptr;
+    for (const DrawnPage& p : pages)
+      if (p.first > i && &p - pages.data() != it.page) {
+        over = &p;
+        break;
+      }
+    if (!over || covered(i, true)) continue;
+    const std::string under = it.page >= 0 ? pages[it.page].path : Page(it.path);
+    auto found = std::find_if(through.begin(), through.end(), [&](auto& t) { return t.over == over->path && t.under == under; });
+    if (found == through.end()) {
+      const ui::Text* t = Enabled<ui::Text>(it.go);
+      through.push_back({over->path, under, t && ShowsText(it.go) ? "\"" + t->VisibleText().substr(0, 30) + "\"" : it.path, 0});
+      found = through.end() - 1;
+    }
+    ++found->count;
+  }
+  for (const Through& t : through) {
+    LayoutFinding f;
+    f.kind = LayoutFinding::Kind::ShowsThrough;
+    f.path = t.over;
+    f.other = t.under;
+    f.detail = std::to_string(t.count) + " texts and controls of the page under it are seen through it, as " + t.example;
+    out->push_back(std::move(f));
+  }
+  // (2) Controls a person cannot see: nothing in their rectangle differs from the ground.
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& it = items[i];
+    if (it.role != DrawnItem::Content || !it.control || Contains(it.rect, screen)) continue;
+    if (covered(i, true)) continue;  // out of sight, or dimmed under a pop-up that takes its taps
+    const Rect parent = it.go->parent() ? ui::RectTransform::WorldRectOf(it.go->parent()) : screen;
+    if (Contains(ui::RectTransform::WorldRectOf(it.go), parent)) continue;  // a backdrop: its parent shows it
+    if (auto ground = Indistinguishable(frame, it.rect)) {
+      char detail[160];
+      std::snprintf(detail, sizeof detail, "draws nothing that differs from the ground around it (#%02X%02X%02X)", ground->r,
+                    ground->g, ground->b);
+      LayoutFinding f;
+      f.kind = LayoutFinding::Kind::InvisibleControl;
+      f.path = it.path;
+      f.detail = detail;
+      out->push_back(std::move(f));
+    }
+  }
 }
 }  // namespace
 

@@ -5,7 +5,11 @@
 // whole parent, a nested canvas, or a rect transform marked `overlay`), content mostly covered by
 // a picture drawn after it, pictures and texts that run past their canvas's edge, and button or
 // toggle captions that fill their widget but sit at its top or bottom instead of its middle.
-// Over a drawn frame, texts that barely stand out from the ground under them.
+// Over a drawn frame, what a person sees: texts that barely stand out from the ground under them,
+// controls that draw nothing distinguishable from that ground, and texts or controls of one page
+// seen through a page drawn over it. Texts with a format slot left unfilled or a doubled space
+// where a value belongs. Designed exceptions are given to the check as a list, each with its
+// reason (`SetExceptions`).
 //
 //   for (const render::LayoutFinding& f : render::LayoutCheck::Run())
 //     std::printf("%s\n", f.Describe().c_str());
@@ -13,6 +17,7 @@
 // Main thread only; reads the objects as the renderer would draw them now.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,22 +29,53 @@ class Image;
 namespace quorin::engine::render {
 
 struct LayoutFinding {
-  enum class Kind { TextOverflow, MissingPicture, Overlap, OffCanvas, Caption, Contrast };
+  enum class Kind {
+    TextOverflow, MissingPicture, Overlap, OffCanvas, Caption, Contrast,
+    ShowsThrough,      // a page lets another page's texts or controls be seen through it
+    InvisibleControl,  // a control draws nothing that differs from the ground around it
+    UnfilledText,      // a text shows a format slot or a doubled space where a value belongs
+  };
   Kind kind = Kind::TextOverflow;
   std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
-  std::string other;   // Overlap: the sibling's path (the covering picture's when covered)
+  std::string other;   // Overlap: the sibling's path (the covering picture's when covered);
+                       // ShowsThrough: the page whose texts and controls are seen
   std::string sprite;  // MissingPicture: the sprite (or texture) name
   std::string detail;  // what does not fit, in canvas units
   // One line: "overflow HomePage/setBtn/Text: ...".
   std::string Describe() const;
 };
 
+// A finding left out by design: one of `kind` whose path (or other path) starts with `path`.
+struct LayoutException {
+  LayoutFinding::Kind kind;
+  std::string path;
+  std::string reason;  // why it is so by design
+};
+
 namespace LayoutCheck {
-// The findings of every active canvas the renderer draws, in drawing order.
+// The contrast a text needs against its ground.
+constexpr float kMinContrast = 3;
+// The findings of every active canvas the renderer draws, in drawing order (excepted ones left
+// out).
 std::vector<LayoutFinding> Run();
-// The texts of every active canvas that stand out from the ground `frame` shows under them by
-// a luminance contrast under 2:1 (`frame`: the screen as just drawn, e.g. a screenshot).
+// Over `frame` (the screen as just drawn, e.g. a screenshot), what a person sees: texts that
+// stand out from the ground under them by a luminance contrast under kMinContrast, controls
+// that draw nothing distinguishable from the ground around them, and texts and controls drawn
+// before a page (an object `SetPages` names) that neither its pictures cover nor a dimmer
+// over the whole screen dims.
+std::vector<LayoutFinding> Seen(const Image& frame);
+// Only the contrast findings of `Seen`.
 std::vector<LayoutFinding> Contrast(const Image& frame);
+// Which objects are pages of their own (the page manager's pages): what is drawn before one is
+// covered by its ground or dimmed, never seen through it. None by default.
+void SetPages(std::function<bool(const GameObject*)> isPage);
+// True when `frame` shows something in `go`'s rectangle that a person can tell from the ground
+// around it (what a person looks for before tapping a control).
+bool ShowsItself(const Image& frame, const GameObject* go);
+// The designed exceptions every later run leaves out (replacing those given before).
+void SetExceptions(std::vector<LayoutException> exceptions);
+// True when `f` is one of the exceptions; `reason` (when given) gets its reason.
+bool Excepted(const LayoutFinding& f, std::string* reason = nullptr);
 // Buttons and toggles of one page under different parents that overlap (two panels' controls
 // run into each other), outside layers that cover the screen and overlays by design.
 std::vector<LayoutFinding> ControlsAcrossPanels();

@@ -10,6 +10,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 
 namespace quorin::engine::render::test {
 namespace {
@@ -321,6 +322,125 @@ TEST_F(LayoutCheckTest, ATextLongerThanItsBoxEndsInAnEllipsisOnTheScreen) {
   inkBounds(&right, &top, &bottom);
   EXPECT_LE(right, 150);
   EXPECT_GT(bottom - top, 6);  // cut at a letter
+}
+
+
+// What a person sees on the screen: a page drawn over the home page without a ground of its
+// own, a check box that draws nothing, and texts whose value was never filled in.
+class SeenTest : public LayoutCheckTest {
+ protected:
+  void TearDown() override {
+    LayoutCheck::SetPages(nullptr);
+    LayoutCheck::SetExceptions({});
+    LayoutCheckTest::TearDown();
+  }
+  // The home page (a ground, a banner title and a button) and a page opened over it, as the
+  // page manager keeps them: children of one canvas, the later drawn over the earlier.
+  GameObject* HomeAndPage(GameObject* canvas) {
+    GameObject* home = MakeRect(canvas, "HomePage", {}, {200, 100});
+    home->AddComponent<ui::Image>()->color = {0.1f, 0.1f, 0.15f, 1};
+    MakeText(home, "Banner", {-50, 30}, {80, 20}, "Ride into spring")->color = Color::White();
+    MakeButton(home, "Start", {50, -30}, {60, 24});
+    GameObject* page = MakeRect(canvas, "DeviceUI", {}, {200, 100});
+    MakeText(page, "Title", {0, 40}, {80, 16}, "Devices")->color = Color::White();
+    LayoutCheck::SetPages([](const GameObject* go) { return go->parent() && go->parent()->name() == "Canvas"; });
+    return page;
+  }
+  std::vector<std::string> Seen(Kind kind) {
+    std::vector<std::string> got;
+    for (auto& f : LayoutCheck::Seen(Draw()))
+      if (f.kind == kind) got.push_back(f.path + (f.other.empty() ? "" : " over " + f.other));
+    return got;
+  }
+};
+
+TEST_F(SeenTest, APageWithoutAGroundOfItsOwnShowsTheHomePageThrough) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Canvas");
+  GameObject* page = HomeAndPage(canvas);
+  // Drawn as it was: the device page's title on the home page, whose banner and button show.
+  EXPECT_EQ(Seen(Kind::ShowsThrough), (std::vector<std::string>{"Canvas/DeviceUI over Canvas/HomePage"}));
+  auto all = LayoutCheck::Seen(Draw());
+  ASSERT_FALSE(all.empty());
+  EXPECT_NE(all[0].Describe().find("\"Ride into spring\""), std::string::npos) << all[0].Describe();
+  // A designed exception, with its reason, leaves it out.
+  LayoutCheck::SetExceptions({{Kind::ShowsThrough, "Canvas/DeviceUI", "a side panel by design"}});
+  EXPECT_TRUE(Seen(Kind::ShowsThrough).empty());
+  std::string reason;
+  EXPECT_TRUE(LayoutCheck::Excepted(all[0], &reason));
+  EXPECT_EQ(reason, "a side panel by design");
+  LayoutCheck::SetExceptions({});
+  // A dimmer over the whole screen (a pop-up) dims what is under it: the home page reads as
+  // behind, and nothing shows through.
+  GameObject* dim = MakeImage(page, "Dim", {}, {200, 100}, {0, 0, 0, 0.6f})->gameObject();
+  dim->SetSiblingIndex(0);
+  EXPECT_TRUE(Seen(Kind::ShowsThrough).empty());
+  // A ground of its own under the page's content covers the home page.
+  dim->GetComponent<ui::Image>()->color = {0.12f, 0.13f, 0.17f, 1};
+  EXPECT_TRUE(Seen(Kind::ShowsThrough).empty());
+  // A ground that covers only the top half lets the home page's button show below it.
+  ui::RectTransform::Of(dim)->sizeDelta = {200, 50};
+  ui::RectTransform::Of(dim)->SetAnchoredPosition({0, 25});
+  EXPECT_EQ(Seen(Kind::ShowsThrough), (std::vector<std::string>{"Canvas/DeviceUI over Canvas/HomePage"}));
+}
+
+TEST_F(SeenTest, AToggleThatDrawsNothingIsAnInvisibleControl) {
+  GameObject* canvas = MakeCanvas("Login");
+  MakeImage(canvas, "Ground", {}, {200, 100}, {0.1f, 0.1f, 0.15f, 1});
+  // The agreement toggle as it was: a rectangle with the component and nothing drawn.
+  GameObject* agreement = MakeRect(canvas, "agreementToggle", {-60, 0}, {20, 20});
+  agreement->AddComponent<ui::Toggle>();
+  // A check box with its box drawn, and a button with a fill of its own.
+  GameObject* adult = MakeRect(canvas, "adultToggle", {0, 0}, {20, 20});
+  adult->AddComponent<ui::Toggle>();
+  MakeImage(adult, "Box", {}, {20, 20}, {0.8f, 0.8f, 0.8f, 1});
+  GameObject* login = MakeButton(canvas, "LogIn", {60, 0}, {40, 20});
+  // A control under a picture drawn after it is out of sight, not invisible.
+  MakeRect(canvas, "Hidden", {60, -35}, {20, 20})->AddComponent<ui::Toggle>();
+  MakeImage(canvas, "Cover", {60, -35}, {30, 30}, {0.5f, 0.2f, 0.2f, 1});
+  EXPECT_EQ(Seen(Kind::InvisibleControl), (std::vector<std::string>{"Login/agreementToggle"}));
+  // What a person looking at the window sees there.
+  const Image frame = Draw();
+  EXPECT_FALSE(LayoutCheck::ShowsItself(frame, agreement));
+  EXPECT_TRUE(LayoutCheck::ShowsItself(frame, adult));
+  EXPECT_TRUE(LayoutCheck::ShowsItself(frame, login));
+  // A box of the ground's own colour draws nothing a person can tell either.
+  adult->Find("Box")->GetComponent<ui::Image>()->color = {0.1f, 0.1f, 0.15f, 1};
+  EXPECT_EQ(Seen(Kind::InvisibleControl), (std::vector<std::string>{"Login/agreementToggle", "Login/adultToggle"}));
+}
+
+TEST_F(SeenTest, TextsWithAFormatSlotOrADoubledSpaceWhereAValueBelongsAreUnfilled) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Medal");
+  struct Case {
+    const char* text;
+    bool unfilled;
+  } cases[] = {
+      {"there are  knight have received", true},
+      {"{0} riders", true},
+      {"{} left", true},
+      {"%d km", true},
+      {"Speed %s", true},
+      {"there are 3 knight", false},
+      {"57%", false},
+      {"40%FTP", false},
+      {"  indented", false},
+      {"Line one\n  two", false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    auto* t = MakeText(canvas, "T" + std::to_string(i++), {0, 0}, {400, 400}, c.text, 8);
+    t->wrap = false;
+  }
+  std::vector<std::string> got, want;
+  for (auto& f : LayoutCheck::Run())
+    if (f.kind == Kind::UnfilledText) got.push_back(f.path);
+  i = 0;
+  for (const Case& c : cases) {
+    if (c.unfilled) want.push_back("Medal/T" + std::to_string(i));
+    ++i;
+  }
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -519,7 +519,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
     for (const Vector3& v : {r.position, r.forward}) d.AddValue(v);
     for (const Color& c : {r.jersey, r.helmet, r.skin, r.shorts, r.shoes}) d.AddValue(c);
     d.AddValue(r.crankTurns);
-    for (bool b : {r.own, r.bot, r.rower}) d.AddValue(b);
+    for (bool b : {r.own, r.bot, r.rower, r.blobShadow}) d.AddValue(b);
     text(r.name);
   }
   std::vector<WorldBox> boxes;
@@ -530,6 +530,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
     d.AddValue(b.colour);
     for (bool f : {b.glow, b.flat}) d.AddValue(f);
     d.AddValue(b.picture.get());
+    d.AddValue(b.pictureOffset);
   }
   Vector3 eye;
   Quaternion turn;

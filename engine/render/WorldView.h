@@ -46,6 +46,7 @@ struct WorldRider {
   Color shoes{0, 0, 0, 0};
   float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
   bool rower = false;        // a rower in a boat instead of a cyclist
+  bool blobShadow = false;   // its blob shadow is on (drawn at every graphics level)
 };
 
 // A box standing in the 3D world (a post or beam of a gate, a mark): its middle, the way its
@@ -62,6 +63,9 @@ struct WorldBox {
   // and `half.z` along `forward` (tilted with its slope), read by one coming along `forward`
   // (its top row ahead).
   bool flat = false;
+  // Where the picture starts on its faces, in picture sizes (a scrolling banner or water); the
+  // picture repeats when moved.
+  Vector2 pictureOffset{0, 0};
 };
 
 class WorldView {

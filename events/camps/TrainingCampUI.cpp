@@ -12,6 +12,7 @@
 #include "events/camps/TrainingCampRankUI.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
 #include "home/HomeMessages.h"
@@ -254,13 +255,14 @@ std::vector<TrainingCampEntranceItem*> TrainingCampEntranceUI::Rows() const {
 TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "TrainingCampUI");
   auto* page = go->AddComponent<TrainingCampUI>();
+  PageGround::MakeGround(go);
   instance = page;
-  page->titleText = MakeText(go, "titleText", {0, -480}, {600, 60}, "", 30);
-  page->backButton = MakeButton(go, "backButton", {-860, -480}, {100, 60}, "<").first;
-  page->TopButton = MakeRect(go, "TopButton", {0, -400}, {500, 60});
+  page->titleText = MakeText(go, "titleText", {0, 480}, {600, 60}, "", 30);
+  page->backButton = MakeButton(go, "backButton", {-860, 480}, {100, 60}, "<").first;
+  page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, I18N::GetText("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, I18N::GetText("Ranking"));
-  page->homeButton = MakeButton(go, "homeButton", {860, -480}, {100, 60}, "Home").first;
+  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, "Home").first;
   page->entranceUI = TrainingCampEntranceUI::Build(go);
   page->detailUI = TrainingCampDetailUI::Build(go);
   page->rankUI = TrainingCampRankUI::Build(go);

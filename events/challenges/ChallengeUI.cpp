@@ -3,7 +3,9 @@
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "events/challenges/ChallengeTaskListPanel.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilUi.h"
+#include "foundation/WordJoin.h"
 #include "net/api/EventApi.h"
 #include "net/pictures/ImageCache.h"
 #include "ride/hud/panels/PanelKit.h"
@@ -44,13 +46,15 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
   card->goingObj->GetComponent<engine::ui::Text>()->text = panels::Tr("Ongoing", "Ongoing");
   card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
-  auto group = [&](const char* name, float x, engine::GameObject** node, engine::ui::Text** text) {
+  // Each count beside the mark of what it counts: stars, equipment, avatars.
+  auto group = [&](const char* name, float x, const char* mark, engine::GameObject** node, engine::ui::Text** text) {
     *node = panels::MakeNode(card->bottomBarObj, name, {0, 0}, {x, 0}, {120, 50});
+    panels::MakeBox(*node, "Mark", {4, 10}, {30, 30}, engine::Color::White(), mark);
     *text = panels::MakeText(*node, "Text", {40, 0}, {80, 50}, 18, engine::ui::TextAnchor::MiddleLeft);
   };
-  group("Star", 10, &card->bottomBarStarGo, &card->bottomBarStarText);
-  group("Equip", 140, &card->bottomBarEquipGo, &card->bottomBarEquipText);
-  group("Header", 270, &card->bottomBarHeaderGo, &card->bottomBarHeaderText);
+  group("Star", 10, "Challenge/star", &card->bottomBarStarGo, &card->bottomBarStarText);
+  group("Equip", 140, "Challenge/equip", &card->bottomBarEquipGo, &card->bottomBarEquipText);
+  group("Header", 270, "Challenge/avatar", &card->bottomBarHeaderGo, &card->bottomBarHeaderText);
   card->unlockObj = panels::MakeNode(g, "UnlockObj", {0, 0}, {0, 190}, {400, 50});
   card->unlockText = panels::MakeText(card->unlockObj, "UnlockText", {10, 0}, {380, 50}, 18);
   return card;
@@ -74,7 +78,7 @@ void ChallengeListItem::SetContent(const ChallengeItemBean& bean,
   bottomBarHeaderGo->SetActive(bean.avatar_num > 0);
   bottomBarHeaderText->text = std::to_string(bean.avatars_get) + "/" + std::to_string(bean.avatar_num);
   unlockObj->SetActive(bean.status == 0);
-  unlockText->text = bean.unlock.title.empty() ? "" : panels::Tr("Unlock:", "Unlock:") + bean.unlock.title;
+  unlockText->text = bean.unlock.title.empty() ? "" : Util::JoinWords(panels::Tr("Unlock:", "Unlock:"), bean.unlock.title);
 }
 
 // --- list panel ----------------------------------------------------------------------------------
@@ -192,6 +196,7 @@ ChallengeUI* ChallengeUI::Build(engine::GameObject* parent) {
   }
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* page = go->AddComponent<ChallengeUI>();
+  PageGround::MakeGround(go.get());
   instance = page;
   page->challengeListPanel = ChallengeListPanel::Build(go.get());
   page->challengeTaskListPanel = ChallengeTaskListPanel::Build(go.get());

@@ -184,7 +184,7 @@ TEST_F(ChallengePageTest, CardsShowTheirStateAndLockedOnesIgnoreTaps) {
   EXPECT_EQ(cards[1]->bottomBarStarText->text, "1/3");
   EXPECT_FALSE(cards[2]->bottomBarObj->activeSelf());
   EXPECT_TRUE(cards[2]->unlockObj->activeSelf());
-  EXPECT_EQ(cards[2]->unlockText->text, "Unlock:Second");
+  EXPECT_EQ(cards[2]->unlockText->text, "Unlock: Second");
   EXPECT_EQ(cards[3]->unlockText->text, "");  // no unlock title: the group shows empty
   EXPECT_FALSE(cards[3]->bottomBarStarGo->activeSelf());
   EXPECT_TRUE(cards[3]->bottomBarEquipGo->activeSelf());

@@ -11,6 +11,7 @@
 #include "events/challenges/ChallengeManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "home/previews/ScreenshortTool.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -77,6 +78,7 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   }
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<SpinningBikeMatch>();
+  PageGround::MakeGround(go.get());
   Instance = p;
   auto* g = go.get();
   p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});

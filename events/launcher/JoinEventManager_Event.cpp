@@ -85,7 +85,8 @@ void PostEntry(MatchType mode, const EventInfo& eventInfo, int recover, bool obs
           }
         }
         if (root) {
-          // The driver repeats the event's directions ten times; the lines follow them.
+          // The driver repeats the event's directions ten times and its route guider takes one
+          // line per direction (lists of two lengths refuse the ride): the lines follow them.
           root->predefinedLines.clear();
           for (int r = 0; r < 10; ++r)
             root->predefinedLines.insert(root->predefinedLines.end(), e.lines.begin(),

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
+#include "foundation/PageGround.h"
 #include "net/pictures/ImageCache.h"
 #include "shell/assets/AddressableManager.h"
 #include "events/store/EventUtil.h"
@@ -53,11 +54,14 @@ std::string Metres(double m, bool unitText) {
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,
                                engine::Vector2 pos, engine::Vector2 size,
-                               engine::ui::Text** label) {
+                               engine::ui::Text** label, const std::string& caption = "") {
   auto* go = panels::MakeBox(parent, name, pos, size, Util::GetColorFromString("#C0FF35"));
   go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
   auto* t = panels::MakeText(go, "Text", {0, 0}, size, 20);
+  // Dark on the lime plate: a caption a person can read.
+  t->color = Util::GetColorFromString("#12141B");
+  t->text = caption;
   if (label) *label = t;
   return b;
 }
@@ -255,14 +259,15 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<MatchDetailUI>();
   auto* g = go.get();
+  PageGround::MakeGround(g);
   p->curNameText =
       panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
-  p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr);
+  p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr, Tr("Back"));
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
   p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});
   p->noEventText = panels::MakeText(p->noEventObj, "NoEventText", {0, 0}, {560, 80}, 22);
-  p->retryBtn = MakeButton(p->noEventObj, "RetryBtn", {180, 100}, {200, 60}, nullptr);
+  p->retryBtn = MakeButton(p->noEventObj, "RetryBtn", {180, 100}, {200, 60}, nullptr, Tr("Retry"));
   p->detailObj = panels::MakeNode(g, "DetailObj", {0, 0}, {640, 90}, {1240, 960});
   auto* d = p->detailObj;
   p->matchGO = panels::MakeNode(d, "MatchGO", {0, 0}, {0, 0}, {1240, 760});
@@ -296,18 +301,20 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->teamEnrollPanelObj =
       panels::MakeBox(g, "TeamEnrollPanel", {640, 300}, {600, 300}, {0, 0, 0, 0.85f});
   p->teamEnrollBtn =
-      MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr);
+      MakeButton(p->teamEnrollPanelObj, "TeamEnrollBtn", {60, 120}, {220, 70}, nullptr, Tr("Enrol with a team"));
   p->noTeamEnrollBtn =
-      MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr);
+      MakeButton(p->teamEnrollPanelObj, "NoTeamEnrollBtn", {320, 120}, {220, 70}, nullptr, Tr("Enrol alone"));
   p->teamEnrollPanelObj->SetActive(false);
   p->teamEnrollBtn->onClick.AddListener([p] { p->OnEnrollTeamClick(); });
   p->noTeamEnrollBtn->onClick.AddListener([p] { p->OnEnrollNoTeamClick(); });
-  p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr);
+  p->observerBtn = MakeButton(d, "ObserverBtn", {200, 860}, {180, 70}, nullptr, Tr("Watch"));
   p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
   p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
                                           engine::Color::White(), "Icon/Download"),
                           panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
                               ->gameObject()};
+  p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
+  p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
                                           {180, 10}, Util::GetColorFromString("#C0FF35"))
                               ->GetComponent<engine::ui::Image>();
@@ -315,7 +322,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->downloadPercent->gameObject()->SetActive(false);
   p->downloadMapBtn->gameObject()->SetActive(false);
   p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
-  p->shareButton = MakeButton(d, "ShareButton", {840, 860}, {120, 70}, nullptr);
+  p->shareButton = MakeButton(d, "ShareButton", {840, 860}, {120, 70}, nullptr, Tr("Share"));
   p->shareButton->onClick.AddListener([p] { p->OnShareClick(); });
   p->teamBtn = MakeButton(d, "TeamBtn", {400, 860}, {220, 70}, &p->teamNameTxt);
   p->teamIconBg = panels::MakeBox(p->teamBtn->gameObject(), "TeamIconBg", {4, 5}, {60, 60},
@@ -336,7 +343,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
   p->observerBtn->onClick.AddListener([p] { p->OnObserverClick(); });
-  p->elevationButton = MakeButton(d, "ElevationButton", {980, 860}, {180, 70}, nullptr);
+  p->elevationButton = MakeButton(d, "ElevationButton", {980, 860}, {180, 70}, nullptr, Tr("Race info"));
   p->elevationButton->onClick.AddListener([p] {
     const int64_t now = DeviceNowSeconds();
     if (now - p->startBtnTimestamp < 4) return;

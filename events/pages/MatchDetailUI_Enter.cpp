@@ -10,6 +10,7 @@
 #include "net/api/ApiCall.h"
 #include "net/session/NetworkController.h"
 #include "ride/hud/panels/PanelKit.h"
+#include "shell/GameController.h"
 #include "workouts/launch/JoinEventManager.h"
 
 namespace quorin {
@@ -44,6 +45,14 @@ void Reload(int eid, std::function<void()> done) {
 }
 
 void Launch(const EventInfo& e, bool observer, std::function<void()> entered = {}) {
+  // The session takes one entry at a time: while an earlier one holds its guard (6 s, or until
+  // it fails) this one would post nothing, so the rider is told instead of left waiting.
+  if (auto* gc = GameController::manager; gc && gc->inRequestEnterRoom) {
+    engine::Log::Warning("[Event] an earlier entry is still on its way");
+    MatchDetailPopup(Tr("An earlier entry is still on its way. Please try again in a moment."), false, Tr("CONFIRM"),
+                     "", {}, {});
+    return;
+  }
   if (MatchDetailUI::hooks.enterEvent) {
     MatchDetailUI::hooks.enterEvent(e, observer);
     if (entered) entered();

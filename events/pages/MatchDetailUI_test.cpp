@@ -410,6 +410,25 @@ TEST_F(EventPageTest, EnteringWaitsForDevicesAndTheRouteFile) {
   EXPECT_TRUE(page->joinBtn->interactable());
 }
 
+// A join while an earlier entry still holds the session's guard posts nothing and says so; the
+// same join once the guard is gone enters.
+TEST_F(EventPageTest, AJoinInsideTheSessionsEntryGuardIsToldAndEntersNothing) {
+  MatchDetailUI::hooks.checkDevices = [](MatchType, std::function<void()> go) { go(); };
+  now = (S - 1200) * 1000;
+  em->selectedInfo = em->globalEventDict.at(1);
+  page->SetEventInfo(*em->selectedInfo);
+  gc->inRequestEnterRoom = true;
+  page->HandleEnterEvent();
+  ASSERT_FALSE(dialogs.empty());
+  EXPECT_EQ(dialogs.back(), "An earlier entry is still on its way. Please try again in a moment.");
+  EXPECT_TRUE(entered.empty());
+  gc->inRequestEnterRoom = false;
+  const size_t told = dialogs.size();
+  page->HandleEnterEvent();
+  EXPECT_EQ(entered, (std::vector<std::pair<int, bool>>{{1, false}}));
+  EXPECT_EQ(dialogs.size(), told);
+}
+
 TEST(PosterFile, PlainNamesFromTheAddress) {
   struct Row {
     const char* url;

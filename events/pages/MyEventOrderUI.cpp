@@ -10,10 +10,12 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "foundation/UtilUi.h"
+#include "foundation/WordJoin.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
+#include "shell/UIManager.h"
 
 namespace quorin {
 
@@ -93,7 +95,7 @@ void EventOrderItem::SetContent(const EventOrderInfo& info) {
   goodNameText->text = info.good_name;
   matchNameText->text = info.match_name;
   timeText->text = info.add_time;
-  orderSnText->text = panels::Tr("Order Number", "Order Number") + ":" + info.order_sn;
+  orderSnText->text = Util::JoinWords(panels::Tr("Order Number", "Order Number") + ":", info.order_sn);
   symbolText->text = panels::Tr("Paid", "Paid") + " <color=#C1C4C9>¥</color>";
   priceText->text = info.good_price;
 }
@@ -105,6 +107,14 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
   panels::MakeBox(go.get(), "Bg", {0, 0}, {1920, 1080}, {27 / 255.f, 30 / 255.f, 39 / 255.f, 1})
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = true;
+  // The page's title and its way back to the page it was opened over.
+  panels::MakeText(go.get(), "Title", {300, 30}, {1300, 60}, 32)->text = panels::Tr("My event orders", "My event orders");
+  auto* back = panels::MakeBox(go.get(), "BackBtn", {40, 30}, {100, 60}, {0.23f, 0.25f, 0.31f, 1});
+  back->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  panels::MakeText(back, "Text", {0, 0}, {100, 60}, 28)->text = "<";
+  back->AddComponent<engine::ui::Button>()->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
+  });
   p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 900});
   p->content = panels::MakeNode(p->scrollview, "Content", {0, 0}, {0, 0}, {1300, 900});
   // The list scrolls within its window and cuts the rows at its edges; its end asks for the

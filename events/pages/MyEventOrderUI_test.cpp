@@ -67,7 +67,7 @@ TEST_F(OrdersPageTest, FirstPageSlidesInAndTheEndLoadsTheNextOnce) {
   loop().RunFor(0.5);
   EXPECT_FLOAT_EQ(first->anchoredPosition().x, 0);
   EXPECT_FLOAT_EQ(last->anchoredPosition().x, 0);
-  EXPECT_EQ(page->Rows()[0]->orderSnText->text, "Order Number:SN100");
+  EXPECT_EQ(page->Rows()[0]->orderSnText->text, "Order Number: SN100");
   // Twice at the end while page 2 loads: one request.
   page->OnScrolled({0, 0});
   page->OnScrolled({0, 0});

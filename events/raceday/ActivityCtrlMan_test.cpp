@@ -99,6 +99,22 @@ class RaceControlTest : public testing::DataDirTest {
     bm->modeStartDistance = 100;
     return bm;
   }
+  // The driver of a room race, one frame on.
+  BikeManager* MakeRoomDriver(RouteNet* net) {
+    BikeManager* bm = MakeDriver(net);
+    bm->matchType = MatchType::DateRidingMatch;
+    loop().RunFrame(1 / 60.0);
+    return bm;
+  }
+  // A room race of 20 km with the closing time `leastTime` s after its start.
+  static RaceRecord RoomRecord(float leastTime) {
+    RaceRecord room;
+    room.eid = 91;
+    room.start_at = 1'766'000'000;
+    room.distance = 20000;
+    room.leastTime = leastTime;
+    return room;
+  }
   mutable ridetest::FakeSession session;
   ridetest::FakeRecord record;
   ridetest::FakeDevices devices;
@@ -333,14 +349,8 @@ TEST_F(RaceControlTest, MusicClassAloneFollowsItselfAfterAMinute) {
 TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  BikeManager* bm = MakeDriver(world.net);
-  bm->matchType = MatchType::DateRidingMatch;
-  loop().RunFrame(1 / 60.0);
-  RaceRecord room;
-  room.eid = 91;
-  room.start_at = 1'766'000'000;
-  room.distance = 20000;
-  room.leastTime = 3600;
+  BikeManager* bm = MakeRoomDriver(world.net);
+  RaceRecord room = RoomRecord(3600);
   std::vector<std::string> toasts;
   int quits = 0, discards = 0;
   ActivityCtrlMan::hooks.roomRecord = [&] { return std::optional<RaceRecord>(room); };
@@ -368,6 +378,46 @@ TEST_F(RaceControlTest, RoomRaceWarnsFiveMinutesBeforeAndEndsAtTheClose) {
   // Closed with less than 500 m: the ride is not kept, the rider is told why, once.
   EXPECT_EQ(discards, 1);
   EXPECT_EQ(quits, 0);
+}
+
+// A room or a race whose record names no least time has no closing time: neither the warning
+// nor the close ever comes, however long after the start (a closing time of 0 s would close
+// the ride at its start).
+TEST_F(RaceControlTest, ARecordWithoutALeastTimeNeverWarnsNorCloses) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeRoomDriver(world.net);
+  RaceRecord room = RoomRecord(0);
+  int toasts = 0, quits = 0, discards = 0;
+  ActivityCtrlMan::hooks.roomRecord = [&] { return std::optional<RaceRecord>(room); };
+  ActivityCtrlMan::hooks.toast = [&](const std::string&) { ++toasts; };
+  ActivityCtrlMan::hooks.forceQuit = [&] { ++quits; };
+  ActivityCtrlMan::hooks.discardRideAndExit = [&] { ++discards; };
+  ctl.Init(*bm, MatchType::DateRidingMatch);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+  const int64_t S = room.start_at * 1000;
+  for (int64_t at : {S, S + 1, S + 300'000, S + 36'000'000}) {
+    EXPECT_TRUE(ctl.RoomMatchStep(at));
+    EXPECT_FALSE(ctl.matchClose) << at - S;
+    EXPECT_FALSE(ctl.matchFiveMinClose) << at - S;
+  }
+  EXPECT_EQ(toasts, 0);
+  EXPECT_EQ(quits + discards, 0);
+  // The same for an organised race: its closing checks stay false long after its start.
+  ActivityCtrlMan::hooks.roomRecord = nullptr;
+  bm->matchType = MatchType::Match;
+  SelectRace(-60, 2000, 0);
+  ctl.Init(*bm, MatchType::Match);
+  root->GetComponent<BikeManager>()->StopAllCoroutines();
+  int64_t now = em.selectedInfo->start_at * 1000 + 36'000'000;
+  ActivityCtrlMan::serverNow = [&now] { return now; };
+  EXPECT_FALSE(ctl.CheckMatchClose());
+  EXPECT_FALSE(ctl.CheckFiveMinutesToClose());
+  SelectRace(-60, 2000, 600);  // a least time of 10 min: both are due an hour after the start
+  now = em.selectedInfo->start_at * 1000 + 3'600'000;
+  EXPECT_TRUE(ctl.CheckMatchClose());
+  EXPECT_TRUE(ctl.CheckFiveMinutesToClose());
+  ActivityCtrlMan::serverNow = nullptr;
 }
 
 }  // namespace

@@ -135,8 +135,9 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   p->openResultBtnMini =
       MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
   // Between the race's top panels (down to 180) and the ride's progress strip and bottom bar
-  // (from 810): the list from 190 to 730 and its two buttons under it.
-  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 540}, {0, 0, 0, 0.8f});
+  // (from 810): the list from 190 to 730 and its two buttons under it, all on the dialog's own
+  // ground (the ride does not show through the rows).
+  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 620}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 0.97f});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
   p->nameText =
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
@@ -152,10 +153,10 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
       panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
-  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 745}, {240, 60}, nullptr,
+  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 738}, {240, 60}, nullptr,
                               panels::Tr("View race", "View race"));
   p->exitBtn =
-      MakeButton(root, "ExitBtn", {980, 745}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(root, "ExitBtn", {980, 738}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
 
   // Set-up of the first showing.
   p->updateText->text = panels::Tr("Update the list", "Update the list");

@@ -145,7 +145,8 @@ void SelfMatchResultView::InitMyData() {
 }
 
 std::string SelfMatchResultView::TimeLine() const {
-  const std::string label = panels::Tr("Results", "Results");
+  std::string label = panels::Tr("Results", "Results");
+  if (!label.empty() && label.back() != ' ' && label.back() != ':') label += ' ';  // "Results 00:04:27.96"
   if (!selfMatchRankInfo || selfMatchRankInfo->secs < 0) return label + "--";
   return label + Util::SecondToStringWithFormat(selfMatchRankInfo->secs, "h:m:s.c");
 }

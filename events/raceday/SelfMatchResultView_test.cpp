@@ -79,12 +79,12 @@ TEST_F(OwnResultTest, StripAndCardShowRankTimeAndThisRacesSummary) {
   view->ShowMyTopRank();
   EXPECT_TRUE(view->topGo->activeSelf());
   EXPECT_EQ(view->topRank->text, "A7B");
-  EXPECT_EQ(view->topTime->text, "Results01:02:05.50");
+  EXPECT_EQ(view->topTime->text, "Results 01:02:05.50");
   view->ShowMyData();
   EXPECT_TRUE(view->dataGo->activeSelf());
   EXPECT_FALSE(view->topGo->activeSelf());
   EXPECT_EQ(view->rank->text, "<size=16>No.</size>7");
-  EXPECT_EQ(view->score->text, "Results01:02:05.50");
+  EXPECT_EQ(view->score->text, "Results 01:02:05.50");
   EXPECT_EQ(view->nickname->text, "Me");
   EXPECT_EQ(view->wkg->text, "3.0");
   EXPECT_EQ(view->distance->text, "42.2");
@@ -97,10 +97,10 @@ TEST_F(OwnResultTest, WithoutAnOwnEntryOrAnotherRacesSummaryEverythingReadsDashe
   Summary(6999);  // the summary of an earlier race
   view->ShowMyTopRank();
   EXPECT_FALSE(view->topGo->activeSelf());
-  EXPECT_EQ(view->topTime->text, "Results--");
+  EXPECT_EQ(view->topTime->text, "Results --");
   view->ShowMyData();
   EXPECT_EQ(view->rank->text, "--");
-  EXPECT_EQ(view->score->text, "Results--");
+  EXPECT_EQ(view->score->text, "Results --");
   for (auto* t : {view->wkg, view->distance, view->climb, view->calorie}) EXPECT_EQ(t->text, "--");
   engine::KeyValueStore::Get().DeleteKey("matchResultData");
   EXPECT_FALSE(SelfMatchResultView::ReadSummary(7001));

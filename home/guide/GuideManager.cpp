@@ -1,5 +1,7 @@
 #include "home/guide/GuideManager.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "devices/bridge/BLEBridge.h"
@@ -259,6 +261,15 @@ bool GuideManager::ReportTask(std::function<void()> success) {
   if (!links.reportTask) return false;
   ConnectMode mode = links.connectMode ? links.connectMode() : ConnectMode::Bicycle;
   links.reportTask(MachineWord(mode), challengeId, std::move(success));
+  return true;
+}
+
+bool GuideManager::CheckRideTaskFinish() {
+  static const char* const kRideTasks[] = {"spinning-posture", "spinning-score", "riding-erg", "riding-ftp"};
+  if (!isInGuide) return false;
+  if (std::find(std::begin(kRideTasks), std::end(kRideTasks), condition) == std::end(kRideTasks)) return false;
+  ReportTask();
+  if (links.showStep) links.showStep(-3);
   return true;
 }
 

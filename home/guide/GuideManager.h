@@ -95,6 +95,10 @@ class GuideManager : public RootManager {
   static std::string MachineWord(ConnectMode mode);
   // Reports the running task finished (no retry); false when no report could be sent.
   bool ReportTask(std::function<void()> success = {});
+  // At the end of a workout or class ridden for a task that the ride itself completes (FTP,
+  // ERG, posture and score): reports the task and shows the closing step (-3). False, and
+  // nothing done, outside the guide or for any other task.
+  bool CheckRideTaskFinish();
 
   // --- steps and hooks ---
   // Empties the steps and every hook, then loads the step file at `path`. Returns "" when the

@@ -328,6 +328,40 @@ TEST_F(GuideTest, StepCommandsEndClearOrReportOnce) {
   EXPECT_FALSE(overlay->gameObject()->activeSelf());
 }
 
+// The ride's end closes the four tasks a workout or class completes, once, with the machine's
+// word; any other task, or no task, is left alone.
+TEST_F(GuideTest, TheRidesEndReportsOnlyTheTasksTheRideCompletes) {
+  struct Case {
+    const char* condition;
+    ConnectMode machine;
+    bool inGuide;
+    std::vector<std::string> reported;
+  };
+  const Case cases[] = {
+      {"riding-ftp", ConnectMode::Bicycle, true, {"riding/7"}},
+      {"riding-erg", ConnectMode::Bicycle, true, {"riding/7"}},
+      {"spinning-posture", ConnectMode::SpinningBike, true, {"spinning/7"}},
+      {"spinning-score", ConnectMode::SpinningBike, true, {"spinning/7"}},
+      {"newguy-match", ConnectMode::Bicycle, true, {}},
+      {"newguy-workout", ConnectMode::Bicycle, true, {}},
+      {"riding-ftp", ConnectMode::Bicycle, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.condition);
+    reports.clear();
+    machine = c.machine;
+    gm->StartTask(7, c.condition);
+    if (!c.inGuide) gm->isInGuide = false;
+    overlay->ShowStep(-2);
+    EXPECT_EQ(gm->CheckRideTaskFinish(), !c.reported.empty());
+    EXPECT_EQ(reports, c.reported);
+    // A closed task shows the closing step and leaves the guide; the others stay as they were.
+    EXPECT_EQ(gm->curStep, c.reported.empty() ? -2 : -3);
+    EXPECT_EQ(gm->isInGuide, c.inGuide && c.reported.empty());
+    gm->EndTask();
+  }
+}
+
 TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
   auto page = engine::GameObject::Create("TargetPage");
   auto* target =

@@ -9,6 +9,8 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
+#include "home/HomeKit.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/ServerConfig.h"
 #include "net/http/SmartHTTP.h"
@@ -110,6 +112,14 @@ engine::ui::InputField* MakeInput(GameObject* parent, const std::string& name) {
   text->color = engine::Color::Black();
   auto* in = go->AddComponent<engine::ui::InputField>();
   in->textComponent = text;
+  // What goes in, shown while the field is empty.
+  auto p = GameObject::Create("Placeholder", go.get());
+  engine::ui::RectTransform::Of(p.get())->SetStretch();
+  auto* hint = p->AddComponent<engine::ui::Text>();
+  hint->raycastTarget = false;
+  hint->text = HomeKit::Text("Describe your question");
+  hint->color = {0.45f, 0.47f, 0.5f, 1};
+  in->placeholder = hint;
   return in;
 }
 
@@ -197,6 +207,7 @@ HelpChatItem* HelpChatItem::Create(GameObject* parent, bool fromService) {
 
 HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpIndexUI>();
+  PageGround::MakeGround(page);
   ui->backBtn = MakeButton(page, "BackBtn", "<");
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
   auto list = GameObject::Create("FAQList", page);
@@ -279,8 +290,10 @@ void HelpIndexUI::CreateFAQList() {
     engine::ui::RectTransform::Of(go.get())->sizeDelta = {600, 44};
     go->AddComponent<engine::ui::Image>()->color = {0.95f, 0.95f, 0.95f, 1};
     auto t = GameObject::Create("Text", go.get());
-    engine::ui::RectTransform::Of(t.get())->SetStretch();
+    // The topic's words clear of the row's edges.
+    engine::ui::RectTransform::Of(t.get())->sizeDelta = {568, 44};
     auto* text = t->AddComponent<engine::ui::Text>();
+    text->alignment = engine::ui::TextAnchor::MiddleLeft;
     text->SetText(topic.content);
     text->color = engine::Color::Black();
     auto* item = go->AddComponent<ChoiceItem>();
@@ -394,6 +407,7 @@ void HelpIndexUI::SendMsg() {
 
 HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
+  PageGround::MakeGround(page);
   ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
   auto view = GameObject::Create("Scroll View", page);
   engine::ui::RectTransform::Of(view.get())->sizeDelta = {720, 800};

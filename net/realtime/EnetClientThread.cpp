@@ -107,6 +107,7 @@ struct EnetClientThread::Worker {
   std::atomic<bool> disableNotify{false};
   std::atomic<float> rtt{0};
   std::atomic<uint32_t> lastReceive{0};
+  std::atomic<uint32_t> silence{0};  // ms of ENet's clock since the last packet from the server
 
   std::mutex m;
   std::condition_variable cv;
@@ -398,6 +399,8 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       if (rc < 0) throw std::runtime_error("ENet service failed");
       w->rtt = static_cast<float>(peer->roundTripTime);
       w->lastReceive = peer->lastReceiveTime;
+      const uint32_t serviced = host->serviceTime, heard = peer->lastReceiveTime;
+      w->silence = serviced >= heard ? serviced - heard : 0;
 
       if (received > 0 && (handShaker || linkLost || w->stop)) LinkTraffic::clientReceived.fetch_add(received);
       if (w->stop) {
@@ -589,6 +592,8 @@ void EnetClientThread::TempDisableDisconnectNotify() {
 float EnetClientThread::GetRoundTripTime() const { return worker_ ? worker_->rtt.load() : 0.0f; }
 
 uint32_t EnetClientThread::GetLastReceiveTime() const { return worker_ ? worker_->lastReceive.load() : 0; }
+
+uint32_t EnetClientThread::GetSilence() const { return worker_ ? worker_->silence.load() : 0; }
 
 void EnetClientThread::SetMessageDispatcher(MessageDispatcher* dispatcher) {
   shared_->dispatcher = dispatcher ? dispatcher : &MessageDispatcher::Instance();

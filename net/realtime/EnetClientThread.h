@@ -86,6 +86,9 @@ class EnetClientThread {
   float GetRoundTripTime() const;
   // ENet's time stamp (ms of ENet's clock) of the last packet from the server.
   uint32_t GetLastReceiveTime() const;
+  // How long the link has been silent (ms of ENet's clock, the wall clock) at the worker's last
+  // round; 0 without a link.
+  uint32_t GetSilence() const;
 
   // The dispatcher that receives this client's messages (default MessageDispatcher::Instance()).
   void SetMessageDispatcher(MessageDispatcher* dispatcher);

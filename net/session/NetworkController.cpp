@@ -419,7 +419,12 @@ void NetworkController::AdjustLocalTime() {
 float NetworkController::GetRoundTripTime() {
   float rtt = enetClient ? enetClient->GetRoundTripTime() : 0;
   uint32_t last = enetClient ? enetClient->GetLastReceiveTime() : 0;
-  if (last == lastReceiveTime) return GetServerTime() - lastServerTime < 3001 ? rtt : 999;
+  // Silence is judged on the link's own clock: a ride stepped faster than the wall clock (a
+  // scripted or recorded run) sees the server's time run on between the link's packets.
+  if (last == lastReceiveTime) {
+    bool silent = enetClient ? enetClient->GetSilence() >= 3001 : GetServerTime() - lastServerTime >= 3001;
+    return silent ? 999 : rtt;
+  }
   lastReceiveTime = last;
   lastServerTime = GetServerTime();
   return rtt;

@@ -52,18 +52,18 @@ std::string DefaultResultText(RecordUploadMan::Op op) {
   return "";
 }
 
-void DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, std::function<void()> retry) {
+// The rider's two-button dialog of a failed upload; false when the app has none to show.
+bool DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, std::function<void()> retry) {
   auto* gc = GameController::manager;
-  if (!gc || !gc->infoConfirmAlert) {
-    engine::Log::Error("[UPLOAD] upload failed; the ride stays queued (no dialog to ask the rider)");
-    return;
-  }
+  if (!gc || !gc->infoConfirmAlert) return false;
   bool upper = op == RecordUploadMan::Op::Common || op == RecordUploadMan::Op::RowRoomMatch;
   gc->infoConfirmAlert->ShowWithText(
       "Tips", I18N::GetText("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
       std::move(leave), std::move(retry), I18N::GetText(upper ? "YES" : "Yes"), I18N::GetText("RETRY"));
+  return true;
 }
 
+bool HasConfirmDialog() { return GameController::manager && GameController::manager->infoConfirmAlert; }
 
 // Runs the upload worker's outcome once it is set (on the main thread, in a frame).
 engine::Task<void> TakeOutcome(engine::Completion<std::function<void()>> outcome) {
@@ -247,6 +247,7 @@ void RecordUploadMan::Init() {
   rank = 0;
   recordRidingTime = 0;
   uploadKey.clear();
+  uploadFailures = 0;
   summaryAccepted_ = false;
   rankAccepted_ = false;
   filePut_ = false;
@@ -580,11 +581,18 @@ void RecordUploadMan::ResultStep(Op op, std::function<void()> callback) {
     if (!alive->load()) return;
     UploadSupport::PostEvent("uploadRankError", {{"rankUrl", rankUrl}});
     engine::Log::Warning("[UPLOAD] result text refused; the ride stays queued");
+    ++uploadFailures;
     if (hooks.showResendDialog) {
       auto retry = [this, alive, op, callback] {
         if (alive->load()) ResultStep(op, callback);
       };
       hooks.showResendDialog(retry, [] { QuorinSTManager::ClearManiFile(); });
+      return;
+    }
+    // With no dialog to ask, the dialog's quit is taken: the queue sends the result later.
+    if (!HasConfirmDialog()) {
+      engine::Log::Error("[UPLOAD] result text refused and no dialog to ask the rider: leaving the ride, the ride stays queued");
+      LeaveRide(true);
       return;
     }
     if (op == Op::FitRoute) ResultApi::FailSendFitRouteResultOf(result, accepted, true);
@@ -649,24 +657,35 @@ void RecordUploadMan::FreeRideRankFirst(std::function<void()> callback) {
   }));
 }
 
+void RecordUploadMan::LeaveRide(bool clearManifest) {
+  if (clearManifest) QuorinSTManager::ClearManiFile();
+  if (hooks.exitGame) hooks.exitGame();
+  else Util::ExitGame();
+}
+
 void RecordUploadMan::Failed(Op op, std::function<void()> callback, bool hideOverlay) {
   auto alive = alive_;
+  ++uploadFailures;
   if (hideOverlay) HideOverlay();
   // Leaving clears the manifest only when the queue holds the ride; otherwise the manifest is
   // the only trace left for the unfinished-ride check.
   std::error_code ec;
   bool queued = !onUploadingKey.empty() && fs::exists(RecordRetransmissionMan::GetFileFullName(onUploadingKey), ec);
   auto leave = [this, alive, queued] {
-    if (queued) QuorinSTManager::ClearManiFile();
-    if (!alive->load()) return;
-    if (hooks.exitGame) hooks.exitGame();
-    else Util::ExitGame();
+    if (queued && !alive->load()) QuorinSTManager::ClearManiFile();
+    if (alive->load()) LeaveRide(queued);
   };
   auto retry = [this, alive, op, callback] {
     if (alive->load()) Upload(op, callback);
   };
-  if (hooks.showFailedDialog) hooks.showFailedDialog(leave, retry);
-  else DefaultFailedDialog(op, leave, retry);
+  if (hooks.showFailedDialog) {
+    hooks.showFailedDialog(leave, retry);
+  } else if (!DefaultFailedDialog(op, leave, retry)) {
+    // Nobody to ask: the dialog's confirm is taken, so the ride does not wait on a screen
+    // without its overlay; the queue sends the ride later.
+    engine::Log::Error("[UPLOAD] upload failed and no dialog to ask the rider: leaving the ride, the ride stays queued");
+    leave();
+  }
 }
 
 }  // namespace quorin

@@ -92,6 +92,8 @@ class RecordUploadMan : public RootManager {
   std::optional<RidingRecord> ridingRecord;
   std::string ridingRecordString;
   std::string uploadKey;  // the server's record key of the accepted summary
+  // Failed steps of this ride's upload so far (each one put its dialog to the rider).
+  int uploadFailures = 0;
 
   // What the finish check reads of the ride each frame.
   struct FinishInputs {
@@ -164,6 +166,8 @@ class RecordUploadMan : public RootManager {
   // queue entry in step (its rank text already accepted).
   void RebuildSummaryWithResult();
   void Failed(Op op, std::function<void()> callback, bool hideOverlay = true);
+  // Leaves the ride with the ride queued; the manifest goes only when `clearManifest`.
+  void LeaveRide(bool clearManifest);
   void ShowOverlay(const std::string& text);
   void HideOverlay();
   void DeleteTraces();

@@ -660,6 +660,28 @@ TEST_F(RecordUploadTest, OverlayTextsFreeRideEndGoldAndLeaving) {
   engine::GameObject::DestroyImmediate(i18nRoot.get());
 }
 
+// With no dialog to ask the rider, a failed upload takes the dialog's confirm: the ride is left
+// (not kept on a screen without its overlay) and stays queued with its stream file.
+TEST_F(RecordUploadTest, AFailedUploadWithNoDialogLeavesTheRideQueued) {
+  api.Route("POST", "/api/v2/riding/record",
+            [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":500,"msg":"down"})"); });
+  std::string stream = MakeStream("MATCH_123456-nodialog-log.st", 100);
+  StartRide(stream);
+  man->hooks.showFailedDialog = nullptr;
+  int exits = 0, hides = 0;
+  man->hooks.exitGame = [&exits] { ++exits; };
+  man->hooks.hideOverlay = [&hides] { ++hides; };
+  std::ofstream(ManifestPath()) << "{}";
+  man->UploadCommonRecord([] { ADD_FAILURE() << "refused summary"; });
+  ASSERT_TRUE(RunUntil([&] { return exits > 0; }));
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(hides, 1);
+  EXPECT_EQ(man->uploadFailures, 1);
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
+  EXPECT_TRUE(fs::exists(stream));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+}
+
 // A put still running when the attempt's limit passes fails the attempt at the limit; the ride
 // stays queued and nothing is reported as uploaded.
 TEST_F(RecordUploadTest, APutStillRunningAtTheLimitFailsTheAttempt) {

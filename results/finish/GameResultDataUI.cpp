@@ -178,6 +178,28 @@ void GameResultDataUI::SetFinishStatus(bool finished) {
   UpdateFinishTip(finishTipStr);
 }
 
+void GameResultDataUI::SetOpenRideStatus(double recordRidingTime) {
+  SetActive(bestResultGo, true);
+  SetActive(bestRankGo, true);
+  SetActive(newRecordImage, false);
+  SetActive(newRankImage, false);
+  resultTimeText->SetText(ResultText::Time(recordRidingTime));
+  auto stored = hooks.routeRank ? hooks.routeRank() : std::nullopt;
+  engine::Color grey = Util::GetColorFromString("#989DA3");
+  if (stored && stored->first > 0) {
+    bestResultTimeText->SetText(ResultText::Time(stored->second));
+    bestRankText->SetText(std::to_string(stored->first));
+  } else {
+    for (engine::ui::Text* t : {bestRankText, bestResultTimeText}) {
+      t->SetText("--");
+      t->color = grey;
+    }
+  }
+  bool reason = limit || notAtListReason == 6 || !finishTipStr.empty();
+  SetActive(noFinishGo, reason);
+  if (reason) UpdateFinishTip(finishTipStr);
+}
+
 void GameResultDataUI::Fill() {
   auto& src = ResultSources::Get();
   M type = src.matchType ? src.matchType() : M::FreeRide;
@@ -199,7 +221,9 @@ void GameResultDataUI::Fill() {
 
   if (type == M::FreeRide || type == M::MusicFreeRide || (type == M::Relax && activityFinish)) {
     bool finished = recordRidingTime > 0 && uploadRank > 0;
-    SetFinishStatus(finished);
+    // A ride on the open world has no route to complete: it is never told it did not.
+    if (finished) SetFinishStatus(true);
+    else SetOpenRideStatus(recordRidingTime > 0 ? recordRidingTime : totalRidingTime);
     if (finished) {
       auto stored = hooks.routeRank ? hooks.routeRank() : std::nullopt;
       bool hasStored = stored && stored->first > 0;

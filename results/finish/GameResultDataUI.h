@@ -123,6 +123,9 @@ class GameResultDataUI : public engine::Component {
 
  private:
   void SetFinishStatus(bool finished);
+  // A free ride that closed no line: its own time, the rider's stored best on the route when
+  // there is one, and a tip only when the server or the checks gave a reason.
+  void SetOpenRideStatus(double recordRidingTime);
   void UpdateFinishTip(const std::string& tip);
   void CheckThresholdHeartRate();
   void Toast(const std::string& text, bool fullScreen);

@@ -21,6 +21,7 @@
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
+#include "shell/I18N.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
 #include "shell/GameController.h"
@@ -304,11 +305,22 @@ TEST_F(ResultPagesTest, DataPageTipAndStoredRouteRank) {
   EXPECT_EQ(d->bestRankText->text, "5");
   EXPECT_EQ(d->bestResultTimeText->text, "01:30.00");
   EXPECT_EQ(d->rankRec, 5);
-  // Not finished (no rank from the server): dashes in grey.
+  // No line closed (no rank from the server): the ride's own time and the stored best; the
+  // spinning bike's reason is still told.
   uploads.rank = 0;
   d->Fill();
-  EXPECT_EQ(d->resultTimeText->text, "--");
+  EXPECT_EQ(d->resultTimeText->text, "01:40.00");
+  EXPECT_EQ(d->bestRankText->text, "5");
+  EXPECT_TRUE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->noFinishText->text, I18N::GetText("ResultFinishTipSpinningBike"));
+  // Without a reason and without a stored best, a ride on the open world is told nothing.
+  GameResultDataUI::hooks.routeRank = nullptr;
+  d->SetFinishTipString(false, "", -1);
+  d->Fill();
+  EXPECT_FALSE(d->noFinishGo->activeSelf());
+  EXPECT_EQ(d->resultTimeText->text, "01:40.00");
   EXPECT_EQ(d->bestRankText->text, "--");
+  EXPECT_EQ(d->bestResultTimeText->text, "--");
 }
 
 TEST_F(ResultPagesTest, FtpOfferAfterAStrongerRideOnly) {

@@ -11,6 +11,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "home/HomeKit.h"
 #include "home/previews/IndexPlayer.h"
 #include "net/pictures/PictureHolder.h"
@@ -421,11 +422,13 @@ void EquipBtns::OnEnable() {
 EquipUI* EquipUI::Build(GameObject* parent) {
   GameObject* page = DialogKit::MakePanel(parent, "EquipUI");
   auto* ui = page->AddComponent<EquipUI>();
+  PageGround::MakeGround(page);
   ui->backBtn = DialogKit::MakeButton(page, "BackBtn", {-600, 330}, {80, 60}, "<").first;
   ui->saveBtn = DialogKit::MakeButton(page, "SaveBtn", {600, 330}, {120, 60}, Label("Save")).first;
   for (int i = 0; i < 2; ++i) {
     auto* tab = DialogKit::MakeRect(page, "Tab" + std::to_string(i), {-100.0f + 200 * i, 330}, {180, 60});
     DialogKit::MakeImage(tab, "Background", {0, 0}, {180, 60}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1});
+    DialogKit::MakeText(tab, "Label", {0, 0}, {180, 60}, Label(i == 0 ? "Equipment" : "Appearance"));
     ui->toggles.push_back(tab->AddComponent<engine::ui::Toggle>());
     ui->pages.push_back(DialogKit::MakeRect(page, "Page" + std::to_string(i), {0, 0}, {1280, 600}));
   }

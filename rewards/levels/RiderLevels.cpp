@@ -5,6 +5,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilColor.h"
 #include "net/session/NetworkController.h"
 #include "results/history/ActivityRecordManager.h"
@@ -84,19 +85,28 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   auto* go = DialogKit::MakePanel(parent, "RiderLevelsUI");
   go->SetActive(false);
   auto* page = go->AddComponent<RiderLevelsUI>();
+  PageGround::MakeGround(go);
   page->myLevel = DialogKit::MakeText(go, "myLevel", {0, 420}, {300, 80}, "", 48);
   for (int i = 0; i < 4; ++i) {
     auto* row = DialogKit::MakeRect(go, "Level" + std::to_string(i + 1), {-600.0f + 400 * i, 100}, {360, 400});
     auto* item = row->AddComponent<RiderLevelsItem>();
     item->iconImage = DialogKit::MakeImage(row, "iconImage", {0, 100}, {160, 160});
-    item->titleText = DialogKit::MakeText(row, "titleText", {0, -20}, {340, 50}, Text(Util::RiderLevelKey(kLevels[i + 1].text)), 26);
+    // A level the language texts do not name yet is shown by its short label, never by its key.
+    const std::string title = I18N::GetText(kLevels[i + 1].key);
+    item->titleText = DialogKit::MakeText(row, "titleText", {0, -20}, {340, 50}, title.empty() ? kLevels[i + 1].label : title, 26);
     item->contentText = DialogKit::MakeText(row, "contentText", {0, -120}, {340, 120}, "", 18);
     page->riderLevelsItems.push_back(item);
   }
   page->dialogTextParent = DialogKit::MakeRect(go, "dialogTextParent", {0, -250}, {1400, 200});
-  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, Text("RiderLevelMsg"), 18);
+  // The explanation is the language text itself: without one, the page shows none.
+  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, I18N::GetText("RiderLevelMsg"), 18);
   page->submitButton = DialogKit::MakeButton(go, "submitButton", {0, -420}, {260, 70}, Text("SUBMIT")).first;
   if (withClose) page->closeButton = DialogKit::MakeButton(go, "closeButton", {860, 480}, {100, 60}, "X").first;
+  // Shown by the page manager, the page leads back to the page it was opened over.
+  if (!withClose)
+    DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first->onClick.AddListener([] {
+      if (UIManager::instance) UIManager::instance->HidePage(UIPageType::RiderLevels);
+    });
   return page;
 }
 
@@ -181,6 +191,13 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "CareerUI");
   go->SetActive(false);
   auto* page = go->AddComponent<CareerUI>();
+  PageGround::MakeGround(go);
+  // The page's title, and its way back to the page it was opened over.
+  DialogKit::MakeText(go, "title", {0, 470}, {600, 60}, Text("Career"), 32);
+  auto* back = DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first;
+  back->onClick.AddListener([] {
+    if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Career);
+  });
   page->activitiesBtn = DialogKit::MakeButton(go, "activitiesBtn", {-600, 200}, {300, 200}, "Activities").first;
   page->activitiesRemindImage = DialogKit::MakeImage(page->activitiesBtn->gameObject(), "activitiesRemindImage", {130, 80}, {20, 20}, {0.9f, 0.2f, 0.2f, 1});
   page->cyclingChallengeBtn = DialogKit::MakeButton(go, "cyclingChallengeBtn", {-200, 200}, {300, 200}, "").first;

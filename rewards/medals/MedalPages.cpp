@@ -11,6 +11,7 @@
 #include "foundation/DialogKit.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
+#include "foundation/WordJoin.h"
 #include "home/previews/ScreenshortTool.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/AvatarDownload.h"
@@ -189,7 +190,7 @@ void MedalInfoUI::SetContent() {
     getCountText->SetText(RewardText::Format("userPageMedalCount", std::to_string(list.getMedalCount)));
   } else {
     getCountText->SetText(std::to_string(list.getMedalCount));
-    totalCountText->SetText("/" + std::to_string(list.totalMedalCount) + RewardText::Get("Pieces"));
+    totalCountText->SetText(Util::JoinWords("/" + std::to_string(list.totalMedalCount), RewardText::Get("Pieces")));
   }
   for (size_t i = 0; i < list.medalTypeSortList.size(); ++i) {
     auto it = list.medalDic.find(list.medalTypeSortList[i]);
@@ -286,15 +287,25 @@ void MedalDetailsUI::SetContent() {
   const api::MedalInfo& m = mc->currentMedal;
   medalName->SetText(m.name);
   medalProgressText->SetText(m.desc);
+  // The holders' line says a number or nothing: a medal the list gave no count shows no line
+  // with a gap where the count belongs.
+  auto rankLine = [&m](const char* key) { return m.rank.empty() ? std::string() : RewardText::Format(key, m.rank); };
+  auto alive = Alive(gameObject());
+  // A locked medal's own locked art stands in its window: no turning model is drawn for it.
+  engine::ui::Image* window = medalMask;
+  if (!m.rid.empty() && !m.is_has)
+    MedalController::LoadArt(m.rid, [window, alive](std::shared_ptr<engine::Sprite> art) {
+      if (alive() && art) PictureHolder::Show(window, art);
+    });
   if (!m.is_has) {
-    medalRankText->SetText(RewardText::Format("there are {0} knight have received this medal", m.rank));
+    medalRankText->SetText(rankLine("there are {0} knight have received this medal"));
     return;
   }
   medalTimeText->SetText(RewardText::Format("{0} Obtain", ObtainDate(m.obtain_at)));
-  medalRankText->SetText(RewardText::Format("the {0} knight to receive this medal", m.rank));
+  medalRankText->SetText(rankLine("the {0} knight to receive this medal"));
   MedalControl* control = medalControl;
-  auto alive = Alive(gameObject());
-  // The window shows what the medal camera sees: the turning model, and the touch spin after it.
+  // An owned medal's window shows what the medal camera sees: the turning model, and the touch
+  // spin after it.
   medalMask->sprite = MedalController::kMedalPicture;
   medalMask->color = engine::Color::White();
   mc->PlayRotateAnim(m.rid, [control, alive] {

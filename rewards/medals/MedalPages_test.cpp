@@ -6,6 +6,9 @@
 
 #include "engine/Log.h"
 #include "engine/image/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "rewards/medals/MedalController.h"
 #include "rewards/medals/MedalManager.h"
 #include "shell/GameController.h"
@@ -85,7 +88,7 @@ TEST_F(MedalPagesTest, OwnWallGroupsInServerOrderWithOwnedFirst) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0], R"(MedalDetailsUI/open {"from":"MyInfo"})");
   EXPECT_EQ(wall->getCountText->text, "4");
-  EXPECT_EQ(wall->totalCountText->text, "/7Pieces");
+  EXPECT_EQ(wall->totalCountText->text, "/7 Pieces");
   // "days" has no medals and "other" is not in the order: two groups.
   ASSERT_EQ(wall->groups.size(), 2u);
   EXPECT_EQ(wall->groups[0]->typeName->text, "Distance");
@@ -167,6 +170,61 @@ TEST_F(MedalPagesTest, DetailPageLockedAndOwned) {
   loop().RunFor(2.6);  // the spin: 0.6 s turn and 1.7 s of swings
   EXPECT_TRUE(page->medalControl->canTouch);
   EXPECT_NEAR(mc->MedalYaw(), 0, 1e-3);
+}
+
+// As drawn: the locked medal's line reads its holders' count and the medal's own picture stands
+// in the window; a medal the list gave no count draws no holders' line at all (not a sentence
+// with a gap where the number belongs).
+TEST_F(MedalPagesTest, DetailPageDrawsTheHoldersCountAndTheMedal) {
+  canvas->AddComponent<engine::ui::Canvas>();
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  engine::render::Renderer renderer(1920, 1080);
+  // The art as the asset catalogue hands it over: a picture the renderer knows by its name.
+  MedalController::hooks.loadArt = [](const std::string& rid, auto done) {
+    auto tex = std::make_shared<engine::Texture2D>(engine::Image(2, 2, engine::Color32{1, 2, 3, 255}));
+    auto sprite = engine::Sprite::Create(tex, "Medal/" + rid);
+    engine::render::Renderer::RegisterSprite(sprite->name, sprite);
+    done(sprite);
+  };
+  auto* page = MedalDetailsUI::Build(canvas.get());
+  mc->ChangeMedal("R7_N", nullptr);
+  json locked = Medal("7", "cal", false);
+  locked["rank"] = "41";
+  api::ParseMedalInfo(locked, mc->currentMedal);
+  page->gameObject()->SetActive(true);
+  loop().RunFrames(2);
+  // Pixels of a rectangle (in canvas space, y up) that differ from the page's ground.
+  auto ink = [](const engine::Image& frame, engine::Rect r) {
+    const engine::Color32 ground = frame.GetPixel(20, 540);
+    int n = 0;
+    const float top = 1080 - (r.y + r.height);
+    for (int y = static_cast<int>(top); y < static_cast<int>(top + r.height); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+        engine::Color32 p = frame.GetPixel(x, y);
+        if (std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) > 60) ++n;
+      }
+    return n;
+  };
+  const engine::Rect line = engine::ui::RectTransform::WorldRectOf(page->medalRankText->gameObject());
+  renderer.DrawFrame();
+  engine::Image counted = renderer.FrameImage();
+  EXPECT_EQ(page->medalRankText->text, "there are 41 knight have received this medal");
+  const int countedInk = ink(counted, line);
+  EXPECT_GT(countedInk, 100);
+  const engine::Rect window = engine::ui::RectTransform::WorldRectOf(page->medalMask->gameObject());
+  const engine::Color32 art = counted.GetPixel(static_cast<int>(window.x + window.width / 2), static_cast<int>(1080 - (window.y + window.height / 2)));
+  EXPECT_EQ(art.r, 1);
+  EXPECT_EQ(art.g, 2);
+  EXPECT_EQ(art.b, 3);
+
+  page->gameObject()->SetActive(false);
+  locked["rank"] = "";
+  api::ParseMedalInfo(locked, mc->currentMedal);
+  page->gameObject()->SetActive(true);
+  loop().RunFrames(2);
+  renderer.DrawFrame();
+  EXPECT_EQ(ink(renderer.FrameImage(), line), 0);
+  engine::render::Renderer::ClearSprites();
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "ride/bike/NumberCardController.h"
 #include "ride/bike/MBike.h"
 
 #include <algorithm>
@@ -39,6 +40,8 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<
   bike->routeGuider->Init(bike, std::nullopt, std::nullopt);
   bike->boardRank = BoardNode::Make(bike, bike->bikeController);
   bike->bikeStatus->ApplyModeGeometry();
+  // Every bike can carry a race number card.
+  go->AddComponent<NumberCardController>();
   bike->bikeController->anim.parking = true;
   if (!parent) {
     // A root object belongs to its scene; keep nothing else alive here.

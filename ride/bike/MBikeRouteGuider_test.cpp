@@ -60,6 +60,10 @@ TEST_F(RouteGuider, RefusesForbiddenAndDisconnectedRoutes) {
   EXPECT_FALSE(b->routeGuider->Init(b, std::vector<int>{3, 7}, std::vector<bool>{true, true}, &error));
   EXPECT_EQ(error, "FALTAL, ROUTE FORBIDEN");
   EXPECT_FALSE(b->routeGuider->Init(b, std::vector<int>{3, 250}, std::vector<bool>{true, true}, &error));
+  // One direction per line: an event's lines given once against its directions repeated (as
+  // the driver repeats them) are refused, so the launcher repeats the lines alike.
+  EXPECT_FALSE(b->routeGuider->Init(b, std::vector<int>{3, 7}, std::vector<bool>(4, true), &error));
+  EXPECT_EQ(error, "FALTAL, ROUTE LIST AND DIRECTIONS DIFFER");
 }
 
 TEST_F(RouteGuider, ARoadRiddenTwiceIsRewrittenForTheComingPass) {

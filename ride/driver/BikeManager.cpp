@@ -15,6 +15,7 @@
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/MBikeRouteGuider.h"
+#include "ride/bike/NumberCardController.h"
 #include "ride/bots/AIManager.h"
 #include "ride/routes/RouteConfig.h"
 #include "ride/routes/RouteNet.h"
@@ -211,7 +212,33 @@ bool BikeManager::MakePrimaryPlayer() {
   // A spectator's own bike is there but not seen.
   if ((matchType == MatchType::Match || matchType == MatchType::Competition) && context.spectator)
     hideOwnAfter(5);
+  engine::StartDetached(LoadNumberCard(user.id, primaryBike->bikeController));
   return true;
+}
+
+engine::Task<void> BikeManager::LoadNumberCard(uint32_t uid, FixRouteControl* fc) {
+  if (!fc || (matchType != MatchType::Match && matchType != MatchType::Competition)) co_return;
+  auto* controller = fc->gameObject()->GetComponentInChildren<NumberCardController>(true);
+  if (!controller) {
+    engine::Log::Error("NumberCardController is null");
+    co_return;
+  }
+  if (auto card = hooks.numberCard ? hooks.numberCard(uid) : std::nullopt) {
+    controller->LoadNumberCard(*card);
+    co_return;
+  }
+  if (!hooks.requestNumberCards) {
+    engine::Log::Error("NumberCard is null");
+    co_return;
+  }
+  // The bike may be gone by the time the cards arrive.
+  std::weak_ptr<engine::GameObject> alive = controller->gameObject()->Handle();
+  auto lookup = hooks.numberCard;
+  hooks.requestNumberCards([alive, controller, lookup, uid] {
+    if (alive.expired()) return;
+    if (auto card = lookup ? lookup(uid) : std::nullopt) controller->LoadNumberCard(*card);
+    else engine::Log::Error("NumberCard is null");
+  });
 }
 
 std::vector<bool> BikeManager::MusicPattern() {
@@ -1073,6 +1100,7 @@ MBike* BikeManager::MakeNewPlayer(const proto::MsgRidingState& status, const syn
              !(context.isRoomParticipant && context.isRoomParticipant(id))) {
     hooks.addRoomParticipant(id, info);
   }
+  engine::StartDetached(LoadNumberCard(info.id, c));
   return b;
 }
 

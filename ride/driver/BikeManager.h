@@ -176,6 +176,10 @@ class BikeManager : public SessionRide, public TrainerRide {
     // Whether a point of the bikes' map (a peer's place) is in the ride camera's view, with room
     // for a bike around it; none: every point counts as seen.
     std::function<bool(const engine::Vector3& at)> inView;
+    // The race number cards of the event (user id -> the card's text) and their request, which
+    // runs `success` once they are stored.
+    std::function<std::optional<std::string>(uint32_t uid)> numberCard;
+    std::function<void(std::function<void()> success)> requestNumberCards;
   } hooks;
 
   // --- state -----------------------------------------------------------------------------------
@@ -299,6 +303,9 @@ class BikeManager : public SessionRide, public TrainerRide {
   // The focus bike has this id, or a bike with this id exists.
   bool FindPlayerBikeWithID(uint32_t id) const;
   // Waits up to 5 x 0.6 s for the rider's bike, focuses it and runs `success`; else `failure`.
+  // Dresses the bike of `fc` with the race number card of `uid` (Match and Competition only);
+  // fire and forget.
+  engine::Task<void> LoadNumberCard(uint32_t uid, FixRouteControl* fc);
   engine::Task<void> SwitchPlayer(uint32_t targetId, std::function<void()> success, std::function<void()> failure);
   // The destroyed bike was the focus: back to the own view.
   void CheckShouldWeBack(MBike* bike);

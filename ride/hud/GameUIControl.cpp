@@ -338,6 +338,7 @@ void GameUIControl::ClassResult() {
       last();
     }
   }));
+  CheckGuideFinish();
 }
 
 void GameUIControl::WorkoutResult() {
@@ -353,6 +354,13 @@ void GameUIControl::WorkoutResult() {
     ShowGameResult();
     if (auto* b = BikeManager::manager; b && b->primaryBike) b->primaryBike->LockSpeed();
   }));
+  // As soon as the upload has started, not once it has ended.
+  CheckGuideFinish();
+}
+
+void GameUIControl::CheckGuideFinish() {
+  engine::Log::Info("CheckGuideFinish.......");
+  if (guideFinish) guideFinish();
 }
 
 void GameUIControl::ShowGameResult() {

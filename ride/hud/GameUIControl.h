@@ -122,6 +122,9 @@ class GameUIControl : public engine::Component {
   // The info toast (text, second line, seconds, font size). Default: the root's InfoShowAlert.
   std::function<void(const std::string& text, const std::string& second, float seconds, int fontSize)> toast;
 
+  // A workout's or class's end closes a new rider's task that the ride completes (installed by
+  // the guide).
+  static inline std::function<void()> guideFinish;
   // Run when a display starts (the guide sets up a guide ride's steps; installed by the app).
   static inline std::function<void()> displayStarted;
   // The finish highlight video of a race, added when the display starts (installed by the app).
@@ -173,6 +176,8 @@ class GameUIControl : public engine::Component {
   // toast) and the result page, or leaving after a new rider's first class.
   void ClassResult();
   bool StoreManifest();
+  // Logs the check and hands it to the guide's task check.
+  void CheckGuideFinish();
   // `fn` run only while this display's object still stands: the uploads answer after network
   // round trips and delays, by which time the ride scene (and this display) may be gone.
   std::function<void()> WhileShown(std::function<void()> fn);

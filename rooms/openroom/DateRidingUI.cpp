@@ -12,8 +12,10 @@
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomeKit.h"
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
@@ -690,22 +692,28 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("DateRidingUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<DateRidingUI>();
+  PageGround::MakeGround(g);
   // Keypad.
   auto* pad = DialogKit::MakeRect(g, "DateRidingCreateUI", {0, 0}, {800, 900});
   auto* k = pad->AddComponent<DateRidingCreateUI>();
+  DialogKit::MakeImage(pad, "panel", {0, 0}, {800, 900}, PageGround::kPopupPanel);
+  DialogKit::MakeText(pad, "title", {0, 380}, {600, 50}, HomeKit::Text("Enter a room code"), 28);
   for (int i = 0; i < 10; ++i) {
-    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-300.0f + 70.0f * i, 100}, {60, 60},
+    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-315.0f + 70.0f * i, -100}, {60, 60},
                                     std::to_string(i)).first;
     b->onClick.AddListener([k, i] { k->InputNum(i); });
     k->numButs.push_back(b);
   }
-  for (int i = 0; i < 4; ++i)
-    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, -100}, {80, 80}));
-  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, -400}, {60, 60}, "").first;
-  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, 250}, {120, 60}, "").first;
-  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, 250}, {120, 60}, "").first;
-  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, 250}, {160, 60}, "").first;
-  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, 250}, {160, 60}, "").first;
+  // The code's four places, each on its own box.
+  for (int i = 0; i < 4; ++i) {
+    DialogKit::MakeImage(pad, "showBox" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, {0.23f, 0.25f, 0.31f, 1});
+    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, "", 36));
+  }
+  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 400}, {60, 60}, "X").first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, -250}, {120, 60}, HomeKit::Text("Delete")).first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, -250}, {120, 60}, HomeKit::Text("Clear")).first;
+  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, -250}, {160, 60}, HomeKit::Text("Create room")).first;
+  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, -250}, {160, 60}, HomeKit::Text("Join")).first;
   k->delBtn->onClick.AddListener([k] { k->DelNum(); });
   k->cleanBtn->onClick.AddListener([k] { k->CleanAll(); });
   k->createRoomBtn->onClick.AddListener([k] { k->CreateRoom(); });
@@ -719,26 +727,26 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* v = DialogKit::MakeRect(g, "DateRidingRoomUI", {0, 0}, {1920, 1080});
   v->SetActive(false);
   auto* r = v->AddComponent<DateRidingRoomUI>();
-  r->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, -500}, {100, 60}, "").first;
-  r->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, -500}, {500, 60});
-  r->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, -500}, {100, 60}, "").first;
-  auto* block = DialogKit::MakeRect(v, "routeBlock", {-400, -380}, {1000, 80});
+  r->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
+  r->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
+  r->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  auto* block = DialogKit::MakeRect(v, "routeBlock", {-400, 380}, {1000, 80});
   r->routeNameText = DialogKit::MakeText(block, "routeNameText", {-350, 0}, {300, 40});
   r->distanceText = DialogKit::MakeText(block, "distanceText", {-50, 0}, {150, 40});
   r->climbText = DialogKit::MakeText(block, "climbText", {100, 0}, {150, 40});
   r->timeText = DialogKit::MakeText(block, "timeText", {250, 0}, {150, 40});
   r->roadTag = DialogKit::MakeRect(block, "roadTag", {400, 0}, {80, 40});
   r->participantParent = DialogKit::MakeRect(v, "participantItems", {-200, 0}, {1200, 600});
-  r->watchingNumText = DialogKit::MakeText(v, "watchingNumText", {700, -370}, {200, 40});
+  r->watchingNumText = DialogKit::MakeText(v, "watchingNumText", {700, 370}, {200, 40});
   r->watchingParent = DialogKit::MakeRect(v, "watchingContent", {700, 0}, {300, 600});
-  r->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, 480}, {200, 70}, "").first;
-  r->showInviteBtn = DialogKit::MakeButton(v, "showInviteBtn", {-520, 480}, {200, 70}, "").first;
-  r->startBtn = DialogKit::MakeButton(v, "startBtn", {300, 480}, {200, 70}, "").first;
-  r->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, 480}, {200, 70});
-  r->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, 480}, {80, 80}, "").first;
+  r->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, HomeKit::Text("Copy code")).first;
+  r->showInviteBtn = DialogKit::MakeButton(v, "showInviteBtn", {-520, -480}, {200, 70}, HomeKit::Text("Invite")).first;
+  r->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  r->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
+  r->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
   r->micOpenImg = DialogKit::MakeRect(r->micBtn->gameObject(), "open", {0, 0}, {80, 80});
   r->micCloseImg = DialogKit::MakeRect(r->micBtn->gameObject(), "close", {0, 0}, {80, 80});
-  r->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, 480}, {80, 80}, "").first;
+  r->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
   r->speakerOpenImg = DialogKit::MakeRect(r->speakerBtn->gameObject(), "open", {0, 0}, {80, 80});
   r->speakerCloseImg = DialogKit::MakeRect(r->speakerBtn->gameObject(), "close", {0, 0}, {80, 80});
   r->backBtn->onClick.AddListener([r] { r->OnBackClick(); });
@@ -751,9 +759,10 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* inv = DialogKit::MakeRect(g, "DateRidingInviteUI", {0, 0}, {800, 500});
   inv->SetActive(false);
   r->inviteUI = inv->AddComponent<DateRidingInviteUI>();
-  r->inviteUI->closeBtn = DialogKit::MakeButton(inv, "closeBtn", {350, -200}, {60, 60}, "").first;
-  r->inviteUI->nameText = DialogKit::MakeText(inv, "nameText", {0, -60}, {700, 40});
-  r->inviteUI->roomID = DialogKit::MakeText(inv, "roomID", {0, 20}, {700, 40});
+  PageGround::MakePopup(inv, {800, 500});
+  r->inviteUI->closeBtn = DialogKit::MakeButton(inv, "closeBtn", {350, 200}, {60, 60}, "X").first;
+  r->inviteUI->nameText = DialogKit::MakeText(inv, "nameText", {0, 60}, {700, 40});
+  r->inviteUI->roomID = DialogKit::MakeText(inv, "roomID", {0, -20}, {700, 40});
   r->inviteUI->closeBtn->onClick.AddListener([inv] { inv->SetActive(false); });
   r->showInviteBtn->onClick.AddListener([inv] { inv->SetActive(true); });
   // Route choice.

@@ -9,7 +9,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilText.h"
+#include "home/HomeKit.h"
 #include "net/api/ApiCall.h"
 #include "net/api/ContentApi.h"
 #include "net/http/RequestUrl.h"
@@ -280,22 +282,25 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("QuickPlayUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<QuickPlayUI>();
-  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, -500}, {100, 60}, "").first;
+  PageGround::MakeGround(g);
+  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 470}, {100, 60}, "<").first;
   auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, 0}, {1920, 900});
   p->groupContent = DialogKit::MakeRect(scroll, "groupContent", {0, -100}, {1900, 600});
   p->subContent = DialogKit::MakeRect(scroll, "subContent", {0, 350}, {1900, 200});
   auto* tip = DialogKit::MakeRect(g, "QuickPlayTipUI", {0, 0}, {800, 600});
+  PageGround::MakePopup(tip, {800, 600});
   p->tipUI = tip->AddComponent<QuickPlayTipUI>();
-  p->tipUI->topText = DialogKit::MakeText(tip, "topText", {0, -250}, {700, 40});
+  p->tipUI->topText = DialogKit::MakeText(tip, "topText", {0, 250}, {700, 40});
   p->tipUI->showText = DialogKit::MakeText(tip, "showText", {0, 0}, {700, 400});
-  p->tipUI->closeButton = DialogKit::MakeButton(tip, "closeButton", {350, -250}, {60, 60}, "").first;
+  p->tipUI->closeButton = DialogKit::MakeButton(tip, "closeButton", {350, 250}, {60, 60}, "X").first;
   p->tipUI->closeButton->onClick.AddListener([tip] { tip->SetActive(false); });
   auto* fr = DialogKit::MakeRect(g, "QuickPlayFriendUI", {0, 0}, {800, 800});
+  PageGround::MakePopup(fr, {800, 800});
   fr->SetActive(false);
   auto* f = fr->AddComponent<QuickPlayFriendUI>();
-  f->topText = DialogKit::MakeText(fr, "topText", {0, -350}, {700, 40});
-  f->closeButton = DialogKit::MakeButton(fr, "closeButton", {350, -350}, {60, 60}, "").first;
-  f->lookButton = DialogKit::MakeButton(fr, "lookButton", {0, 350}, {200, 60}, "").first;
+  f->topText = DialogKit::MakeText(fr, "topText", {0, 350}, {700, 40});
+  f->closeButton = DialogKit::MakeButton(fr, "closeButton", {350, 350}, {60, 60}, "X").first;
+  f->lookButton = DialogKit::MakeButton(fr, "lookButton", {0, -350}, {200, 60}, HomeKit::Text("Take a look")).first;
   f->content = DialogKit::MakeRect(fr, "content", {0, 0}, {700, 600});
   f->noFriendObj = DialogKit::MakeRect(fr, "noFriendObj", {0, 0}, {400, 100});
   f->closeButton->onClick.AddListener([fr] {

@@ -6,7 +6,9 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Tweens.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
+#include "home/HomeKit.h"
 #include "net/api/RoomMessages.h"
 #include "net/pictures/ImageCache.h"
 #include "net/realtime/NetManager.h"
@@ -15,6 +17,7 @@
 #include "shell/UIManager.h"
 
 namespace quorin {
+
 
 int64_t RowerRoomHallUI::NowS() { return RowerRoomManager::NowS(); }
 
@@ -40,22 +43,25 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RowerRoomHallUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
-  p->title = DialogKit::MakeText(g, "title", {0, -500}, {600, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, -500}, {200, 60}, "").first;
-  p->back = DialogKit::MakeButton(g, "back", {-880, -500}, {100, 60}, "").first;
-  p->home = DialogKit::MakeButton(g, "home", {-760, -500}, {100, 60}, "").first;
-  p->ask = DialogKit::MakeButton(g, "ask", {560, -500}, {60, 60}, "").first;
+  PageGround::MakeGround(g);
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, HomeKit::Text("Create room")).first;
+  p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
+  p->home = DialogKit::MakeButton(g, "home", {-760, 470}, {100, 60}, HomeKit::Text("Home")).first;
+  p->ask = DialogKit::MakeButton(g, "ask", {560, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 600});
-  p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {400, -260}, {60, 60}, "").first;
+  PageGround::MakePopup(p->askAlert, {900, 600});
+  p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {400, 260}, {60, 60}, "X").first;
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] { p->askAlert->SetActive(true); });
   p->closeAsk->onClick.AddListener([p] { p->askAlert->SetActive(false); });
-  p->refresh = DialogKit::MakeButton(g, "refresh", {880, -500}, {80, 60}, "").first;
-  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {880, -500}, {80, 60});
+  p->refresh = DialogKit::MakeButton(g, "refresh", {870, 470}, {100, 60}, HomeKit::Text("Refresh")).first;
+  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {870, 470}, {100, 60});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
+  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, HomeKit::Text("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, 50}, {1600, 800});
-  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, -420}, {600, 50});
+  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   p->switchAnim = groupGo->AddComponent<RowerRoomHallSwitchAnim>();
   p->switchAnim->toggleBg = DialogKit::MakeRect(groupGo, "toggleBg", {-200, 0}, {180, 50});

@@ -11,10 +11,12 @@
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
 #include "foundation/WarningAlert.h"
 #include "foundation/widgets/SlidingWidgets.h"
+#include "home/HomeKit.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/AvatarDownload.h"
@@ -624,38 +626,39 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RowerRoomUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomUI>();
+  PageGround::MakeGround(g);
   auto* v = DialogKit::MakeRect(g, "RowerRoomRoomUI", {0, 0}, {1920, 1080});
   v->SetActive(false);
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
-  room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, -500}, {100, 60}, "").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, -500}, {500, 60});
-  room->typeText = DialogKit::MakeText(v, "typeText", {-300, -500}, {200, 60});
-  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, -500}, {100, 60}, "").first;
-  room->routeName = DialogKit::MakeText(v, "routeName", {-600, -430}, {400, 40});
-  room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, -430}, {40, 40});
-  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, -430}, {200, 40});
+  room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
+  room->typeText = DialogKit::MakeText(v, "typeText", {-300, 500}, {200, 60});
+  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
+  room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, 430}, {40, 40});
+  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, 430}, {200, 40});
   // The course picture in its frame: the wheel zooms it (1x to 3x) about the pointer, a drag
   // moves it, and it comes back into the frame when let go.
-  engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, -300}, {320, 180});
+  engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, 300}, {320, 180});
   routeFrame->AddComponent<engine::ui::RectMask2D>();
   room->routeImage = DialogKit::MakeImage(routeFrame, "routeImage", {0, 0}, {320, 180});
   room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
-  room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, -370}, {500, 40});
-  room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, -370}, {200, 40});
-  room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, -370}, {40, 40});
+  room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 370}, {500, 40});
+  room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
+  room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, 370}, {40, 40});
   room->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 200});
   room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   room->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
-  room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, 480}, {200, 70}, "").first;
-  room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, 480}, {200, 70}, "").first;
-  room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, 480}, {200, 70}, "").first;
-  room->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, 480}, {200, 70});
-  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, 480}, {80, 80}, "").first;
+  room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, HomeKit::Text("Rowing machine")).first;
+  room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, -480}, {200, 70}, HomeKit::Text("Invite")).first;
+  room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  room->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
+  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
   room->micOpenGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micOpenGO", {0, 0}, {60, 60});
   room->micCloseGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micCloseGO", {0, 0}, {60, 60});
-  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, 480}, {80, 80}, "").first;
+  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
   room->speakerOpenGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerOpenGO", {0, 0}, {60, 60});
   room->speakerCloseGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerCloseGO", {0, 0}, {60, 60});
   room->rowerRoomSettingUI = RowerRoomSettingUI::Build(v);

@@ -5,6 +5,7 @@
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
+#include "foundation/WordJoin.h"
 #include "home/HomeKit.h"
 #include "net/api/ApiCall.h"
 #include "net/http/HttpEnvironment.h"
@@ -79,7 +80,7 @@ void SeriesEntranceItem::SetContent(const SeriesEntranceInfo& series, std::funct
   enrolledTxt->text = series.enrolled_team == 1 ? "团体·已报名" : "已报名";
   enrolledObj->SetActive(series.vudu_enrolled);
   nameText->text = Util::GetLimitNumString(nameText, series.name, 323);
-  enrollNumText->text = std::to_string(series.sign_num + series.pub_num) + HomeKit::Text("people enrolled");
+  enrollNumText->text = Util::JoinWords(std::to_string(series.sign_num + series.pub_num), HomeKit::Text("people enrolled"));
   const bool enrolled = series.vudu_enrolled;
   timeText->text = HomeKit::Text(enrolled ? "The Race" : "ApplyTo") + ":" +
                    Day(enrolled ? series.start_at : series.sign_start_at) + "～" +

@@ -163,6 +163,8 @@ const std::vector<SpriteEntry>& Table() {
       {"task_bar1_open", K::Panel, "", kGrey, ""},
       {"task_bar1_done", K::Panel, "", kLime, ""},
       {"Challenge/star", K::Icon, "star", kGold, ""},
+      {"Challenge/equip", K::Icon, "tshirt-crew", kWhite, ""},
+      {"Challenge/avatar", K::Icon, "account-circle", kWhite, ""},
       {"img_star_empty", K::Icon, "star-outline", kGrey, ""},
       {"img_star_full", K::Icon, "star", kGold, ""},
       // Camps, events and teams.

@@ -24,7 +24,7 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   // nothing of the login page under it reacts until the rider has agreed.
   auto* dimmer = MakeImage(page, "dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.6f});
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
-  auto* card = MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 0.96f});
+  auto* card = MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 1});  // nothing shows through it
   engine::ui::RectTransform::Of(card->gameObject())->overlay = true;  // the panels and buttons stand on it
   auto panel = [&](const char* name, bool en, bool start) {
     auto* p = MakeRect(page, name, {0, 40}, {700, 400});

@@ -9,6 +9,7 @@
 #include "net/http/SmartHTTP.h"
 #include "net/session/NetworkController.h"
 #include "ride/hud/CountDownAnim.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "workouts/model/TrainingMan.h"
@@ -71,22 +72,52 @@ std::string GetPostureStepString(int posture) {
 
 std::string GetPostureString(int posture) { return CountDownAnim::GetPostureString(posture); }
 
+// The row's look on the finish page's card (812 x 520 under the class's name): the completion
+// ring with its figure, the total score and the rank beside it, a line of score blocks, the
+// time and calories, and the verdict across the bottom. Positions from the row's top-left.
+namespace {
+const engine::Color kBlockColour{39 / 255.f, 43 / 255.f, 49 / 255.f, 1};
+const engine::Color kMutedColour{152 / 255.f, 157 / 255.f, 163 / 255.f, 1};
+
+void Figure(engine::ui::Text* value, engine::Vector2 pos, engine::Vector2 size, int fontSize) {
+  panels::Place(value->gameObject(), {0, 0}, pos, size);
+  value->fontSize = fontSize;
+  value->fontStyle = engine::ui::FontStyle::Bold;
+  value->color = engine::Color::White();
+  value->alignment = engine::ui::TextAnchor::MiddleLeft;
+  value->wrap = false;
+}
+
+// A block: its ground, the caption on top and `value` under it.
+void Block(engine::GameObject* row, const char* name, const std::string& caption, engine::ui::Text* value,
+           engine::Vector2 pos, engine::Vector2 size) {
+  engine::GameObject* ground = panels::MakeBox(row, name, pos, size, kBlockColour);
+  ground->SetSiblingIndex(0);  // under the figures
+  auto* c = panels::MakeText(row, std::string(name) + "Caption", {pos.x + 14, pos.y + 8}, {size.x - 28, 24}, 16,
+                             engine::ui::TextAnchor::MiddleLeft);
+  c->SetText(caption);
+  c->color = kMutedColour;
+  Figure(value, {pos.x + 14, pos.y + 36}, {size.x - 28, size.y - 44}, 30);
+}
+}  // namespace
+
 MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("MusicTrainingResultItem", parent);
   go->AddComponent<engine::ui::RectTransform>();
+  panels::Place(go.get(), {0, 0}, {0, 0}, {812, 520});
   auto* row = go->AddComponent<MusicTrainingResultItem>();
   row->totalScoreText = Label(go.get(), "totalScoreText");
   row->powerScoreText = Label(go.get(), "powerScoreText");
   row->heartScoreText = Label(go.get(), "heartScoreText");
   row->cadenceScoreText = Label(go.get(), "cadenceScoreText");
   row->cadenceHoldText = Label(go.get(), "cadenceHoldText");
-  row->completionText = Label(go.get(), "completionText");
   auto ring = engine::GameObject::Create("completionImg", go.get());
   ring->AddComponent<engine::ui::RectTransform>();
   row->completionImg = ring->AddComponent<engine::ui::Image>();
   row->completionImg->type = engine::ui::ImageType::Filled;
   row->completionImg->sprite = "Icon/Dot";
   row->completionImg->color = {0.75f, 1, 0.21f, 1};
+  row->completionText = Label(go.get(), "completionText");  // over the ring
   row->timeText = Label(go.get(), "timeText");
   row->kcalText = Label(go.get(), "kcalText");
   auto rank = engine::GameObject::Create("rankGO", go.get());
@@ -94,9 +125,40 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   row->rankGO = rank.get();
   row->rankText = Label(row->rankGO, "rankText");
   row->evaluateText = Label(go.get(), "evaluateText");
+
+  engine::GameObject* r = go.get();
+  panels::Place(ring.get(), {0, 0}, {32, 16}, {150, 150});
+  Figure(row->completionText, {32, 16}, {150, 150}, 34);
+  row->completionText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  row->completionText->color = {14 / 255.f, 16 / 255.f, 19 / 255.f, 1};  // dark on the lime ring
+  auto* ringCaption = panels::MakeText(r, "completionCaption", {32, 172}, {150, 24}, 16);
+  ringCaption->SetText(panels::Tr("Completion", "Completion"));
+  ringCaption->color = kMutedColour;
+  auto* totalCaption = panels::MakeText(r, "totalScoreCaption", {220, 24}, {300, 26}, 18, engine::ui::TextAnchor::MiddleLeft);
+  totalCaption->SetText(panels::Tr("Total score", "Total score"));
+  totalCaption->color = kMutedColour;
+  Figure(row->totalScoreText, {220, 56}, {300, 90}, 64);
+  panels::Place(row->rankGO, {0, 0}, {560, 24}, {220, 122});
+  panels::MakeBox(row->rankGO, "rankGround", {0, 0}, {220, 122}, kBlockColour)->SetSiblingIndex(0);
+  auto* rankCaption = panels::MakeText(row->rankGO, "rankCaption", {14, 8}, {192, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
+  rankCaption->SetText(panels::Tr("Rank", "Rank"));
+  rankCaption->color = kMutedColour;
+  Figure(row->rankText, {14, 40}, {192, 70}, 44);
+  const float w = 176, gap = 14, y = 214;
+  Block(r, "powerScoreBlock", panels::Tr("Power score", "Power score"), row->powerScoreText, {32, y}, {w, 96});
+  Block(r, "heartScoreBlock", panels::Tr("Heart rate score", "Heart rate score"), row->heartScoreText, {32 + (w + gap), y}, {w, 96});
+  Block(r, "cadenceScoreBlock", panels::Tr("Cadence score", "Cadence score"), row->cadenceScoreText, {32 + 2 * (w + gap), y}, {w, 96});
+  Block(r, "cadenceHoldBlock", panels::Tr("Cadence hold", "Cadence hold"), row->cadenceHoldText, {32 + 3 * (w + gap), y}, {w, 96});
+  Block(r, "timeBlock", panels::Tr("Time", "Time"), row->timeText, {32, y + 110}, {2 * w + gap, 96});
+  Block(r, "kcalBlock", panels::Tr("Calories (kcal)", "Calories (kcal)"), row->kcalText, {32 + 2 * (w + gap), y + 110}, {2 * w + gap, 96});
+  panels::Place(row->evaluateText->gameObject(), {0, 0}, {32, 440}, {748, 64});
+  row->evaluateText->fontSize = 20;
+  row->evaluateText->color = engine::Color::White();
+  row->evaluateText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  row->evaluateText->wrap = true;
   row->evaluateText->resizeTextForBestFit = true;  // the verdict shrinks rather than breaking a word
-  row->evaluateText->resizeTextMinSize = 8;
-  row->evaluateText->resizeTextMaxSize = row->evaluateText->fontSize;
+  row->evaluateText->resizeTextMinSize = 12;
+  row->evaluateText->resizeTextMaxSize = 20;
   return row;
 }
 

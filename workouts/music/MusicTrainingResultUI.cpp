@@ -1,6 +1,8 @@
 #include "workouts/music/MusicTrainingResultUI.h"
 
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicFreeRideManager.h"
 #include "workouts/music/ScoreManager.h"
@@ -24,8 +26,15 @@ void RemoveRows(std::vector<MusicTrainingResultItem*>& rows) {
 MusicTrainingResultUI* MusicTrainingResultUI::Create(engine::GameObject* parent) {
   engine::GameObject* go = Node(parent, "MusicTrainingResultUI");
   auto* ui = go->AddComponent<MusicTrainingResultUI>();
-  ui->musicName = Node(go, "musicName")->AddComponent<engine::ui::Text>();
-  ui->itemParent = Node(go, "itemParent");
+  // The section fills the finish page's card: its own ground, the class's name as the title and
+  // the rows under it.
+  engine::ui::RectTransform::Of(go)->SetStretch();
+  auto* ground = go->AddComponent<engine::ui::Image>();
+  ground->color = {30 / 255.f, 33 / 255.f, 38 / 255.f, 1};
+  ground->raycastTarget = false;
+  ui->musicName = panels::MakeText(go, "musicName", {32, 24}, {748, 44}, 28, engine::ui::TextAnchor::MiddleLeft);
+  ui->musicName->fontStyle = engine::ui::FontStyle::Bold;
+  ui->itemParent = panels::MakeNode(go, "itemParent", {0, 0}, {0, 80}, {812, 520});
   return ui;
 }
 

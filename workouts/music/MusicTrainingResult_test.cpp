@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/image/Image.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/ui/Canvas.h"
 #include "testing/EngineTest.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicFreeRideManager.h"
@@ -141,6 +144,68 @@ TEST_F(MusicResultTest, ACampClassThatMissesTheRuleGetsTheCampSentence) {
             "Unfortunately, the training in this class is not up to standard. Please ride again");
   EXPECT_TRUE(row->rankGO->activeSelf());
   EXPECT_EQ(row->completionText->text, "60%");
+}
+
+
+// The finish page's music section drawn on its card: the class's name as a title on a band of
+// its own, the total score under it, and the card's ground between and around them.
+class MusicResultPictureTest : public engine::render::test::RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    engine::ui::Canvas::SetScreenSize(kCardW, kCardH);
+    renderer = std::make_unique<engine::render::Renderer>(kCardW, kCardH);
+    TrainingMan::SetInstance(&tm);
+  }
+  void TearDown() override {
+    TrainingMan::SetInstance(nullptr);
+    ScoreManager::Replace(nullptr);
+    RenderTest::TearDown();
+  }
+  // Rows of the frame between y0 and y1 with a light pixel (text) between x0 and x1.
+  static int LightRows(const engine::Image& img, int x0, int x1, int y0, int y1) {
+    int rows = 0;
+    for (int y = y0; y < y1; ++y) {
+      bool light = false;
+      for (int x = x0; x < x1 && !light; ++x) {
+        engine::Color32 c = img.GetPixel(x, y);
+        light = c.r > 150 && c.g > 150 && c.b > 150;
+      }
+      rows += light;
+    }
+    return rows;
+  }
+  static constexpr int kCardW = 812, kCardH = 600;
+  TrainingMan tm;
+};
+
+TEST_F(MusicResultPictureTest, TheTitleAndTheScoreRowsStandApartOnTheCard) {
+  MusicWorkout cls;
+  cls.duration = 60;
+  auto score = std::make_unique<ScoreManager>();
+  score->Config(cls);
+  for (int i = 0; i < 60; ++i) score->CalScore(200, 80, 80, 120);
+  score->trainingFinished = true;
+  ScoreManager::Replace(std::move(score));
+  tm.selectedMusicWorkout = std::make_shared<MusicWorkout>(cls);
+  tm.selectedMusicWorkout->name = "Morning beats";
+  engine::GameObject* canvas = MakeCanvas("Finish");
+  auto* section = MusicTrainingResultUI::Create(canvas);
+  section->Show(MatchType::MusicTeam);  // no rank asked for
+  ASSERT_EQ(section->musicTrainingResultItems.size(), 1u);
+  engine::Image img = Draw();
+  // The card's ground in a corner and in the gap under the title.
+  for (auto [x, y] : {std::pair{4, 4}, std::pair{400, 76}}) {
+    engine::Color32 c = img.GetPixel(x, y);
+    EXPECT_NEAR(c.r, 30, 6) << x << "," << y;
+    EXPECT_NEAR(c.b, 38, 6) << x << "," << y;
+  }
+  // The title's text on its band, the total score's on its own, nothing light between them.
+  EXPECT_GT(LightRows(img, 32, 500, 24, 68), 8);
+  EXPECT_EQ(LightRows(img, 32, 780, 70, 100), 0);
+  EXPECT_GT(LightRows(img, 300, 600, 136, 226), 20);
+  // The verdict sits in its band at the bottom, apart from the score blocks.
+  EXPECT_GT(LightRows(img, 32, 780, 520, 584), 4);
 }
 
 }  // namespace

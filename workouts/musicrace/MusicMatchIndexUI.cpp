@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
 #include "net/session/NetworkController.h"
@@ -65,6 +66,7 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   go->AddComponent<engine::ui::RectTransform>();
   go->SetActive(false);
   auto* page = go->AddComponent<MusicMatchIndexUI>();
+  PageGround::MakeGround(go.get());
   page->closeBtn = Child<engine::ui::Button>(go.get(), "closeBtn");
   page->singleBtn = Child<engine::ui::Button>(go.get(), "singleBtn");
   page->doubleBtn = Child<engine::ui::Button>(go.get(), "doubleBtn");

@@ -6,6 +6,7 @@
 #include "engine/Scene.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/PageGround.h"
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
@@ -64,6 +65,7 @@ EcologyUI* EcologyUI::Build(engine::GameObject* parent, bool inRide) {
   auto* root = DialogKit::MakeRect(parent, "EcologyUI", {0, 0}, {720, 480});
   root->SetActive(false);
   auto* page = root->AddComponent<EcologyUI>();
+  PageGround::MakeShade(root);
   page->inRide_ = inRide;
   DialogKit::MakeImage(root, "bg", {0, 0}, {720, 480}, Hex(0x1B1E27));
   DialogKit::MakeText(root, "title", {0, 200}, {500, 40}, "华为运动健康", 22);

@@ -16,6 +16,7 @@ layout(location = 0) in vec2 aCorner;
 uniform mat4 uMvp, uModel, uView;
 uniform vec3 uSunDir, uSun, uAmbient;
 uniform float uFogStart, uFogEnd;
+uniform vec2 uOffset;
 out vec2 vUv;
 out vec3 vLight;
 out float vFog;
@@ -26,7 +27,7 @@ void main() {
   vLight = uAmbient + uSun * (len > 0.0 ? max(dot(n / len, uSunDir), 0.0) : 0.0);
   float depth = -(uView * world).z;
   vFog = uFogEnd > uFogStart ? clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0) : 0.0;
-  vUv = vec2(aCorner.x * 0.5 + 0.5, 0.5 - aCorner.y * 0.5);
+  vUv = vec2(aCorner.x * 0.5 + 0.5, 0.5 - aCorner.y * 0.5) + uOffset;
   gl_Position = uMvp * vec4(aCorner, 0.0, 1.0);
 })";
 
@@ -51,6 +52,7 @@ TexturedQuads::TexturedQuads() {
   uModel_ = glGetUniformLocation(program_, "uModel");
   uView_ = glGetUniformLocation(program_, "uView");
   uPicture_ = glGetUniformLocation(program_, "uPicture");
+  uOffset_ = glGetUniformLocation(program_, "uOffset");
   light_.Locate(program_);
   const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
   glGenVertexArrays(1, &vao_);
@@ -112,14 +114,18 @@ unsigned TexturedQuads::Bind(const std::shared_ptr<const Texture2D>& texture) {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
   return u.name;
 }
 
-void TexturedQuads::Draw(const std::shared_ptr<const Texture2D>& texture, const glm::mat4& model) {
+void TexturedQuads::Draw(const std::shared_ptr<const Texture2D>& texture, const glm::mat4& model, glm::vec2 offset) {
   if (!program_ || !texture || !Bind(texture)) return;
+  // A scrolled picture repeats; one in place keeps its edges.
+  const bool scrolled = offset != glm::vec2(0);
+  const GLint wrap = scrolled ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  glUniform2f(uOffset_, offset.x, offset.y);
   glm::mat4 mvp = camera_.projection * camera_.view * model;
   glUniformMatrix4fv(uMvp_, 1, GL_FALSE, glm::value_ptr(mvp));
   glUniformMatrix4fv(uModel_, 1, GL_FALSE, glm::value_ptr(model));

@@ -28,8 +28,9 @@ class TexturedQuads {
   TexturedQuads& operator=(const TexturedQuads&) = delete;
   bool ok() const { return program_ != 0; }
   void Begin(const CameraMatrices& camera, const Fog& fog, glm::vec3 sunDirection, glm::vec3 sun, glm::vec3 ambient);
-  // The texture's picture (its top row at +y) on the unit quad placed by `model`.
-  void Draw(const std::shared_ptr<const Texture2D>& texture, const glm::mat4& model);
+  // The texture's picture (its top row at +y) on the unit quad placed by `model`, moved by
+  // `offset` texture sizes (repeating when moved).
+  void Draw(const std::shared_ptr<const Texture2D>& texture, const glm::mat4& model, glm::vec2 offset = glm::vec2(0));
   // Frees the uploads of the textures that were not drawn since the last call.
   void EndFrame();
   int textures() const { return static_cast<int>(uploads_.size()); }
@@ -44,7 +45,7 @@ class TexturedQuads {
   unsigned Bind(const std::shared_ptr<const Texture2D>& texture);
   void Free(Upload& u);
   unsigned program_ = 0, vao_ = 0, vbo_ = 0;
-  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uPicture_ = -1;
+  int uMvp_ = -1, uModel_ = -1, uView_ = -1, uPicture_ = -1, uOffset_ = -1;
   LightUniforms light_;
   CameraMatrices camera_;
   std::map<const Texture2D*, Upload> uploads_;

@@ -352,7 +352,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
     float dist = camera.orthographic ? camera.orthographicSize / std::tan(30 * kTau / 360)
                                      : glm::distance(V(r.position), cam.eye);
     riders_->Add(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker,
-                 RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs);
+                 RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs || r.blobShadow);
   }
   for (Detail d : {Detail::Near, Detail::Far, Detail::Dot}) drawn_[static_cast<size_t>(d)] = riders_->added(d);
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
@@ -410,7 +410,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
       m[1] = glm::vec4(0, b.half.y, 0, 0);
       m[2] = glm::vec4(fwd * side, 0);
       m[3] = glm::vec4(V(b.centre) + fwd * (side * (b.half.z + 0.01f)), 1);
-      pictures_->Draw(b.picture, m);
+      pictures_->Draw(b.picture, m, {b.pictureOffset.x, b.pictureOffset.y});
     }
   }
   pictures_->EndFrame();

@@ -44,6 +44,7 @@
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/TeamWorkoutBottomData.h"
 #include "ride/hud/panels/TrainingDataUI.h"
+#include "settings/SettingInterface.h"
 #include "ride/hud/panels/WindBreakUI.h"
 #include "ride/hud/panels/WindBreakerAnim.h"
 #include "ride/routes/FixtureWorld.h"
@@ -647,6 +648,10 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   SetDrafting* w = wind.get();
   bm->primaryBike->windAffect = std::move(wind);
   WindBreakUI* bar = panelsRoot->windBreak;
+  // Never in range: nothing is said about the range.
+  w->SetCurWindBreakState(Utils::WindBreakState::None);
+  loop().RunFor(1.1);
+  EXPECT_FALSE(bar->overText->gameObject()->activeInHierarchy());
   w->SetCurWindBreakState(Utils::WindBreakState::Ahead);
   w->SetWindBreakDistanceDiff(2.0f);
   loop().RunFor(1.1);
@@ -667,8 +672,10 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   EXPECT_TRUE(bar->overText->gameObject()->activeSelf());
   EXPECT_EQ(bar->overText->text, "Beyond effective distance");
   EXPECT_TRUE(bar->rect->activeSelf());
+  EXPECT_TRUE(bar->overText->gameObject()->activeInHierarchy());
   loop().RunFor(1.05);
   EXPECT_FALSE(bar->rect->activeSelf());
+  EXPECT_FALSE(bar->overText->gameObject()->activeInHierarchy());
   // A workout hides the bar.
   gc->SetCurMatchTypeDirectly(M::Workout);
   loop().RunFrames(1);
@@ -755,6 +762,65 @@ TEST_F(PanelsTest, TheDataPageShowsIntensityAndTrainingStress) {
   panelsRoot->freeRide->deviceConnectBtn->Press();
   EXPECT_TRUE(menu->gameObject()->activeSelf());
   EXPECT_EQ(menu->pageType, TrainingDataUIType::EquipmentUI);
+}
+
+// A settings tab whose saves answer when the test says so.
+class AnsweringSettings : public SettingInterface {
+ public:
+  bool changed = true;
+  int saves = 0;
+  std::function<void()> succeed;
+  std::function<void(const std::string&)> failed;
+  void SaveSettings(std::function<void()> s) override { SaveSettingsThen(std::move(s), {}); }
+  void SaveSettingsThen(std::function<void()> s, std::function<void(const std::string&)> f) override {
+    ++saves;
+    succeed = std::move(s);
+    failed = std::move(f);
+  }
+  bool IsAnythingChanged() override { return changed; }
+  bool IsCorrectInput() override { return true; }
+  void RecoveryData() override {}
+};
+
+// Closing the options page (by its close or exit button) waits for the save: a failed save
+// keeps the menu on the page and says so there; a save that goes through closes it.
+TEST_F(PanelsTest, TheOptionsPageClosesOnceItsSaveHasAnsweredAndSaysWhenItFailed) {
+  TrainingDataUI* menu = panelsRoot->trainingDataUI;
+  AnsweringSettings settings;
+  menu->systemSettingsUI = &settings;
+  int quits = 0;
+  menu->startToQuit = [&quits] { ++quits; };
+  for (engine::ui::Button* button : {menu->closeBtn, menu->exitBtn}) {
+    SCOPED_TRACE(button == menu->closeBtn ? "close" : "exit");
+    settings = AnsweringSettings{};
+    menu->Open(TrainingDataUIType::OptionsUI);
+    button->Press();
+    EXPECT_EQ(settings.saves, 1);
+    EXPECT_TRUE(menu->gameObject()->activeSelf());  // not before the save answers
+    EXPECT_FALSE(menu->saveFailedText->gameObject()->activeInHierarchy());
+    ASSERT_TRUE(settings.failed);
+    settings.failed("disk full");
+    EXPECT_TRUE(menu->gameObject()->activeSelf());
+    EXPECT_EQ(menu->pageType, TrainingDataUIType::OptionsUI);
+    EXPECT_TRUE(menu->saveFailedText->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(menu->saveFailedText->text.empty());
+    // Tried again, it goes through: the line goes, the menu closes onto its data page.
+    button->Press();
+    EXPECT_EQ(settings.saves, 2);
+    EXPECT_FALSE(menu->saveFailedText->gameObject()->activeInHierarchy());
+    settings.succeed();
+    EXPECT_FALSE(menu->gameObject()->activeSelf());
+    EXPECT_EQ(menu->pageType, TrainingDataUIType::CyclingDataUI);
+  }
+  EXPECT_EQ(quits, 2);  // the exit button asks to quit at once, whatever the save says
+  // Nothing changed: the menu closes at once without a save.
+  settings = AnsweringSettings{};
+  settings.changed = false;
+  menu->Open(TrainingDataUIType::OptionsUI);
+  menu->closeBtn->Press();
+  EXPECT_EQ(settings.saves, 0);
+  EXPECT_FALSE(menu->gameObject()->activeSelf());
+  menu->systemSettingsUI = nullptr;
 }
 
 TEST_F(PanelsTest, TheSharedDataPageIsAPictureOfThePage) {

@@ -314,6 +314,10 @@ void TrainingDataUI::Awake() {
   equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
   equipmentText->wrap = true;
   if (buildOptionsPage) systemSettingsUI = buildOptionsPage(pages[2]);
+  // In the tab row beside the tabs, above the settings (shown with the options page only).
+  saveFailedText = panels::MakeText(pages[2], "SaveFailedText", {500, -50}, {420, 40}, 22, TextAnchor::MiddleRight);
+  saveFailedText->color = {1, 0.42f, 0.29f, 1};
+  saveFailedText->gameObject()->SetActive(false);
   if (buildEquipmentPage) buildEquipmentPage(pages[1]);
   engine::ui::Text* label = nullptr;
   auto button = [&](const std::string& name, const std::string& key, float x) {
@@ -359,8 +363,34 @@ void TrainingDataUI::SwitchTab(TrainingDataUIType k) {
   ShowPage(k);
 }
 
-void TrainingDataUI::SaveOptionsIfChanged() {
-  if (systemSettingsUI && systemSettingsUI->IsAnythingChanged()) systemSettingsUI->SaveSettings({});
+void TrainingDataUI::SaveOptionsIfChanged(std::function<void()> saved) {
+  if (!systemSettingsUI || !systemSettingsUI->IsAnythingChanged()) {
+    if (saved) saved();
+    return;
+  }
+  // The menu may be closed or destroyed before the save answers.
+  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+  auto standing = [self] {
+    auto s = self.lock();
+    return s && !s->destroyed();
+  };
+  engine::SetActiveFast(saveFailedText ? saveFailedText->gameObject() : nullptr, false);
+  systemSettingsUI->SaveSettingsThen(
+      [standing, saved] {
+        if (standing() && saved) saved();
+      },
+      [this, standing](const std::string& why) {
+        if (!standing()) return;
+        engine::Log::Warning("[HUD] the options were not saved: ", why);
+        if (!saveFailedText) return;
+        saveFailedText->text = panels::Tr("Save failed, please try again", "Save failed, please try again");
+        engine::SetActiveFast(saveFailedText->gameObject(), true);
+      });
+}
+
+void TrainingDataUI::HideOnDataPage() {
+  ShowPage(TrainingDataUIType::CyclingDataUI);
+  gameObject()->SetActive(false);
 }
 
 void TrainingDataUI::ShowPage(TrainingDataUIType k) {
@@ -482,9 +512,8 @@ void TrainingDataUI::Close() {
   switch (pageType) {
     case TrainingDataUIType::EquipmentUI: OnEquipmentBackEvent(true); return;
     case TrainingDataUIType::OptionsUI:
-      SaveOptionsIfChanged();
-      ShowPage(TrainingDataUIType::CyclingDataUI);
-      gameObject()->SetActive(false);
+      // The menu stays on the page until the save has answered: a failed save says so there.
+      SaveOptionsIfChanged([this] { HideOnDataPage(); });
       return;
     case TrainingDataUIType::CyclingDataUI: gameObject()->SetActive(false); return;
     case TrainingDataUIType::NUll: return;
@@ -492,11 +521,9 @@ void TrainingDataUI::Close() {
 }
 
 void TrainingDataUI::ExitRide() {
-  if (pageType == TrainingDataUIType::OptionsUI) {
-    SaveOptionsIfChanged();
-    ShowPage(TrainingDataUIType::CyclingDataUI);
-  }
-  if (pageType != TrainingDataUIType::NUll) gameObject()->SetActive(false);
+  // The options page closes once its save has answered; the quit request starts at once.
+  if (pageType == TrainingDataUIType::OptionsUI) SaveOptionsIfChanged([this] { HideOnDataPage(); });
+  else if (pageType != TrainingDataUIType::NUll) gameObject()->SetActive(false);
   if (startToQuit) startToQuit();
   else Util::StartToQuitGame();
 }

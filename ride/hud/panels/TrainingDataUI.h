@@ -103,6 +103,8 @@ class TrainingDataUI : public engine::Component {
   static inline std::function<SettingInterface*(engine::GameObject* page)> buildOptionsPage;
   // The settings tab the options page holds (nullptr when none was built).
   SettingInterface* systemSettingsUI = nullptr;
+  // The options page's line that says its last save did not go through (hidden otherwise).
+  engine::ui::Text* saveFailedText = nullptr;
   // The equipment page's device page (the device pages build it) and its leave step: true when
   // it opened a choice that ends with `done` (the menu then closes from there).
   static inline std::function<void(engine::GameObject* page)> buildEquipmentPage;
@@ -129,8 +131,11 @@ class TrainingDataUI : public engine::Component {
   bool Share(const std::string& path);
 
  private:
-  // Leaving the options page: changed settings are saved.
-  void SaveOptionsIfChanged();
+  // Leaving the options page: changed settings are saved; `saved` runs once they are (at once
+  // when nothing changed). A failed save says so on the page and `saved` does not run.
+  void SaveOptionsIfChanged(std::function<void()> saved = {});
+  // Closes the menu onto its data page.
+  void HideOnDataPage();
   void RefreshEquipment();
   void ShowShareButton();
   engine::Task<void> Capture();

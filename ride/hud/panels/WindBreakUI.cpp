@@ -35,7 +35,9 @@ void WindBreakUI::Awake() {
   forwardAvatarImg = panels::MakeBox(rect, "ForwardAvatar", {4, 4}, {32, 32}, {0.5f, 0.5f, 0.55f, 1})->GetComponent<engine::ui::Image>();
   showText = panels::MakeText(root, "ShowText", {0, 0}, {270, 36}, 22, TextAnchor::MiddleRight);
   disText = panels::MakeText(showText->gameObject(), "DisText", {290, 0}, {200, 36}, 22, TextAnchor::MiddleLeft);
-  overText = panels::MakeText(root, "OverText", {0, 0}, {560, 36}, 22);
+  // The note that the partner fell out of range belongs to the bar: it goes when the bar goes,
+  // and a rider who never drafted is told nothing.
+  overText = panels::MakeText(rect, "OverText", {0, 2}, {static_cast<float>(maxWidth), 36}, 22);
   rect->SetActive(false);
   showText->gameObject()->SetActive(false);
   overText->gameObject()->SetActive(false);

@@ -7,7 +7,10 @@
 #include "engine/MainLoop.h"
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/Assets.h"
+#include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/SceneryScripts.h"
 #include "shell/Resources.h"
@@ -185,6 +188,69 @@ TEST_F(DressingTest, TheLeadCarTheMergedModelAndTheNumberCard) {
   EXPECT_EQ(card->text, "128");
   ASSERT_NE(card->card, nullptr);
   EXPECT_EQ(card->card->name(), NumberCardController::kCard);
+}
+
+TEST_F(DressingTest, ARaceBikeWearsItsRidersCardFromTheEventsCardsAskedForWhenMissing) {
+  auto driverObject = engine::GameObject::Create("Driver");
+  auto* bm = driverObject->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  std::map<uint32_t, std::string> cards;
+  int requests = 0;
+  std::map<uint32_t, std::string> arriving;
+  bm->hooks.numberCard = [&](uint32_t uid) -> std::optional<std::string> {
+    auto it = cards.find(uid);
+    return it == cards.end() ? std::nullopt : std::optional(it->second);
+  };
+  bm->hooks.requestNumberCards = [&](std::function<void()> success) {
+    ++requests;
+    cards.insert(arriving.begin(), arriving.end());
+    success();
+  };
+  auto* controller = bike->gameObject()->GetComponent<NumberCardController>();
+  ASSERT_NE(controller, nullptr) << "every bike can carry a card";
+  auto load = [&](uint32_t uid, FixRouteControl* fc) {
+    engine::StartDetached(bm->LoadNumberCard(uid, fc));
+    loop().RunFrames(2);
+  };
+  engine::Log::StartCapture();
+  // Not a race: no card, nothing asked.
+  cards[2002] = "102";
+  bm->matchType = MatchType::FreeRide;
+  load(2002, bike->bikeController);
+  EXPECT_FALSE(controller->loaded);
+  // A race: the card of the rider's id, drawn with its number.
+  bm->matchType = MatchType::Competition;
+  load(2002, bike->bikeController);
+  ASSERT_TRUE(controller->loaded);
+  auto* resource = controller->card->GetComponent<NumberCardResource>();
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(resource->textMesh->text, "102");
+  EXPECT_TRUE(controller->handle.IsValid());
+  EXPECT_EQ(requests, 0);
+  // A rider without a card: the cards are asked for; the one that arrives is worn, else it is said.
+  MBike* late = ride->Bike(2003, 40, 0, 0);
+  MBike* none = ride->Bike(2004, 30, 0, 0);
+  arriving[2003] = "103";
+  bm->matchType = MatchType::Match;
+  load(2003, late->bikeController);
+  EXPECT_EQ(requests, 1);
+  EXPECT_EQ(late->gameObject()->GetComponent<NumberCardController>()->text, "103");
+  load(2004, none->bikeController);
+  EXPECT_EQ(requests, 2);
+  EXPECT_FALSE(none->gameObject()->GetComponent<NumberCardController>()->loaded);
+  EXPECT_TRUE(engine::Log::CapturedContains("NumberCard is null"));
+  // A bike without a controller is said so.
+  auto bare = engine::GameObject::Create("Bare");
+  auto* fc = bare->AddComponent<FixRouteControl>();
+  load(2002, fc);
+  EXPECT_TRUE(engine::Log::CapturedContains("NumberCardController is null"));
+  engine::Log::StopCapture();
+  // The model's handle goes with the controller.
+  auto handle = controller->handle;
+  engine::GameObject::DestroyImmediate(bike->gameObject());
+  bike = nullptr;
+  EXPECT_FALSE(handle.IsValid() && handle.Result());
+  engine::GameObject::DestroyImmediate(driverObject.get());
 }
 
 }  // namespace

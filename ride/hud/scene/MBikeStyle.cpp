@@ -362,17 +362,4 @@ void MBikeStyle::UpdateEquipEffect() {
   if (playOutfitEffect) playOutfitEffect(dressBikeModel, play);
 }
 
-void NumberCardController::LoadNumberCard(const std::string& number) {
-  AddressableManager* am = AddressableManager::Instance();
-  auto h = am ? am->GetNumberCardResource(kCard) : AddressableManager::AssetHandle{};
-  if (!am || !h.Succeeded() || !h.Result()) {
-    engine::Log::Warning("[Style] no number card ", kCard);
-    return;
-  }
-  text = number;
-  auto go = GameObject::Create(kCard, gameObject());
-  card = go.get();
-  loaded = true;
-}
-
 }  // namespace quorin

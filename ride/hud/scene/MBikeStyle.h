@@ -17,6 +17,8 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "engine/render/WorldMaterial.h"
+#include "ride/bike/NumberCardController.h"
 #include "shell/RideTypes.h"
 #include "shell/UserInfo.h"
 
@@ -83,6 +85,8 @@ class MBikeStyle : public engine::Component {
   engine::GameObject* dressBikeModel = nullptr;
   std::map<std::string, AccessoryChanger*> currentBikeChanger;
   DistanceLodSwitcher* lodSwitcherHuman = nullptr;
+  // The blob shadow under the bike (its renderer on while the graphics level asks for one).
+  engine::MeshRenderer* blobShadow = nullptr;
   bool effectPlaying = false;  // the shown outfit's effect
   bool hasEffectPlayer = false;
   std::string headMaterial, bodyMaterial;  // the skin shown
@@ -134,16 +138,6 @@ class MBikeStyle : public engine::Component {
   void ShowOutfit(std::shared_ptr<engine::GameObject> model);
   std::weak_ptr<engine::GameObject> dressHandle_;
   std::string wantedOutfit_;
-};
-
-class NumberCardController : public engine::Component {
- public:
-  static constexpr const char* kCard = "RNC_BASIC_01";
-  engine::GameObject* card = nullptr;
-  std::string text;
-  bool loaded = false;
-  // Hangs the number card with `number` on the bike; a failed load shows none.
-  void LoadNumberCard(const std::string& number);
 };
 
 // The podium's rider skin colours: the material of a skin number for a sex, range-checked.

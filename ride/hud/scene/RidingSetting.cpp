@@ -98,6 +98,23 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->totalTimeText = text("TotalTimeText");
   bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
   bar->curTimeText = text("CurTimeText");
+  // The shop badge under the bar's first buttons, hidden until a shop ride shows it.
+  auto badge = GameObject::Create("TiyandianObj", root.get());
+  auto* badgeRt = engine::ui::RectTransform::Of(badge.get());
+  badgeRt->anchorMin = badgeRt->anchorMax = badgeRt->pivot = {0, 1};
+  badgeRt->sizeDelta = {320, 40};
+  badgeRt->SetAnchoredPosition({8, -76});
+  auto* plate = badge->AddComponent<engine::ui::Image>();
+  plate->color = {0.08f, 0.1f, 0.14f, 0.8f};
+  plate->raycastTarget = false;
+  auto shopText = GameObject::Create("TiyandianText", badge.get());
+  engine::ui::RectTransform::Of(shopText.get())->SetStretch();
+  bar->tiyandianText = shopText->AddComponent<engine::ui::Text>();
+  bar->tiyandianText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  bar->tiyandianText->fontSize = 22;
+  bar->tiyandianText->color = {1, 1, 1, 1};
+  badge->SetActive(false);
+  bar->tiyandianObj = badge.get();
   auto goal = GameObject::Create("GoalAlert", root.get());
   goal->SetActive(false);
   bar->goalAlert = goal.get();
@@ -143,6 +160,14 @@ void RidingSetting::Start() {
   });
   trainingSkipBtn->onClick.AddListener([this] { OnClickTrainingSkip(); });
   competitionNameBtn->onClick.AddListener([this] { OnClickCompetitionName(); });
+  // A room ride at a shop names it.
+  if (tiyandianObj) {
+    std::string shop;
+    if (mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout)
+      if (auto name = hooks.shopName ? hooks.shopName() : std::nullopt) shop = *name;
+    tiyandianObj->SetActive(!shop.empty());
+    if (tiyandianText) tiyandianText->text = shop;
+  }
   started_ = true;
 }
 

@@ -2,7 +2,8 @@
 // camera view, turn around, back to the own bike, skip to the next workout interval, the AI-coach
 // switch, with the elapsed or remaining time beside them. The bar dims 3 s after it became
 // bright and brightens on the next touch of the 3D view; three smart-shifter buttons press the
-// turn-around, skip and camera buttons.
+// turn-around, skip and camera buttons. A room ride held at a shop shows the shop's name in a
+// badge under the bar.
 //
 //   auto* bar = RidingSetting::Build(display->ridingSetting);
 //   bar->driver = bm;  bar->cameraSwitch = rig->cameraSwitch;
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,9 @@ class RidingSetting : public engine::Component {
   engine::ui::Image* topImage = nullptr;
   engine::ui::Text *cameraText = nullptr, *curTimeText = nullptr, *totalTimeText = nullptr;
   engine::GameObject *spacingObj = nullptr, *timeObj = nullptr, *goalAlert = nullptr;
+  // The shop-name badge of a store ride (a room ride whose room names its shop).
+  engine::GameObject* tiyandianObj = nullptr;
+  engine::ui::Text* tiyandianText = nullptr;
 
   bool isMusicWorkout = false;
   bool firstRevertDir = true;
@@ -105,6 +110,8 @@ class RidingSetting : public engine::Component {
     // and its switch.
     std::function<int()> competitionNameStatus;
     std::function<void()> competitionNameToggle;
+    // The room's shop name (none or empty: no shop).
+    std::function<std::optional<std::string>()> shopName;
   } hooks;
 
   // Opens the display's training-data panel on a tab (0 data, 1 devices); the panel's install

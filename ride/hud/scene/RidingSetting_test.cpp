@@ -220,5 +220,33 @@ TEST_F(RidingSettingTest, TheAiCoachSwitchLogsTheClassIdWithItsTimes) {
   engine::GameObject::DestroyImmediate(gcRoot.get());
 }
 
+TEST_F(RidingSettingTest, TheShopBadgeShowsTheShopsNameOnlyInAShopsRoomRide) {
+  struct Case {
+    MatchType mode;
+    std::optional<std::string> shop;
+    bool shown;
+  } cases[] = {
+      {MatchType::DateRidingMatch, "Velo Hall", true},
+      {MatchType::DateRidingWorkout, "Velo Hall", true},
+      {MatchType::DateRidingMatch, "", false},
+      {MatchType::DateRidingWorkout, std::nullopt, false},
+      {MatchType::Match, "Velo Hall", false},
+      {MatchType::FreeRide, "Velo Hall", false},
+  };
+  for (const Case& c : cases) {
+    RidingSetting* b = RidingSetting::Build(root.get());
+    b->driver = bm;
+    b->hooks.mode = [&c] { return c.mode; };
+    b->hooks.input = [this] { return &input; };
+    b->hooks.shopName = [&c] { return c.shop; };
+    ASSERT_NE(b->tiyandianObj, nullptr);
+    EXPECT_FALSE(b->tiyandianObj->activeSelf());
+    loop().RunFrames(1);
+    EXPECT_EQ(b->tiyandianObj->activeSelf(), c.shown) << static_cast<int>(c.mode) << " " << c.shop.value_or("none");
+    EXPECT_EQ(b->tiyandianText->text, c.shown ? *c.shop : "");
+    engine::GameObject::DestroyImmediate(b->gameObject());
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -8,6 +8,8 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/NameTag.h"
+#include "ride/hud/scene/SaitAnim.h"
+#include "ride/hud/scene/SceneryMotion.h"
 #include "ride/hud/scene/SceneryScripts.h"
 #include "shell/GameController.h"
 
@@ -48,6 +50,13 @@ void SceneRiders::Prepare(MBike* bike) {
     style->ChangeFashionEquip(bike->userInfo);
     style->ChangeSkin(static_cast<int>(std::min<uint32_t>(bike->userInfo.skin, 1u << 30)), bike->userInfo.sex);
   }
+  // A blob shadow under every bike, on as the graphics level says; a boat's water on a rower.
+  if (!style->blobShadow) {
+    auto shadow = engine::GameObject::Create("BlobShadow", bike->gameObject());
+    style->blobShadow = shadow->AddComponent<engine::MeshRenderer>();
+    shadow->AddComponent<LowDeviceShadow>();
+  }
+  if (rower && rower() && bike->bikeController) SaitAnim::Attach(bike->gameObject(), bike->bikeController);
   style->SetupLOD(own);
   style->TrackShownModel();
   if (bike->movesBySecond) SetPace(*bike, true);

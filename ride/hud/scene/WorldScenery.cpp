@@ -1,6 +1,11 @@
 #include "ride/hud/scene/WorldScenery.h"
 
+#include <cmath>
+
 #include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
+#include "shell/Resources.h"
 
 namespace quorin {
 
@@ -35,6 +40,98 @@ std::shared_ptr<engine::GameObject> Child(engine::GameObject* parent, const std:
   auto go = engine::GameObject::Create(name, parent);
   go->transform().localPosition = at;
   return go;
+}
+
+// Turns an object to face the description's "facing" direction on the ground (x, z), if given.
+void Face(engine::GameObject& go, const json& j) {
+  auto it = j.find("facing");
+  engine::Vector3 f;
+  if (it == j.end() || !ReadPoint(*it, &f)) return;
+  f.y = 0;
+  if (f.SqrMagnitude() > 1e-8f) go.transform().localRotation = engine::Quaternion::LookRotation(f);
+}
+
+std::shared_ptr<engine::Texture2D> Picture(const std::string& name) {
+  if (name.empty()) return nullptr;
+  if (WorldScenery::pictureNamed) return WorldScenery::pictureNamed(name);
+  auto sprite = Resources::LoadSprite("Image/" + name);
+  return sprite ? sprite->texture : nullptr;
+}
+
+// A flat picture in the world with its material (the named picture as its main texture).
+std::shared_ptr<engine::GameObject> Panel(engine::GameObject* root, const std::string& name, const json& j,
+                                          engine::Vector3 at) {
+  auto go = Child(root, name, at);
+  auto* panel = go->AddComponent<SceneryPanel>();
+  if (auto sz = j.find("size"); sz != j.end() && sz->is_array() && sz->size() == 2 && (*sz)[0].is_number() &&
+                                (*sz)[1].is_number())
+    panel->size = {std::max((*sz)[0].get<float>(), 0.1f), std::max((*sz)[1].get<float>(), 0.1f)};
+  auto mat = std::make_shared<engine::WorldMaterial>(name);
+  mat->SetTexture("_MainTex", Picture(Str(j, "picture", "")));
+  go->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
+  Face(*go, j);
+  return go;
+}
+
+template <typename F>
+void EachPlaced(const json& d, const char* key, const char* what, F add) {
+  auto list = d.find(key);
+  if (list == d.end() || !list->is_array()) return;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const json& j = (*list)[i];
+    engine::Vector3 at;
+    if (!j.is_object() || !j.contains("at") || !ReadPoint(j["at"], &at)) {
+      engine::Log::Warning("[Scenery] ", what, " without a place; skipped");
+      continue;
+    }
+    add(j, at, i);
+  }
+}
+
+void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
+  EachPlaced(d, "turning", "a turning object", [&](const json& j, engine::Vector3 at, size_t i) {
+    auto go = Child(root, "Turning_" + std::to_string(i), at);
+    if (Flag(j, "whileSeen")) {
+      auto* r = go->AddComponent<Rotation_>();
+      r->m_Axis = 1;
+      r->f_Speed = Number(j, "speed", r->f_Speed);
+      s.turning.push_back(r);
+    } else {
+      auto* r = go->AddComponent<Rotateobject>();
+      r->speed = Number(j, "speed", 30);
+      s.turning.push_back(r);
+    }
+  });
+  EachPlaced(d, "billboards", "a billboard", [&](const json& j, engine::Vector3 at, size_t i) {
+    s.billboards.push_back(Panel(root, "BillBoard_" + std::to_string(i), j, at)->AddComponent<BillBoard>());
+  });
+  EachPlaced(d, "scrolling", "a scrolling picture", [&](const json& j, engine::Vector3 at, size_t i) {
+    auto* scroll = Panel(root, "Scrolling_" + std::to_string(i), j, at)->AddComponent<UVScroll>();
+    scroll->scrollSpeed = Number(j, "speed", scroll->scrollSpeed);
+    if (auto it = j.find("direction"); it != j.end() && it->is_boolean()) scroll->direction = it->get<bool>();
+    if (auto it = j.find("keyOn"); it != j.end() && it->is_boolean()) scroll->keyOn = it->get<bool>();
+    s.scrolling.push_back(scroll);
+  });
+  auto flags = d.find("flags");
+  if (flags != d.end() && flags->is_array() && !flags->empty()) {
+    auto holder = Child(root, "Flags", {});
+    s.flags = holder->AddComponent<FlagRandom>();
+    EachPlaced(d, "flags", "a flag", [&](const json& j, engine::Vector3 at, size_t i) {
+      auto flag = Child(holder.get(), "Flag_" + std::to_string(i), at);
+      Face(*flag, j);
+      auto mat = std::make_shared<engine::WorldMaterial>("Flag");
+      engine::Vector3 c{0.2f, 0.4f, 0.9f};
+      if (auto it = j.find("colour"); it != j.end()) ReadPoint(*it, &c);
+      mat->SetFloat("_R", c.x), mat->SetFloat("_G", c.y), mat->SetFloat("_B", c.z);
+      flag->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
+      s.flags->flags.push_back(flag.get());
+    });
+  }
+  if (auto h = d.find("holders"); h != d.end() && h->is_string()) {
+    auto go = Child(root, "Holders", {});
+    s.holders = go->AddComponent<ReadHolders>();
+    s.holders->assetName = h->get<std::string>();
+  }
 }
 
 // A plane and its circuit: child 0 the plane, then one way point per point, each turned
@@ -90,7 +187,11 @@ void AddAdverts(WorldScenery& s, engine::GameObject* root, const json& list) {
     }
     std::string name = Str(j, "name", "Board_" + std::to_string(s.adverts->AdvertiseList_751.size() + 1));
     auto board = Child(holder.get(), name, at);
-    board->AddComponent<AdvertBoard>()->texture = Str(j, "texture", "");
+    Face(*board, j);
+    const std::string material = Str(j, "texture", "");
+    board->AddComponent<AdvertBoard>()->texture = material;
+    // The board's sponsor material: the sponsor's picture of that name once it is here.
+    board->AddComponent<engine::MeshRenderer>()->sharedMaterial = std::make_shared<engine::WorldMaterial>(material);
     s.adverts->AdvertiseList_751.push_back(board.get());
   }
 }
@@ -156,6 +257,7 @@ WorldScenery* WorldScenery::Build(engine::GameObject* terrain, const json& descr
   if (auto a = d.find("adverts"); a != d.end() && a->is_array()) AddAdverts(*s, root.get(), *a);
   if (auto l = d.find("land"); l != d.end() && l->is_object()) AddLand(*s, root.get(), *l);
   if (auto r = d.find("roads"); r != d.end() && r->is_array()) AddRoads(*s, root.get(), *r);
+  AddMoving(*s, root.get(), d);
   // The streamed blocks: the catalogue's terrain list for the loader camera, with the scene's
   // load square and, when given, its growth at the start of the ride.
   if (auto st = d.find("streamed"); st != d.end() && (st->is_object() || (st->is_boolean() && st->get<bool>()))) {
@@ -174,6 +276,135 @@ WorldScenery* WorldScenery::Build(engine::GameObject* terrain, const json& descr
     }
   }
   return s;
+}
+
+void WorldScenery::OnEnable() {
+  if (source_) return;
+  auto handle = gameObject()->Handle();
+  const WorldScenery* self = this;
+  source_ = engine::render::WorldView::AddBoxes(
+      [handle, self](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
+        if (!handle.expired()) self->Boxes(camera, out);
+      });
+}
+
+void WorldScenery::OnDisable() {
+  if (source_) engine::render::WorldView::RemoveBoxes(*source_);
+  source_.reset();
+}
+
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+using engine::render::WorldBox;
+
+Vector3 Flat(Vector3 f) {
+  f.y = 0;
+  return f.SqrMagnitude() > 1e-8f ? f.Normalized() : Vector3::Forward();
+}
+
+// The scenery's own colours: greys, whites, blues and greens (orange and red mark the riders).
+constexpr Color kMast{0.55f, 0.57f, 0.6f, 1};
+constexpr Color kHull{0.93f, 0.94f, 0.96f, 1};
+constexpr Color kWings{0.7f, 0.74f, 0.8f, 1};
+constexpr Color kHalo{0.8f, 0.93f, 1.0f, 1};
+constexpr Color kBoard{0.95f, 0.95f, 0.93f, 1};
+
+bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
+
+}  // namespace
+
+void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<WorldBox>& out) const {
+  if (!gameObject()->activeInHierarchy()) return;
+  const Vector3 eye = camera.transform().Position();
+  const float reach = camera.farClipPlane;
+  auto near = [&](Vector3 p, float size) { return Vector3::Distance(p, eye) < reach + size; };
+  const Vector3 up = Vector3::Up();
+  for (const AirPlaneCruse* plane : planes) {
+    if (!Shown(plane) || !plane->target) continue;
+    Vector3 at = plane->target->Position();
+    if (!near(at, 20)) continue;
+    Vector3 f = Flat(plane->target->Forward());
+    out.push_back({at, f, {0.9f, 0.9f, 6}, kHull});
+    out.push_back({at + f * 0.5f, f, {7.5f, 0.18f, 1.3f}, kWings});
+    out.push_back({at - f * 5.2f + up * 1.3f, f, {0.15f, 1.3f, 0.8f}, kWings});
+    out.push_back({at - f * 5.2f + up * 0.4f, f, {2.6f, 0.12f, 0.6f}, kWings});
+  }
+  for (const BlinkLight* beacon : beacons) {
+    if (!Shown(beacon)) continue;
+    Vector3 at = beacon->transform().Position();
+    if (!near(at, 10)) continue;
+    // A mast from the ground up to the lamp, and the halo round the lamp while it is lit.
+    const float h = std::max(at.y - transform().Position().y, 0.5f);
+    out.push_back({at - up * (h / 2), Vector3::Forward(), {0.18f, h / 2, 0.18f}, kMast});
+    out.push_back({at, Vector3::Forward(), {0.35f, 0.35f, 0.35f}, kHalo, true});
+    const Halo* halo = beacon->gameObject()->GetComponent<Halo>();
+    if (halo && halo->enabled()) out.push_back({at, Vector3::Forward(), Vector3::One() * (halo->size / 2), kHalo, true});
+  }
+  if (adverts)
+    for (const engine::GameObject* board : adverts->AdvertiseList_751) {
+      if (!board || !board->activeInHierarchy()) continue;
+      Vector3 foot = board->transform().Position();
+      if (!near(foot, 10)) continue;
+      Vector3 f = Flat(board->transform().Forward()), right = Vector3::Cross(up, f).Normalized();
+      for (float side : {-1.0f, 1.0f})
+        out.push_back({foot + right * (side * 2.7f) + up * 0.6f, f, {0.08f, 0.6f, 0.08f}, kMast});
+      WorldBox b{foot + up * 2.2f, f, {3, 1, 0.08f}, kBoard};
+      auto* r = board->GetComponent<engine::MeshRenderer>();
+      if (auto m = r ? r->drawnMaterial() : nullptr) b.picture = m->GetTexture("_MainTex");
+      out.push_back(b);
+    }
+  for (const engine::Component* c : turning) {
+    if (!Shown(c)) continue;
+    Vector3 at = c->transform().Position();
+    if (!near(at, 10)) continue;
+    // A post with a vane turning on top.
+    Vector3 f = Flat(c->transform().Forward());
+    out.push_back({at + up * 2, f, {0.15f, 2, 0.15f}, kMast});
+    out.push_back({at + up * 4.2f, f, {0.12f, 0.5f, 2.4f}, kWings});
+  }
+  auto panel = [&](const engine::Component* c, Color colour) {
+    if (!Shown(c)) return;
+    auto* p = c->gameObject()->GetComponent<SceneryPanel>();
+    Vector3 at = c->transform().Position();
+    if (!p || !near(at, p->size.x)) return;
+    WorldBox b{at, Flat(c->transform().Forward()), {p->size.x / 2, p->size.y / 2, 0.05f}, colour};
+    auto* r = c->gameObject()->GetComponent<engine::MeshRenderer>();
+    if (auto m = r ? r->drawnMaterial() : nullptr) {
+      b.picture = m->GetTexture("_MainTex");
+      b.pictureOffset = m->GetTextureOffset("_MainTex");
+    }
+    out.push_back(b);
+  };
+  for (const BillBoard* b : billboards) panel(b, kBoard);
+  for (const UVScroll* u : scrolling) panel(u, {0.2f, 0.45f, 0.75f, 1});
+  if (Shown(flags)) {
+    const float t = static_cast<float>(engine::MainLoop::Get().Time());
+    for (const engine::GameObject* flag : flags->flags) {
+      if (!flag || !flag->activeInHierarchy()) continue;
+      Vector3 foot = flag->transform().Position();
+      if (!near(foot, 10)) continue;
+      Vector3 f = Flat(flag->transform().Forward()), right = Vector3::Cross(up, f).Normalized();
+      out.push_back({foot + up * 3, f, {0.06f, 3, 0.06f}, kMast});
+      auto* r = flag->GetComponent<engine::MeshRenderer>();
+      auto value = [r](const char* key, float fallback) {
+        auto v = r ? r->DrawnFloat(key) : std::nullopt;
+        return v ? *v : fallback;
+      };
+      const Color cloth{value("_R", 0.2f), value("_G", 0.4f), value("_B", 0.9f), 1};
+      const float magnitude = value("_Magnitude", 0.85f), frequency = value("_Frequency", 0.5f),
+                  waves = value("_InvWaveLength", 1.1f);
+      // The cloth in strips from the pole out, each swung by the wave at its place.
+      constexpr int kStrips = 6;
+      constexpr float kLength = 1.8f;
+      for (int i = 0; i < kStrips; ++i) {
+        float x = (static_cast<float>(i) + 0.5f) * kLength / kStrips;
+        float swing = 0.25f * magnitude * (x / kLength) * std::sin(6.2831853f * (frequency * t - waves * x / kLength));
+        out.push_back({foot + up * 5.3f + right * x + f * swing, f, {kLength / kStrips / 2, 0.55f, 0.03f}, cloth});
+      }
+    }
+  }
 }
 
 }  // namespace quorin

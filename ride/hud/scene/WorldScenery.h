@@ -2,7 +2,11 @@
 // template's description: aeroplanes on their circuits, blinking beacons (each starting after a
 // random delay), the sky object before the ride camera, the advert boards of partner events,
 // the land block grid, the road meshes that take their surface material, and the streamed
-// scenery blocks of the catalogue's terrain list.
+// scenery blocks of the catalogue's terrain list; objects turning about their axis (always, or
+// only while seen), billboards facing the camera, flags waving by their own values, banners and
+// water whose picture scrolls, and the menu asset the scene logs. The 3D world draws what stands
+// at the scenery's own places: the planes, the beacons with their halos while lit, the boards
+// with their sponsor material's picture, the billboards, turning objects, flags and banners.
 //
 //   {"scenery": {"planes": [{"speed": 40, "points": [[0, 120, 0], [400, 120, 0], ...]}],
 //                "beacons": [[200, 30, 0]], "sky": true,
@@ -11,7 +15,13 @@
 //                         "xCount": 4, "yCount": 3, "xRevert": false},
 //                "roads": [{"roadId": 1, "block": "L_1"}],
 //                "streamed": {"loadSize": 750, "unLoadBuffer": 0.2,
-//                             "grow": {"from": [150, 150], "seconds": 20}}}}
+//                             "grow": {"from": [150, 150], "seconds": 20}}},
+//                "turning": [{"at": [30, 0, 80], "speed": 45, "whileSeen": false}],
+//                "billboards": [{"at": [-20, 4, 60], "size": [4, 3], "picture": "sign"}],
+//                "flags": [{"at": [15, 0, 10], "colour": [0.2, 0.4, 0.9]}],
+//                "scrolling": [{"at": [0, 3, 120], "size": [8, 1], "picture": "banner", "speed": 0.25,
+//                               "direction": false, "keyOn": true, "facing": [0, 0, -1]}],
+//                "holders": "resource"}}
 //
 //   auto* s = WorldScenery::Build(terrainObject, description);   // nullptr: no scenery listed
 //   s->adverts->partnerMatch = [] { return false; };               // before the next frame
@@ -19,13 +29,19 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/render/WorldMaterial.h"
+#include "engine/render/WorldView.h"
 #include "foundation/widgets/SlidingWidgets.h"
+#include "ride/hud/scene/ReadHolders.h"
+#include "ride/hud/scene/SceneryMotion.h"
 #include "ride/hud/scene/SceneryScripts.h"
 #include "ride/world/LandMaster.h"
 #include "ride/world/SceneryStreaming.h"
@@ -33,10 +49,16 @@
 
 namespace quorin {
 
-// One advert board: the picture it shows.
+// One advert board: the sponsor material it shows (its MeshRenderer's material of that name).
 class AdvertBoard : public engine::Component {
  public:
   std::string texture;
+};
+
+// A flat picture standing in the world (a billboard, a banner): its size in metres.
+class SceneryPanel : public engine::Component {
+ public:
+  engine::Vector2 size{4, 3};
 };
 
 class WorldScenery : public engine::Component {
@@ -53,6 +75,18 @@ class WorldScenery : public engine::Component {
   // square at the start of the ride (none: no growth).
   float loadSize = -1, unLoadBuffer = -1;
   TestJoinGameLoadTerrain* grow = nullptr;
+  std::vector<engine::Component*> turning;  // Rotateobject or Rotation_
+  std::vector<BillBoard*> billboards;
+  FlagRandom* flags = nullptr;
+  std::vector<UVScroll*> scrolling;
+  ReadHolders* holders = nullptr;
+  // The picture named in the description (none: the app's picture of that name, if any).
+  static inline std::function<std::shared_ptr<engine::Texture2D>(const std::string& name)> pictureNamed;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  // What the 3D world stands for this scenery, seen by `camera`.
+  void Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) const;
 
   // Builds what `description`'s "scenery" lists under a new child "Scenery" of `terrain`;
   // nullptr when it lists none (or is not an object). Unknown or malformed entries are skipped
@@ -60,6 +94,9 @@ class WorldScenery : public engine::Component {
   static WorldScenery* Build(engine::GameObject* terrain, const nlohmann::json& description);
   // The same from the template's text (not JSON: no scenery).
   static WorldScenery* Build(engine::GameObject* terrain, const std::string& text);
+
+ private:
+  std::optional<int> source_;
 };
 
 }  // namespace quorin

@@ -1,0 +1,218 @@
+// The scenery and the number cards in the 3D world, by pixel probes on the software rasteriser:
+// the aeroplane where its circuit puts it and where it flies on to, an advert board showing its
+// sponsor material's picture, a billboard facing the camera from two sides, and a race rider's
+// number plate on the rider's back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/Log.h"
+#include "engine/render/RenderTestSupport.h"
+#include "engine/render/gl/GlContext.h"
+#include "ride/bike/NumberCardController.h"
+#include "ride/hud/scene/WorldScenery.h"
+
+namespace quorin {
+namespace {
+
+using engine::Color32;
+using engine::GameObject;
+using engine::Image;
+using engine::Quaternion;
+using engine::Vector2;
+using engine::Vector3;
+using engine::render::Camera;
+using nlohmann::json;
+
+std::shared_ptr<engine::Texture2D> Solid(Color32 c) { return std::make_shared<engine::Texture2D>(Image(8, 8, c)); }
+
+class SceneryDrawingTest : public engine::render::test::RenderTest {
+ protected:
+  static constexpr int kW3 = 320, kH3 = 180;
+  void SetUp() override {
+    RenderTest::SetUp();
+    engine::Log::SetEcho(false);
+    engine::AppConfig::Set("renderer", "3d");
+    engine::ui::Canvas::SetScreenSize(kW3, kH3);
+    renderer = std::make_unique<engine::render::Renderer>(kW3, kH3);
+    engine::render::WorldRoad road;
+    for (int z = -20; z <= 600; z += 10) {
+      road.centre.push_back({0, 0, static_cast<float>(z)});
+      road.right.push_back({1, 0, static_cast<float>(z)});
+    }
+    view.roads = {road};
+    view.riders = [this](std::vector<engine::render::WorldRider>& out) { out = riders; };
+    renderer->SetWorldView(&view);
+    cam = GameObject::Create("RideCamera");
+    camera = cam->AddComponent<Camera>();
+    camera->farClipPlane = 800;
+    WorldScenery::pictureNamed = [](const std::string& name) {
+      return name == "bb" ? Solid({200, 40, 200, 255}) : nullptr;
+    };
+    terrain = GameObject::Create("Terrain");
+  }
+  void TearDown() override {
+    terrain.reset();
+    WorldScenery::pictureNamed = nullptr;
+    engine::AppConfig::Unset("renderer");
+    engine::Log::SetEcho(true);
+    RenderTest::TearDown();
+  }
+  bool NoGl() { return !engine::render::gl::GlContext::Shared(); }
+  void Look(Vector3 from, Vector3 at) {
+    cam->transform().localPosition = from;
+    cam->transform().localRotation = Quaternion::LookRotation(at - from);
+  }
+  Vector2 Screen(Vector3 p) {
+    Vector2 s;
+    EXPECT_TRUE(camera->WorldToScreen(p, {0, 0, kW3, kH3}, &s));
+    return s;
+  }
+  Color32 At(const Image& f, Vector3 p) {
+    Vector2 s = Screen(p);
+    return f.GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
+  }
+  Image Frame() {
+    Image f = Draw();
+    EXPECT_TRUE(renderer->drewWorldIn3D());
+    return f;
+  }
+  // Light grey to white, lit or in the shade.
+  static bool Whitish(Color32 c) { return std::min({c.r, c.g, c.b}) > 120 && std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) < 40; }
+  static bool Magenta(Color32 c) { return c.r > c.g + 50 && c.b > c.g + 50; }
+  // Whether two pictures differ at a point (something stands there in one of them).
+  static bool Differs(Color32 a, Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60; }
+  static bool Green(Color32 c) { return c.g > c.r + 60 && c.g > c.b + 60; }
+
+  engine::render::WorldView view;
+  std::vector<engine::render::WorldRider> riders;
+  std::shared_ptr<GameObject> cam, terrain;
+  Camera* camera = nullptr;
+};
+
+TEST_F(SceneryDrawingTest, TheAeroplaneFliesItsCircuitAndTheBoardShowsItsSponsorPicture) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  json d = {{"scenery",
+             {{"planes", json::array({{{"speed", 0},
+                                       {"points", json::array({json::array({0, 40, 200}), json::array({200, 40, 200}),
+                                                               json::array({200, 40, 400})})}}})},
+              {"adverts", json::array({{{"at", json::array({8, 0, 30})},
+                                        {"texture", "Ad_Roll"},
+                                        {"facing", json::array({-1, 0, 0})}}})}}}};
+  WorldScenery* s = WorldScenery::Build(terrain.get(), d);
+  ASSERT_NE(s, nullptr);
+  engine::MainLoop::Get().RunFrame(0.02);  // the plane goes to its first way point
+  const Vector3 first{0, 40, 200};
+  Look({0, 2.5f, -8}, first);
+  Image f = Frame();
+  s->gameObject()->SetActive(false);
+  Image bare = Frame();
+  s->gameObject()->SetActive(true);
+  // The plane's underside, a grey in the sky's shade, where the circuit starts; sky above it.
+  EXPECT_TRUE(Differs(At(f, first), At(bare, first))) << "the plane at its first way point";
+  EXPECT_TRUE(Whitish(At(f, first)));
+  EXPECT_FALSE(Differs(At(f, first + Vector3{0, 12, 0}), At(bare, first + Vector3{0, 12, 0}))) << "sky above it";
+  // It flies on along its circuit: drawn where it is now, gone from where it was.
+  s->planes[0]->speed = 40;
+  engine::MainLoop::Get().RunFor(1.5);
+  Vector3 now = s->planes[0]->target->Position();
+  ASSERT_GT(Vector3::Distance(now, first), 40);
+  Look({0, 2.5f, -8}, now);
+  f = Frame();
+  s->gameObject()->SetActive(false);
+  bare = Frame();
+  s->gameObject()->SetActive(true);
+  EXPECT_TRUE(Differs(At(f, now), At(bare, now)));
+  EXPECT_FALSE(Differs(At(f, first), At(bare, first)));
+
+  // The board stands at its place facing the road, plain until the sponsor's picture arrives.
+  engine::GameObject* board = s->adverts->AdvertiseList_751[0];
+  const Vector3 face{8, 2.2f, 30};
+  Look({-6, 2.2f, 30}, face);
+  f = Frame();
+  EXPECT_TRUE(Whitish(At(f, face)));
+  board->GetComponent<engine::MeshRenderer>()->sharedMaterial->SetTexture("_MainTex", Solid({30, 190, 60, 255}));
+  f = Frame();
+  EXPECT_TRUE(Green(At(f, face)));
+  EXPECT_TRUE(Green(At(f, face + Vector3{0, 0, 2.4f}))) << "three metres each side of its middle";
+  EXPECT_FALSE(Green(At(f, face + Vector3{0, 0, 3.6f})));
+  // Hidden in a partner event's race: nothing stands there.
+  board->SetActive(false);
+  EXPECT_FALSE(Green(At(Frame(), face)));
+}
+
+TEST_F(SceneryDrawingTest, ABillboardFacesTheCameraFromEitherSide) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  json d = {{"scenery",
+             {{"billboards", json::array({{{"at", json::array({0, 3, 25})}, {"size", json::array({4, 3})},
+                                           {"picture", "bb"}}})}}}};
+  WorldScenery* s = WorldScenery::Build(terrain.get(), d);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->billboards.size(), 1u);
+  const Vector3 middle{0, 3, 25};
+  // Along the road, then from its side: each time the picture reaches 1.5 m to either side of
+  // the middle across the view (an edge-on board would be 10 cm thin).
+  struct View {
+    Vector3 from, across;
+  } views[] = {{{0, 3, 10}, {1, 0, 0}}, {{15, 3, 25}, {0, 0, 1}}};
+  for (const View& v : views) {
+    Look(v.from, middle);
+    engine::MainLoop::Get().RunFrame(0.02);
+    Image f = Frame();
+    for (float side : {-1.5f, 1.5f})
+      EXPECT_TRUE(Magenta(At(f, middle + v.across * side))) << "from " << v.from.x << "," << v.from.z;
+  }
+}
+
+TEST_F(SceneryDrawingTest, ARaceRiderCarriesTheNumberPlateOnTheBack) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  auto bike = GameObject::Create("Peer2002");
+  bike->transform().localPosition = {0, 0, 20};
+  engine::render::WorldRider r{{0, 0, 20}, "Ann", false};
+  r.jersey = {0.1f, 0.7f, 0.2f, 1};
+  riders = {r};
+  Look({0, 1.5f, 17.6f}, {0, 1.0f, 20});
+  // The plate's corners on the screen.
+  auto plateRect = [&] {
+    Vector3 c = Vector3{0, 0, 20} + NumberCardResource::kPlateAt;
+    Vector2 a = Screen(c + Vector3{-0.17f, 0.11f, 0}), b = Screen(c + Vector3{0.17f, -0.11f, 0});
+    return std::array<int, 4>{static_cast<int>(std::min(a.x, b.x)) + 1, static_cast<int>(std::min(a.y, b.y)) + 1,
+                              static_cast<int>(std::max(a.x, b.x)) - 1, static_cast<int>(std::max(a.y, b.y)) - 1};
+  };
+  auto count = [&](const Image& f, int* white, int* dark) {
+    auto [x0, y0, x1, y1] = plateRect();
+    *white = *dark = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        Color32 c = f.GetPixel(x, y);
+        if (Whitish(c)) ++*white;
+        if (c.r < 50 && c.g < 50 && c.b < 50) ++*dark;
+      }
+  };
+  int white = 0, dark = 0;
+  count(Frame(), &white, &dark);
+  EXPECT_LT(white, 4) << "no plate before the card";
+  NumberCardResource* card = NumberCardResource::Make(bike.get());
+  card->SetContent("12");
+  int area = 0;
+  {
+    auto [x0, y0, x1, y1] = plateRect();
+    area = (x1 - x0 + 1) * (y1 - y0 + 1);
+  }
+  ASSERT_GT(area, 100);
+  card->SetContent("");
+  count(Frame(), &white, &dark);
+  EXPECT_GT(white, area / 2) << "the white card";
+  const int blank = dark;
+  card->SetContent("12");
+  count(Frame(), &white, &dark);
+  EXPECT_GT(white, area / 3) << "the white card";
+  EXPECT_GT(dark, blank + area / 40) << "its number in black";
+  // The plate goes with the bike.
+  bike->transform().localPosition = {0, 0, 40};
+  count(Frame(), &white, &dark);
+  EXPECT_LT(white, 4);
+}
+
+}  // namespace
+}  // namespace quorin

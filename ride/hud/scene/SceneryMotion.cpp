@@ -1,0 +1,180 @@
+#include "ride/hud/scene/SceneryMotion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
+
+namespace quorin {
+
+using engine::Quaternion;
+using engine::Vector3;
+
+namespace {
+float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(SceneryRandom()); }
+
+// Turns a local rotation by Euler angles in degrees about the object's own axes.
+void Turn(engine::Transform& t, Vector3 euler) {
+  t.localRotation = t.localRotation * Quaternion::Euler(euler.x, euler.y, euler.z);
+}
+
+Vector3 AxisVector(int axis) {
+  switch (axis) {
+    case 0: return {1, 0, 0};
+    case 1: return {0, 1, 0};
+    case 2: return {0, 0, 1};
+    default: return {0, 0, 0};
+  }
+}
+
+std::vector<LowDeviceShadow*>& Shadows() {
+  static std::vector<LowDeviceShadow*> all;
+  return all;
+}
+}  // namespace
+
+std::mt19937& SceneryRandom() {
+  static std::mt19937 random{std::random_device{}()};
+  return random;
+}
+
+float YawDegrees(Quaternion q) {
+  Vector3 f = q * Vector3::Forward();
+  float yaw = std::atan2(f.x, f.z) * engine::kRad2Deg;
+  if (yaw >= 180) yaw -= 360;
+  return yaw;
+}
+
+void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
+
+void Rotateobject::Update() {
+  Turn(transform(), {0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0});
+}
+
+void Rotation_::Start() { rotate = AxisVector(m_Axis) * f_Speed; }
+
+void Rotation_::Update() {
+  // The engine's visibility events: seen now and not before, or the other way.
+  Vector3 at = transform().Position();
+  bool seen = false;
+  if (seenAt) {
+    seen = seenAt(at);
+  } else if (engine::render::Camera* cam = engine::render::Camera::Main()) {
+    seen = cam->SeesBall(at, 1, 16.0f / 9);
+  }
+  if (seen && !isInCamera) OnBecameVisible();
+  if (!seen && isInCamera) OnBecameInvisible();
+  if (!isInCamera) return;
+  Turn(transform(), rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime()));
+}
+
+void Rotation_HXS::Start() {
+  rotate = {0, -10, 0};
+  for (engine::Transform* t : hxsTransforms)
+    if (t) t->localRotation = Quaternion::Euler(0, startAngle, 0);
+}
+
+void Rotation_HXS::Update() {
+  static constexpr float kRestart[3] = {50, 20, -10};
+  for (size_t k = 0; k < 3; ++k)
+    if (hxsTransforms[k]) hxsAngles[k] = YawDegrees(hxsTransforms[k]->localRotation);
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Transform* t = hxsTransforms[k];
+    if (!t) continue;
+    float d = std::fabs(hxsAngles[k] - oldAngles[k]);
+    if (hasMove[k]) {
+      if (d > 90) t->localRotation = Quaternion::Euler(0, hxsAngles[k] + 90, 0);
+    } else if (d > 30.0f * static_cast<float>(k + 1)) {
+      t->localRotation = Quaternion::Euler(0, hxsAngles[k] + 90, 0);
+      hasMove[k] = true;
+      oldAngles[k] = kRestart[k];
+    }
+  }
+  // Once a frame, whatever the frame's length.
+  for (engine::Transform* t : hxsTransforms)
+    if (t) Turn(*t, rotate * speed);
+}
+
+void Rotation_Image::Start() { rotate = AxisVector(m_Axis); }
+
+void Rotation_Image::OnDrag(engine::ui::PointerEventData& e) {
+  if (!camera) return;
+  Turn(*camera, rotate * (e.delta.x * f_Speed));
+}
+
+void FlagRandom::Start() {
+  for (engine::GameObject* flag : flags) {
+    auto* r = flag ? flag->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r || !r->sharedMaterial) continue;
+    auto m = r->material();
+    m->SetFloat("_Magnitude", Uniform(0.75f, 1));
+    m->SetFloat("_Frequency", Uniform(0.25f, 0.75f));
+    m->SetFloat("_InvWaveLength", Uniform(1, 1.2f));
+  }
+}
+
+void VertUpDownInstanceSetup::Start() {
+  engine::MaterialPropertyBlock block;
+  block.SetFloat("_Range", range);
+  block.SetFloat("_RatioRot", ratioRot);
+  block.SetFloat("_RatioMov", ratioMov);
+  block.SetFloat("_Offset", offset);
+  for (auto* r : gameObject()->GetComponentsInChildren<engine::MeshRenderer>(true)) r->SetPropertyBlock(block);
+}
+
+void UVScroll::Start() {
+  renderer = gameObject()->GetComponent<engine::MeshRenderer>();
+  startedAt_ = engine::MainLoop::Get().Time();
+}
+
+void UVScroll::Update() {
+  offset = static_cast<float>(engine::MainLoop::Get().Time() - startedAt_) * scrollSpeed;
+  if (!renderer || !renderer->sharedMaterial) return;
+  const float s = keyOn ? 1.0f : -1.0f;
+  renderer->material()->SetTextureOffset("_MainTex", direction ? engine::Vector2{0, s * offset}
+                                                              : engine::Vector2{s * offset, 0});
+}
+
+void SequenceFrameAnim::Start() {
+  if (!spriteRenderer) spriteRenderer = gameObject()->GetComponent<engine::SpriteRenderer>();
+  if (!selfImage) selfImage = gameObject()->GetComponent<engine::ui::Image>();
+}
+
+void SequenceFrameAnim::Update() {
+  auto* image = dynamic_cast<engine::ui::Image*>(selfImage);
+  if (spriteRenderer && image) image->sprite = spriteRenderer->sprite;
+}
+
+void BillBoard::Update() {
+  Quaternion q;
+  if (mainCameraRotation) {
+    if (!mainCameraRotation(&q)) return;
+  } else if (engine::render::Camera* cam = engine::render::Camera::Main()) {
+    q = cam->transform().Rotation();
+  } else {
+    return;
+  }
+  transform().SetRotation(q);
+}
+
+void LowDeviceShadow::Start() {
+  if (std::find(Shadows().begin(), Shadows().end(), this) == Shadows().end()) Shadows().push_back(this);
+  Init();
+}
+
+void LowDeviceShadow::OnDestroy() { std::erase(Shadows(), this); }
+
+void LowDeviceShadow::Init() {
+  auto* r = gameObject()->GetComponent<engine::MeshRenderer>();
+  if (r) r->SetEnabled(lowShadow && lowShadow());
+}
+
+void LowDeviceShadow::InitAll() {
+  for (LowDeviceShadow* s : std::vector<LowDeviceShadow*>(Shadows())) s->Init();
+}
+
+const std::vector<LowDeviceShadow*>& LowDeviceShadow::All() { return Shadows(); }
+
+}  // namespace quorin

@@ -1,0 +1,147 @@
+// Small components that move and adapt the world's scenery: objects turning about an axis
+// (always, only while a camera sees them, in a staggered sweep, or by a drag over a picture),
+// flags and bobbing objects given their own wave values, textures that scroll, sprite
+// animations shown in the UI, boards that face the camera and blob shadows switched by the
+// graphics level; and the markers and records scene set-up reads.
+//
+//   auto* spin = mill->AddComponent<Rotateobject>();
+//   spin->speed = 30;                                  // degrees a second about its own y axis
+//   auto* scroll = river->AddComponent<UVScroll>();    // its MeshRenderer's "_MainTex" moves
+//
+// Main thread only.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/render/WorldMaterial.h"
+#include "engine/ui/EventSystem.h"
+
+namespace quorin {
+
+// The random numbers of the scenery (a fixed seed in tests).
+std::mt19937& SceneryRandom();
+// The yaw of a rotation in degrees, in [-180, 180).
+float YawDegrees(engine::Quaternion q);
+
+class Rotateobject : public engine::Component {
+ public:
+  float speed = 0;  // degrees a second
+  void Start() override;
+  void Update() override;
+};
+
+class Rotation_ : public engine::Component {
+ public:
+  float f_Speed = 100;
+  int m_Axis = 0;  // 0 x, 1 y, 2 z
+  engine::Vector3 rotate;
+  bool isInCamera = false;
+  // Whether a camera sees the object at a world point (none: the main camera's picture).
+  static inline std::function<bool(engine::Vector3 at)> seenAt;
+  void Start() override;
+  void Update() override;
+  void OnBecameVisible() { isInCamera = true; }
+  void OnBecameInvisible() { isInCamera = false; }
+};
+
+class Rotation_HXS : public engine::Component {
+ public:
+  float speed = 0.001f;
+  float startAngle = -10;
+  std::array<engine::Transform*, 3> hxsTransforms{};
+  engine::Vector3 rotate;
+  std::array<float, 3> hxsAngles{};
+  std::array<bool, 3> hasMove{};
+  std::array<float, 3> oldAngles{-10, -10, -10};
+  void Start() override;
+  void Update() override;
+};
+
+// Turns `camera` by a drag over `image` (a showroom's turntable).
+class Rotation_Image : public engine::Component, public engine::ui::IDragHandler, public engine::ui::IPointerDownHandler {
+ public:
+  float f_Speed = 100;
+  engine::GameObject* image = nullptr;
+  engine::Transform* camera = nullptr;
+  int m_Axis = 1;
+  engine::Vector3 rotate;
+  void Start() override;
+  void OnDrag(engine::ui::PointerEventData& e) override;
+  void OnPointerDown(engine::ui::PointerEventData&) override {}
+};
+
+class FlagRandom : public engine::Component {
+ public:
+  std::vector<engine::GameObject*> flags;
+  void Start() override;
+};
+
+class VertUpDownInstanceSetup : public engine::Component {
+ public:
+  float range = 1, ratioRot = 1, ratioMov = 1, offset = 0;
+  void Start() override;
+};
+
+class UVScroll : public engine::Component {
+ public:
+  float scrollSpeed = 1;
+  bool keyOn = true;
+  bool direction = true;
+  engine::MeshRenderer* renderer = nullptr;
+  float offset = 0;
+  void Start() override;
+  void Update() override;
+
+ private:
+  double startedAt_ = 0;
+};
+
+class SequenceFrameAnim : public engine::Component {
+ public:
+  engine::SpriteRenderer* spriteRenderer = nullptr;
+  engine::Component* selfImage = nullptr;  // the UI image (engine::ui::Image)
+  void Start() override;
+  void Update() override;
+};
+
+class BillBoard : public engine::Component {
+ public:
+  // The main camera's rotation (none: the engine's main camera).
+  static inline std::function<bool(engine::Quaternion* rotation)> mainCameraRotation;
+  void Update() override;
+};
+
+// A blob shadow shown exactly when the graphics level asks for low shadows.
+class LowDeviceShadow : public engine::Component {
+ public:
+  // Whether the current level's record asks for low shadows (none: no).
+  static inline std::function<bool()> lowShadow;
+  void Start() override;
+  void OnDestroy() override;
+  void Init();
+  // Init on every such component (the graphics level changed).
+  static void InitAll();
+  static const std::vector<LowDeviceShadow*>& All();
+};
+
+// Scatter data of a scene's set-up: a template repeated `count` times with random turns.
+class TerrainRand : public engine::Component {
+ public:
+  engine::GameObject* templateObject = nullptr;
+  int count = 1000;
+  bool randomRotationX = false, randomRotationY = false, randomRotationZ = false;
+};
+
+// Marks a camera point of view that the scene handles itself.
+class HandledCameraPOV : public engine::Component {};
+
+struct Highlight {
+  std::string logo, bgi;
+};
+
+}  // namespace quorin

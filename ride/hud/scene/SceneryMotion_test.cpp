@@ -1,0 +1,334 @@
+// The scenery's small movers and switches over virtual time: turning always or only while seen,
+// the staggered sweep, a drag turning a camera by its axis, scrolling textures both ways, the
+// random wave values and per-object blocks, sprite frames into the UI, the billboard's turn,
+// blob shadows by the graphics level, the palette's ranges, the menu asset's log, and the
+// rowing boat's water for the own boat and the others.
+#include "ride/hud/scene/SceneryMotion.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/Log.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/Image.h"
+#include "ride/bike/BikeTestSupport.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/ReadHolders.h"
+#include "ride/hud/scene/SaitAnim.h"
+#include "ride/hud/scene/ScriptablePalette.h"
+#include "shell/GameController.h"
+#include "shell/Resources.h"
+#include "testing/EngineTest.h"
+
+namespace quorin {
+namespace {
+
+using engine::GameObject;
+using engine::Quaternion;
+using engine::Vector3;
+
+class SceneryMotionTest : public testing::EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    engine::Log::SetEcho(false);
+    SceneryRandom().seed(7);
+  }
+  void TearDown() override {
+    Rotation_::seenAt = nullptr;
+    BillBoard::mainCameraRotation = nullptr;
+    LowDeviceShadow::lowShadow = nullptr;
+    Resources::Clear();
+    engine::Log::SetEcho(true);
+    EngineTest::TearDown();
+  }
+  static float Yaw(const GameObject& go) { return YawDegrees(go.transform().localRotation); }
+  // The yaw turned from `before` to `after`, the short way round.
+  static float Turned(float before, float after) {
+    float d = std::fmod(after - before + 540.0f, 360.0f) - 180.0f;
+    return d;
+  }
+};
+
+TEST_F(SceneryMotionTest, AnObjectTurningWhileSeenRestsOffScreenWhileTheOtherAlwaysTurns) {
+  auto always = GameObject::Create("Mill");
+  auto* spin = always->AddComponent<Rotateobject>();
+  spin->speed = 30;
+  auto seenOnly = GameObject::Create("Sign");
+  auto* sign = seenOnly->AddComponent<Rotation_>();
+  sign->m_Axis = 1;
+  sign->f_Speed = 20;
+  bool seen = false;
+  Rotation_::seenAt = [&](Vector3) { return seen; };
+  loop().RunFrame(0.02);  // Start: the mill takes a random turn, the sign its axis
+  EXPECT_FLOAT_EQ(sign->rotate.y, 20);
+  EXPECT_FLOAT_EQ(sign->rotate.x, 0);
+  float mill0 = Yaw(*always), sign0 = Yaw(*seenOnly);
+  loop().RunFor(1);
+  EXPECT_NEAR(Turned(mill0, Yaw(*always)), 30, 1.5f);
+  EXPECT_NEAR(Yaw(*seenOnly), sign0, 1e-4f);  // off screen: not at all
+  EXPECT_FALSE(sign->isInCamera);
+  seen = true;
+  loop().RunFor(1);
+  EXPECT_TRUE(sign->isInCamera);
+  EXPECT_NEAR(Turned(sign0, Yaw(*seenOnly)), 20, 1.5f);
+  seen = false;
+  loop().RunFrame(0.02);
+  EXPECT_FALSE(sign->isInCamera);
+}
+
+TEST_F(SceneryMotionTest, TheSweepJumpsAfterThirtySixtyAndNinetyDegreesAndStaysStaggered) {
+  auto root = GameObject::Create("Sweep");
+  auto* sweep = root->AddComponent<Rotation_HXS>();
+  std::vector<std::shared_ptr<GameObject>> arms;
+  for (int k = 0; k < 3; ++k) {
+    arms.push_back(GameObject::Create("Arm" + std::to_string(k), root.get()));
+    sweep->hxsTransforms[static_cast<size_t>(k)] = &arms.back()->transform();
+  }
+  sweep->speed = 0.1f;  // one degree a frame, so that the test runs the sweep in a few hundred frames
+  loop().RunFrame(0.02);
+  std::array<float, 3> lowest{1e9f, 1e9f, 1e9f}, highest{-1e9f, -1e9f, -1e9f};
+  std::array<int, 3> firstJump{-1, -1, -1};
+  for (int frame = 0; frame < 600; ++frame) {
+    std::array<float, 3> before;
+    for (size_t k = 0; k < 3; ++k) before[k] = Yaw(*arms[k]);
+    loop().RunFrame(0.02);
+    for (size_t k = 0; k < 3; ++k) {
+      float now = Yaw(*arms[k]);
+      if (now > before[k] + 45 && firstJump[k] < 0) firstJump[k] = frame;
+      if (frame > 300) lowest[k] = std::min(lowest[k], now), highest[k] = std::max(highest[k], now);
+    }
+  }
+  // Starting together at -10, they first jump after 30, 60 and 90 degrees down.
+  EXPECT_NEAR(firstJump[0], 30, 2);
+  EXPECT_NEAR(firstJump[1], 60, 2);
+  EXPECT_NEAR(firstJump[2], 90, 2);
+  // Then each sweeps its own 90 degree arc.
+  const float top[3] = {50, 20, -10};
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_NEAR(highest[k], top[k], 11) << k;
+    EXPECT_NEAR(lowest[k], top[k] - 90, 11) << k;
+  }
+}
+
+TEST_F(SceneryMotionTest, ADragTurnsTheCameraAboutItsAxisAndAnAxisOutsideTheListNever) {
+  for (int axis : {0, 1, 2, 3}) {
+    auto cam = GameObject::Create("Cam");
+    auto img = GameObject::Create("Turntable");
+    auto* turn = img->AddComponent<Rotation_Image>();
+    turn->camera = &cam->transform();
+    turn->m_Axis = axis;
+    turn->f_Speed = 0.5f;
+    loop().RunFrame(0.02);
+    engine::ui::PointerEventData drag;
+    turn->OnPointerDown(drag);
+    EXPECT_EQ(cam->transform().localRotation, Quaternion::Identity()) << "pointer down turns nothing";
+    drag.delta = {40, 7};
+    turn->OnDrag(drag);
+    Quaternion want = axis == 0 ? Quaternion::Euler(20, 0, 0)
+                      : axis == 1 ? Quaternion::Euler(0, 20, 0)
+                      : axis == 2 ? Quaternion::Euler(0, 0, 20)
+                                  : Quaternion::Identity();
+    Quaternion got = cam->transform().localRotation;
+    EXPECT_NEAR(std::fabs(got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w), 1, 1e-4f) << axis;
+  }
+}
+
+TEST_F(SceneryMotionTest, ATextureScrollsByTimeAlongItsDirectionAndBackwardsWithoutItsKey) {
+  struct Case {
+    bool keyOn, direction;
+    engine::Vector2 after2s;
+  } cases[] = {{true, true, {0, 1.5f}}, {false, true, {0, -1.5f}}, {true, false, {1.5f, 0}}, {false, false, {-1.5f, 0}}};
+  for (const Case& c : cases) {
+    auto river = GameObject::Create("River");
+    auto shared = std::make_shared<engine::WorldMaterial>("Water");
+    river->AddComponent<engine::MeshRenderer>()->sharedMaterial = shared;
+    auto* scroll = river->AddComponent<UVScroll>();
+    scroll->scrollSpeed = 0.75f;
+    scroll->keyOn = c.keyOn;
+    scroll->direction = c.direction;
+    loop().RunFrame(0.02);
+    loop().RunFor(2);
+    auto* r = river->GetComponent<engine::MeshRenderer>();
+    engine::Vector2 o = r->drawnMaterial()->GetTextureOffset("_MainTex");
+    EXPECT_NEAR(o.x, c.after2s.x, 0.03f) << c.keyOn << c.direction;
+    EXPECT_NEAR(o.y, c.after2s.y, 0.03f) << c.keyOn << c.direction;
+    EXPECT_EQ(shared->GetTextureOffset("_MainTex").x, 0) << "the shared material stays";
+    // Without a limit: the offset keeps growing (the picture repeats).
+    loop().RunFor(60);
+    EXPECT_GT(std::fabs(scroll->offset), 45);
+  }
+}
+
+TEST_F(SceneryMotionTest, FlagsGetTheirOwnWaveValuesAndBobbingObjectsTheirBlock) {
+  auto holder = GameObject::Create("Flags");
+  auto* random = holder->AddComponent<FlagRandom>();
+  auto shared = std::make_shared<engine::WorldMaterial>("Flag");
+  std::vector<std::shared_ptr<GameObject>> flags;
+  for (int i = 0; i < 12; ++i) {
+    flags.push_back(GameObject::Create("Flag", holder.get()));
+    flags.back()->AddComponent<engine::MeshRenderer>()->sharedMaterial = shared;
+    random->flags.push_back(flags.back().get());
+  }
+  flags.push_back(GameObject::Create("Bare", holder.get()));  // no renderer: skipped
+  random->flags.push_back(flags.back().get());
+  random->flags.push_back(nullptr);
+  auto bob = GameObject::Create("Buoys");
+  auto* setup = bob->AddComponent<VertUpDownInstanceSetup>();
+  setup->range = 2, setup->ratioRot = 0.5f, setup->ratioMov = 3, setup->offset = 0.25f;
+  auto buoy = GameObject::Create("Buoy", GameObject::Create("Group", bob.get()).get());
+  auto* buoyRenderer = buoy->AddComponent<engine::MeshRenderer>();
+  loop().RunFrame(0.02);
+  std::set<float> magnitudes;
+  for (size_t i = 0; i < 12; ++i) {
+    auto* r = flags[i]->GetComponent<engine::MeshRenderer>();
+    float m = *r->DrawnFloat("_Magnitude"), f = *r->DrawnFloat("_Frequency"), w = *r->DrawnFloat("_InvWaveLength");
+    EXPECT_TRUE(m >= 0.75f && m <= 1) << m;
+    EXPECT_TRUE(f >= 0.25f && f <= 0.75f) << f;
+    EXPECT_TRUE(w >= 1 && w <= 1.2f) << w;
+    magnitudes.insert(m);
+  }
+  EXPECT_GT(magnitudes.size(), 6u);  // each flag its own
+  EXPECT_FALSE(shared->GetFloat("_Magnitude"));
+  EXPECT_EQ(buoyRenderer->DrawnFloat("_Range"), 2);
+  EXPECT_EQ(buoyRenderer->DrawnFloat("_RatioRot"), 0.5f);
+  EXPECT_EQ(buoyRenderer->DrawnFloat("_RatioMov"), 3);
+  EXPECT_EQ(buoyRenderer->DrawnFloat("_Offset"), 0.25f);
+}
+
+TEST_F(SceneryMotionTest, SpriteFramesReachTheImageAndTheBoardTakesTheCamerasTurn) {
+  auto go = GameObject::Create("Anim");
+  auto* sprite = go->AddComponent<engine::SpriteRenderer>();
+  auto* image = go->AddComponent<engine::ui::Image>();
+  go->AddComponent<SequenceFrameAnim>();
+  sprite->sprite = "frame_1";
+  loop().RunFrame(0.02);
+  EXPECT_EQ(image->sprite, "frame_1");
+  sprite->sprite = "frame_2";
+  loop().RunFrame(0.02);
+  EXPECT_EQ(image->sprite, "frame_2");
+
+  auto parent = GameObject::Create("Turned");
+  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  auto board = GameObject::Create("Board", parent.get());
+  board->AddComponent<BillBoard>();
+  Quaternion cameraTurn = Quaternion::Euler(10, -35, 0);
+  BillBoard::mainCameraRotation = [&](Quaternion* q) {
+    *q = cameraTurn;
+    return true;
+  };
+  loop().RunFrame(0.02);
+  Quaternion got = board->transform().Rotation();
+  EXPECT_NEAR(std::fabs(got.x * cameraTurn.x + got.y * cameraTurn.y + got.z * cameraTurn.z + got.w * cameraTurn.w), 1,
+              1e-4f);
+}
+
+TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {
+  bool low = true;
+  LowDeviceShadow::lowShadow = [&] { return low; };
+  std::vector<std::shared_ptr<GameObject>> shadows;
+  for (int i = 0; i < 3; ++i) {
+    shadows.push_back(GameObject::Create("BlobShadow"));
+    shadows.back()->AddComponent<engine::MeshRenderer>();
+    shadows.back()->AddComponent<LowDeviceShadow>();
+  }
+  loop().RunFrame(0.02);
+  for (auto& s : shadows) EXPECT_TRUE(s->GetComponent<engine::MeshRenderer>()->enabled());
+  low = false;
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(shadows[0]->GetComponent<engine::MeshRenderer>()->enabled()) << "only when the level is applied";
+  LowDeviceShadow::InitAll();
+  for (auto& s : shadows) EXPECT_FALSE(s->GetComponent<engine::MeshRenderer>()->enabled());
+  GameObject::DestroyImmediate(shadows[1].get());
+  EXPECT_EQ(LowDeviceShadow::All().size(), 2u);
+}
+
+TEST_F(SceneryMotionTest, APalettesColoursStayWithinTheirRangesAboutTheKeyColour) {
+  ScriptablePalette p;
+  p.m_numColors = 40;
+  p.m_keyColor = ScriptablePalette::FromHSV(0.55f, 0.9f, 0.6f);
+  p.m_hueRange = 0.05f, p.m_saturationRange = 0.3f, p.m_valueRange = 0.1f;
+  std::mt19937 random(3);
+  p.GeneratePalette(random);
+  ASSERT_EQ(p.m_colors.size(), 40u);
+  float topSaturation = 0;
+  for (const engine::Color& c : p.m_colors) {
+    float h, s, v;
+    ScriptablePalette::ToHSV(c, &h, &s, &v);
+    EXPECT_NEAR(h, 0.55f, 0.05f + 1e-3f);
+    EXPECT_LE(s, 1.0f);  // 0.9 + 0.3 is held at 1
+    EXPECT_GE(s, 0.6f - 1e-3f);
+    EXPECT_NEAR(v, 0.6f, 0.1f + 1e-3f);
+    topSaturation = std::max(topSaturation, s);
+  }
+  EXPECT_GT(topSaturation, 0.92f);
+  p.m_numColors = 0;
+  p.GeneratePalette(random);
+  EXPECT_TRUE(p.m_colors.empty());
+}
+
+TEST_F(SceneryMotionTest, TheMenuAssetIsLoggedALineAMenuAndABadOneIsSaidSo) {
+  Resources::SetText("resource", R"({"menus": [{"m_Id": "1", "m_type": "equip", "m_name": "Bike", "m_icon": "i",
+                                    "m_mesh": "m", "m_material": "mat", "m_texture": "t"}, {"m_Id": "2"}]})");
+  engine::Log::StartCapture();
+  auto go = GameObject::Create("Holders");
+  auto* read = go->AddComponent<ReadHolders>();
+  loop().RunFrame(0.02);
+  ASSERT_EQ(read->lines.size(), 2u);
+  EXPECT_EQ(read->lines[0], "1 equip Bike i m mat t");
+  EXPECT_TRUE(engine::Log::CapturedContains("1 equip Bike i m mat t"));
+  for (const char* bad : {"[]", R"({"menus": 3})", R"({"menus": [{"m_Id": 4}]})", "{"}) {
+    Resources::SetText("broken", bad);
+    auto other = GameObject::Create("Holders");
+    auto* r = other->AddComponent<ReadHolders>();
+    r->assetName = "broken";
+    loop().RunFrame(0.02);
+    EXPECT_TRUE(r->lines.empty()) << bad;
+  }
+  EXPECT_TRUE(engine::Log::CapturedContains("the menu asset broken is unreadable"));
+  auto missing = GameObject::Create("Holders");
+  missing->AddComponent<ReadHolders>()->assetName = "nothing";
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(engine::Log::CapturedContains("no menu asset nothing"));
+  engine::Log::StopCapture();
+}
+
+TEST_F(SceneryMotionTest, OnlyTheOwnBoatPlaysTheBladesEnteringTheWater) {
+  biketest::Ride ride(1, 200, 1.0f);
+  MBike* own = ride.Bike(1001, 50, 0, 0);
+  MBike* other = ride.Bike(1002, 40, 0, 0);
+  auto driverObject = GameObject::Create("Driver");
+  auto* bm = driverObject->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  bm->primaryBike = own;
+  SaitAnim* mine = SaitAnim::Attach(own->gameObject(), own->bikeController);
+  SaitAnim* theirs = SaitAnim::Attach(other->gameObject(), other->bikeController);
+  own->bikeController->speed = 3;
+  other->bikeController->speed = 0;
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(mine->water->activeSelf());
+  EXPECT_FALSE(theirs->water->activeSelf()) << "no wake while the boat stands";
+  // A stroke of each boat's animation sends both events.
+  own->bikeController->anim.strokeStartTriggers++;
+  other->bikeController->anim.strokeStartTriggers++;
+  loop().RunFrame(0.02);
+  for (SaitAnim* s : {mine, theirs}) {
+    EXPECT_EQ(s->leftWater->played, 1);
+    EXPECT_EQ(s->rightWater->played, 1);
+  }
+  EXPECT_EQ(mine->leftWaterIn->played, 1);
+  EXPECT_EQ(mine->rightWaterIn->played, 1);
+  EXPECT_TRUE(mine->audio->isPlaying());
+  EXPECT_EQ(theirs->leftWaterIn->played, 0);
+  EXPECT_EQ(theirs->rightWaterIn->played, 0);
+  EXPECT_FALSE(theirs->audio->isPlaying());
+  EXPECT_TRUE(mine->leftWater->isPlaying());
+  loop().RunFor(1);
+  EXPECT_FALSE(mine->leftWater->isPlaying()) << "a splash lasts its burst";
+  GameObject::DestroyImmediate(driverObject.get());
+}
+
+}  // namespace
+}  // namespace quorin
