@@ -89,7 +89,19 @@ void JumpMusicWorkout() {
             if (!c2 || !tm) return;
             for (size_t i = 0; i < tm->cats.size() && i < c2->_workoutCatalogItems.size(); ++i) {
               if (!tm->cats[i] || !tm->cats[i]->isMusic) continue;
-              if (auto* toggle = c2->_workoutCatalogItems[i]->toggle) toggle->SetIsOn(true);
+              // The tab bar scrolls to the category, and a frame later the tab is chosen.
+              if (c2->barAnim && c2->barAnim->ScrollRect)
+                c2->barAnim->ScrollRect->SetHorizontalNormalizedPosition(static_cast<float>(i) /
+                                                                          static_cast<float>(tm->cats.size()));
+              Util::DelayExecuteWithFrame(1, [i] {
+                auto* p3 = WorkoutUI::Instance;
+                WorkoutCatalogPanel* c3 = p3 ? p3->workoutCatalogPanel : nullptr;
+                if (!c3 || i >= c3->_workoutCatalogItems.size()) return;
+                if (auto* toggle = c3->_workoutCatalogItems[i]->toggle) {
+                  toggle->onValueChanged.Invoke(true);
+                  toggle->SetIsOn(true);
+                }
+              });
               return;
             }
           });

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+
 #include "app/AppRide.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "devices/control/RoadTransMan.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
@@ -45,6 +49,33 @@ std::shared_ptr<engine::AudioClip> RoadRumble() {
   return engine::AudioClip::FromSamples("roadBg", pcm);
 }
 
+// The rolling sound: whole cycles of each partial, so it loops without a seam.
+std::shared_ptr<engine::AudioClip> Rolling() {
+  static const auto pcm = engine::SynthTone(
+      2, {{kRollingHz, 0.12f}, {2 * kRollingHz, 0.05f}, {3 * kRollingHz, 0.03f}}, 0, 0);
+  return engine::AudioClip::FromSamples("rolling", pcm);
+}
+
+// Moves the rolling sound's pitch with the rider's speed (0, silent, at a standstill).
+class RollingSound : public engine::Component {
+ public:
+  engine::AudioSource* source = nullptr;
+  RideComposition* ride = nullptr;
+  void Update() override {
+    MBike* me = ride && ride->driver ? ride->driver->primaryBike : nullptr;
+    const float speed = me ? me->Speed() : 0.0f;
+    if (source) source->pitch = std::clamp(speed / kRollingSpeed, 0.0f, 2.0f);
+  }
+};
+
+// The engine's group named `name` of the sound manager's mixer (nullptr: none).
+std::shared_ptr<engine::AudioMixerGroup> Group(const char* name) {
+  StaticSoundMan* sound = StaticSoundMan::instance;
+  if (!sound || !sound->mixer()) return nullptr;
+  auto groups = sound->mixer()->FindMatchingGroups(name);
+  return groups.empty() ? nullptr : groups[0];
+}
+
 }  // namespace
 
 void InstallRideSounds(RideComposition& ride) {
@@ -56,7 +87,10 @@ void InstallRideSounds(RideComposition& ride) {
     if (play && r && r->display && r->display->isShowGameResult) return;
     if (StaticSoundMan::instance) StaticSoundMan::instance->PlayRoadBg(play);
   };
-  if (CountDownAnim* count = ride.countDown) {
+  // The ride's countdown widget, also where a class counts its rider in with it on its own page.
+  CountDownAnim* count = ride.countDown;
+  if (!count && ride.gameObject()) count = ride.gameObject()->GetComponentInChildren<CountDownAnim>(true);
+  if (count) {
     count->audioClips = kCountDownClips;
     count->playClip = [](int clip) {
       if (StaticSoundMan::instance) StaticSoundMan::instance->PlayAudioByClip(CountDownClips()[clip]);
@@ -66,6 +100,20 @@ void InstallRideSounds(RideComposition& ride) {
       return s && s->common && s->common->isPlaying() && s->common->clip == CountDownClips()[clip];
     };
     count->rowerPostureName = [](int posture) { return RowingUtil::GetRowerPostureString(posture); };
+  }
+  // The scene's ambience, which follows the environment volume through its CtrlAudio.
+  if (engine::GameObject* holder = ride.gameObject(); holder && !holder->FindDeep("Ambience")) {
+    auto ambience = engine::GameObject::Create("Ambience", holder);
+    ambience->AddComponent<CtrlAudio>();
+    auto* rolling = engine::GameObject::Create("rolling", ambience.get())->AddComponent<engine::AudioSource>();
+    rolling->clip = Rolling();
+    rolling->loop = true;
+    rolling->pitch = 0;
+    rolling->outputAudioMixerGroup = Group("DrivingSFXVolumn");
+    rolling->Play();
+    auto* follow = ambience->AddComponent<RollingSound>();
+    follow->source = rolling;
+    follow->ride = &ride;
   }
 }
 

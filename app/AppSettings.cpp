@@ -1,5 +1,7 @@
 #include "app/AppSettings.h"
 
+#include "foundation/DialogKit.h"
+
 #include <cstdlib>
 
 #include "account/api/AccountApi.h"
@@ -13,6 +15,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/media/ToneSynth.h"
+#include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilTables.h"
 #include "net/api/ContentApi.h"
@@ -155,6 +158,8 @@ void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer) {
     static const auto tick = engine::SynthTone(0.03, {{2000, 0.25f}}, 0.001, 0.025);
     StaticSoundMan::instance->click->clip = engine::AudioClip::FromSamples("click", tick);
   }
+  // Every button of the kit clicks when pressed.
+  DialogKit::buttonMade = [](engine::GameObject* button) { button->AddComponent<ButtonSoundEffect>(); };
   // The status bar's battery: the phone's level as its device-status service reports it (this
   // platform's is the simulated one); no answer reads as a full battery.
   if (!engine::PluginRegistry::Has(engine::sim::SimDeviceStatus::kClassName))

@@ -533,9 +533,15 @@ TEST_F(MusicClassTest, TheClassIsHeardInTheSoundFileTracksInOrderTipsOverDuckedM
   float riding = 0;
   int pausedAt = -1;
   bool volumeSet = false, masterSet = false;
+  int64_t goFrame = -1;
   CommandLineHooks hooks;
   hooks.adjust = [&](RideScriptOptions& opt) {
     firstFrame = std::llround(engine::MainLoop::Get().UnscaledTime() * engine::kMixRate);
+    opt.afterAction = [&](size_t index) {
+      if (opt.actions[index].kind == RideAction::Kind::Start)
+        goFrame = engine::SoundMixer::Get().FramesRendered() - firstFrame;
+      return true;
+    };
     opt.spinningBike = true;
     opt.rider = {{0, 180, 80, 120}};
     opt.eachSecond = [&](int second) {
@@ -594,6 +600,26 @@ TEST_F(MusicClassTest, TheClassIsHeardInTheSoundFileTracksInOrderTipsOverDuckedM
     ASSERT_TRUE(pcm) << F::kTracks[i];
     full[i] = ToneAmplitude(pcm->samples, 4800, pcm->frames() - 4800, F::kTrackHz[i]);
     EXPECT_NEAR(full[i], F::kToneLevel, 0.02) << F::kTracks[i];
+  }
+
+  // The class counts its rider in with beeps: three short ones on the numbers and a higher one
+  // on "GO", before the first track plays.
+  ASSERT_GT(goFrame, 6 * engine::kMixRate);
+  {
+    const int64_t win = engine::kMixRate / 10;
+    int numbers = 0, go = 0;
+    bool inNumber = false, inGo = false;
+    for (int64_t at = goFrame - 6 * engine::kMixRate; at + win <= goFrame; at += win) {
+      const double low = ToneAmplitude(sound, at, at + win, 660), high = ToneAmplitude(sound, at, at + win, 1320);
+      const bool n = low > 0.02 && low > high, g = high > 0.02 && high > low;
+      numbers += n && !inNumber;
+      go += g && !inGo;
+      inNumber = n;
+      inGo = g;
+      EXPECT_LT(ToneAmplitude(sound, at, at + win, F::kTrackHz[0]), F::kToneLevel * 1e-2) << "music before GO";
+    }
+    EXPECT_EQ(numbers, 3);
+    EXPECT_EQ(go, 1);
   }
 
   std::vector<int> order;

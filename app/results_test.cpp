@@ -19,6 +19,7 @@
 #include "engine/image/Image.h"
 #include "foundation/UtilText.h"
 #include "engine/media/AudioSource.h"
+#include "settings/MediaVolumes.h"
 #include "engine/render/Renderer.h"
 #include "services/voice/VoiceManager.h"
 #include "engine/ui/Canvas.h"
@@ -167,7 +168,10 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
     engine::render::Renderer renderer(1920, 1080);
     engine::MainLoop::Get().RunFrames(3);
     card = page->CaptureRect();
-    silenced = engine::AudioListener::pause() && VoiceManager::SpeakerLevel() == 0;
+    float master = 0;
+    silenced = StaticSoundMan::instance && StaticSoundMan::instance->mixer() &&
+               StaticSoundMan::instance->mixer()->GetFloat("Master", master) && master <= engine::kMinDb &&
+               VoiceManager::SpeakerLevel() == 0;
     renderer.DrawFrame();
     data = renderer.FrameImage();
     bool slid = false;
@@ -189,7 +193,9 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   ASSERT_EQ(data.width(), 1920);
   // Silent while the page showed; the sounds came back with the home scene.
   EXPECT_TRUE(silenced);
-  EXPECT_FALSE(engine::AudioListener::pause());
+  float master = -1;
+  ASSERT_TRUE(StaticSoundMan::instance->mixer()->GetFloat("Master", master));
+  EXPECT_FLOAT_EQ(master, 0);
   // The card of 812 x 600 in the middle of the screen (its centre 20 above the screen's).
   EXPECT_FLOAT_EQ(card.x, 554);
   EXPECT_FLOAT_EQ(card.y, 220);

@@ -6,7 +6,10 @@
 // share sheet; closing the page mid-way hands nothing over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <vector>
 #include <sstream>
 
 #include "app/AppDisplay.h"
@@ -37,6 +40,8 @@
 #include "shell/GameController.h"
 #include "shell/GameQualitySetting.h"
 #include "testing/TempDataDir.h"
+#include "engine/media/AudioDecode.h"
+#include "engine/media/AudioSource.h"
 #include "testing/VideoProbe.h"
 
 namespace quorin::app {
@@ -152,6 +157,39 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     ASSERT_TRUE(p.ok) << p.error;
     EXPECT_EQ(p.videoCodec, "h264");
     EXPECT_EQ(p.audioCodec, "aac");
+    // Its sound track: silent over the cover, then the highlight's music from its start, played
+    // on across the shots while the finish page holds the ride's sound at -80 dB.
+    {
+      std::string why;
+      auto track = engine::DecodeAudioFile(view->filePath, &why);
+      ASSERT_TRUE(track) << why;
+      ASSERT_TRUE(rec->backGround->clip && rec->backGround->clip->pcm);
+      const engine::PcmBuffer& music = *rec->backGround->clip->pcm;
+      auto left = [](const engine::PcmBuffer& b, size_t from, size_t n) {
+        std::vector<float> v;
+        for (size_t i = from; i < from + n && 2 * i < b.samples.size(); ++i) v.push_back(b.samples[2 * i]);
+        return v;
+      };
+      const size_t cover = static_cast<size_t>(rec->shots[0].seconds * engine::kMixRate);
+      const size_t span = engine::kMixRate * 3 / 2;  // within the second shot
+      ASSERT_GT(rec->shots[1].seconds, 1.7);
+      const std::vector<float> heard = left(*track, cover, span + engine::kMixRate / 5);
+      const std::vector<float> played = left(music, 0, span);
+      double best = 0;
+      for (size_t lag = 0; lag + span <= heard.size(); lag += 2) {
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t i = 0; i < span; ++i) {
+          xy += static_cast<double>(played[i]) * heard[lag + i];
+          xx += static_cast<double>(played[i]) * played[i];
+          yy += static_cast<double>(heard[lag + i]) * heard[lag + i];
+        }
+        if (xx > 0 && yy > 0) best = std::max(best, xy / std::sqrt(xx * yy));
+      }
+      EXPECT_GE(best, 0.9);
+      double coverEnergy = 0;
+      for (float v : left(*track, engine::kMixRate / 10, cover - engine::kMixRate / 5)) coverEnergy += v * v;
+      EXPECT_LT(coverEnergy / static_cast<double>(cover), 1e-6);
+    }
     EXPECT_EQ(p.width, 1280);
     EXPECT_EQ(p.height, 720);
     EXPECT_NEAR(p.frameRate, 28, 0.01);

@@ -88,7 +88,7 @@ bool Contains(const std::vector<std::string>& rows, const std::string& needle) {
 }
 
 std::string WriteSong(double seconds) {
-  uint32_t rate = 100, n = static_cast<uint32_t>(seconds * rate);
+  uint32_t rate = 1000, n = static_cast<uint32_t>(seconds * rate);
   std::string b = "RIFF";
   auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF)); };
   auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v & 0xFF)); b.push_back(static_cast<char>(v >> 8)); };

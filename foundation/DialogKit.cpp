@@ -38,6 +38,7 @@ std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject*
   go->AddComponent<engine::ui::Image>()->color = {0.23f, 0.25f, 0.31f, 1};
   auto* button = go->AddComponent<engine::ui::Button>();
   auto* text = MakeText(go, "Text", {0, 0}, size, label);
+  if (buttonMade) buttonMade(go);
   return {button, text};
 }
 

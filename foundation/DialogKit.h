@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -27,7 +28,9 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
                            engine::Vector2 size, const std::string& text = "", int fontSize = 20);
 engine::ui::Image* MakeImage(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                              engine::Vector2 size, engine::Color color = engine::Color::White());
-// A button with an image background and a label child named "Text".
+// What every kit button gets when it is made (the app gives it the click sound); none: nothing.
+inline std::function<void(engine::GameObject* button)> buttonMade;
+// A button with an image background and a label child named "Text"; `buttonMade` runs on it.
 std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject* parent, const std::string& name,
                                                              engine::Vector2 pos, engine::Vector2 size,
                                                              const std::string& label);

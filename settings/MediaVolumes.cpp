@@ -41,6 +41,19 @@ void StaticSoundMan::Install(std::shared_ptr<engine::AudioMixer> mixer) {
   soundMan->roadBg->loop = true;
   soundMan->common = source("common");
   soundMan->background = source("background");
+  // Each is heard through its game parameter's group: the click through the interface sounds,
+  // the road through the driving sounds, the prompts through the effects, the class pause's
+  // source through the background.
+  if (soundMan->mixer_) {
+    auto route = [&](engine::AudioSource* src, const char* parameter) {
+      auto groups = soundMan->mixer_->FindMatchingGroups(parameter);
+      if (!groups.empty()) src->outputAudioMixerGroup = groups[0];
+    };
+    route(soundMan->click, "UIVolumn");
+    route(soundMan->roadBg, "DrivingSFXVolumn");
+    route(soundMan->common, "SFXVolumn");
+    route(soundMan->background, "BGVolumn");
+  }
   instance = soundMan.get();
 }
 
@@ -72,8 +85,6 @@ void StaticSoundMan::SetMasterVolume(float db) {
     PauseAllSound();
   else
     ResumeAllSound();
-  // A level at the mixer's floor is silence: every source is held where it is.
-  engine::AudioListener::SetPause(db <= engine::kMinDb);
   if (mixer_ && !mixer_->SetFloat("Master", db)) engine::Log::Error("SetMasterVolume====", "no \"Master\" parameter");
 }
 
@@ -154,11 +165,17 @@ void CtrlAudio::OnDestroy() {
   if (instance == this) instance = nullptr;
 }
 
-void ButtonSoundEffect::Start() {
-  if (auto* btn = gameObject()->GetComponent<engine::ui::Button>())
-    btn->onClick.AddListener([] {
-      if (StaticSoundMan::instance) StaticSoundMan::instance->ClickSFX();
-    });
+void ButtonSoundEffect::Awake() { Attach(); }
+void ButtonSoundEffect::Start() { Attach(); }
+
+void ButtonSoundEffect::Attach() {
+  if (attached_) return;
+  auto* btn = gameObject()->GetComponent<engine::ui::Button>();
+  if (!btn) return;
+  attached_ = true;
+  btn->onClick.AddListener([] {
+    if (StaticSoundMan::instance) StaticSoundMan::instance->ClickSFX();
+  });
 }
 
 void ClassVideoVolume::Set(float volume) {

@@ -49,7 +49,8 @@ class StaticSoundMan {
   void SetCommonSound(float volume);
   // The mixer's "Master" level in dB. Any negative level silences the class music (volume 0)
   // while the mixer only attenuates by that level; 0 or above gives the class music the
-  // settings' music volume again. At -80 dB every source is also held.
+  // settings' music volume again. Sources go on playing at every level (a recorder still takes
+  // them at -80 dB).
   void SetMasterVolume(float db);
   // The class music must stay silent (the master level is negative).
   bool needPauseMusic() const { return needPauseMusic_; }
@@ -98,10 +99,16 @@ class CtrlAudio : public engine::Component {
   engine::Task<void> Collect();
 };
 
-// Gives the button on its object the click sound.
+// Gives the button on its object the click sound, from the moment the object is first active
+// (a button pressed in the frame it appears clicks too).
 class ButtonSoundEffect : public engine::Component {
  public:
+  void Awake() override;
   void Start() override;
+
+ private:
+  void Attach();
+  bool attached_ = false;
 };
 
 // The class video volume the settings page sets; the class video manager (workouts) installs

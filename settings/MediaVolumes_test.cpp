@@ -72,16 +72,17 @@ TEST_F(SoundManTest, ANegativeMasterSilencesTheClassMusicWhileTheMixerOnlyAttenu
   NativeAVPlayer::classTrack = [&track] { return &track; };
   struct Case {
     float db;
-    bool musicSilent, listenerHeld;
+    bool musicSilent;
   };
-  for (Case c : {Case{-20, true, false}, Case{0, false, false}, Case{-80, true, true}, Case{0, false, false}}) {
+  for (Case c : {Case{-20, true}, Case{0, false}, Case{-80, true}, Case{0, false}}) {
     SCOPED_TRACE(c.db);
     sm->SetMasterVolume(c.db);
     EXPECT_FLOAT_EQ(Param("Master"), c.db);
     EXPECT_EQ(sm->needPauseMusic(), c.musicSilent);
     EXPECT_FLOAT_EQ(NativeAVPlayer::ClassMusic().currentVolume, c.musicSilent ? 0.0f : 0.6f);
     EXPECT_FLOAT_EQ(track.currentVolume, c.musicSilent ? 0.0f : 0.6f);
-    EXPECT_EQ(engine::AudioListener::pause(), c.listenerHeld);
+    // The mixer attenuates; no source is held.
+    EXPECT_FALSE(engine::AudioListener::pause());
   }
   NativeAVPlayer::classTrack = nullptr;
 }

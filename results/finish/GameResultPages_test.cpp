@@ -165,6 +165,9 @@ TEST_F(ResultPagesTest, EnergyPanelInWattHours) {
     EXPECT_EQ(page->electricEnergyObj->activeSelf(), c.energyShown) << c.e;
     EXPECT_EQ(page->unuesdElectricEnergyObj->activeSelf(), c.unusedShown) << c.u;
     EXPECT_EQ(page->isElectricStatus, c.e >= 1);
+    // The share button shows the energy picture once there is energy.
+    ASSERT_NE(page->shareButtonImage, nullptr);
+    EXPECT_EQ(page->shareButtonImage->sprite == page->ecosprite, c.e >= 1);
     EXPECT_EQ(page->electricEnergyText->text, c.energy);
     EXPECT_EQ(page->unusedElectricEnergyText->text, "您刚刚丢失了<color=#00FF06>" + c.unused + "W·h</color>闲置电量");
     EXPECT_EQ(page->co2Text->text, c.co2);

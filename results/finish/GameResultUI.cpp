@@ -93,6 +93,7 @@ void GameResultUI::Build() {
 
   completeBtn = MakeButton(go, "CompleteBtn");
   shareBtn = MakeButton(go, "ShareBtn");
+  shareButtonImage = shareBtn->gameObject()->GetComponent<engine::ui::Image>();
   generateRecBtn = MakeButton(go, "GenerateRecBtn");
   shareImg = MakeObject(go, "ShareImg");
   shareImg2 = MakeObject(go, "ShareImg2");
@@ -169,6 +170,10 @@ void GameResultUI::PerShow() {
     unuesdElectricEnergyObj->SetActive(u > 0);
   } else {
     isElectricStatus = true;
+    if (shareButtonImage) {
+      shareButtonImage->sprite = ecosprite;
+      shareButtonImage->color = engine::Color::White();
+    }
     electricEnergyObj->SetActive(true);
     unuesdElectricEnergyObj->SetActive(false);
     ResultWidgets::AfterFrames(gameObject(), 1, [this] { electricResultAnim->ResetAnim(); });

@@ -107,6 +107,9 @@ class GameResultUI : public GameResultPage {
   engine::ui::Button *closeElectricEnerGyButton = nullptr, *closeUnuedEnergyButton = nullptr;
   ElectricResultAnim* electricResultAnim = nullptr;
   bool isElectricStatus = false;
+  // The share button's image, and its picture once the ride made energy.
+  engine::ui::Image* shareButtonImage = nullptr;
+  std::string ecosprite = "Result/eco_share";
   std::string uploadKey;
   int initRuns = 0;  // times the one-time set-up ran (once per scene)
   // Sponsor: the link button, and whether a sponsor background was loaded.

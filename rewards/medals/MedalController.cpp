@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/QualitySettings.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
@@ -227,6 +228,28 @@ void MedalController::SetAnisoLevel(int level) {
 void MedalController::SetMedalYaw(float degrees) {
   yaw_ = degrees;
   if (medal) medal->transform().localRotation = engine::Quaternion::Euler(0, degrees, 0);
+  DrawMedal();
+}
+
+void MedalController::DrawMedal() {
+  if (!medalPicture) {
+    medalPicture = std::make_shared<engine::render::RenderTexture>(kMedalPictureSize, kMedalPictureSize, 16);
+    if (!medalPicture->Create()) return;
+  }
+  // Shown under its name (again after the sprite table was cleared).
+  auto shown = engine::render::Renderer::FindSprite(kMedalPicture);
+  if (!shown || shown->texture != medalPicture->texture())
+    engine::render::Renderer::RegisterSprite(kMedalPicture, engine::Sprite::Create(medalPicture->texture(), kMedalPicture));
+  const MedalField* field = medal ? medal->GetComponent<MedalField>() : nullptr;
+  const std::shared_ptr<engine::Sprite> art = field ? field->icon : nullptr;
+  medalPicture->Render([&](engine::render::Painter& p, engine::Rect box) {
+    if (!art || !art->texture || !medal->activeSelf()) return;
+    // A thin disc seen from in front: its width shrinks with the cosine of the turn.
+    const float c = std::cos(yaw_ * 3.14159265f / 180.0f);
+    const float w = box.width * 0.9f * std::fabs(c), h = box.height * 0.9f;
+    const engine::Rect face{box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, w, h};
+    p.DrawImage(art->texture->image(), face, c >= 0 ? engine::Color::White() : engine::Color{0.55f, 0.55f, 0.55f, 1});
+  });
 }
 
 void MedalController::ChangeMedal(const std::string& rid, Util::NoneParamFunction succ, Util::NoneParamFunction fail) {
@@ -333,7 +356,9 @@ void MedalController::PlayGamingHead() {
         if (epoch != gamingEpoch_) return;
         gamingLoading_ = false;
         medal->SetActive(true);
-        PictureHolder::Show(gamingRaw, medal->GetComponent<MedalField>()->icon);
+        DrawMedal();
+        gamingRaw->sprite = kMedalPicture;
+        gamingRaw->color = engine::Color::White();
         std::string text = I18N::GetText(kBannerKey);
         if (text.empty()) text = kBannerKey;  // no language text: the key reads as English
         if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, showNameDic[rid]);
@@ -388,7 +413,9 @@ void MedalController::PlayResultHead() {
       [this, rid, epoch] {
         if (epoch != resultEpoch_) return;
         medal->SetActive(true);
-        PictureHolder::Show(resultRaw, medal->GetComponent<MedalField>()->icon);
+        DrawMedal();
+        resultRaw->sprite = kMedalPicture;
+        resultRaw->color = engine::Color::White();
         resultName->SetText(showNameDic[rid]);
         resultSequence = Spin(0.2);
       },

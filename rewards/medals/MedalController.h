@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
@@ -83,6 +84,12 @@ class MedalController : public engine::Component {
   // The UI (set up by Create).
   engine::GameObject* medalPos = nullptr;
   engine::GameObject* medalScene = nullptr;
+  // What the medal scene's camera sees: the medal model, face on at yaw 0, turned about its
+  // upright axis (its back, darker, past a quarter turn). The banner, the result panel and the
+  // detail page show it by this sprite name.
+  static constexpr const char* kMedalPicture = "MedalCamera";
+  static constexpr int kMedalPictureSize = 256;
+  std::shared_ptr<engine::render::RenderTexture> medalPicture;
   std::shared_ptr<engine::GameObject> medal;
   engine::GameObject* gamingUI = nullptr;
   engine::ui::Image* gamingRaw = nullptr;
@@ -133,6 +140,8 @@ class MedalController : public engine::Component {
   // The shown yaw of the medal model (degrees).
   float MedalYaw() const { return yaw_; }
   void SetMedalYaw(float degrees);
+  // Draws the medal camera's picture of the model as it stands now (clear without a model).
+  void DrawMedal();
 
   void OnCloseResult();
   void OnShareResult();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Renderer.h"
+
 #include "engine/Log.h"
 #include "engine/image/Image.h"
 #include "rewards/medals/MedalManager.h"
@@ -243,6 +245,33 @@ TEST_F(MedalTest, TouchSpinAnglesAndSettle) {
   ASSERT_TRUE(ctl->settle);
   loop().RunFor(2);
   EXPECT_NEAR(mc->MedalYaw(), 0, 1e-3);
+}
+
+// The medal camera's picture is what the pages show: the art face on, narrower as a touch turns
+// the medal, darker from behind.
+TEST_F(MedalTest, TheMedalPictureFollowsTheTouchSpin) {
+  mc->ChangeMedal("M_t", nullptr);
+  auto sprite = engine::render::Renderer::FindSprite(MedalController::kMedalPicture);
+  ASSERT_TRUE(sprite && sprite->texture);
+  const engine::Image& pic = sprite->texture->image();
+  const int mid = MedalController::kMedalPictureSize / 2, edge = MedalController::kMedalPictureSize * 4 / 5;
+  auto go = engine::GameObject::Create("Touch");
+  auto* ctl = go->AddComponent<MedalControl>();
+  ctl->isTouch = true;
+  struct Case {
+    float drag;       // units within 0.1 s; -20 turns the medal by 10 degrees
+    bool edgeShown;   // the art reaches 4/5 of the picture's width
+    bool back;
+  } cases[] = {{0, true, false}, {-120, false, false}, {-200, true, true}};  // 0, 60 and 160 degrees
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.drag);
+    ctl->Speed = {};
+    ctl->Step(0.1f, true, c.drag);
+    const engine::Color32 centre = pic.GetPixel(mid, mid), side = pic.GetPixel(edge, mid);
+    EXPECT_EQ(centre.a, 255);
+    EXPECT_EQ(side.a > 0, c.edgeShown) << static_cast<int>(side.a);
+    EXPECT_NEAR(centre.r, c.back ? 110 : 200, 6);
+  }
 }
 
 TEST_F(MedalTest, AnisoLevelOnlyOnSmallDevices) {

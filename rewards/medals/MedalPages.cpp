@@ -300,10 +300,9 @@ void MedalDetailsUI::SetContent() {
   // with a gap where the count belongs.
   auto rankLine = [&m](const char* key) { return m.rank.empty() ? std::string() : RewardText::Format(key, m.rank); };
   auto alive = Alive(gameObject());
-  // The medal's picture (a locked medal's own locked art) stands in its window while (and
-  // where) no turning model is drawn.
+  // A locked medal's own locked art stands in its window: no turning model is drawn for it.
   engine::ui::Image* window = medalMask;
-  if (!m.rid.empty())
+  if (!m.rid.empty() && !m.is_has)
     MedalController::LoadArt(m.rid, [window, alive](std::shared_ptr<engine::Sprite> art) {
       if (alive() && art) PictureHolder::Show(window, art);
     });
@@ -314,6 +313,10 @@ void MedalDetailsUI::SetContent() {
   medalTimeText->SetText(RewardText::Format("{0} Obtain", ObtainDate(m.obtain_at)));
   medalRankText->SetText(rankLine("the {0} knight to receive this medal"));
   MedalControl* control = medalControl;
+  // An owned medal's window shows what the medal camera sees: the turning model, and the touch
+  // spin after it.
+  medalMask->sprite = MedalController::kMedalPicture;
+  medalMask->color = engine::Color::White();
   mc->PlayRotateAnim(m.rid, [control, alive] {
     if (alive()) control->SetTouch(true);
   });

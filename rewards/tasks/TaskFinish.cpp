@@ -81,8 +81,9 @@ void TaskFinish::ShowTip() {
   if (hooks.showTip) return hooks.showTip();
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
+  // Quick connect opens the device page; "got it" only closes.
   gc->infoConfirmAlert->ShowWithText("Tips", "当前运动模式不支持此任务,请切换运动模式后重试",
-                                     [this] { Show(UIPageType::Device); }, {});
+                                     [this] { Show(UIPageType::Device); }, {}, "快速连接", "我知道了");
 }
 
 void TaskFinish::ShowFreeride(const std::string& line) {

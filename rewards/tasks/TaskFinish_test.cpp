@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilHooks.h"
 #include "home/HomeMessages.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
@@ -97,6 +99,27 @@ TEST_F(TaskJumpTest, PagesByMachine) {
   EXPECT_EQ(Jump(6, 0), (L{"page QuickPlayUI"}));
   guest = true;
   EXPECT_EQ(Jump(0, 0), L{});
+}
+
+// A task the machine cannot do asks the rider to connect another one.
+TEST_F(TaskJumpTest, AnUnsuitableMachineOffersQuickConnectOrGotIt) {
+  gc->infoConfirmAlert = InfoConfirmAlert::Create(root.get());
+  TaskFinish::hooks.showTip = nullptr;
+  // The language texts are loaded (before, a dialog shows its own default words).
+  Util::SetTextSource({[] { return true; }, [](const std::string& k) { return k; }});
+  for (bool connect : {true, false}) {
+    SCOPED_TRACE(connect);
+    EXPECT_TRUE(Jump(0, 7).empty());  // music races, not on a bicycle
+    InfoConfirmAlert* a = gc->infoConfirmAlert;
+    ASSERT_TRUE(a->IsShown());
+    EXPECT_EQ(a->contentText->text, "当前运动模式不支持此任务,请切换运动模式后重试");
+    EXPECT_EQ(a->confirmText->text, "快速连接");
+    EXPECT_EQ(a->cancelText->text, "我知道了");
+    ASSERT_TRUE((connect ? a->confirmBtn : a->cancelBtn)->Press());
+    EXPECT_EQ(log, connect ? L{"page Device"} : L{});
+    loop().RunFrames(2);
+  }
+  Util::SetTextSource({});
 }
 
 TEST_F(TaskJumpTest, WorkoutNeedsTheRightMachine) {

@@ -9,6 +9,7 @@
 #include "foundation/ScrollAlert.h"
 #include "foundation/ShowTipUI.h"
 #include "ride/bike/MBike.h"
+#include "ride/hud/panels/StatusIndicators.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -86,6 +87,16 @@ MusicBottomData* MusicBottomData::Create(engine::GameObject* parent) {
   p->workoutProgressSlider = Node(go, "workoutProgressSlider")->AddComponent<engine::ui::Slider>();
   p->bgParent = Node(go, "bgParent");
   for (const char* n : {"bg", "fill", "handle"}) Node(p->bgParent, n);
+  auto arrow = [](engine::GameObject* beside) {
+    engine::GameObject* go = Node(beside, "ArrowUI");
+    auto* a = go->AddComponent<ArrowUI>();
+    go->AddComponent<ArrowAnimationAct>();
+    go->SetActive(false);
+    return a;
+  };
+  p->powerArrow = arrow(p->powerDataGO);
+  p->cadenceArrow = arrow(p->cadenceDataGO);
+  p->heartRateArrow = arrow(p->heartRateDataGO);
   return p;
 }
 
@@ -277,6 +288,11 @@ void MusicBottomData::ShowWarningTip(float dt) {
                   ((m == MatchType::MusicTeam || m == MatchType::MusicMatch) && ridingTime > 0);
   if (!on) return;
   TrainingMan* tm = TrainingMan::Instance();
+  // Up when the rider is 5 to 10 below the target, down when 5 to 10 above.
+  if (WorkoutStep* step = tm ? tm->CurStep() : nullptr) {
+    if (powerArrow) powerArrow->SetContent(driver->primaryBike->Power(), tm->TargetPower());
+    if (cadenceArrow) cadenceArrow->SetContent(driver->primaryBike->Cadence(), step->targetCadence);
+  }
   const int heart = driver->statsData.CheckHeartRate(*driver->primaryBike, false, dt);
   if (tipUI && tm && tm->selectedMusicWorkout) {
     if (heart == 1)

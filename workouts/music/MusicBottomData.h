@@ -24,6 +24,8 @@
 
 namespace quorin {
 
+class ArrowUI;
+
 class BikeManager;
 class MBike;
 class MusicManager;
@@ -48,6 +50,9 @@ class MusicBottomData : public engine::Component {
   engine::ui::Text* curCalorieText = nullptr;
   engine::ui::Slider* workoutProgressSlider = nullptr;
   engine::GameObject* bgParent = nullptr;  // the step markers (its first three children stay)
+  // The hint arrows beside the rider's power, cadence and heart rate (hidden until a value
+  // comes near its target).
+  ArrowUI *powerArrow = nullptr, *cadenceArrow = nullptr, *heartRateArrow = nullptr;
   float sliderWidth = 600;
   float cadenceLowerTimer = 0, cadenceHigherTimer = 0, noCadenceTimer = 0;
   int curTipIdx = -1;  // the last tip shown

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ride/hud/panels/StatusIndicators.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +141,32 @@ TEST_F(MusicTrainingPageTest, CadenceOutOfRangeForThirtySecondsBringsItsTip) {
   devices.cadence = 95;
   engine::MainLoop::Get().RunFor(32);
   EXPECT_EQ(Tip(), "Please decrease the cadence.Try to focus on the target cadence.");
+}
+
+// Power and cadence each get their arrow: up 5 to 10 below the target, down 5 to 10 above,
+// none nearer or farther.
+TEST_F(MusicTrainingPageTest, HintArrowsPointTowardsThePowerAndCadenceTargets) {
+  ASSERT_TRUE(page->started());
+  WorkoutStep* step = tm.CurStep();
+  ASSERT_NE(step, nullptr);
+  step->unit = "w";
+  step->targetPower = 160;
+  MusicBottomData* d = page->bottomObj;
+  ASSERT_TRUE(d->powerArrow && d->cadenceArrow && d->heartRateArrow);
+  struct Case {
+    float power, cadence;
+    int powerArrow, cadenceArrow;  // 1 up, -1 down, 0 none
+  };
+  for (Case c : {Case{152, 82, 1, 0}, Case{167, 73, -1, 1}, Case{160, 85.5f, 0, -1}, Case{140, 100, 0, 0}}) {
+    SCOPED_TRACE(c.power);
+    devices.power = c.power;
+    devices.cadence = c.cadence;
+    engine::MainLoop::Get().RunFor(3);
+    auto state = [](ArrowUI* a) { return a->gameObject()->activeSelf() ? (a->isUp ? 1 : -1) : 0; };
+    EXPECT_EQ(state(d->powerArrow), c.powerArrow);
+    EXPECT_EQ(state(d->cadenceArrow), c.cadenceArrow);
+    EXPECT_EQ(state(d->heartRateArrow), 0);
+  }
 }
 
 TEST_F(MusicTrainingPageTest, NotPedallingPausesTheMusicAndWarnsOfTheInterruption) {

@@ -22,6 +22,7 @@
 #include "engine/MainLoop.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioProbe.h"
+#include "engine/media/SoundMixer.h"
 #include "engine/voice/VoiceGreeting.h"
 
 namespace quorin::engine {
@@ -74,10 +75,34 @@ void SimVoiceEngine::ScriptApplyKeyResult(int code) {
   applyKeyResult = code;
 }
 
+// The background music as the rider hears it: the decoded file at the play time, through the
+// mixer's music group, at the background music volume (kBgmFullVolume: the file's own level).
+class SimVoiceEngine::BgmTrack : public MixerInput {
+ public:
+  BgmTrack(const SimVoiceEngine& owner, std::shared_ptr<const PcmBuffer> pcm) : owner_(owner), pcm_(std::move(pcm)) {
+    SoundMixer::Get().Attach(this);
+  }
+  ~BgmTrack() override { SoundMixer::Get().Detach(this); }
+  AudioMixerGroup* MixGroup() const override { return SoundMixer::Get().NamedGroup("Music"); }
+  float MixGain() const override {
+    if (owner_.bgmState_ != Bgm::Playing) return 0;
+    return std::clamp(static_cast<float>(owner_.bgmVolume_) / kBgmFullVolume, 0.0f, 1.0f);
+  }
+  bool MixRender(float* out, int frames, float scale) override {
+    if (owner_.bgmState_ != Bgm::Playing) return false;
+    return RenderPcmSpan(*pcm_, owner_.BgmMs() / 1000.0, 0, false, scale, out, frames);
+  }
+
+ private:
+  const SimVoiceEngine& owner_;
+  std::shared_ptr<const PcmBuffer> pcm_;
+};
+
 SimVoiceEngine::SimVoiceEngine() : self_(std::make_shared<SimVoiceEngine*>(this)) {}
 
 SimVoiceEngine::~SimVoiceEngine() {
   *self_ = nullptr;
+  bgmTrack_.reset();
   if (auto t = ticker_.lock()) GameObject::Destroy(t.get());
   ForgetMembers();
   if (fd_ >= 0) ::close(fd_);
@@ -539,24 +564,25 @@ int SimVoiceEngine::SpeechToText(const std::string& fileId, int timeoutMs, int l
 
 int SimVoiceEngine::EnableNativeBGMPlay(bool on) {
   bgmNative_ = on;
-  if (!on) bgmState_ = Bgm::None;
+  if (!on) {
+    bgmState_ = Bgm::None;
+    bgmTrack_.reset();
+  }
   return kSuccess;
 }
 
 int SimVoiceEngine::SetBGMPath(const std::string& path) {
   if (!bgmNative_) return kErrMode;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return kErrNoFile;
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string error;
-  auto clip = AudioClip::FromBytes(bytes, path, &error);
-  // Formats the engine's clips do not decode (Ogg Vorbis) play for the length FFmpeg reads.
-  const double length = clip && clip->length > 0 ? clip->length : AudioFileLength(path);
-  if (length <= 0) {
-    Log::Warning("[GVoice] music file unreadable: ", error);
+  auto pcm = DecodeAudioFile(path, &error);
+  if (!pcm || pcm->frames() == 0) {
+    Log::Warning("[GVoice] music file unreadable: ", error.empty() ? "no sound in it" : error);
     return kErrNoFile;
   }
-  bgmFileMs_ = static_cast<int>(length * 1000.0);
+  bgmTrack_ = std::make_unique<BgmTrack>(*this, pcm);
+  // The file's own length where it states one (its decoded sound may differ by a few samples).
+  const double length = AudioFileLength(path);
+  bgmFileMs_ = static_cast<int>((length > 0 ? length : pcm->seconds()) * 1000.0 + 1e-6);
   bgmState_ = Bgm::Loaded;
   bgmPausedAt_ = 0;
   return kSuccess;
@@ -598,12 +624,14 @@ int SimVoiceEngine::SetBGMVol(int volume) {
 
 int SimVoiceEngine::GetBGMFileTime() { return bgmState_ == Bgm::None ? 0 : bgmFileMs_; }
 
-int SimVoiceEngine::GetBGMPlayTime() {
+int SimVoiceEngine::GetBGMPlayTime() { return static_cast<int>(BgmMs()); }
+
+double SimVoiceEngine::BgmMs() const {
   switch (bgmState_) {
     case Bgm::Playing:
-      return static_cast<int>(std::min<double>(bgmFileMs_, std::max(0.0, NowMs() - bgmStartedAt_)));
+      return std::min<double>(bgmFileMs_, std::max(0.0, NowMs() - bgmStartedAt_));
     case Bgm::Paused:
-      return static_cast<int>(bgmPausedAt_);
+      return bgmPausedAt_;
     default:
       return 0;
   }

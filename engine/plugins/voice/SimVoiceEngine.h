@@ -7,8 +7,9 @@
 // the other members go through a jitter buffer per member and come out as pull streams
 // (VoiceStreams). Talking levels come from the signal. Without a microphone the level a test or
 // the runner scripts stands in. Recognition stays simulated: a recording captures the
-// microphone into its file, and its text is the one scripted for the rider. Neither audio nor
-// text is logged.
+// microphone into its file, and its text is the one scripted for the rider. The background music
+// is heard: its file decoded with FFmpeg and mixed through the mixer's "Music" group at its
+// volume (800 is the file's own level), from its play time. Neither audio nor text is logged.
 //
 //   engine::SimVoiceEngine::Install();
 //   engine::SimVoiceEngine::ScriptTalking("1001", 70);       // rider 1001 speaks at level 70
@@ -94,6 +95,8 @@ class SimVoiceEngine : public VoiceEngine {
   bool SpeakerOn() const { return speakerOn_; }
   int SpeakerVolume() const { return speakerVolume_; }
   int BGMVolume() const { return bgmVolume_; }
+  // The background music's volume scale: kBgmFullVolume plays the file at its own level.
+  static constexpr int kBgmFullVolume = 800;
   bool BGMPlaying() const { return bgmState_ == Bgm::Playing; }
   bool Recording() const { return recording_; }
   const std::string& AppId() const { return appId_; }
@@ -111,6 +114,9 @@ class SimVoiceEngine : public VoiceEngine {
 
  private:
   enum class Bgm { None, Loaded, Playing, Paused };
+  class BgmTrack;
+  // The background music's play time now, in milliseconds (0 when nothing is loaded).
+  double BgmMs() const;
   bool Send(const std::string& line);
   void ReadLines();
   // The link closed (or unusable): every room and member is forgotten, "Disconnected" follows.
@@ -146,6 +152,7 @@ class SimVoiceEngine : public VoiceEngine {
   double bgmStartedAt_ = 0;  // virtual ms at play time 0
   double bgmPausedAt_ = 0;   // play time when paused
   int bgmVolume_ = 100;
+  std::unique_ptr<BgmTrack> bgmTrack_;  // the loaded file's sound, an input of the mixer
   int uploads_ = 0;
   // Voice.
   std::shared_ptr<SimVoiceEngine*> self_;  // null once the engine is gone
