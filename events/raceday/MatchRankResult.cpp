@@ -153,10 +153,10 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
       panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
-  p->viewGameBtn = MakeButton(root, "ViewGameBtn", {700, 738}, {240, 60}, nullptr,
+  p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 548}, {240, 60}, nullptr,
                               panels::Tr("View race", "View race"));
   p->exitBtn =
-      MakeButton(root, "ExitBtn", {980, 738}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(p->rankBgObj, "ExitBtn", {360, 548}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
 
   // Set-up of the first showing.
   p->updateText->text = panels::Tr("Update the list", "Update the list");

@@ -57,12 +57,12 @@ engine::Color Hex(unsigned rgb, float a = 1) {
 
 ToggleSwitchErg* ToggleSwitchErg::Build(GameObject* parent) {
   auto go = GameObject::Create("ToggleSwitchErg", parent);
-  // A small switch named "ERG" in the settings bar's row at the top left, right of its buttons
-  // (the workout's title and intervals lie under the bar).
+  // A small switch named "ERG" under the settings bar at the top left, right of where the
+  // workout's title and intervals lie.
   auto* rt = engine::ui::RectTransform::Of(go.get());
   rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
   rt->sizeDelta = {64, 32};
-  rt->SetAnchoredPosition({672, -40});
+  rt->SetAnchoredPosition({360, -100});
   auto* toggleObj = GameObject::Create("ErgToggle", go.get()).get();
   engine::ui::RectTransform::Of(toggleObj)->SetStretch();
   auto* erg = go->AddComponent<ToggleSwitchErg>();
