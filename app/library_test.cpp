@@ -118,6 +118,15 @@ class LibraryTest : public testing::DataDirTest {
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   }
+  // The home page's machine choice set to the spinning bike, and the devices following it.
+  static void ChooseSpinningBike() {
+    auto* home = HomepageUI::instance;
+    ASSERT_NE(home, nullptr);
+    ASSERT_TRUE(home->sportTypeBtn->Click());
+    ASSERT_TRUE(home->selectSpinBikeBtn->Click());
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil(
+        [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }, 10));
+  }
   // A copy of the local feed's first notice as `id` with `fields` set, added to `notices`.
   static void AddNotice(nlohmann::json& notices, const std::string& id, const nlohmann::json& fields) {
     auto notice = notices["notice"][0];
@@ -326,11 +335,7 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   std::string error;
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
-  auto* home = HomepageUI::instance;
-  ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(home->sportTypeBtn->Click());
-  ASSERT_TRUE(home->selectSpinBikeBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }, 10));
+  ASSERT_NO_FATAL_FAILURE(ChooseSpinningBike());
   BLEBridge::manager->deviceFlywheel = DeviceFlywheel::LiveFly;
   GameController::manager->userInfo.spinAbility = 0;
   loop.RunUntil([] { return UIManager::instance != nullptr; }, 10);
@@ -611,11 +616,7 @@ TEST_F(LibraryTest, TheFirstCourseNoticeStartsItsClassAsTheFirstClass) {
   services.Home().SetNotices(notices.dump());
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
-  auto* home = HomepageUI::instance;
-  ASSERT_NE(home, nullptr);
-  ASSERT_TRUE(home->sportTypeBtn->Click());
-  ASSERT_TRUE(home->selectSpinBikeBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }, 10));
+  ASSERT_NO_FATAL_FAILURE(ChooseSpinningBike());
   auto* gc = GameController::manager;
   gc->userInfo.spinAbility = 60;
   const std::string entry = "/api/v3/room/entry";
