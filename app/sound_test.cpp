@@ -249,8 +249,17 @@ TEST_F(VoiceRoomSoundTest, ARidersPhraseComesOutOfTheOtherRidersSoundFileUntilTh
   const double heard = rms(static_cast<size_t>(spoke) + lag, static_cast<size_t>(spoke) + lag + spoken);
   const double after = rms(static_cast<size_t>(muted) + lag + engine::kMixRate / 5,
                            static_cast<size_t>(muted) + lag + engine::kMixRate * 3 / 2);
+  // The ride's own sound (its rolling and ambience) goes on under the voice: what is heard after
+  // the mute is measured against that ground, taken in the half second before A spoke.
+  const size_t groundFrom = static_cast<size_t>(spoke) > engine::kMixRate / 2 ? static_cast<size_t>(spoke) - engine::kMixRate / 2 : 0;
+  const double ground = rms(groundFrom, static_cast<size_t>(spoke));
   EXPECT_GT(heard, 0.05);
-  EXPECT_LT(after, heard / 30) << "heard " << heard << ", after the mute " << after;
+  EXPECT_LT(after, heard / 30 + 1.5 * ground) << "heard " << heard << ", after the mute " << after << ", the ride's own " << ground;
+  // Nor does the rest of the phrase come out after the mute.
+  const std::vector<float> rest(phrase.begin() + static_cast<std::ptrdiff_t>(spoken + engine::kMixRate / 2), phrase.end());
+  const auto [restCorrelation, restLag] = BestCorrelation(rest, left, static_cast<size_t>(muted), engine::kMixRate * 3 / 10);
+  (void)restLag;
+  EXPECT_LT(restCorrelation, 0.3);
 }
 
 // The source folder's file at `rel` (the test runner names the folder; else this file's place).

@@ -28,6 +28,8 @@ void SetActive(engine::GameObject* go, bool on) {
 
 engine::ui::InputField* Field(engine::GameObject* parent, const std::string& name, float y) {
   auto* go = DialogKit::MakeRect(parent, name, {0, y}, {500, 56});
+  // The field's own box, lighter than the panel, so a person sees where to type.
+  go->AddComponent<engine::ui::Image>()->color = {0.27f, 0.30f, 0.37f, 1};
   auto* input = go->AddComponent<engine::ui::InputField>();
   input->textComponent = DialogKit::MakeText(go, "Text", {0, 0}, {500, 56});
   return input;

@@ -44,6 +44,10 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"spectator-race-information", Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/distanceText: \"总里程  2.0km\" s... (and 3 more)"},
       {"spectator-race-information", Kind::Contrast, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/OBElevation/othersIconParent/O... (and 2 more)"},
       {"ride-rowing-5s", Kind::Contrast, "RideComposition/UILayer/FreeRowerGameUI/powerText: \"300\" contrasts 1.1:1 with the ground under it (#4477CC) (and 3 more)"},
+      // The dialog shows its text's key (two blanks after "Failed") until the language tables
+      // carry an English text for it.
+      {"ride-upload-failed", Kind::UnfilledText, "RootCanvas/InfoConfirmAlert/contentText: \"Upload Failed  The record will be saved \" shows a doubled space after \"pload Failed\""},
+      {"ride-upload-failed", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-rowing-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-rowing-30s", Kind::Contrast, "RideComposition/UILayer/FreeRowerGameUI/powerText: \"300\" contrasts 1.1:1 with the ground under it (#4477CC) (and 3 more)"},
       {"ride-rowing-30s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},

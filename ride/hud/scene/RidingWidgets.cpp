@@ -84,11 +84,17 @@ ToggleSwitchErg* ToggleSwitchErg::Build(GameObject* parent) {
   crt->anchorMin = crt->anchorMax = crt->pivot = {0, 0.5f};
   crt->sizeDelta = {60, 32};
   crt->SetAnchoredPosition({72, 0});
-  auto* label = caption->AddComponent<engine::ui::Text>();
+  // A dark plate under the caption: it reads over the sky as over the road.
+  auto* plate = caption->AddComponent<engine::ui::Image>();
+  plate->color = {0.08f, 0.09f, 0.12f, 0.85f};
+  plate->raycastTarget = false;
+  auto labelObj = GameObject::Create("Label", caption.get());
+  engine::ui::RectTransform::Of(labelObj.get())->SetStretch();
+  auto* label = labelObj->AddComponent<engine::ui::Text>();
   label->text = "ERG";
   label->fontSize = 20;
   label->color = engine::Color::White();
-  label->alignment = engine::ui::TextAnchor::MiddleLeft;
+  label->alignment = engine::ui::TextAnchor::MiddleCenter;
   label->raycastTarget = false;
   // Made before its parts: the set-up of creation and showing runs again with them.
   erg->Awake();
