@@ -35,7 +35,7 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"settings-tab-1", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle0/Label: \"SYSTEM SETTINGS\" contrasts 3.0:1 with the ground under it (#FF6644) (and 2 more)"},
       {"settings-tab-2", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle1/Label: \"ACCOUNT\" contrasts 3.0:1 with the ground under it (#FF6644)"},
       {"settings-tab-3", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle2/Label: \"CUSTOMER SERVICE\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"library-class-detail", Kind::Contrast, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem/nameText: \"Course Description\..."},
+      {"library-class-detail", Kind::Contrast, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem/nameText: \"Course Description..."},
       {"library-class-detail", Kind::InvisibleControl, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem: draws nothing that differs fro..."},
       {"series-cards", Kind::Contrast, "Canvas/SeriesUI/SeriesEntranceUI/Content/SeriesEntranceItem0/EnrolledObj/EnrolledTxt: \"团体·已报名\" contrasts ..."},
       {"series-legs", Kind::Contrast, "Canvas/SeriesUI/SeriesDetailUI/RightList/SeriesDetailItem1/StartTypeImage/StartTypeText: \"虚拟场景·Challenge\"... (and 1 more)"},
