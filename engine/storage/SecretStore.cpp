@@ -30,6 +30,18 @@ const SecretSchema& Schema() {
   return schema;
 }
 
+// Runs what the bus connection left for the process's default GLib context (the app runs no
+// GLib loop): replies and signals it queued there, and the last references they hold.
+void RunPending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// Drains the default context when a call ends.
+struct DrainAfter {
+  ~DrainAfter() { RunPending(); }
+};
+
 // The session bus and keyring service in use, kept while the bus address stays the same.
 struct Keyring {
   std::string address;
@@ -40,8 +52,10 @@ struct Keyring {
   std::optional<std::string> sessionAddress;  // the process's own, before a setting named another
 
   void Close() {
+    RunPending();
     if (service) g_object_unref(service);
     if (bus) g_object_unref(bus);
+    RunPending();
     service = nullptr;
     bus = nullptr;
     address.clear();
@@ -123,6 +137,7 @@ SecretStore::Result Failed(const char* what, GError* error) {
 }  // namespace
 
 SecretStore::Result SecretStore::Store(const std::string& kind, const std::string& secret) {
+  DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
   GHashTable* attributes = Attributes(kind);
@@ -139,6 +154,7 @@ SecretStore::Result SecretStore::Store(const std::string& kind, const std::strin
 }
 
 SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& out) {
+  DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
   GHashTable* attributes = Attributes(kind);
@@ -156,6 +172,7 @@ SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& ou
 }
 
 SecretStore::Result SecretStore::Clear(const std::string& kind) {
+  DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
   GHashTable* attributes = Attributes(kind);
@@ -167,7 +184,10 @@ SecretStore::Result SecretStore::Clear(const std::string& kind) {
   return Result::Ok;
 }
 
-bool SecretStore::Available() { return Open() != nullptr; }
+bool SecretStore::Available() {
+  DrainAfter drain;
+  return Open() != nullptr;
+}
 
 std::string SecretStore::LastError() { return State().lastError; }
 
