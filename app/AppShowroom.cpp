@@ -268,7 +268,7 @@ void BuildShowroom() {
   // The poses the pages ask for: home, equipment, whole body, upper body and photo.
   orbit->indexScenePos = Preset(presets.get(), "IndexScenePos", {0, 0, 0}, {0, 0, 0});
   orbit->equipPos = Preset(presets.get(), "EquipPos", {-1.2f, 0, 0}, {0, 8, 0});
-  orbit->equipWholeBodyPos = Preset(presets.get(), "EquipWholeBodyPos", {-1.6f, 0, 1.5f}, {0, 10, 0});
+  orbit->equipWholeBodyPos = Preset(presets.get(), "EquipWholeBodyPos", {-1.0f, 0, 0.5f}, {0, 10, 0});
   orbit->equipUpperBodyPos = Preset(presets.get(), "EquipUpperBodyPos", {-0.6f, 0.3f, 4}, {5, 6, 0});
   orbit->equipTakePhotoPos = Preset(presets.get(), "EquipTakePhotoPos", {0, 0, 1}, {0, -12, 0});
   orbit->SetAtIndexPos(false);

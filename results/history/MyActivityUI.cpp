@@ -114,7 +114,7 @@ void MyActivityUI::Build() {
   strocksGo = Group(go, "strocksGo", {400, 260});
   strocks = Label(strocksGo, "strocks");
   hideInRower = Group(go, "hideInRower", {700, 300}, {100, 100});
-  avaterImage = Picture(go, "avaterImage", {-620, 380}, {72, 72});
+  avaterImage = Picture(go, "avaterImage", {-700, 380}, {72, 72});
   playerImg = Picture(go, "playerImg", {640, 320}, {150, 150});
   // The lists take the page under the profile header (230..430): from 200 down to -400.
   uploadUIObj = Group(go, "uploadUIObj", {0, -100}, {1400, 600});
