@@ -67,6 +67,15 @@ float AngleBetween(Quaternion a, Quaternion b) {
 
 class AppCamerasTest : public testing::DataDirTest {
  protected:
+  // Signs in with the devices connected and the screen drawn, 40 frames on: the home page's
+  // showroom has dressed its rider (30 frames after the page shows it).
+  static void SignInAtHome(SignedInRider& rider, AppDisplay& pictures) {
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    std::string error;
+    ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+    engine::MainLoop::Get().RunFrames(40);
+  }
   void TearDown() override {
     engine::ScreenCapture::Reset();
     engine::ui::Canvas::SetScreenSize(1920, 1080);
@@ -405,15 +414,47 @@ bool OfHue(engine::Color32 c, engine::Color want) {
   return true;
 }
 
+// Where a point of the figure lands in a shot: `camera` draws its picture into `view` (the
+// view's rectangle, y up, in the 1920 x 1080 layout), the shot is of the whole screen.
+engine::Vector2 InShot(const engine::render::Camera& camera, Vector3 world, engine::Rect view, const engine::Image& shot) {
+  const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
+  const engine::Rect picture{0, 0, static_cast<float>(camera.targetTexture->width()),
+                             static_cast<float>(camera.targetTexture->height())};
+  engine::Vector2 at;
+  if (!camera.WorldToScreen(world, picture, &at)) return {-1, -1};
+  return {(view.x + at.x / picture.width * view.width) * sx,
+          (1080 - view.y - view.height + at.y / picture.height * view.height) * sy};
+}
+
+// The pixels of `want`'s hue within `reach` of a point of an image.
+int HuePixels(const engine::Image& img, engine::Vector2 at, int reach, engine::Color want) {
+  const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+  int n = 0;
+  for (int y = std::max(0, cy - reach); y < std::min(img.height(), cy + reach); ++y)
+    for (int x = std::max(0, cx - reach); x < std::min(img.width(), cx + reach); ++x) n += OfHue(img.GetPixel(x, y), want);
+  return n;
+}
+
+// The rider's four worn pieces with this jersey.
+void WearJersey(const std::string& rid) {
+  auto& worn = GameController::manager->userInfo.equipmentDict;
+  worn["bicycle"] = {"B10001", "E10001"};
+  worn["jerseys"] = {rid, rid};
+  worn["helmet"] = {"H10001", "H10001"};
+  worn["glasses"] = {"G10001", "G10001"};
+}
+
+// The jersey a figure's dresser has put on ("" none yet).
+std::string JerseyOn(MBikeStyle* style) {
+  AccessoryChanger* jersey = style ? style->GetAccessory("jerseys") : nullptr;
+  return jersey ? jersey->rid : "";
+}
+
 TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurns) {
   SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(rider.Start());
-  std::string error;
   AppDisplay pictures;
-  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+  ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
   auto& loop = engine::MainLoop::Get();
-  loop.RunFrames(40);  // dressed 30 frames after the page shows its showroom
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
   ASSERT_NE(home->showroomView, nullptr);
@@ -426,20 +467,10 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   ASSERT_NE(PlayerControl::player, nullptr);
   // The rider's profile names the club jersey and the helmet among the worn pieces; the home
   // page's refresh dresses the showroom's model with them.
-  auto& worn = GameController::manager->userInfo.equipmentDict;
-  worn["bicycle"] = {"B10001", "E10001"};
-  worn["jerseys"] = {"J10001", "J10001"};
-  worn["helmet"] = {"H10001", "H10001"};
-  worn["glasses"] = {"G10001", "G10001"};
+  WearJersey("J10001");
   ASSERT_TRUE(HomepageUI::hooks.freshPlayerView);
   HomepageUI::hooks.freshPlayerView();
-  ASSERT_TRUE(loop.RunUntil(
-      [] {
-        auto* jersey = PlayerControl::player->GetAccessory("jerseys");
-        return jersey && jersey->rid == "J10001";
-      },
-      30))
-      << "the jersey was not put on";
+  ASSERT_TRUE(loop.RunUntil([] { return JerseyOn(PlayerControl::player) == "J10001"; }, 30)) << "the jersey was not put on";
   const engine::Color want = AppDisplay::EquipmentColour("J10001");
 
   // The showroom's picture in the shot: the view's rectangle (y up) as pixels (y down).
@@ -555,42 +586,6 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   EXPECT_EQ(cam->targetTexture->renders(), coveredRenders);
 }
 
-// Where a point of the figure lands in a shot: `camera` draws its picture into `view` (the
-// view's rectangle, y up, in the 1920 x 1080 layout), the shot is of the whole screen.
-engine::Vector2 InShot(const engine::render::Camera& camera, Vector3 world, engine::Rect view, const engine::Image& shot) {
-  const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
-  const engine::Rect picture{0, 0, static_cast<float>(camera.targetTexture->width()),
-                             static_cast<float>(camera.targetTexture->height())};
-  engine::Vector2 at;
-  if (!camera.WorldToScreen(world, picture, &at)) return {-1, -1};
-  return {(view.x + at.x / picture.width * view.width) * sx,
-          (1080 - view.y - view.height + at.y / picture.height * view.height) * sy};
-}
-
-// The pixels of `want`'s hue within `reach` of a point of an image.
-int HuePixels(const engine::Image& img, engine::Vector2 at, int reach, engine::Color want) {
-  const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
-  int n = 0;
-  for (int y = std::max(0, cy - reach); y < std::min(img.height(), cy + reach); ++y)
-    for (int x = std::max(0, cx - reach); x < std::min(img.width(), cx + reach); ++x) n += OfHue(img.GetPixel(x, y), want);
-  return n;
-}
-
-// The rider's four worn pieces with this jersey.
-void WearJersey(const std::string& rid) {
-  auto& worn = GameController::manager->userInfo.equipmentDict;
-  worn["bicycle"] = {"B10001", "E10001"};
-  worn["jerseys"] = {rid, rid};
-  worn["helmet"] = {"H10001", "H10001"};
-  worn["glasses"] = {"G10001", "G10001"};
-}
-
-// The jersey a figure's dresser has put on ("" none yet).
-std::string JerseyOn(MBikeStyle* style) {
-  AccessoryChanger* jersey = style ? style->GetAccessory("jerseys") : nullptr;
-  return jersey ? jersey->rid : "";
-}
-
 // The finish page draws the rider model, whole body, into its picture left of the card, in the
 // jersey the rider wears; the energy card and the music rows show the same picture.
 TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
@@ -652,13 +647,9 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
 // dresses that rider at once, and the page's photo holds the rider in that jersey.
 TEST_F(AppCamerasTest, TheEquipmentPageShowsTheRiderInTheChosenJerseyAndItsPhotoHoldsIt) {
   SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(rider.Start());
-  std::string error;
   AppDisplay pictures;
-  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+  ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
   auto& loop = engine::MainLoop::Get();
-  loop.RunFrames(40);
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
   ASSERT_TRUE(engine::ui::EventSystem::Click(home->equipBtn->gameObject()));
