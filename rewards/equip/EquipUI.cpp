@@ -445,7 +445,9 @@ EquipUI* EquipUI::Build(GameObject* parent) {
     // One column on the left: the showroom rider stands on the right.
     auto [btn, label] = DialogKit::MakeButton(ui->indexView, std::string("Kind") + std::to_string(i),
                                               {-400, 200.0f - 100 * i}, {260, 86}, Label(kTitles[i]));
-    engine::ui::RectTransform::Of(label->gameObject())->SetAnchoredPosition({-30, 0});
+    auto* caption = engine::ui::RectTransform::Of(label->gameObject());
+    caption->sizeDelta = {180, 86};
+    caption->SetAnchoredPosition({-30, 0});
     ui->btns->equipTypeBtns.push_back(btn);
     ui->btns->equipCountText.push_back(DialogKit::MakeText(btn->gameObject(), "Count", {100, 0}, {50, 30}, "0"));
   }
