@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/SecretStore.h"
 #include "engine/text/Utf8.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
@@ -78,7 +79,20 @@ std::string Cipher(const std::string& in, const std::string& key, bool encrypt, 
   return out;
 }
 
-// The decrypted value under `encKey`; nullopt when missing, empty or not decryptable.
+// The kinds of the two remembered values in the desktop keyring.
+constexpr const char* kUsernameSecret = "username";
+constexpr const char* kPasswordSecret = "password";
+
+// Says once a run that no keyring answers, so the password is not remembered.
+void NoteNoKeyring() {
+  static bool noted = false;
+  if (noted) return;
+  noted = true;
+  engine::Log::Info("[Account] the password is not remembered: ", engine::SecretStore::LastError());
+}
+
+// The decrypted value under `encKey` (an earlier version's); nullopt when missing, empty or not
+// decryptable.
 std::optional<std::string> ReadEncrypted(const std::string& encKey) {
   auto& store = engine::KeyValueStore::Get();
   std::string stored = store.GetString(encKey, "");
@@ -215,25 +229,58 @@ std::optional<std::string> DecryptCredential(const std::string& base64) {
 
 void SaveUsernameSettings(const std::string& name) {
   auto& store = engine::KeyValueStore::Get();
-  store.SetString("NEWusername", Base64(AESEncrypt(name, CredentialCipherKey())));
-  store.DeleteKey("QRNusername");
+  if (store.HasKey("NEWusername")) store.ForgetKey("NEWusername");
+  const auto kept = name.empty() ? engine::SecretStore::Clear(kUsernameSecret)
+                                 : engine::SecretStore::Store(kUsernameSecret, name);
+  if (kept == engine::SecretStore::Result::Ok || name.empty()) {
+    store.DeleteKey("QRNusername");
+    return;
+  }
+  NoteNoKeyring();
+  store.SetString("QRNusername", name);
 }
 
 std::string GetUsernameFromSettings() {
-  if (auto v = ReadEncrypted("NEWusername")) return *v;
-  return engine::KeyValueStore::Get().GetString("QRNusername", "");
+  auto& store = engine::KeyValueStore::Get();
+  if (store.HasKey("NEWusername")) {
+    // An earlier version's encrypted name: saved the new way once, and the old key goes.
+    if (auto old = ReadEncrypted("NEWusername")) SaveUsernameSettings(*old);
+    store.ForgetKey("NEWusername");
+  }
+  std::string name;
+  if (engine::SecretStore::Lookup(kUsernameSecret, name) == engine::SecretStore::Result::Ok) return name;
+  return store.GetString("QRNusername", "");
 }
 
-std::string TakeStoredPassword() {
+bool SavePasswordSettings(const std::string& typed) {
   auto& store = engine::KeyValueStore::Get();
-  std::string value;
-  if (auto v = ReadEncrypted("NEWpassword"))
-    value = *v;
-  else
-    value = store.GetString("QRNpassword", "");
-  store.DeleteKey("NEWpassword");
-  store.DeleteKey("QRNpassword");
-  return value;
+  for (const char* old : {"NEWpassword", "QRNpassword"})
+    if (store.HasKey(old)) store.ForgetKey(old);
+  const auto kept = typed.empty() ? engine::SecretStore::Clear(kPasswordSecret)
+                                  : engine::SecretStore::Store(kPasswordSecret, typed);
+  if (kept == engine::SecretStore::Result::Ok) return true;
+  NoteNoKeyring();
+  return false;
 }
+
+std::string GetPasswordFromSettings() {
+  auto& store = engine::KeyValueStore::Get();
+  if (store.HasKey("NEWpassword") || store.HasKey("QRNpassword")) {
+    // An earlier version's password (encrypted, or plain before that): moved into the keyring
+    // when one answers, and out of the store in any case. It serves this run either way.
+    std::string old;
+    if (auto v = ReadEncrypted("NEWpassword")) old = *v;
+    else old = store.GetString("QRNpassword", "");
+    if (!old.empty()) SavePasswordSettings(old);
+    store.ForgetKey("NEWpassword");
+    store.ForgetKey("QRNpassword");
+    if (!old.empty()) return old;
+  }
+  std::string password;
+  if (engine::SecretStore::Lookup(kPasswordSecret, password) == engine::SecretStore::Result::Ok) return password;
+  return "";
+}
+
+bool CanRememberPassword() { return engine::SecretStore::Available(); }
 
 }  // namespace quorin::Util
