@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/UtilColor.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
@@ -120,8 +121,10 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     item->enrolledObj = HomeKit::MakeRect(card, "EnrolledObj", {100, 270}, {140, 40});
     auto* enrolledMark = item->enrolledObj->AddComponent<engine::ui::Image>();
     enrolledMark->raycastTarget = false;
-    enrolledMark->color = HomeKit::HexColor("#11B664");  // a green mark under the white caption
+    enrolledMark->color = HomeKit::HexColor("#11B664");  // a green mark under its caption
     item->enrolledTxt = HomeKit::MakeText(item->enrolledObj, "EnrolledTxt", {0, 0}, {140, 40}, "", 16);
+    item->enrolledTxt->color = Util::ReadableOn(engine::Color::White(), enrolledMark->color);
+    item->enrolledTxt->alignment = engine::ui::TextAnchor::MiddleCenter;
     card->SetActive(false);
     p->items_.push_back(item);
   }
