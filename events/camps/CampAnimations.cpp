@@ -15,6 +15,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/I18N.h"
 #include "services/PermissionUtils.h"
 
@@ -30,10 +31,7 @@ namespace {
 const char* kPage = "CampAnimations";
 
 // A button's caption: the language's text of `key`, or the key itself where it has none.
-std::string Caption(const char* key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
+std::string Caption(const char* key) { return panels::Tr(key, key); }
 
 std::string SelfName() { return GameController::manager ? GameController::manager->userInfo.nickname : ""; }
 

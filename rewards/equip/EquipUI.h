@@ -166,6 +166,7 @@ class EquipUI : public engine::Component {
 
   engine::ui::Button *backBtn = nullptr, *saveBtn = nullptr;
   std::vector<engine::ui::Toggle*> toggles;
+  std::vector<engine::ui::Image*> tabPlates;  // the tabs' plates, lit for the page shown
   std::vector<engine::GameObject*> pages;  // 0 the equipment index tab, 1 appearance
   engine::GameObject* indexView = nullptr;
   EquipBtns* btns = nullptr;
