@@ -110,7 +110,8 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     auto* card = HomeKit::MakeRect(p->content, "SeriesEntranceItem" + std::to_string(i),
                                    {-720.0f + 360.0f * static_cast<float>(i), 0}, {340, 600});
     auto* item = card->AddComponent<SeriesEntranceItem>();
-    item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400}, HomeKit::HexColor("#252935"));
+    item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400});
+    item->showImage->sprite = "Cover/Placeholder";  // until the series' cover is here
     auto* btnGo = HomeKit::MakeRect(card, "ClickButton", {0, 0}, {340, 600});
     btnGo->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.01f};
     item->clickButton = btnGo->AddComponent<engine::ui::Button>();
