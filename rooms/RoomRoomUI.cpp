@@ -293,13 +293,18 @@ void RoomRoomUI::UpdateUI() {
       auto it = r->memberInfos.find(p.uid);
       text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
       if (p.isReady) text += " ready";
-      if (it == r->memberInfos.end()) r->GetUserInfo(p.uid, {});
+      // The seat is drawn again with the name once the member's record is here.
+      if (it == r->memberInfos.end())
+        r->GetUserInfo(p.uid, [this, uid = p.uid, alive = std::weak_ptr<engine::GameObject>(gameObject()->Handle())] {
+          RoomManager* rm = rooms();
+          if (!alive.expired() && rm && rm->memberInfos.count(uid)) UpdateUI();  // never asks again for a uid not sent
+        });
     } else if (static_cast<int>(i) < s.limit) {
       text = std::to_string(i + 1);  // an empty seat
     } else {
       text = "-";  // a seat the room does not open
     }
-    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 40}, text));
+    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 100}, text));  // a name and "ready" on two lines
     seatRows_.push_back(row);
   }
   for (auto* row : watcherRows_) engine::GameObject::Destroy(row);
