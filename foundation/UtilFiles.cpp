@@ -16,6 +16,7 @@
 #include "foundation/StringUtility.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UtilHooks.h"
+#include "engine/text/Utf8.h"
 #include "foundation/WebAddress.h"
 
 namespace fs = std::filesystem;
@@ -154,7 +155,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return std::nullopt;
   }
   bytes.resize(static_cast<size_t>(in.gcount()));
-  return StringUtility::ToUtf8(StringUtility::ToUtf32(bytes));
+  return engine::Utf8::Encode(engine::Utf8::Decode(bytes));
 }
 
 void DeleteFile(const std::string& path) {
