@@ -54,7 +54,6 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"ride-explore-60s", Kind::InvisibleControl, "RideComposition/UILayer/ExploreGameUI/challengeingObj/startSlider: draws nothing that differs from the gr..."},
       {"ride-explore-85s", Kind::InvisibleControl, "RideComposition/UILayer/ExploreGameUI/challengeingObj/startSlider: draws nothing that differs from the gr..."},
       {"ride-explore-result", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-explore-result", Kind::InvisibleControl, "GameResultUI/ExploreResultUI/DataUI/adventureSlider: draws nothing that differs from the ground around it (... (and 3 more)"},
       {"page-quick-play", Kind::Overlap, "Canvas/QuickPlayUI/backButton with Canvas/QuickPlayUI/scrollRect: overlaps by 100 x 10"},
       {"page-training-camp", Kind::Overlap, "Canvas/TrainingCampUI/titleText with Canvas/TrainingCampUI/TrainingCampEntranceUI: overlaps by 600 x 60"},
       {"training-camp-detail", Kind::Overlap, "Canvas/TrainingCampUI/titleText with Canvas/TrainingCampUI/TrainingCampDetailUI: overlaps by 600 x 60 (and 1 more)"},
