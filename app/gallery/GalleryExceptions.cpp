@@ -14,6 +14,12 @@ bool IsPage(const engine::GameObject* go) {
   return go->name() == "UpdateProtoUI" || go->name() == "LoginAlertUI";
 }
 
+bool RideScreen(const std::string& picture) {
+  for (const char* prefix : {"ride-", "raceday-", "spectator-", "history-ride-detail"})
+    if (picture.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 const std::vector<engine::render::LayoutException>& DesignedExceptions() {
   static const std::vector<engine::render::LayoutException> list = {
       {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
