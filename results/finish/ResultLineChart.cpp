@@ -39,29 +39,23 @@ void ResultLineChart::OnPaint(engine::render::Painter& painter, engine::Rect box
   }
   painter.Line(origin, {corner.x, origin.y}, xAxis.lineColor, 1);
   // The values: the y axis's at its split lines in the left margin, the x axis's under it.
+  auto label = [&](const ResultChartAxis& axis, float f, engine::Rect at, engine::ui::TextAnchor alignment) {
+    engine::render::TextStyle style;
+    style.size = 12;
+    style.color = axis.labelColor;
+    style.alignment = alignment;
+    style.wrap = false;
+    painter.Text(axis.Label(axis.min + (axis.max - axis.min) * f), at, style);
+  };
   const int ySplits = std::max(1, yAxis.splitNumber), xSplits = std::max(1, xAxis.splitNumber);
-  if (yAxis.labels)
-    for (int i = 0; i <= ySplits; ++i) {
-      const float f = static_cast<float>(i) / static_cast<float>(ySplits);
-      const float y = origin.y + (corner.y - origin.y) * f;
-      engine::render::TextStyle style;
-      style.size = 12;
-      style.color = yAxis.labelColor;
-      style.alignment = engine::ui::TextAnchor::MiddleRight;
-      style.wrap = false;
-      painter.Text(yAxis.Label(yAxis.min + (yAxis.max - yAxis.min) * f), {box.x, y - 8, origin.x - box.x - 6, 16}, style);
-    }
-  if (xAxis.labels)
-    for (int i = 0; i <= xSplits; ++i) {
-      const float f = static_cast<float>(i) / static_cast<float>(xSplits);
-      const float x = origin.x + (corner.x - origin.x) * f;
-      engine::render::TextStyle style;
-      style.size = 12;
-      style.color = xAxis.labelColor;
-      style.alignment = engine::ui::TextAnchor::UpperCenter;
-      style.wrap = false;
-      painter.Text(xAxis.Label(xAxis.min + (xAxis.max - xAxis.min) * f), {x - 30, origin.y + 6, 60, 16}, style);
-    }
+  for (int i = 0; yAxis.labels && i <= ySplits; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(ySplits), y = origin.y + (corner.y - origin.y) * f;
+    label(yAxis, f, {box.x, y - 8, origin.x - box.x - 6, 16}, engine::ui::TextAnchor::MiddleRight);
+  }
+  for (int i = 0; xAxis.labels && i <= xSplits; ++i) {
+    const float f = static_cast<float>(i) / static_cast<float>(xSplits), x = origin.x + (corner.x - origin.x) * f;
+    label(xAxis, f, {x - 30, origin.y + 6, 60, 16}, engine::ui::TextAnchor::UpperCenter);
+  }
   painter.PushClip({origin.x - 2, corner.y - 2, corner.x - origin.x + 4, origin.y - corner.y + 4});
   for (const auto& s : series) {
     if (s->points.size() < 2) continue;

@@ -98,6 +98,7 @@ void ArrowUI::Awake() {
   if (!rect) {
     rect = panels::MakeNode(gameObject(), "Arrow", {0, 0}, {0, 0}, {36, 36});
     images.push_back(rect->AddComponent<engine::ui::Image>());
+    images.back()->sprite = "Ride/HintArrow";
   }
   if (!TipObject) {
     TipObject = panels::MakeNode(gameObject(), "TipObject", {0, 0}, {40, 0}, {460, 36});
