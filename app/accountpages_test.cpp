@@ -23,7 +23,10 @@
 #include "account/pages/BodyDataUI.h"
 #include "account/pages/CountryMan.h"
 #include "account/pages/CreatePlayerUI.h"
+#include "engine/image/Image.h"
 #include "engine/render/LayoutCheck.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "rewards/appearance/AppearanceUI.h"
@@ -586,6 +589,19 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   gc->tinyMsgHub.Publish(MedalRefreshMsg{});
   EXPECT_TRUE(CmeraOrbit::IsFreeze);  // tab 0 turns the showroom
 
+  // Both tabs are seen as tabs: the one that is off keeps a plate of its own, darker than the
+  // chosen one's.
+  {
+    engine::render::Renderer renderer(1920, 1080);
+    renderer.DrawFrame();
+    const engine::Image frame = renderer.FrameImage();
+    auto plate = [&](int i) {
+      const engine::Rect r = engine::ui::RectTransform::WorldRectOf(page->toggles[static_cast<size_t>(i)]->gameObject());
+      return frame.GetPixel(static_cast<int>(r.x + 6), static_cast<int>(1080 - (r.y + r.height / 2)));
+    };
+    for (auto* t : page->toggles) EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(frame, t->gameObject()));
+    EXPECT_GT(plate(0).r + plate(0).g + plate(0).b, plate(1).r + plate(1).g + plate(1).b + 60);
+  }
   // Tabs: the medal dot shows until the medals tab is on; choosing the shown tab does nothing.
   EXPECT_EQ(page->pageType, 0);
   EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());
@@ -870,6 +886,11 @@ TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   // the second colour and the third bike are sent with the profile.
   UIManager::instance->HidePage(UIPageType::RealNameVerificationUI);
   loop().RunFrames(1);
+  // The introduction stands over the form and takes its taps until GO.
+  ASSERT_TRUE(page->createPlayerTips->activeSelf());
+  ASSERT_NE(engine::ui::EventSystem::WhyNotClickable(info->nickNameInput->gameObject()), "");
+  ASSERT_TRUE(engine::ui::EventSystem::Click(page->tipsGoBtn->gameObject()));
+  EXPECT_FALSE(page->createPlayerTips->activeSelf());
   auto* looks = go->GetComponentInChildren<AppearanceBikeUI>();
   ASSERT_NE(looks, nullptr);
   ASSERT_EQ(looks->colorSelectItems.size(), 6u);

@@ -75,8 +75,8 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
   MatchDetailUI* page = MatchDetailUI::Instance;
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
   ASSERT_TRUE(select());
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
   // The race's map (the fixture world) comes to the device from the page first.
   ASSERT_TRUE(loop.RunUntil([&] { return page->downloadOver || page->downloadMapBtn->gameObject()->activeSelf(); }, 10));
   if (!page->downloadOver) {

@@ -143,6 +143,8 @@ TEST_F(RewardsAppTest, RideEarnsMedalsTheWallSharesOneAndTheLookIsSaved) {
       },
       10));
   EXPECT_EQ(wall->getCountText->text, "4");  // released in the ride (2), by the upload (1), held before (1)
+  // The info card's slide-in a frame after the page shows leaves the wall alone on the page.
+  EXPECT_FALSE(info->pages[0]->activeInHierarchy());
   auto* cal = wall->groups[0];
   EXPECT_EQ(cal->typeName->text, "Calories");
   ASSERT_EQ(cal->cells.size(), 2u);

@@ -11,6 +11,7 @@
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideRankUI.h"
 #include "explore/ExploreLaunch.h"
+#include "home/HomeKit.h"
 #include "net/api/ContentApi.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
@@ -128,7 +129,19 @@ void ExploreFreeRideUI::Build() {
   starCnt = Label(mainPage, "starCnt", {-600, 320});
   stageCnt = Label(mainPage, "stageCnt", {-600, 260});
   explorePre = Label(mainPage, "explorePre", {-600, 200});
-  percentSlider = Group(mainPage, "percentSlider", {-600, 160}, {300, 20})->AddComponent<engine::ui::Slider>();
+  // What each figure counts, beside it.
+  Label(mainPage, "starCntTitle", {-820, 320})->SetText(HomeKit::Text("Stars"));
+  Label(mainPage, "stageCntTitle", {-820, 260})->SetText(HomeKit::Text("Stages reached"));
+  Label(mainPage, "explorePreTitle", {-820, 200})->SetText(HomeKit::Text("Explored"));
+  // The share explored as a bar: its track and the fill up to the share (a read-out, not a control).
+  auto* bar = Group(mainPage, "percentSlider", {-600, 160}, {300, 20});
+  Picture(bar, "Background", {0, 0}, {300, 12})->color = engine::Color{0.3f, 0.33f, 0.38f, 1};
+  auto* fill = Picture(bar, "Fill", {0, 0}, {300, 12});
+  fill->color = engine::Color{0.27f, 0.8f, 0.47f, 1};
+  percentSlider = bar->AddComponent<engine::ui::Slider>();
+  percentSlider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+  percentSlider->fillRect->sizeDelta = {0, -8};  // the fill keeps the track's 12 of the bar's 20
+  percentSlider->SetInteractable(false);
   stageDesParent = Group(mainPage, "stageDesParent", {-600, -200}, {500, 500});
   auto* mapRect = Group(mainPage, "mapRect", {180, -10}, {1000, 800});
   mapTransform = Group(mapRect, "mapTransform");

@@ -100,6 +100,28 @@ float LerpToTarget(float current, float target, float change) {
   return std::max(current - change, target);
 }
 
+namespace {
+double Linear(float c) {
+  const double v = std::clamp(c, 0.0f, 1.0f);
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+double Luminance(const engine::Color& c) { return 0.2126 * Linear(c.r) + 0.7152 * Linear(c.g) + 0.0722 * Linear(c.b); }
+}  // namespace
+
+double ContrastRatio(const engine::Color& a, const engine::Color& b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+engine::Color InkOn(const engine::Color& ground) {
+  constexpr engine::Color kDarkInk{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
+  return ContrastRatio(kDarkInk, ground) > ContrastRatio(engine::Color::White(), ground) ? kDarkInk : engine::Color::White();
+}
+
+engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground) {
+  return ContrastRatio(ink, ground) >= 3.0 ? ink : InkOn(ground);
+}
+
 std::string ColorToHex(const engine::Color& color, bool withAlpha) {
   auto byte = [](float v) {
     int b = static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

@@ -36,6 +36,14 @@ std::string DifficultyColorText(int level);
 // `current` moved toward `target` by at most `change`, never past it.
 float LerpToTarget(float current, float target, float change);
 
+// The ink a text needs on a plate of `ground`: the pages' dark ink (#12141B) or white, whichever
+// stands out more (the contrast ratio of their relative luminances).
+engine::Color InkOn(const engine::Color& ground);
+// The contrast ratio of two colours (1 .. 21, alpha ignored).
+double ContrastRatio(const engine::Color& a, const engine::Color& b);
+// `ink` where it contrasts 3:1 or better with `ground` (a designed colour kept), else InkOn.
+engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground);
+
 // Colour text "#RRGGBB" (or "#RRGGBBAA" with `withAlpha`) of a colour, upper-case hex.
 std::string ColorToHex(const engine::Color& color, bool withAlpha = false);
 

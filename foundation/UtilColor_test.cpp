@@ -54,5 +54,22 @@ TEST(UtilColorTest, FixedColoursAndSteps) {
   EXPECT_FLOAT_EQ(Util::LerpToTarget(10, 10, 2), 10);
 }
 
+TEST(UtilColorTest, InkOnAPlateIsTheOneThatStandsOutMore) {
+  struct Case {
+    const char* ground;
+    const char* ink;
+  } cases[] = {
+      {"#FF6849", "#12141B"},  // white on the orange tag measures 2.9:1, the dark ink 6.4:1
+      {"#11B664", "#12141B"}, {"#44CC77", "#12141B"}, {"#FFDB14", "#12141B"}, {"#C1FF3A", "#12141B"},
+      {"#1B1E27", "#FFFFFF"}, {"#4477CC", "#FFFFFF"}, {"#000000", "#FFFFFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Util::ColorToHex(Util::InkOn(Util::GetColorFromString(c.ground))), c.ink) << c.ground;
+  // A designed colour stays where it reads; where it does not, the ink that does replaces it.
+  const engine::Color grey = Util::GetColorFromString("#C1C4C9");
+  EXPECT_EQ(Util::ColorToHex(Util::ReadableOn(grey, Util::GetColorFromString("#4C5462"))), "#C1C4C9");
+  EXPECT_EQ(Util::ColorToHex(Util::ReadableOn(engine::Color::White(), Util::GetColorFromString("#FF6849"))), "#12141B");
+  EXPECT_NEAR(Util::ContrastRatio(engine::Color::White(), Util::GetColorFromString("#000000")), 21.0, 1e-6);
+}
+
 }  // namespace
 }  // namespace quorin

@@ -13,6 +13,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UtilHooks.h"
 #include "foundation/UtilTables.h"
+#include "engine/text/TextSegments.h"
 #include "engine/text/Utf8.h"
 
 namespace quorin::Util {
@@ -47,18 +48,24 @@ std::string RandomLetters(int length) {
 
 }  // namespace
 
-CharAdvance AdvanceOf(const engine::ui::Text* text) {
-  if (!text) return {};
-  const engine::ui::Font& font = text->GetFont();
-  float size = static_cast<float>(text->fontSize);
-  bool bold = text->IsBold();
-  return [&font, size, bold](char32_t c) { return font.CharWidth(c, size, bold); };
+float GetNumString(const engine::ui::Text* text, std::string_view value) {
+  if (!text) return 0;
+  return text->GetFont().MeasureWidth(value, static_cast<float>(text->fontSize), text->IsBold());
 }
 
-float GetNumString(const engine::ui::Text* text, std::string_view value) { return GetNumString(AdvanceOf(text), value); }
-
 std::string GetLimitNumString(const engine::ui::Text* text, std::string_view value, int limitNum) {
-  return GetLimitNumString(AdvanceOf(text), value, limitNum);
+  if (!text) return "";
+  // The widths of the shaped beginnings, cluster by cluster, as the widget draws them.
+  const engine::ui::Font& font = text->GetFont();
+  float size = static_cast<float>(text->fontSize);
+  std::vector<size_t> cuts = engine::TextSegments::GraphemeBoundaries(value);
+  for (size_t i = 1; i < cuts.size(); ++i) {
+    if (static_cast<float>(limitNum) <= font.MeasureWidth(value.substr(0, cuts[i]), size, text->IsBold())) {
+      if (i == 1) return "";
+      return std::string(value.substr(0, cuts[i - 2])) + "...";
+    }
+  }
+  return std::string(value);
 }
 
 float GetNumString(const CharAdvance& advance, std::string_view value) {

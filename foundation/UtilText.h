@@ -24,14 +24,14 @@ namespace quorin::Util {
 // Advance in pixels of one character in a font at a size.
 using CharAdvance = std::function<float(char32_t)>;
 
-// The text's width in the widget's font and size: the sum of its characters' advances; 0
-// without a widget.
+// The text's width in the widget's font and size, shaped as the widget draws it; 0 without a
+// widget. With per-character advances: the sum of its characters' advances.
 float GetNumString(const engine::ui::Text* text, std::string_view value);
 float GetNumString(const CharAdvance& advance, std::string_view value);
-// The text, or its beginning followed by "..." when the advances in the widget's font reach
-// `limitNum` pixels: at the first character that would bring the sum to the limit the last
-// accepted character is dropped and "..." appended; "" when not even the first character fits
-// or there is no widget.
+// The text, or its beginning followed by "..." when its width reaches `limitNum` pixels: at the
+// first character (grapheme cluster, for a widget) that would bring the width to the limit the
+// last accepted one is dropped and "..." appended; "" when not even the first fits or there is
+// no widget.
 std::string GetLimitNumString(const engine::ui::Text* text, std::string_view value, int limitNum);
 std::string GetLimitNumString(const CharAdvance& advance, std::string_view value, int limitNum);
 

@@ -168,6 +168,7 @@ TEST(UtilTextTest, LimitFitsByFontAdvances) {
   label->fontSize = 20;
   EXPECT_EQ(Util::GetNumString(label, "ab骑"), 40);
   EXPECT_EQ(Util::GetLimitNumString(label, "abcdef", 51), "abcd...");
+  EXPECT_EQ(Util::GetLimitNumString(label, "Jose\u0301ph", 51), "Jose\u0301...");  // a mark is not cut off
   engine::GameObject::DestroyImmediate(go.get());
 }
 

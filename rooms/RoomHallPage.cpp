@@ -5,6 +5,7 @@
 #include "engine/ui/ToggleGroup.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
+#include "home/HomeKit.h"
 #include "shell/I18N.h"
 
 namespace quorin {
@@ -12,7 +13,12 @@ namespace quorin {
 void RoomHallPage::OnEnable() {
   if (!built_) return;
   const std::string name = EntryName();
-  title->SetText(name.find_first_not_of(" \t") == std::string::npos ? I18N::GetText("Room") : name);
+  if (name.find_first_not_of(" \t") != std::string::npos) {
+    title->SetText(name);
+  } else {
+    const std::string room = I18N::GetText("Room");
+    title->SetText(room.empty() ? HomeKit::Text(defaultTitle) : room);
+  }
   refresh->gameObject()->SetActive(true);
   refreshDis->SetActive(false);
   StartUpdateRoomStatus();
@@ -55,8 +61,14 @@ engine::Task<void> RoomHallPage::FetchAndDraw() {
 
 void BuildHallTabs(engine::GameObject* groupGo, RoomHallPage* p) {
   auto* group = groupGo->AddComponent<engine::ui::ToggleGroup>();
+  // The track the tabs stand on: a tab that is off still reads as a tab.
+  DialogKit::MakeImage(groupGo, "track", {0, 0}, {600, 50}, {38 / 255.f, 42 / 255.f, 53 / 255.f, 1});
+  static const char* const kCaptions[] = {"All rooms", "Open rooms", "Password rooms"};
   for (int v : {0, 1, 2}) {
     auto* tab = DialogKit::MakeRect(groupGo, std::to_string(v), {-200.0f + 200.0f * v, 0}, {180, 50});
+    auto* label = DialogKit::MakeText(tab, "label", {0, 0}, {180, 40}, HomeKit::Text(kCaptions[v]), 18);
+    label->color = v == 0 ? kHallTabOn : kHallTabOff;
+    p->tabLabels.push_back(label);
     auto* t = tab->AddComponent<engine::ui::Toggle>();
     t->SetIsOnWithoutNotify(v == 0);
     t->SetGroup(group);

@@ -44,10 +44,13 @@ class RoomHallPage : public engine::Component {
   engine::GameObject* noContent = nullptr;
   engine::GameObject* hallTransform = nullptr;
   std::vector<engine::ui::Toggle*> tabs;  // named "0", "1", "2"
+  std::vector<engine::ui::Text*> tabLabels;  // the tabs' captions, in the tabs' order
   // The help panel and its buttons.
   engine::ui::Button *ask = nullptr, *closeAsk = nullptr;
   engine::GameObject* askAlert = nullptr;
   int32_t requestType = 0;
+  // The title while the hall's entry gives no name and the language has no text of "Room".
+  std::string defaultTitle = "Online rooms";
 
   void OnEnable() override;
   void OnDisable() override;
@@ -60,7 +63,7 @@ class RoomHallPage : public engine::Component {
   void RequestRoomListData();
 
  protected:
-  // The hall's entry name ("" or blanks: the title is "Room").
+  // The hall's entry name ("" or blanks: the title is the text of "Room", else `defaultTitle`).
   virtual std::string EntryName() const = 0;
   // Asks the hall's manager for the rooms; false: none came; nothing: no manager (nothing drawn).
   virtual engine::Task<std::optional<bool>> FetchHall() = 0;
@@ -140,8 +143,14 @@ class RoomHallOf : public RoomHallPage {
   std::vector<Row*> rows_;
 };
 
-// The three filter tabs under `groupGo` (the first on); choosing another refetches the hall.
+// The three filter tabs under `groupGo` (the first on) on a track of their own, each with its
+// caption ("All rooms", "Open rooms", "Password rooms"); choosing another refetches the hall.
+// The hall's sliding highlight goes right above the track (sibling index 1).
 void BuildHallTabs(engine::GameObject* groupGo, RoomHallPage* hall);
+// The tabs' caption colours: off on the track, on over the highlight of `kHallTabHighlight`.
+inline constexpr engine::Color kHallTabOff{0.76f, 0.77f, 0.79f, 1};
+inline constexpr engine::Color kHallTabOn{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
+inline constexpr engine::Color kHallTabHighlight{1, 104 / 255.f, 73 / 255.f, 1};
 // The refresh button: refetches, shows `notice` and is locked for 2 s.
 void WireHallRefresh(RoomHallPage* hall, std::function<void()> notice);
 

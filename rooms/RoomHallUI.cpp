@@ -31,7 +31,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {500, 60});
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, HomeKit::Text("Create room")).first;
   p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, HomeKit::Text("Join by code")).first;
   p->openRoomButton->onClick.AddListener([] {
@@ -49,8 +49,11 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   // The tab highlight behind the active tab.
   p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
   p->switchAnim->targetToggles = p->tabs;
-  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, {1, 104 / 255.f, 73 / 255.f, 1});
-  p->switchAnim->toggleBg->gameObject()->SetSiblingIndex(0);  // drawn under the tabs' captions
+  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, kHallTabHighlight);
+  p->switchAnim->toggleBg->gameObject()->SetSiblingIndex(1);  // over the track, under the tabs' captions
+  p->switchAnim->targetTexts = p->tabLabels;
+  p->switchAnim->targetTextStartColor = kHallTabOff;
+  p->switchAnim->targetTextEndColor = kHallTabOn;
   p->switchAnim->InitUI();
   // Help.
   p->ask = DialogKit::MakeButton(g, "ask", {740, 470}, {60, 60}, "?").first;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/image/Image.h"
+#include "engine/render/LayoutCheck.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "net/api/ApiTestSupport.h"
@@ -122,6 +127,40 @@ TEST_F(RoomHallTest, TabHighlightAndHelp) {
   EXPECT_EQ(hall->describleScrollPosition, 1);
   ASSERT_TRUE(hall->closeAsk->Click());
   EXPECT_FALSE(hall->askAlert->activeSelf());
+}
+
+// The tabs are seen as tabs: each draws on its track with its caption, and the one that is on
+// stands out in the highlight with dark ink while the others keep the track.
+TEST_F(RoomHallTest, TheTabsAreDrawnAndTheChosenOneStandsOut) {
+  auto canvas = engine::GameObject::Create("Canvas");
+  canvas->AddComponent<engine::ui::Canvas>();
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  engine::render::Renderer renderer(1920, 1080);
+  auto* hall = RoomHallUI::Build(canvas.get());
+  hallGo = hall->gameObject();
+  loop().RunFrames(2);
+  // A pixel just inside a tab's left edge (clear of its caption), from the top of the frame.
+  auto plate = [&](const engine::Image& frame, size_t tab) {
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(hall->tabs[tab]->gameObject());
+    return frame.GetPixel(static_cast<int>(r.x + 8), static_cast<int>(1080 - (r.y + r.height / 2)));
+  };
+  auto same = [](engine::Color32 a, engine::Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; };
+  const engine::Color32 lit{255, 104, 73, 255}, track{38, 42, 53, 255};
+  for (size_t on : {0u, 2u}) {
+    hall->tabs[on]->SetIsOn(true);
+    loop().RunFor(0.3);
+    renderer.DrawFrame();
+    const engine::Image frame = renderer.FrameImage();
+    for (size_t t = 0; t < hall->tabs.size(); ++t) {
+      EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(frame, hall->tabs[t]->gameObject())) << t;
+      EXPECT_FALSE(hall->tabLabels[t]->text.empty()) << t;
+      EXPECT_TRUE(same(plate(frame, t), t == on ? lit : track)) << "tab " << t << " with tab " << on << " on";
+      EXPECT_EQ(hall->tabLabels[t]->color.r < 0.5f, t == on) << "the chosen caption is dark, the others light";
+    }
+  }
+  engine::GameObject::Destroy(hallGo);
+  hallGo = nullptr;
+  loop().RunFrames(1);
 }
 
 }  // namespace

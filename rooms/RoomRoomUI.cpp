@@ -33,6 +33,9 @@ namespace {
 int64_t NowMs() { return RoomManager::NowMs(); }
 int64_t NowS() { return NowMs() / 1000; }
 
+// A seat's plate: an empty seat still reads as a place to sit.
+constexpr engine::Color kSeatPlate{38 / 255.f, 42 / 255.f, 53 / 255.f, 1};
+
 }  // namespace
 
 // --- keypad -----------------------------------------------------------------------------------
@@ -84,14 +87,19 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
   p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
+  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-520, 500}, {500, 60}, HomeKit::Text("Online room"), 28);
   p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
   p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 430}, {500, 40});
-  p->routeText = DialogKit::MakeText(v, "routeText", {-600, 370}, {800, 40});
+  p->routeText = DialogKit::MakeText(v, "routeText", {-450, 370}, {800, 40});
+  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, HomeKit::Text("Watching"));
   p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
   p->tipText = DialogKit::MakeText(v, "tipText", {0, -420}, {1200, 40});
   p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   p->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
+  p->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 260}, {1200, 40},
+                                             HomeKit::Text("No rider is in this room yet"), 24);
+  p->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 60});
+  DialogKit::MakeText(p->noWatchPeople, "Text", {0, 0}, {300, 40}, HomeKit::Text("Nobody is watching"));
   p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, HomeKit::Text("Invite")).first;
   p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
   p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
@@ -254,7 +262,9 @@ void RoomRoomUI::UpdateUI() {
   RoomManager* r = rooms();
   if (!r) return;
   const auto& s = r->basicRoomSettingInfo;
-  roomNameText->SetText(s.Name());
+  roomNameText->SetText(s.Name().empty() ? HomeKit::Text("Online room") : s.Name());
+  noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
+  noWatchPeople->SetActive(r->watchingInfoList.empty());
   // The password is shown only to the room's riders of a password room.
   passwordText->SetText(s.open != 1 && r->IsSelfParticipant() ? s.password : "");
   routeText->SetText(s.type == static_cast<int>(RoomType::Group) ? "workout " + std::to_string(s.id)
@@ -274,21 +284,27 @@ void RoomRoomUI::UpdateUI() {
   seatRows_.clear();
   seatTexts_.clear();
   for (size_t i = 0; i < seats; ++i) {
-    auto* row = DialogKit::MakeRect(participantItemParent, "seat" + std::to_string(i + 1),
-                                    {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160});
+    auto* row = DialogKit::MakeImage(participantItemParent, "seat" + std::to_string(i + 1),
+                                     {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160},
+                                     kSeatPlate)->gameObject();
     std::string text;
     if (i < seated.size()) {
       const RoomPlayerInfo& p = *seated[i];
       auto it = r->memberInfos.find(p.uid);
       text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
       if (p.isReady) text += " ready";
-      if (it == r->memberInfos.end()) r->GetUserInfo(p.uid, {});
+      // The seat is drawn again with the name once the member's record is here.
+      if (it == r->memberInfos.end())
+        r->GetUserInfo(p.uid, [this, uid = p.uid, alive = std::weak_ptr<engine::GameObject>(gameObject()->Handle())] {
+          RoomManager* rm = rooms();
+          if (!alive.expired() && rm && rm->memberInfos.count(uid)) UpdateUI();  // never asks again for a uid not sent
+        });
     } else if (static_cast<int>(i) < s.limit) {
       text = std::to_string(i + 1);  // an empty seat
     } else {
       text = "-";  // a seat the room does not open
     }
-    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 40}, text));
+    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 100}, text));  // a name and "ready" on two lines
     seatRows_.push_back(row);
   }
   for (auto* row : watcherRows_) engine::GameObject::Destroy(row);

@@ -70,6 +70,9 @@ class RoomRoomUI : public engine::Component {
   engine::ui::Text* routeText = nullptr;  // the route or workout card
   engine::ui::Text* watchingNum = nullptr;
   engine::ui::Text* tipText = nullptr;
+  // The line under the seats while nobody sits in the room (before the room is read, too).
+  engine::ui::Text* noParticipantText = nullptr;
+  engine::GameObject* noWatchPeople = nullptr;  // the no-watchers mark
   engine::GameObject* participantItemParent = nullptr;
   engine::GameObject* watchingItemParent = nullptr;
   engine::ui::Button* inviteBtn = nullptr;

@@ -2,16 +2,21 @@
 
 #include "rooms/SettingRouteListUI.h"
 
+#include <functional>
+
 #include "engine/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Image.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/TaskableHTTP.h"
 #include "net/http/Telemetry.h"
+#include "home/HomeKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
@@ -19,6 +24,11 @@
 namespace quorin {
 
 namespace {
+
+// The plates of a choice: the chosen one in the accent with dark ink, the others plain.
+constexpr engine::Color kChoicePlate{58 / 255.f, 63 / 255.f, 78 / 255.f, 1};
+constexpr engine::Color kChosenPlate{1, 104 / 255.f, 73 / 255.f, 1};
+constexpr engine::Color kChosenInk{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
 
 // A refusal is never the empty text (which means success).
 std::string Refusal(const std::string& key) {
@@ -37,11 +47,40 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RoomSettingUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RoomSettingUI>();
-  p->title = DialogKit::MakeText(g, "title", {0, -400}, {800, 60});
-  p->cardText = DialogKit::MakeText(g, "cardText", {0, -200}, {800, 60});
-  p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, 400}, {200, 70}, "").first;
-  p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, 400}, {200, 70}, "").first;
-  p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {0, -120}, {200, 60}, "").first;
+  // A panel over the room (or the page's own ground while a room is being made): title on
+  // top, the three choices one row each, the route or workout, then back and save.
+  PageGround::MakePopup(g, {1200, 900});
+  p->title = DialogKit::MakeText(g, "title", {0, 380}, {1000, 60}, "", 28);
+  p->title->alignment = engine::ui::TextAnchor::MiddleCenter;
+  auto row = [g](const char* name, float y, const char* caption, std::vector<std::pair<const char*, int>> choices,
+                 std::vector<Choice>* out, std::function<void(int)> choose) {
+    DialogKit::MakeText(g, std::string(name) + "Title", {-420, y}, {240, 50}, HomeKit::Text(caption));
+    float x = -160;
+    for (const auto& [label, value] : choices) {
+      auto [button, text] = DialogKit::MakeButton(g, std::string(name) + std::to_string(value), {x, y}, {240, 60},
+                                                  HomeKit::Text(label));
+      button->onClick.AddListener([choose, value = value] { choose(value); });
+      out->push_back({value, button, text});
+      x += 260;
+    }
+  };
+  row("type", 260, "Room type", {{"Race", static_cast<int>(RoomType::Single)}, {"Training", static_cast<int>(RoomType::Group)}},
+      &p->typeChoices, [p](int v) {
+        if (std::string refusal = p->SwitchPage(static_cast<RoomType>(v)); !refusal.empty()) p->Toast(refusal);
+        p->ShowChoices();
+      });
+  row("open", 160, "Who may join", {{"Open room", 1}, {"Password room", 2}}, &p->openChoices, [p](int v) {
+    p->SetOpen(v);
+    p->ShowChoices();
+  });
+  row("watch", 60, "Watching", {{"Watchers allowed", 1}, {"No watchers", 2}}, &p->watchChoices, [p](int v) {
+    p->SetWatch(v);
+    p->ShowChoices();
+  });
+  p->cardText = DialogKit::MakeText(g, "cardText", {-100, -60}, {600, 60}, "", 24);
+  p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {360, -60}, {260, 60}, HomeKit::Text("Select Route")).first;
+  p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, -340}, {240, 70}, HomeKit::Text("Save")).first;
+  p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, -340}, {240, 70}, HomeKit::Text("Back")).first;
   p->saveBtn->onClick.AddListener([p] { p->OnSave(); });
   p->backBtn->onClick.AddListener([p] { p->OnBack(); });
   p->settingRouteListUI = SettingRouteListUI::Build(
@@ -96,7 +135,7 @@ engine::Task<void> RoomSettingUI::Init() {
     const std::string nick = GameController::manager ? GameController::manager->userInfo.nickname : "";
     std::string t = I18N::GetText("RoomSettingTitleCreate");
     if (auto pos = t.find("{0}"); pos != std::string::npos) t.replace(pos, 3, nick);
-    title->SetText(t);
+    title->SetText(t.empty() ? HomeKit::Text("New room") : t);
   } else {
     title->SetText(rooms->basicRoomSettingInfo.Name());
   }
@@ -192,8 +231,29 @@ void RoomSettingUI::UpdateRoomMapInfo() {
   RoomManager* rooms = RoomManager::Instance();
   if (!rooms) return;
   const auto& s = rooms->settingBefore;
-  cardText->SetText(s.type == RoomType::Group ? (hasWorkout ? s.basicWorkoutsInfo.name : "")
-                                              : (hasMatch ? s.basicMatchInfo.name : ""));
+  const bool workout = s.type == RoomType::Group;
+  cardText->SetText(workout ? (hasWorkout ? s.basicWorkoutsInfo.name : "") : (hasMatch ? s.basicMatchInfo.name : ""));
+  const bool chosen = workout ? hasWorkout : hasMatch;
+  if (auto* caption = changeBtn->gameObject()->GetComponentInChildren<engine::ui::Text>())
+    caption->SetText(HomeKit::Text(workout ? (chosen ? "Change Training" : "Select Training")
+                                           : (chosen ? "Change Route" : "Select Route")));
+  ShowChoices();
+}
+
+void RoomSettingUI::ShowChoices() {
+  RoomManager* rooms = RoomManager::Instance();
+  if (!rooms) return;
+  const auto& s = rooms->settingBefore;
+  auto show = [](const std::vector<Choice>& choices, int on) {
+    for (const Choice& c : choices) {
+      const bool chosen = c.value == on;
+      if (auto* plate = c.button->gameObject()->GetComponent<engine::ui::Image>()) plate->color = chosen ? kChosenPlate : kChoicePlate;
+      c.caption->color = chosen ? kChosenInk : engine::Color::White();
+    }
+  };
+  show(typeChoices, static_cast<int>(s.type));
+  show(openChoices, s.open == 1 ? 1 : 2);
+  show(watchChoices, s.watch == 1 ? 1 : 2);
 }
 
 void RoomSettingUI::OnSave() {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -43,6 +44,14 @@ class RoomSettingUI : public engine::Component {
   engine::ui::Button* backBtn = nullptr;
   engine::ui::Button* changeBtn = nullptr;  // opens the list panel
   SettingRouteListUI* settingRouteListUI = nullptr;
+  // The panel's choices, one button each: the room type (race, training), who may join (open,
+  // password) and watching (allowed, not); the chosen one of each row stands out.
+  struct Choice {
+    int value = 0;
+    engine::ui::Button* button = nullptr;
+    engine::ui::Text* caption = nullptr;
+  };
+  std::vector<Choice> typeChoices, openChoices, watchChoices;
   int64_t clickCreateTimestamp = -100;
 
   // The request body of create and modify: type, id, open, watch, basicMatchInfo,
@@ -61,6 +70,8 @@ class RoomSettingUI : public engine::Component {
   bool SetWatch(int value);
   void OnSave();
   void OnBack();
+  // Lights the chosen button of each row from the settings being edited.
+  void ShowChoices();
   bool hasMatch = false, hasWorkout = false;
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "net/api/ApiTestSupport.h"
 #include "rooms/SettingRouteListUI.h"
@@ -11,6 +12,9 @@
 
 namespace quorin {
 namespace {
+
+// The plate of a choice that is not chosen.
+engine::Color UnchosenPlate() { return {58 / 255.f, 63 / 255.f, 78 / 255.f, 1}; }
 
 class RoomSettingTest : public api_test::ApiTest {
  protected:
@@ -80,6 +84,41 @@ TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
   ASSERT_TRUE(Wait([&] { return rooms->roomID != 0; }));
   EXPECT_TRUE(rooms->IsHouseowner());
   EXPECT_EQ(rooms->roomShowType, RoomShowType::HomePage);
+}
+
+// The choices are buttons a rider taps: each row lights the one chosen, taps change the settings
+// being edited, the change button names what it changes; a riding room keeps its choices.
+TEST_F(RoomSettingTest, TheChoicesAreButtonsAndTheChosenOneIsLit) {
+  rooms->roomShowType = RoomShowType::CreateRoom;
+  panel = RoomSettingUI::Build(nullptr);
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
+  EXPECT_EQ(panel->title->text, "New room");
+  auto lit = [](const std::vector<RoomSettingUI::Choice>& row) {
+    std::vector<int> on;
+    for (const auto& c : row)
+      if (c.button->gameObject()->GetComponent<engine::ui::Image>()->color != UnchosenPlate()) on.push_back(c.value);
+    return on;
+  };
+  auto caption = [&] { return panel->changeBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text; };
+  EXPECT_EQ(lit(panel->typeChoices), std::vector<int>{11});
+  EXPECT_EQ(lit(panel->openChoices), std::vector<int>{1});
+  EXPECT_EQ(lit(panel->watchChoices), std::vector<int>{1});
+  EXPECT_EQ(caption(), "Change Route");
+  ASSERT_TRUE(panel->openChoices[1].button->Click());
+  ASSERT_TRUE(panel->watchChoices[1].button->Click());
+  ASSERT_TRUE(panel->typeChoices[1].button->Click());
+  EXPECT_EQ(rooms->settingBefore.open, 2);
+  EXPECT_EQ(rooms->settingBefore.watch, 2);
+  EXPECT_EQ(rooms->settingBefore.type, RoomType::Group);
+  EXPECT_EQ(lit(panel->openChoices), std::vector<int>{2});
+  EXPECT_EQ(lit(panel->watchChoices), std::vector<int>{2});
+  EXPECT_EQ(lit(panel->typeChoices), std::vector<int>{12});
+  EXPECT_EQ(caption(), "Change Training");
+  rooms->Eid(91001);
+  ASSERT_TRUE(panel->openChoices[0].button->Click());
+  EXPECT_EQ(rooms->settingBefore.open, 2);
+  EXPECT_EQ(lit(panel->openChoices), std::vector<int>{2});
 }
 
 // A room with a running event keeps open and watch as they are.

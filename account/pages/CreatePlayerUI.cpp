@@ -39,9 +39,13 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   ui->playerImage = DialogKit::MakeRect(go, "playerImage", {500, 0}, {400, 600});
   ui->nextBtn = DialogKit::MakeButton(go, "nextBtn", {700, -460}, {240, 60}, "COMPLETE").first;
   ui->preBtn = DialogKit::MakeButton(go, "preBtn", {-700, -460}, {240, 60}, "BACK").first;
+  // The introduction stands over the dimmed form until GO.
   ui->createPlayerTips = DialogKit::MakeRect(go, "createPlayerTips", {0, 0}, {1920, 1080});
+  PageGround::MakePopup(ui->createPlayerTips, {900, 440});
+  DialogKit::MakeText(ui->createPlayerTips, "tipsText", {0, 60}, {800, 120},
+                      Text("Two steps to set up an image spokesman for a healthy life"), 26);
   ui->tipsGoBtn =
-      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -300}, {240, 60}, "GO").first;
+      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -160}, {240, 60}, "GO").first;
   page->SetActive(true);
   return ui;
 }

@@ -20,9 +20,12 @@ constexpr const char* kTabNames[] = {"Info", "Medals"};
 
 bool Rower() { return SceneFlow::connectMode && SceneFlow::connectMode() == ConnectMode::Rower; }
 
-engine::Task<void> AnimateNextFrame(InfoAnim* anim) {
+// The panels slide in a frame after the page shows; the tab that is on keeps its page alone.
+engine::Task<void> AnimateNextFrame(MyInfoUI* ui) {
   co_await engine::NextFrame();
-  if (anim) anim->InitAnim();
+  if (!ui->anim) co_return;
+  ui->anim->InitAnim();
+  ui->showPage(ui->pageType);
 }
 
 }  // namespace
@@ -98,7 +101,7 @@ void MyInfoUI::OnEnable() {
   }
   UpdateUI();
   UpdateRemindState();
-  engine::StartRoutine(AnimateNextFrame(anim), gameObject()->Handle());
+  engine::StartRoutine(AnimateNextFrame(this), gameObject()->Handle());
 }
 
 void MyInfoUI::OnDisable() {
@@ -122,7 +125,8 @@ void MyInfoUI::showPage(int type) {
 void MyInfoUI::SetTogglesColor(int type) {
   for (size_t i = 0; i < togglesBg.size(); ++i) {
     bool selected = static_cast<int>(i) == type;
-    togglesBg[i]->gameObject()->SetActive(selected);
+    // A tab that is off keeps a plate of its own, darker than the chosen one's.
+    togglesBg[i]->color = LoginWidgets::HexColor(selected ? "#4A5368" : "#272B36");
     togglesText[i]->color = LoginWidgets::HexColor(selected ? "#FFFFFF" : "#C1C4C9");
   }
 }

@@ -59,9 +59,10 @@ sync_messages::Birthday Today() {
 }
 
 engine::ui::InputField* Field(engine::GameObject* parent, const std::string& name,
-                              engine::Vector2 pos, engine::ui::ContentType type) {
-  auto* input = LoginWidgets::MakeInput(parent, name);
-  engine::ui::RectTransform::Of(input->gameObject())->SetAnchoredPosition(pos);
+                              engine::Vector2 pos, engine::ui::ContentType type, const std::string& hint,
+                              float width = 0) {
+  auto* input = LoginWidgets::MakeInput(parent, name, pos, hint);
+  if (width > 0) LoginWidgets::At(input, pos, width);  // side by side with a gap between
   input->contentType = type;
   return input;
 }
@@ -84,20 +85,23 @@ PersonalInfoUI* PersonalInfoUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "PersonalInfoUI", {0, 0}, {1200, 800});
   auto* ui = go->AddComponent<PersonalInfoUI>();
   using CT = engine::ui::ContentType;
-  ui->nickNameInput = Field(go, "nickNameInput", {0, 300}, CT::Standard);
-  ui->dayInput = Field(go, "dayInput", {-300, 200}, CT::IntegerNumber);
-  ui->monthInput = Field(go, "monthInput", {0, 200}, CT::IntegerNumber);
-  ui->yearInput = Field(go, "yearInput", {300, 200}, CT::IntegerNumber);
-  ui->heightInput = Field(go, "heightInput", {-200, 100}, CT::IntegerNumber);
-  ui->weightInput = Field(go, "weightInput", {200, 100}, CT::DecimalNumber);
+  ui->nickNameInput = Field(go, "nickNameInput", {0, 300}, CT::Standard, "Nickname");
+  ui->dayInput = Field(go, "dayInput", {-300, 200}, CT::IntegerNumber, "Day", 240);
+  ui->monthInput = Field(go, "monthInput", {0, 200}, CT::IntegerNumber, "Month", 240);
+  ui->yearInput = Field(go, "yearInput", {300, 200}, CT::IntegerNumber, "Year", 240);
+  ui->heightInput = Field(go, "heightInput", {-200, 100}, CT::IntegerNumber, "Height (cm)");
+  ui->weightInput = Field(go, "weightInput", {200, 100}, CT::DecimalNumber, "Weight (kg)");
   auto* sexRow = DialogKit::MakeRect(go, "sex", {0, 0}, {600, 60});
   ui->toggleGroup = sexRow->AddComponent<engine::ui::ToggleGroup>();
   ui->toggleGroup->allowSwitchOff = true;
-  float x = -60;
+  float x = -180;
   for (const char* name : {"female", "male"}) {
     auto* t = LoginWidgets::MakeToggle(sexRow, name);
     engine::ui::RectTransform::Of(t->gameObject())->SetAnchoredPosition({x, 0});  // side by side
-    x += 120;
+    // Each box with its word beside it.
+    DialogKit::MakeText(sexRow, std::string(name) + "Label", {x + 90, 0}, {120, 40},
+                        LoginWidgets::Label(std::string(name) == "female" ? "Female" : "Male"));
+    x += 240;
     t->SetGroup(ui->toggleGroup);
     ui->targetToggles.push_back(t);
   }

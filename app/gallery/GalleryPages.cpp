@@ -4,6 +4,8 @@
 #include <set>
 #include <sstream>
 
+#include "account/pages/CreatePlayerUI.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
@@ -52,6 +54,10 @@
 #include "spectator/ObserverMainUI.h"
 #include "spectator/RaceInformationUI.h"
 #include "spectator/ObserverManager.h"
+#include "rooms/RoomHallUI.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSettingUI.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "series/pages/SeriesEntranceUI.h"
@@ -361,6 +367,15 @@ bool Home(Gallery& g) {
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
   }
+  // The new rider's form itself, once its introduction is read: fields, sex, skin and bike.
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  if (auto* pageGo = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+      pageGo && pageGo->GetComponent<CreatePlayerUI>() && pageGo->GetComponent<CreatePlayerUI>()->tipsGoBtn->Click())
+    g.Take("create-player-form", "Create player: the form", 1);
+  else
+    g.Fail("create-player-form", "the form's introduction did not close");
+  UIManager::instance->HidePage(UIPageType::CreatePlayer);
+  Loop().RunFrames(2);
   // A notice of the feed opens what it tells of.
   g.Take("home-again", "Home page after the pages", 1);
   if (!home->recentDevelopmentsUI->items.empty()) {
@@ -622,12 +637,36 @@ bool UploadFailed(Gallery& g) {
 
 }  // namespace
 
+// An online room as its owner makes it: the settings panel the hall's create button opens, then
+// the room with the rider in the first seat, the other seats free.
+bool RoomPages(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  UIManager::instance->ShowPage(UIPageType::RoomHallUI);
+  if (!Loop().RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->gameObject()->activeInHierarchy(); }, 10) ||
+      !RoomHallUI::instance->createRoomButton->Click() ||
+      !Loop().RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->roomSettingUI->hasMatch; }, 10)) {
+    g.Fail("room-settings", "the new room's settings did not open");
+    return false;
+  }
+  g.Take("room-settings", "Room: a new room's settings", 1);
+  RoomManager* rooms = RoomManager::Instance();
+  if (!RoomRoomUI::instance->roomSettingUI->saveBtn->Click() ||
+      !Loop().RunUntil([rooms] { return RoomRoomUI::instance->Polling() && rooms && !rooms->participantInfoDic.empty(); }, 10)) {
+    g.Fail("room-waiting", "the room was not made");
+    return false;
+  }
+  g.Take("room-waiting", "Room: its owner waiting for riders", 1.5);
+  return true;
+}
+
 const std::vector<Group>& Groups() {
   static const std::vector<Group> groups = {
       {"home", Home},
       {"settings", SettingsTabs},
       {"details", Details},
       {"events", EventPages},
+      {"rooms", RoomPages},
       {"spectator", Spectator},
       {"ride-rowing", Rowing},
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},

@@ -241,6 +241,24 @@ TEST_F(WindowTest, AFocusedFieldShowsItsCaretAfterTheTypedText) {
   frame = Draw();
   EXPECT_GT(column(5), atStart + 6) << "no caret at the start";
   EXPECT_EQ(column(caretX), atEnd);
+  // The input method's pre-edit stands at the caret, underlined, with the caret at its end.
+  field->MoveCaretToEnd();
+  float size = static_cast<float>(field->textComponent->EffectiveFontSize());
+  int composedX = static_cast<int>(5 + ui::Font::Default().MeasureWidth("WWWii", size));
+  int underlineY = static_cast<int>(3 + size * 1.2f - size * 0.12f);
+  auto underline = [&] {
+    int lit = 0;
+    for (int x = caretX + 2; x < composedX - 2; ++x)
+      for (int y = underlineY - 1; y <= underlineY + 1; ++y) lit += frame.GetPixel(x, y).r > 100;
+    return lit;
+  };
+  frame = Draw();
+  int plain = underline();
+  field->SetComposition("ii", -1);
+  frame = Draw();
+  EXPECT_GT(underline(), plain + (composedX - caretX) / 2) << "no underline under the pre-edit";
+  EXPECT_GT(column(composedX), atEnd + 6) << "no caret after the pre-edit";
+  field->SetComposition("", 0);
   field->DeactivateInputField();
   frame = Draw();
   EXPECT_EQ(column(caretX), atEnd);

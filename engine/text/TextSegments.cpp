@@ -4,6 +4,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utext.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/text/Utf8.h"
@@ -75,13 +76,18 @@ bool TextSegments::IsZeroWidth(char32_t cp) {
 }
 
 int TextSegments::DisplayWidth(std::string_view utf8) {
+  auto cellsOf = [](char32_t cp) { return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || IsZeroWidth(cp) ? 0 : IsWide(cp) ? 2 : 1; };
+  if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    int cells = 0;  // ASCII: one cluster per byte (but CR LF, which takes no cell either way)
+    for (char c : utf8) cells += cellsOf(static_cast<unsigned char>(c));
+    return cells;
+  }
   int cells = 0;
   size_t start = 0;
   for (size_t end : Boundaries(utf8, Kind::Grapheme)) {
     size_t i = start;
     int32_t first = Utf8::Next(utf8, i);
-    char32_t cp = first < 0 ? Utf8::kReplacement : static_cast<char32_t>(first);
-    cells += IsWide(cp) ? 2 : IsZeroWidth(cp) ? 0 : 1;
+    cells += cellsOf(first < 0 ? Utf8::kReplacement : static_cast<char32_t>(first));
     start = end;
   }
   return cells;

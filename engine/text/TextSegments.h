@@ -31,7 +31,7 @@ class TextSegments {
   // (joiners, direction marks) and variation selectors.
   static bool IsZeroWidth(char32_t cp);
   // Cells of a text: per grapheme cluster 2 when its first character is wide, 0 when it is
-  // zero width, else 1.
+  // zero width or a control character, else 1.
   static int DisplayWidth(std::string_view utf8);
 };
 

@@ -40,9 +40,7 @@ std::string Utf8::Encode(std::u32string_view text) {
 std::u16string Utf8::ToUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) {
-    int32_t c = Next(text, i);
-    if (c < 0) c = static_cast<int32_t>(kReplacement);
+  for (char32_t c : Decode(text)) {
     if (U_IS_BMP(c)) {
       out += static_cast<char16_t>(c);
     } else {

@@ -9,32 +9,6 @@ namespace quorin::engine::ui {
 namespace {
 const FontMetrics* systemMetrics = nullptr;
 
-bool IsAscii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// Width of one line without a typeface, in half-width advances: per grapheme cluster 2 when
-// wide, 0 for control and zero-width characters, else 1.
-float HeadlessUnits(std::string_view line) {
-  if (IsAscii(line)) {
-    float n = 0;
-    for (char c : line) n += static_cast<unsigned char>(c) >= 0x20 && c != 0x7F ? 1.0f : 0.0f;
-    return n;
-  }
-  float units = 0;
-  size_t start = 0;
-  for (size_t end : TextSegments::GraphemeBoundaries(line)) {
-    if (end == 0) continue;
-    size_t i = start;
-    int32_t first = Utf8::Next(line, i);
-    char32_t cp = first < 0 ? Utf8::kReplacement : static_cast<char32_t>(first);
-    if (cp >= 0x20 && !(cp >= 0x7F && cp < 0xA0) && !TextSegments::IsZeroWidth(cp))
-      units += TextSegments::IsWide(cp) ? 2.0f : 1.0f;
-    start = end;
-  }
-  return units;
-}
-
 // The line without the spaces at its end.
 std::string_view TrimEnd(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -67,7 +41,7 @@ float Font::MeasureWidth(std::string_view text, float fontSize, bool bold) const
     size_t nl = text.find('\n', start);
     std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    float w = line.empty() ? 0 : m ? m->LineWidth(line, bold) : HeadlessUnits(line) * advance;
+    float w = line.empty() ? 0 : m ? m->LineWidth(line, bold) : static_cast<float>(TextSegments::DisplayWidth(line)) * advance;
     widest = std::max(widest, w * fontSize);
     if (nl == std::string_view::npos) break;
     start = nl + 1;
@@ -108,12 +82,15 @@ std::vector<std::string> Font::WrapLines(std::string_view text, float fontSize, 
       size_t at = 0, next = 0;  // the line starts at `at`; breaks[next] is the first after it
       while (at < para.size()) {
         while (next < breaks.size() && breaks[next] <= at) ++next;
+        // Spaces opening the paragraph go with the piece after them.
+        size_t first = next;
+        while (first + 1 < breaks.size() && TrimEnd(para.substr(at, breaks[first] - at)).empty()) ++first;
         // The furthest opportunity whose line fits; the rest of the paragraph when it all does.
         size_t end = std::string_view::npos;
-        for (size_t k = next; k < breaks.size() && fits(para.substr(at, breaks[k] - at)); ++k) end = breaks[k];
+        for (size_t k = first; k < breaks.size() && fits(para.substr(at, breaks[k] - at)); ++k) end = breaks[k];
         if (end == std::string_view::npos) {
           // The first piece alone is wider than the box: cut it between grapheme clusters.
-          std::string_view piece = para.substr(at, (next < breaks.size() ? breaks[next] : para.size()) - at);
+          std::string_view piece = para.substr(at, (first < breaks.size() ? breaks[first] : para.size()) - at);
           size_t n = FitPrefix(TrimEnd(piece), fontSize, width, bold);
           if (n == 0) n = TextSegments::GraphemeBoundaries(piece)[1];  // one cluster per line at least
           if (splitWord && n < TrimEnd(piece).size()) *splitWord = true;

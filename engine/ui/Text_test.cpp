@@ -26,6 +26,7 @@ TEST_F(TextTest, LinesBreakAtUnicodeOpportunitiesAndCutBetweenClusters) {
   EXPECT_EQ(f.WrapLines("一二三四五六。七八", 10, 60), (std::vector<std::string>{"一二三四五", "六。七八"}));
   EXPECT_EQ(f.WrapLines("「骑行」到了", 10, 25), (std::vector<std::string>{"「骑", "行」", "到了"}));
   EXPECT_EQ(f.WrapLines("ride well-known roads", 10, 40), (std::vector<std::string>{"ride", "well-", "known", "roads"}));
+  EXPECT_EQ(f.WrapLines("  ride on", 10, 30), (std::vector<std::string>{"  ride", "on"}));  // no empty first line
   // A word wider than the box is cut between grapheme clusters, never between a letter and its mark.
   bool split = false;
   EXPECT_EQ(f.WrapLines("e\u0301e\u0301e\u0301", 10, 10, false, &split),

@@ -31,12 +31,14 @@ std::vector<TweenPtr> Live() {
   return out;
 }
 
-Vector2 LerpV(Vector2 a, Vector2 b, float t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
-Vector3 LerpV(Vector3 a, Vector3 b, float t) { return Vector3::Lerp(a, b, t); }
+// At the end (t exactly 1) a tween lands on its target itself, not on a sum rounded near it.
+Vector2 LerpV(Vector2 a, Vector2 b, float t) { return t == 1.0f ? b : Vector2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+Vector3 LerpV(Vector3 a, Vector3 b, float t) { return t == 1.0f ? b : Vector3::Lerp(a, b, t); }
 Color LerpV(Color a, Color b, float t) {
+  if (t == 1.0f) return b;
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-float LerpV(float a, float b, float t) { return a + (b - a) * t; }
+float LerpV(float a, float b, float t) { return t == 1.0f ? b : a + (b - a) * t; }
 
 template <typename T>
 class Tweener : public Tween {

@@ -179,6 +179,16 @@ TEST_F(TweenTest, ObjectTweensMoveScaleFillAndFade) {
   EXPECT_FLOAT_EQ(group->alpha, 0);
 }
 
+// A finished tween holds its target exactly (a caption compared with its chosen colour).
+TEST_F(TweenTest, AFinishedTweenLandsExactlyOnItsTarget) {
+  GameObject* canvas = MakeCanvas("Page");
+  auto* label = MakeRect(canvas, "Label", {0, 0})->AddComponent<Text>();
+  const Color ink{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
+  ColorTo(label, ink, 0.2);
+  loop().RunFor(0.3);
+  EXPECT_EQ(label->color, ink);
+}
+
 TEST_F(TweenTest, SequencePlacesTweensOnOneTimeline) {
   float a = 0, b = 0;
   std::string log;

@@ -1,13 +1,15 @@
 // Fuzzes the handling of texts from outside (server messages, rider names): UTF-8 decoding,
-// measuring, wrapping and rich-text stripping, and the input rules of text fields.
+// measuring, wrapping and rich-text stripping, shaping over the typefaces (bidi runs, fallback
+// faces, clusters inside the line) and the input rules of text fields.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/render/FontLibrary.h"
+#include "engine/text/Utf8.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
-#include "engine/text/Utf8.h"
 
 using namespace quorin::engine::ui;
 
@@ -16,10 +18,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Font& f = Font::Default();
   float w = f.MeasureWidth(s, 20);
   if (w < 0) __builtin_trap();
+  if (auto* fonts = quorin::engine::render::FontLibrary::Get()) {
+    std::string line = s.substr(0, s.find('\n'));
+    for (const auto& g : fonts->Shape(line, size % 2 == 1)->glyphs)
+      if (g.cluster >= line.size()) __builtin_trap();  // clusters lie inside the line
+  }
   float box = size > 0 ? static_cast<float>(data[0]) : 0;
   size_t chars = 0;
-  for (auto& line : f.WrapLines(s, 20, box)) chars += engine::Utf8::Decode(line).size();
-  if (chars > engine::Utf8::Decode(s).size()) __builtin_trap();  // wrapping never invents text
+  for (auto& line : f.WrapLines(s, 20, box)) chars += quorin::engine::Utf8::Decode(line).size();
+  if (chars > quorin::engine::Utf8::Decode(s).size()) __builtin_trap();  // wrapping never invents text
   Text t;
   t.text = s;
   (void)t.VisibleText();
@@ -29,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     field.characterLimit = size % 7;
     (void)field.Validate(s, static_cast<int>(size % 11) - 3, size > 1 ? data[1] : 0);
     field.SetTextWithoutNotify(s);
-    if (field.characterLimit > 0 && engine::Utf8::Decode(field.text()).size() > static_cast<size_t>(field.characterLimit))
+    if (field.characterLimit > 0 && quorin::engine::Utf8::Decode(field.text()).size() > static_cast<size_t>(field.characterLimit))
       __builtin_trap();  // the limit always holds
   }
   return 0;

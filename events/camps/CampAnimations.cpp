@@ -15,6 +15,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "net/realtime/NetManager.h"
 #include "shell/GameController.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/I18N.h"
 #include "services/PermissionUtils.h"
 
@@ -28,6 +29,9 @@ using DialogKit::MakeText;
 namespace {
 
 const char* kPage = "CampAnimations";
+
+// A button's caption: the language's text of `key`, or the key itself where it has none.
+std::string Caption(const char* key) { return panels::Tr(key, key); }
 
 std::string SelfName() { return GameController::manager ? GameController::manager->userInfo.nickname : ""; }
 
@@ -56,9 +60,9 @@ void BuildCertificate(engine::GameObject* parent, const char* name, engine::Game
   des = MakeText(shareRect, "des", {0, -100}, {600, 300}, "", 22);
   des->color = {0.25f, 0.21f, 0.36f, 1};
   close = MakeButton(root, "closeBtn", {420, -470}, {64, 64}, "x").first;
-  chat = MakeButton(root, "weChatMsgBtn", {-240, 470}, {200, 64}, I18N::GetText("WeChat")).first;
-  moments = MakeButton(root, "weChatMomentBtn", {0, 470}, {200, 64}, I18N::GetText("Moments")).first;
-  save = MakeButton(root, "downloadBtn", {240, 470}, {200, 64}, I18N::GetText("Save")).first;
+  chat = MakeButton(root, "weChatMsgBtn", {-240, 470}, {200, 64}, Caption("WeChat")).first;
+  moments = MakeButton(root, "weChatMomentBtn", {0, 470}, {200, 64}, Caption("Moments")).first;
+  save = MakeButton(root, "downloadBtn", {240, 470}, {200, 64}, Caption("Save")).first;
   root->SetActive(false);
 }
 
@@ -70,7 +74,7 @@ CampAnimations* CampAnimations::Build(engine::GameObject* parent) {
   MakeImage(go, "Mask", {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f});
   // The letter and the welcome card.
   a->openCampAni1 = MakeImage(go, "openCampAni1", {0, 0}, {600, 400}, {0.9f, 0.3f, 0.25f, 1})->gameObject();
-  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, 120}, {240, 64}, I18N::GetText("Open")).first;
+  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, 120}, {240, 64}, Caption("Open")).first;
   a->openCampAni1->SetActive(false);
   a->openCampAni2 = MakeImage(go, "openCampAni2", {0, 0}, {700, 900}, {0.98f, 0.95f, 0.88f, 1})->gameObject();
   auto* card = a->openCampAni2;

@@ -29,6 +29,9 @@ using DialogKit::MakeText;
 
 namespace {
 
+// A caption: the language's text of `key`, or the key itself where it has none.
+std::string Caption(const char* key) { return panels::Tr(key, key); }
+
 constexpr int32_t kWeekOnGoing = static_cast<int32_t>(CampScheduleInfoStatus::onGoing);
 constexpr int32_t kCourseWillOpen = static_cast<int32_t>(CampWorkoutInfoStatus::willOpen);
 constexpr int32_t kCourseOver = static_cast<int32_t>(CampWorkoutInfoStatus::eventEnd);
@@ -216,17 +219,23 @@ TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<TrainingCampDetailUI>();
   ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 860});
   ui->loadPanel = MakeImage(go, "loadPanel", {0, 0}, {1600, 900}, {0, 0, 0, 0.6f})->gameObject();
-  MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, I18N::GetText("Loading"), 24);
+  MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, Caption("Loading"), 24);
   ui->loadPanel->SetActive(false);
   auto* cp = ui->contentPanel;
   // Own progress.
   ui->rankText = MakeText(cp, "rankText", {-650, -400}, {240, 50}, "", 26);
   ui->curText = MakeText(cp, "curText", {-300, -400}, {80, 50}, "", 26);
   ui->allText = MakeText(cp, "allText", {-220, -400}, {80, 50}, "", 20);
+  // The share of the camp ridden: a track and its fill (a read-out, not a control).
   auto* sliderGo = MakeRect(cp, "slider", {100, -400}, {500, 16});
+  MakeImage(sliderGo, "Background", {0, 0}, {500, 16}, {0.3f, 0.33f, 0.38f, 1});
+  auto* fill = MakeImage(sliderGo, "Fill", {0, 0}, {500, 16}, {0.27f, 0.8f, 0.47f, 1});
   ui->slider = sliderGo->AddComponent<engine::ui::Slider>();
+  ui->slider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+  ui->slider->fillRect->sizeDelta = {0, 0};  // the fill spans the bar from its start to the value
+  ui->slider->SetInteractable(false);
   ui->slider->SetRange(0, 1);
-  ui->aniPlaybutton = MakeButton(cp, "aniPlaybutton", {650, -400}, {200, 56}, I18N::GetText("Certificate")).first;
+  ui->aniPlaybutton = MakeButton(cp, "aniPlaybutton", {650, -400}, {200, 56}, Caption("Certificate")).first;
   // Weeks.
   engine::ui::ScrollRect* weekScroll = nullptr;
   ui->weekContent = MakeList(cp, "weekScroll", {-640, 60}, {300, 760}, &weekScroll);
@@ -359,7 +368,7 @@ void TrainingCampDetailUI::SetContentRightCourse(const CampEntrancePtr& camp, co
   // The extra row: the quick-play page for a ride beside the plan.
   freeCourseItem = MakeRect(courseContent, "freeCourseItem", {0, 0}, {900, 110});
   panels::Place(freeCourseItem, {0.5f, 0}, {-450, y}, {900, 110});
-  auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, I18N::GetText("Free ride"));
+  auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, Caption("Free ride"));
   (void)label;
   btn->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::QuickPlayUI, false);

@@ -10,6 +10,7 @@
 #include "events/camps/TrainingCampDetailUI.h"
 #include "events/camps/TrainingCampManager.h"
 #include "events/camps/TrainingCampRankUI.h"
+#include "foundation/UtilColor.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/PageGround.h"
@@ -90,8 +91,8 @@ void TrainingCampEntranceItem::SetContent(const CampEntrancePtr& camp, Util::Non
   nameText->SetText(Util::GetLimitNumString(nameText, camp->name, 343));
   enrollNumText->SetText(std::to_string(camp->student_num) + I18N::GetText("People participate"));
   timeText->SetText(CampDate(camp->start_at, "yyyy.MM.dd") + "～" + CampDate(camp->end_at, "yyyy.MM.dd"));
-  statusText->color = camp->status == onGoing ? jinxingzhongColor : yijieshuColor;
   statusImage->color = camp->status == onGoing ? jinxingzhongImgColor : yijieshuImgColor;
+  statusText->color = Util::ReadableOn(camp->status == onGoing ? jinxingzhongColor : yijieshuColor, statusImage->color);
   clickText->color = camp->status == willOpen ? dengdaikaiyingColor : chakanjihuaColor;
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([callback] {

@@ -347,6 +347,9 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
     MatchTeamInfoPanel::instance->Show(std::to_string(e.eid), std::to_string(e.organiser_match_id),
                                        e.enrolled_info.team_name, 0);
   });
+  // The detail and the notice show once an event is chosen or a fetch has told which is due.
+  p->detailObj->SetActive(false);
+  p->noEventObj->SetActive(false);
   p->built_ = true;
   p->backBtn->onClick.AddListener([p] { p->OnBackClick(); });
   p->joinBtn->onClick.AddListener([p] { p->OnJoinClick(); });
@@ -389,6 +392,8 @@ void MatchDetailUI::OnEnable() {
     const std::string type = em->selectedInfo->type;
     FetchData(type);
     SetInfoType(type);
+  } else {
+    ShowEmpty("No competition", false);  // nothing chosen to show: say so, not a blank detail
   }
   joinBtn->gameObject()->SetActive(true);
 }
@@ -525,6 +530,8 @@ std::vector<MatchItem*> MatchDetailUI::Rows() const {
 void MatchDetailUI::SwitchMatchItem() { inDetailPage = true; }
 
 void MatchDetailUI::SetEventInfo(const EventInfo& e) {
+  detailObj->SetActive(true);  // an event to show: its detail, not the notice
+  noEventObj->SetActive(false);
   isEnrollInWebButSelectInApp = false;
   isTeam = 0;
   teamEnrollPanelObj->SetActive(false);

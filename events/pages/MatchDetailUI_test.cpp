@@ -191,6 +191,22 @@ class EventPageTest : public testing::EngineTest {
   std::function<void()> onConfirm, onCancel;
 };
 
+// Opened with no event chosen (and no quick join), the page says there is none instead of an
+// empty detail; choosing one shows its detail again.
+TEST_F(EventPageTest, NothingChosenShowsTheNoticeNotABlankDetail) {
+  page->gameObject()->SetActive(false);
+  em->selectedInfo.reset();
+  em->isQuickJoin = false;
+  page->gameObject()->SetActive(true);
+  EXPECT_TRUE(page->noEventObj->activeSelf());
+  EXPECT_EQ(page->noEventText->text, "No competition");
+  EXPECT_FALSE(page->retryBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->detailObj->activeSelf());
+  page->SetEventInfo(em->globalEventDict.at(4));
+  EXPECT_TRUE(page->detailObj->activeSelf());
+  EXPECT_FALSE(page->noEventObj->activeSelf());
+}
+
 TEST_F(EventPageTest, RowsOfTheKindInServerOrderAndARowPressSelects) {
   page->SetInfoType("match");
   EXPECT_EQ(page->curType, 1);

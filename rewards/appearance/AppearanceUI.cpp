@@ -50,13 +50,23 @@ void DefaultMaterials(std::vector<PlayerMaterial*>& female, std::vector<PlayerMa
   male = IndexPlayer::manager->maleMaterial;
 }
 
+// The chosen look of a choice: its own face of `inner` size inside a frame of the accent, in
+// place of the plain face (the two take turns; hidden until the choice is made).
+engine::ui::Image* ChosenLook(engine::GameObject* item, engine::Vector2 outer, engine::Vector2 inner, engine::Color face) {
+  auto* frame = DialogKit::MakeImage(item, "selectImage", {0, 0}, outer, {1, 0.6f, 0.1f, 1});
+  DialogKit::MakeImage(frame->gameObject(), "face", {0, 0}, inner, face);
+  frame->gameObject()->SetActive(false);
+  return frame;
+}
+
 std::vector<MultipleChoiceItem*> ColourItems(engine::GameObject* parent) {
   std::vector<MultipleChoiceItem*> items;
   for (size_t i = 0; i < Util::skinColorsList.size(); ++i) {
     auto* go = DialogKit::MakeRect(parent, "Color" + std::to_string(i), {-250.0f + 100 * i, 0}, {80, 80});
     auto* item = go->AddComponent<MultipleChoiceItem>();
-    item->normalImage = DialogKit::MakeImage(go, "normalImage", {0, 0}, {80, 80}, Util::GetColorFromString(Util::skinColorsList[i]));
-    item->selectImage = DialogKit::MakeImage(go, "selectImage", {0, -50}, {80, 8}, {1, 0.6f, 0.1f, 1});
+    const engine::Color colour = Util::GetColorFromString(Util::skinColorsList[i]);
+    item->normalImage = DialogKit::MakeImage(go, "normalImage", {0, 0}, {80, 80}, colour);
+    item->selectImage = ChosenLook(go, {96, 96}, {80, 80}, colour);
     items.push_back(item);
   }
   return items;
@@ -165,7 +175,8 @@ AppearanceBikeUI* AppearanceBikeUI::Build(engine::GameObject* parent) {
     auto* b = DialogKit::MakeRect(bikes, "Bike" + std::to_string(i), {-220.0f + 220 * i, 0}, {200, 120});
     auto* item = b->AddComponent<PlayerMultiChoiceItem>();
     item->normalImage = DialogKit::MakeImage(b, "normalImage", {0, 0}, {200, 120}, {0.2f, 0.2f, 0.25f, 1});
-    item->selectImage = DialogKit::MakeImage(b, "selectImage", {0, -70}, {200, 8}, {1, 0.6f, 0.1f, 1});
+    item->selectImage = ChosenLook(b, {200, 120}, {188, 108}, {0.2f, 0.2f, 0.25f, 1});
+    DialogKit::MakeText(b, "name", {0, 0}, {200, 40}, "Bike " + std::to_string(i + 1));
     ui->bikeSelectItems.push_back(item);
   }
   return ui;

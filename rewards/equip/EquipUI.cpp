@@ -432,7 +432,7 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   ui->saveBtn = DialogKit::MakeButton(page, "SaveBtn", {600, 330}, {120, 60}, Label("Save")).first;
   for (int i = 0; i < 2; ++i) {
     auto* tab = DialogKit::MakeRect(page, "Tab" + std::to_string(i), {-100.0f + 200 * i, 330}, {180, 60});
-    DialogKit::MakeImage(tab, "Background", {0, 0}, {180, 60}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1});
+    ui->tabPlates.push_back(DialogKit::MakeImage(tab, "Background", {0, 0}, {180, 60}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1}));
     DialogKit::MakeText(tab, "Label", {0, 0}, {180, 60}, Label(i == 0 ? "Equipment" : "Appearance"));
     ui->toggles.push_back(tab->AddComponent<engine::ui::Toggle>());
     ui->pages.push_back(DialogKit::MakeRect(page, "Page" + std::to_string(i), {0, 0}, {1280, 600}));
@@ -568,6 +568,10 @@ void EquipUI::Update() {
 void EquipUI::ShowTab(int i) {
   pageType = static_cast<EquipPageType>(i);
   for (size_t k = 0; k < pages.size(); ++k) pages[k]->SetActive(static_cast<int>(k) == i);
+  // The tab of the page shown stands out from the other.
+  for (size_t k = 0; k < tabPlates.size(); ++k)
+    tabPlates[k]->color = static_cast<int>(k) == i ? engine::Color{74 / 255.f, 83 / 255.f, 104 / 255.f, 1}
+                                                   : engine::Color{39 / 255.f, 43 / 255.f, 54 / 255.f, 1};
 }
 
 void EquipUI::CheckUnsaved(std::function<void()> then) {

@@ -169,6 +169,7 @@ class EquipUI : public engine::Component {
   // the page shows).
   engine::ui::RawImage* showroomView = nullptr;
   std::vector<engine::ui::Toggle*> toggles;
+  std::vector<engine::ui::Image*> tabPlates;  // the tabs' plates, lit for the page shown
   std::vector<engine::GameObject*> pages;  // 0 the equipment index tab, 1 appearance
   engine::GameObject* indexView = nullptr;
   EquipBtns* btns = nullptr;

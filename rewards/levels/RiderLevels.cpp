@@ -86,6 +86,7 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   go->SetActive(false);
   auto* page = go->AddComponent<RiderLevelsUI>();
   PageGround::MakeGround(go);
+  DialogKit::MakeText(go, "myLevelTitle", {0, 480}, {300, 40}, Text("My level"), 20);  // what the number is
   page->myLevel = DialogKit::MakeText(go, "myLevel", {0, 420}, {300, 80}, "", 48);
   for (int i = 0; i < 4; ++i) {
     auto* row = DialogKit::MakeRect(go, "Level" + std::to_string(i + 1), {-600.0f + 400 * i, 100}, {360, 400});
@@ -203,6 +204,8 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   page->cyclingChallengeBtn = DialogKit::MakeButton(go, "cyclingChallengeBtn", {-200, 200}, {300, 200}, "").first;
   page->cyclingChallengeName = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "cyclingChallengeName", {0, 40}, {280, 40}, "", 20);
   page->challengeRemindImage = DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeRemindImage", {130, 80}, {20, 20}, {0.9f, 0.2f, 0.2f, 1});
+  // The bar's track under its fill: the whole length reads at any share.
+  DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeProgressTrack", {0, -40}, {260, 16}, {0.22f, 0.24f, 0.3f, 1});
   page->challengeProgressbar = DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeProgressbar", {0, -40}, {260, 16}, {1, 0.6f, 0.1f, 1});
   page->challengeProgressbar->type = ui::ImageType::Filled;
   page->challengeProgressbar->fillMethod = ui::FillMethod::Horizontal;

@@ -43,6 +43,7 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RowerRoomHallUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
+  p->defaultTitle = "Rower rooms";
   PageGround::MakeGround(g);
   p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, HomeKit::Text("Create room")).first;
@@ -64,11 +65,12 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   p->switchAnim = groupGo->AddComponent<RowerRoomHallSwitchAnim>();
-  p->switchAnim->toggleBg = DialogKit::MakeRect(groupGo, "toggleBg", {-200, 0}, {180, 50});
+  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, kHallTabHighlight)->gameObject();
+  p->switchAnim->toggleBg->SetSiblingIndex(1);  // over the track, under the tabs' captions
   p->switchAnim->targetToggles = p->tabs;
-  for (auto* tab : p->tabs)
-    p->switchAnim->targetTexts.push_back(DialogKit::MakeText(tab->gameObject(), "label", {0, 0}, {180, 40}));
-  p->switchAnim->targetTextStartColor = engine::Color{0.6f, 0.62f, 0.64f, 1};
+  p->switchAnim->targetTexts = p->tabLabels;
+  p->switchAnim->targetTextStartColor = kHallTabOff;
+  p->switchAnim->targetTextEndColor = kHallTabOn;
   p->switchAnim->InitUI();
   WireHallRefresh(p, [] {
     if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)

@@ -242,7 +242,8 @@ void RowerRoomRoomUI::UpdateUI() {
   RowerRoomManager* r = Rooms();
   if (!r) return;
   const RoomSettingInfo& s = r->roomSettingInfo;
-  roomNameText->SetText(s.Name());
+  roomNameText->SetText(s.Name().empty() ? HomeKit::Text("Rower room") : s.Name());
+  noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
   // Seats: members in server order, then empty seats up to the limit, then unavailable ones.
   std::vector<RowerRoomPlayerInfo> seated;
   for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(p);
@@ -256,8 +257,10 @@ void RowerRoomRoomUI::UpdateUI() {
   }
   for (size_t i = 0; i < seated.size(); ++i) {
     if (i >= seats_.size()) {
-      auto* go = DialogKit::MakeRect(participantItemParent, "seat" + std::to_string(i),
-                                     {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160});
+      // Each seat on a plate of its own: an empty seat still reads as a place to sit.
+      auto* go = DialogKit::MakeImage(participantItemParent, "seat" + std::to_string(i),
+                                      {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160},
+                                      {38 / 255.f, 42 / 255.f, 53 / 255.f, 1})->gameObject();
       auto* item = go->AddComponent<RowerRoomParticipantItem>();
       item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {120, 160});
       item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 50}, {120, 30});
@@ -632,8 +635,8 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
   room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
-  room->typeText = DialogKit::MakeText(v, "typeText", {-300, 500}, {200, 60});
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-560, 500}, {420, 60}, HomeKit::Text("Rower room"), 28);
+  room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
   room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
   room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, 430}, {40, 40});
@@ -646,9 +649,13 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 370}, {500, 40});
+  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, HomeKit::Text("Watching"));
   room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
   room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, 370}, {40, 40});
   room->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 200});
+  DialogKit::MakeText(room->noWatchPeople, "Text", {0, 0}, {300, 40}, HomeKit::Text("Nobody is watching"));
+  room->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 160}, {1200, 40},
+                                                HomeKit::Text("No rider is in this room yet"), 24);
   room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   room->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
   room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, HomeKit::Text("Rowing machine")).first;

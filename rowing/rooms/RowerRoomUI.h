@@ -73,6 +73,8 @@ class RowerRoomRoomUI : public engine::Component {
 
   engine::ui::Button* backBtn = nullptr;
   engine::ui::Text* roomNameText = nullptr;
+  // The line under the seats while nobody sits in the room (before the room is read, too).
+  engine::ui::Text* noParticipantText = nullptr;
   RowerRoomSettingUI* rowerRoomSettingUI = nullptr;
   RowerRoomMachineUI* rowerRoomMachineUI = nullptr;
   engine::ui::Text* typeText = nullptr;

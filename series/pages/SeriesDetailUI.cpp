@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
+#include "foundation/UtilColor.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -101,12 +102,12 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
   timeText->text = SeriesDetailUI::LegTime(l);
   if (const StatusLook* s = StatusOf(l.status)) {
     typeText->text = Tr(s->key);
-    typeText->color = HomeKit::HexColor(s->text);
     typeImage->color = HomeKit::HexColor(s->tag);
+    typeText->color = Util::ReadableOn(HomeKit::HexColor(s->text), typeImage->color);
   }
   startTypeText->text = std::string(l.isfitLine ? "卫星地图·" : "虚拟场景·") + Tr(l.type == 1 ? "Large Group" : "Challenge");
-  startTypeText->color = l.type == 1 ? HomeKit::HexColor("#1D202B") : engine::Color::White();
   startTypeImage->color = HomeKit::HexColor(l.type == 1 ? "#FFDB14" : "#FF6849");
+  startTypeText->color = Util::ReadableOn(l.type == 1 ? HomeKit::HexColor("#1D202B") : engine::Color::White(), startTypeImage->color);
   elevationButton->onClick.RemoveAllListeners();
   elevationButton->onClick.AddListener([this] { InstantiateRaceUI(); });
   clickButton->onClick.RemoveAllListeners();
@@ -185,8 +186,10 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     strip->childControlWidth = strip->childControlHeight = true;
     item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {120, 34});
     item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {120, 34}, "", 16);
+    item->typeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     item->startTypeImage = HomeKit::MakeImage(row, "StartTypeImage", {150, -10}, {220, 34});
     item->startTypeText = HomeKit::MakeText(item->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {220, 34}, "", 16);
+    item->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     item->roadImage = HomeKit::MakeImage(row, "RoadImage", {300, 40}, {34, 34}, HomeKit::HexColor("#C0FF35"));
     item->roadTypeLabelObj = HomeKit::MakeRect(row, "RoadTypeLabel", {-380, 50}, {90, 30});
     item->roadTypeText = HomeKit::MakeText(item->roadTypeLabelObj, "RoadTypeText", {0, 0}, {90, 30}, "", 14);
@@ -205,6 +208,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
   p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {320, 400}, {140, 34});
   p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
+  p->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->offlineMatchButton = Btn(right, "OfflineMatchButton", {320, 350}, {180, 40}, "");
   p->offlineText = HomeKit::MakeText(p->offlineMatchButton->gameObject(), "OfflineText", {0, 0}, {180, 40}, Tr("Offline"), 16);
   p->offlineIcon = HomeKit::MakeRect(p->offlineMatchButton->gameObject(), "OfflineIcon", {-80, 0}, {20, 20});
@@ -454,8 +458,8 @@ void SeriesDetailUI::SetContentRightDetailAsync() {
   if (d) scoreText->text = ResultLine(l, *d, ServerNowMs());
   if (const StatusLook* s = StatusOf(l.status)) {
     startTypeText->text = Tr(s->key);
-    startTypeText->color = HomeKit::HexColor(s->text);
     startTypeImage->color = HomeKit::HexColor(s->tag);
+    startTypeText->color = Util::ReadableOn(HomeKit::HexColor(s->text), startTypeImage->color);
   }
   rightRankText->text = Tr(l.type == 1 ? "match list" : "Route Rank");
   allowSpeedLimit->text = Tr(l.allow_speed_device ? "Speedometer allowed" : "The speedometer cannot run");

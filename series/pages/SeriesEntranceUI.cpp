@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "foundation/UtilColor.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
@@ -109,7 +110,8 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     auto* card = HomeKit::MakeRect(p->content, "SeriesEntranceItem" + std::to_string(i),
                                    {-720.0f + 360.0f * static_cast<float>(i), 0}, {340, 600});
     auto* item = card->AddComponent<SeriesEntranceItem>();
-    item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400}, HomeKit::HexColor("#252935"));
+    item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400});
+    item->showImage->sprite = "Cover/Placeholder";  // until the series' cover is here
     auto* btnGo = HomeKit::MakeRect(card, "ClickButton", {0, 0}, {340, 600});
     btnGo->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.01f};
     item->clickButton = btnGo->AddComponent<engine::ui::Button>();
@@ -120,8 +122,10 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     item->enrolledObj = HomeKit::MakeRect(card, "EnrolledObj", {100, 270}, {140, 40});
     auto* enrolledMark = item->enrolledObj->AddComponent<engine::ui::Image>();
     enrolledMark->raycastTarget = false;
-    enrolledMark->color = HomeKit::HexColor("#11B664");  // a green mark under the white caption
+    enrolledMark->color = HomeKit::HexColor("#11B664");  // a green mark under its caption
     item->enrolledTxt = HomeKit::MakeText(item->enrolledObj, "EnrolledTxt", {0, 0}, {140, 40}, "", 16);
+    item->enrolledTxt->color = Util::ReadableOn(engine::Color::White(), enrolledMark->color);
+    item->enrolledTxt->alignment = engine::ui::TextAnchor::MiddleCenter;
     card->SetActive(false);
     p->items_.push_back(item);
   }

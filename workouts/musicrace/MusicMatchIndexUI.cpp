@@ -6,6 +6,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
@@ -25,13 +26,6 @@ namespace {
 std::string Text(const std::string& key) {
   std::string t = I18N::GetText(key);
   return t.empty() ? key : t;
-}
-
-template <typename T>
-T* Child(engine::GameObject* parent, const char* name) {
-  auto go = engine::GameObject::Create(name, parent);
-  go->AddComponent<engine::ui::RectTransform>();
-  return go->AddComponent<T>();
 }
 
 bool OnSpinningBike() { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }
@@ -67,13 +61,13 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   go->SetActive(false);
   auto* page = go->AddComponent<MusicMatchIndexUI>();
   PageGround::MakeGround(go.get());
-  page->closeBtn = Child<engine::ui::Button>(go.get(), "closeBtn");
-  page->singleBtn = Child<engine::ui::Button>(go.get(), "singleBtn");
-  page->doubleBtn = Child<engine::ui::Button>(go.get(), "doubleBtn");
-  // Close in the top corner, the two race kinds side by side.
-  engine::ui::RectTransform::Of(page->closeBtn->gameObject())->SetAnchoredPosition({-860, 480});
-  engine::ui::RectTransform::Of(page->singleBtn->gameObject())->SetAnchoredPosition({-200, 0});
-  engine::ui::RectTransform::Of(page->doubleBtn->gameObject())->SetAnchoredPosition({200, 0});
+  // Close in the top corner, the page's title, the two race kinds side by side and the hours
+  // the races open.
+  page->closeBtn = DialogKit::MakeButton(go.get(), "closeBtn", {-860, 480}, {100, 60}, "<").first;
+  DialogKit::MakeText(go.get(), "titleText", {0, 480}, {800, 60}, Text("Music race"), 32);
+  page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 200}, Text("One-to-one race")).first;
+  page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 200}, Text("Team race")).first;
+  page->openTimeText = DialogKit::MakeText(go.get(), "openTimeText", {0, -200}, {1000, 40});
   page->closeBtn->onClick.AddListener([] {
     if (hooks.backHome) hooks.backHome();
   });
@@ -106,6 +100,9 @@ void MusicMatchIndexUI::OnEnable() {
   auto* m = MusicMatchManager::Instance();
   if (!m) return;
   m->InitData();
+  if (openTimeText)
+    openTimeText->SetText(m->allowedTimeList.size() < 2 ? ""
+                                                        : Text("The daily opening time of pedal PK competition is") + " " + FormatTime());
   if (!m->isMatchFailExitGame) return;
   nlohmann::json body = {{"id", Telemetry::GetShareBehaviorId()},
                          {"type", Util::GetGameType(OnSpinningBike(), GameController::manager

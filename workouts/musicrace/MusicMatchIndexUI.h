@@ -15,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 
 namespace quorin {
 
@@ -35,6 +36,7 @@ class MusicMatchIndexUI : public engine::Component {
   engine::ui::Button* closeBtn = nullptr;
   engine::ui::Button* singleBtn = nullptr;
   engine::ui::Button* doubleBtn = nullptr;
+  engine::ui::Text* openTimeText = nullptr;  // the daily hours the races open
 
   static MusicMatchIndexUI* Create(engine::GameObject* parent);
 
