@@ -22,6 +22,7 @@
 #include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
 #include "records/upload/RideResultText.h"
+#include "rewards/sponsor/AdSpceTip.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/MapIcons.h"
@@ -72,6 +73,7 @@ class RaceDayLink : public engine::Component {
     });
     closeToken_ = gc->tinyMsgHub.Subscribe<ClosePodiumView>([this](const ClosePodiumView&) {
       if (podium) podium->SetActive(false);
+      ShowSponsorBanner(true);
       if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(true);
     });
   }
@@ -121,10 +123,17 @@ class RaceDayLink : public engine::Component {
     figure->maleMaterial = {&skinColours[1]};
   }
 
+  // The race's sponsor banner (the display's), shown again when the podium closes.
+  void ShowSponsorBanner(bool visible) {
+    if (!ride || !ride->display) return;
+    if (auto* tip = ride->display->gameObject()->GetComponentInChildren<AdSpceTip>(true)) tip->ShowTopImage(visible);
+  }
+
   // The podium scene in front of the race; the own card 9.3 s later.
   void ShowPodium(std::function<void()> shown) {
     if (!podium) return;
     podium->SetActive(true);
+    ShowSponsorBanner(false);  // the podium and its rank list are not covered by the banner
     if (camera) camera->podiumShowed = true;
     if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(false);
     StartCoroutine([](RaceDayLink* link) -> engine::Task<void> {

@@ -45,6 +45,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideScene.h"
 #include "ride/hud/CountDownAnim.h"
+#include "engine/ui/RectTransform.h"
 #include "ride/hud/GameLoadingUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "app/AppPanels.h"
@@ -356,6 +357,11 @@ void BuildRideSceneContent(int buildIndex) {
   InstallNumberCards(*comp->driver);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
+  // The big digits stand in the middle of the screen above the rider's name tag.
+  auto* countRect = engine::ui::RectTransform::Of(count.get());
+  countRect->anchorMin = countRect->anchorMax = countRect->pivot = {0.5f, 0.5f};
+  countRect->sizeDelta = {280, 200};
+  countRect->SetAnchoredPosition({0, 70});
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.
   engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();

@@ -182,7 +182,7 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
     FaultRun failed(dir.Path(), kFreeRide, faults, Family::Storage);
     ASSERT_EQ(failed.rc, 1) << failed.out;
     // The rider was asked, and took YES: the ride was left with its record queued.
-    EXPECT_NE(failed.out.find("upload: \"Upload Failed  The record will be saved locally"), std::string::npos)
+    EXPECT_NE(failed.out.find("upload: \"Upload failed. The record will be saved locally"), std::string::npos)
         << failed.out;
     EXPECT_NE(failed.out.find("\", leaving the ride"), std::string::npos) << failed.out;
     EXPECT_NE(failed.out.find("ride failed at upload"), std::string::npos) << failed.out;
@@ -208,7 +208,7 @@ TEST_F(FaultRecoveryTest, RetryInTheFailedUploadsDialogUploadsOnceTheStorageIsBa
   FaultRun run(dir.Path(), kFreeRide, "storage=503:" + std::to_string(kOneAttemptOfStorageFaults), Family::Storage, "",
                {"--retry-upload"});
   ASSERT_EQ(run.rc, 0) << run.out;
-  size_t asked = run.out.find("upload: \"Upload Failed  The record will be saved locally");
+  size_t asked = run.out.find("upload: \"Upload failed. The record will be saved locally");
   ASSERT_NE(asked, std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("upload: \"", asked + 1), std::string::npos) << "asked twice\n" << run.out;
   EXPECT_NE(run.out.find("\", retrying"), std::string::npos) << run.out;

@@ -222,9 +222,10 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   EXPECT_GT(count(data, 586, 506, 826, 558, white), 150);
   EXPECT_GT(count(data, 586, 560, 826, 586, [](engine::Color32 c) { return std::abs(c.r - 152) < 30 && c.b > c.r; }),
             40);
-  // The leave button under the card in the page's orange, its label in white.
-  EXPECT_TRUE(near(data.GetPixel(980, 892), 255, 104, 73));
-  EXPECT_GT(count(data, 970, 884, 1210, 936, white), 80);
+  // The leave button under the card in the page's orange, its label in white, in the row that
+  // stands on the upload bar (12 above its top, 83 above the screen's bottom).
+  EXPECT_TRUE(near(data.GetPixel(980, 941), 255, 104, 73));
+  EXPECT_GT(count(data, 970, 933, 1210, 985, white), 80);
   // The first of the page dots is lit.
   EXPECT_TRUE(near(data.GetPixel(937, 840), 255, 104, 73));
   engine::Color32 second = data.GetPixel(982, 840);

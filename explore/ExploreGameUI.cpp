@@ -93,6 +93,19 @@ void ExploreGameUI::Build() {
   usedTimeingText = Captioned(challengeingObj, "usedTimeingText", "Time", 20);
   remainDistanceText = Captioned(challengeingObj, "remainDistanceText", "To the stage's end", -20);
   startSlider = Group(challengeingObj, "startSlider", {0, -60}, {300, 16})->AddComponent<engine::ui::Slider>();
+  {
+    // The stage's progress as a bar: a dark track and a light fill up to the share ridden.
+    engine::GameObject* bar = startSlider->gameObject();
+    engine::ui::Image* track = HistoryKit::Picture(bar, "Background", {0, 0}, {300, 10});
+    track->color = {0.16f, 0.17f, 0.2f, 1};
+    track->raycastTarget = false;
+    engine::ui::Image* fill = HistoryKit::Picture(bar, "Fill", {0, 0}, {300, 10});
+    fill->color = {0.75f, 1, 0.21f, 1};
+    fill->raycastTarget = false;
+    startSlider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+    startSlider->fillRect->sizeDelta = {0, -6};
+    startSlider->SetInteractable(false);
+  }
   challengeSuccessObj = Group(go, "challengeSuccessObj", {-700, 200}, {400, 240});
   challengeSuccessPanelObj = Group(challengeSuccessObj, "challengeSuccessPanelObj", {0, 0}, {kPanelWidth, 240});
   Plate(challengeSuccessPanelObj, {kPanelWidth, 240});

@@ -17,9 +17,11 @@
 #include "net/http/RequestUrl.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/GameResultUI.h"
+#include "engine/ui/ToggleGroup.h"
 #include "results/finish/ResultLineChart.h"
 #include "results/finish/ResultUIAnim.h"
 #include "results/history/HistoryKit.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "services/OutsideApps.h"
@@ -121,9 +123,106 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   });
   analysisUI = Group(data, "analysisUI", {0, -420}, {1000, 120});
   analysisUI->SetActive(false);
+  Layout();
   if (hooks.watchFollowList) unwatchFollowList_ = hooks.watchFollowList([handle = go->Handle(), this] {
     if (!handle.expired()) OnFollowListChanged();
   });
+}
+
+void ExploreResultUI::Layout() {
+  using engine::ui::TextAnchor;
+  const engine::Color muted{0.6f, 0.62f, 0.64f, 1}, block{0.16f, 0.17f, 0.2f, 1};
+  auto place = [](engine::GameObject* go, engine::Vector2 pos, engine::Vector2 size) {
+    auto* rt = engine::ui::RectTransform::Of(go);
+    rt->SetAnchoredPosition(pos);
+    rt->sizeDelta = size;
+  };
+  auto caption = [&](engine::GameObject* parent, const std::string& name, const std::string& text,
+                     engine::Vector2 pos, engine::Vector2 size) {
+    engine::ui::Text* t = Label(parent, name, pos, size);
+    t->text = text;
+    t->fontSize = 16;
+    t->color = muted;
+    t->alignment = TextAnchor::MiddleLeft;
+    return t;
+  };
+  auto figure = [&](engine::ui::Text* t, int size) {
+    t->fontSize = size;
+    t->fontStyle = engine::ui::FontStyle::Bold;
+    t->color = engine::Color::White();
+    t->alignment = TextAnchor::MiddleLeft;
+  };
+  // The card: the result page's ground behind the explore pages, the map's name as its title
+  // and the data button beside it.
+  engine::GameObject* go = gameObject();
+  engine::ui::Image* ground = Picture(go, "cardGround", {0, 0}, {812, 600});
+  ground->color = {0.118f, 0.129f, 0.149f, 1};
+  ground->raycastTarget = false;
+  ground->gameObject()->SetSiblingIndex(0);
+  place(gameNameText->gameObject(), {-50, 252}, {480, 44});
+  figure(gameNameText, 28);
+  place(trainDataButton->gameObject(), {294, 252}, {160, 44});
+  place(backButton->gameObject(), {-346, 252}, {100, 44});
+  // The totals, each over its caption, in one row.
+  place(engine::ui::RectTransform::Of(totalTimeText->gameObject())->gameObject()->parent(), {0, 170}, {748, 56});
+  // (The row lays its figures out itself; each caption hangs under its figure.)
+  const std::pair<engine::ui::Text*, std::string> totals[] = {
+      {totalTimeText, panels::Tr("TIME", "TIME")},
+      {distanceText, panels::Tr("DISTANCE", "DISTANCE") + " (km)"},
+      {climbText, panels::Tr("CLIMB", "CLIMB") + " (m)"}};
+  for (const auto& [t, text] : totals) {
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta = {249, 56};
+    figure(t, 36);
+    caption(t->gameObject(), t->gameObject()->name() + "Caption", text, {0, -40}, {249, 24});
+  }
+  // The stages met and the explored share of the map, each over its caption.
+  place(legNumText->gameObject(), {-250, 66}, {249, 44});
+  figure(legNumText, 30);
+  caption(dataUI, "legNumCaption", panels::Tr("STAGES", "STAGES"), {-250, 30}, {249, 24});
+  for (engine::ui::Slider* bar : {adventureSlider, animSlider}) {
+    engine::GameObject* b = bar->gameObject();
+    place(b, {80, 66}, {360, 12});
+    if (!bar->fillRect) {
+      Picture(b, "Background", {0, 0}, {360, 12})->color = block;
+      engine::ui::Image* fill = Picture(b, "Fill", {0, 0}, {360, 12});
+      fill->color = {0.75f, 1, 0.21f, 1};
+      bar->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+      bar->fillRect->sizeDelta = {0, 0};
+    }
+    bar->SetInteractable(false);
+    bar->SetRange(0, 1);
+  }
+  place(adventureText->gameObject(), {330, 66}, {140, 44});
+  figure(adventureText, 30);
+  caption(dataUI, "adventureCaption", panels::Tr("EXPLORED", "EXPLORED"), {80, 30}, {360, 24});
+  // The two tabs over their lists: the stage details and the stages.
+  const std::pair<engine::ui::Toggle*, const char*> tabs[] = {{detailToggle, "DETAILS"}, {legToggle, "STAGES"}};
+  auto* tabGroup = dataUI->AddComponent<engine::ui::ToggleGroup>();
+  tabGroup->allowSwitchOff = false;
+  float x = -290;
+  for (const auto& [tab, label] : tabs) {
+    engine::GameObject* t = tab->gameObject();
+    place(t, {x, -14}, {160, 40});
+    engine::ui::Image* face = t->GetComponent<engine::ui::Image>();
+    if (!face) face = t->AddComponent<engine::ui::Image>();
+    face->color = block;
+    tab->targetGraphic = face;
+    engine::ui::Text* name = Label(t, "Text", {0, 0}, {160, 40});
+    name->text = panels::Tr(label, label);
+    name->fontSize = 16;
+    name->alignment = TextAnchor::MiddleCenter;
+    engine::ui::Image* bar = Picture(t, "Selected", {0, -18}, {160, 4});
+    bar->color = {1, 0.41f, 0.29f, 1};
+    bar->raycastTarget = false;
+    tab->graphic = bar;
+    // The details show first (their list is the one shown).
+    tab->SetIsOnWithoutNotify(tab == detailToggle);
+    tab->SetGroup(tabGroup);
+    bar->SetEnabled(tab->isOn());
+    x += 170;
+  }
+  for (engine::GameObject* list : {detailScrollObj, legScrollObj}) place(list, {0, -170}, {748, 250});
+  place(content, {0, 0}, {748, 250});
 }
 
 void ExploreResultUI::Begin() {
@@ -153,6 +252,7 @@ void ExploreResultUI::OnDestroy() {
 void ExploreResultUI::InitUI() {
   ShowExploreData(true);
   traingDataCanvas->alpha = 0;
+  traingDataCanvas->blocksRaycasts = false;  // hidden, it takes no taps meant for the card
   backButton->gameObject()->SetActive(false);
   auto* d = ExploreFreeRideMgr::Instance()->Detail();
   gameNameText->SetText(d ? d->map.name : "");
@@ -473,6 +573,7 @@ void ExploreResultUI::TrainData() {
   backButton->gameObject()->SetActive(true);
   ShowExploreData(false);
   traingDataCanvas->alpha = 1;
+  traingDataCanvas->blocksRaycasts = true;
   if (page) {
     if (page->shareWith3RdTop) page->shareWith3RdTop->gameObject()->SetActive(false);
     if (page->shareBtn) page->shareBtn->gameObject()->SetActive(true);
@@ -491,6 +592,7 @@ void ExploreResultUI::Back() {
   backButton->gameObject()->SetActive(false);
   ShowExploreData(true);
   traingDataCanvas->alpha = 0;
+  traingDataCanvas->blocksRaycasts = false;  // hidden, it takes no taps meant for the card
   if (page) {
     if (page->shareWith3RdTop) page->shareWith3RdTop->gameObject()->SetActive(true);
     if (page->shareBtn) page->shareBtn->gameObject()->SetActive(false);

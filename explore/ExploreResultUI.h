@@ -97,6 +97,8 @@ class ExploreResultUI : public engine::Component {
   std::string riderIds;  // the ids of the riders met, as asked for
 
   void Build(GameResultUI* finishPage);
+  // Lays the page out on its card (called by Build).
+  void Layout();
   // Totals, charts and the riding-data request.
   void Begin();
   void OnDestroy() override;

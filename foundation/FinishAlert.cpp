@@ -10,8 +10,10 @@ namespace quorin {
 
 FinishAlert* FinishAlert::Create(engine::GameObject* parent, const std::string& name) {
   using namespace DialogKit;
-  auto* panel = MakeRect(parent, name, {0, 0}, {800, 300});
+  // Above the middle of the screen, clear of the rider and the name tag, on a dark band.
+  auto* panel = MakeRect(parent, name, {0, 250}, {800, 300});
   panel->SetActive(false);
+  MakeImage(panel, "band", {0, 0}, {800, 140}, engine::Color{0.06f, 0.07f, 0.1f, 0.8f})->raycastTarget = false;
   // The word set wide, 12 units between its letters, and kept centred.
   MakeText(panel, "finishText", {0, 0}, {800, 120}, "FINISH", 90)->gameObject()->AddComponent<TextSpacing>()->_textSpacing =
       12;

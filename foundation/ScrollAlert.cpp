@@ -1,6 +1,7 @@
 #include "foundation/ScrollAlert.h"
 
 #include "engine/Log.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -12,6 +13,10 @@ ScrollAlert* ScrollAlert::Create(engine::GameObject* parent, const std::string& 
   auto* panel = MakeRect(parent, name, {0, 250}, {700, 50});
   panel->SetActive(false);
   auto* a = panel->AddComponent<ScrollAlert>();
+  // A dark strip under the running text keeps it readable over the sky and the scene.
+  auto* ground = panel->AddComponent<engine::ui::Image>();
+  ground->color = {0.06f, 0.07f, 0.1f, 0.85f};
+  ground->raycastTarget = false;
   panel->AddComponent<engine::ui::RectMask2D>();
   a->desText = MakeText(panel, "desText", {0, 0}, {680, 50}, "", 20);
   a->desText->wrap = false;

@@ -187,7 +187,7 @@ TEST_F(ToastsTest, TheFinishWordIsDrawnLetterSpacedAboutItsMiddle) {
     renderer.DrawFrame();
     engine::Image frame = renderer.FrameImage();
     int lo = 1280, hi = -1;
-    for (int y = 300; y < 420; ++y)
+    for (int y = 0; y < 360; ++y)  // the upper half, where the word stands
       for (int x = 0; x < 1280; ++x) {
         engine::Color32 c = frame.GetPixel(x, y);
         if (c.r + c.g + c.b > 300) lo = std::min(lo, x), hi = std::max(hi, x);

@@ -429,6 +429,7 @@ ObElevationOthersIcon* OBElevation::CreateOtherIcon(int32_t groupId) {
     rt->anchorMin = rt->anchorMax = {0, 0};
     icon = go->AddComponent<ObElevationOthersIcon>();
     icon->text = MakeText(go, "text", {0, 0}, {16, 16}, "", 10);
+    icon->text->color = {0.06f, 0.07f, 0.1f, 1};  // dark on the light marker
     auto* crown = DialogKit::MakeImage(go, "Crown", {0, 12}, {12, 8});
     crown->sprite = "Icon/Crown";
     icon->Crown = crown->gameObject();

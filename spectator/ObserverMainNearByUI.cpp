@@ -208,6 +208,8 @@ void ObserverMainNearByItem::OnInfoCardBtnClicked() {
 ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "ObserverMainNearByUI", {0, 0}, {380, 700});
   auto* p = go->AddComponent<ObserverMainNearByUI>();
+  // The race's name and its distances stand on a ground of their own over the sky.
+  DialogKit::MakeImage(go, "headerGround", {0, 300}, {380, 100}, {0.06f, 0.07f, 0.1f, 0.92f})->raycastTarget = false;
   p->matchNameTxt = MakeText(go, "matchNameTxt", {0, 330}, {360, 30});
   p->indexImg = DialogKit::MakeImage(go, "indexImg", {150, 330}, {60, 24});
   for (int i = 0; i < kStageBadgeChars; ++i)

@@ -105,19 +105,32 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->rightObjs = {MakeRect(root, "rightObj0", {760, -400}, {380, 160}), MakeRect(root, "rightObj1", {760, 380}, {380, 100})};
   // Bottom-left area: the watched rider's values.
   ui->bottomLeftObj = MakeRect(root, "bottomLeft", {-700, -400}, {460, 220});
+  DialogKit::MakeImage(ui->bottomLeftObj, "ground", {0, 0}, {460, 220}, {0.06f, 0.07f, 0.1f, 0.8f})->raycastTarget =
+      false;
   ui->speedImg = DialogKit::MakeImage(ui->bottomLeftObj, "speedImg", {-150, 0}, {160, 160});
   ui->speedImg->type = engine::ui::ImageType::Filled;
   ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-150, 0}, {120, 50}, "0", 40);
-  ui->slopeTxt = MakeText(ui->bottomLeftObj, "slopeTxt", {60, 80}, {160, 30}, "0%");
-  ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {60, 40}, {160, 30}, "0rpm");
-  ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {60, 0}, {160, 30}, "0bpm");
-  ui->powerTxt = MakeText(ui->bottomLeftObj, "powerTxt", {60, -40}, {160, 30}, "0W");
+  ui->slopeTxt = MakeText(ui->bottomLeftObj, "slopeTxt", {150, 80}, {160, 30}, "0%");
+  ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {150, 40}, {160, 30}, "0rpm");
+  ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {150, 0}, {160, 30}, "0bpm");
+  ui->powerTxt = MakeText(ui->bottomLeftObj, "powerTxt", {150, -40}, {160, 30}, "0W");
   for (auto* t : {ui->candanceTxt, ui->heartRateTxt, ui->powerTxt}) t->supportRichText = true;
+  for (auto* t : {ui->slopeTxt, ui->candanceTxt, ui->heartRateTxt, ui->powerTxt})
+    t->alignment = engine::ui::TextAnchor::MiddleLeft;
+  // Each figure beside its caption; the speed over its unit.
+  const std::pair<const char*, float> captions[] = {{"Slope", 80}, {"Cadence", 40}, {"Heart rate", 0}, {"Power", -40}};
+  for (const auto& [caption, y] : captions) {
+    engine::ui::Text* t = MakeText(ui->bottomLeftObj, std::string(caption) + "Caption", {0, y}, {120, 30}, caption, 16);
+    t->alignment = engine::ui::TextAnchor::MiddleRight;
+    t->color = {0.72f, 0.75f, 0.8f, 1};
+  }
+  MakeText(ui->bottomLeftObj, "speedUnit", {-150, -95}, {120, 24}, "km/h", 16)->color = {0.72f, 0.75f, 0.8f, 1};
   // The buttons of the view.
   ui->menuBtn = Btn(root, "menuBtn", {900, 500}, {60, 60}, "menu");
   ui->changeCameraBtn = Btn(root, "changeCameraBtn", {830, 500}, {60, 60}, "cam");
   ui->cameraText = MakeText(ui->changeCameraBtn->gameObject(), "cameraText", {0, -40}, {60, 20}, "1", 14);
-  ui->hideUIBtn = Btn(root, "hideUIBtn", {760, 500}, {60, 60}, "hide");
+  // The button's face is the eye (open or shut) that says what it does; no word over it.
+  ui->hideUIBtn = Btn(root, "hideUIBtn", {760, 500}, {60, 60}, "");
   ui->uiVisableImg = ui->hideUIBtn->gameObject()->GetComponent<engine::ui::Image>();
   ui->matchDetailBtn = Btn(root, "matchDetailBtn", {690, 500}, {60, 60}, "race");
   ui->windBreakBtn = Btn(root, "windBreakBtn", {620, 500}, {60, 60}, "wind");

@@ -270,7 +270,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   // The panel shows one page of 812 at a time; the other waits beside it, clipped, until the
   // pager slides it in.
   ui->bg = MakeRect(go, "bg", {0, 0}, {kPageWidth, 600});
-  ui->bg->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.85f};
+  ui->bg->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.96f};  // a card, not a veil over the race
   ui->bg->AddComponent<engine::ui::RectMask2D>();
   // Page 0: the race and its profile.
   auto* elevationPage = MakeRect(ui->bg, "elevationPage", {0, 0}, {kPageWidth, 600});

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/render/LayoutCheck.h"
@@ -17,6 +18,10 @@ namespace quorin::app::gallery {
 // True for the pages of their own a person sees: those the page manager opens, and the login
 // scene's dialogs, drawn over the login page.
 bool IsPage(const engine::GameObject* go);
+
+// True for the pictures of a ride screen, its results and race day (the checks across the
+// display's panels fail them).
+bool RideScreen(const std::string& picture);
 
 // Findings that are so by design, whatever picture they are in.
 const std::vector<engine::render::LayoutException>& DesignedExceptions();

@@ -501,8 +501,8 @@ bool RaceDay(Gallery& g) {
       R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
   RideScriptOptions opt;
   std::set<std::string> taken;
-  auto once = [&](const std::string& name, const std::string& title) {
-    if (taken.insert(name).second) g.Take(name, title, 0);
+  auto once = [&](const std::string& name, const std::string& title, double settle = 0) {
+    if (taken.insert(name).second) g.Take(name, title, settle);
   };
   opt.eachSecond = [&](int second) {
     for (int at : {5, 30, 60, 120, 170})
@@ -514,7 +514,7 @@ bool RaceDay(Gallery& g) {
     }
     if (SelfMatchResultView* own = SelfMatchResultView::instance) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
-      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card");
+      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card", 1.5);  // its rows slide in
     }
     if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
                                                           ranks->rankParentTrans->ChildCount() > 1)

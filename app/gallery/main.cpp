@@ -247,8 +247,16 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   if (!shot.Empty())
     for (auto& f : engine::render::LayoutCheck::Seen(shot)) findings.push_back(std::move(f));
   // Listed as notes, not failing: controls of two panels that overlap, and the findings of a
-  // picture listed as a known failure while its page is mended.
+  // picture listed as a known failure while its page is mended. A ride screen (its panels all
+  // over the one display) fails on what lies across its panels: texts over texts, controls of
+  // two panels over each other and controls outside their panel.
   std::vector<engine::render::LayoutFinding> notes = engine::render::LayoutCheck::ControlsAcrossPanels();
+  if (RideScreen(name)) {
+    for (auto& f : notes) findings.push_back(std::move(f));
+    notes.clear();
+    if (!shot.Empty())
+      for (auto& f : engine::render::LayoutCheck::AcrossPanels(shot)) findings.push_back(std::move(f));
+  }
   std::set<engine::render::LayoutFinding::Kind> known;
   std::erase_if(findings, [&](engine::render::LayoutFinding& f) {
     if (!FindKnownFailure(name, f.kind)) return false;

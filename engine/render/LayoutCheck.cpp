@@ -352,6 +352,7 @@ std::string LayoutFinding::Describe() const {
                   : kind == Kind::ShowsThrough   ? "shows through"
                   : kind == Kind::InvisibleControl ? "invisible control"
                   : kind == Kind::UnfilledText   ? "unfilled"
+                  : kind == Kind::OutsidePanel   ? "outside its panel"
                                                  : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
@@ -412,6 +413,16 @@ std::vector<LayoutFinding> LayoutCheck::Seen(const Image& frame) {
   return WithoutExceptions(std::move(all));
 }
 
+namespace {
+void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out);
+}  // namespace
+
+std::vector<LayoutFinding> LayoutCheck::AcrossPanels(const Image& frame) {
+  std::vector<LayoutFinding> all;
+  CheckAcrossPanels(frame, &all);
+  return WithoutExceptions(std::move(all));
+}
+
 std::vector<LayoutFinding> LayoutCheck::ControlsAcrossPanels() {
   std::vector<LayoutFinding> all;
   for (const ui::Canvas* canvas : DrawnCanvases()) CheckControlsAcrossPanels(canvas->gameObject(), &all);
@@ -438,26 +449,35 @@ void CheckControlsAcrossPanels(const GameObject* root, std::vector<LayoutFinding
   };
   std::vector<Control> controls;
   const Rect screen = ui::Canvas::ScreenRect();
-  std::function<void(const GameObject*, const std::string&, bool)> visit = [&](const GameObject* go, const std::string& path,
-                                                                               bool layered) {
+  std::function<void(const GameObject*, const std::string&, bool, std::optional<Rect>)> visit =
+      [&](const GameObject* go, const std::string& path, bool layered, std::optional<Rect> clip) {
     if (!go->activeInHierarchy() || Hidden(go)) return;
     const ui::RectTransform* rt = ui::RectTransform::Find(go);
     if (rt && rt->overlay) return;
-    const Rect r = ui::RectTransform::WorldRectOf(go);
-    if (go != root && Contains(r, screen) && IsPicture(go)) layered = true;  // a layer drawn over what lies under it
+    Rect r = ui::RectTransform::WorldRectOf(go);
+    // A layer drawn over what lies under it: a picture over the whole screen, on the object or
+    // as its first child (a page's ground).
+    const GameObject* first = go->children().empty() ? nullptr : go->children().front().get();
+    if (go != root && ((Contains(r, screen) && IsPicture(go)) ||
+                       (first && first->activeSelf() && IsPicture(first) &&
+                        Contains(ui::RectTransform::WorldRectOf(first), screen))))
+      layered = true;
+    const Rect full = r;
+    if (clip) r = Intersect(r, *clip);  // what a mask above lets through
+    if (Clips(go)) clip = clip ? Intersect(*clip, ui::RectTransform::WorldRectOf(go)) : ui::RectTransform::WorldRectOf(go);
     // A control over its whole parent is a backdrop (a card's or a dialog's tap area): what lies
     // over it is so by design.
-    const bool backdrop = go->parent() && Contains(r, ui::RectTransform::WorldRectOf(go->parent()));
+    const bool backdrop = go->parent() && Contains(full, ui::RectTransform::WorldRectOf(go->parent()));
     if (!layered && !backdrop && Enabled<ui::Selectable>(go) && r.width > kSlack && r.height > kSlack) {
       controls.push_back({go, path, r});
       return;  // what a control holds belongs to it
     }
     for (auto& ch : go->children()) {
       if (auto* c = Enabled<ui::Canvas>(ch.get()); c && c->SortingCanvas() == c) continue;
-      visit(ch.get(), path + "/" + ch->name(), layered);
+      visit(ch.get(), path + "/" + ch->name(), layered, clip);
     }
   };
-  visit(root, root->name(), false);
+  visit(root, root->name(), false, std::nullopt);
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j) {
       const Control &a = controls[i], &b = controls[j];
@@ -502,7 +522,7 @@ std::vector<LayoutFinding> RunOver(const Image* frame) {
 namespace {
 // What the renderer draws, in its order, as the seen checks need it.
 struct DrawnItem {
-  enum Role { Content, Cover, Dimmer };
+  enum Role { Content, Cover, Dimmer, Veil };  // Veil: a half see-through ground of a panel
   const GameObject* go;
   std::string path;
   Rect rect;       // on the screen, cut by the masks above
@@ -536,6 +556,8 @@ void CollectDrawn(const GameObject* go, const std::string& path, std::optional<R
     items->push_back({go, path, r, DrawnItem::Cover, page});
   else if (visible && img && img->color.a * alpha >= 0.5f && Contains(r, screen) && Contains(screen, r))
     items->push_back({go, path, r, DrawnItem::Dimmer, page});
+  else if (visible && img && img->color.a * alpha >= 0.5f)
+    items->push_back({go, path, r, DrawnItem::Veil, page});
   if (visible && ((ShowsText(go) && alpha > 0.05f) || (control && control->IsInteractable()))) {
     items->push_back({go, path, r, DrawnItem::Content, page});
     items->back().control = control && control->IsInteractable();
@@ -622,7 +644,7 @@ void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out) {
     const DrawnItem& it = items[i];
     for (size_t j = i + 1; j < items.size(); ++j) {
       const DrawnItem& c = items[j];
-      if (c.role == DrawnItem::Content) continue;
+      if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil) continue;
       if (j < it.subtreeEnd && c.go != it.go) continue;  // its own pictures
       if (c.go == it.go) continue;
       if (c.role == DrawnItem::Dimmer ? dimmedCounts : Contains(c.rect, it.rect)) return true;
@@ -686,6 +708,125 @@ void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out) {
       f.path = it.path;
       f.detail = detail;
       out->push_back(std::move(f));
+    }
+  }
+}
+
+// The rectangle the letters of a text take in its own rectangle: its widest line's width and
+// its lines' height, placed as its alignment puts them.
+Rect Ink(const ui::Text& t, const Rect& box) {
+  const float w = std::min(box.width, t.PreferredWidth()), h = std::min(box.height, t.PreferredHeight());
+  const int a = static_cast<int>(t.alignment);
+  const float x = a % 3 == 0 ? box.x : a % 3 == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
+  // Rectangles measure y upwards: an upper alignment hugs the top edge.
+  const float y = a / 3 == 0 ? box.y + box.height - h : a / 3 == 1 ? box.y + (box.height - h) / 2 : box.y;
+  return {x, y, w, h};
+}
+
+bool Overlay(const GameObject* go) {
+  for (const GameObject* g = go; g; g = g->parent())
+    if (const ui::RectTransform* rt = ui::RectTransform::Find(g); rt && rt->overlay) return true;
+  return false;
+}
+
+void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out) {
+  (void)frame;
+  const Rect screen = ui::Canvas::ScreenRect();
+  if (screen.width <= 0 || screen.height <= 0) return;
+  std::vector<DrawnItem> items;
+  std::vector<DrawnPage> pages;
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
+    const GameObject* go = canvas->gameObject();
+    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
+  }
+  // Out of sight: a picture drawn later (not one of its own) hides the whole of it, or a dimmer.
+  auto covered = [&](size_t i) {
+    const DrawnItem& it = items[i];
+    for (size_t j = i + 1; j < items.size(); ++j) {
+      const DrawnItem& c = items[j];
+      if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go) continue;
+      if (j < it.subtreeEnd) continue;
+      if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
+    }
+    return false;
+  };
+  auto inside = [](const GameObject* go, const GameObject* root) {
+    for (const GameObject* g = go; g; g = g->parent())
+      if (g == root) return true;
+    return false;
+  };
+  // (1) Texts over texts: the letters of two shown texts of different parents cross.
+  struct Shown {
+    size_t item;
+    Rect ink;
+  };
+  std::vector<Shown> texts;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& it = items[i];
+    const ui::Text* t = Enabled<ui::Text>(it.go);
+    if (it.role != DrawnItem::Content || !t || !ShowsText(it.go) || Overlay(it.go) || covered(i)) continue;
+    texts.push_back({i, Intersect(Ink(*t, ui::RectTransform::WorldRectOf(it.go)), it.rect)});
+  }
+  for (size_t a = 0; a < texts.size(); ++a)
+    for (size_t b = a + 1; b < texts.size(); ++b) {
+      const DrawnItem &x = items[texts[a].item], &y = items[texts[b].item];
+      if (x.go->parent() == y.go->parent()) continue;  // siblings: the sibling check's
+      if (inside(x.go, y.go) || inside(y.go, x.go)) continue;
+      const Rect o = Intersect(texts[a].ink, texts[b].ink);
+      if (o.width <= kSlack || o.height <= kSlack) continue;
+      LayoutFinding f;
+      f.kind = LayoutFinding::Kind::Overlap;
+      f.path = x.path;
+      f.other = y.path;
+      f.detail = "its letters and those of a text of another panel are drawn over each other by " + Num(o.width) +
+                 " x " + Num(o.height);
+      out->push_back(std::move(f));
+    }
+  // (2) See-through panels: a panel's ground drawn half see-through (not a dimmer over the
+  // whole screen) over shown texts of other panels that lie under it.
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& veil = items[i];
+    if (veil.role != DrawnItem::Veil || Overlay(veil.go) || veil.rect.width < 100 || veil.rect.height < 50) continue;
+    int seen = 0;
+    std::string example;
+    for (size_t j = 0; j < i; ++j) {
+      const DrawnItem& under = items[j];
+      if (under.role != DrawnItem::Content || !ShowsText(under.go) || inside(under.go, veil.go)) continue;
+      if (!Contains(veil.rect, under.rect) || covered(j)) continue;
+      if (seen++ == 0) example = under.path;
+    }
+    if (seen == 0) continue;
+    const ui::Image* img = Enabled<ui::Image>(veil.go);
+    const float a = img->color.a * ui::CanvasGroup::EffectiveAlpha(veil.go);
+    LayoutFinding f;
+    f.kind = LayoutFinding::Kind::ShowsThrough;
+    f.path = veil.path;
+    f.other = example;
+    f.detail = std::to_string(seen) + " texts of other panels show through its ground (" +
+               std::to_string(static_cast<int>(a * 100 + 0.5f)) + "% opaque)";
+    out->push_back(std::move(f));
+  }
+  // (3) Controls outside their panel: a control that stands past the ground its panel draws
+  // (the nearest picture among its ancestors that does not cover the whole screen).
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& it = items[i];
+    if (it.role != DrawnItem::Content || !it.control || Overlay(it.go) || covered(i)) continue;
+    const Rect r = ui::RectTransform::WorldRectOf(it.go);
+    for (const GameObject* g = it.go->parent(); g; g = g->parent()) {
+      if (!IsPicture(g)) continue;
+      const Rect ground = ui::RectTransform::WorldRectOf(g);
+      if (Contains(ground, screen)) break;  // a layer over the whole screen is no panel
+      const Rect in = Intersect(r, ground);
+      const float past = std::max(r.width - in.width, r.height - in.height);
+      if (past > kSlack) {
+        LayoutFinding f;
+        f.kind = LayoutFinding::Kind::OutsidePanel;
+        f.path = it.path;
+        f.other = g->name();
+        f.detail = "stands " + Num(past) + " past the ground of its panel " + g->name();
+        out->push_back(std::move(f));
+      }
+      break;
     }
   }
 }

@@ -34,6 +34,7 @@ struct LayoutFinding {
     ShowsThrough,      // a page lets another page's texts or controls be seen through it
     InvisibleControl,  // a control draws nothing that differs from the ground around it
     UnfilledText,      // a text shows a format slot or a doubled space where a value belongs
+    OutsidePanel,      // a control stands past the ground of the panel that holds it
   };
   Kind kind = Kind::TextOverflow;
   std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
@@ -79,6 +80,11 @@ bool Excepted(const LayoutFinding& f, std::string* reason = nullptr);
 // Buttons and toggles of one page under different parents that overlap (two panels' controls
 // run into each other), outside layers that cover the screen and overlays by design.
 std::vector<LayoutFinding> ControlsAcrossPanels();
+// Over `frame`, what lies across panels: the letters of two shown texts of different panels
+// drawn over each other (Overlap), and controls that stand past the ground of the panel that
+// holds them (OutsidePanel), outside overlays by design. The sibling checks of Run see texts
+// and controls of one parent.
+std::vector<LayoutFinding> AcrossPanels(const Image& frame);
 // The findings of one object's subtree (as drawn when its canvas is active).
 std::vector<LayoutFinding> RunOn(const GameObject* root);
 }  // namespace LayoutCheck

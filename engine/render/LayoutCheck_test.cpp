@@ -3,6 +3,8 @@
 // their overflow setting says, down to the pixels drawn.
 #include "engine/render/LayoutCheck.h"
 
+#include <algorithm>
+
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
@@ -407,6 +409,49 @@ TEST_F(SeenTest, AToggleThatDrawsNothingIsAnInvisibleControl) {
   // A box of the ground's own colour draws nothing a person can tell either.
   adult->Find("Box")->GetComponent<ui::Image>()->color = {0.1f, 0.1f, 0.15f, 1};
   EXPECT_EQ(Seen(Kind::InvisibleControl), (std::vector<std::string>{"Login/agreementToggle", "Login/adultToggle"}));
+}
+
+// Across the panels of one display: a banner's title over a panel's time, a button hanging
+// below its dialog's ground; a caption beside the figure it names and a button on its dialog
+// pass, and so does an overlay by design.
+TEST_F(SeenTest, TextsOverTextsOfAnotherPanelAndControlsOutsideTheirDialogAreFound) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Ride");
+  GameObject* banner = MakeRect(canvas, "Banner", {0, 40}, {120, 20});
+  MakeText(banner, "Title", {0, 0}, {120, 20}, "Hillside Oats")->alignment = ui::TextAnchor::MiddleCenter;
+  GameObject* panel = MakeRect(canvas, "Panel", {0, 36}, {120, 20});
+  MakeText(panel, "Time", {0, 0}, {120, 20}, "00:49 until")->alignment = ui::TextAnchor::MiddleCenter;
+  GameObject* strip = MakeRect(canvas, "Strip", {0, 0}, {200, 20});
+  MakeText(strip, "Power", {-60, 0}, {60, 20}, "200")->alignment = ui::TextAnchor::MiddleLeft;
+  GameObject* units = MakeRect(canvas, "Units", {0, 0}, {200, 20});
+  MakeText(units, "Watts", {-10, 0}, {60, 20}, "W")->alignment = ui::TextAnchor::MiddleLeft;  // its box crosses
+  GameObject* dialog = MakeRect(canvas, "Dialog", {0, -30}, {100, 30});
+  dialog->AddComponent<ui::Image>()->color = {0.1f, 0.1f, 0.15f, 1};
+  MakeButton(dialog, "Exit", {0, -20}, {60, 20});   // half below the ground
+  MakeButton(dialog, "View", {-20, 0}, {40, 16});   // on it
+  GameObject* tab = MakeButton(dialog, "Tab", {0, 20}, {30, 12});
+  ui::RectTransform::Of(tab)->overlay = true;        // on the dialog's edge by design
+  auto across = [&] {
+    std::vector<std::string> got;
+    for (auto& f : LayoutCheck::AcrossPanels(Draw()))
+      got.push_back((f.kind == Kind::Overlap        ? "overlap "
+                     : f.kind == Kind::OutsidePanel ? "outside "
+                     : f.kind == Kind::ShowsThrough ? "through "
+                                                    : "? ") +
+                    f.path + (f.other.empty() ? "" : " " + f.other));
+    return got;
+  };
+  EXPECT_EQ(across(), (std::vector<std::string>{"overlap Ride/Banner/Title Ride/Panel/Time", "outside Ride/Dialog/Exit Dialog"}));
+  // A card drawn three quarters opaque over the strip lets its figure show through; opaque, not.
+  GameObject* card = MakeRect(canvas, "Card", {0, 0}, {190, 60});
+  ui::Image* ground = card->AddComponent<ui::Image>();
+  ground->color = {0.1f, 0.1f, 0.15f, 0.75f};
+  MakeText(card, "Name", {40, 20}, {60, 16}, "Rider")->alignment = ui::TextAnchor::MiddleCenter;
+  std::vector<std::string> got = across();
+  EXPECT_NE(std::find(got.begin(), got.end(), "through Ride/Card Ride/Strip/Power"), got.end()) << ::testing::PrintToString(got);
+  ground->color.a = 1;
+  got = across();
+  EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const std::string& g) { return g.rfind("through", 0) == 0; }), 0);
 }
 
 TEST_F(SeenTest, TextsWithAFormatSlotOrADoubledSpaceWhereAValueBelongsAreUnfilled) {

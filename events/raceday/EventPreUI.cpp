@@ -34,13 +34,15 @@ void EventPreUI::Awake() {
   instance = this;
   auto* go = gameObject();
   if (!window) {
-    window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 40}, {420, 200});
-    countdownText = panels::MakeText(window, "Countdown", {0, 0}, {420, 40}, 28);
-    nameText = panels::MakeText(window, "Name", {0, 40}, {420, 30}, 20);
-    distanceText = panels::MakeText(window, "Distance", {0, 80}, {140, 30}, 16);
-    durationText = panels::MakeText(window, "Duration", {140, 80}, {140, 30}, 16);
-    climbText = panels::MakeText(window, "Climb", {280, 80}, {140, 30}, 16);
-    orderText = panels::MakeText(window, "Riders", {0, 120}, {420, 30}, 16);
+    // Under the sponsor banner, on a ground of its own over the sky.
+    window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 215}, {420, 140});
+    panels::MakeBox(window, "Ground", {0, 0}, {420, 140}, {0.06f, 0.07f, 0.1f, 0.9f});
+    countdownText = panels::MakeText(window, "Countdown", {0, 4}, {420, 40}, 28);
+    nameText = panels::MakeText(window, "Name", {0, 44}, {420, 30}, 20);
+    distanceText = panels::MakeText(window, "Distance", {0, 76}, {140, 30}, 16);
+    durationText = panels::MakeText(window, "Duration", {140, 76}, {140, 30}, 16);
+    climbText = panels::MakeText(window, "Climb", {280, 76}, {140, 30}, 16);
+    orderText = panels::MakeText(window, "Riders", {0, 106}, {420, 30}, 16);
   }
   if (!vp) {
     auto* video = panels::MakeNode(go, "StartVideo", {0, 0}, {0, 0}, {1280, 720});
@@ -119,7 +121,7 @@ std::string EventPreUI::MinutesText(double seconds, bool room) {
 }
 
 std::string EventPreUI::CountdownText(double sec) {
-  return Util::SecondToStringWithFormat(sec, "m:s") + " " + panels::Tr("until", "until");
+  return Util::SecondToStringWithFormat(sec, "m:s") + " " + panels::Tr("until", "until the start");
 }
 
 void EventPreUI::Fill() {

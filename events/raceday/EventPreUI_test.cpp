@@ -21,8 +21,8 @@ TEST(PreRaceTexts, DistancesDurationsAndCountdown) {
   EXPECT_EQ(EventPreUI::MinutesText(5459, false), "90");  // whole minutes of an event
   EXPECT_EQ(EventPreUI::MinutesText(5430, true), "90.5");
   EXPECT_EQ(EventPreUI::MinutesText(5400, true), "90");
-  EXPECT_EQ(EventPreUI::CountdownText(75.4), "01:15 until");
-  EXPECT_EQ(EventPreUI::CountdownText(-3), "00:00 until");
+  EXPECT_EQ(EventPreUI::CountdownText(75.4), "01:15 until the start");
+  EXPECT_EQ(EventPreUI::CountdownText(-3), "00:00 until the start");
 }
 
 // The panel on a race that starts at t = 100 s of the test clock (server ms follow the loop).
@@ -130,7 +130,7 @@ TEST_F(PreRaceTest, StartVideoTenSecondsBeforeThenThreeTwoOneGoOnTheStart) {
   loop().RunUntil([&] { return loop().Time() >= 100.05; }, 5);
   EXPECT_EQ(pre->curStep, 4);
   EXPECT_FALSE(pre->window->activeSelf());
-  EXPECT_EQ(pre->countdownText->text, "00:00 until");
+  EXPECT_EQ(pre->countdownText->text, "00:00 until the start");
   loop().RunFrames(2);
   EXPECT_TRUE(pre->vp->url().empty());  // unloaded a frame after it stopped
 }

@@ -134,29 +134,29 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
       MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
   p->openResultBtnMini =
       MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
-  // Between the race's top panels (down to 180) and the ride's progress strip and bottom bar
-  // (from 810): the list from 190 to 730 and its two buttons under it, all on the dialog's own
-  // ground (the ride does not show through the rows).
-  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 190}, {680, 620}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 1});
+  // Between the race's top panels and the sponsor banner (down to 205) and the ride's progress
+  // strip and bottom bar (from 810): the list from 215 and its buttons under it, all on the
+  // dialog's own ground (the ride does not show through the rows).
+  p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 215}, {680, 595}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 1});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
   p->nameText =
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
   p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
   p->updateButton =
-      MakeButton(p->rankBgObj, "UpdateButton", {20, 480}, {300, 50}, &p->updateText, "");
+      MakeButton(p->rankBgObj, "UpdateButton", {20, 460}, {300, 50}, &p->updateText, "");
   p->updateImage = panels::MakeBox(p->updateButton->gameObject(), "UpdateImage", {8, 17}, {16, 16},
                                    engine::Color::White(), "Icon/Refresh")
                        ->GetComponent<engine::ui::Image>();
   p->rankParentTrans =
-      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 410});
+      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 390});
   auto* tmpl =
       panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
-  p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 548}, {240, 60}, nullptr,
+  p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 525}, {240, 60}, nullptr,
                               panels::Tr("View race", "View race"));
   p->exitBtn =
-      MakeButton(p->rankBgObj, "ExitBtn", {360, 548}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(p->rankBgObj, "ExitBtn", {360, 525}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
 
   // Set-up of the first showing.
   p->updateText->text = panels::Tr("Update the list", "Update the list");

@@ -40,6 +40,8 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
 
 SelfMatchResultView* SelfMatchResultView::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("SelfMatchResultView", parent);
+  // At the display's left, under its top row of buttons and the trainer switch.
+  panels::Place(go.get(), {0, 0}, {24, 140}, {kCardWidth, 420});
   return go->AddComponent<SelfMatchResultView>();
 }
 
@@ -47,21 +49,33 @@ void SelfMatchResultView::Awake() {
   instance = this;
   auto* go = gameObject();
   if (!topGo) {
-    topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0, 0, 0, 0.6f});
+    topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0.06f, 0.07f, 0.1f, 0.92f});
     topRank = panels::MakeText(topGo, "Rank", {0, 0}, {100, 40}, 22);
     topTime = panels::MakeText(topGo, "Time", {100, 0}, {260, 40}, 18);
   }
   if (!dataGo) {
-    dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0, 0, 0, 0.6f});
+    dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0.06f, 0.07f, 0.1f, 0.92f});
     // The rows slide in from the card's left side: they are drawn within the card only.
     dataGo->AddComponent<engine::ui::RectMask2D>();
     avatar = panels::MakeBox(dataGo, "Avatar", {10, 10}, {60, 60}, {1, 1, 1, 1})
                  ->GetComponent<engine::ui::Image>();
     engine::ui::Text** fields[] = {&nickname, &rank, &score, &wkg, &distance, &climb, &calorie};
+    // The ride's figures stand right of their captions.
+    const char* captions[] = {nullptr, nullptr, nullptr, "W/kg", "Distance (km)", "Climb (m)", "Calories (kcal)"};
     float y = 80;
+    int i = 0;
     for (engine::ui::Text** f : fields) {
       auto* row = panels::MakeNode(dataGo, "Row", {0, 0}, {10, y}, {kCardWidth - 20, kRowHeight});
-      *f = panels::MakeText(row, "Text", {0, 0}, {kCardWidth - 20, kRowHeight}, 16);
+      if (const char* caption = captions[i++]) {
+        engine::ui::Text* c = panels::MakeText(row, "Caption", {20, 0}, {180, kRowHeight}, 16,
+                                               engine::ui::TextAnchor::MiddleLeft);
+        c->text = panels::Tr(caption, caption);
+        c->color = {0.72f, 0.75f, 0.8f, 1};
+        *f = panels::MakeText(row, "Text", {200, 0}, {kCardWidth - 240, kRowHeight}, 16,
+                              engine::ui::TextAnchor::MiddleRight);
+      } else {
+        *f = panels::MakeText(row, "Text", {0, 0}, {kCardWidth - 20, kRowHeight}, 16);
+      }
       moveItems.push_back(row);
       y += kRowHeight;
     }

@@ -52,10 +52,12 @@ std::string DefaultResultText(RecordUploadMan::Op op) {
   return "";
 }
 
-// The language text of `key`, or the key itself (its English words) when the language has none.
-std::string Text(const std::string& key) {
+// The language text of `key`, or `english` (the key itself when not given) when the language
+// has none.
+std::string Text(const std::string& key, const std::string& english = "") {
   std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  if (!t.empty()) return t;
+  return english.empty() ? key : english;
 }
 
 // The rider's two-button dialog of a failed upload; false when the app has none to show.
@@ -64,7 +66,11 @@ bool DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, st
   if (!gc || !gc->infoConfirmAlert) return false;
   bool upper = op == RecordUploadMan::Op::Common || op == RecordUploadMan::Op::RowRoomMatch;
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", Text("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
+      "Tips",
+      // The key runs the title and the sentence together with two blanks; the English words
+      // shown without a language text are the title and its sentence.
+      Text("Upload Failed  The record will be saved locally and uploaded again when the network is restored",
+           "Upload failed. The record will be saved locally and uploaded again when the network is restored."),
       std::move(leave), std::move(retry), Text(upper ? "YES" : "Yes"), Text("RETRY"));
   return true;
 }

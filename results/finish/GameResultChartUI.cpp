@@ -109,6 +109,7 @@ void GameResultChartUI::DrawXCharts(ChartType type) {
   chart->yAxis.min = 0;
   chart->yAxis.max = std::floor(maxValue) + 20;
   chart->xAxis.splitNumber = 5;
+  chart->xAxis.timeLabels = true;  // the ride's time along the bottom
   // The time list may be shorter than a value list on a ride cut short: draw what both hold.
   int count = static_cast<int>(std::min(list->size(), stats_->timelst.size()));
   int start = std::min(ResultChartMath::FindStartIndex(*list), count);

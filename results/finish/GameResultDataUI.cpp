@@ -10,10 +10,10 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
 #include "net/api/EventApi.h"
+#include "results/finish/ResultLayout.h"
 #include "net/http/Telemetry.h"
 #include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
-#include "results/finish/ResultLayout.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -346,6 +346,7 @@ void GameResultDataUI::Fill() {
   npText->SetText(ResultText::Format(stats ? stats->NP : 0, 1));
   apText->SetText(ResultText::Format(avgPower, 1));
   if (type == M::Match || type == M::DateRidingMatch) UpdateUIWithMatchResult();
+  ResultLayout::ResultBlocks(*this);
 }
 
 void GameResultDataUI::UpdateUIWithMatchResult() {

@@ -64,8 +64,10 @@ void GameResultUI::Build() {
   freeRowResultUI = MakeObject(go, "FreeRowResultUI");
   unlimitSceneResultUI = MakeObject(go, "UnlimitSceneResultUI");
   exploreResultUI = MakeObject(go, "ExploreResultUI");
-  exploreDataUI = MakeObject(exploreResultUI, "DataUI", {812, 500});
-  explorePeopleUI = MakeObject(exploreResultUI, "PeopleUI", {812, 500});
+  // The explore pages slide inside a window of the card's size.
+  engine::GameObject* explorePages = MakeObject(exploreResultUI, "ExplorePages", {812, 500});
+  exploreDataUI = MakeObject(explorePages, "DataUI", {812, 500});
+  explorePeopleUI = MakeObject(explorePages, "PeopleUI", {812, 500});
   musicResultUI = MakeObject(go, "MusicResultUI");
   musicMatchResultUI = MakeObject(go, "MusicMatchResultUI");
 
@@ -482,6 +484,7 @@ void GameResultUI::Init() {
   shareWith3RdTop->gameObject()->SetActive(top);
   shareWith3Rd->gameObject()->SetActive(!top);
   (top ? shareWith3RdTop : shareWith3Rd)->Show(top, t);
+  ResultLayout::ButtonRow(*this);
 }
 
 void GameResultUI::SetUploadKey(const std::string& key) {

@@ -1,5 +1,7 @@
 #include "results/finish/ResultLayout.h"
 
+#include <vector>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -145,6 +147,15 @@ void FinishPage(GameResultUI& p) {
   for (engine::GameObject* panel : {p.freeRowResultUI, p.unlimitSceneResultUI, p.exploreResultUI, p.musicResultUI,
                                     p.musicMatchResultUI})
     if (panel) Place(panel, {0.5f, 0.5f}, {0, kCardOffsetY}, {kCardWidth, kCardHeight});
+  // The explore pages side by side in their window (the people page right of the data page,
+  // out of sight until the pager brings it in).
+  if (p.exploreDataUI && p.explorePeopleUI) {
+    engine::GameObject* window = p.exploreDataUI->parent();
+    engine::ui::RectTransform::Of(window)->sizeDelta = {kCardWidth, kCardHeight};
+    if (!window->GetComponent<engine::ui::RectMask2D>()) window->AddComponent<engine::ui::RectMask2D>();
+    engine::ui::RectTransform::Of(p.exploreDataUI)->SetAnchoredPosition({0, 0});
+    engine::ui::RectTransform::Of(p.explorePeopleUI)->SetAnchoredPosition({kCardWidth, 0});
+  }
   for (engine::GameObject* page : {p.exploreDataUI, p.explorePeopleUI})
     if (page) engine::ui::RectTransform::Of(page)->sizeDelta = {kCardWidth, kCardHeight};
 
@@ -170,11 +181,19 @@ void FinishPage(GameResultUI& p) {
     Dot(p.showAnalysisToggle, 90);
   }
 
+  // The outside-platform bars: the bottom one keeps the anchored position its mode gives it
+  // (its bottom edge above the screen's), its entries in the columns of the page's buttons
+  // (Strava under SHARE, the next under FINISH); the buttons stand on it (ButtonRow).
+  if (p.shareWith3Rd) {
+    auto* rt = engine::ui::RectTransform::Of(p.shareWith3Rd->gameObject());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0};
+    rt->sizeDelta = {kShareRowWidth, 52};
+    rt->SetAnchoredPosition({1, 31});
+  }
+  ButtonRow(p);
+
   // Under the card: the highlight video, the picture share and the leave button.
   Vector2 buttonSize{240, 52};
-  Place(p.generateRecBtn->gameObject(), {0.5f, 0.5f}, {-400, 370}, buttonSize);
-  Place(p.shareBtn->gameObject(), {0.5f, 0.5f}, {-130, 370}, buttonSize);
-  Place(p.completeBtn->gameObject(), {0.5f, 0.5f}, {130, 370}, buttonSize);
   Face(p.generateRecBtn, kBlock, panels::Tr("GenerateRec", "HIGHLIGHTS"));
   Face(p.shareBtn, kBlock, panels::Tr("Share", "SHARE"));
   Face(p.completeBtn, kAccent, panels::Tr("Finish", "FINISH"));
@@ -182,18 +201,15 @@ void FinishPage(GameResultUI& p) {
   // The course evaluation entry right of the leave button, its state above it; the share group
   // stands where the share button does and opens upwards.
   if (p.evaluationObj) {
-    Place(p.evaluationObj, {0.5f, 0.5f}, {400, 370}, buttonSize);
     At(p.evaluationBtn->gameObject(), {0, 0}, buttonSize);
     Face(p.evaluationBtn, kBlock, panels::Tr("Evaluation", "RATE COURSE"));
     AtText(p.evaluationText, {0, -24}, {240, 20});
     Style(p.evaluationText, 14, kMuted, TextAnchor::MiddleCenter);
   }
   if (p.shareGroup) {
-    Place(p.shareGroup->gameObject(), {0.5f, 0.5f}, {-130, 370}, buttonSize);
     Face(p.shareGroup, kBlock, panels::Tr("Share", "SHARE"));
     At(p.shareGroupArrow->gameObject(), {204, 18}, {16, 16});
     p.shareGroupArrow->raycastTarget = false;
-    Place(p.shareExpand, {0.5f, 0.5f}, {-130, 370 - 118}, {240, 112});
     Paint(p.shareExpand, kCard);
     At(p.shareGroupImageButton->gameObject(), {0, 0}, buttonSize);
     Face(p.shareGroupImageButton, kBlock, panels::Tr("SharePicture", "PICTURE"));
@@ -215,13 +231,6 @@ void FinishPage(GameResultUI& p) {
           engine::ui::FontStyle::Bold;
   }
 
-  // The outside-platform bars: the bottom one keeps the anchored position its mode gives it.
-  if (p.shareWith3Rd) {
-    auto* rt = engine::ui::RectTransform::Of(p.shareWith3Rd->gameObject());
-    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0};
-    rt->sizeDelta = {kCardWidth, 52};
-    rt->SetAnchoredPosition({1, 31});
-  }
   if (p.shareWith3RdTop) Place(p.shareWith3RdTop->gameObject(), {0.5f, 0}, {0, 24}, {kCardWidth, 52});
 
   // The energy panels, right of the card (placed by their centres from the screen's centre).
@@ -325,6 +334,8 @@ void DataPage(GameResultDataUI& p) {
           engine::ui::FontStyle::Bold;
   }
 
+  ResultBlocks(p);
+
   // The tip (not finished, not listed) and the points won, on one line under the blocks.
   At(p.noFinishGo, {32, 204}, {600, 40});
   AtText(p.noFinishText, {0, 0}, {600, 40});
@@ -345,6 +356,41 @@ void DataPage(GameResultDataUI& p) {
   Cell(go, p.kcalText, "KcalCaption", panels::Tr("CALORIES", "CALORIES") + " (kcal)", 0, 2);
   Cell(go, p.tssText, "TssCaption", "TSS", 1, 2);
   Cell(go, p.ifText, "IfCaption", "IF", 2, 2);
+}
+
+void ButtonRow(GameResultUI& p) {
+  // Between the card (and its page dots) and the upload bar: 12 above the bar when it shows,
+  // else where it would stand.
+  float bottom = 31 + 52 + 12;  // from the screen's bottom edge
+  if (p.shareWith3Rd && p.shareWith3Rd->gameObject()->activeSelf()) {
+    auto* rt = engine::ui::RectTransform::Of(p.shareWith3Rd->gameObject());
+    bottom = rt->anchoredPosition().y + rt->sizeDelta.y + 12;
+  }
+  float height = engine::ui::RectTransform::WorldRectOf(p.gameObject()).height;
+  if (height <= 0) height = 1080;
+  const float y = height / 2 - bottom - 26;  // the row's centre below the page's
+  const Vector2 size{240, 52};
+  Place(p.generateRecBtn->gameObject(), {0.5f, 0.5f}, {-400, y}, size);
+  Place(p.shareBtn->gameObject(), {0.5f, 0.5f}, {-130, y}, size);
+  Place(p.completeBtn->gameObject(), {0.5f, 0.5f}, {130, y}, size);
+  if (p.evaluationObj) Place(p.evaluationObj, {0.5f, 0.5f}, {400, y}, size);
+  if (p.shareGroup) Place(p.shareGroup->gameObject(), {0.5f, 0.5f}, {-130, y}, size);
+  if (p.shareExpand) Place(p.shareExpand, {0.5f, 0.5f}, {-130, y - 118}, {240, 112});
+}
+
+void ResultBlocks(GameResultDataUI& p) {
+  constexpr float kLeft = 32, kRowWidth = 748, kGap = 14;
+  std::vector<engine::GameObject*> shown;
+  for (engine::GameObject* block : {p.resultGo, p.bestResultGo, p.bestRankGo})
+    if (block && block->activeSelf()) shown.push_back(block);
+  if (shown.empty()) return;
+  const float n = static_cast<float>(shown.size());
+  const float width = (kRowWidth - (n - 1) * kGap) / n;
+  float x = kLeft;
+  for (engine::GameObject* block : shown) {
+    At(block, {x, 80}, {width, 112});
+    x += width + kGap;
+  }
 }
 
 void ChartPage(GameResultChartUI& p) {
@@ -456,30 +502,30 @@ void AnalysisPage(GameResultAnalysisUI& p) {
 }
 
 void ShareBar(GameResultShareWith3rdUI& bar) {
-  // Strava, then the other makers' entries, left to right.
-  At(bar.stravaObj, {0, 0}, {260, 52});
+  // Strava, then the other makers' entries, left to right, as wide as the page's buttons.
+  At(bar.stravaObj, {0, 0}, {240, 52});
   if (bar.stravaBtn) {
-    At(bar.stravaBtn->gameObject(), {0, 0}, {260, 52});
+    At(bar.stravaBtn->gameObject(), {0, 0}, {240, 52});
     Face(bar.stravaBtn, "#6B6F75", "Strava", 20);
     // The button's colour tells the upload state; the label stays dark on it.
     for (const auto& c : bar.stravaBtn->gameObject()->children())
       if (auto* t = c->GetComponent<engine::ui::Text>()) t->color = Hex(kCard);
   }
-  At(bar.uploadingBg, {0, 0}, {260, 52});
+  At(bar.uploadingBg, {0, 0}, {240, 52});
   Paint(bar.uploadingBg, kAccent, 0.5f);
-  At(bar.uploadSuccessImg ? bar.uploadSuccessImg->gameObject() : nullptr, {224, 14}, {24, 24});
-  At(bar.reloadImg ? bar.reloadImg->gameObject() : nullptr, {224, 14}, {24, 24});
+  At(bar.uploadSuccessImg ? bar.uploadSuccessImg->gameObject() : nullptr, {206, 14}, {24, 24});
+  At(bar.reloadImg ? bar.reloadImg->gameObject() : nullptr, {206, 14}, {24, 24});
   for (engine::ui::Image* img : {bar.uploadSuccessImg, bar.reloadImg})
     if (img) img->raycastTarget = false;
-  At(bar.merachObj, {276, 0}, {260, 52});
+  At(bar.merachObj, {260, 0}, {240, 52});
   if (bar.merachBtn) {
-    At(bar.merachBtn->gameObject(), {0, 0}, {260, 52});
+    At(bar.merachBtn->gameObject(), {0, 0}, {240, 52});
     Face(bar.merachBtn, kBlock, "Merach", 20);
   }
-  At(bar.decathlonObj, {552, 0}, {260, 52});
+  At(bar.decathlonObj, {520, 0}, {240, 52});
   Paint(bar.decathlonObj, kBlock);
   if (bar.decathlonObj && bar.decathlonObj->children().empty())
-    Caption(bar.decathlonObj, "Text", "Decathlon", {0, 0}, {260, 52}, 20, TextAnchor::MiddleCenter);
+    Caption(bar.decathlonObj, "Text", "Decathlon", {0, 0}, {240, 52}, 20, TextAnchor::MiddleCenter);
 }
 
 }  // namespace quorin::ResultLayout

@@ -33,11 +33,18 @@ inline constexpr float kCardWidth = 812;
 inline constexpr float kCardHeight = 600;
 // The card's centre below the screen's centre.
 inline constexpr float kCardOffsetY = -20;
+// The bottom upload bar: as wide as the SHARE and FINISH buttons with the gap between them.
+inline constexpr float kShareRowWidth = 500;
 
 void FinishPage(GameResultUI& page);
 // Sizes the page indicator for two dots or three (with the analysis page).
 void Indicator(GameResultUI& page, bool analysis);
+// The page's buttons in their row, just above the bottom upload bar where it stands now.
+void ButtonRow(GameResultUI& page);
 void DataPage(GameResultDataUI& page);
+// The data page's time, best and rank blocks that are shown share their row (one shown block
+// takes the whole row); called after each filling.
+void ResultBlocks(GameResultDataUI& page);
 void EnergyAnim(ElectricResultAnim& anim);
 void ChartPage(GameResultChartUI& page);
 void AnalysisPage(GameResultAnalysisUI& page);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -22,6 +23,11 @@ struct ResultChartAxis {
   float min = 0, max = 1;
   int splitNumber = 5;  // split lines across the range
   engine::Color lineColor{0.3f, 0.33f, 0.38f, 1};
+  bool labels = true;       // the values at the split lines, beside the axis
+  bool timeLabels = false;  // the values are seconds, written "m:ss"
+  engine::Color labelColor{0.6f, 0.62f, 0.64f, 1};
+  // The label of `v` on this axis ("120", or "1:05" with timeLabels).
+  std::string Label(float v) const;
 };
 
 struct ResultChartSeries {

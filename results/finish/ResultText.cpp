@@ -4,6 +4,7 @@
 
 #include "foundation/UtilText.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 
 namespace quorin::ResultText {
@@ -22,7 +23,13 @@ std::string Ratio(double value, double by, int decimals) { return by > 0 ? Forma
 
 std::string GameName(MatchType type) {
   auto* gc = GameController::manager;
-  return gc ? Util::GetGameName(type, gc->rideSelections) : "";
+  std::string name = gc ? Util::GetGameName(type, gc->rideSelections) : "";
+  // A free ride on no chosen route has no name of its own: its title says what it was.
+  if (name.empty() && (type == MatchType::FreeRide || type == MatchType::Relax)) {
+    name = I18N::GetText("Free ride");
+    if (name.empty()) name = "Free ride";
+  }
+  return name;
 }
 
 }  // namespace quorin::ResultText

@@ -156,6 +156,9 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
   if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>())
     img->color = Util::GetColorFromString(kNeutral);
+  // The caption reads dark on the light neutral face.
+  if (auto* caption = stravaBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
+    caption->color = Util::GetColorFromString("#1B1E27");
   gameObject()->SetActive(true);
   gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1
                                                        : 0);

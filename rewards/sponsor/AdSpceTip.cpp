@@ -209,8 +209,10 @@ std::vector<int32_t> AdSpceTip::CalculateSlopeCompetition(const std::vector<floa
 AdSpceTip* AdSpceTip::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "AdSpceTip", {0, 0}, {1920, 1080});
   auto* tip = go->AddComponent<AdSpceTip>();
-  tip->topPanel = DialogKit::MakeRect(go, "topPanel", {0, 480}, {600, 80});
-  tip->topImage = DialogKit::MakeImage(tip->topPanel, "topImage", {0, 0}, {600, 80});
+  // The banner stands under the display's top row (the ride clock, the spectator's group bar
+  // and its tab), clear of the leaderboard at the right.
+  tip->topPanel = DialogKit::MakeRect(go, "topPanel", {0, 365}, {450, 60});
+  tip->topImage = DialogKit::MakeImage(tip->topPanel, "topImage", {0, 0}, {450, 60});
   tip->tipImage = DialogKit::MakeImage(go, "tipImage", {0, 200}, {500, 160});
   tip->tipImage->gameObject()->SetActive(false);
   // Pictures only: the banner and the tips never take the taps meant for the panels below.

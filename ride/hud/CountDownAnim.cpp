@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/MainLoop.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/UtilText.h"
@@ -22,7 +23,11 @@ std::string DefaultNumber(float v) {
 
 void CountDownAnim::Awake() {
   if (!timeText) {
-    timeText = gameObject()->AddComponent<engine::ui::Text>();
+    // The digits stand on a dark card of the widget's own over whatever the scene shows.
+    auto* ground = gameObject()->AddComponent<engine::ui::Image>();
+    ground->color = {0.06f, 0.07f, 0.1f, 0.7f};
+    ground->raycastTarget = false;
+    timeText = engine::GameObject::Create("TimeText", gameObject())->AddComponent<engine::ui::Text>();
     timeText->fontSize = 160;
     timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     timeText->raycastTarget = false;

@@ -27,7 +27,7 @@ std::string Live(double v, int decimals) { return v == 0 ? "--" : Fixed(v, decim
 void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   using namespace HistoryKit;
   // A dark plate under the figures keeps every zone colour readable over the sky and the water.
-  Picture(go, "figuresPlate", {0, 430}, {1500, 110})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  Picture(go, "figuresPlate", {0, 430}, {1500, 110})->color = {0.06f, 0.07f, 0.1f, 0.95f};
   struct Figure {
     engine::ui::Text** text;
     const char* name;
@@ -53,7 +53,7 @@ void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
     *f.text = value;
     x += 200;
   }
-  Picture(go, "timePlate", {0, 345}, {300, 44})->color = {0.06f, 0.07f, 0.1f, 0.72f};
+  Picture(go, "timePlate", {0, 345}, {300, 44})->color = {0.06f, 0.07f, 0.1f, 0.95f};
   s->timeText = Label(go, "timeText", {0, 345}, {300, 40});
   s->timeText->fontSize = 26;
   s->timeText->alignment = engine::ui::TextAnchor::MiddleCenter;

@@ -94,6 +94,8 @@ const std::vector<SpriteEntry>& Table() {
       {"ChooseRoad/Straight", K::Icon, "arrow-up-bold", kWhite, ""},
       {"ChooseRoad/StraightSelect", K::Icon, "arrow-up-bold", kLime, ""},
       {"ChooseRoad/Distance", K::Icon, "map-marker-radius", kWhite, ""},
+      // The cadence hint's arrow (tinted green or red and turned by the data panels).
+      {"Ride/HintArrow", K::Icon, "arrow-up-bold", kWhite, ""},
       {"ChooseRoad/DistanceSelect", K::Icon, "map-marker-radius", kLime, ""},
       {"ChooseRoad/Climb", K::Icon, "trending-up", kWhite, ""},
       {"ChooseRoad/ClimbSelect", K::Icon, "trending-up", kLime, ""},

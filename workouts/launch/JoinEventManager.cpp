@@ -86,7 +86,11 @@ void JoinEventManager::EnterNormalWorkout(const NormalWorkoutPtr& workout, int r
       MatchType::Workout, 6, w->lid, w->direction, roomId, w->cid, 0,
       [w, callback] {
         if (TrainingMan* tm = TrainingMan::Instance()) tm->selectedNormalWorkout = w;
-        if (auto* root = GameController::manager) root->predefinedLines = {w->lid};
+        if (auto* root = GameController::manager) {
+          root->predefinedLines = {w->lid};
+          // The ride's names (the result's title, the in-ride menu) read the workout from here.
+          root->rideSelections.normalWorkout = NormalWorkoutInfo{w->name, w->cid, w->id};
+        }
         Call(callback);
         engine::SceneManager::LoadSceneAsync(SceneFlow::kRideLoadingScene);
       },

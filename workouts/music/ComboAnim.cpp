@@ -5,6 +5,7 @@
 
 #include "engine/MainLoop.h"
 #include "engine/ui/RectTransform.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "shell/I18N.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/ScoreManager.h"
@@ -65,7 +66,31 @@ ComboAnim* ComboAnim::Create(engine::GameObject* parent) {
   auto broken = engine::GameObject::Create("disConnectImage", go.get());
   broken->AddComponent<engine::ui::RectTransform>();
   c->disConnectImage = broken.get();
+  c->Layout();
   return c;
+}
+
+void ComboAnim::Layout() {
+  using engine::ui::TextAnchor;
+  // Left of the rider below the horizon: the ring (drawn in the widget's own square) under its
+  // caption with the class score below it, the streak and its word beside the ring and the
+  // encouragement under the score.
+  engine::GameObject* go = gameObject();
+  panels::Place(go, {0, 0.5f}, {100, 120}, {120, 120});
+  auto put = [](engine::ui::Text* t, engine::Vector2 pos, engine::Vector2 size, int fontSize) {
+    panels::Place(t->gameObject(), {0, 0}, pos, size);
+    t->fontSize = fontSize;
+    t->alignment = TextAnchor::MiddleCenter;
+    t->raycastTarget = false;
+  };
+  engine::ui::Text* caption = panels::MakeText(go, "scoreCaption", {-40, -34}, {200, 28}, 18);
+  caption->text = Word("SCORE");
+  put(bottomScoreText, {-40, 124}, {200, 50}, 40);
+  panels::Place(scoreGO, {0, 0}, {130, 20}, {160, 80});
+  put(comboScoreText, {0, 0}, {160, 44}, 36);
+  put(comboText, {0, 44}, {160, 30}, 18);
+  put(encourageText, {-40, 176}, {200, 40}, 26);
+  panels::Place(disConnectImage, {0, 0}, {36, 36}, {48, 48});
 }
 
 float ComboAnim::T() const {

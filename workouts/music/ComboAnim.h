@@ -25,6 +25,8 @@ namespace quorin {
 class ComboAnim : public engine::Component, public engine::render::Paintable {
  public:
   static ComboAnim* Create(engine::GameObject* parent);
+  // Places the card's parts (called by Create).
+  void Layout();
 
   static const char* const kScoreColors[5];
   static const char* const kEncourageWords[5];

@@ -104,8 +104,11 @@ TEST_F(ComboAnimTest, MilestonesEncourageOnceWithTheirColourAndPicture) {
 TEST_F(ComboAnimTest, TheRingAndTheDotAreDrawnThroughThePainter) {
   streak = 2;
   Make();
-  combo->gameObject()->GetComponent<engine::ui::RectTransform>()->sizeDelta = {
-      90, 90};                       // centre (100, 50)
+  // The widget moved to the middle of the small canvas: centre (100, 50).
+  auto* rt = combo->gameObject()->GetComponent<engine::ui::RectTransform>();
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+  rt->SetAnchoredPosition({0, 0});
+  rt->sizeDelta = {90, 90};
   loop().RunFor(0.1875 - 1.0 / 60);  // about a quarter lap: the dot on the right
   engine::Image f = Draw();
   // Scaled by 90 / 120: the path radius 39.75, the dot's 6.

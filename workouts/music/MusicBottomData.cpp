@@ -5,10 +5,12 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/ScrollAlert.h"
 #include "foundation/ShowTipUI.h"
 #include "ride/bike/MBike.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
@@ -88,7 +90,8 @@ MusicBottomData* MusicBottomData::Create(engine::GameObject* parent) {
   p->bgParent = Node(go, "bgParent");
   for (const char* n : {"bg", "fill", "handle"}) Node(p->bgParent, n);
   auto arrow = [](engine::GameObject* beside) {
-    engine::GameObject* go = Node(beside, "ArrowUI");
+    // The arrow nudges about its own origin inside its place.
+    engine::GameObject* go = Node(Node(beside, "ArrowPlace"), "ArrowUI");
     auto* a = go->AddComponent<ArrowUI>();
     go->AddComponent<ArrowAnimationAct>();
     go->SetActive(false);
@@ -97,7 +100,70 @@ MusicBottomData* MusicBottomData::Create(engine::GameObject* parent) {
   p->powerArrow = arrow(p->powerDataGO);
   p->cadenceArrow = arrow(p->cadenceDataGO);
   p->heartRateArrow = arrow(p->heartRateDataGO);
+  p->Layout();
   return p;
+}
+
+void MusicBottomData::Layout() {
+  using engine::ui::TextAnchor;
+  engine::GameObject* go = gameObject();
+  // A strip at the bottom of the screen on a dark ground: the class's progress along its top
+  // edge, then power, cadence and heart rate (each its figure, unit and target) and calories.
+  panels::Place(go, {0.5f, 1}, {0, -20}, {1080, 130});
+  auto* ground = go->AddComponent<engine::ui::Image>();
+  ground->color = {0.06f, 0.07f, 0.09f, 0.85f};
+  ground->raycastTarget = false;
+  auto style = [](engine::ui::Text* t, int size, engine::Color c, TextAnchor a = TextAnchor::MiddleLeft) {
+    t->fontSize = size;
+    t->color = c;
+    t->alignment = a;
+    t->raycastTarget = false;
+  };
+  const engine::Color grey{0.72f, 0.75f, 0.8f, 1};
+  panels::Place(workoutProgressSlider->gameObject(), {0, 0}, {0, 0}, {1080, 6});
+  auto* fill = panels::MakeBox(workoutProgressSlider->gameObject(), "Fill", {0, 0}, {1080, 6},
+                               {0.75f, 1, 0.21f, 1});
+  workoutProgressSlider->fillRect = engine::ui::RectTransform::Of(fill);
+  workoutProgressSlider->fillRect->sizeDelta = {0, 0};
+  workoutProgressSlider->SetInteractable(false);
+  panels::Place(bgParent, {0, 0}, {0, 0}, {1080, 6});
+  sliderWidth = 1080;
+  struct Cell {
+    engine::GameObject *cell, *data;
+    engine::ui::Text *value, *target, *tip;
+    ArrowUI* arrow;
+    const char* unit;
+  };
+  const Cell cells[] = {
+      {powerGO, powerDataGO, curPowerText, targetPowerText, powerTipText, powerArrow, "W"},
+      {cadenceGO, cadenceDataGO, curCadenceText, targetCadenceText, cadenceTipText, cadenceArrow, "rpm"},
+      {heartRateGO, heartRateDataGO, curHeartRateText, targetHeartRateText, heartRateTipText, heartRateArrow, "bpm"},
+  };
+  float x = 24;
+  for (const Cell& c : cells) {
+    panels::Place(c.cell, {0, 0}, {x, 10}, {260, 120});
+    panels::Place(c.data, {0, 0}, {0, 0}, {140, 66});
+    panels::Place(c.value->gameObject(), {0, 0}, {0, 6}, {140, 60});
+    style(c.value, 46, engine::Color::White());
+    engine::ui::Text* unit = panels::MakeText(c.cell, std::string(c.cell->name()) + "Unit", {0, 66}, {140, 26}, 18,
+                                              TextAnchor::MiddleLeft);
+    unit->text = c.unit;
+    unit->color = grey;
+    panels::Place(c.target->gameObject(), {0, 0}, {140, 20}, {120, 40});
+    style(c.target, 26, grey);
+    panels::Place(c.tip->gameObject(), {0, 0}, {0, 92}, {260, 24});
+    style(c.tip, 15, {1, 0.8f, 0.3f, 1});
+    // The hint arrow and its tip stand just above the strip over their figure.
+    panels::Place(c.arrow->gameObject()->parent(), {0, 0}, {0, -58}, {500, 36});
+    panels::Place(c.arrow->gameObject(), {0, 0}, {0, 0}, {500, 36});
+    x += 270;
+  }
+  panels::Place(curCalorieText->gameObject(), {0, 0}, {x, 16}, {160, 60});
+  style(curCalorieText, 46, engine::Color::White());
+  engine::ui::Text* kcal = panels::MakeText(go, "curCalorieUnit", {x, 76}, {160, 26}, 18, TextAnchor::MiddleLeft);
+  kcal->text = "kcal";
+  kcal->color = grey;
+  panels::Place(longTipGO, {0.5f, 0}, {0, -100}, {600, 40});
 }
 
 MatchType MusicBottomData::Mode() const {

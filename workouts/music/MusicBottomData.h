@@ -37,6 +37,8 @@ class MusicBottomData : public engine::Component {
   enum class CadenceWarningType { None = 0, NoCadence = 1, Low = 2, High = 3 };
 
   static MusicBottomData* Create(engine::GameObject* parent);
+  // Places the strip's parts (called by Create).
+  void Layout();
 
   engine::GameObject* longTipGO = nullptr;
   engine::GameObject *powerGO = nullptr, *powerDataGO = nullptr;

@@ -137,7 +137,7 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   panels::Place(ring.get(), {0, 0}, {32, 16}, {150, 150});
   Figure(row->completionText, {32, 16}, {150, 150}, 34);
   row->completionText->alignment = engine::ui::TextAnchor::MiddleCenter;
-  row->completionText->color = {14 / 255.f, 16 / 255.f, 19 / 255.f, 1};  // dark on the lime ring
+  row->completionText->color = engine::Color::White();  // inside the ring, on the card
   auto* ringCaption = panels::MakeText(r, "completionCaption", {32, 172}, {150, 24}, 16);
   ringCaption->SetText(panels::Tr("Completion", "Completion"));
   ringCaption->color = kMutedColour;

@@ -28,7 +28,11 @@ namespace quorin {
 MusicTrainingUI* MusicTrainingUI::Create(engine::GameObject* parent, BikeManager* driver,
                                          CountDownAnim* countDown) {
   auto go = engine::GameObject::Create("MusicTrainingUI", parent);
-  go->AddComponent<engine::ui::RectTransform>();
+  // The class's display fills the screen; its strip, score and tips place themselves in it.
+  auto* rootRect = go->AddComponent<engine::ui::RectTransform>();
+  rootRect->anchorMin = {0, 0};
+  rootRect->anchorMax = {1, 1};
+  rootRect->sizeDelta = {0, 0};
   auto* page = go->AddComponent<MusicTrainingUI>();
   page->driver = driver;
   page->countDown = countDown;

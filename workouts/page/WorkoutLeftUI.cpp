@@ -85,6 +85,11 @@ void WorkoutLeftUI::Build() {
   rt->SetAnchoredPosition({24, -120});
   // The detail view: counter, multiplier, list; the compact view the same, narrower.
   detailGo = page::MakeRect(root, "detailGo", {0, 0}, {kPanelWidth, 300});
+  // The step's name and the intensity row stand on a ground of their own over the sky.
+  auto* titleGround = page::MakeRect(detailGo, "titleGround", {0, -2}, {kPanelWidth - 32, 58})
+                          ->AddComponent<engine::ui::Image>();
+  titleGround->color = page::Hex("#1D202BDD");
+  titleGround->raycastTarget = false;
   curStepText = page::MakeText(detailGo, "curStepText", {0, 0}, {220, 26}, 18);
   workoutRateText = page::MakeText(detailGo, "workoutRateText", {0, 28}, {80, 26}, 18);
   auto* down = page::MakeRect(detailGo, "powerDownBtn", {90, 28}, {40, 26});

@@ -62,8 +62,10 @@ void CommonDataUI::Awake() {
   panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22)->text =
       panels::Tr("Please connect a power device", "Please connect a power device");
   allTipObject->SetActive(false);
-  auto* arrow = panels::MakeNode(strip, "ArrowUI", {0, 0}, {220, -44}, {500, 36});
-  engine::ui::RectTransform::Of(arrow)->overlay = true;  // the effort tip pops up over the strip
+  // The arrow and its tip stand left of the power chart, just above the strip (clear of the
+  // figures); the arrow nudges about its own origin in its place.
+  auto* arrowPlace = panels::MakeNode(strip, "ArrowPlace", {0, 0}, {-365, -44}, {500, 36});
+  auto* arrow = panels::MakeNode(arrowPlace, "ArrowUI", {0, 0}, {0, 0}, {500, 36});
   arrowUI = arrow->AddComponent<ArrowUI>();
   arrow->AddComponent<ArrowAnimationAct>();
   arrowTip = arrowUI->TipObject;

@@ -120,9 +120,12 @@ void MatchRankItem::Awake() {
   if (bg) return;
   auto* go = gameObject();
   panels::Place(go, {0, 0}, {0, 0}, {kRowWidth, height});
+  // The place's tint (a frame round the watched rider's row) shows as the row's edge; a dark
+  // ground inside keeps the texts readable over the sky.
   bg = go->AddComponent<engine::ui::Image>();
-  bg->color = {0, 0, 0, 0.6f};
+  bg->color = engine::Color::White();
   go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { OnPointerClick(); });
+  ground = panels::MakeBox(go, "Ground", {2, 1}, {kRowWidth - 4, height - 2}, {0.05f, 0.06f, 0.08f, 0.88f});
   rankImage = panels::MakeBox(go, "RankImage", {2, 2}, {16, 16}, Util::GetColorFromString("#FFDB14"))
                   ->GetComponent<engine::ui::Image>();
   normalNameText = panels::MakeText(go, "NormalNameText", {24, 0}, {170, 20}, 15, TextAnchor::MiddleLeft);
@@ -165,6 +168,7 @@ void MatchRankItem::SetHeight(bool sel) {
   selected = sel;
   height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
   engine::ui::RectTransform::Of(gameObject())->sizeDelta = {kRowWidth, height};
+  if (ground) engine::ui::RectTransform::Of(ground)->sizeDelta = {kRowWidth - 4, height - 2};
   engine::SetActiveFast(cameraImage->gameObject(), sel);
 }
 

@@ -73,6 +73,7 @@ class MatchRankItem : public MatchRankItemBase {
   std::optional<MatchCompleteData> nearbyMsg;
   bool selected = false;
   engine::ui::Image *bg = nullptr, *rankImage = nullptr, *deviceIcon = nullptr, *cameraImage = nullptr;
+  engine::GameObject* ground = nullptr;  // the row's dark inside
   engine::ui::Text *normalNameText = nullptr, *distanceText = nullptr, *wkgText = nullptr;
   std::string rankImages[3] = {"Rank/1", "Rank/2", "Rank/3"};
   std::string rankBgs[3] = {"RankBg/1", "RankBg/2", "RankBg/3"};

@@ -21,8 +21,10 @@ NearbyAnim* NearbyAnim::Build(engine::GameObject* panel, engine::GameObject* tab
   icon->color = {1, 1, 1, 0.8f};
   anim->nearbyBtn = hide->AddComponent<engine::ui::Button>();
   // The tab waits just outside the right edge until the panel has gone.
-  auto* tab = panels::MakeNode(tabParent, "MinNearbyUI", {1, 0}, {0, 140}, {40, 80});
-  tab->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.6f};
+  auto* tab = panels::MakeNode(tabParent, "MinNearbyUI", {1, 0}, {40, 140}, {40, 80});
+  tab->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.85f};
+  // The tab shows the nearby list's mark, so a rider sees what it brings back.
+  panels::MakeBox(tab, "Icon", {8, 28}, {24, 24}, {1, 1, 1, 0.9f}, "NearBy/Nearby");
   anim->minNearbyUI = tab;
   anim->minNearbyBtn = tab->AddComponent<engine::ui::Button>();
   anim->animCurve = [](float t) { return engine::ui::Evaluate(engine::ui::Ease::InOutQuad, t); };

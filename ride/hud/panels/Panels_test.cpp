@@ -1144,5 +1144,59 @@ TEST_F(CountDownCardsTest, EachNumberSoundsOnceAndOnlyExistingClipsPlay) {
   EXPECT_EQ(played, (std::vector<int>{2, 1}));
 }
 
+// The status bar's battery is a case with a light charge that fills its inside to the level.
+TEST_F(PanelsTest, TheBatteryFillsItsCaseToTheLevel) {
+  float level = 0.5f;
+  NetBatteryUI::batteryLevel = [&] { return level; };
+  engine::render::Renderer renderer(1920, 1080);
+  const float screenH = engine::ui::Canvas::ScreenRect().height;
+  auto lit = [&] {
+    panelsRoot->battery->UpdateData();
+    loop().RunFrames(1);
+    renderer.DrawFrame();
+    engine::Image shot = renderer.FrameImage();
+    engine::GameObject* inside = panelsRoot->battery->batterySlider->gameObject()->Find("Inside");
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(inside);
+    // Light pixels along the middle row of the case's inside.
+    const int y = static_cast<int>(screenH - (r.y + r.height / 2));
+    int n = 0;
+    for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) {
+      engine::Color32 c = shot.GetPixel(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++n;
+    }
+    return n;
+  };
+  const int half = lit();
+  level = 1;
+  const int full = lit();
+  level = 0;
+  const int empty = lit();
+  NetBatteryUI::batteryLevel = nullptr;
+  EXPECT_EQ(empty, 0);
+  EXPECT_GE(full, 28);
+  EXPECT_NEAR(half, full / 2, 2);
+}
+
+// The cadence tip and its arrow nudge about their own place, which stays clear of the strip's
+// figures.
+TEST_F(PanelsTest, TheWorkoutsEffortTipStaysClearOfTheFiguresAfterItsNudge) {
+  gc->SetCurMatchTypeDirectly(M::Workout);
+  ui->SwitchGameUI();
+  CommonDataUI* strip = panelsRoot->workoutStrip;
+  strip->targetPower = [] { return 250.0f; };
+  Pedal(175, 85, 140);
+  for (int i = 0; i < 120 && bm->primaryBike->Power() != 175; ++i) loop().RunFrames(1);
+  loop().RunFor(3.2);
+  ASSERT_TRUE(strip->arrowUI->gameObject()->activeSelf());
+  loop().RunFor(2);  // the nudge has played
+  const engine::Rect tip = engine::ui::RectTransform::WorldRectOf(strip->arrowTip);
+  for (engine::ui::Text* figure : {strip->powerText, strip->targetPowerText, strip->heartRateText, strip->cadenceText}) {
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(figure->gameObject());
+    const bool apart = tip.x + tip.width <= r.x || r.x + r.width <= tip.x || tip.y + tip.height <= r.y ||
+                       r.y + r.height <= tip.y;
+    EXPECT_TRUE(apart) << figure->gameObject()->name();
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -21,8 +21,20 @@ float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
 void NetBatteryUI::Awake() {
   if (!timeText) timeText = panels::MakeText(gameObject(), "TimeText", {0, 0}, {90, 30}, 20);
   if (!batterySlider) {
+    // A battery as the status bar shows it: a light case with its cap, a dark inside and a
+    // light charge that fills the inside from the left to the level.
     auto* go = panels::MakeNode(gameObject(), "BatterySlider", {0, 0}, {96, 8}, {40, 14});
+    const engine::Color light{0.92f, 0.94f, 0.96f, 1};
+    panels::MakeBox(go, "Case", {0, 0}, {36, 14}, light);
+    panels::MakeBox(go, "Cap", {36, 4}, {3, 6}, light);
+    panels::MakeBox(go, "Inside", {2, 2}, {32, 10}, engine::Color{0.1f, 0.11f, 0.14f, 1});
+    auto* area = panels::MakeNode(go, "Fill Area", {0, 0}, {3, 3}, {30, 8});
+    auto* fill = panels::MakeBox(area, "Fill", {0, 0}, {30, 8}, light);
     batterySlider = go->AddComponent<engine::ui::Slider>();
+    batterySlider->SetInteractable(false);
+    batterySlider->fillRect = engine::ui::RectTransform::Of(fill);
+    batterySlider->fillRect->sizeDelta = {0, 0};
+    batterySlider->SetRange(0, 1);
   }
 }
 
@@ -86,10 +98,13 @@ void ArrowUI::Awake() {
   if (!rect) {
     rect = panels::MakeNode(gameObject(), "Arrow", {0, 0}, {0, 0}, {36, 36});
     images.push_back(rect->AddComponent<engine::ui::Image>());
+    images.back()->sprite = "Ride/HintArrow";
   }
   if (!TipObject) {
     TipObject = panels::MakeNode(gameObject(), "TipObject", {0, 0}, {40, 0}, {460, 36});
-    tipText = panels::MakeText(TipObject, "TipText", {0, 0}, {460, 36}, 20, engine::ui::TextAnchor::MiddleLeft);
+    // The tip stands on a ground of its own over whatever the scene shows behind it.
+    panels::MakeBox(TipObject, "Ground", {0, 0}, {460, 36}, {0.06f, 0.07f, 0.1f, 0.88f});
+    tipText = panels::MakeText(TipObject, "TipText", {8, 0}, {444, 36}, 20, engine::ui::TextAnchor::MiddleLeft);
     tipText->resizeTextForBestFit = true;  // long tips shrink to their line
     tipText->resizeTextMinSize = 12;
     tipText->resizeTextMaxSize = 20;
