@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 
+#include "account/login/LoginData.h"
 #include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
@@ -308,6 +309,27 @@ bool Rowing(Gallery& g) {
   return ok;
 }
 
+// The login page's other pages, each drawn over the login page and closed again: the
+// registration, the account recovery, the account switch and the server list.
+void LoginPages(Gallery& g) {
+  const struct {
+    LoginAlertType type;
+    const char* name;
+    const char* title;
+  } views[] = {{LoginAlertType::Register, "login-register", "Login: registration"},
+               {LoginAlertType::Find, "login-recovery", "Login: account recovery"},
+               {LoginAlertType::SwitchAccount, "login-switch-account", "Login: switch account"}};
+  for (const auto& v : views) {
+    LoginData::ChangeAlertPage(v.type);
+    g.Take(v.name, v.title);
+    LoginData::ChangeAlertPage(LoginAlertType::None);
+  }
+  LoginData::ChangeServerPanelStatus(true);
+  g.Take("login-server-list", "Login: server list");
+  LoginData::ChangeServerPanelStatus(false);
+  Loop().RunFrames(2);
+}
+
 bool Home(Gallery& g) {
   RideScriptOptions opt;
   opt.atPage = [&g](const std::string& page) {
@@ -315,6 +337,7 @@ bool Home(Gallery& g) {
     for (char& c : name)
       if (c == ' ') c = '-';
     g.Take("login-" + name, "Login: " + page);
+    if (page == "login") LoginPages(g);
   };
   if (!Script(g, "signin; connect", opt)) return false;
   auto* home = HomepageUI::instance;
@@ -358,6 +381,8 @@ bool Home(Gallery& g) {
       GameController::manager->infoConfirmAlert->confirmBtn->Click();
       Loop().RunFrames(2);
     }
+    // The device page itself once the question is answered: the slots of the rider's machine.
+    if (p.type == UIPageType::Device) g.Take("page-device-slots", "Devices: the machine's slots", 1.5);
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
   }

@@ -8,13 +8,14 @@
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/ArtCanvas.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 namespace {
 using K = SpriteKind;
 
 // Colours of the app's look.
-constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = 0xFF6849FF, kGrey = 0x8A9099FF,
+constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = (Util::kAccentRgb << 8) | 0xFF, kGrey = 0x8A9099FF,
                    kDark = 0x252935FF, kBlue = 0x3A8DFFFF, kRed = 0xF0544CFF, kGold = 0xF2C230FF,
                    kSilver = 0xC9CED6FF, kBronze = 0xC98A4BFF, kGreen = 0x4CC76BFF;
 

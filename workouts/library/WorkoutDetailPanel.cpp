@@ -14,6 +14,7 @@
 #include "workouts/library/WorkoutTrainingViews.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/PageStyle.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -130,7 +131,7 @@ WorkoutClassDetailItem* WorkoutClassDetailItem::Create(engine::GameObject* paren
   bg->color = library::Colour("#1D202B");
   e->button = go->AddComponent<engine::ui::Button>();
   e->button->targetGraphic = bg;
-  e->selectBg = library::Box(go, "selectBg", 0, 0, 600, kRow, "#FF6849")->gameObject();
+  e->selectBg = library::Box(go, "selectBg", 0, 0, 600, kRow, Util::AccentHex())->gameObject();
   e->nameText = library::Label(go, "nameText", 20, 0, 380, kRow, 20);
   e->_lastWorkoutTagGoImage = library::Box(go, "lastWorkoutTagGo", 410, 12, 180, 38, "#FFFFFF");
   e->lastWorkoutTagGo = e->_lastWorkoutTagGoImage->gameObject();
@@ -181,9 +182,9 @@ WorkoutClassDetailRootItem* WorkoutClassDetailRootItem::Create(engine::GameObjec
   auto* bg = library::Box(go, "button", 0, 0, 600, kRow, "#2A2F3A");
   h->button = bg->gameObject()->AddComponent<engine::ui::Button>();
   h->button->targetGraphic = bg;
-  h->selectBg = library::Box(go, "selectBg", 0, 0, 6, kRow, "#FF6849")->gameObject();
+  h->selectBg = library::Box(go, "selectBg", 0, 0, 6, kRow, Util::AccentHex())->gameObject();
   h->nameText = library::Label(go, "nameText", 20, 0, 400, kRow, 22);
-  h->lastWorkoutGo = library::Box(go, "lastWorkoutGo", 440, 20, 22, 22, "#FF6849")->gameObject();
+  h->lastWorkoutGo = library::Box(go, "lastWorkoutGo", 440, 20, 22, 22, Util::AccentHex())->gameObject();
   h->arrowImageOn = library::Box(go, "arrowImageOn", 560, 20, 22, 22, "#FFFFFF")->gameObject();
   h->arrowImageOff = library::Box(go, "arrowImageOff", 560, 20, 22, 22, "#989DA3")->gameObject();
   h->contentRectTransform = library::Rect(go, "content", 0, kRow, 600, 0);
@@ -270,11 +271,11 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
   p->videoTagGo = library::Box(p->descGObj, "videoTagGo", 960, 20, 80, 32, "#00A8D3")->gameObject();
   p->lookDetailUI = library::Box(go, "lookDetailUI", 0, 0, 1920, 980, "#000000")->gameObject();
   p->lookDetailImage = library::Box(p->lookDetailUI, "lookDetailImage", 660, 190, 600, 600, "#FFFFFF");
-  p->closeLookDetailButton = library::Press(p->lookDetailUI, "closeLookDetailButton", 1280, 190, 64, 64, "#FF6849");
+  p->closeLookDetailButton = library::Press(p->lookDetailUI, "closeLookDetailButton", 1280, 190, 64, 64, Util::AccentHex());
   p->lookDetailUI->SetActive(false);
   // The workout view: seven tabs over the four views.
   p->detailGObj = library::Rect(go, "detailGObj", 720, 0, 1100, 900);
-  p->toggleBg = library::Box(p->detailGObj, "toggleBg", 0, 0, 200, 64, "#FF6849");
+  p->toggleBg = library::Box(p->detailGObj, "toggleBg", 0, 0, 200, 64, Util::AccentHex());
   auto* tabs = p->detailGObj->AddComponent<engine::ui::ToggleGroup>();
   tabs->allowSwitchOff = true;
   static const char* names[] = {"TRAINING", "INTRODUCTION", "RANKING", "TRAINING", "INTRODUCTION", "INTRODUCTION",
