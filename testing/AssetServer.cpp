@@ -217,10 +217,6 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
                  {"honorific", "Dear "}, {"Welcome to Zemba fat reduction training camp!", "Welcome to the training camp!"},
                  {"The pictures have been saved to the album", "Saved to the album"},
                  {"Congratulations on completing this session", "Session complete, well done"}});
-  // The home ticker's lines, after the rider's name: {0} when, then what was achieved where.
-  en.update(json{{"ScoreWinTip2", "came No. {2} in {1} at {0}"},
-                 {"TimeWinTip", "rode {2} in {1}, No. {3} at {0}"},
-                 {"ScoreWinTip", "scored {1} in {2}, No. {3} at {0}"}});
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
   json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
           {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},

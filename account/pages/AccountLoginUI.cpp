@@ -34,9 +34,9 @@ void AccountLoginUI::Awake() {
   loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
   forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
   // The form's column: account, password, login, the forgotten password's link.
-  At(accountInput, {0, RowY(0)});
-  At(passwordInput, {0, RowY(1)});
-  At(loginBtn, {0, RowY(2)});
+  LoginWidgets::FieldAt(accountInput, {0, RowY(0)});
+  LoginWidgets::FieldAt(passwordInput, {0, RowY(1)});
+  LoginWidgets::Primary(loginBtn, RowY(2));
   At(forgetPasswordBtn, {0, RowY(3)}, 240);
   auto custom = [](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
