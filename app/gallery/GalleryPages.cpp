@@ -10,6 +10,7 @@
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
+#include "rewards/activity/UserActivityUI.h"
 #include "rewards/medals/MedalController.h"
 #include "testing/EventServer.h"
 #include "local/LocalServices.h"
@@ -155,6 +156,20 @@ bool ChooseLockedMedal() {
       return true;
     }
   return false;
+}
+
+// The rider joins the running activity with the activity page's join button; false when the
+// page or its button did not answer.
+bool JoinActivity() {
+  UIManager::instance->ShowPage(UIPageType::UserActivityUI);
+  Loop().RunFor(1.5);
+  auto* page = UserActivityUI::instance;
+  if (!page || !page->joinButton->Click()) return false;
+  Loop().RunFor(1.5);
+  UIManager::instance->HidePage(UIPageType::UserTaskCenterUI);
+  UIManager::instance->HidePage(UIPageType::UserActivityUI);
+  Loop().RunFrames(2);
+  return true;
 }
 
 // Back home after a ride: the history with that ride and the ride's detail from its row.
@@ -365,6 +380,12 @@ bool Home(Gallery& g) {
   for (const PageShot& p : kPages) {
     if (p.type == UIPageType::MedalDetailsUI && !ChooseLockedMedal()) {
       g.Fail(p.name, "no locked medal in the rider's list");
+      continue;
+    }
+    // The task centre holds the tasks of an activity the rider joined: joined on the activity
+    // page, as a rider joins.
+    if (p.type == UIPageType::UserTaskCenterUI && !JoinActivity()) {
+      g.Fail(p.name, "the activity could not be joined");
       continue;
     }
     UIManager::instance->ShowPage(p.type);
