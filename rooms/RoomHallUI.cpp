@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/UtilColor.h"
 #include "foundation/DialogKit.h"
 #include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
@@ -49,7 +50,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   // The tab highlight behind the active tab.
   p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
   p->switchAnim->targetToggles = p->tabs;
-  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, {1, 104 / 255.f, 73 / 255.f, 1});
+  p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, Util::AccentColor());
   p->switchAnim->toggleBg->gameObject()->SetSiblingIndex(0);  // drawn under the tabs' captions
   p->switchAnim->InitUI();
   // Help.

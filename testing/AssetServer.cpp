@@ -217,6 +217,9 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
                  {"honorific", "Dear "}, {"Welcome to Zemba fat reduction training camp!", "Welcome to the training camp!"},
                  {"The pictures have been saved to the album", "Saved to the album"},
                  {"Congratulations on completing this session", "Session complete, well done"}});
+  // The ride's power-limit tip.
+  en.update(json{{"limitCheckerWarnInfo", "Over the power limit of level {0}: your power is capped for 30 s"},
+                 {"limitCheckerLockInfo", "Power held to the fair-play limit of level {0} for {1} min"}});
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
   json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
           {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},
@@ -245,6 +248,8 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
                  {"Welcome to Zemba fat reduction training camp!", "欢迎加入训练营！"},
                  {"The pictures have been saved to the album", "图片已保存到相册"},
                  {"Congratulations on completing this session", "恭喜完成本节课"}});
+  zh.update(json{{"limitCheckerWarnInfo", "功率超出等级{0}的限制，30秒内功率受限"},
+                 {"limitCheckerLockInfo", "功率已按等级{0}的公平限制锁定，剩余{1}分钟"}});
   engine::AssetBuilder b("main", contentVersion);
   b.Bundle("locales", {"default"})
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")

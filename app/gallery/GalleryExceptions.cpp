@@ -48,6 +48,7 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"ride-rowing-60s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-rowing-90s", Kind::Contrast, "RideComposition/UILayer/FreeRowerGameUI/powerText: \"300\" contrasts 1.1:1 with the ground under it (#4477CC) (and 3 more)"},
       {"ride-rowing-90s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
+      {"ride-power-limit-15s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-30s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-60s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
