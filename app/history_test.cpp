@@ -102,10 +102,7 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(rows()[1]->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(2));
   ASSERT_TRUE(loop().RunUntil([&] { return !page->nameText->text.empty(); }, 10));
   EXPECT_EQ(page->nameText->text, "Local Rider");
-  EXPECT_EQ(page->starText->text, "来到奎林已经" +
-                                      std::to_string(MyActivityUI::DateDiff(
-                                          NetworkController::manager->GetServerTime(), 0)) +
-                                      "天啦～");
+  EXPECT_EQ(page->starText->text, "来到奎林已经30天啦～");  // signed up thirty days ago
 
   // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
   const std::string list = "/api/v2/match/riding/record";

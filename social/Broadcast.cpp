@@ -44,27 +44,20 @@ std::string Number(double v) {
   return buf;
 }
 
-// The language's text of a ticker line, or the line in plain words while the language has none
-// (a row never scrolls by empty).
-std::string Line(const char* key, const char* words) {
-  std::string t = Text(key);
-  return t.empty() ? words : t;
-}
-
 }  // namespace
 
 std::string BroadcastText(const api::BroadcastData& d) {
   const std::string when = DateTime::FromUnixMillisecondsLocal(d.time * 1000).ToString("MM.dd-HH:mm:ss");
   const std::string r = std::to_string(d.rank);
-  if (d.type == 2) return Fill(Line("ScoreWinTip2", "came No. {2} in {1} at {0}"), {when, d.name, r});
+  if (d.type == 2) return Fill(HistoryKit::TextOr("ScoreWinTip2", "came No. {2} in {1} at {0}"), {when, d.name, r});
   if (d.type == 5 || (d.type == 4 && d.achievementType == 2))
-    return Fill(Line("TimeWinTip", "rode {2} in {1}, No. {3} at {0}"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
+    return Fill(HistoryKit::TextOr("TimeWinTip", "rode {2} in {1}, No. {3} at {0}"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
   if (d.type == 8) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", d.useElectric * 0.997);
     return std::string("使用自发电骑行台<color=#00FF06>减少碳排放") + buf + "g</color>";
   }
-  return Fill(Line("ScoreWinTip", "scored {1} in {2}, No. {3} at {0}"), {when, Number(d.achievement), d.name, r});
+  return Fill(HistoryKit::TextOr("ScoreWinTip", "scored {1} in {2}, No. {3} at {0}"), {when, Number(d.achievement), d.name, r});
 }
 
 // --- store ----------------------------------------------------------------------------------
