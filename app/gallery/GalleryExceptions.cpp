@@ -30,7 +30,6 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"page-explore", Kind::InvisibleControl, "Canvas/ExploreFreeRideUI/mainPage/percentSlider: draws nothing that differs from the ground around it (#1B1..."},
       {"page-rower-room-hall", Kind::InvisibleControl, "Canvas/RowerRoomHallUI/group/0: draws nothing that differs from the ground around it (#1B1E27) (and 2 more)"},
       {"page-room-hall", Kind::InvisibleControl, "Canvas/RoomHallUI/group/1: draws nothing that differs from the ground around it (#1B1E27) (and 1 more)"},
-      {"library-class-detail", Kind::InvisibleControl, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem: draws nothing that differs fro..."},
       {"series-cards", Kind::Contrast, "Canvas/SeriesUI/SeriesEntranceUI/Content/SeriesEntranceItem0/EnrolledObj/EnrolledTxt: \"团体·已报名\" contrasts ..."},
       {"medal-wall", Kind::InvisibleControl, "Canvas/MyInfoUI/toggleGroup/toggle0: draws nothing that differs from the ground around it (#1B1E27)"},
       {"spectator-screen", Kind::Contrast, "RideComposition/UILayer/ObserverMainUI/ObserverMainUI/nearByUI/ObserverMainNearByUI/time2EndTxt: \"721m\" c..."},
@@ -103,9 +102,8 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"series-cards", Kind::Overlap, "Canvas/QuickPlayUI/backButton with Canvas/QuickPlayUI/scrollRect: overlaps by 100 x 10"},
       {"series-legs", Kind::Overlap, "Canvas/QuickPlayUI/backButton with Canvas/QuickPlayUI/scrollRect: overlaps by 100 x 10"},
       {"series-leg-detail", Kind::Overlap, "Canvas/QuickPlayUI/backButton with Canvas/QuickPlayUI/scrollRect: overlaps by 100 x 10"},
-      {"user-page", Kind::MissingPicture, "SocialOverlay/UserPageUI/supportBtn/supportIcon: no sprite: drawn as a white block"},
-      {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"userPageMedalCount\" breaks inside a w..."},
-      {"user-page", Kind::InvisibleControl, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/Scroll View/Content/MedalTypeItem/contentParent/MedalI..."},
+      // The medal wall stands at the page side's scale; the check measures its texts unscaled.
+      {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"1\" takes 1 lines, 38 high in 28 (and 1 more)"},
   };
   return list;
 }

@@ -33,6 +33,8 @@
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
+#include "foundation/UiUtils.h"
+#include "social/UserPageUI.h"
 #include "settings/SettingsUI.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/RuzoRMainPage.h"
@@ -407,6 +409,11 @@ bool Home(Gallery& g) {
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
   }
+  // Another rider's page, opened as a tap on a rider's name opens it.
+  UiUtils::jumpToUserMainPage(3003);
+  g.Take("user-page", "Another rider's page", 1.5);
+  if (auto* page = UserPageUI::instance) page->backBtn->Click();
+  Loop().RunFrames(2);
   // A notice of the feed opens what it tells of.
   g.Take("home-again", "Home page after the pages", 1);
   if (!home->recentDevelopmentsUI->items.empty()) {

@@ -128,11 +128,15 @@ WorkoutClassDetailItem* WorkoutClassDetailItem::Create(engine::GameObject* paren
   auto* go = library::Rect(parent, "WorkoutClassDetailItem", 0, 0, 600, kRow);
   auto* e = go->AddComponent<WorkoutClassDetailItem>();
   auto* bg = go->AddComponent<engine::ui::Image>();
-  bg->color = library::Colour("#1D202B");
+  // A shade lighter than the list under it, so that each entry reads as a row to tap.
+  bg->color = library::Colour("#272B38");
   e->button = go->AddComponent<engine::ui::Button>();
   e->button->targetGraphic = bg;
   e->selectBg = library::Box(go, "selectBg", 0, 0, 600, kRow, Util::AccentHex())->gameObject();
+  // A line of the list's own ground between one entry and the next.
+  library::Box(go, "separator", 0, kRow - 2, 600, 2, "#1D202B")->raycastTarget = false;
   e->nameText = library::Label(go, "nameText", 20, 0, 380, kRow, 20);
+  e->nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
   e->_lastWorkoutTagGoImage = library::Box(go, "lastWorkoutTagGo", 410, 12, 180, 38, "#FFFFFF");
   e->lastWorkoutTagGo = e->_lastWorkoutTagGoImage->gameObject();
   e->lastWorkoutTagText = library::Label(e->lastWorkoutTagGo, "lastWorkoutTagText", 6, 0, 170, 24, 14);
