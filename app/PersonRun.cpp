@@ -39,7 +39,7 @@
 #include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 namespace {

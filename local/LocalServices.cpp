@@ -48,7 +48,7 @@
 #include "ride/routes/RouteBuilder.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/assets/SpriteTable.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
 

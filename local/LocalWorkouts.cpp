@@ -10,7 +10,7 @@
 #include "local/LocalRewards.h"
 #include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 #include "net/http/RequestUrl.h"
 

@@ -40,12 +40,12 @@
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
-#include "testing/AccountServer.h"
+#include "local/servers/AccountServer.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "foundation/UtilText.h"
 #include "shell/update/UpdateProtoUI.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -12,7 +12,7 @@
 #include "local/LocalFaults.h"
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/medals/MedalController.h"
-#include "testing/EventServer.h"
+#include "local/servers/EventServer.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"

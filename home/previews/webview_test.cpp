@@ -21,10 +21,10 @@
 #include "net/pictures/UploadImgForWeb.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin {
 namespace {

@@ -1,0 +1,34 @@
+// Stand-in pages of the app's web servers for the embedded web view: a series page, an event
+// enrolment page, a payment page and a delivery-address form. Each control of a page carries
+// the bridge message its script would post (data-quorin-message); the enrolment page posts its
+// team message on load. A page asked for with a token in its query is refused (400): the
+// token belongs in the "Authorization" header of the load.
+//
+//   testing::LocalHttpServer api;
+//   testing::WebPagesServer::Route(api);                       // pages under /web/
+//   api.Start();
+//   // GET /web/series?id=4&deviceInfo=...   -> the series page
+//
+// Handlers run on the server's threads.
+#pragma once
+
+#include <string>
+
+#include "local/servers/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class WebPagesServer {
+ public:
+  // The pages' paths.
+  static constexpr const char* kSeries = "/web/series";
+  static constexpr const char* kEnroll = "/web/enroll";
+  static constexpr const char* kPay = "/web/pay";
+  static constexpr const char* kAddress = "/web/address";
+  // Adds the pages to a server (before it starts).
+  static void Route(LocalHttpServer& server);
+  // The payment order the pages carry (JSON text of the "pay" message).
+  static std::string PayOrder();
+};
+
+}  // namespace quorin::testing
