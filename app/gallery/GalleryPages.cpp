@@ -30,6 +30,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "home/HomepageUI.h"
+#include "home/guide/GuideManager.h"
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
@@ -423,6 +424,23 @@ bool Home(Gallery& g) {
   return true;
 }
 
+// A new rider's guided free ride: the guide task started on the first arrival home, as the
+// task centre starts it; its tips over the ride.
+bool GuideRide(Gallery& g) {
+  bool started = false;
+  const int listener = engine::SceneManager::AddSceneLoadedListener([&started](const engine::Scene& s) {
+    if (s.buildIndex() != SceneFlow::kHomeScene || started) return;
+    if (auto* gm = GuideManager::Get()) {
+      gm->StartTask(77, "newguy-free");
+      started = true;
+    }
+  });
+  bool ok = Ride(g, "ride-guide", "New-rider guide ride", "signin; connect; freeride; start; ride 0.5; finish", {5, 20});
+  engine::SceneManager::RemoveSceneLoadedListener(listener);
+  if (!started) g.Fail("ride-guide", "the guide task did not start");
+  return ok && started;
+}
+
 bool SettingsTabs(Gallery& g) {
   if (!Script(g, "signin; connect")) return false;
   UIManager::instance->ShowPage(UIPageType::Settings);
@@ -689,6 +707,7 @@ const std::vector<Group>& Groups() {
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},
+      {"ride-guide", GuideRide},
       // A rider far over the fair-play threshold: the ride's power-limit warning.
       {"ride-power-limit", [](Gallery& g) {
          RideScriptOptions opt;

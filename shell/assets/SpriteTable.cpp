@@ -66,6 +66,8 @@ const std::vector<SpriteEntry>& Table() {
       {"img_ble_on", K::Icon, "bluetooth", kBlue, ""},
       {"ble_off", K::Icon, "bluetooth-off", kGrey, ""},
       {"ble_on", K::Icon, "bluetooth", kBlue, ""},
+      // The guide's arrow at what a step points to.
+      {"Guide/Arrow", K::Icon, "arrow-down-bold", kLime, ""},
       // The device page's slots: white symbols the slot tints (grey while empty).
       {"type_trainer", K::Icon, "bike", kWhite, ""},
       {"type_power", K::Icon, "flash", kWhite, ""},
