@@ -441,6 +441,22 @@ bool GuideRide(Gallery& g) {
   return ok && started;
 }
 
+// A spinning-bike rider's first class: the new-rider walkthrough's pages over the class.
+bool Walkthrough(Gallery& g) {
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  opt.peers = false;
+  opt.bots = false;
+  int taken = 0;
+  opt.atWalkthroughPage = [&](int i) {
+    g.Take("walkthrough-" + std::to_string(i + 1), "New-rider walkthrough: page " + std::to_string(i + 1), 0);
+    ++taken;
+  };
+  bool ok = Script(g, "signin; connect; music 601; start; ride 0.1; finish", opt);
+  if (ok && taken != 3) g.Fail("walkthrough", "the walkthrough showed " + std::to_string(taken) + " pages");
+  return ok && taken == 3;
+}
+
 bool SettingsTabs(Gallery& g) {
   if (!Script(g, "signin; connect")) return false;
   UIManager::instance->ShowPage(UIPageType::Settings);
@@ -708,6 +724,7 @@ const std::vector<Group>& Groups() {
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},
       {"ride-guide", GuideRide},
+      {"walkthrough", Walkthrough},
       // A rider far over the fair-play threshold: the ride's power-limit warning.
       {"ride-power-limit", [](Gallery& g) {
          RideScriptOptions opt;

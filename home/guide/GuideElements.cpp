@@ -13,7 +13,7 @@ namespace quorin {
 namespace {
 
 // The ground of the guide's cards and bubbles.
-constexpr engine::Color kCard{0.1f, 0.11f, 0.14f, 0.97f};
+constexpr engine::Color kCard{0.1f, 0.11f, 0.14f, 1};
 
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
   return engine::GameObject::Create(name, parent).get();

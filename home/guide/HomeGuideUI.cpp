@@ -102,7 +102,7 @@ NewRiderGuideUI* NewRiderGuideUI::Build(engine::GameObject* parent) {
     // The dimmed ride behind takes no taps while the page is up.
     auto* dim = page->AddComponent<engine::ui::Image>();
     dim->color = {0, 0, 0, 0.6f};
-    auto* card = DialogKit::MakeImage(page, "Card", {0, 0}, {900, 560}, {0.1f, 0.11f, 0.13f, 0.96f});
+    auto* card = DialogKit::MakeImage(page, "Card", {0, 0}, {900, 560}, {0.1f, 0.11f, 0.13f, 1});
     auto* box = card->gameObject();
     DialogKit::MakeImage(box, "Picture", {0, 130}, {220, 220})->sprite = w.picture;
     DialogKit::MakeText(box, "TitleText", {0, -20}, {820, 50}, Tr(w.title), 34);
