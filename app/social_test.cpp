@@ -141,13 +141,13 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
   // The medal store now holds this rider's medal; the wall shows it.
   EXPECT_EQ(SocialApi::socialData.medals.getMedalCount, 1);
   EXPECT_FALSE(page->emptyMedalTip->activeSelf());
-  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollow"));
+  EXPECT_EQ(page->followText->text, HistoryKit::TextOr("userFollow", "Follow"));
 
   // Follow: the fans count goes up by one.
   ASSERT_TRUE(Tap(page->followBtn));
   ASSERT_TRUE(loop().RunUntil([&] { return page->isFollow; }, 10));
   EXPECT_EQ(page->fansNumText->text, "11");
-  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollowed"));
+  EXPECT_EQ(page->followText->text, HistoryKit::TextOr("userFollowed", "Following"));
   EXPECT_EQ(SF::Follows(), (std::vector<int>{uid}));
 
   // Like: once; a second tap is refused on the device, nothing is sent.
