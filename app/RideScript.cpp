@@ -953,6 +953,7 @@ class Runner {
       const auto* caption = buttons[i]->gameObject()->GetComponentInChildren<engine::ui::Text>();
       std::string shown = text("TitleText") + " | " + text("ContentText") + " | " +
                           (caption ? caption->text : std::string());
+      if (opt_.atWalkthroughPage) opt_.atWalkthroughPage(static_cast<int>(i));
       if (!buttons[i]->Click()) return false;
       result_.walkthroughShown.push_back(std::move(shown));
       return true;

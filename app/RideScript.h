@@ -101,6 +101,8 @@ struct RideScriptOptions {
   std::function<void(int second)> eachSecond;  // after each ridden second (tests look at the ride)
   // Runs while the result page shows, before the rider leaves it (tests look at the page).
   std::function<void()> atResultPage;
+  // Runs while page `index` (from 0) of the new-rider walkthrough shows, before its button.
+  std::function<void(int index)> atWalkthroughPage;
   // Runs while a failed upload's dialog shows, before the rider answers it (the gallery draws it).
   std::function<void()> atUploadDialog;
   // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before

@@ -111,10 +111,7 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_NE(page->playerImgs[0], page->playerImgs[1]);
   EXPECT_TRUE(page->playerImg->gameObject()->activeInHierarchy());
   EXPECT_TRUE(loop().RunUntil([&] { return !page->avaterImage->sprite.empty(); }, 10)) << "the avatar";
-  EXPECT_EQ(page->starText->text, "来到奎林已经" +
-                                      std::to_string(MyActivityUI::DateDiff(
-                                          NetworkController::manager->GetServerTime(), 0)) +
-                                      "天啦～");
+  EXPECT_EQ(page->starText->text, "来到奎林已经30天啦～");  // signed up thirty days ago
 
   // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
   const std::string list = "/api/v2/match/riding/record";

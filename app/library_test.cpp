@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/UtilColor.h"
 #include "account/pages/BodyDataUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
@@ -383,7 +384,7 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   ExpectColour(DrawnAt(ranking->rows[0]->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[2], "1st rider's avatar");
   ExpectColour(DrawnAt(ranking->rows[1]->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[1], "2nd rider's avatar");
   ExpectColour(DrawnAt(pinned->headerImage->gameObject(), 0.12f, 0.5f), LF::kAvatarColours[0], "own avatar (default)");
-  ExpectColour(DrawnAt(pinned->headerImageBg->gameObject(), 0.02f, 0.5f), 0xFF6849, "own avatar frame");
+  ExpectColour(DrawnAt(pinned->headerImageBg->gameObject(), 0.02f, 0.5f), Util::kAccentRgb, "own avatar frame");
   // GO without an ability score: the test warning, no device check and no download.
   ASSERT_TRUE(d->detailTopToggles[0]->Click());
   size_t files = services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + LocalMusicFixture::kTracks[0]).size();

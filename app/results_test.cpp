@@ -3,6 +3,8 @@
 // offer reaches the local profile service, and whose leave button returns home.
 #include <gtest/gtest.h>
 
+#include "foundation/UtilColor.h"
+
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -222,12 +224,13 @@ TEST_F(AppResultsTest, TheResultPageDrawsLaidOutOverTheRide) {
   EXPECT_GT(count(data, 586, 506, 826, 558, white), 150);
   EXPECT_GT(count(data, 586, 560, 826, 586, [](engine::Color32 c) { return std::abs(c.r - 152) < 30 && c.b > c.r; }),
             40);
-  // The leave button under the card in the page's orange, its label in white, in the row that
+  // The leave button under the card in the app's accent, its label in white, in the row that
   // stands on the upload bar (12 above its top, 83 above the screen's bottom).
-  EXPECT_TRUE(near(data.GetPixel(980, 941), 255, 104, 73));
+  const int ar = (Util::kAccentRgb >> 16) & 0xFF, ag = (Util::kAccentRgb >> 8) & 0xFF, ab = Util::kAccentRgb & 0xFF;
+  EXPECT_TRUE(near(data.GetPixel(980, 941), ar, ag, ab));
   EXPECT_GT(count(data, 970, 933, 1210, 985, white), 80);
   // The first of the page dots is lit.
-  EXPECT_TRUE(near(data.GetPixel(937, 840), 255, 104, 73));
+  EXPECT_TRUE(near(data.GetPixel(937, 840), ar, ag, ab));
   engine::Color32 second = data.GetPixel(982, 840);
   EXPECT_TRUE(second.r > 60 && second.r < 140 && std::abs(second.r - second.b) < 20) << int(second.r);
   // The chart page after the swipe: the power line at 300 W of a 0..320 axis runs through the

@@ -141,13 +141,13 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
   // The medal store now holds this rider's medal; the wall shows it.
   EXPECT_EQ(SocialApi::socialData.medals.getMedalCount, 1);
   EXPECT_FALSE(page->emptyMedalTip->activeSelf());
-  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollow"));
+  EXPECT_EQ(page->followText->text, HistoryKit::TextOr("userFollow", "Follow"));
 
   // Follow: the fans count goes up by one.
   ASSERT_TRUE(Tap(page->followBtn));
   ASSERT_TRUE(loop().RunUntil([&] { return page->isFollow; }, 10));
   EXPECT_EQ(page->fansNumText->text, "11");
-  EXPECT_EQ(page->followText->text, HistoryKit::Text("userFollowed"));
+  EXPECT_EQ(page->followText->text, HistoryKit::TextOr("userFollowed", "Following"));
   EXPECT_EQ(SF::Follows(), (std::vector<int>{uid}));
 
   // Like: once; a second tap is refused on the device, nothing is sent.
@@ -195,6 +195,15 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
   EXPECT_EQ(rows[1]->followInfo.uid, uid);
   EXPECT_EQ(rows[1]->followFlag, MyPageItem::kWatched);
   EXPECT_TRUE(rows[1]->watched->gameObject()->activeSelf());
+  // What the page shows is filled: the rows' names and captions, the tabs, the count.
+  EXPECT_EQ(rows[0]->nameText->text, rows[0]->followInfo.name);
+  EXPECT_FALSE(rows[0]->nameText->text.empty());
+  for (engine::ui::Text* t : {rows[0]->onlineText, rows[0]->typeText, my->followTabText, my->fansTabText})
+    EXPECT_FALSE(t->text.empty()) << t->gameObject()->name();
+  EXPECT_FALSE(rows[1]->watched->gameObject()->GetComponentInChildren<engine::ui::Text>()->text.empty());
+  EXPECT_NE(my->countText->text.find('2'), std::string::npos) << my->countText->text;
+  EXPECT_TRUE(my->followTabBg->activeSelf());
+  EXPECT_FALSE(my->fansTabBg->activeSelf());
   const size_t followsAsked = Count("GET", "/api/v2/match/follows"), fansAsked = Count("GET", "/api/v2/match/fans");
   const int fills = my->fansFills;
 

@@ -1,6 +1,7 @@
 #include "foundation/UtilColor.h"
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 
 #include "engine/Log.h"
@@ -78,7 +79,20 @@ engine::Color GetColorFromString(std::string_view text, float alpha) {
   return *c;
 }
 
-engine::Color GetColorQuickPlay(bool selected) { return GetColorFromString(selected ? "#FF6849" : "#C1C4C9"); }
+const std::string& AccentHex() {
+  static const std::string hex = [] {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(kAccentRgb));
+    return std::string(buf);
+  }();
+  return hex;
+}
+
+engine::Color AccentColor(float alpha) {
+  return {((kAccentRgb >> 16) & 0xFF) / 255.0f, ((kAccentRgb >> 8) & 0xFF) / 255.0f, (kAccentRgb & 0xFF) / 255.0f, alpha};
+}
+
+engine::Color GetColorQuickPlay(bool selected) { return selected ? AccentColor() : GetColorFromString("#C1C4C9"); }
 
 engine::Color GetColorForOrder(float rate) {
   if (rate >= 2) return Rgb255(255, 216, 54);

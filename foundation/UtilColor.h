@@ -8,6 +8,7 @@
 // Main thread only (the caches are plain maps).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,15 @@ engine::Color GetColorFromString(std::string_view text);
 // text, so within one hundredth the first alpha asked for is the one returned.
 engine::Color GetColorFromString(std::string_view text, float alpha);
 
-// "#FF6849" when selected, else "#C1C4C9" (text colour of quick-play rows).
+// The app's accent, the one orange of selected tabs and marks, main buttons and highlights:
+// white text on it reads at 3.3:1. Every page takes it from here.
+inline constexpr uint32_t kAccentRgb = 0xEB6043;
+// The accent as a colour text, "#EB6043" (for rich-text colour tags and colour tables).
+const std::string& AccentHex();
+// The accent as a colour with the given alpha.
+engine::Color AccentColor(float alpha = 1);
+
+// The accent when selected, else "#C1C4C9" (text colour of quick-play rows).
 engine::Color GetColorQuickPlay(bool selected);
 // Rank colour of a rate: >= 2 (255, 216, 54), >= 1 (255, 75, 95), >= 0.8 (255, 116, 54), else
 // (42, 229, 117).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/Log.h"
 #include "foundation/UtilTables.h"
 
@@ -40,7 +42,7 @@ TEST(UtilColorTest, ExplicitAlphaIsCachedPerHundredth) {
 }
 
 TEST(UtilColorTest, FixedColoursAndSteps) {
-  EXPECT_EQ(Util::ColorToHex(Util::GetColorQuickPlay(true)), "#FF6849");
+  EXPECT_EQ(Util::ColorToHex(Util::GetColorQuickPlay(true)), Util::AccentHex());
   EXPECT_EQ(Util::ColorToHex(Util::GetColorQuickPlay(false)), "#C1C4C9");
   EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(2.0f)), "#FFD836");
   EXPECT_EQ(Util::ColorToHex(Util::GetColorForOrder(1.0f)), "#FF4B5F");
@@ -69,6 +71,18 @@ TEST(UtilColorTest, InkOnAPlateIsTheOneThatStandsOutMore) {
   EXPECT_EQ(Util::ColorToHex(Util::ReadableOn(grey, Util::GetColorFromString("#4C5462"))), "#C1C4C9");
   EXPECT_EQ(Util::ColorToHex(Util::ReadableOn(engine::Color::White(), Util::GetColorFromString("#FF6849"))), "#12141B");
   EXPECT_NEAR(Util::ContrastRatio(engine::Color::White(), Util::GetColorFromString("#000000")), 21.0, 1e-6);
+}
+
+// White captions on the accent (tabs, main buttons) stand out at 3:1 or better: the relative
+// luminances of the two, as a person's eye weighs them.
+TEST(UtilColorTest, WhiteReadsOnTheAccent) {
+  auto linear = [](float c) { return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f); };
+  engine::Color a = Util::AccentColor();
+  float lum = 0.2126f * linear(a.r) + 0.7152f * linear(a.g) + 0.0722f * linear(a.b);
+  EXPECT_GE(1.05f / (lum + 0.05f), 3.2f) << Util::AccentHex();
+  EXPECT_EQ(Util::GetColorFromString(Util::AccentHex()), a);
+  EXPECT_GT(a.r, a.g + 0.3f) << "the accent stays orange";
+  EXPECT_GT(a.g, a.b);
 }
 
 }  // namespace

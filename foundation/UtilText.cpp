@@ -348,18 +348,28 @@ std::string SecondToStringWithFormat(double sec, std::string_view format) {
   return out;
 }
 
+namespace {
+// A duration's unit in the language, or its short plain form while the language has none (the
+// figures never run together).
+std::string Unit(const char* key, const char* plain) {
+  std::string t = LookupText(key);
+  return t.empty() ? plain : t;
+}
+}  // namespace
+
 std::string GetI18NTimeStr(int sec) {
-  if (sec < 60) return std::to_string(sec) + LookupText("second");
+  const std::string second = Unit("second", "s"), min = Unit("min", "min"), hour = Unit("hour", "h");
+  if (sec < 60) return std::to_string(sec) + second;
   if (sec < 3600) {
     int m = sec / 60, s = sec % 60;
-    std::string out = std::to_string(m) + LookupText("min");
-    if (s != 0) out += std::to_string(s) + LookupText("second");
+    std::string out = std::to_string(m) + min;
+    if (s != 0) out += std::to_string(s) + second;
     return out;
   }
   int h = sec / 3600, rest = sec % 3600, m = rest / 60, s = rest % 60;
-  std::string out = std::to_string(h) + LookupText("hour");
-  if (m >= 1) out += std::to_string(m) + LookupText("min");
-  if (s >= 1) out += std::to_string(s) + LookupText("second");
+  std::string out = std::to_string(h) + hour;
+  if (m >= 1) out += std::to_string(m) + min;
+  if (s >= 1) out += std::to_string(s) + second;
   return out;
 }
 

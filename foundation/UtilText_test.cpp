@@ -38,6 +38,9 @@ TEST(UtilTextTest, I18NDurationsLeaveOutZeroParts) {
   EXPECT_EQ(Util::GetI18NTimeStr(120), "2<min>");
   EXPECT_EQ(Util::GetI18NTimeStr(125), "2<min>5<second>");
   EXPECT_EQ(Util::GetI18NTimeStr(0), "0<second>");
+  // A language without the units: the short plain ones keep the figures apart.
+  Util::SetTextSource({[] { return true; }, [](const std::string&) { return std::string(); }});
+  EXPECT_EQ(Util::GetI18NTimeStr(3725), "1h2min5s");
   Util::SetTextSource({});
   EXPECT_EQ(Util::GetI18NTimeStr(61), "1min1second");
 }

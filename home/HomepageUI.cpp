@@ -21,6 +21,7 @@
 #include "shell/HubMessages.h"
 #include "shell/SceneFlow.h"
 #include "services/SystemCopyBuffer.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -56,7 +57,7 @@ void HomepageUI::Awake() {
   avatarImage->sprite = "Avatar/Default";  // until the rider's own picture is here
   headFrame = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "headFrame", {0, 0}, {96, 96});
   avatarRemindeImage = HomeKit::MakeImage(avatarAlertBtn->gameObject(), "avatarRemindeImage", {40, 40}, {16, 16},
-                                          HomeKit::HexColor("#FF6849"));
+                                          Util::AccentColor());
   avatarRemindeImage->sprite = "Icon/Dot";  // a round reminder dot in its colour
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
   levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});

@@ -11,6 +11,7 @@
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
 #include "settings/SettingsMessages.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -41,7 +42,7 @@ OptionsUI* OptionsUI::Create(engine::GameObject* parent) {
 void OptionsUI::Awake() {
   auto* go = gameObject();
   deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {0, 300}, {440, 90}, HomeKit::Text("DEVICE"));
-  deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, HomeKit::HexColor("#FF6849"));
+  deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, Util::AccentColor());
   sportTpyeBtn = HomeKit::MakeButton(go, "sportTpyeBtn", {0, 180}, {440, 90});
   typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {60, 0}, {300, 60});
   typeOfSportImage = HomeKit::MakeImage(sportTpyeBtn->gameObject(), "typeOfSportImage", {-160, 0}, {72, 72});

@@ -1,5 +1,7 @@
 #include "local/LocalHistory.h"
 
+#include <chrono>
+
 #include <map>
 #include <memory>
 
@@ -42,6 +44,8 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 
 LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
                            std::function<bool(const std::string& token)> tokenValid) {
+  regTime_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
+             30 * 86400;
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");

@@ -71,6 +71,7 @@ class LocalHistory {
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, nlohmann::json>> records_;  // oldest first
+  // The local rider signed up thirty days before the services started.
   int64_t regTime_ = 0;
   int uploads_ = 0;
   bool offline_ = false;

@@ -117,6 +117,10 @@ bool LocalServices::Start(std::string* error) {
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
   riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
+  // The dialling codes the sign-up and recovery pages offer for a phone number.
+  accounts_->SetPhoneCountriesJson(
+      R"([{"tac":"+86","country":"China","length":11},{"tac":"+852","country":"Hong Kong","length":8},)"
+      R"({"tac":"+44","country":"United Kingdom","length":10}])");
   voice_.Start(assets_->http(), realtime_, [this](const std::string& token) -> std::optional<int> {
     if (accounts_ && !token.empty() && token == accounts_->TokenOf(kRiderAccount)) return static_cast<int>(riderId_);
     return std::nullopt;

@@ -25,6 +25,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "shell/GameController.h"
 #include "shell/MessageHub.h"
 
@@ -150,7 +151,8 @@ void BuildHallTabs(engine::GameObject* groupGo, RoomHallPage* hall);
 // The tabs' caption colours: off on the track, on over the highlight of `kHallTabHighlight`.
 inline constexpr engine::Color kHallTabOff{0.76f, 0.77f, 0.79f, 1};
 inline constexpr engine::Color kHallTabOn{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
-inline constexpr engine::Color kHallTabHighlight{1, 104 / 255.f, 73 / 255.f, 1};
+inline constexpr engine::Color kHallTabHighlight{((Util::kAccentRgb >> 16) & 0xFF) / 255.f, ((Util::kAccentRgb >> 8) & 0xFF) / 255.f,
+                                                 (Util::kAccentRgb & 0xFF) / 255.f, 1};  // the app's accent
 // The refresh button: refetches, shows `notice` and is locked for 2 s.
 void WireHallRefresh(RoomHallPage* hall, std::function<void()> notice);
 

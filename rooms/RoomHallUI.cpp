@@ -3,6 +3,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/UtilColor.h"
 #include "foundation/DialogKit.h"
 #include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"

@@ -9,6 +9,7 @@
 #include "shell/UIManager.h"
 #include "settings/SettingsHooks.h"
 #include "settings/SettingsMessages.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 namespace {
@@ -84,7 +85,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
     auto* go = DialogKit::MakeRect(bar, "toggle" + std::to_string(i),
                                    {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
     auto* check =
-        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, engine::Color{1, 0.41f, 0.29f, 1});
+        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, Util::AccentColor());
     auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, names[i]);
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;

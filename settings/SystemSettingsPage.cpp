@@ -5,6 +5,7 @@
 #include "foundation/DialogKit.h"
 #include "settings/SettingsDialogs.h"
 #include "settings/SystemSettingsUI.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 namespace {
@@ -59,7 +60,7 @@ S* MakeSlider(GameObject* row, const std::string& name, engine::ui::Text** label
   auto* go = DialogKit::MakeRect(row, name, {120, 0}, {400, 30});
   DialogKit::MakeImage(go, "Background", {0, 0}, {400, 8}, engine::Color{0.3f, 0.33f, 0.38f, 1});
   auto* fill =
-      DialogKit::MakeImage(go, "Fill", {0, 0}, {400, 8}, engine::Color{1, 0.41f, 0.29f, 1});
+      DialogKit::MakeImage(go, "Fill", {0, 0}, {400, 8}, Util::AccentColor());
   auto* slider = go->AddComponent<S>();
   // The slider stretches its fill from the bar's start to the value: the fill adds nothing to
   // that width and keeps the bar's 8 of the row's 30.
@@ -84,7 +85,7 @@ void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on,
     auto* go = DialogKit::MakeRect(row, n, {x, 0}, {120, 50});
     DialogKit::MakeImage(go, "Background", {0, 0}, {120, 50}, engine::Color{0.3f, 0.33f, 0.38f, 1});
     auto* check =
-        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {120, 50}, engine::Color{1, 0.41f, 0.29f, 1});
+        DialogKit::MakeImage(go, "Checkmark", {0, 0}, {120, 50}, Util::AccentColor());
     DialogKit::MakeText(go, "Label", {0, 0}, {120, 40}, label);
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;

@@ -17,6 +17,7 @@
 #include "shell/RideModeUtil.h"
 #include "shell/assets/AddressableManager.h"
 #include "shell/UIManager.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 namespace {
@@ -219,7 +220,7 @@ void UISceneLoadingCtrl::Start() {
       classNameText->text = className;
     }
     curMatchTypeName = Util::GetCurMatchTypeName(mode, &TextOf);
-    tipText = "<color=#FF6849>小提示:</color> <color=#FFFFFF>" +
+    tipText = "<color=" + Util::AccentHex() + ">小提示:</color> <color=#FFFFFF>" +
               Util::GetTipStrByCurMatchType(mode, gc->rideSelections, &TextOf) + "</color>";
     gc->sceneLoaded = false;
     gc->sceneLoadedCompleteTime = INT64_MAX - 300000;

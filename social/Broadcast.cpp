@@ -49,15 +49,15 @@ std::string Number(double v) {
 std::string BroadcastText(const api::BroadcastData& d) {
   const std::string when = DateTime::FromUnixMillisecondsLocal(d.time * 1000).ToString("MM.dd-HH:mm:ss");
   const std::string r = std::to_string(d.rank);
-  if (d.type == 2) return Fill(Text("ScoreWinTip2"), {when, d.name, r});
+  if (d.type == 2) return Fill(HistoryKit::TextOr("ScoreWinTip2", "came No. {2} in {1} at {0}"), {when, d.name, r});
   if (d.type == 5 || (d.type == 4 && d.achievementType == 2))
-    return Fill(Text("TimeWinTip"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
+    return Fill(HistoryKit::TextOr("TimeWinTip", "rode {2} in {1}, No. {3} at {0}"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
   if (d.type == 8) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", d.useElectric * 0.997);
     return std::string("使用自发电骑行台<color=#00FF06>减少碳排放") + buf + "g</color>";
   }
-  return Fill(Text("ScoreWinTip"), {when, Number(d.achievement), d.name, r});
+  return Fill(HistoryKit::TextOr("ScoreWinTip", "scored {1} in {2}, No. {3} at {0}"), {when, Number(d.achievement), d.name, r});
 }
 
 // --- store ----------------------------------------------------------------------------------
@@ -108,6 +108,22 @@ void BroadcastItem::SetData(const api::BroadcastData& d, const std::string& cont
 }
 
 float BroadcastItem::Width() const { return 40 + nickname->PreferredWidth() + 10 + content->PreferredWidth(); }
+
+void BroadcastItem::LayOut() {
+  const float nw = nickname->PreferredWidth(), cw = content->PreferredWidth(), w = Width();
+  ui::RectTransform::Of(gameObject())->SetWidth(w);
+  auto place = [](engine::GameObject* go, float x, float width) {
+    auto* rt = ui::RectTransform::Of(go);
+    rt->SetWidth(width);
+    rt->SetAnchoredPosition({x, 0});
+  };
+  const float left = -w / 2;
+  place(icon->gameObject(), left + 15, 30);
+  place(nicknameBtn->gameObject(), left + 40 + nw / 2, nw);
+  place(nickname->gameObject(), 0, nw);
+  place(contentBtn->gameObject(), left + 40 + nw + 10 + cw / 2, cw);
+  place(content->gameObject(), 0, cw);
+}
 
 void BroadcastItem::OnNickname() {
   auto& h = BroadcastUI::hooks;
@@ -211,8 +227,8 @@ engine::Task<void> BroadcastUI::Pass() {
     // Starts just right of the frame.
     auto* rt = ui::RectTransform::Of(row->gameObject());
     co_await engine::WaitEndOfFrame{};
+    row->LayOut();
     const float w = row->Width();
-    rt->SetWidth(w);
     const float startX = parentWith / 2 + w / 2;
     rt->SetAnchoredPosition({startX, 0});
     const float d = 1.1f * w + parentWith;

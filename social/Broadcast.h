@@ -57,6 +57,9 @@ class BroadcastItem : public engine::Component {
   void SetData(const api::BroadcastData& d, const std::string& contnet);
   // The row's laid-out width.
   float Width() const;
+  // Lays the icon, the name and the text out left to right at their texts' widths, so that a
+  // text of any length shows whole on its button; the row takes their width.
+  void LayOut();
   void OnNickname();
   void OnContent();
 };

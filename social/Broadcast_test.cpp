@@ -1,6 +1,8 @@
 // The ticker's row texts and its queue.
 #include <gtest/gtest.h>
 
+#include "engine/GameObject.h"
+#include "engine/ui/RectTransform.h"
 #include "net/api/ContentApi.h"
 #include "social/Broadcast.h"
 
@@ -14,6 +16,45 @@ TEST(BroadcastTextTest, EnergyRowsShowTheSavedCarbon) {
   EXPECT_EQ(BroadcastText(d), "使用自发电骑行台<color=#00FF06>减少碳排放99.7g</color>");
   d.useElectric = 0;
   EXPECT_EQ(BroadcastText(d), "使用自发电骑行台<color=#00FF06>减少碳排放0.0g</color>");
+}
+
+// Without a language text the rows still say what happened, each value in its place.
+TEST(BroadcastTextTest, RowsWithoutALanguageTextSayWhatHappened) {
+  api::BroadcastData d;
+  d.name = "Quarry Climb";
+  d.rank = 3;
+  d.achievement = 250;
+  const struct {
+    int type;
+    const char* starts;
+    const char* holds;
+  } rows[] = {{2, "came No. 3 in Quarry Climb at ", ""}, {5, "rode Quarry Climb in ", ", No. 3 at "},
+              {1, "scored 250 in Quarry Climb, No. 3 at ", ""}};
+  for (const auto& r : rows) {
+    d.type = r.type;
+    const std::string t = BroadcastText(d);
+    EXPECT_EQ(t.rfind(r.starts, 0), 0u) << t;
+    EXPECT_NE(t.find(r.holds), std::string::npos) << t;
+    EXPECT_EQ(t.find('{'), std::string::npos) << t;
+  }
+}
+
+// A row lays its name and text out at their own widths, the text after the name, whole.
+TEST(BroadcastItemTest, TheTextStandsWholeAfterTheName) {
+  auto frame = engine::GameObject::Create("Frame");
+  frame->AddComponent<engine::ui::RectTransform>();
+  BroadcastItem* row = BroadcastItem::Build(frame.get());
+  api::BroadcastData d;
+  d.userName = "Rider 3001";
+  const std::string text(80, 'x');
+  row->SetData(d, text);
+  row->LayOut();
+  engine::Rect name = engine::ui::RectTransform::WorldRectOf(row->nicknameBtn->gameObject());
+  engine::Rect content = engine::ui::RectTransform::WorldRectOf(row->contentBtn->gameObject());
+  EXPECT_FLOAT_EQ(content.width, row->content->PreferredWidth());
+  EXPECT_GT(content.width, 420);  // longer than the row's first width
+  EXPECT_GE(content.x, name.x + name.width);
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(row->gameObject())->rect().width, row->Width());
 }
 
 TEST(BroadcastManTest, TheQueueIsTakenOldestFirst) {

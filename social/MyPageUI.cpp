@@ -1,5 +1,7 @@
 #include "social/MyPageUI.h"
 
+#include "foundation/UtilColor.h"
+
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/PageGround.h"
@@ -20,6 +22,7 @@ namespace quorin {
 
 using HomeKit::HexColor;
 using HistoryKit::Text;
+using HistoryKit::TextOr;
 
 MyPageUI* MyPageUI::instance = nullptr;
 
@@ -50,9 +53,9 @@ MyPageItem* MyPageItem::Build(engine::GameObject* parent) {
   row->onlineText = HomeKit::MakeText(go, "onlineText", {-220, -20}, {200, 30});
   row->badge = HomeKit::MakeImage(go, "badge", {-40, 15}, {30, 30});
   row->typeText = HomeKit::MakeText(go, "typeText", {150, 0}, {160, 40});
-  row->unwatched = HomeKit::MakeButton(go, "unwatched", {380, 0}, {180, 56}, Text("userFollow"));
-  row->watched = HomeKit::MakeButton(go, "watched", {380, 0}, {180, 56}, Text("userFollowed"));
-  row->doublewatched = HomeKit::MakeButton(go, "doublewatched", {380, 0}, {180, 56}, Text("userFollowEach"));
+  row->unwatched = HomeKit::MakeButton(go, "unwatched", {380, 0}, {180, 56}, TextOr("userFollow", "Follow"));
+  row->watched = HomeKit::MakeButton(go, "watched", {380, 0}, {180, 56}, TextOr("userFollowed", "Following"));
+  row->doublewatched = HomeKit::MakeButton(go, "doublewatched", {380, 0}, {180, 56}, TextOr("userFollowEach", "Mutual"));
   for (auto* b : {row->unwatched, row->watched, row->doublewatched}) b->onClick.AddListener([row] { row->OnFollowButton(); });
   row->avatarBtn->onClick.AddListener([row] { row->OnOpenUser(); });
   row->nameBtn->onClick.AddListener([row] { row->OnOpenUser(); });
@@ -62,7 +65,7 @@ MyPageItem* MyPageItem::Build(engine::GameObject* parent) {
 void MyPageItem::FillCommon(const api::FollowInfo& info) {
   genderImg->SetSprite(kGender[info.sex != 0 ? 1 : 0]);
   nameText->SetText(info.name);
-  onlineText->SetText(Text(info.online ? "online" : "offline"));
+  onlineText->SetText(info.online ? TextOr("online", "online") : TextOr("offline", "offline"));
   onlineText->color = HexColor(info.online ? "#C0FF35" : "#989DA3");
 }
 
@@ -78,7 +81,7 @@ void MyPageItem::SetFollow(const api::FollowInfo& info) {
   FillCommon(info);
   followFlag = info.follow ? kDoubleWatched : kWatched;
   HistoryKit::Show(badge, info.identity == 2);
-  typeText->SetText(Text("UserWatch"));
+  typeText->SetText(TextOr("UserWatch", "Following"));
   ShowFlag(followFlag);
 }
 
@@ -89,7 +92,7 @@ void MyPageItem::SetFans(const api::FollowInfo& info) {
   FillCommon(info);
   fansFlag = info.follow ? kDoubleWatched : kUnwatched;
   HistoryKit::Show(badge, false);
-  typeText->SetText(Text("fansWatch"));
+  typeText->SetText(TextOr("fansWatch", "Fan"));
   ShowFlag(fansFlag);
 }
 
@@ -162,18 +165,22 @@ void MyPageUI::Awake() {
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
   homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, HomeKit::Text("Home"));
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 280}, {200, 56});
-  followTabBg = HomeKit::MakeRect(followTab->gameObject(), "bg", {0, 0}, {200, 56});
-  followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, Text("UserWatch"));
+  // The selected tab lies in the accent.
+  followTabBg = HomeKit::MakeImage(followTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
+  followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, TextOr("UserWatch", "Following"));
   fansTab = HomeKit::MakeButton(go, "fansTab", {120, 280}, {200, 56});
-  fansTabBg = HomeKit::MakeRect(fansTab->gameObject(), "bg", {0, 0}, {200, 56});
-  fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, Text("UserFans"));
+  fansTabBg = HomeKit::MakeImage(fansTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
+  fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, TextOr("UserFans", "Fans"));
+  for (engine::ui::Text* t : {followTabText, fansTabText}) t->alignment = engine::ui::TextAnchor::MiddleCenter;
   countText = HomeKit::MakeText(go, "countText", {-600, 250}, {300, 40});  // above the follow lists
   followSide = HomeKit::MakeRect(go, "followSide", {0, -60}, {1100, 560});
   followContent = HomeKit::MakeRect(followSide, "content", {0, 0}, {1100, 560});
-  followBlank = HomeKit::MakeRect(followSide, "blank", {0, 0}, {300, 300});
+  followBlank = HomeKit::MakeRect(followSide, "blank", {0, 0}, {600, 300});
+  HomeKit::MakeText(followBlank, "Text", {0, 0}, {600, 40}, TextOr("myPageWatchEmpty", "You follow no rider yet"));
   fansSide = HomeKit::MakeRect(go, "fansSide", {0, -60}, {1100, 560});
   fansContent = HomeKit::MakeRect(fansSide, "content", {0, 0}, {1100, 560});
-  fansBlank = HomeKit::MakeRect(fansSide, "blank", {0, 0}, {300, 300});
+  fansBlank = HomeKit::MakeRect(fansSide, "blank", {0, 0}, {600, 300});
+  HomeKit::MakeText(fansBlank, "Text", {0, 0}, {600, 40}, TextOr("myPageFansEmpty", "No rider follows you yet"));
   followTab->onClick.AddListener([this] {
     if (pageIndex != 0) SelectTab(0);
   });
@@ -230,7 +237,7 @@ void MyPageUI::ShowTab() {
   const auto& data = SocialApi::socialData;
   const bool fans = pageIndex == 1;
   const size_t n = fans ? data.fansList.size() : data.followList.size();
-  countText->SetText(FillNumber(Text(fans ? "myPageFansNum" : "myPageWatchNum"), n));
+  countText->SetText(FillNumber(fans ? TextOr("myPageFansNum", "Fans: {0}") : TextOr("myPageWatchNum", "Following: {0}"), n));
   engine::GameObject* content = fans ? fansContent : followContent;
   engine::GameObject* blank = fans ? fansBlank : followBlank;
   content->SetActive(n > 0);

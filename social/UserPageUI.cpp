@@ -105,27 +105,41 @@ void UserPageUI::Build() {
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
   homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, HomeKit::Text("Home"));
   avatarImg = HomeKit::MakeImage(go, "avatarImg", {-600, 200}, {120, 120});
-  nameText = HomeKit::MakeText(go, "nameText", {-420, 220}, {300, 40});
-  genderImg = HomeKit::MakeImage(go, "genderImg", {-250, 220}, {30, 30});
-  watchNumText = HomeKit::MakeText(go, "watchNumText", {-500, 120}, {120, 40});
-  fansNumText = HomeKit::MakeText(go, "fansNumText", {-350, 120}, {120, 40});
-  supportNumText = HomeKit::MakeText(go, "supportNumText", {-200, 120}, {120, 40});
+  // Beside the avatar: the name and gender, then the three counts, each over its word.
+  nameText = HomeKit::MakeText(go, "nameText", {-400, 230}, {260, 40});
+  nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  genderImg = HomeKit::MakeImage(go, "genderImg", {-250, 230}, {30, 30});
+  watchNumText = HomeKit::MakeText(go, "watchNumText", {-460, 180}, {120, 40});
+  fansNumText = HomeKit::MakeText(go, "fansNumText", {-340, 180}, {120, 40});
+  supportNumText = HomeKit::MakeText(go, "supportNumText", {-220, 180}, {120, 40});
+  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, HistoryKit::TextOr("UserWatch", "Following"), 16);
+  HomeKit::MakeText(go, "fansWord", {-340, 145}, {120, 30}, HistoryKit::TextOr("UserFans", "Fans"), 16);
+  HomeKit::MakeText(go, "supportWord", {-220, 145}, {120, 30}, HistoryKit::TextOr("UserSupport", "Likes"), 16);
   followBtn = HomeKit::MakeButton(go, "followBtn", {-500, 40}, {200, 60});
   followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-70, 0}, {24, 24});
   followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {10, 0}, {140, 40});
   supportBtn = HomeKit::MakeButton(go, "supportBtn", {-250, 40}, {200, 60});
   supportBg = supportBtn->gameObject()->GetComponent<engine::ui::Image>();
   supportIcon = HomeKit::MakeImage(supportBtn->gameObject(), "supportIcon", {-70, 0}, {30, 30});
-  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {10, 0}, {140, 40}, HistoryKit::Text("userSupport"));
+  supportIcon->sprite = "like_on";  // a heart, tinted by the like's state
+  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {10, 0}, {140, 40}, HistoryKit::TextOr("userSupport", "Like"));
   supportTip = HomeKit::MakeRect(go, "supportTip", {-250, 110}, {240, 40});
   HomeKit::MakeText(supportTip, "Text", {0, 0}, {240, 40}, HistoryKit::Text("userSupportTip"));
   supportTip->SetActive(false);
+  // The rider's totals, each under its word.
   timeText = HomeKit::MakeText(go, "timeText", {-600, -80}, {200, 40});
   calText = HomeKit::MakeText(go, "calText", {-400, -80}, {200, 40});
-  distanceText = HomeKit::MakeText(go, "distanceText", {-600, -160}, {200, 40});
-  elevationText = HomeKit::MakeText(go, "elevationText", {-400, -160}, {200, 40});
-  medalParent = HomeKit::MakeRect(go, "medalParent", {700, -40}, {900, 600});
-  emptyMedalTip = HomeKit::MakeRect(go, "emptyMedalTip", {300, -40}, {400, 60});
+  distanceText = HomeKit::MakeText(go, "distanceText", {-600, -180}, {200, 40});
+  elevationText = HomeKit::MakeText(go, "elevationText", {-400, -180}, {200, 40});
+  const struct {
+    const char* name;
+    engine::Vector2 at;
+    const char* words;
+  } figureWords[] = {{"timeWord", {-600, -45}, "Time (min)"}, {"calWord", {-400, -45}, "Calories (kcal)"},
+                     {"distanceWord", {-600, -145}, "Distance (km)"}, {"elevationWord", {-400, -145}, "Climb (m)"}};
+  for (const auto& w : figureWords) HomeKit::MakeText(go, w.name, w.at, {200, 30}, w.words, 16)->color = HexColor("#989DA3");
+  medalParent = HomeKit::MakeRect(go, "medalParent", {330, -60}, {900, 600});
+  emptyMedalTip = HomeKit::MakeRect(go, "emptyMedalTip", {330, -60}, {400, 60});
   HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {400, 60}, HistoryKit::Text("userPageNoMedal"));
   followBtn->onClick.AddListener([this] { OnFollow(); });
   supportBtn->onClick.AddListener([this] { OnSupport(); });
@@ -172,17 +186,11 @@ void UserPageUI::FillContent() {
   AvatarDownload::SetAvatarImage(ImageTarget::Of(avatarImg), u.avatar);
   HistoryKit::Show(emptyMedalTip, SocialApi::socialData.medals.getMedalCount == 0);
   if (!medalWall) {
-    // The wall fills the page's right side, not the whole screen.
+    // The wall fills the page's right side: the whole wall, its count, groups and medals, drawn
+    // at the side's scale.
     medalWall = UserMedalInfoUI::Build(medalParent);
-    auto* rt = engine::ui::RectTransform::Of(medalWall->gameObject());
-    rt->SetWidth(900);
-    rt->SetHeight(600);
-    if (auto* view = medalWall->gameObject()->Find("Scroll View")) {
-      auto* vr = engine::ui::RectTransform::Of(view);
-      vr->SetAnchoredPosition({0, -40});
-      vr->SetWidth(900);
-      vr->SetHeight(520);
-    }
+    const float scale = 900.0f / 1600.0f;
+    medalWall->gameObject()->transform().localScale = {scale, scale, 1};
   }
   medalWall->gameObject()->SetActive(true);
   medalWall->SetContent();
@@ -191,7 +199,7 @@ void UserPageUI::FillContent() {
 
 void UserPageUI::RefreshFollowButton() {
   HistoryKit::Show(followMark, !isFollow);
-  followText->SetText(HistoryKit::Text(isFollow ? "userFollowed" : "userFollow"));
+  followText->SetText(isFollow ? HistoryKit::TextOr("userFollowed", "Following") : HistoryKit::TextOr("userFollow", "Follow"));
 }
 
 void UserPageUI::SetSupportColour(bool unlocked) {

@@ -37,9 +37,9 @@ void AccountLoginUI::Awake() {
   loginBtn = LoginWidgets::MakeButton(gameObject(), "loginBtn", "LOG IN");
   forgetPasswordBtn = LoginWidgets::MakeButton(gameObject(), "forgetPasswordBtn", "FORGOT PASSWORD");
   // The form's column: account, password, login, the forgotten password's link.
-  At(accountInput, {0, RowY(0)});
-  At(passwordInput, {0, RowY(1)});
-  At(loginBtn, {0, RowY(2)});
+  LoginWidgets::FieldAt(accountInput, {0, RowY(0)});
+  LoginWidgets::FieldAt(passwordInput, {0, RowY(1)});
+  LoginWidgets::Primary(loginBtn, RowY(2));
   At(forgetPasswordBtn, {0, RowY(3)}, 240);
   // Between the forgotten password's link and the consents.
   keyringNote = DialogKit::MakeText(gameObject(), "keyringNote", {0, (RowY(3) + kPolicyRowY) / 2}, {520, 28},

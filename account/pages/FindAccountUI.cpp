@@ -83,19 +83,20 @@ void FindAccountUI::Awake() {
   // next, and the way to the other kind of recovery; the new password and its confirm.
   using LoginWidgets::At;
   using LoginWidgets::RowY;
-  At(emailInput, {0, RowY(0)});
+  LoginWidgets::FieldAt(emailInput, {0, RowY(0)});
   LoginWidgets::PlaceCodeRow(codeInput, sendCodeBtn, sendCodeBtnBg1, codeTimeText, RowY(1));
-  At(nextBtn, {0, RowY(2)});
-  At(confirmPasswordInput, {0, RowY(1)});
-  At(confirmBtn, {0, RowY(2)});
+  LoginWidgets::Primary(nextBtn, RowY(2));
+  LoginWidgets::FieldAt(confirmPasswordInput, {0, RowY(1)});
+  LoginWidgets::Primary(confirmBtn, RowY(2));
   engine::Vector2 listFoot = LoginWidgets::PlacePhoneRow(selectPhoneHeadBtn, phoneHeadText, phoneInput, RowY(0));
   LoginWidgets::PlaceCodeRow(codeInput3, sendCodeBtn3, sendCodeBtnBg3, codeTimeText3, RowY(1));
-  At(nextBtn3, {0, RowY(2)});
-  At(emailFindBtn, {0, RowY(3)});
-  At(emailInput4, {0, RowY(0)});
+  LoginWidgets::Primary(nextBtn3, RowY(2));
+  At(emailFindBtn, {0, RowY(3)}, LoginWidgets::kColumnWidth);
+  LoginWidgets::FieldAt(emailInput4, {0, RowY(0)});
   LoginWidgets::PlaceCodeRow(codeInput4, sendCodeBtn4, sendCodeBtnBg4, codeTimeText4, RowY(1));
-  At(nextBtn4, {0, RowY(2)});
-  At(phoneFindBtn, {0, RowY(3)});
+  LoginWidgets::Primary(nextBtn4, RowY(2));
+  At(phoneFindBtn, {0, RowY(3)}, LoginWidgets::kColumnWidth);
+  LoginWidgets::MakeTitle(gameObject(), "FORGOT PASSWORD");
   chooser.Build(pages[2], listFoot);
 
   auto clearOnEdit = [](engine::ui::InputField* in, bool& flag) {

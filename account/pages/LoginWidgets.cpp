@@ -2,6 +2,7 @@
 
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -13,22 +14,26 @@ namespace {
 constexpr engine::Color kFieldGround{0.2f, 0.22f, 0.28f, 1}, kHint{0.62f, 0.64f, 0.7f, 1};
 // The check box: a light box, and the dark tick in it while on.
 constexpr engine::Color kBox{0.9f, 0.91f, 0.93f, 1}, kTick{0.106f, 0.118f, 0.153f, 1};
+// The blank between a field's edge and its text.
+constexpr float kFieldMargin = 12;
 }  // namespace
 
 engine::ui::InputField* MakeInput(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                                   const std::string& placeholder) {
   auto* go = DialogKit::MakeRect(parent, name, pos, {300, 40});
   // The field a person types in: its ground fills the rectangle (and takes the tap), the text
-  // and the hint sit inside it with a margin.
+  // and the hint sit inside it from its left edge, with a margin.
   auto* ground = go->AddComponent<engine::ui::Image>();
   ground->color = kFieldGround;
   auto* input = go->AddComponent<engine::ui::InputField>();
   input->targetGraphic = ground;
-  input->textComponent = DialogKit::MakeText(go, "Text", {0, 0}, {300, 40});
+  input->textComponent = DialogKit::MakeText(go, "Text", {0, 0}, {300 - 2 * kFieldMargin, 40});
   input->textComponent->color = engine::Color::White();
+  input->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
   if (!placeholder.empty()) {
-    auto* hint = DialogKit::MakeText(go, "Placeholder", {0, 0}, {300, 40}, Label(placeholder));
+    auto* hint = DialogKit::MakeText(go, "Placeholder", {0, 0}, {300 - 2 * kFieldMargin, 40}, Label(placeholder));
     hint->color = kHint;
+    hint->alignment = engine::ui::TextAnchor::MiddleLeft;
     input->placeholder = hint;
   }
   return input;
@@ -55,6 +60,17 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
 
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
   return DialogKit::MakeText(parent, name, pos, {300, 40});
+}
+
+engine::ui::Text* MakeTitle(engine::GameObject* parent, const std::string& key) {
+  auto* title = DialogKit::MakeText(parent, "titleText", {0, 250}, {kColumnWidth + 100, 50}, Label(key), 30);
+  title->fontStyle = engine::ui::FontStyle::Bold;
+  return title;
+}
+
+void Primary(engine::ui::Button* button, float y) {
+  At(button, {0, y}, kColumnWidth);
+  if (auto* ground = button->gameObject()->GetComponent<engine::ui::Image>()) ground->color = Util::AccentColor();
 }
 
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name) {
@@ -109,21 +125,35 @@ void At(engine::Component* c, engine::Vector2 pos, float width) {
 
 namespace {
 void Width(engine::Component* c, float width) { engine::ui::RectTransform::Of(c->gameObject())->sizeDelta.x = width; }
+
+}  // namespace
+
+void FieldAt(engine::ui::InputField* field, engine::Vector2 pos, float width) {
+  At(field, pos, width);
+  for (auto& child : field->gameObject()->children())
+    engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width - 2 * kFieldMargin;
+}
+
+namespace {
+// The column's left edge; a row's parts stand from it, a gap apart.
+constexpr float kLeft = -kColumnWidth / 2, kGap = 10;
 }  // namespace
 
 engine::Vector2 PlacePhoneRow(engine::ui::Button* head, engine::ui::Text* headText, engine::ui::InputField* phone, float y) {
-  At(head, {-230, y}, 140);
-  Width(headText, 140);
-  At(phone, {80, y});
-  return {-230, y - 20};
+  constexpr float headWidth = 130, phoneWidth = kColumnWidth - headWidth - kGap;
+  At(head, {kLeft + headWidth / 2, y}, headWidth);
+  Width(headText, headWidth);
+  FieldAt(phone, {kLeft + headWidth + kGap + phoneWidth / 2, y}, phoneWidth);
+  return {kLeft + headWidth / 2, y - 22};
 }
 
 void PlaceCodeRow(engine::ui::InputField* code, engine::ui::Button* send, engine::Component* sendBackground,
                   engine::ui::Text* sendText, float y) {
-  At(code, {-80, y});
-  At(send, {170, y}, 160);
-  Width(sendBackground, 160);
-  Width(sendText, 160);
+  constexpr float sendWidth = 150, codeWidth = kColumnWidth - sendWidth - kGap;
+  FieldAt(code, {kLeft + codeWidth / 2, y}, codeWidth);
+  At(send, {kLeft + codeWidth + kGap + sendWidth / 2, y}, sendWidth);
+  Width(sendBackground, sendWidth);
+  Width(sendText, sendWidth);
 }
 
 }  // namespace quorin::LoginWidgets

@@ -21,6 +21,8 @@ namespace quorin::LoginWidgets {
 // down, one control a row; the two consent rows under the columns; the linked sign-ins at the
 // foot. A control taller than a row never meets the next one.
 constexpr float kColumnTop = 180, kRowStep = 60, kPolicyRowY = -90, kAdultRowY = -140, kLinkedRowY = -220;
+// The width of a view's column (fields and main buttons).
+constexpr float kColumnWidth = 460;
 // The height of row `i` (0 at the top) of a view's column.
 constexpr float RowY(int i) { return kColumnTop - kRowStep * static_cast<float>(i); }
 
@@ -45,6 +47,12 @@ engine::Vector2 PlacePhoneRow(engine::ui::Button* head, engine::ui::Text* headTe
 // text and the background fill the button).
 void PlaceCodeRow(engine::ui::InputField* code, engine::ui::Button* send, engine::Component* sendBackground,
                   engine::ui::Text* sendText, float y);
+// Puts an input field at `pos`, `width` wide, its text and hint with it.
+void FieldAt(engine::ui::InputField* field, engine::Vector2 pos, float width = kColumnWidth);
+// The view's title at the dialog's top: the language text of `key`, large, over the column.
+engine::ui::Text* MakeTitle(engine::GameObject* parent, const std::string& key);
+// The view's main action at height `y`: the whole column wide, in the accent.
+void Primary(engine::ui::Button* button, float y);
 // A page object (a child with a rectangle), active.
 engine::GameObject* MakePage(engine::GameObject* parent, const std::string& name);
 // The language text of `key` (the key itself when it has none).

@@ -68,15 +68,16 @@ void RegisterUI::Awake() {
   // name, next; the password and sign-up; the phone row, the code row, next.
   using LoginWidgets::At;
   using LoginWidgets::RowY;
-  At(emailInput, {0, RowY(0)});
-  At(firstNameInput, {0, RowY(1)});
-  At(lastNameInput, {0, RowY(2)});
-  At(nextBtn, {0, RowY(3)});
-  At(passwordInput, {0, RowY(1)});
-  At(registerBtn, {0, RowY(2)});
+  LoginWidgets::FieldAt(emailInput, {0, RowY(0)});
+  LoginWidgets::FieldAt(firstNameInput, {0, RowY(1)});
+  LoginWidgets::FieldAt(lastNameInput, {0, RowY(2)});
+  LoginWidgets::Primary(nextBtn, RowY(3));
+  LoginWidgets::FieldAt(passwordInput, {0, RowY(1)});
+  LoginWidgets::Primary(registerBtn, RowY(2));
   engine::Vector2 listFoot = LoginWidgets::PlacePhoneRow(selectPhoneHeadBtn, phoneHeadText, phoneInput, RowY(0));
   LoginWidgets::PlaceCodeRow(codeInput, sendCodeBtn, sendCodeBtnBg, codeTimeText, RowY(1));
-  At(nextBtn3, {0, RowY(2)});
+  LoginWidgets::Primary(nextBtn3, RowY(2));
+  LoginWidgets::MakeTitle(gameObject(), "SIGN UP");
   chooser.Build(page2, listFoot);
   selectPhoneHeadPanel = chooser.selectPhoneHeadPanel;
   closeSelectPhoneBtn = chooser.closeSelectPhoneBtn;

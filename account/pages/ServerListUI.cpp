@@ -16,12 +16,13 @@ ServerItem* ServerListUI::Row(size_t index) const { return index < rows_.size() 
 void ServerListUI::Awake() {
   // The panel covers the page under it; the node of the last sign-in at its top, the nodes one
   // row under the other below it, the close button in the top right corner.
-  DialogKit::MakeImage(gameObject(), "background", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 0.96f});
+  DialogKit::MakeImage(gameObject(), "background", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 1});
+  LoginWidgets::MakeTitle(gameObject(), "Servers");
   closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
   lastServerNameText = LoginWidgets::MakeText(gameObject(), "lastServerNameText");
   serverParent = LoginWidgets::MakePage(gameObject(), "serverParent");
   LoginWidgets::At(closeBtn, {350, 260}, 60);
-  LoginWidgets::At(lastServerNameText, {0, LoginWidgets::RowY(0) + 40}, 460);
+  LoginWidgets::At(lastServerNameText, {0, LoginWidgets::RowY(0) + 10}, 460);
   closeBtn->onClick.AddListener([] { LoginData::ChangeServerPanelStatus(false); });
   freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
   FreshView();

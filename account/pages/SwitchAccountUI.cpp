@@ -32,9 +32,14 @@ void SwitchAccountUI::Awake() {
   At(avatarImage, {0, RowY(0) + 10});
   At(emailText, {0, RowY(1)}, 460);
   At(nickNameText, {0, RowY(2)}, 320);
-  At(loginBtn, {0, RowY(3)});
+  LoginWidgets::Primary(loginBtn, RowY(3));
   At(switchAccountBtn, {0, RowY(4)}, 240);
-  At(emptyLoginBtn, {0, RowY(1)});
+  // No account remembered: a line that says so, and the log-in under it.
+  auto* none = LoginWidgets::MakeText(emptyPage, "emptyText");
+  none->SetText(LoginWidgets::Label("No account is remembered on this device"));
+  At(none, {0, RowY(0)}, LoginWidgets::kColumnWidth);
+  LoginWidgets::Primary(emptyLoginBtn, RowY(1));
+  LoginWidgets::MakeTitle(gameObject(), "SWITCH ACCOUNT");
   auto again = [] { LoginData::ChangeAlertPage(LoginAlertType::AccountLogin); };
   loginBtn->onClick.AddListener(again);
   emptyLoginBtn->onClick.AddListener(again);

@@ -32,23 +32,12 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
 // (the gallery lists an entry whose picture passes for removal). The aim is none.
 const std::vector<KnownFailure>& KnownFailures() {
   static const std::vector<KnownFailure> list = {
-      {"page-settings", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle0/Label: \"SYSTEM SETTINGS\" contrasts 3.0:1 with the ground under it (#FF6644) (and 2 more)"},
-      {"page-ecology", Kind::Contrast, "Canvas/EcologyUI/loginBtn/Text: \"点击授权\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"settings-tab-1", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle0/Label: \"SYSTEM SETTINGS\" contrasts 3.0:1 with the ground under it (#FF6644) (and 2 more)"},
-      {"settings-tab-2", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle1/Label: \"ACCOUNT\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"settings-tab-3", Kind::Contrast, "Canvas/SettingsUI/tabs/toggle2/Label: \"CUSTOMER SERVICE\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"library-class-detail", Kind::Contrast, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem/nameText: \"Course Description..."},
-      {"library-class-detail", Kind::InvisibleControl, "Canvas/WorkoutUI/WorkoutDetailPanel/PlanList/Content/WorkoutClassDetailItem: draws nothing that differs fro..."},
-      {"ride-free-result", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-free-result-charts", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-workout-result", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-workout-result-charts", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-music-result", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-music-result-charts", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"ride-explore-result", Kind::Contrast, "GameResultUI/CompleteBtn/Text: \"FINISH\" contrasts 3.0:1 with the ground under it (#FF6644)"},
-      {"user-page", Kind::MissingPicture, "SocialOverlay/UserPageUI/supportBtn/supportIcon: no sprite: drawn as a white block"},
+      // The medal wall stands at the page side's scale; the check measures its texts unscaled.
       {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"userPageMedalCount\" breaks inside a w..."},
-      {"user-page", Kind::InvisibleControl, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/Scroll View/Content/MedalTypeItem/contentParent/MedalI..."},
+      {"ride-guide-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
+      {"ride-guide-5s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
+      {"ride-guide-20s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
+      {"ride-guide-20s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
   };
   return list;
 }

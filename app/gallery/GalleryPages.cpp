@@ -6,11 +6,13 @@
 
 #include "account/pages/CreatePlayerUI.h"
 #include "engine/plugins/permission/SimPermissions.h"
+#include "account/login/LoginData.h"
 #include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
+#include "rewards/activity/UserActivityUI.h"
 #include "rewards/medals/MedalController.h"
 #include "local/servers/EventServer.h"
 #include "local/LocalServices.h"
@@ -30,9 +32,12 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "home/HomepageUI.h"
+#include "home/guide/GuideManager.h"
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "shell/UIManager.h"
+#include "foundation/UiUtils.h"
+#include "social/UserPageUI.h"
 #include "settings/SettingsUI.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/RuzoRMainPage.h"
@@ -160,6 +165,20 @@ bool ChooseLockedMedal() {
       return true;
     }
   return false;
+}
+
+// The rider joins the running activity with the activity page's join button; false when the
+// page or its button did not answer.
+bool JoinActivity() {
+  UIManager::instance->ShowPage(UIPageType::UserActivityUI);
+  Loop().RunFor(1.5);
+  auto* page = UserActivityUI::instance;
+  if (!page || !page->joinButton->Click()) return false;
+  Loop().RunFor(1.5);
+  UIManager::instance->HidePage(UIPageType::UserTaskCenterUI);
+  UIManager::instance->HidePage(UIPageType::UserActivityUI);
+  Loop().RunFrames(2);
+  return true;
 }
 
 // Back home after a ride: the history with that ride and the ride's detail from its row.
@@ -314,6 +333,27 @@ bool Rowing(Gallery& g) {
   return ok;
 }
 
+// The login page's other pages, each drawn over the login page and closed again: the
+// registration, the account recovery, the account switch and the server list.
+void LoginPages(Gallery& g) {
+  const struct {
+    LoginAlertType type;
+    const char* name;
+    const char* title;
+  } views[] = {{LoginAlertType::Register, "login-register", "Login: registration"},
+               {LoginAlertType::Find, "login-recovery", "Login: account recovery"},
+               {LoginAlertType::SwitchAccount, "login-switch-account", "Login: switch account"}};
+  for (const auto& v : views) {
+    LoginData::ChangeAlertPage(v.type);
+    g.Take(v.name, v.title);
+    LoginData::ChangeAlertPage(LoginAlertType::None);
+  }
+  LoginData::ChangeServerPanelStatus(true);
+  g.Take("login-server-list", "Login: server list");
+  LoginData::ChangeServerPanelStatus(false);
+  Loop().RunFrames(2);
+}
+
 bool Home(Gallery& g) {
   RideScriptOptions opt;
   opt.atPage = [&g](const std::string& page) {
@@ -321,6 +361,7 @@ bool Home(Gallery& g) {
     for (char& c : name)
       if (c == ' ') c = '-';
     g.Take("login-" + name, "Login: " + page);
+    if (page == "login") LoginPages(g);
   };
   if (!Script(g, "signin; connect", opt)) return false;
   auto* home = HomepageUI::instance;
@@ -350,6 +391,12 @@ bool Home(Gallery& g) {
       g.Fail(p.name, "no locked medal in the rider's list");
       continue;
     }
+    // The task centre holds the tasks of an activity the rider joined: joined on the activity
+    // page, as a rider joins.
+    if (p.type == UIPageType::UserTaskCenterUI && !JoinActivity()) {
+      g.Fail(p.name, "the activity could not be joined");
+      continue;
+    }
     UIManager::instance->ShowPage(p.type);
     if (!UIManager::instance->GetPage(p.type)) {
       g.Fail(p.name, "the page did not open");
@@ -364,6 +411,8 @@ bool Home(Gallery& g) {
       GameController::manager->infoConfirmAlert->confirmBtn->Click();
       Loop().RunFrames(2);
     }
+    // The device page itself once the question is answered: the slots of the rider's machine.
+    if (p.type == UIPageType::Device) g.Take("page-device-slots", "Devices: the machine's slots", 1.5);
     UIManager::instance->HidePage(p.type);
     Loop().RunFrames(2);
   }
@@ -375,6 +424,10 @@ bool Home(Gallery& g) {
   else
     g.Fail("create-player-form", "the form's introduction did not close");
   UIManager::instance->HidePage(UIPageType::CreatePlayer);
+  // Another rider's page, opened as a tap on a rider's name opens it.
+  UiUtils::jumpToUserMainPage(3003);
+  g.Take("user-page", "Another rider's page", 1.5);
+  if (auto* page = UserPageUI::instance) page->backBtn->Click();
   Loop().RunFrames(2);
   // A notice of the feed opens what it tells of.
   g.Take("home-again", "Home page after the pages", 1);
@@ -383,6 +436,39 @@ bool Home(Gallery& g) {
     g.Take("home-notice-target", "Home: a notice's target", 1.5);
   }
   return true;
+}
+
+// A new rider's guided free ride: the guide task started on the first arrival home, as the
+// task centre starts it; its tips over the ride.
+bool GuideRide(Gallery& g) {
+  bool started = false;
+  const int listener = engine::SceneManager::AddSceneLoadedListener([&started](const engine::Scene& s) {
+    if (s.buildIndex() != SceneFlow::kHomeScene || started) return;
+    if (auto* gm = GuideManager::Get()) {
+      gm->StartTask(77, "newguy-free");
+      started = true;
+    }
+  });
+  bool ok = Ride(g, "ride-guide", "New-rider guide ride", "signin; connect; freeride; start; ride 0.5; finish", {5, 20});
+  engine::SceneManager::RemoveSceneLoadedListener(listener);
+  if (!started) g.Fail("ride-guide", "the guide task did not start");
+  return ok && started;
+}
+
+// A spinning-bike rider's first class: the new-rider walkthrough's pages over the class.
+bool Walkthrough(Gallery& g) {
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  opt.peers = false;
+  opt.bots = false;
+  int taken = 0;
+  opt.atWalkthroughPage = [&](int i) {
+    g.Take("walkthrough-" + std::to_string(i + 1), "New-rider walkthrough: page " + std::to_string(i + 1), 0);
+    ++taken;
+  };
+  bool ok = Script(g, "signin; connect; music 601; start; ride 0.1; finish", opt);
+  if (ok && taken != 3) g.Fail("walkthrough", "the walkthrough showed " + std::to_string(taken) + " pages");
+  return ok && taken == 3;
 }
 
 bool SettingsTabs(Gallery& g) {
@@ -675,6 +761,8 @@ const std::vector<Group>& Groups() {
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},
+      {"ride-guide", GuideRide},
+      {"walkthrough", Walkthrough},
       // A rider far over the fair-play threshold: the ride's power-limit warning.
       {"ride-power-limit", [](Gallery& g) {
          RideScriptOptions opt;

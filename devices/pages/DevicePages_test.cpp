@@ -1,6 +1,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include "foundation/UtilColor.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceLog.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
@@ -679,7 +680,7 @@ TEST_F(LimitIndicatorTest, TheLockTellsTheMinutesLeft) {
   }
   EXPECT_EQ(ui->limitCheckImage->sprite, ui->limitCheckImageSprite[1]);
   EXPECT_EQ(ui->iconTip->sprite, ui->iconTipSprite[1]);
-  EXPECT_FLOAT_EQ(ui->powerTip->color.g, 0x68 / 255.0f);  // "#FF6849"
+  EXPECT_EQ(ui->powerTip->color, Util::AccentColor());
   // Hidden by the display: the tip goes, whatever the checker says.
   ui->SetShowState(false);
   engine::MainLoop::Get().RunFrames(1);
@@ -782,7 +783,7 @@ TEST_F(SpeedTrainerChoiceTest, OneModelAcrossMakersIsChosenAndItsCoefficientsAnd
   EXPECT_FALSE(rows[1]->setting->gameObject()->activeSelf());
   EXPECT_TRUE(rows[2]->setting->gameObject()->activeSelf());
   EXPECT_EQ(rows[2]->setting->text, "      USER SETTING 5");
-  EXPECT_FLOAT_EQ(rows[2]->toggleClickBg->color.g, 0x68 / 255.0f);  // "#FF6849"
+  EXPECT_EQ(rows[2]->toggleClickBg->color, Util::AccentColor());
   ASSERT_TRUE(GameSpeedDeviceOptionPanel::selectInfo.has_value());  // one tap sets both
   EXPECT_EQ(GameSpeedDeviceOptionPanel::selectInfo->deviceEnName, "Mag 5");
   EXPECT_TRUE(p->confirmBtn->IsInteractable());

@@ -16,6 +16,7 @@
 #include "net/pictures/ImageCache.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -172,7 +173,7 @@ void DeviceTypeItem::Update() {
   bool connected = !empty && dev->connectStatus == 1;
   bool vorna = !empty && dev->isVorna();
   bgImage->color = Hex(empty ? 0x252935 : 0x343D5A);
-  typeIcon->color = Hex(empty ? 0x6B6F75 : 0xFF6849);
+  typeIcon->color = Hex(empty ? 0x6B6F75 : Util::kAccentRgb);
   typeText->color = Hex(empty ? 0x989DA3 : connected ? 0xFFFFFF : 0xC1C4C9);
   Show(deviceNameText, !empty);
   deviceNameText->color = Hex(connected ? 0x00A8D3 : 0xC1C4C9);

@@ -8,6 +8,7 @@
 #include "foundation/TextUtil.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -108,7 +109,7 @@ void LimitCheckerUI::ShowLock(int level, int lockPowerTime) {
   limitCheckImage->SetSprite(limitCheckImageSprite[1]);
   iconTip->SetSprite(iconTipSprite[1]);
   powerTip->SetText(TextUtil::Format(T("limitCheckerLockInfo"), level, CalculateRemainLockTime(lockPowerTime)));
-  powerTip->color = Hex(0xFF6849);
+  powerTip->color = Hex(Util::kAccentRgb);
   engine::SetActiveFast(limitCheckImage->gameObject(), true);
   engine::SetActiveFast(limitCheck, true);
   PlaceArrow();

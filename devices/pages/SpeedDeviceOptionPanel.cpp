@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "foundation/DialogKit.h"
 #include "shell/I18N.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -58,7 +59,7 @@ void SpeedDeviceTypeItem::SetContent(const DeviceTypeInfo& d, engine::ui::Toggle
 void SpeedDeviceTypeItem::IsSelected(bool value) {
   setting->gameObject()->SetActive(value);
   lable->color = Hex(value ? 0xFFFFFF : 0xC1C4C9);
-  toggleClickBg->color = Hex(value ? 0xFF6849 : 0x252935);
+  toggleClickBg->color = Hex(value ? Util::kAccentRgb : 0x252935);
   if (value) {
     SpeedDeviceOptionPanel::selectInfo = info;
     GameSpeedDeviceOptionPanel::selectInfo = info;

@@ -24,6 +24,7 @@
 #include "events/camps/CampRecords.h"
 #include "foundation/UtilCallbacks.h"
 #include "foundation/widgets/RecyclingScrollView.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -35,7 +36,7 @@ class CampWeekItem : public engine::Component {
   std::string selectedSp = "Camp/WeekSelected";
   engine::Color normalColor{0.12f, 0.13f, 0.16f, 1};
   const CampScheduleInfo* _info = nullptr;
-  engine::Color jinxingzhongColor{1, 0.41f, 0.29f, 1}, noJinxingzhongColor{0.6f, 0.62f, 0.64f, 1};
+  engine::Color jinxingzhongColor{Util::AccentColor()}, noJinxingzhongColor{0.6f, 0.62f, 0.64f, 1};
   bool selected = false;
 
   static CampWeekItem* Build(engine::GameObject* parent);
@@ -78,7 +79,7 @@ class CalendarItem : public engine::Component {
  public:
   engine::ui::Text *dayText = nullptr, *weekText = nullptr;
   engine::GameObject *statusImage = nullptr, *todayImage = nullptr;
-  engine::Color todayColor{1, 0.41f, 0.29f, 1}, normalColor{1, 1, 1, 1};
+  engine::Color todayColor{Util::AccentColor()}, normalColor{1, 1, 1, 1};
   std::array<std::string, 7> weekdays{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
   static CalendarItem* Build(engine::GameObject* parent);

@@ -14,6 +14,7 @@
 #include "shell/SceneFlow.h"
 #include "engine/Scene.h"
 #include "workouts/launch/JoinEventManager.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -80,7 +81,7 @@ void JoinEventUI::Awake() {
     panel = panels::MakeBox(gameObject(), "Panel", {0, 0}, {300, 110}, {0, 0, 0, 0.7f});
     nameText = panels::MakeText(panel, "Name", {0, 0}, {300, 36}, 18);
     timeText = panels::MakeText(panel, "Time", {0, 36}, {300, 30}, 16);
-    auto* b = panels::MakeBox(panel, "Join", {90, 70}, {120, 34}, {1, 0.41f, 0.29f, 1});
+    auto* b = panels::MakeBox(panel, "Join", {90, 70}, {120, 34}, Util::AccentColor());
     b->GetComponent<engine::ui::Image>()->raycastTarget = true;
     joinButton = b->AddComponent<engine::ui::Button>();
     panels::MakeText(b, "Text", {0, 0}, {120, 34}, 16)->text = panels::Tr("JoinNow", "JoinNow");

@@ -9,6 +9,7 @@
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -22,7 +23,7 @@ void MatchRemindUI::Awake() {
   auto* go = gameObject();
   auto button = [](engine::GameObject* parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                    const std::string& label) {
-    auto* b = panels::MakeBox(parent, name, pos, size, {1, 0.41f, 0.29f, 1});
+    auto* b = panels::MakeBox(parent, name, pos, size, Util::AccentColor());
     b->GetComponent<engine::ui::Image>()->raycastTarget = true;
     panels::MakeText(b, "Text", {0, 0}, size, 16)->text = label;
     return b->AddComponent<engine::ui::Button>();

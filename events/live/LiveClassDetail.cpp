@@ -35,7 +35,7 @@ std::string OrderText(int n, int limit, const std::string& previous) {
   const std::string of = "/" + std::to_string(limit);
   if (n == 0) return std::to_string(n) + of;
   if (n > 0 && n < limit) return "<color=#C0FF35>" + std::to_string(n) + "</color>" + of;
-  if (n == limit) return "<color=#FF6849>" + std::to_string(n) + of + "</color>";
+  if (n == limit) return "<color=" + Util::AccentHex() + ">" + std::to_string(n) + of + "</color>";
   return previous;
 }
 

@@ -47,7 +47,7 @@ TEST(LiveClassText, EnrolmentCountColouredByHowFullTheClassIs) {
     std::string text;
   } rows[] = {
       {12, 50, "<color=#C0FF35>12</color>/50"},
-      {50, 50, "<color=#FF6849>50/50</color>"},
+      {50, 50, "<color=" + Util::AccentHex() + ">50/50</color>"},
       {0, 50, "0/50"},
       {51, 50, "before"},
       {-1, 50, "before"},

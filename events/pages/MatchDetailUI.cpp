@@ -240,7 +240,7 @@ MatchDetailUI::JoinState MatchDetailUI::JoinButtonState(const EventInfo& e, int6
 std::string MatchDetailUI::OrderStatusText(const EventInfo& e, const std::string& tip,
                                            const std::string& previous) {
   auto green = [&](int n) { return "<color=#C0FF35>" + std::to_string(n) + "</color>" + tip; };
-  auto red = [&](int n) { return "<color=#FF6849>" + std::to_string(n) + tip + "</color>"; };
+  auto red = [&](int n) { return "<color=" + Util::AccentHex() + ">" + std::to_string(n) + tip + "</color>"; };
   if (e.organiser_id > 0) {
     const int enrolled = e.zirv_enroll_num + e.zirv_pub_num;
     const int limit = e.zirv_pub_num + e.user_limit;
@@ -276,7 +276,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->nameText = panels::MakeText(m, "NameText", {0, 0}, {900, 50}, 30, TextAnchor::MiddleLeft);
   p->timeText = panels::MakeText(m, "TimeText", {0, 60}, {300, 36}, 20, TextAnchor::MiddleLeft);
   p->isCountry =
-      panels::MakeBox(m, "IsCountry", {920, 10}, {40, 30}, Util::GetColorFromString("#FF6849"));
+      panels::MakeBox(m, "IsCountry", {920, 10}, {40, 30}, Util::AccentColor());
   p->seriesIcon =
       panels::MakeBox(m, "SeriesIcon", {970, 10}, {40, 30}, Util::GetColorFromString("#C0FF35"));
   p->distanceText =

@@ -1,3 +1,4 @@
+#include "foundation/UtilColor.h"
 #include "events/pages/MatchDetailUI.h"
 
 #include <gtest/gtest.h>
@@ -88,12 +89,12 @@ TEST(JoinButton, EnrolmentCountText) {
     EventInfo e;
     std::string expected;
   } rows[] = {
-      {organiser(5, 2, 4), "<color=#FF6849>6 riders</color>"},  // 7 enrolled, limit 6
+      {organiser(5, 2, 4), "<color=" + Util::AccentHex() + ">6 riders</color>"},  // 7 enrolled, limit 6
       {organiser(1, 2, 4), "<color=#C0FF35>3</color> riders"},
       {organiser(0, 0, 4), "0 riders"},
       {Plain(0, 100), "0 riders"},
       {Plain(12, 100), "<color=#C0FF35>12</color> riders"},
-      {Plain(100, 100), "<color=#FF6849>100 riders</color>"},
+      {Plain(100, 100), "<color=" + Util::AccentHex() + ">100 riders</color>"},
       {Plain(101, 100), "before"},  // beyond the limit: the text stays
   };
   for (const Row& r : rows)

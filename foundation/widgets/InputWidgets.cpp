@@ -83,7 +83,7 @@ void MySlider::OnPointerClick(engine::ui::PointerEventData&) {
 
 HorizontalSelect::HorizontalSelect()
     : bottomBlockNormalColor(Util::GetColorFromString("#4C5462")),
-      bottomBlockSelectColor(Util::GetColorFromString("#FF6849")) {}
+      bottomBlockSelectColor(Util::AccentColor()) {}
 
 void HorizontalSelect::Start() {
   if (bound_) return;

@@ -10,6 +10,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/render/Painter.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -18,7 +19,7 @@ class RingChart : public engine::Component, public engine::render::Paintable {
   float startAngle = 0;
   float value = 0;
   float max = 360;
-  engine::Color color{1.0f, 0.41f, 0.29f, 1};
+  engine::Color color{Util::AccentColor()};
   engine::Color trackColor{0.26f, 0.27f, 0.29f, 1};
   int refreshCount = 0;
 

@@ -1,6 +1,9 @@
 #include "home/guide/GuideElements.h"
 
 #include "engine/Log.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "home/EventPermeate.h"
 #include "home/guide/GuideManager.h"
 #include "shell/GameController.h"
@@ -8,6 +11,9 @@
 namespace quorin {
 
 namespace {
+
+// The ground of the guide's cards and bubbles.
+constexpr engine::Color kCard{0.1f, 0.11f, 0.14f, 1};
 
 engine::GameObject* Child(engine::GameObject* parent, const std::string& name) {
   return engine::GameObject::Create(name, parent).get();
@@ -55,12 +61,18 @@ bool MoveToAnchor(engine::GameObject* view, const std::string& anchor, bool rota
 }
 
 GuideConfirmUI* GuideConfirmUI::Build(engine::GameObject* parent, const std::string& name) {
-  auto* go = Child(parent, name);
+  // A card: the title over the line of text, the two answers under them (the right one the
+  // step's own way on, in the accent).
+  auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {760, 380});
   auto* ui = go->AddComponent<GuideConfirmUI>();
-  ui->titleText = MakeText(go, "Title");
-  ui->contentText = MakeText(go, "Content");
-  ui->leftBtn = MakeButton(go, "LeftBtn");
-  ui->rightBtn = MakeButton(go, "RightBtn");
+  DialogKit::MakeImage(go, "Card", {0, 0}, {760, 380}, kCard);
+  ui->titleText = DialogKit::MakeText(go, "Title", {0, 130}, {680, 50}, "", 30);
+  ui->titleText->fontStyle = engine::ui::FontStyle::Bold;
+  ui->contentText = DialogKit::MakeText(go, "Content", {0, 20}, {680, 140}, "", 22);
+  ui->contentText->wrap = true;
+  ui->leftBtn = DialogKit::MakeButton(go, "LeftBtn", {-150, -130}, {260, 64}, "").first;
+  ui->rightBtn = DialogKit::MakeButton(go, "RightBtn", {150, -130}, {260, 64}, "").first;
+  if (auto* face = ui->rightBtn->gameObject()->GetComponent<engine::ui::Image>()) face->color = Util::AccentColor();
   go->SetActive(false);
   return ui;
 }
@@ -77,14 +89,22 @@ void GuideConfirmUI::Show(const GuideConfirmInfo& info, int stepIndex,
          jump);
   if (auto* label = leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
     label->text = info.leftInfo.text;
+  if (auto* label = rightBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
+    label->text = info.rightInfo ? info.rightInfo->text : "";
   leftBtn->gameObject()->SetActive(true);
   rightBtn->gameObject()->SetActive(info.type == GuideType::confirm1);
+  // One answer alone stands in the middle.
+  engine::ui::RectTransform::Of(leftBtn->gameObject())->SetAnchoredPosition({info.type == GuideType::confirm1 ? -150.0f : 0.0f, -130});
 }
 
 GuideTipUI* GuideTipUI::Build(engine::GameObject* parent, const std::string& name) {
-  auto* go = Child(parent, name);
+  // A bubble of text on the card's ground, its edge in the accent.
+  auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {560, 150});
   auto* ui = go->AddComponent<GuideTipUI>();
-  ui->showText = MakeText(go, "Text");
+  DialogKit::MakeImage(go, "Edge", {0, 0}, {564, 154}, Util::AccentColor())->raycastTarget = false;
+  DialogKit::MakeImage(go, "Bubble", {0, 0}, {560, 150}, kCard)->raycastTarget = false;
+  ui->showText = DialogKit::MakeText(go, "Text", {0, 0}, {520, 130}, "", 22);
+  ui->showText->wrap = true;
   go->SetActive(false);
   return ui;
 }

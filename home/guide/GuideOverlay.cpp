@@ -1,9 +1,14 @@
 #include "home/guide/GuideOverlay.h"
 
 #include "engine/Log.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
+#include "shell/I18N.h"
 #include "engine/Scene.h"
 #include "engine/Task.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
 #include "home/EventPermeate.h"
 #include "home/guide/GuideManager.h"
 #include "shell/GameController.h"
@@ -19,6 +24,11 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   auto* go = Child(parent, name);
   go->AddComponent<engine::ui::Image>();
   return go->AddComponent<engine::ui::Button>();
+}
+// The language text of `key`, or the key while the language has none.
+std::string HistoryText(const char* key) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? key : t;
 }
 template <typename T>
 T* View(engine::GameObject* parent, const std::string& name) {
@@ -36,6 +46,12 @@ GuideOverlay* GuideOverlay::Get() {
 std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("GuideUI", parent);
   go->SetActive(false);
+  // A canvas of its own over the page or ride under it: the overlay lives on the root object,
+  // which no canvas draws.
+  engine::ui::RectTransform::Of(go.get())->SetStretch();
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 190;
   auto* ui = go->AddComponent<GuideOverlay>();
   auto* root = go.get();
   ui->canvasGroup = root->AddComponent<engine::ui::CanvasGroup>();
@@ -44,17 +60,22 @@ std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* pare
   ui->backgroundUI->backgroundImage = bg->AddComponent<engine::ui::Image>();
   bg->AddComponent<EventPermeate>();
   ui->outlineUI = View<GuideOutlineUI>(root, "Outline");
+  // The outline: an accent frame around what the step points at.
+  DialogKit::MakeImage(ui->outlineUI->gameObject(), "Frame", {0, 0}, {240, 120})->sprite = "img_frame_rider";
   ui->tipUI1 = GuideTipUI::Build(root, "TipUI1");
   ui->tipUI2 = GuideTipUI::Build(root, "TipUI2");
   ui->tipUI3 = GuideTipUI::Build(root, "TipUI3");
   ui->arrowUI = View<GuideArrowUI>(root, "Arrow");
+  DialogKit::MakeImage(ui->arrowUI->gameObject(), "Image", {0, 0}, {64, 64})->sprite = "Guide/Arrow";
+  // The continue button under the bubbles, the skip button in the top right corner.
   ui->continueBtnUI = View<GuideContinueBtnUI>(root, "ContinueBtn");
   ui->continueBtnUI->continueBtn =
-      ui->continueBtnUI->gameObject()->AddComponent<engine::ui::Button>();
+      DialogKit::MakeButton(ui->continueBtnUI->gameObject(), "Button", {0, -300}, {300, 70}, HistoryText("CONTINUE")).first;
+  if (auto* face = ui->continueBtnUI->continueBtn->gameObject()->GetComponent<engine::ui::Image>()) face->color = Util::AccentColor();
   ui->skipBtnUI = View<GuideSkipBtnUI>(root, "SkipBtn");
-  ui->skipBtnUI->skipBtn = ui->skipBtnUI->gameObject()->AddComponent<engine::ui::Button>();
-  ui->skipBtnUI->label =
-      Child(ui->skipBtnUI->gameObject(), "Text")->AddComponent<engine::ui::Text>();
+  auto [skip, skipLabel] = DialogKit::MakeButton(ui->skipBtnUI->gameObject(), "Button", {820, 460}, {200, 60}, "");
+  ui->skipBtnUI->skipBtn = skip;
+  ui->skipBtnUI->label = skipLabel;
   ui->imageUIParent = Child(root, "ImageParent");
   ui->tipConfirmUI = GuideConfirmUI::Build(root, "TipConfirm");
   ui->confirmParent = Child(root, "ConfirmParent");

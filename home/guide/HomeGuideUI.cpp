@@ -8,6 +8,7 @@
 #include "foundation/DialogKit.h"
 #include "shell/I18N.h"
 #include "shell/Resources.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -101,7 +102,7 @@ NewRiderGuideUI* NewRiderGuideUI::Build(engine::GameObject* parent) {
     // The dimmed ride behind takes no taps while the page is up.
     auto* dim = page->AddComponent<engine::ui::Image>();
     dim->color = {0, 0, 0, 0.6f};
-    auto* card = DialogKit::MakeImage(page, "Card", {0, 0}, {900, 560}, {0.1f, 0.11f, 0.13f, 0.96f});
+    auto* card = DialogKit::MakeImage(page, "Card", {0, 0}, {900, 560}, {0.1f, 0.11f, 0.13f, 1});
     auto* box = card->gameObject();
     DialogKit::MakeImage(box, "Picture", {0, 130}, {220, 220})->sprite = w.picture;
     DialogKit::MakeText(box, "TitleText", {0, -20}, {820, 50}, Tr(w.title), 34);
@@ -109,7 +110,7 @@ NewRiderGuideUI* NewRiderGuideUI::Build(engine::GameObject* parent) {
     text->wrap = true;
     DialogKit::MakeText(box, "PageText", {-360, -230}, {120, 40}, std::to_string(i + 1) + "/3", 22);
     auto [b, label] = DialogKit::MakeButton(box, "Btn", {0, -220}, {260, 70}, Tr(w.button));
-    b->gameObject()->GetComponent<engine::ui::Image>()->color = {1, 0.41f, 0.29f, 1};
+    b->gameObject()->GetComponent<engine::ui::Image>()->color = Util::AccentColor();
     label->fontSize = 28;
     ui->tips.push_back(page);
     (i == 0 ? ui->btn1 : i == 1 ? ui->btn2 : ui->btn3) = b;

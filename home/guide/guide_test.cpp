@@ -768,5 +768,43 @@ TEST_F(GuideTest, PictureGuides) {
   EXPECT_FALSE(result->pages[0]->activeSelf());
 }
 
+// The overlay lives on the root object, which no canvas draws: its tip and its confirm card are
+// drawn all the same, the tip's bubble and words, the confirm's answer in the accent.
+TEST_F(GuideTest, TheOverlaysTipAndConfirmAreDrawnOverTheScreen) {
+  auto root = engine::GameObject::Create("Root");
+  auto overlay = GuideOverlay::Build(root.get());
+  auto* o = overlay->GetComponent<GuideOverlay>();
+  overlay->SetActive(true);
+  GuideTipInfo tip;
+  tip.content = "Pedal to get going.";
+  o->tipUI1->Show(tip);
+  GuideConfirmInfo confirm;
+  confirm.type = GuideType::confirm1;
+  confirm.title = "Ready?";
+  confirm.leftInfo.text = "LATER";
+  confirm.rightInfo = std::make_unique<GuideBtnInfo>();
+  confirm.rightInfo->text = "GO";
+  o->confirmType1UI->Show(confirm, 0, {});
+  // The confirm card moved down out of the tip's way.
+  engine::ui::RectTransform::Of(o->confirmType1UI->gameObject())->SetAnchoredPosition({0, -300});
+  loop().RunFrames(1);
+  engine::render::Renderer renderer(1920, 1080);
+  renderer.DrawFrame();
+  engine::Image frame = renderer.FrameImage();
+  auto at = [&](engine::GameObject* go, float fx, float fy) {
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
+    return frame.GetPixel(static_cast<int>(r.x + r.width * fx), static_cast<int>(1080 - (r.y + r.height * fy)));
+  };
+  engine::Color32 bubble = at(o->tipUI1->gameObject(), 0.03f, 0.5f), edge = at(o->tipUI1->gameObject(), 0.5f, 1.008f);
+  EXPECT_LT(bubble.r + bubble.g + bubble.b, 150);  // the dark bubble
+  EXPECT_GT(edge.r, 200);                           // its accent edge
+  EXPECT_FALSE(o->tipUI1->showText->text.empty());
+  engine::Color32 go = at(o->confirmType1UI->rightBtn->gameObject(), 0.05f, 0.5f);
+  EXPECT_GT(go.r, 200);
+  EXPECT_LT(go.b, 110);
+  EXPECT_EQ(o->confirmType1UI->rightBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "GO");
+  EXPECT_EQ(o->confirmType1UI->leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "LATER");
+}
+
 }  // namespace
 }  // namespace quorin

@@ -98,6 +98,21 @@ engine::ui::Button* MakeButton(GameObject* parent, const std::string& name, cons
   return b;
 }
 
+// A page's title at its top, or a line of `size` at `pos`: the language text of `key` (the key
+// itself while the language has none).
+engine::ui::Text* MakeLine(GameObject* parent, const std::string& name, const std::string& key, engine::Vector2 pos,
+                           int size) {
+  auto go = GameObject::Create(name, parent);
+  auto* rt = engine::ui::RectTransform::Of(go.get());
+  rt->sizeDelta = {900, 50};
+  rt->SetAnchoredPosition(pos);
+  auto* t = go->AddComponent<engine::ui::Text>();
+  t->SetText(HomeKit::Text(key));
+  t->fontSize = size;
+  t->alignment = engine::ui::TextAnchor::MiddleCenter;
+  return t;
+}
+
 // Moves a widget (made at its page's centre) to `pos`.
 void Place(GameObject* go, engine::Vector2 pos) { engine::ui::RectTransform::Of(go)->SetAnchoredPosition(pos); }
 void Place(engine::Component* c, engine::Vector2 pos) { Place(c->gameObject(), pos); }
@@ -210,6 +225,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   PageGround::MakeGround(page);
   ui->backBtn = MakeButton(page, "BackBtn", "<");
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
+  MakeLine(page, "TitleText", "Help centre", {0, 480}, 34);
   auto list = GameObject::Create("FAQList", page);
   engine::ui::RectTransform::Of(list.get())->sizeDelta = {600, 300};
   list->AddComponent<engine::ui::VerticalLayoutGroup>();
@@ -409,6 +425,9 @@ HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
   PageGround::MakeGround(page);
   ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
+  MakeLine(page, "TitleText", "Customer service", {0, 480}, 34);
+  // While the conversation holds no message: a line that says so, where the messages stand.
+  MakeLine(page, "EmptyText", "No messages yet: write your question below", {0, 60}, 22);
   auto view = GameObject::Create("Scroll View", page);
   engine::ui::RectTransform::Of(view.get())->sizeDelta = {720, 800};
   ui->scrollview = view->AddComponent<engine::ui::ScrollRect>();
@@ -461,6 +480,7 @@ void HelpUI::RequestMessages(int64_t before) {
 
 void HelpUI::CreateMsgLog(int n) {
   auto& list = HelpUIDataManager::Get().helpUIMsgList;
+  if (auto* empty = gameObject()->Find("EmptyText")) empty->SetActive(list.empty());
   int m = static_cast<int>(list.size());
   for (int i = std::max(0, m - n); i < m; ++i) {
     const auto& e = list[static_cast<size_t>(i)];

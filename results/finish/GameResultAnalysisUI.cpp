@@ -17,7 +17,7 @@ namespace {
 ResultLineChart* MakeChart(engine::GameObject* parent, const std::string& name, int seriesCount) {
   auto* chart = ResultWidgets::MakeObject(parent, name, {760, 200})->AddComponent<ResultLineChart>();
   chart->padding[0] = 40, chart->padding[1] = 20, chart->padding[2] = 20, chart->padding[3] = 30;
-  const char* colours[] = {"#FF6849", "#35C0FF"};
+  const std::string colours[] = {Util::AccentHex(), "#35C0FF"};
   for (int i = 0; i < seriesCount; ++i) {
     ResultChartSeries* s = chart->AddSerie();
     s->lineColor = Util::GetColorFromString(colours[i]);

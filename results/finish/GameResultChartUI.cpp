@@ -47,7 +47,7 @@ void GameResultChartUI::Awake() {
     nodeTexts[i]->SetText(marks[i]);
   }
   auto* charts = ResultWidgets::MakeObject(go, "Charts", {760, 300});
-  powerChart = MakeChart(charts, "PowerChart", "#FF6849");
+  powerChart = MakeChart(charts, "PowerChart", Util::AccentHex());
   heartChart = MakeChart(charts, "HeartChart", "#FF3B5C");
   cadenceChart = MakeChart(charts, "CadenceChart", "#35C0FF");
   const char* titles[] = {"POWER", "HEART RATE", "CADENCE"};

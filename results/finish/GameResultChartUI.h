@@ -20,6 +20,7 @@
 #include "engine/ui/Toggle.h"
 #include "results/finish/ResultLineChart.h"
 #include "ride/samples/RidingStatusData.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -33,7 +34,7 @@ class GameResultChartUI : public engine::Component {
   engine::ui::Slider* powerSlider = nullptr;
   std::array<engine::ui::Image*, 4> nodeImages{};
   std::array<engine::ui::Text*, 4> nodeTexts{};
-  std::array<std::string, 2> colors{"#FF6849", "#6B6F75"};
+  std::array<std::string, 2> colors{Util::AccentHex(), "#6B6F75"};
   std::vector<engine::ui::Toggle*> chartBtnsList;
   std::vector<engine::GameObject*> dataCharts;
   ResultLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;

@@ -30,7 +30,7 @@ using panels::Place;
 constexpr const char* kBackdrop = "#0E1013";
 constexpr const char* kCard = "#1E2126";
 constexpr const char* kBlock = "#272B31";
-constexpr const char* kAccent = "#FF6849";
+const char* kAccent() { return Util::AccentHex().c_str(); }
 constexpr const char* kMuted = "#989DA3";
 constexpr const char* kWhite = "#FFFFFF";
 
@@ -85,7 +85,7 @@ void Dot(engine::ui::Toggle* t, float x) {
   At(go, {x, 3}, {14, 14});
   Paint(go, kMuted, 0.6f);
   t->transition = engine::ui::Transition::None;  // the dots are not tapped; they only show the page
-  auto* mark = panels::MakeBox(go, "Checkmark", {0, 0}, {14, 14}, Hex(kAccent));
+  auto* mark = panels::MakeBox(go, "Checkmark", {0, 0}, {14, 14}, Hex(kAccent()));
   t->graphic = mark->GetComponent<engine::ui::Image>();
   t->graphic->SetEnabled(t->isOn());
 }
@@ -196,7 +196,7 @@ void FinishPage(GameResultUI& p) {
   Vector2 buttonSize{240, 52};
   Face(p.generateRecBtn, kBlock, panels::Tr("GenerateRec", "HIGHLIGHTS"));
   Face(p.shareBtn, kBlock, panels::Tr("Share", "SHARE"));
-  Face(p.completeBtn, kAccent, panels::Tr("Finish", "FINISH"));
+  Face(p.completeBtn, kAccent(), panels::Tr("Finish", "FINISH"));
 
   // The course evaluation entry right of the leave button, its state above it; the share group
   // stands where the share button does and opens upwards.
@@ -225,7 +225,7 @@ void FinishPage(GameResultUI& p) {
   for (engine::GameObject* mark : {p.shareImg, p.shareImg2}) {
     if (!mark) continue;
     Place(mark, {0.5f, 0.5f}, {kCardWidth / 2 - 100, kCardOffsetY - kCardHeight / 2 + 30}, {180, 36});
-    Paint(mark, kAccent);
+    Paint(mark, kAccent());
     if (mark->children().empty())
       Caption(mark, "Text", "QUORIN", {0, 0}, {180, 36}, 20, TextAnchor::MiddleCenter)->fontStyle =
           engine::ui::FontStyle::Bold;
@@ -316,7 +316,7 @@ void DataPage(GameResultDataUI& p) {
   AtText(p.gameNameText, {32, 20}, {620, 44});
   Style(p.gameNameText, 28, kWhite, TextAnchor::MiddleLeft, true);
   At(p.isCountry, {672, 26}, {108, 32});
-  Paint(p.isCountry, kAccent);
+  Paint(p.isCountry, kAccent());
   if (p.isCountry && p.isCountry->children().empty())
     Caption(p.isCountry, "Text", panels::Tr("NationalEvent", "NATIONAL"), {0, 0}, {108, 32}, 16, TextAnchor::MiddleCenter);
 
@@ -328,7 +328,7 @@ void DataPage(GameResultDataUI& p) {
   Block(p.bestRankGo, p.bestRankText, rankCaption, {540, 80});
   for (engine::GameObject* mark : {p.newRecordImage, p.newRankImage}) {
     At(mark, {168, 10}, {60, 24});
-    Paint(mark, kAccent);
+    Paint(mark, kAccent());
     if (mark && mark->children().empty())
       Caption(mark, "Text", "NEW", {0, 0}, {60, 24}, 14, TextAnchor::MiddleCenter)->fontStyle =
           engine::ui::FontStyle::Bold;
@@ -339,7 +339,7 @@ void DataPage(GameResultDataUI& p) {
   // The tip (not finished, not listed) and the points won, on one line under the blocks.
   At(p.noFinishGo, {32, 204}, {600, 40});
   AtText(p.noFinishText, {0, 0}, {600, 40});
-  Style(p.noFinishText, 18, kAccent);
+  Style(p.noFinishText, 18, kAccent());
   At(p.integralGo, {644, 204}, {136, 40});
   Paint(p.integralGo, kBlock);
   AtText(p.integralText, {0, 0}, {136, 40});
@@ -410,7 +410,7 @@ void ChartPage(GameResultChartUI& p) {
     t->targetGraphic = tg->GetComponent<engine::ui::Image>();
     if (tg->children().empty()) {
       Caption(tg, "Text", panels::Tr(tabs[i], tabs[i]), {0, 0}, {160, 40}, 16, TextAnchor::MiddleCenter);
-      auto* bar = panels::MakeBox(tg, "Selected", {0, 36}, {160, 4}, Hex(kAccent));
+      auto* bar = panels::MakeBox(tg, "Selected", {0, 36}, {160, 4}, Hex(kAccent()));
       t->graphic = bar->GetComponent<engine::ui::Image>();
       t->graphic->SetEnabled(t->isOn());
     }
@@ -454,7 +454,7 @@ void ChartPage(GameResultChartUI& p) {
     if (!p.powerSlider->fillRect) {
       auto fill = engine::GameObject::Create("Fill", sg);
       auto* img = fill->AddComponent<engine::ui::Image>();
-      img->color = Hex(kAccent);
+      img->color = Hex(kAccent());
       img->raycastTarget = false;
       auto* rt = engine::ui::RectTransform::Of(fill.get());
       rt->sizeDelta = {0, 0};
@@ -512,7 +512,7 @@ void ShareBar(GameResultShareWith3rdUI& bar) {
       if (auto* t = c->GetComponent<engine::ui::Text>()) t->color = Hex(kCard);
   }
   At(bar.uploadingBg, {0, 0}, {240, 52});
-  Paint(bar.uploadingBg, kAccent, 0.5f);
+  Paint(bar.uploadingBg, kAccent(), 0.5f);
   At(bar.uploadSuccessImg ? bar.uploadSuccessImg->gameObject() : nullptr, {206, 14}, {24, 24});
   At(bar.reloadImg ? bar.reloadImg->gameObject() : nullptr, {206, 14}, {24, 24});
   for (engine::ui::Image* img : {bar.uploadSuccessImg, bar.reloadImg})

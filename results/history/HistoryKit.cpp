@@ -58,6 +58,11 @@ void Show(engine::Component* c, bool on) {
 
 std::string Text(const std::string& key) { return I18N::GetText(key); }
 
+std::string TextOr(const std::string& key, const std::string& words) {
+  std::string t = I18N::GetText(key);
+  return t.empty() ? words : t;
+}
+
 void Toast(const std::string& text) {
   auto* gc = GameController::manager;
   if (gc && gc->fullScreenWarningAlert)

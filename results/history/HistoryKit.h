@@ -39,6 +39,9 @@ void Show(engine::GameObject* go, bool on);
 void Show(engine::Component* c, bool on);
 // The language text of `key`.
 std::string Text(const std::string& key);
+// The language text of `key`, or `words` while the language has none (a caption or line that
+// must never show empty).
+std::string TextOr(const std::string& key, const std::string& words);
 // The full-screen toast.
 void Toast(const std::string& text);
 // The root's confirm dialog: two buttons unless `single`.

@@ -213,7 +213,8 @@ void MyActivityUI::FillProfile() {
     int64_t now = NetworkController::manager ? NetworkController::manager->GetServerTime() : 0;
     std::string text = "来到奎林已经{0}天啦～";
     text.replace(text.find("{0}"), 3, std::to_string(DateDiff(now, p->regTime * 1000)));
-    starText->text = text;
+    // Without the sign-up date the line would count the days since 1970: it stays empty.
+    starText->text = p->regTime > 0 ? text : "";
     timeText->text = Fixed(p->time / 3600.0, 1);
   }
   climbGo->SetActive(!rower);

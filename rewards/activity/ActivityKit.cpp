@@ -22,6 +22,12 @@ std::string Text(const std::string& key, const std::vector<FormatArg>& args) {
   return args.empty() ? t : StringExtension::Format(t, args);
 }
 
+std::string TextOr(const std::string& key, const std::string& words, const std::vector<FormatArg>& args) {
+  std::string t = I18N::GetText(key);
+  if (t.empty()) t = words;
+  return args.empty() ? t : StringExtension::Format(t, args);
+}
+
 bool Blank(const std::string& s) {
   for (char c : s)
     if (!std::isspace(static_cast<unsigned char>(c))) return false;

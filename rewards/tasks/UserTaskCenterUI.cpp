@@ -1,5 +1,7 @@
 #include "rewards/tasks/UserTaskCenterUI.h"
 
+#include "foundation/UtilColor.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,15 +46,21 @@ TaskChildItem* TaskChildItem::Build(engine::GameObject* parent) {
   row->titleText = DialogKit::MakeText(go, "titleText", {-250, 20}, {480, 40}, "", 22);
   row->rateText = DialogKit::MakeText(go, "rateText", {100, 20}, {160, 40}, "", 18);
   auto* bar = DialogKit::MakeRect(go, "slider", {-250, -25}, {480, 12});
+  // The task's progress: a dark track, filled in the accent up to the share done.
+  DialogKit::MakeImage(bar, "Background", {0, 0}, {480, 12}, {0.22f, 0.24f, 0.3f, 1})->raycastTarget = false;
+  auto* fill = DialogKit::MakeImage(bar, "Fill", {0, 0}, {480, 12}, Util::AccentColor());
+  fill->raycastTarget = false;
   row->slider = bar->AddComponent<engine::ui::Slider>();
+  row->slider->fillRect = engine::ui::RectTransform::Of(fill->gameObject());
+  row->slider->fillRect->sizeDelta = {0, 0};
   row->rewardIcon = DialogKit::MakeButton(go, "reward", {220, 0}, {70, 70}, "").first;
   row->rewardImage = DialogKit::MakeImage(row->rewardIcon->gameObject(), "rewardImage", {0, 0}, {64, 64});
   row->rewardImage->raycastTarget = false;
-  row->collectButton = DialogKit::MakeButton(go, "collectButton", {400, 0}, {160, 60}, K::Text("TaskCenterCollect")).first;
-  auto [task, taskText] = DialogKit::MakeButton(go, "taskButton", {400, 0}, {160, 60}, K::Text("TaskCenterGo"));
+  row->collectButton = DialogKit::MakeButton(go, "collectButton", {400, 0}, {160, 60}, K::TextOr("TaskCenterCollect", "COLLECT")).first;
+  auto [task, taskText] = DialogKit::MakeButton(go, "taskButton", {400, 0}, {160, 60}, K::TextOr("TaskCenterGo", "GO"));
   row->taskButton = task;
   row->taskButtonText = taskText;
-  row->doneMark = DialogKit::MakeText(go, "doneMark", {400, 0}, {160, 60}, K::Text("TaskCenterDone"), 20)->gameObject();
+  row->doneMark = DialogKit::MakeText(go, "doneMark", {400, 0}, {160, 60}, K::TextOr("TaskCenterDone", "DONE"), 20)->gameObject();
   auto* line = DialogKit::MakeImage(go, "separator", {0, -54}, {1000, 2}, {0.3f, 0.3f, 0.3f, 1});
   line->raycastTarget = false;
   row->separator = line->gameObject();
@@ -82,7 +90,7 @@ void TaskChildItem::SetContent(const TaskInfo& task, int index, int count) {
   item = task;
   index_ = index;
   titleText->SetText(task.name);
-  rateText->SetText(K::Text("UserActivityTaskRate", {std::min(task.num, task.total), task.total}));
+  rateText->SetText(K::TextOr("UserActivityTaskRate", "{0}/{1}", {std::min(task.num, task.total), task.total}));
   slider->SetValueWithoutNotify(SliderValue(task.num, task.total));
   separator->SetActive(index + 1 != count);
   rewardIcon->onClick.RemoveAllListeners();
@@ -157,8 +165,12 @@ void TaskChildItem::SetContent(const TaskInfo& task, int index, int count) {
 TaskDateItem* TaskDateItem::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "TaskDateItem", {0, 0}, {200, 70});
   auto* tab = go->AddComponent<TaskDateItem>();
-  tab->coverImage = DialogKit::MakeImage(go, "coverImage", {0, 0}, {200, 70}, {0.2f, 0.5f, 0.9f, 1})->gameObject();
+  // The tabs' dark ground; the selected one lies in the accent (the cover), the button over
+  // both only takes the tap.
+  DialogKit::MakeImage(go, "ground", {0, 0}, {200, 70}, {0.16f, 0.18f, 0.23f, 1})->raycastTarget = false;
+  tab->coverImage = DialogKit::MakeImage(go, "coverImage", {0, 0}, {200, 70}, Util::AccentColor())->gameObject();
   auto [btn, label] = DialogKit::MakeButton(go, "button", {0, 0}, {200, 70}, "");
+  if (auto* face = btn->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
   tab->button = btn;
   tab->titleText = label;
   tab->singleTitle = DialogKit::MakeText(go, "singleTitle", {0, 0}, {400, 70}, "", 24);
@@ -458,8 +470,8 @@ void UserTaskCenterUI::SetGroupInfoUI() {
         row->gameObject()->transform().localPosition = {0, 240.0f - 115.0f * i, 0};
         row->SetContent(t, i, count);
       });
-  groupPrizeTitle->SetText(K::Text("TaskCenterRewardTitle", {g.name}));
-  groupPrizeRule->SetText(K::Text("TaskCenterRewardRule", {g.total}));
+  groupPrizeTitle->SetText(K::TextOr("TaskCenterRewardTitle", "{0} prize", {g.name}));
+  groupPrizeRule->SetText(K::TextOr("TaskCenterRewardRule", "Finish {0} tasks to draw", {g.total}));
   const GroupAward award = g.award.value_or(GroupAward{});
   K::Download(award.img, groupPrizeImage);
   groupPrizeName->SetText(award.name);

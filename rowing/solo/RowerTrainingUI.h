@@ -24,6 +24,7 @@
 #include "engine/ui/Slider.h"
 #include "rowing/solo/FreeRowerGameUI.h"
 #include "shell/MessageHub.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -37,7 +38,7 @@ class RowerStepItem : public engine::Component {
   engine::ui::Image *backgroundImage = nullptr, *ftpColorImage = nullptr;
   engine::ui::Text *strokeRateText = nullptr, *typeText = nullptr;
   const WorkoutStep* selfStep = nullptr;
-  engine::Color normalBgColor{0.1f, 0.1f, 0.1f, 0.6f}, selectedBgColor{1, 0.41f, 0.29f, 1},
+  engine::Color normalBgColor{0.1f, 0.1f, 0.1f, 0.6f}, selectedBgColor{Util::AccentColor()},
       normalstrokrRateColor{1, 1, 1, 1}, normaltypeColor{0.75f, 0.77f, 0.79f, 1}, selectedTextColor{1, 1, 1, 1};
   int normalFont = 18, selectFont = 22;
   bool selected = false;

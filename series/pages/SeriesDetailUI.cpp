@@ -27,6 +27,7 @@
 #include "shell/assets/AddressableManager.h"
 #include "net/pictures/ImageDownloader.h"
 #include "engine/MainLoop.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -106,7 +107,7 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
     typeText->color = Util::ReadableOn(HomeKit::HexColor(s->text), typeImage->color);
   }
   startTypeText->text = std::string(l.isfitLine ? "卫星地图·" : "虚拟场景·") + Tr(l.type == 1 ? "Large Group" : "Challenge");
-  startTypeImage->color = HomeKit::HexColor(l.type == 1 ? "#FFDB14" : "#FF6849");
+  startTypeImage->color = l.type == 1 ? HomeKit::HexColor("#FFDB14") : Util::AccentColor();
   startTypeText->color = Util::ReadableOn(l.type == 1 ? HomeKit::HexColor("#1D202B") : engine::Color::White(), startTypeImage->color);
   elevationButton->onClick.RemoveAllListeners();
   elevationButton->onClick.AddListener([this] { InstantiateRaceUI(); });

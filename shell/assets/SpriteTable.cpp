@@ -8,13 +8,14 @@
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/ArtCanvas.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 namespace {
 using K = SpriteKind;
 
 // Colours of the app's look.
-constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = 0xFF6849FF, kGrey = 0x8A9099FF,
+constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = (Util::kAccentRgb << 8) | 0xFF, kGrey = 0x8A9099FF,
                    kDark = 0x252935FF, kBlue = 0x3A8DFFFF, kRed = 0xF0544CFF, kGold = 0xF2C230FF,
                    kSilver = 0xC9CED6FF, kBronze = 0xC98A4BFF, kGreen = 0x4CC76BFF;
 
@@ -65,6 +66,17 @@ const std::vector<SpriteEntry>& Table() {
       {"img_ble_on", K::Icon, "bluetooth", kBlue, ""},
       {"ble_off", K::Icon, "bluetooth-off", kGrey, ""},
       {"ble_on", K::Icon, "bluetooth", kBlue, ""},
+      // The guide's arrow at what a step points to.
+      {"Guide/Arrow", K::Icon, "arrow-down-bold", kLime, ""},
+      // The device page's slots: white symbols the slot tints (grey while empty).
+      {"type_trainer", K::Icon, "bike", kWhite, ""},
+      {"type_power", K::Icon, "flash", kWhite, ""},
+      {"type_speed", K::Icon, "speedometer", kWhite, ""},
+      {"type_cadence", K::Icon, "rotate-right", kWhite, ""},
+      {"type_heart", K::Icon, "heart-pulse", kWhite, ""},
+      {"type_spin", K::Icon, "run", kWhite, ""},
+      {"type_rower", K::Icon, "rowing", kWhite, ""},
+      {"type_zolo", K::Icon, "settings", kWhite, ""},
       {"img_bike", K::Icon, "bike", kWhite, ""},
       {"img_spinbike", K::Icon, "run", kWhite, ""},
       {"img_rower", K::Icon, "rowing", kWhite, ""},

@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UiTestSupport.h"
+#include "foundation/UtilColor.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
 #include "workouts/library/WorkoutTrainingViews.h"
 
@@ -76,8 +77,9 @@ TEST_F(LibraryDrawingTest, OwnRankingRowIsDrawnInItsHighlight) {
   other->SetContent(them, false);
   engine::Image frame = Draw();
   // The rank badge (48 units at 20, 16) and the avatar frame's edge (64 units at 90, 8).
-  ExpectNear(frame.GetPixel(24, 20), {0xFF, 0x68, 0x49, 255}, "own badge");
-  ExpectNear(frame.GetPixel(92, 40), {0xFF, 0x68, 0x49, 255}, "own frame");
+  const engine::Color32 accent{(Util::kAccentRgb >> 16) & 0xFF, (Util::kAccentRgb >> 8) & 0xFF, Util::kAccentRgb & 0xFF, 255};
+  ExpectNear(frame.GetPixel(24, 20), accent, "own badge");
+  ExpectNear(frame.GetPixel(92, 40), accent, "own frame");
   ExpectNear(frame.GetPixel(24, 140), {0xFF, 0xDB, 0x14, 255}, "other badge");
   ExpectNear(frame.GetPixel(92, 160), {0x4C, 0x54, 0x62, 255}, "other frame");
 }

@@ -3,6 +3,8 @@
 // difficulty marks as drawn.
 #include <gtest/gtest.h>
 
+#include "foundation/UtilColor.h"
+
 #include "devices/bridge/BLEBridge.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -106,7 +108,7 @@ TEST_F(LibraryWidgetsTest, RankingPinsTheOwnRowOnlyWhenOutOfView) {
   fill(2, 45);
   EXPECT_EQ(view->selfIndex, 1);
   EXPECT_FALSE(view->workoutMusicRankingItem->gameObject()->activeSelf());
-  EXPECT_EQ(view->rows[1]->numImage->color, (engine::Color{1, 104 / 255.f, 73 / 255.f, 1}));  // own row
+  EXPECT_EQ(view->rows[1]->numImage->color, Util::AccentColor());  // own row
   fill(40, 45);
   EXPECT_TRUE(view->workoutMusicRankingItem->gameObject()->activeSelf());
   EXPECT_EQ(view->workoutMusicRankingItem->numText->text, "40");

@@ -8,6 +8,7 @@
 #include "workouts/library/LibraryKit.h"
 #include "workouts/library/LibraryRules.h"
 #include "workouts/model/TrainingMan.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -57,7 +58,7 @@ WorkoutClassItem* WorkoutClassItem::Create(engine::GameObject* parent) {
   for (int i = 0; i < 5; ++i)
     row->diffImages.push_back(
         library::Box(go, "diff" + std::to_string(i), 560 + 28.f * i, 70, 20, 20, library::kRowBaseColour));
-  row->lastTrainGo = library::Box(go, "lastTrainGo", 1040, 14, 32, 32, "#FF6849")->gameObject();
+  row->lastTrainGo = library::Box(go, "lastTrainGo", 1040, 14, 32, 32, Util::AccentHex())->gameObject();
   row->videoTag = library::Box(go, "videoTag", 1040, 70, 80, 32, "#00A8D3")->gameObject();
   row->lastTrainGo->SetActive(false);
   row->videoTag->SetActive(false);
@@ -192,7 +193,7 @@ WorkoutCatalogPanel* WorkoutCatalogPanel::Build(engine::GameObject* parent) {
   auto* bar = library::Rect(go, "TabBar", 60, 0, 1400, 64);
   auto* scroll = bar->AddComponent<engine::ui::ScrollRect>();
   scroll->vertical = false;
-  auto* highlight = library::Box(bar, "toggleBg", 0, 0, 200, 64, "#FF6849");
+  auto* highlight = library::Box(bar, "toggleBg", 0, 0, 200, 64, Util::AccentHex());
   p->workoutCatalogItemParent = library::Rect(bar, "Content", 0, 0, 0, 64);
   scroll->content = RectTransform::Of(p->workoutCatalogItemParent);
   scroll->viewport = RectTransform::Of(bar);

@@ -14,6 +14,7 @@
 #include "workouts/library/WorkoutTrainingViews.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/PageStyle.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -127,11 +128,15 @@ WorkoutClassDetailItem* WorkoutClassDetailItem::Create(engine::GameObject* paren
   auto* go = library::Rect(parent, "WorkoutClassDetailItem", 0, 0, 600, kRow);
   auto* e = go->AddComponent<WorkoutClassDetailItem>();
   auto* bg = go->AddComponent<engine::ui::Image>();
-  bg->color = library::Colour("#1D202B");
+  // A shade lighter than the list under it, so that each entry reads as a row to tap.
+  bg->color = library::Colour("#272B38");
   e->button = go->AddComponent<engine::ui::Button>();
   e->button->targetGraphic = bg;
-  e->selectBg = library::Box(go, "selectBg", 0, 0, 600, kRow, "#FF6849")->gameObject();
+  e->selectBg = library::Box(go, "selectBg", 0, 0, 600, kRow, Util::AccentHex())->gameObject();
+  // A line of the list's own ground between one entry and the next.
+  library::Box(go, "separator", 0, kRow - 2, 600, 2, "#1D202B")->raycastTarget = false;
   e->nameText = library::Label(go, "nameText", 20, 0, 380, kRow, 20);
+  e->nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
   e->_lastWorkoutTagGoImage = library::Box(go, "lastWorkoutTagGo", 410, 12, 180, 38, "#FFFFFF");
   e->lastWorkoutTagGo = e->_lastWorkoutTagGoImage->gameObject();
   e->lastWorkoutTagText = library::Label(e->lastWorkoutTagGo, "lastWorkoutTagText", 6, 0, 170, 24, 14);
@@ -181,9 +186,9 @@ WorkoutClassDetailRootItem* WorkoutClassDetailRootItem::Create(engine::GameObjec
   auto* bg = library::Box(go, "button", 0, 0, 600, kRow, "#2A2F3A");
   h->button = bg->gameObject()->AddComponent<engine::ui::Button>();
   h->button->targetGraphic = bg;
-  h->selectBg = library::Box(go, "selectBg", 0, 0, 6, kRow, "#FF6849")->gameObject();
+  h->selectBg = library::Box(go, "selectBg", 0, 0, 6, kRow, Util::AccentHex())->gameObject();
   h->nameText = library::Label(go, "nameText", 20, 0, 400, kRow, 22);
-  h->lastWorkoutGo = library::Box(go, "lastWorkoutGo", 440, 20, 22, 22, "#FF6849")->gameObject();
+  h->lastWorkoutGo = library::Box(go, "lastWorkoutGo", 440, 20, 22, 22, Util::AccentHex())->gameObject();
   h->arrowImageOn = library::Box(go, "arrowImageOn", 560, 20, 22, 22, "#FFFFFF")->gameObject();
   h->arrowImageOff = library::Box(go, "arrowImageOff", 560, 20, 22, 22, "#989DA3")->gameObject();
   h->contentRectTransform = library::Rect(go, "content", 0, kRow, 600, 0);
@@ -270,11 +275,11 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
   p->videoTagGo = library::Box(p->descGObj, "videoTagGo", 960, 20, 80, 32, "#00A8D3")->gameObject();
   p->lookDetailUI = library::Box(go, "lookDetailUI", 0, 0, 1920, 980, "#000000")->gameObject();
   p->lookDetailImage = library::Box(p->lookDetailUI, "lookDetailImage", 660, 190, 600, 600, "#FFFFFF");
-  p->closeLookDetailButton = library::Press(p->lookDetailUI, "closeLookDetailButton", 1280, 190, 64, 64, "#FF6849");
+  p->closeLookDetailButton = library::Press(p->lookDetailUI, "closeLookDetailButton", 1280, 190, 64, 64, Util::AccentHex());
   p->lookDetailUI->SetActive(false);
   // The workout view: seven tabs over the four views.
   p->detailGObj = library::Rect(go, "detailGObj", 720, 0, 1100, 900);
-  p->toggleBg = library::Box(p->detailGObj, "toggleBg", 0, 0, 200, 64, "#FF6849");
+  p->toggleBg = library::Box(p->detailGObj, "toggleBg", 0, 0, 200, 64, Util::AccentHex());
   auto* tabs = p->detailGObj->AddComponent<engine::ui::ToggleGroup>();
   tabs->allowSwitchOff = true;
   static const char* names[] = {"TRAINING", "INTRODUCTION", "RANKING", "TRAINING", "INTRODUCTION", "INTRODUCTION",

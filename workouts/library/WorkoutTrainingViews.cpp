@@ -15,6 +15,7 @@
 #include "workouts/library/LibraryRules.h"
 #include "workouts/library/SportsAbilityUI.h"
 #include "workouts/model/TrainingMan.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -30,7 +31,7 @@ std::vector<engine::ui::Image*> Marks(engine::GameObject* parent, float x, float
 }
 
 engine::ui::Button* StartButton(engine::GameObject* parent, engine::ui::Text** text) {
-  auto* b = library::Press(parent, "startButton", 40, 620, 400, 72, "#FF6849");
+  auto* b = library::Press(parent, "startButton", 40, 620, 400, 72, Util::AccentHex());
   *text = library::Label(b->gameObject(), "startText", 0, 0, 400, 72, 30);
   (*text)->alignment = engine::ui::TextAnchor::MiddleCenter;
   return b;
@@ -253,10 +254,10 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   if (AvatarDownload::GetCachedAvatar(rank.avatar) || AvatarDownload::IsHaveAid(rank.avatar) ||
       AvatarDownload::IsHaveAid(AvatarDownload::kDefaultAvatar))
     AvatarDownload::SetAvatarImage(ImageTarget::Of(headerImage), rank.avatar);
-  numImage->color = library::Colour(select ? "#FF6849" : "#FFDB14");
+  numImage->color = select ? Util::AccentColor() : library::Colour("#FFDB14");
   numText->color = library::Colour(select ? "#FFFFFF" : "#1D202B");
-  headerImageBg->color = library::Colour(select ? "#FF6849" : "#4C5462");
-  nameText->color = scoreText->color = library::Colour(select ? "#FF6849" : "#C1C4C9");
+  headerImageBg->color = select ? Util::AccentColor() : library::Colour("#4C5462");
+  nameText->color = scoreText->color = select ? Util::AccentColor() : library::Colour("#C1C4C9");
 }
 
 WorkoutMusicRankingView* WorkoutMusicRankingView::Build(engine::GameObject* parent) {

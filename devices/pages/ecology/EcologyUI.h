@@ -23,6 +23,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Tween.h"
 #include "shell/MessageHub.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -57,7 +58,7 @@ class EcologyUI : public engine::Component {
   engine::ui::Button *courseBtn = nullptr, *closeCourseBtn = nullptr, *courseDetailButton = nullptr;
   engine::GameObject* courseDetailTF = nullptr;
   engine::Color btnSuccColor{0.20f, 0.24f, 0.35f, 1}, textSuccColor{0.76f, 0.77f, 0.79f, 1};
-  engine::Color btnFailColor{1.0f, 0.41f, 0.29f, 1}, textFailColor{1, 1, 1, 1};
+  engine::Color btnFailColor{Util::AccentColor()}, textFailColor{1, 1, 1, 1};
   SubscriptionToken updateAuthToken, updateConnectToken;
   bool requestFreshAuthStatus = false;
 

@@ -857,7 +857,7 @@ TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {
   EXPECT_EQ(data->power5MinText->text, "0");
   EXPECT_FLOAT_EQ(data->powerSlider->value(), 0.328f);
   EXPECT_EQ(data->nodeImages[2]->color, Util::GetColorFromString("#6B6F75"));
-  EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString("#FF6849"));
+  EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString(Util::AccentHex()));
 }
 
 // With a pedal-analysis trainer the data page's balance block draws each pedal's peak power

@@ -316,7 +316,7 @@ void TrainingDataUI::Awake() {
   if (buildOptionsPage) systemSettingsUI = buildOptionsPage(pages[2]);
   // In the tab row beside the tabs, above the settings (shown with the options page only).
   saveFailedText = panels::MakeText(pages[2], "SaveFailedText", {500, -50}, {420, 40}, 22, TextAnchor::MiddleRight);
-  saveFailedText->color = {1, 0.42f, 0.29f, 1};
+  saveFailedText->color = Util::AccentColor();
   saveFailedText->gameObject()->SetActive(false);
   if (buildEquipmentPage) buildEquipmentPage(pages[1]);
   engine::ui::Text* label = nullptr;

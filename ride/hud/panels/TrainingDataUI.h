@@ -23,6 +23,7 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "foundation/widgets/RingChart.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -37,7 +38,7 @@ class PanelLineChart : public engine::Component, public engine::render::Paintabl
   float yMin = 0, yMax = 100;
   std::vector<engine::Vector2> points;  // x seconds, y value
   std::vector<std::string> xLabels;
-  engine::Color lineColor{1, 0.41f, 0.29f, 1};
+  engine::Color lineColor{Util::AccentColor()};
   void ClearData() { points.clear(), xLabels.clear(); }
   void AddData(float x, float y, const std::string& label) { points.push_back({x, y}), xLabels.push_back(label); }
   void OnPaint(engine::render::Painter& p, engine::Rect box) override;
@@ -56,7 +57,7 @@ class TrainingData : public engine::Component {
   engine::ui::Slider* powerSlider = nullptr;
   std::array<engine::ui::Image*, 4> nodeImages{};
   std::array<engine::ui::Text*, 4> nodeTexts{};
-  std::array<std::string, 2> colors{"#FF6849", "#6B6F75"};
+  std::array<std::string, 2> colors{Util::AccentHex(), "#6B6F75"};
   PanelLineChart *powerChart = nullptr, *heartChart = nullptr, *cadenceChart = nullptr;
   // The pedal balance block's rings: each pedal's peak power phase.
   RingChart *leftPowerRingChart = nullptr, *rightPowerRingChart = nullptr;

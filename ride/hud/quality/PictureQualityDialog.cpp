@@ -12,6 +12,7 @@
 #include "shell/GameController.h"
 #include "shell/GameQualitySetting.h"
 #include "shell/SystemSettingsInfo.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin {
 
@@ -60,7 +61,7 @@ void PictureQualityDialog::Awake() {
     canvas->sortingOrder = 90;
     contentGo->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.5f};
     engine::GameObject* panel = Box(contentGo, "Panel", {0, 0}, {640, 300}, {0.12f, 0.12f, 0.14f, 0.95f});
-    engine::GameObject* yes = Box(panel, "YesBtn", {-150, -80}, {240, 80}, {1, 0.41f, 0.29f, 1});
+    engine::GameObject* yes = Box(panel, "YesBtn", {-150, -80}, {240, 80}, Util::AccentColor());
     Label(yes, "Text", "Yes", 28);
     yesBtn = yes->AddComponent<engine::ui::Button>();
     engine::GameObject* no = Box(panel, "NoBtn", {150, -80}, {240, 80}, {0.3f, 0.3f, 0.32f, 1});
