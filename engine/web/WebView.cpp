@@ -34,6 +34,8 @@ WebView::~WebView() = default;
 
 void WebView::SetFactory(Factory factory) { TheFactory() = std::move(factory); }
 
+bool WebView::HasFactory() { return static_cast<bool>(TheFactory()); }
+
 void WebView::Init(bool transparent, bool zoomEnabled, const std::string& userAgent) {
   transparent_ = transparent;
   zoomEnabled_ = zoomEnabled;
