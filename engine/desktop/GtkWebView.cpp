@@ -20,6 +20,7 @@ std::vector<GtkWebView*>& Views() {
 }
 
 int followHook = 0;
+bool installed = false;
 
 }  // namespace
 
@@ -130,6 +131,7 @@ struct GtkWebView::Widgets {
 bool GtkWebView::Install(std::string* why) {
   if (!GtkMain::Start(why)) return false;
   web::WebView::SetFactory([](web::WebView& view) { return std::make_unique<GtkWebView>(view); });
+  installed = true;
   if (!followHook)
     followHook = MainLoop::Get().AddFrameHook([] {
       for (GtkWebView* v : std::vector<GtkWebView*>(Views())) v->Follow();
@@ -137,7 +139,12 @@ bool GtkWebView::Install(std::string* why) {
   return true;
 }
 
-void GtkWebView::Uninstall() { web::WebView::SetFactory(nullptr); }
+void GtkWebView::Uninstall() {
+  if (installed) web::WebView::SetFactory(nullptr);
+  installed = false;
+}
+
+bool GtkWebView::Installed() { return installed; }
 
 GtkWebView* GtkWebView::Current() { return Views().empty() ? nullptr : Views().back(); }
 

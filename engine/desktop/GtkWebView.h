@@ -30,6 +30,8 @@ class GtkWebView : public web::WebViewBackend {
   // when there is no display (the factory is left as it was).
   static bool Install(std::string* why);
   static void Uninstall();
+  // Whether the WebKit view is the factory now (installed and not uninstalled since).
+  static bool Installed();
   // The most recently made view that still exists, or nullptr.
   static GtkWebView* Current();
 

@@ -34,8 +34,6 @@ WebView::~WebView() = default;
 
 void WebView::SetFactory(Factory factory) { TheFactory() = std::move(factory); }
 
-bool WebView::HasFactory() { return static_cast<bool>(TheFactory()); }
-
 void WebView::Init(bool transparent, bool zoomEnabled, const std::string& userAgent) {
   transparent_ = transparent;
   zoomEnabled_ = zoomEnabled;

@@ -96,8 +96,6 @@ class WebView : public Component {
   // How backends are made (nullptr: a view that loads nothing and says so in the log).
   using Factory = std::function<std::unique_ptr<WebViewBackend>(WebView& view)>;
   static void SetFactory(Factory factory);
-  // Whether a platform's factory is installed.
-  static bool HasFactory();
 
  private:
   std::unique_ptr<WebViewBackend> backend_;
