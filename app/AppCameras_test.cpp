@@ -45,6 +45,12 @@
 #include "ride/world/SceneShift.h"
 #include "ride/hud/map/MapIcons.h"
 #include "testing/TempDataDir.h"
+#include "engine/storage/Paths.h"
+#include "local/LocalEquip.h"
+#include "results/finish/GameResultUI.h"
+#include "results/share/EcoShareUI.h"
+#include "services/PermissionUtils.h"
+#include <filesystem>
 
 namespace quorin::app {
 namespace {
@@ -61,6 +67,15 @@ float AngleBetween(Quaternion a, Quaternion b) {
 
 class AppCamerasTest : public testing::DataDirTest {
  protected:
+  // Signs in with the devices connected and the screen drawn, 40 frames on: the home page's
+  // showroom has dressed its rider (30 frames after the page shows it).
+  static void SignInAtHome(SignedInRider& rider, AppDisplay& pictures) {
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    std::string error;
+    ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+    engine::MainLoop::Get().RunFrames(40);
+  }
   void TearDown() override {
     engine::ScreenCapture::Reset();
     engine::ui::Canvas::SetScreenSize(1920, 1080);
@@ -399,15 +414,47 @@ bool OfHue(engine::Color32 c, engine::Color want) {
   return true;
 }
 
+// Where a point of the figure lands in a shot: `camera` draws its picture into `view` (the
+// view's rectangle, y up, in the 1920 x 1080 layout), the shot is of the whole screen.
+engine::Vector2 InShot(const engine::render::Camera& camera, Vector3 world, engine::Rect view, const engine::Image& shot) {
+  const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
+  const engine::Rect picture{0, 0, static_cast<float>(camera.targetTexture->width()),
+                             static_cast<float>(camera.targetTexture->height())};
+  engine::Vector2 at;
+  if (!camera.WorldToScreen(world, picture, &at)) return {-1, -1};
+  return {(view.x + at.x / picture.width * view.width) * sx,
+          (1080 - view.y - view.height + at.y / picture.height * view.height) * sy};
+}
+
+// The pixels of `want`'s hue within `reach` of a point of an image.
+int HuePixels(const engine::Image& img, engine::Vector2 at, int reach, engine::Color want) {
+  const int cx = static_cast<int>(at.x), cy = static_cast<int>(at.y);
+  int n = 0;
+  for (int y = std::max(0, cy - reach); y < std::min(img.height(), cy + reach); ++y)
+    for (int x = std::max(0, cx - reach); x < std::min(img.width(), cx + reach); ++x) n += OfHue(img.GetPixel(x, y), want);
+  return n;
+}
+
+// The rider's four worn pieces with this jersey.
+void WearJersey(const std::string& rid) {
+  auto& worn = GameController::manager->userInfo.equipmentDict;
+  worn["bicycle"] = {"B10001", "E10001"};
+  worn["jerseys"] = {rid, rid};
+  worn["helmet"] = {"H10001", "H10001"};
+  worn["glasses"] = {"G10001", "G10001"};
+}
+
+// The jersey a figure's dresser has put on ("" none yet).
+std::string JerseyOn(MBikeStyle* style) {
+  AccessoryChanger* jersey = style ? style->GetAccessory("jerseys") : nullptr;
+  return jersey ? jersey->rid : "";
+}
+
 TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurns) {
   SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(rider.Start());
-  std::string error;
   AppDisplay pictures;
-  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect")));
+  ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
   auto& loop = engine::MainLoop::Get();
-  loop.RunFrames(40);  // dressed 30 frames after the page shows its showroom
   auto* home = HomepageUI::instance;
   ASSERT_NE(home, nullptr);
   ASSERT_NE(home->showroomView, nullptr);
@@ -420,20 +467,10 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   ASSERT_NE(PlayerControl::player, nullptr);
   // The rider's profile names the club jersey and the helmet among the worn pieces; the home
   // page's refresh dresses the showroom's model with them.
-  auto& worn = GameController::manager->userInfo.equipmentDict;
-  worn["bicycle"] = {"B10001", "E10001"};
-  worn["jerseys"] = {"J10001", "J10001"};
-  worn["helmet"] = {"H10001", "H10001"};
-  worn["glasses"] = {"G10001", "G10001"};
+  WearJersey("J10001");
   ASSERT_TRUE(HomepageUI::hooks.freshPlayerView);
   HomepageUI::hooks.freshPlayerView();
-  ASSERT_TRUE(loop.RunUntil(
-      [] {
-        auto* jersey = PlayerControl::player->GetAccessory("jerseys");
-        return jersey && jersey->rid == "J10001";
-      },
-      30))
-      << "the jersey was not put on";
+  ASSERT_TRUE(loop.RunUntil([] { return JerseyOn(PlayerControl::player) == "J10001"; }, 30)) << "the jersey was not put on";
   const engine::Color want = AppDisplay::EquipmentColour("J10001");
 
   // The showroom's picture in the shot: the view's rectangle (y up) as pixels (y down).
@@ -547,6 +584,130 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootCovered), 0, 1e-3f);
   EXPECT_NEAR(CmeraOrbit::manager->eulerAngle.Magnitude(), 0, 1e-4f);
   EXPECT_EQ(cam->targetTexture->renders(), coveredRenders);
+}
+
+// The finish page draws the rider model, whole body, into its picture left of the card, in the
+// jersey the rider wears; the energy card and the music rows show the same picture.
+TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", true);
+  const std::string kJersey = LocalEquipFixture::kSprintJersey;
+  opt.afterAction = [&](size_t index) {
+    if (index == 3) WearJersey(kJersey);  // riding: the finish page dresses the model from the profile
+    return true;
+  };
+  int torso = -1, away = -1, cardShows = 0;
+  std::string cardTexture, pictureName;
+  opt.atResultPage = [&] {
+    auto& loop = engine::MainLoop::Get();
+    GameResultUI* page = GameResultUI::Current();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->player->activeInHierarchy()) << "no sponsor background: the rider shows";
+    ASSERT_TRUE(loop.RunUntil([&] { return page->rendertexture && IndexPlayer::manager; }, 5)) << "the model loaded";
+    IndexPlayer* figure = IndexPlayer::manager;
+    const int sex = GameController::manager->userInfo.sex;
+    ASSERT_LT(static_cast<size_t>(sex), figure->normalBikeWhole.size());
+    MBikeStyle* style = figure->normalBikeWhole[sex]->GetComponent<MBikeStyle>();
+    ASSERT_TRUE(loop.RunUntil([&] { return JerseyOn(style) == kJersey; }, 5)) << "the worn jersey was not put on";
+    EXPECT_NEAR(figure->selfCamera->fieldOfView, 20, 1e-4f);
+    EXPECT_EQ(page->rendertexture->width(), GameResultUI::kRiderPictureSize);
+    engine::ScreenCapture::CaptureScreenshotAsImage();  // the camera draws before the frame
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Rect view = engine::ui::RectTransform::WorldRectOf(page->player);
+    const engine::Vector2 at =
+        InShot(*figure->selfCamera, figure->bikeTransList[sex]->transform().Position() + Vector3{0, 1.1f, 0}, view, shot);
+    const engine::Color want = AppDisplay::EquipmentColour(kJersey);
+    const float s = static_cast<float>(shot.width()) / 1920;
+    torso = HuePixels(shot, at, static_cast<int>(16 * s), want);
+    // Away from the rider, over the rest of the page, the jersey's colour is nowhere.
+    away = 0;
+    for (int y = 0; y < shot.height(); y += 2)
+      for (int x = 0; x < shot.width(); x += 2)
+        if (std::hypot(x - at.x, y - at.y) > 150 * s && OfHue(shot.GetPixel(x, y), want)) ++away;
+    // The energy card asks for the same picture.
+    EcoShareUI* card = EcoShareUI::Create(page->gameObject());
+    card->SetContent();
+    loop.RunFrames(2);
+    cardTexture = card->rawImage->texture;
+    cardShows = card->rawImage->color.a > 0.99f;
+    pictureName = page->rendertexture->name;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_GT(torso, 60) << "the jersey's colour at the rider's torso";
+  EXPECT_LT(away, 10) << "jersey-coloured pixels away from the rider";
+  EXPECT_EQ(cardTexture, pictureName);
+  EXPECT_TRUE(cardShows);
+}
+
+// The equipment page stands the showroom rider behind its controls: a jersey chosen on its list
+// dresses that rider at once, and the page's photo holds the rider in that jersey.
+TEST_F(AppCamerasTest, TheEquipmentPageShowsTheRiderInTheChosenJerseyAndItsPhotoHoldsIt) {
+  SignedInRider rider;
+  AppDisplay pictures;
+  ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
+  auto& loop = engine::MainLoop::Get();
+  auto* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  ASSERT_TRUE(engine::ui::EventSystem::Click(home->equipBtn->gameObject()));
+  EquipUI* page = nullptr;
+  ASSERT_TRUE(loop.RunUntil([&] { return (page = EquipUI::instance) && page->gameObject()->activeInHierarchy(); }, 5));
+  ASSERT_TRUE(loop.RunUntilFrozen([&] { return page->btns->equipCountText[1]->text == "2"; }, 10)) << "the catalogue";
+  ASSERT_TRUE(page->btns->equipTypeBtns[static_cast<int>(api::EquipType::jerseys)]->Click());
+  EquipList* list = page->detail->list;
+  auto row = [&](const std::string& eid) {
+    for (auto* r : list->rows)
+      if (r->info.eid == eid) return r;
+    return static_cast<EquipSelectItem*>(nullptr);
+  };
+  ASSERT_NE(row(LocalEquipFixture::kJersey), nullptr);
+  ASSERT_NE(row(LocalEquipFixture::kSprintJersey), nullptr);
+  engine::render::Camera* cam = IndexPlayer::manager->selfCamera;
+  MBikeStyle* style = PlayerControl::player;
+  ASSERT_NE(style, nullptr);
+  // What the page shows of the rider's torso once `eid` is chosen on the list.
+  auto choose = [&](const std::string& eid, engine::Color want, engine::Vector2* at) {
+    row(eid)->Tap();
+    EXPECT_TRUE(loop.RunUntil([&] { return JerseyOn(style) == eid; }, 5)) << eid;
+    loop.RunFor(0.6);  // the orbit's move to the detail view's position
+    engine::ScreenCapture::CaptureScreenshotAsImage();
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    EXPECT_EQ(cam->targetTexture ? cam->targetTexture->name : "", page->showroomView->texture);
+    *at = InShot(*cam, PlayerControl::targetTransform->Position() + Vector3{0, 1.1f, 0},
+                 engine::ui::RectTransform::WorldRectOf(page->showroomView->gameObject()), shot);
+    return HuePixels(shot, *at, static_cast<int>(20.0f * static_cast<float>(shot.width()) / 1920), want);
+  };
+  const engine::Color club = AppDisplay::EquipmentColour("J10001"), sprint = AppDisplay::EquipmentColour("J20001");
+  ASSERT_FALSE(OfHue(engine::Color32{static_cast<uint8_t>(club.r * 255), static_cast<uint8_t>(club.g * 255),
+                                     static_cast<uint8_t>(club.b * 255), 255},
+                     sprint))
+      << "the two jerseys' colours tell apart";
+  engine::Vector2 at;
+  EXPECT_GT(choose(LocalEquipFixture::kJersey, club, &at), 80) << "the club jersey at (" << at.x << ", " << at.y << ")";
+  EXPECT_GT(choose(LocalEquipFixture::kSprintJersey, sprint, &at), 80) << "the sprint jersey at (" << at.x << ", " << at.y << ")";
+  EXPECT_LT(choose(LocalEquipFixture::kSprintJersey, club, &at), 10) << "the club jersey is off";
+
+  // The photo view frames the same rider; the saved picture holds the sprint jersey.
+  ASSERT_TRUE(page->detail->photoBtn->Click());
+  TakePhotosUI* photos = page->photos;
+  loop.RunFor(0.7);  // the orbit's move to the photo position
+  ASSERT_TRUE(photos->photoBtn->Click());
+  auto* alert = GameController::manager->infoConfirmAlert;
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop.RunUntilFrozen([&] { return photos->preview->activeSelf(); }, 5));
+  auto file = std::filesystem::path(engine::Paths::PersistentDataPath()) / "Gallery" / PermissionUtils::kAlbum /
+              photos->lastFileName;
+  engine::Image saved;
+  ASSERT_EQ(engine::Image::LoadFile(file.string(), saved), engine::ImageError::None) << file;
+  const engine::Vector2 torso = InShot(*cam, PlayerControl::targetTransform->Position() + Vector3{0, 1.1f, 0},
+                                       engine::ui::RectTransform::WorldRectOf(page->showroomView->gameObject()), saved);
+  const int reach = static_cast<int>(20.0f * static_cast<float>(saved.width()) / 1920);
+  EXPECT_GT(HuePixels(saved, torso, reach, sprint), 80) << "the sprint jersey in the photo at (" << torso.x << ", " << torso.y << ")";
+  EXPECT_LT(HuePixels(saved, torso, reach, club), 10);
 }
 
 }  // namespace

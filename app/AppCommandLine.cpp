@@ -1,9 +1,10 @@
 #include "app/AppCommandLine.h"
 
 #include <chrono>
-
-#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
 
 #include "app/AppDisplay.h"
 #include "app/AppSound.h"
@@ -20,17 +21,6 @@
 
 namespace quorin::app {
 
-namespace {
-
-bool Number(const char* text, double lo, double hi, double* v) {
-  char* end = nullptr;
-  double d = std::strtod(text, &end);
-  if (!end || end == text || *end || !(d >= lo && d <= hi)) return false;
-  *v = d;
-  return true;
-}
-
-}  // namespace
 
 void AppCommandLine::Usage(std::ostream& out) {
   out << "usage: quorin [options]\n"
@@ -104,90 +94,83 @@ void AppCommandLine::Usage(std::ostream& out) {
 }
 
 int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& err, const CommandLineHooks& hooks) {
-  bool localServices = false, verbose = false;
+  bool localServices = false, verbose = false, help = false;
   RideScriptOptions opt;
   DisplayOptions display;
   SoundOptions sound;
-  std::string riderSteps, error;
+  std::string riderSteps, error, dataDir, apiBase, mic, faultSpec;
+  std::vector<std::string> settings;
   std::vector<LocalFaults::Fault> faults;
-  bool scripted = false, epochGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    bool hasValue = i + 1 < argc;
-    double v = 0;
-    if (int used = AppDisplay::ParseOption(argc, argv, i, display, &error); used != 0) {
-      if (used > 0) continue;
-      err << error << "\n";
-      return 2;
-    }
-    if (int used = AppSound::ParseOption(argc, argv, i, sound, &error); used != 0) {
-      if (used > 0) continue;
-      err << error << "\n";
-      return 2;
-    }
-    if (a == "--help" || a == "-h") {
-      Usage(out);
-      return 0;
-    } else if (a == "--local-services") {
-      localServices = true;
-    } else if (a == "--data-dir" && hasValue) {
-      engine::Paths::SetPersistentDataPath(argv[++i]);
-    } else if (a == "--api-base" && hasValue) {
-      engine::AppConfig::Set("api_base_url", argv[++i]);
-    } else if (a == "--script" && hasValue) {
-      opt.script = argv[++i];
-      scripted = true;
-    } else if (a == "--epoch" && hasValue && Number(argv[i + 1], 0, 4102444800000.0, &v)) {
-      opt.epochMs = static_cast<int64_t>(v), ++i;
-      epochGiven = true;
-    } else if (a == "--rider" && hasValue) {
-      riderSteps = argv[++i];
-    } else if (a == "--power" && hasValue && Number(argv[i + 1], 0, 3000, &v)) {
-      opt.rider.front().power = static_cast<int>(v), ++i;
-    } else if (a == "--cadence" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
-      opt.rider.front().cadence = static_cast<float>(v), ++i;
-    } else if (a == "--hr" && hasValue && Number(argv[i + 1], 0, 250, &v)) {
-      opt.rider.front().heartRate = static_cast<float>(v), ++i;
-    } else if (a == "--no-peers") {
-      opt.peers = false;
-    } else if (a == "--no-bots") {
-      opt.bots = false;
-    } else if (a == "--crowd" && hasValue && Number(argv[i + 1], 0, 5000, &v)) {
-      opt.crowd = static_cast<int>(v), ++i;
-    } else if (a == "--quiet") {
-      opt.printSeconds = false;
-    } else if (a == "--retry-upload") {
-      opt.retryUpload = true;
-    } else if (a == "--realtime") {
-      opt.realtime = true;
-    } else if (a == "--mic" && hasValue) {
-      std::string path = argv[++i];
-      if (!engine::Microphone::FromWav(path, &error)) {
-        err << "--mic " << path << ": " << error << "\n";
-        return 2;
-      }
-      engine::AppConfig::Set("voice_mic_file", path);
-    } else if (a == "--verbose") {
-      verbose = true;
-    } else if (a == "--faults" && hasValue) {
-      if (!LocalFaults::Parse(argv[++i], &faults, &error)) {
-        err << error << "\n";
-        return 2;
-      }
-    } else if (a == "--set" && hasValue) {
-      std::string pair = argv[++i];
-      size_t eq = pair.find('=');
-      if (eq == std::string::npos || eq == 0) {
-        err << "--set takes KEY=VALUE, not " << pair << "\n";
-        return 2;
-      }
-      engine::AppConfig::Set(pair.substr(0, eq), pair.substr(eq + 1));
-    } else {
-      err << "bad or unknown option " << a << "\n";
-      Usage(err);
-      return 2;
-    }
+  double epoch = 0, power = 0, cadence = 0, heart = 0, crowd = 0;
+
+  // The usage text is the app's own (Usage), so the library's help flag is replaced by ours.
+  CLI::App cli{"quorin"};
+  cli.set_help_flag();
+  cli.add_flag("-h,--help", help);
+  cli.add_flag("--local-services", localServices);
+  auto* dataDirOpt = cli.add_option("--data-dir", dataDir);
+  auto* apiBaseOpt = cli.add_option("--api-base", apiBase);
+  auto* scriptOpt = cli.add_option("--script", opt.script);
+  auto* epochOpt = cli.add_option("--epoch", epoch)->check(CLI::Range(0.0, 4102444800000.0));
+  auto* riderOpt = cli.add_option("--rider", riderSteps);
+  auto* powerOpt = cli.add_option("--power", power)->check(CLI::Range(0.0, 3000.0));
+  auto* cadenceOpt = cli.add_option("--cadence", cadence)->check(CLI::Range(0.0, 250.0));
+  auto* heartOpt = cli.add_option("--hr", heart)->check(CLI::Range(0.0, 250.0));
+  cli.add_flag("--no-peers", [&opt](int64_t) { opt.peers = false; });
+  cli.add_flag("--no-bots", [&opt](int64_t) { opt.bots = false; });
+  auto* crowdOpt = cli.add_option("--crowd", crowd)->check(CLI::Range(0.0, 5000.0));
+  cli.add_flag("--quiet", [&opt](int64_t) { opt.printSeconds = false; });
+  cli.add_flag("--retry-upload", opt.retryUpload);
+  cli.add_flag("--realtime", opt.realtime);
+  auto* micOpt = cli.add_option("--mic", mic);
+  cli.add_flag("--verbose", verbose);
+  auto* faultsOpt = cli.add_option("--faults", faultSpec);
+  cli.add_option("--set", settings)->allow_extra_args(false);
+  AppDisplay::AddOptions(cli, display);
+  AppSound::AddOptions(cli, sound);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    err << "bad command line: " << e.what() << "\n";
+    Usage(err);
+    return 2;
   }
+  if (!AppDisplay::CheckOptions(cli, display, &error) || !AppSound::CheckOptions(cli, sound, &error)) {
+    err << error << "\n";
+    return 2;
+  }
+  if (*micOpt) {
+    if (!engine::Microphone::FromWav(mic, &error)) {
+      err << "--mic " << mic << ": " << error << "\n";
+      return 2;
+    }
+    engine::AppConfig::Set("voice_mic_file", mic);
+  }
+  if (help) {
+    Usage(out);
+    return 0;
+  }
+  if (*faultsOpt && !LocalFaults::Parse(faultSpec, &faults, &error)) {
+    err << error << "\n";
+    return 2;
+  }
+  for (const std::string& pair : settings) {
+    size_t eq = pair.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      err << "--set takes KEY=VALUE, not " << pair << "\n";
+      return 2;
+    }
+    engine::AppConfig::Set(pair.substr(0, eq), pair.substr(eq + 1));
+  }
+  if (*dataDirOpt) engine::Paths::SetPersistentDataPath(dataDir);
+  if (*apiBaseOpt) engine::AppConfig::Set("api_base_url", apiBase);
+  bool scripted = static_cast<bool>(*scriptOpt), epochGiven = static_cast<bool>(*epochOpt);
+  if (epochGiven) opt.epochMs = static_cast<int64_t>(epoch);
+  if (*powerOpt) opt.rider.front().power = static_cast<int>(power);
+  if (*cadenceOpt) opt.rider.front().cadence = static_cast<float>(cadence);
+  if (*heartOpt) opt.rider.front().heartRate = static_cast<float>(heart);
+  if (*crowdOpt) opt.crowd = static_cast<int>(crowd);
+  if (!*riderOpt) riderSteps.clear();
   // A window without a script is the app for a person, on the local services.
   bool person = display.window && !scripted;
   opt.epochFixed = epochGiven;

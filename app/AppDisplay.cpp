@@ -1,5 +1,7 @@
 #include "app/AppDisplay.h"
 
+#include <CLI/CLI.hpp>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -295,32 +297,27 @@ const char* AppDisplay::Usage() {
          "                       pace); clicks and drags reach the pages; exits 2 without a display\n";
 }
 
-int AppDisplay::ParseOption(int argc, char** argv, int& i, DisplayOptions& o, std::string* error) {
-  std::string a = argv[i];
-  bool hasValue = i + 1 < argc;
-  if (a == "--window") {
-    o.window = true;
-    return 1;
+void AppDisplay::AddOptions(CLI::App& cli, DisplayOptions& o) {
+  cli.add_flag("--window", o.window);
+  // A value that is missing or wrong is told by CheckOptions, in the option's own words.
+  cli.add_option("--screenshot-every", o.screenshotEveryText)->expected(0, 1);
+  cli.add_option("--screenshot-dir", o.screenshotDir)->expected(0, 1);
+}
+
+bool AppDisplay::CheckOptions(const CLI::App& cli, DisplayOptions& o, std::string* error) {
+  bool every = cli.count("--screenshot-every") > 0, dir = cli.count("--screenshot-dir") > 0;
+  if (every && !PositiveNumber(o.screenshotEveryText.c_str(), 86400, &o.screenshotEvery)) {
+    *error = "--screenshot-every needs a number of seconds above 0";
+    return false;
   }
-  if (a == "--screenshot-every") {
-    if (!hasValue || !PositiveNumber(argv[i + 1], 86400, &o.screenshotEvery)) {
-      *error = "--screenshot-every needs a number of seconds above 0";
-      return -1;
-    }
-    ++i;
-    if (o.screenshotDir.empty()) o.screenshotDir = "screenshots";
-    return 1;
+  if (dir && o.screenshotDir.empty()) {
+    *error = "--screenshot-dir needs a folder";
+    return false;
   }
-  if (a == "--screenshot-dir") {
-    if (!hasValue || !*argv[i + 1]) {
-      *error = "--screenshot-dir needs a folder";
-      return -1;
-    }
-    o.screenshotDir = argv[++i];
-    if (o.screenshotEvery <= 0) o.screenshotEvery = 60;
-    return 1;
-  }
-  return 0;
+  // Either one alone asks for pictures: the other takes its default.
+  if (every && !dir) o.screenshotDir = "screenshots";
+  if (dir && !every) o.screenshotEvery = 60;
+  return true;
 }
 
 bool AppDisplay::Start(const DisplayOptions& options, bool realtime, std::string* error) {

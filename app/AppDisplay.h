@@ -5,7 +5,8 @@
 // from a camera behind the watched rider, then the display root and pages.
 //
 //   app::DisplayOptions display;
-//   if (app::AppDisplay::ParseOption(argc, argv, i, display, &error) < 0) return 2;
+//   app::AppDisplay::AddOptions(cli, display);                      // before cli.parse
+//   if (!app::AppDisplay::CheckOptions(cli, display, &error)) return 2;  // after it
 //   app::AppDisplay pictures;
 //   if (!pictures.Start(display, realtime, &error)) { std::fprintf(stderr, "%s\n", error.c_str()); return 2; }
 //
@@ -25,11 +26,16 @@ namespace quorin {
 class MBike;
 }
 
+namespace CLI {
+class App;
+}
+
 namespace quorin::app {
 
 struct DisplayOptions {
   double screenshotEvery = 0;  // seconds of ride between pictures; 0: none
   std::string screenshotDir;
+  std::string screenshotEveryText;  // as given on the command line
   bool window = false;
 };
 
@@ -37,9 +43,10 @@ class AppDisplay {
  public:
   AppDisplay();
   ~AppDisplay();
-  // Reads one drawing option at argv[i] (advancing i past its value): 1 when it was one, 0 when
-  // not, -1 for a bad value (with `error`).
-  static int ParseOption(int argc, char** argv, int& i, DisplayOptions& options, std::string* error);
+  // Adds the drawing options to the command line; CheckOptions checks their values once it is
+  // read (false with `error` for a bad one) and fills the defaults they imply.
+  static void AddOptions(CLI::App& cli, DisplayOptions& options);
+  static bool CheckOptions(const CLI::App& cli, DisplayOptions& options, std::string* error);
   // The usage lines of the drawing options.
   static const char* Usage();
   // Starts the renderer (screen capture returns drawn frames from then on, texts measure with the

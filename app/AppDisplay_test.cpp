@@ -3,6 +3,7 @@
 #include "app/AppDisplay.h"
 
 #include <gtest/gtest.h>
+#include <CLI/CLI.hpp>
 
 #include <atomic>
 #include <cstdlib>
@@ -61,15 +62,21 @@ class AppDisplayTest : public testing::DataDirTest {
   }
 };
 
+// The drawing options read as the app's command line reads them: 1 when every argument was one
+// of them, 0 when one is not theirs, -1 for a bad value (with `error`).
 int Parse(std::vector<std::string> args, DisplayOptions& o, std::string* error) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  int i = 0, used = 0;
-  for (; i < static_cast<int>(argv.size()); ++i) {
-    used = AppDisplay::ParseOption(static_cast<int>(argv.size()), argv.data(), i, o, error);
-    if (used <= 0) break;
+  CLI::App cli{"test"};
+  cli.allow_extras();
+  AppDisplay::AddOptions(cli, o);
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    cli.parse(reversed);
+  } catch (const CLI::ParseError& e) {
+    *error = e.what();
+    return -1;
   }
-  return used;
+  if (!AppDisplay::CheckOptions(cli, o, error)) return -1;
+  return cli.remaining().empty() ? 1 : 0;
 }
 
 TEST_F(AppDisplayTest, OptionsAreReadWithTheirValues) {

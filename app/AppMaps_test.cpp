@@ -44,8 +44,8 @@
 #include "ride/routes/CatmullRomSpline.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
-#include "testing/realtime/LocalCrowd.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 namespace {

@@ -75,25 +75,30 @@ void BuildHomeScene() {
         320, 180, 24, engine::render::RenderTextureFormat::ARGB32, true);
     ctrl->mapCamera = engine::GameObject::Create("ExploreMapCamera", go.get())->AddComponent<PreviewCamera>();
   }
-  if (!IndexPlayer::manager && !engine::GameObject::FindObject("IndexPlayer")) {
-    auto go = engine::GameObject::Create("IndexPlayer");
-    auto* player = go->AddComponent<IndexPlayer>();
-    player->selfCamera = engine::GameObject::Create("PlayerCamera", go.get())->AddComponent<engine::render::Camera>();
-    player->selfCamera->SetEnabled(false);  // the figure's own camera does not take over the screen
-    auto bike = engine::GameObject::Create("Bike", go.get());
-    player->normalBikeWhole = {bike.get()};
-    player->bikeTransList = {bike.get()};
-    player->normalFBikeBody = {engine::GameObject::Create("FemaleBody", bike.get()).get()};
-    player->normalMBikeBody = {engine::GameObject::Create("MaleBody", bike.get()).get()};
-    for (const char* n : {"RowerFemale", "RowerMale"}) {
-      auto r = engine::GameObject::Create(n, go.get());
-      r->SetActive(false);
-      player->normalRowerRole.push_back(r.get());
-    }
-  }
+  if (!IndexPlayer::manager && !engine::GameObject::FindObject("IndexPlayer")) MakeRiderFigure("IndexPlayer", 1);
 }
 
 }  // namespace
+
+IndexPlayer* MakeRiderFigure(const char* name, int bikes) {
+  auto go = engine::GameObject::Create(name);
+  auto* player = go->AddComponent<IndexPlayer>();
+  player->selfCamera = engine::GameObject::Create("PlayerCamera", go.get())->AddComponent<engine::render::Camera>();
+  player->selfCamera->SetEnabled(false);  // the figure's own camera does not take over the screen
+  for (int i = 0; i < bikes; ++i) {
+    auto bike = engine::GameObject::Create(bikes == 1 ? "Bike" : (i == 0 ? "BikeFemale" : "BikeMale"), go.get());
+    player->normalBikeWhole.push_back(bike.get());
+    player->bikeTransList.push_back(bike.get());
+    if (bikes == 1 || i == 0) player->normalFBikeBody.push_back(engine::GameObject::Create("FemaleBody", bike.get()).get());
+    if (bikes == 1 || i == 1) player->normalMBikeBody.push_back(engine::GameObject::Create("MaleBody", bike.get()).get());
+  }
+  for (const char* n : {"RowerFemale", "RowerMale"}) {
+    auto r = engine::GameObject::Create(n, go.get());
+    r->SetActive(false);
+    player->normalRowerRole.push_back(r.get());
+  }
+  return player;
+}
 
 WebViewCommon* RootWebViewCommon() {
   auto* gc = GameController::manager;

@@ -10,9 +10,14 @@
 
 namespace quorin {
 class WebViewCommon;
+class IndexPlayer;
 
 // Installs the previews' parts into the app; safe to call more than once.
 void InstallAppPreviews();
+// The rider's figure: an object `name` with its IndexPlayer, the figure's camera (switched off:
+// it draws into a picture once given one), `bikes` bike models (one stands for both sex values,
+// two are the female and the male one) with their bodies, and the two rower figures.
+IndexPlayer* MakeRiderFigure(const char* name, int bikes);
 // The root's page host (nullptr before the root exists).
 WebViewCommon* RootWebViewCommon();
 

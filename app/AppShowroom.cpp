@@ -3,6 +3,7 @@
 #include "account/pages/CreatePlayerUI.h"
 #include "account/pages/PersonalInfoUI.h"
 #include "app/AppDisplay.h"
+#include "app/AppPreviews.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilTables.h"
 #include "engine/Log.h"
@@ -19,7 +20,10 @@
 #include "home/previews/IndexPlayer.h"
 #include "engine/ui/RectTransform.h"
 #include "net/api/SocialApi.h"
+#include "results/finish/GameResultUI.h"
 #include "rewards/appearance/AppearanceUI.h"
+#include "rewards/equip/EquipUI.h"
+#include "foundation/PageGround.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "shell/GameController.h"
@@ -92,65 +96,63 @@ void ShowRiderOfSex(int sex) {
     if (body) body->SetActive(sex != 0);
 }
 
-// The showroom's own world: the home figure as its one rider, standing on a studio floor, seen
-// by the figure's camera. The camera draws into the home page's showroom picture while the page
-// shows it, and only when the figure's pose or dressing or the camera moved.
-class ShowroomWorld : public engine::Component {
+// A figure's own world: the rider's figure as its one rider, standing on a studio floor, seen
+// by the figure's camera into the picture `target` chooses each frame (none: the camera rests).
+// The picture is drawn again only when the figure's pose or dressing or the camera moved.
+class FigureWorld : public engine::Component {
  public:
-  static constexpr const char* kPicture = "HomeShowroom";
   engine::render::Camera* camera = nullptr;
   engine::render::WorldView world;
-  std::shared_ptr<engine::render::RenderTexture> picture;
+  std::function<std::shared_ptr<engine::render::RenderTexture>()> target;
 
   void Awake() override {
     camera = gameObject()->GetComponent<engine::render::Camera>();
     world.sky = {0.22f, 0.26f, 0.34f, 1};
     world.ground = {0.2f, 0.22f, 0.26f, 1};
-    world.bareGroundY = 0;  // the figure stands at its object's height
-    world.riders = [](std::vector<engine::render::WorldRider>& out) { Figure(out); };
-    picture = std::make_shared<engine::render::RenderTexture>(kPicture, static_cast<int>(HomepageUI::kShowroomSize.x),
-                                                              static_cast<int>(HomepageUI::kShowroomSize.y));
+    world.riders = [this](std::vector<engine::render::WorldRider>& out) { Figure(out); };
     if (!camera) return;
     camera->farClipPlane = 80;  // the studio's floor fades out behind the figure
     camera->world = &world;
-    camera->targetTexture = picture;
   }
 
   void LateUpdate() override {
-    HomepageUI* home = HomepageUI::instance;
-    engine::ui::RawImage* view = home ? home->showroomView : nullptr;
-    if (view && view->texture != kPicture) {
-      view->texture = kPicture;
-      view->color = engine::Color::White();
-    }
-    if (camera) camera->SetEnabled(view && view->gameObject()->activeInHierarchy());
+    if (!camera) return;
+    // The figure stands on the studio floor wherever its object is.
+    if (IndexPlayer* player = Player()) world.bareGroundY = player->transform().Position().y;
+    std::shared_ptr<engine::render::RenderTexture> picture = target ? target() : camera->targetTexture;
+    // A resting camera keeps its last picture (pages show what it drew last).
+    if (picture && camera->targetTexture != picture) camera->targetTexture = picture;
+    camera->SetEnabled(picture != nullptr);
   }
 
   void OnDestroy() override {
-    if (camera) {
-      camera->world = nullptr;
-      camera->targetTexture.reset();
-    }
-    if (HomepageUI* home = HomepageUI::instance; home && home->showroomView && home->showroomView->texture == kPicture) {
-      home->showroomView->texture.clear();
-      home->showroomView->color = HomeKit::HexColor("#1B1E27");
-    }
+    if (!camera) return;
+    camera->world = nullptr;
+    camera->targetTexture.reset();
   }
 
  private:
   // The figure as the rider drawn: where it stands and faces, the rower in place of the bike
   // when one is shown, and the colours of what its dresser put on (an outfit shown colours the
   // whole body, else the jersey; the helmet its own), in the rider's skin colour.
-  static void Figure(std::vector<engine::render::WorldRider>& out) {
-    IndexPlayer* player = IndexPlayer::manager;
+  IndexPlayer* Player() const {
+    IndexPlayer* player = gameObject()->GetComponentInParent<IndexPlayer>();
+    return player ? player : IndexPlayer::manager;
+  }
+
+  void Figure(std::vector<engine::render::WorldRider>& out) {
+    IndexPlayer* player = Player();
     if (!player) return;
     engine::GameObject* shown = nullptr;
     bool rower = false;
     for (engine::GameObject* r : player->normalRowerRole)
       if (r && r->activeInHierarchy()) shown = r, rower = true;
-    engine::GameObject* bike = player->normalBikeWhole.empty() ? nullptr : player->normalBikeWhole.front();
-    if (!shown && bike && bike->activeInHierarchy())
-      shown = player->bikeTransList.empty() || !player->bikeTransList.front() ? bike : player->bikeTransList.front();
+    engine::GameObject* bike = nullptr;
+    size_t at = 0;
+    for (size_t i = 0; i < player->normalBikeWhole.size() && !bike; ++i)
+      if (engine::GameObject* b = player->normalBikeWhole[i]; b && b->activeInHierarchy()) bike = b, at = i;
+    if (!shown && bike)
+      shown = at < player->bikeTransList.size() && player->bikeTransList[at] ? player->bikeTransList[at] : bike;
     if (!shown) return;
     engine::render::WorldRider r;
     engine::Quaternion turn;
@@ -173,6 +175,52 @@ class ShowroomWorld : public engine::Component {
     if (auto* gc = GameController::manager; gc && gc->userInfo.skin < Util::skinColorsList.size())
       if (auto skin = Util::TryGetColorFromString(Util::skinColorsList[gc->userInfo.skin])) r.skin = *skin;
     out.push_back(r);
+  }
+};
+
+// The home showroom's pictures, on the figure's camera: the home page's view while it shows,
+// else none. A view keeps the page's ground once the camera goes.
+class ShowroomPictures : public engine::Component {
+ public:
+  static constexpr const char* kHome = "HomeShowroom";
+  static constexpr const char* kEquip = "EquipShowroom";
+  // The equipment page's picture: the whole page behind its controls.
+  static constexpr int kEquipWidth = 1280, kEquipHeight = 720;
+  std::shared_ptr<engine::render::RenderTexture> home, equip;
+
+  std::shared_ptr<engine::render::RenderTexture> Choose() {
+    if (engine::ui::RawImage* view = EquipView(); view && view->gameObject()->activeInHierarchy()) {
+      if (!equip) equip = std::make_shared<engine::render::RenderTexture>(kEquip, kEquipWidth, kEquipHeight);
+      Show(view, kEquip);
+      return equip;
+    }
+    engine::ui::RawImage* view = HomeView();
+    if (!view || !view->gameObject()->activeInHierarchy()) return nullptr;
+    if (!home)
+      home = std::make_shared<engine::render::RenderTexture>(kHome, static_cast<int>(HomepageUI::kShowroomSize.x),
+                                                             static_cast<int>(HomepageUI::kShowroomSize.y));
+    Show(view, kHome);
+    return home;
+  }
+
+  void OnDestroy() override {
+    if (engine::ui::RawImage* view = HomeView(); view && view->texture == kHome) {
+      view->texture.clear();
+      view->color = HomeKit::HexColor("#1B1E27");
+    }
+    if (engine::ui::RawImage* view = EquipView(); view && view->texture == kEquip) {
+      view->texture.clear();
+      view->color = PageGround::kPageGround;
+    }
+  }
+
+ private:
+  static engine::ui::RawImage* HomeView() { return HomepageUI::instance ? HomepageUI::instance->showroomView : nullptr; }
+  static engine::ui::RawImage* EquipView() { return EquipUI::instance ? EquipUI::instance->showroomView : nullptr; }
+  static void Show(engine::ui::RawImage* view, const char* name) {
+    if (view->texture == name) return;
+    view->texture = name;
+    view->color = engine::Color::White();
   }
 };
 
@@ -220,7 +268,7 @@ void BuildShowroom() {
   // The poses the pages ask for: home, equipment, whole body, upper body and photo.
   orbit->indexScenePos = Preset(presets.get(), "IndexScenePos", {0, 0, 0}, {0, 0, 0});
   orbit->equipPos = Preset(presets.get(), "EquipPos", {-1.2f, 0, 0}, {0, 8, 0});
-  orbit->equipWholeBodyPos = Preset(presets.get(), "EquipWholeBodyPos", {-1.6f, 0, 1.5f}, {0, 10, 0});
+  orbit->equipWholeBodyPos = Preset(presets.get(), "EquipWholeBodyPos", {-1.0f, 0, 0.5f}, {0, 10, 0});
   orbit->equipUpperBodyPos = Preset(presets.get(), "EquipUpperBodyPos", {-0.6f, 0.3f, 4}, {5, 6, 0});
   orbit->equipTakePhotoPos = Preset(presets.get(), "EquipTakePhotoPos", {0, 0, 1}, {0, -12, 0});
   orbit->SetAtIndexPos(false);
@@ -229,7 +277,10 @@ void BuildShowroom() {
     engine::GameObject* cam = player->selfCamera->gameObject();
     cam->SetParent(root.get());
     orbit->cameraTf = &cam->transform();
-    if (!cam->GetComponent<ShowroomWorld>()) cam->AddComponent<ShowroomWorld>();
+    if (!cam->GetComponent<FigureWorld>()) {
+      auto* pictures = cam->AddComponent<ShowroomPictures>();
+      cam->AddComponent<FigureWorld>()->target = [pictures] { return pictures->Choose(); };
+    }
   }
   // The home page's fresh view dresses the figure again.
   if (!player->gameObject()->GetComponent<PlayerInit>()) player->gameObject()->AddComponent<PlayerInit>();
@@ -237,9 +288,28 @@ void BuildShowroom() {
     player->gameObject()->AddComponent<ShowroomFigureGuard>()->player = player;
 }
 
+// The finish page's rider model in the ride scene: the figure with a bike of each sex, high
+// above the ride's world (its camera sees the figure on its studio floor alone), drawing into
+// the picture the page gives its camera.
+void LoadResultRider(std::function<void(bool loaded)> done) {
+  engine::MainLoop::Post([done = std::move(done)] {
+    if (!IndexPlayer::manager) {
+      IndexPlayer* figure = MakeRiderFigure("ResultRider", 2);
+      figure->transform().localPosition = {0, 5000, 0};
+      // The camera's poses around the figure's middle, as in the showroom: its eye at the hips.
+      auto root = engine::GameObject::Create("CameraRoot", figure->gameObject());
+      root->transform().localPosition = {0, -0.85f, 0};
+      figure->selfCamera->gameObject()->SetParent(root.get());
+      figure->selfCamera->gameObject()->AddComponent<FigureWorld>();
+    }
+    done(true);
+  });
+}
+
 }  // namespace
 
 void InstallAppShowroom() {
+  GameResultUI::hooks.loadRiderModel = &LoadResultRider;
   PlayerInit::indexPlayer = [] { return HomeModels(); };
   // The pages' hooks into the showroom.
   SettingsHooks::Get().stopShowroomOrbit = [] { CmeraOrbit::IsFreeze = false; };

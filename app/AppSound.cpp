@@ -1,5 +1,7 @@
 #include "app/AppSound.h"
 
+#include <CLI/CLI.hpp>
+
 #include "engine/Log.h"
 #include "engine/media/SoundMixer.h"
 #include "engine/voice/VoiceStream.h"
@@ -41,15 +43,17 @@ const char* AppSound::Usage() {
          "                       (16-bit PCM, 48 kHz stereo, in the ride's own time)\n";
 }
 
-int AppSound::ParseOption(int argc, char** argv, int& i, SoundOptions& o, std::string* error) {
-  std::string a = argv[i];
-  if (a != "--audio-out") return 0;
-  if (i + 1 >= argc || !*argv[i + 1]) {
+void AppSound::AddOptions(CLI::App& cli, SoundOptions& o) {
+  // A missing file is told by CheckOptions, in the option's own words.
+  cli.add_option("--audio-out", o.audioOut)->expected(0, 1);
+}
+
+bool AppSound::CheckOptions(const CLI::App& cli, const SoundOptions& o, std::string* error) {
+  if (cli.count("--audio-out") > 0 && o.audioOut.empty()) {
     *error = "--audio-out needs a file";
-    return -1;
+    return false;
   }
-  o.audioOut = argv[++i];
-  return 1;
+  return true;
 }
 
 bool AppSound::Start(const SoundOptions& options, bool window, std::string* error) {

@@ -3,7 +3,8 @@
 // The voices heard in voice rooms join the mix through its "Voice" group.
 //
 //   app::SoundOptions sound;
-//   if (app::AppSound::ParseOption(argc, argv, i, sound, &error) < 0) return 2;
+//   app::AppSound::AddOptions(cli, sound);                      // before cli.parse
+//   if (!app::AppSound::CheckOptions(cli, sound, &error)) return 2;  // after it
 //   app::AppSound output;
 //   if (!output.Start(sound, window, &error)) ...;   // a file that cannot be written
 //
@@ -16,6 +17,10 @@
 
 #include "engine/media/AudioDevice.h"
 #include "engine/media/WavWriter.h"
+
+namespace CLI {
+class App;
+}
 
 namespace quorin::app {
 
@@ -30,9 +35,10 @@ class AppSound {
   AppSound(const AppSound&) = delete;
   AppSound& operator=(const AppSound&) = delete;
 
-  // Reads one sound option at argv[i] (advancing i past its value): 1 when it was one, 0 when
-  // not, -1 for a missing value (with `error`).
-  static int ParseOption(int argc, char** argv, int& i, SoundOptions& options, std::string* error);
+  // Adds the sound options to the command line; CheckOptions checks their values once it is
+  // read (false with `error` for a bad one).
+  static void AddOptions(CLI::App& cli, SoundOptions& options);
+  static bool CheckOptions(const CLI::App& cli, const SoundOptions& options, std::string* error);
   static const char* Usage();
   // Starts the mixer and the outputs the options ask for; false with the reason when the WAV file
   // cannot be made. A window without an audio device plays silent (logged).

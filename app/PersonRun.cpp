@@ -41,8 +41,8 @@
 #include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
-#include "testing/WebPagesServer.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/WebPagesServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 namespace {

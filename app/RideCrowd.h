@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "net/realtime/MessageDispatcher.h"
-#include "testing/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalCrowd.h"
 
 namespace quorin {
 class RouteNet;

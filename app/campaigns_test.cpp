@@ -41,7 +41,12 @@
 #include "foundation/WarningAlert.h"
 #include "series/pages/SeriesUI.h"
 #include "services/SystemCopyBuffer.h"
+#include "workouts/library/WorkoutCatalogPanel.h"
 #include "workouts/library/WorkoutDetailPanel.h"
+#include "workouts/model/TrainingMan.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include <cmath>
 #include "workouts/library/WorkoutUI.h"
 #include "testing/TempDataDir.h"
 
@@ -462,6 +467,61 @@ TEST_F(CampaignsAppTest, AFreeRideLoadsWithoutASponsorPicture) {
   EXPECT_FALSE(sponsored);
   EXPECT_FALSE(covered);
   EXPECT_TRUE(services.Http().RequestsTo("/pictures/ad/loading.png").empty());
+}
+
+// A workout task for music classes on a bicycle opens the library, reloads its catalogue,
+// scrolls the tab bar to the first music category and chooses that tab one frame later.
+TEST_F(CampaignsAppTest, TheMusicClassJumpScrollsToTheMusicTabAndChoosesItAFrameLater) {
+  ASSERT_TRUE(Run("signin; connect").ok);
+  ASSERT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
+  LocalCampaigns()->Edit([](CS::State& s) {
+    s.enrolled = true;
+    s.firstTaskJump = {{"mode", 0}, {"page", 1}, {"p1", "3"}, {"p2", ""}, {"p3", ""}, {"p4", ""}, {"act", 0}};
+  });
+  UserActivityMan::Instance()->currentActivityId = CS::kActivity;
+  UserActivityMan::Instance()->toTaskCenterFromBanner = true;
+  UIManager::instance->ShowPage(UIPageType::UserTaskCenterUI);
+  ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance && UserTaskCenterUI::instance->loadsCompleted >= 1; }, 10));
+  const size_t catalogueAsked = services.Http().RequestsTo("/api/v2/match/workout/catalog").size();
+  ASSERT_TRUE(Row<TaskChildItem>(UserTaskCenterUI::instance->rowContainer, 0)->taskButton->Click());
+  // The catalogue is asked for again, then its tabs are made anew: the music one is the third.
+  WorkoutCatalogPanel* cat = nullptr;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        cat = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
+        return cat && services.Http().RequestsTo("/api/v2/match/workout/catalog").size() > catalogueAsked &&
+               cat->_workoutCatalogItems.size() == 3;
+      },
+      10));
+  TrainingMan* tm = TrainingMan::Instance();
+  ASSERT_EQ(tm->cats.size(), 3u);
+  ASSERT_TRUE(tm->cats[2]->isMusic);
+  ASSERT_FALSE(tm->cats[0]->isMusic || tm->cats[1]->isMusic);
+  engine::ui::ScrollRect* bar = cat->barAnim->ScrollRect;
+  // Frame by frame: the bar scrolls, and the music tab is chosen on the next frame.
+  const float before = bar->content->anchoredPosition().x;
+  int64_t scrolledAt = -1, chosenAt = -1;
+  float scrolledBy = 0;
+  for (int i = 0; i < 300 && chosenAt < 0; ++i) {
+    loop().RunFrames(1);
+    const float x = bar->content->anchoredPosition().x;
+    if (scrolledAt < 0 && std::fabs(x - before) > 1) {
+      scrolledAt = loop().FrameCount();
+      scrolledBy = x - before;
+      EXPECT_NE(cat->index, 2) << "the tab is chosen only a frame after the scroll";
+    }
+    if (cat->index == 2 && cat->_workoutCatalogItems[2]->toggle->isOn()) chosenAt = loop().FrameCount();
+  }
+  ASSERT_GE(scrolledAt, 0) << "the tab bar did not scroll";
+  ASSERT_GE(chosenAt, 0) << "the music tab was not chosen";
+  EXPECT_EQ(chosenAt, scrolledAt + 1);
+  // Scrolled to the music tab's place along the bar: 2 of 3 categories.
+  const float content = engine::ui::RectTransform::Of(bar->content->gameObject())->sizeDelta.x;
+  const float view = engine::ui::RectTransform::Of(bar->gameObject())->sizeDelta.x;
+  EXPECT_NEAR(scrolledBy, -(2.0f / 3.0f) * (content - view), 1.0f);
+  // The music category's class is listed.
+  ASSERT_TRUE(loop().RunUntil([&] { return cat->_workoutClassItems.size() == 1u; }, 5));
+  EXPECT_EQ(cat->_workoutClassItems[0]->nameText->text, "Second beats");
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "ride/hud/panels/NearByUI.h"
 #include "shell/GameController.h"
 #include "settings/MediaVolumes.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/video/VideoManager.h"

@@ -318,6 +318,31 @@ const std::vector<OptionCase>& OptionCases() {
          EXPECT_GE(start, 1700000000);
          EXPECT_LT(start, 1700000000 + 600);
        }},
+      // The local services hand out fair-play thresholds as a live server does: a 70 kg rider
+      // at 1500 W is over the 10-s threshold (15.7 W/kg with a tenth of tolerance, 1209 W) once
+      // ten samples are in, and capped from then on at the W/kg of the window below the one
+      // reached: 15.7, 12.6, 10.3 and, past the 60th sample, 8.4 W/kg.
+      {"AnEffortPastTheFairPlayThresholdIsCappedWindowByWindow",
+       {"--power", "1500", "--epoch", "1700000000000"},
+       [](const CommandRun& run) {
+         auto lines = SecondLines(run.out);
+         ASSERT_GE(lines.size(), 70u) << run.out;
+         std::vector<int> seen;
+         for (const auto& line : lines) {
+           std::smatch m;
+           ASSERT_TRUE(std::regex_search(line, m, std::regex(R"((\d+) W )"))) << line;
+           int w = std::stoi(m[1]);
+           if (seen.empty() || seen.back() != w) seen.push_back(w);
+         }
+         // The samples before the first line (the ride's start) decide where the first cap
+         // falls; from then on the caps only come down, to 8.4 x 70 at the end.
+         std::vector<int> caps = {1500, 1099, 882, 721, 588};
+         ASSERT_GE(seen.size(), 4u) << run.out;
+         auto at = std::find(caps.begin(), caps.end(), seen.front());
+         ASSERT_NE(at, caps.end()) << seen.front();
+         EXPECT_EQ(seen, std::vector<int>(at, caps.end())) << run.out;
+         EXPECT_LT(run.result.avgPower, 1000);
+       }},
       {"ACrowdAlone",
        {"--crowd", "30", "--no-peers", "--no-bots"},
        [](const CommandRun& run) {

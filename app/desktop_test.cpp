@@ -33,7 +33,7 @@
 #include "shell/SceneFlow.h"
 #include "testing/DesktopSession.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin::app {
 namespace {

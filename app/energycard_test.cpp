@@ -38,14 +38,21 @@ TEST_F(EnergyCardTest, AMusicClassFillsTheClassBlockWithTheResultRowsScores) {
   opt.peers = false;
   opt.bots = false;
   std::map<std::string, std::string> card, row;
+  std::string rowPicture, pagePicture;
   bool music = false, other = true;
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
     if (!ui || !ui->gameResultUI) return;
     engine::GameObject* page = ui->gameResultUI->gameObject();
     if (auto* go = page->FindDeep("MusicTrainingResultItem"))
-      if (auto* item = go->GetComponent<MusicTrainingResultItem>())
+      if (auto* item = go->GetComponent<MusicTrainingResultItem>()) {
         row = {{"total", item->totalScoreText->text}, {"completion", item->completionText->text}};
+        // The row shows the finish page's rider picture once the model is drawn.
+        auto* result = static_cast<GameResultUI*>(ui->gameResultUI);
+        engine::MainLoop::Get().RunUntil([&] { return result->rendertexture && !item->player->texture.empty(); }, 5);
+        rowPicture = item->player->texture;
+        pagePicture = result->rendertexture ? result->rendertexture->name : "";
+      }
     EcoShareUI* c = EcoShareUI::Create(page);
     c->SetContent();
     music = c->musicObj->activeSelf();
@@ -66,6 +73,8 @@ TEST_F(EnergyCardTest, AMusicClassFillsTheClassBlockWithTheResultRowsScores) {
   EXPECT_EQ(card["total"], "710");
   EXPECT_FALSE(card["name"].empty());
   EXPECT_EQ(card["time"].rfind("00:0", 0), 0u) << card["time"];  // about a minute, hours first
+  EXPECT_FALSE(pagePicture.empty()) << "the finish page drew the rider";
+  EXPECT_EQ(rowPicture, pagePicture);
 }
 
 // A free ride on a self-powered trainer (its page protocol counts the generated energy) with the

@@ -17,7 +17,7 @@
 #include "rewards/pay/PayManager.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin::app {
 namespace {

@@ -18,7 +18,7 @@
 #include "records/QuorinSTManager.h"
 #include "records/RecordTestSupport.h"
 #include "shell/SystemSettingsInfo.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

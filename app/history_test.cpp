@@ -102,6 +102,13 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(rows()[1]->typeNameTxt->text, Util::GetCurMatchTypeNameForRec(2));
   ASSERT_TRUE(loop().RunUntil([&] { return !page->nameText->text.empty(); }, 10));
   EXPECT_EQ(page->nameText->text, "Local Rider");
+  // The rider's picture by sex and the avatar beside the name.
+  const int sex = GameController::manager->userInfo.sex;
+  ASSERT_LT(static_cast<size_t>(sex), page->playerImgs.size());
+  EXPECT_EQ(page->playerImg->sprite, page->playerImgs[sex]);
+  EXPECT_NE(page->playerImgs[0], page->playerImgs[1]);
+  EXPECT_TRUE(page->playerImg->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(loop().RunUntil([&] { return !page->avaterImage->sprite.empty(); }, 10)) << "the avatar";
   EXPECT_EQ(page->starText->text, "来到奎林已经" +
                                       std::to_string(MyActivityUI::DateDiff(
                                           NetworkController::manager->GetServerTime(), 0)) +

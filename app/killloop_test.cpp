@@ -28,7 +28,7 @@
 #include "records/RecordTestSupport.h"
 #include "records/RideManifest.h"
 #include "shell/SystemSettingsInfo.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -18,7 +18,7 @@
 #include "local/LocalWorkouts.h"
 #include "events/store/EventManager.h"
 #include "local/LocalEvents.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
@@ -40,7 +40,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
-#include "testing/HomeContentServer.h"
+#include "local/servers/HomeContentServer.h"
 #include "testing/TempDataDir.h"
 #include "workouts/library/RecommendUI.h"
 #include "workouts/library/SportsAbilityUI.h"
@@ -183,7 +183,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
       },
       [&] {
         auto* c = Catalogue();
-        if (!c || c->_workoutCatalogItems.size() != 2 || c->_workoutClassItems.size() != 2) return false;
+        if (!c || c->_workoutCatalogItems.size() != 3 || c->_workoutClassItems.size() != 2) return false;
         // The class without a coach shows its own cover, downloaded as a server's picture.
         auto cover = PictureHolder::SpriteOf(c->_workoutClassItems[0]->coachHeader);
         if (!cover || !cover->texture) return false;
@@ -287,8 +287,9 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   RideResult r = RideScript::Run(services, opt, out);
   EXPECT_TRUE(r.ok) << "rider step " << rider->at << ": " << r.failedStep << ": " << r.error;
   EXPECT_EQ(rider->at, rider->steps.size());
-  // Two categories: wide tabs; the second has one class and nothing bought.
-  EXPECT_EQ(tabWidths, (std::vector<float>{366, 366}));
+  // Three categories (the third of music classes): narrow tabs; the second has one class and
+  // nothing bought.
+  EXPECT_EQ(tabWidths, (std::vector<float>{200, 200, 200}));
   EXPECT_EQ(services.Http().RequestsTo(catalogue0).empty() ? "" : services.Http().RequestsTo(catalogue0)[0].Param("type"), "0");
   EXPECT_EQ(rowsTab1, std::vector<std::string>{"Climbing"});
   EXPECT_TRUE(boughtHiddenOnTab1);

@@ -29,7 +29,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin::app {
 namespace {

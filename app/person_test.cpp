@@ -72,7 +72,7 @@
 #include "testing/TempDataDir.h"
 #include "testing/FakePortal.h"
 #include "testing/PrivateBus.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 #include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
@@ -508,6 +508,7 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   // What the person sees and the app sends on the way.
   int powerBeforeUp = -1, peakPower = 0;
+  float followBike = -1, followEffort = -1;
   std::string shownPowerBefore, shownSpeedBefore, shownPowerAfter, shownSpeedAfter;
   Clock::time_point upFrom{};
   engine::sim::SimRiderStep before;
@@ -543,6 +544,14 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
              return Clock::now() - upFrom >= std::chrono::seconds(20);
            },
            [&] { me.Key(XK_Up, false); }),
+        // The trainer measures what the rider pushes: a few seconds after letting go the bike
+        // rides on the raised effort (not on what the road would take at the old speed).
+        Do("the bike follows", [&, sim] {
+             if (!sim() || Clock::now() - upFrom < std::chrono::seconds(24)) return false;
+             followBike = BikeManager::manager->primaryBike->Power(), followEffort = sim()->RiderNow().power;
+             return true;
+           },
+           [] {}),
         // Single presses: Down -10 W, Right +5 rpm, PageUp +5 bpm; then Up with Shift held +50 W.
         Do("Down, Right, PageUp", [&, sim] {
              if (!sim() || Clock::now() - upFrom < std::chrono::seconds(21)) return false;  // the repeat has stopped
@@ -608,6 +617,7 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_EQ(me->next, me->steps.size()) << "the app ended after " << me->Trail();
   // Holding Up raised the trainer's effort, and the strip showed it.
   EXPECT_GE(peakPower - powerBeforeUp, 100) << "from " << powerBeforeUp << " W to " << peakPower << " W";
+  EXPECT_NEAR(followBike, followEffort, 0.03f * followEffort) << "the rider gave " << followEffort << " W";
   EXPECT_NE(shownPowerAfter, shownPowerBefore);
   EXPECT_GT(std::atof(shownSpeedAfter.c_str()), std::atof(shownSpeedBefore.c_str()));
   EXPECT_TRUE(resultPageSeen) << "the window showed " << std::hex << resultPixel << " at the result page as in the ride";

@@ -33,9 +33,9 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "testing/EngineTest.h"
-#include "testing/HelpDeskServer.h"
+#include "local/servers/HelpDeskServer.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin::app {
 namespace {

@@ -21,7 +21,7 @@
 #include "shell/SystemSettingsInfo.h"
 #include "services/GameHelper.h"
 #include "services/Performance.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -39,7 +39,7 @@
 #include "shell/I18N.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 #include "workouts/launch/JoinEventManager.h"
 

@@ -21,7 +21,7 @@
 #include "engine/ui/RectTransform.h"
 #include "events/raceday/EventPreUI.h"
 #include "shell/SceneFlow.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

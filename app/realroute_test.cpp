@@ -18,7 +18,7 @@
 #include "app/SignedInRider.h"
 #include "records/RecordInspector.h"
 #include "ride/realroute/CompRouteDataMan.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -39,7 +39,7 @@
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/NearbyBoard.h"
 #include "testing/TempDataDir.h"
-#include "testing/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalCrowd.h"
 
 namespace quorin::app {
 namespace {

@@ -65,7 +65,7 @@
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/voice/OpusVoice.h"
 #include "engine/voice/Microphone.h"
-#include "testing/LocalVoiceRoom.h"
+#include "local/servers/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -2,7 +2,7 @@
 // rower sees them: the bank tiles streamed around the boat as it rows, the lane panel with one
 // row per rower in lane order, the room's voice buttons, and the finish camera beside the boat
 // over the last 50 m.
-#include "app/RowRaceFixture.h"
+#include "app/RowRaceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,8 @@
 #include "ride/samples/RidingStatusData.h"
 #include "engine/render/Camera.h"
 #include "services/voice/VoiceManager.h"
-#include "testing/AccountServer.h"
-#include "testing/RowerRoomServer.h"
+#include "local/servers/AccountServer.h"
+#include "local/servers/RowerRoomServer.h"
 #include <map>
 #include "engine/ui/RectTransform.h"
 #include "rowing/race/UnlimitSceneResultUI.h"

@@ -12,7 +12,7 @@
 #include <atomic>
 #include <sstream>
 
-#include "app/RowRaceFixture.h"
+#include "app/RowRaceTestSupport.h"
 #include "app/SignedInRider.h"
 #include "app/SimRowerKit.h"
 #include "app/AppRide.h"
@@ -54,7 +54,7 @@
 #include "services/SystemCopyBuffer.h"
 #include "services/voice/VoiceManager.h"
 #include "engine/plugins/permission/SimPermissions.h"
-#include "testing/RoomInviteServer.h"
+#include "local/servers/RoomInviteServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {

@@ -2,7 +2,7 @@
 // record's figures, the race's ranking from the server with the rower's own place, a swipe to
 // the rank page, and a share that captures the data page with the share card and hands the
 // picture to the share sheet.
-#include "app/RowRaceFixture.h"
+#include "app/RowRaceTestSupport.h"
 
 #include <gtest/gtest.h>
 

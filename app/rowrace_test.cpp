@@ -3,7 +3,7 @@
 // for the room, is held until the start and released at it, rows on the simulated rower against
 // a scripted rower in the next lane, sees the scripted rower's finish on the banner, finishes,
 // uploads and reads the server's ranking on the finish page.
-#include "app/RowRaceFixture.h"
+#include "app/RowRaceTestSupport.h"
 #include "app/SignedInRider.h"
 
 #include <gtest/gtest.h>

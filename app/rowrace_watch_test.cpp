@@ -3,7 +3,7 @@
 // water, the camera follows the leader still racing and moves on when the leader finishes, the
 // watcher panel shows the race clock and the room's watchers, and once every rower has finished
 // the watcher is told and leaves with "QUIT".
-#include "app/RowRaceFixture.h"
+#include "app/RowRaceTestSupport.h"
 #include "app/SignedInRider.h"
 
 #include <gtest/gtest.h>

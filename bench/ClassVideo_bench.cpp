@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/image/Image.h"
 #include "engine/media/VideoDecoder.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
-#include "testing/realtime/LocalCrowd.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "results/history/ActivityRecordManager.h"
 #include "results/history/MyActivityUI.h"
 #include "results/routes/FitDecoder.h"
-#include "testing/FitEncoder.h"
+#include "local/servers/FitEncoder.h"
 
 namespace {
 

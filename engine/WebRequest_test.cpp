@@ -15,7 +15,7 @@
 #include "engine/AppConfig.h"
 #include "engine/PendingRequests.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TestCertificate.h"
 
 namespace quorin::engine {

@@ -17,7 +17,7 @@
 #include "results/finish/ResultLineChart.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/I18N.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin {
 namespace {

@@ -10,7 +10,7 @@
 #include "engine/ui/Canvas.h"
 #include "explore/ExploreTestSupport.h"
 #include "net/api/ResultApi.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "foundation/StringUtility.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin {
 namespace {
@@ -25,7 +26,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 }
 
 std::wstring Wide(std::string_view s) {
-  std::u32string u = StringUtility::ToUtf32(s);
+  std::u32string u = engine::Utf8::Decode(s);
   return std::wstring(u.begin(), u.end());
 }
 

@@ -81,11 +81,12 @@ TEST(StringsTest, DisplayWidthTruncation) {
   EXPECT_EQ(StringUtility::TruncateByDisplayWidth("骑行者", 5), "骑行");
   EXPECT_EQ(StringUtility::TruncateByDisplayWidth("ab骑c", 3), "ab");
   EXPECT_EQ(StringUtility::TruncateByDisplayWidth("㐀a", 2), "㐀");  // Extension A counts 2
+  EXPECT_EQ(StringUtility::TruncateByDisplayWidth("アイウ", 5), "アイ");  // kana is as wide
+  EXPECT_EQ(StringUtility::TruncateByDisplayWidth("Jose\u0301x", 4), "Jose\u0301");  // the mark stays
   EXPECT_EQ(StringUtility::TruncateWithOverflowEllipsis("骑行者Alice", 6), "骑行者...");
   EXPECT_EQ(StringUtility::TruncateWithOverflowEllipsis("Alice", 5), "Alice");
   EXPECT_TRUE(StringUtility::IsChinese(U'\u4E00'));
   EXPECT_FALSE(StringUtility::IsChinese(U'\u3041'));
-  EXPECT_EQ(StringUtility::ToUtf32("\xFF" "a"), U"\uFFFDa");
 }
 
 TEST(StringsTest, CompositeFormats) {

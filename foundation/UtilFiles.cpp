@@ -16,6 +16,8 @@
 #include "foundation/StringUtility.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UtilHooks.h"
+#include "engine/text/Utf8.h"
+#include "foundation/WebAddress.h"
 
 namespace fs = std::filesystem;
 
@@ -33,47 +35,6 @@ std::string& SessionId() {
 std::string& ShowId() {
   static std::string id;
   return id;
-}
-
-// Scheme, host and port of an absolute address, lower-cased; empty when it is not one.
-struct Origin {
-  std::string scheme, host;
-  int port = 0;
-  bool operator==(const Origin&) const = default;
-};
-
-std::optional<Origin> ParseOrigin(std::string_view url) {
-  size_t sep = url.find("://");
-  if (sep == std::string_view::npos || sep == 0) return std::nullopt;
-  Origin o;
-  o.scheme = std::string(url.substr(0, sep));
-  std::string_view rest = url.substr(sep + 3);
-  size_t end = rest.find_first_of("/?#");
-  std::string_view authority = rest.substr(0, end);
-  if (size_t at = authority.rfind('@'); at != std::string_view::npos) authority = authority.substr(at + 1);
-  std::string_view host = authority;
-  std::string_view port;
-  if (!authority.empty() && authority.front() == '[') {
-    size_t close = authority.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
-    host = authority.substr(0, close + 1);
-    if (close + 1 < authority.size() && authority[close + 1] == ':') port = authority.substr(close + 2);
-  } else if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {
-    host = authority.substr(0, colon);
-    port = authority.substr(colon + 1);
-  }
-  if (host.empty()) return std::nullopt;
-  o.host = std::string(host);
-  for (auto& c : o.scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (auto& c : o.host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!port.empty()) {
-    for (char c : port)
-      if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
-    o.port = std::stoi(std::string(port.substr(0, 6)));
-  } else {
-    o.port = o.scheme == "https" ? 443 : o.scheme == "http" ? 80 : 0;
-  }
-  return o;
 }
 
 std::string Hex(const unsigned char* p, size_t n, bool upper) {
@@ -129,8 +90,8 @@ bool WriteBody(const std::string& path, const std::string& body) {
 bool IsApiHost(std::string_view url) {
   const auto& id = CurrentRequestIdentity();
   if (!id.apiBaseUrl) return false;
-  auto api = ParseOrigin(id.apiBaseUrl());
-  auto target = ParseOrigin(url);
+  auto api = WebAddress::OriginOf(id.apiBaseUrl());
+  auto target = WebAddress::OriginOf(url);
   return api && target && *api == *target;
 }
 
@@ -194,7 +155,7 @@ std::optional<std::string> ReadFile(const std::string& path) {
     return std::nullopt;
   }
   bytes.resize(static_cast<size_t>(in.gcount()));
-  return StringUtility::ToUtf8(StringUtility::ToUtf32(bytes));
+  return engine::Utf8::Encode(engine::Utf8::Decode(bytes));
 }
 
 void DeleteFile(const std::string& path) {

@@ -12,7 +12,7 @@
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilHooks.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 #include "engine/storage/KeyValueStore.h"
 

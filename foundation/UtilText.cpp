@@ -13,6 +13,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UtilHooks.h"
 #include "foundation/UtilTables.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::Util {
 namespace {
@@ -63,19 +64,19 @@ std::string GetLimitNumString(const engine::ui::Text* text, std::string_view val
 float GetNumString(const CharAdvance& advance, std::string_view value) {
   if (!advance) return 0;
   float sum = 0;
-  for (char32_t c : StringUtility::ToUtf32(value)) sum += advance(c);
+  for (char32_t c : engine::Utf8::Decode(value)) sum += advance(c);
   return sum;
 }
 
 std::string GetLimitNumString(const CharAdvance& advance, std::string_view value, int limitNum) {
   if (!advance) return "";
-  std::u32string u = StringUtility::ToUtf32(value);
+  std::u32string u = engine::Utf8::Decode(value);
   float sum = 0;
   for (size_t i = 0; i < u.size(); ++i) {
     float a = advance(u[i]);
     if (limitNum <= sum + a) {
       if (i == 0) return "";
-      return StringUtility::ToUtf8(std::u32string_view(u).substr(0, i - 1)) + "...";
+      return engine::Utf8::Encode(std::u32string_view(u).substr(0, i - 1)) + "...";
     }
     sum += a;
   }
@@ -86,7 +87,7 @@ std::string Unicode2String(std::string_view text) {
   std::string out;
   char32_t pendingHigh = 0;
   auto flushHigh = [&] {
-    if (pendingHigh) StringUtility::AppendUtf8(out, U'\uFFFD');
+    if (pendingHigh) engine::Utf8::Append(out, U'\uFFFD');
     pendingHigh = 0;
   };
   size_t i = 0;
@@ -113,14 +114,14 @@ std::string Unicode2String(std::string_view text) {
       pendingHigh = u;
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       if (pendingHigh) {
-        StringUtility::AppendUtf8(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00));
+        engine::Utf8::Append(out, 0x10000 + ((pendingHigh - 0xD800) << 10) + (u - 0xDC00));
         pendingHigh = 0;
       } else {
-        StringUtility::AppendUtf8(out, U'\uFFFD');
+        engine::Utf8::Append(out, U'\uFFFD');
       }
     } else {
       flushHigh();
-      StringUtility::AppendUtf8(out, u);
+      engine::Utf8::Append(out, u);
     }
   }
   flushHigh();
@@ -136,7 +137,7 @@ std::optional<std::string> GetContentFromHexString(std::string_view hex) {
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes += static_cast<char>(hi * 16 + lo);
   }
-  return StringUtility::ToUtf8(StringUtility::ToUtf32(bytes));
+  return engine::Utf8::Encode(engine::Utf8::Decode(bytes));
 }
 
 std::string FormatToEvenLength(std::string_view hex) {

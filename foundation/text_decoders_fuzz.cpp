@@ -12,6 +12,7 @@
 #include "foundation/TextUtil.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
+#include "engine/text/Utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace quorin;
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Util::GetContentFromHexString(in);
   Util::FormatToEvenLength(in);
   if (auto back = StringUtils::FromBase64URLSafe(in)) StringUtils::Encode(*back);
-  StringUtility::ToUtf8(StringUtility::ToUtf32(in));
+  engine::Utf8::Encode(engine::Utf8::Decode(in));
   StringUtility::TruncateWithOverflowEllipsis(in, static_cast<int>(size % 17));
   Util::TryGetColorFromString(in.substr(0, 12));
   std::string error;

@@ -36,10 +36,10 @@
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
-#include "testing/AccountServer.h"
+#include "local/servers/AccountServer.h"
 #include "testing/EngineTest.h"
-#include "testing/HomeContentServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/HomeContentServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::home_test {

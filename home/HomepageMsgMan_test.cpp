@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "home/HomepageMsgMan.h"
-#include "testing/HomeContentServer.h"
+#include "local/servers/HomeContentServer.h"
 
 namespace quorin {
 namespace {

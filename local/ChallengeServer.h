@@ -17,7 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::testing {
 

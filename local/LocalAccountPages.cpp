@@ -2,7 +2,7 @@
 
 #include "engine/plugins/activity/SimMainActivity.h"
 #include "engine/plugins/apple/SimAppleSignIn.h"
-#include "testing/AccountServer.h"
+#include "local/servers/AccountServer.h"
 
 namespace quorin::app {
 

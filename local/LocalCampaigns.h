@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
-#include "testing/CampaignServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/CampaignServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 

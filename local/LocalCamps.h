@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/CampServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 

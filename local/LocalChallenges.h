@@ -12,7 +12,7 @@
 #include <string>
 
 #include "local/ChallengeServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 

@@ -8,7 +8,7 @@
 
 #include "engine/Log.h"
 #include "net/http/RequestUrl.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 
 namespace quorin::app {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "engine/image/Image.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 
 namespace quorin::app {
 

@@ -26,11 +26,12 @@ const Item kItems[] = {
      LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag},
     {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f},
     {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0},
+    {"jerseys", LocalEquipFixture::kSprintJersey, "J20001", "Sprint jersey", 1, 0, 0, 0},
     {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0},
     {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0},
     {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f},
 };
-const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 2, 600, LocalEquipFixture::kDressIndex};
+const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 8, 2, 600, LocalEquipFixture::kDressIndex};
 
 struct State {
   std::mutex mu;

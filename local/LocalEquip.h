@@ -15,13 +15,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetBuilder.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 
 struct LocalEquipFixture {
   static inline const std::string kBasicBike = "E10001", kAeroBike = "E20001", kLockedBike = "E20002",
-                                  kJersey = "J10001", kHelmet = "H10001", kGlasses = "G10001", kDress = "D30001";
+                                  kJersey = "J10001", kSprintJersey = "J20001", kHelmet = "H10001", kGlasses = "G10001", kDress = "D30001";
   // The outfit's model: the maker's glowing outfit (its effect follows the maker's trainer).
   static inline const std::string kDressRid = "F_VornaE_01";
   // The aero bicycle's values: mass (kg), frontal-area and drag factors.

@@ -8,7 +8,7 @@
 #include "local/LocalServices.h"
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteWorld.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
 

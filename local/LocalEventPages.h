@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "testing/EventServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/EventServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 

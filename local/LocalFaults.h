@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "testing/LocalHttpServer.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 

@@ -7,7 +7,7 @@
 #include "engine/assets/ContentHash.h"
 #include "results/routes/FitDecoder.h"
 #include "results/routes/FitRouteProfile.h"
-#include "testing/FitEncoder.h"
+#include "local/servers/FitEncoder.h"
 #include "local/RideResultsServer.h"
 
 namespace quorin::app {

@@ -18,8 +18,8 @@ std::unique_ptr<testing::OpenRoomServer>& Current() {
 
 std::string StartPageFixture() {
   if (const char* src = std::getenv("QUORIN_SOURCE_DIR"); src && *src)
-    return std::string(src) + "/testing/fixtures/quickplay/start_page.json";
-  return std::string(fixtures::FixtureSourceRoot()) + "/testing/fixtures/quickplay/start_page.json";
+    return std::string(src) + "/local/fixtures/quickplay/start_page.json";
+  return std::string(fixtures::FixtureSourceRoot()) + "/local/fixtures/quickplay/start_page.json";
 }
 
 }  // namespace

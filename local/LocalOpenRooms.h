@@ -1,6 +1,6 @@
 // The local API server's quick-play start page and open rooms for the app and its runner: the
 // stand-in (testing::OpenRoomServer) routed for the scripted rider, its start page read from
-// the fixture (testing/fixtures/quickplay/start_page.json), its rides on the fixture world. Its
+// the fixture (local/fixtures/quickplay/start_page.json), its rides on the fixture world. Its
 // music race card names the local race class (601), open all day (the opening check is strict
 // at both ends: -1 to 86400 s of the local day).
 //
@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "testing/LocalHttpServer.h"
-#include "testing/OpenRoomServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/OpenRoomServer.h"
 
 namespace quorin::app {
 

@@ -11,10 +11,10 @@
 #include "engine/assets/AssetBuilder.h"
 #include "home/previews/PreviewAssets.h"
 #include "net/pictures/PictureUpload.h"
-#include "testing/HelpDeskServer.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/ObjectStorageServer.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/HelpDeskServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/ObjectStorageServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <memory>
 
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "local/RideResultsServer.h"
 
 namespace quorin {

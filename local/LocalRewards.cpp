@@ -8,7 +8,7 @@
 #include "engine/image/Image.h"
 #include "engine/render/ArtCanvas.h"
 #include "net/http/RequestUrl.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
 namespace {

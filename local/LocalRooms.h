@@ -12,8 +12,8 @@
 #include <functional>
 #include <string>
 
-#include "testing/LocalHttpServer.h"
-#include "testing/OnlineRoomServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/OnlineRoomServer.h"
 
 namespace quorin::app {
 

@@ -7,7 +7,7 @@
 // Main thread only.
 #pragma once
 
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 
 namespace quorin::app {
 

@@ -8,7 +8,7 @@
 // Main thread only (the board itself works on the server's thread).
 #pragma once
 
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 #include "local/realtime/NearbyBoard.h"
 #include "local/realtime/RowRaceBoard.h"
 

@@ -5,7 +5,7 @@
 #include "local/LocalRowing.h"
 #include "local/LocalWorkouts.h"
 #include "engine/image/Image.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
 namespace {

@@ -14,8 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "testing/LocalHttpServer.h"
-#include "testing/RowerRoomServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/RowerRoomServer.h"
 
 namespace quorin::app {
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 
 namespace quorin::app {
 

@@ -48,7 +48,7 @@
 #include "ride/routes/RouteBuilder.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/assets/SpriteTable.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
 
@@ -298,11 +298,15 @@ void LocalServices::RouteRideEntry() {
     for (const char* name : {"login", "riding", "rowing"})
       pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});
     // The members every configuration carries, with the app's own table values (so the local
-    // server changes nothing of the power limit or the drafting), and no equipment, levels,
-    // avatars, trainer models or brands of its own.
+    // server changes nothing of the bike model's limit or the drafting), fair-play thresholds
+    // as a live server hands them (every level and the locked "fair" list hold the bike
+    // model's W/kg per window with a tenth of tolerance), and no equipment, levels, avatars,
+    // trainer models or brands of its own.
+    json thresholds = json::array();
+    for (float wkg : Util::power_limit_stand) thresholds.push_back(json::array({wkg, 0.1}));
     json data{{"speedWkgLimit", Util::power_limit_stand},
               {"breakWind", Util::winds_para},
-              {"wkgLimit", json::object()},
+              {"wkgLimit", {{"normal", thresholds}, {"fair", thresholds}}},
               {"level", json::array({{{"end_EXP", 100}}, {{"end_EXP", 300}}, {{"end_EXP", 600}}})},
               {"team_workout_quota", json::array()},
               {"equipment", LocalEquipFixture::BootTables()},

@@ -11,7 +11,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/assets/AssetBuilder.h"
 #include "events/raceday/EventPreUI.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 
 namespace quorin::app {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/image/Image.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 
 namespace quorin::app {
 

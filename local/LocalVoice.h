@@ -14,10 +14,10 @@
 #include <optional>
 #include <string>
 
-#include "testing/LocalBulletScreens.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/LocalVoiceRoom.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/LocalBulletScreens.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalVoiceRoom.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
 

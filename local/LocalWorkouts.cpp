@@ -10,7 +10,7 @@
 #include "local/LocalRewards.h"
 #include "engine/image/Image.h"
 #include "foundation/StringExtension.h"
-#include "testing/LocalPictures.h"
+#include "local/servers/LocalPictures.h"
 
 #include "net/http/RequestUrl.h"
 
@@ -152,7 +152,9 @@ json Catalogue(int type, const std::string& base) {
         {Category("Endurance", false, LF::kWeeksClassId,
                   json::array({Class(base, LocalWorkoutFixture::kClassId, "Local class", 2, false),
                                WithCoach(Class(base, LF::kWeeksClassId, "Two weeks", 3, true), base)})),
-         Category("Climbing", false, 0, json::array({Class(base, LF::kClimbClassId, "Climbing", 7, false)}))});
+         Category("Climbing", false, 0, json::array({Class(base, LF::kClimbClassId, "Climbing", 7, false)})),
+         // Music classes ridden on a bicycle (the task centre's jump turns to them).
+         Category("Music", true, 0, json::array({Class(base, LF::kMusicClassId, "Second beats", 1, false, true)}))});
   if (type == 1 || type == 2) {
     json c = json::array({Class(base, 66, "Local music class", 2, true, true),
                           Class(base, LF::kMusicClassId, "Second beats", 1, false, true)});

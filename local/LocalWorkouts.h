@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::app {
 

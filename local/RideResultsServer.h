@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::testing {
 

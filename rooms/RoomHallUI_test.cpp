@@ -6,7 +6,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "net/api/ApiTestSupport.h"
-#include "testing/OnlineRoomServer.h"
+#include "local/servers/OnlineRoomServer.h"
 
 namespace quorin {
 namespace {

@@ -15,7 +15,7 @@
 #include "net/api/RoomMessages.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
-#include "testing/OnlineRoomServer.h"
+#include "local/servers/OnlineRoomServer.h"
 
 namespace quorin {
 namespace {

@@ -7,7 +7,7 @@
 #include "net/api/ApiTestSupport.h"
 #include "rooms/SettingRouteListUI.h"
 #include "shell/I18N.h"
-#include "testing/OnlineRoomServer.h"
+#include "local/servers/OnlineRoomServer.h"
 
 namespace quorin {
 namespace {

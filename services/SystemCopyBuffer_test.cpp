@@ -13,8 +13,8 @@
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
 #include "services/ShellServices.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/RoomInviteServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/RoomInviteServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

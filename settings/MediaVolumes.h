@@ -32,7 +32,10 @@ class StaticSoundMan {
   // The mixer parameters of the game sounds.
   static constexpr const char* kGameParameters[5] = {"SFXVolumn", "DrivingSFXVolumn", "BGVolumn",
                                                      "UIVolumn", "BG"};
-  // The level of a game parameter at full volume.
+  // The level of a game parameter at full volume: 0 dB, so a source at full volume plays at
+  // its own level. A level above 0 dB would amplify every sound of the groups (8 dB: about 2.5
+  // times), and a full-scale recording (a coach's tip, a class track) would be clipped by the
+  // output, which carries no more than full scale.
   float maxDb = 0;
   float gameVolume = 1;    // click, road background and class audio sources
   float commonVolume = 1;  // the prompt sound source

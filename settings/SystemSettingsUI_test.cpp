@@ -32,7 +32,7 @@
 #include "settings/SettingsHooks.h"
 #include "settings/SettingsMessages.h"
 #include "settings/SettingsUI.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

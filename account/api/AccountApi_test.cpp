@@ -19,8 +19,8 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
-#include "testing/AccountServer.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/AccountServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

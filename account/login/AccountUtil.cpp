@@ -1,11 +1,14 @@
 #include "account/login/AccountUtil.h"
 
 #include <openssl/evp.h>
+#include <unicode/uchar.h>
 
 #include <memory>
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/SecretStore.h"
+#include "engine/text/Utf8.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
 
@@ -13,57 +16,18 @@ namespace quorin::Util {
 
 namespace {
 
-// UTF-8 text as code points (bytes that do not form a sequence count one each).
-std::u32string CodePoints(const std::string& s) {
-  std::u32string out;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (i + n > s.size()) n = 1;
-    char32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
-  return out;
-}
+std::u32string CodePoints(const std::string& s) { return engine::Utf8::Decode(s); }
 
-bool IsSpace(char32_t c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || c == 0x85 || c == 0xA0 || c == 0x3000 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029; }
+bool IsSpace(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 bool IsAsciiAlnum(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-// A decimal digit of any script (the runs of ten of the Unicode decimal digits).
-bool IsDecimalDigit(char32_t c) {
-  static constexpr char32_t kZeros[] = {
-      0x30,    0x660,   0x6F0,   0x7C0,   0x966,   0x9E6,   0xA66,   0xAE6,   0xB66,   0xBE6,   0xC66,
-      0xCE6,   0xD66,   0xDE6,   0xE50,   0xED0,   0xF20,   0x1040,  0x1090,  0x17E0,  0x1810,  0x1946,
-      0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,  0x1C40,  0x1C50,  0xA620,  0xA8D0,  0xA900,  0xA9D0,
-      0xA9F0,  0xAA50,  0xABF0,  0xFF10,  0x104A0, 0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0,
-      0x11450, 0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0, 0x11F50,
-      0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6, 0x1E140, 0x1E2F0, 0x1E4F0,
-      0x1E950, 0x1FBF0};
-  for (char32_t z : kZeros)
-    if (c >= z && c < z + 10) return true;
-  return false;
-}
+// A decimal digit of any script.
+bool IsDecimalDigit(char32_t c) { return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER; }
 
-// A word character: letters and digits of any script and connector punctuation such as "_".
-// Above U+007F every character counts as one except white space and the blocks that hold only
-// punctuation and symbols (Latin-1 signs, general punctuation, currency, arrows, mathematical
-// and technical signs, box drawing, CJK and full-width punctuation, private use, emoji).
+// A word character: letters, non-spacing marks and decimal digits of any script, and connector
+// punctuation such as "_".
 bool IsWord(char32_t c) {
-  if (c < 0x80) return IsAsciiAlnum(c) || c == '_';
-  if (IsSpace(c)) return false;
-  if (c <= 0xBF) return c == 0xAA || c == 0xB5 || c == 0xBA;
-  if (c == 0xD7 || c == 0xF7) return false;
-  if (c >= 0x2010 && c <= 0x2BFF) return c == 0x203F || c == 0x2040 || c == 0x2054 || (c >= 0x2070 && c <= 0x209F) ||
-                                         (c >= 0x2100 && c <= 0x214F && c != 0x2118);
-  if (c >= 0x3000 && c <= 0x303F) return c == 0x3005 || c == 0x3006;
-  if (c >= 0xE000 && c <= 0xF8FF) return false;
-  if (c >= 0xFE30 && c <= 0xFE4F) return c == 0xFE33 || c == 0xFE34 || (c >= 0xFE4D && c <= 0xFE4F);
-  if (c >= 0xFF00 && c <= 0xFF0F) return false;
-  if ((c >= 0xFF1A && c <= 0xFF20) || (c >= 0xFF3B && c <= 0xFF40 && c != 0xFF3F) || (c >= 0xFF5B && c <= 0xFF65))
-    return false;
-  if (c >= 0x1F000 && c <= 0x1FAFF) return false;
-  return true;
+  constexpr uint32_t kWord = U_GC_L_MASK | U_GC_MN_MASK | U_GC_ND_MASK | U_GC_PC_MASK;
+  return (U_GET_GC_MASK(static_cast<UChar32>(c)) & kWord) != 0;
 }
 
 std::vector<std::u32string> Split(const std::u32string& s, char32_t sep) {
@@ -115,7 +79,20 @@ std::string Cipher(const std::string& in, const std::string& key, bool encrypt, 
   return out;
 }
 
-// The decrypted value under `encKey`; nullopt when missing, empty or not decryptable.
+// The kinds of the two remembered values in the desktop keyring.
+constexpr const char* kUsernameSecret = "username";
+constexpr const char* kPasswordSecret = "password";
+
+// Says once a run that no keyring answers, so the password is not remembered.
+void NoteNoKeyring() {
+  static bool noted = false;
+  if (noted) return;
+  noted = true;
+  engine::Log::Info("[Account] the password is not remembered: ", engine::SecretStore::LastError());
+}
+
+// The decrypted value under `encKey` (an earlier version's); nullopt when missing, empty or not
+// decryptable.
 std::optional<std::string> ReadEncrypted(const std::string& encKey) {
   auto& store = engine::KeyValueStore::Get();
   std::string stored = store.GetString(encKey, "");
@@ -252,25 +229,58 @@ std::optional<std::string> DecryptCredential(const std::string& base64) {
 
 void SaveUsernameSettings(const std::string& name) {
   auto& store = engine::KeyValueStore::Get();
-  store.SetString("NEWusername", Base64(AESEncrypt(name, CredentialCipherKey())));
-  store.DeleteKey("QRNusername");
+  if (store.HasKey("NEWusername")) store.ForgetKey("NEWusername");
+  const auto kept = name.empty() ? engine::SecretStore::Clear(kUsernameSecret)
+                                 : engine::SecretStore::Store(kUsernameSecret, name);
+  if (kept == engine::SecretStore::Result::Ok || name.empty()) {
+    store.DeleteKey("QRNusername");
+    return;
+  }
+  NoteNoKeyring();
+  store.SetString("QRNusername", name);
 }
 
 std::string GetUsernameFromSettings() {
-  if (auto v = ReadEncrypted("NEWusername")) return *v;
-  return engine::KeyValueStore::Get().GetString("QRNusername", "");
+  auto& store = engine::KeyValueStore::Get();
+  if (store.HasKey("NEWusername")) {
+    // An earlier version's encrypted name: saved the new way once, and the old key goes.
+    if (auto old = ReadEncrypted("NEWusername")) SaveUsernameSettings(*old);
+    store.ForgetKey("NEWusername");
+  }
+  std::string name;
+  if (engine::SecretStore::Lookup(kUsernameSecret, name) == engine::SecretStore::Result::Ok) return name;
+  return store.GetString("QRNusername", "");
 }
 
-std::string TakeStoredPassword() {
+bool SavePasswordSettings(const std::string& typed) {
   auto& store = engine::KeyValueStore::Get();
-  std::string value;
-  if (auto v = ReadEncrypted("NEWpassword"))
-    value = *v;
-  else
-    value = store.GetString("QRNpassword", "");
-  store.DeleteKey("NEWpassword");
-  store.DeleteKey("QRNpassword");
-  return value;
+  for (const char* old : {"NEWpassword", "QRNpassword"})
+    if (store.HasKey(old)) store.ForgetKey(old);
+  const auto kept = typed.empty() ? engine::SecretStore::Clear(kPasswordSecret)
+                                  : engine::SecretStore::Store(kPasswordSecret, typed);
+  if (kept == engine::SecretStore::Result::Ok) return true;
+  NoteNoKeyring();
+  return false;
 }
+
+std::string GetPasswordFromSettings() {
+  auto& store = engine::KeyValueStore::Get();
+  if (store.HasKey("NEWpassword") || store.HasKey("QRNpassword")) {
+    // An earlier version's password (encrypted, or plain before that): moved into the keyring
+    // when one answers, and out of the store in any case. It serves this run either way.
+    std::string old;
+    if (auto v = ReadEncrypted("NEWpassword")) old = *v;
+    else old = store.GetString("QRNpassword", "");
+    if (!old.empty()) SavePasswordSettings(old);
+    store.ForgetKey("NEWpassword");
+    store.ForgetKey("QRNpassword");
+    if (!old.empty()) return old;
+  }
+  std::string password;
+  if (engine::SecretStore::Lookup(kPasswordSecret, password) == engine::SecretStore::Result::Ok) return password;
+  return "";
+}
+
+bool CanRememberPassword() { return engine::SecretStore::Available(); }
 
 }  // namespace quorin::Util

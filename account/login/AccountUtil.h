@@ -1,8 +1,9 @@
 // The account family of the shared utilities: the checks of what a rider types on the account
-// pages (they return true or false and show nothing), and the remembered user name, kept in the
-// key-value store encrypted with the credential cipher (settings "credential_key" and
-// "credential_iv"). The password is never stored: earlier versions' stored passwords are read
-// once and deleted.
+// pages (they return true or false and show nothing), and the remembered user name and password,
+// kept in the desktop keyring (engine::SecretStore). Without a keyring the password is not
+// remembered and the user name is kept as plain text in the key-value store. The values an
+// earlier version encrypted into the store (with the credential cipher, settings
+// "credential_key" and "credential_iv") are read once, moved and deleted.
 //
 //   if (!Util::IsPasswordAvailable(pw)) toast->Show(I18N::GetText("accountorpwerror"));
 //   Util::SaveUsernameSettings("rider@example.test");
@@ -76,14 +77,22 @@ std::string EncryptCredential(const std::string& text);
 // The plain text of an EncryptCredential value, or nullopt when it does not decode or decrypt.
 std::optional<std::string> DecryptCredential(const std::string& base64);
 
-// Stores the remembered user name encrypted ("NEWusername"); the earlier plain key goes.
+// Remembers the user name in the keyring, or, when none answers, as plain "QRNusername" (a
+// cipher whose key is inside the program would hide nothing); "" forgets it.
 void SaveUsernameSettings(const std::string& name);
-// The remembered user name: decrypted "NEWusername", else the earlier plain "QRNusername";
-// a value that does not decrypt counts as absent.
+// The remembered user name: the keyring's, else "QRNusername"; an earlier version's encrypted
+// "NEWusername" is saved the new way once and deleted (one that does not decrypt counts as
+// absent).
 std::string GetUsernameFromSettings();
-// A password stored by an earlier version ("NEWpassword" encrypted or "QRNpassword" plain),
-// read once: both keys are deleted. "" when none.
-std::string TakeStoredPassword();
+// Remembers the typed password in the keyring, "" forgets it; false when no keyring answers:
+// the password is then remembered nowhere. An earlier version's stored password goes.
+bool SavePasswordSettings(const std::string& typed);
+// The remembered password, "" when none. A password an earlier version stored ("NEWpassword"
+// encrypted, "QRNpassword" plain) is moved into the keyring when one answers, deleted from
+// the store in any case, and returned.
+std::string GetPasswordFromSettings();
+// True when a keyring answers, so a typed password will be remembered.
+bool CanRememberPassword();
 
 }  // namespace Util
 }  // namespace quorin

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/storage/SecretStore.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UtilTables.h"
+#include "testing/KeyringDaemon.h"
+#include "testing/PrivateBus.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -23,31 +30,127 @@ class CredentialsTest : public quorin::testing::DataDirTest {
   engine::KeyValueStore& store() { return engine::KeyValueStore::Get(); }
 };
 
-TEST_F(CredentialsTest, UserNameRoundTripsEncryptedAndEmptyTextIsOnePaddingBlock) {
-  Util::SaveUsernameSettings("rider@example.test");
-  std::string stored = store().GetString("NEWusername");
-  EXPECT_EQ(stored.find("rider"), std::string::npos);
-  EXPECT_EQ(Util::GetUsernameFromSettings(), "rider@example.test");
-  Util::SaveUsernameSettings("");
-  EXPECT_EQ(store().GetString("NEWusername").size(), 24u);
-  EXPECT_EQ(Util::GetUsernameFromSettings(), "");
+// The files of the data folder that hold `secret` in any form a reader could turn back into it:
+// plain, Base64, or encrypted under the credential cipher (raw or Base64).
+std::vector<std::string> FilesHolding(const std::string& folder, const std::string& secret) {
+  engine::KeyValueStore::Get().Save();
+  const std::string aes = Util::AESEncrypt(secret, Util::CredentialCipherKey());
+  const std::string forms[] = {secret, Util::EncryptCredential(secret), aes,
+                               Util::EncryptCredential(secret).substr(0, 16)};
+  std::string base64;
+  {
+    // Base64 of the plain text, as a store of "encoded" values would keep it.
+    static const char* k = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < secret.size(); i += 3) {
+      uint32_t v = static_cast<uint8_t>(secret[i]) << 16;
+      if (i + 1 < secret.size()) v |= static_cast<uint8_t>(secret[i + 1]) << 8;
+      if (i + 2 < secret.size()) v |= static_cast<uint8_t>(secret[i + 2]);
+      base64 += k[v >> 18 & 63];
+      base64 += k[v >> 12 & 63];
+      base64 += i + 1 < secret.size() ? k[v >> 6 & 63] : '=';
+      base64 += i + 2 < secret.size() ? k[v & 63] : '=';
+    }
+  }
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bool holds = bytes.find(base64.substr(0, base64.size() - 4)) != std::string::npos;
+    for (const auto& form : forms) holds = holds || bytes.find(form) != std::string::npos;
+    if (holds) found.push_back(entry.path().string());
+  }
+  return found;
 }
 
-TEST_F(CredentialsTest, EarlierKeysAreMovedOrDeletedAndThePasswordIsNeverStored) {
-  store().SetString("QRNusername", "13800138000");
-  store().SetString("QRNpassword", "plainpass1");
+class KeyringCredentialsTest : public CredentialsTest {
+ protected:
+  void SetUp() override {
+    std::string why;
+    ASSERT_TRUE(bus.Start(&why)) << why;
+    ASSERT_TRUE(keyring.Start(bus.Address(), &why)) << why;
+    CredentialsTest::SetUp();
+  }
+  std::string InKeyring(const std::string& kind) {
+    std::string value;
+    return engine::SecretStore::Lookup(kind, value) == engine::SecretStore::Result::Ok ? value : "(none)";
+  }
+  testing::PrivateBus bus;
+  testing::KeyringDaemon keyring;
+};
+
+// With the desktop keyring the password and user name live there, no file of the data folder
+// holds them, and the next start signs in with the remembered password.
+TEST_F(KeyringCredentialsTest, ThePasswordIsInTheKeyringAndInNoFile) {
+  LoginData::UpdateUserNameAndPassword("rider@example.test", "pa55word!x");
+  EXPECT_TRUE(LoginData::status().passwordRemembered());
+  EXPECT_TRUE(Util::CanRememberPassword());
+  EXPECT_EQ(InKeyring("password"), "pa55word!x");
+  EXPECT_EQ(InKeyring("username"), "rider@example.test");
+  for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername", "QRNusername"})
+    EXPECT_FALSE(store().HasKey(key)) << key;
+  EXPECT_EQ(FilesHolding(data().Path(), "pa55word!x"), std::vector<std::string>{});
+  EXPECT_EQ(FilesHolding(data().Path(), StringExtension::ConvertToMD5("pa55word!x")), std::vector<std::string>{});
+
+  LoginData::Reset();  // the next start
+  EXPECT_EQ(LoginData::status().username(), "rider@example.test");
+  EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5("pa55word!x"));
+  // Signing out forgets the password; the name stays.
+  LoginData::UpdateUserNameAndPassword("rider@example.test", "");
+  EXPECT_EQ(InKeyring("password"), "(none)");
+  LoginData::Reset();
+  EXPECT_TRUE(LoginData::status().md5pass().empty());
+  EXPECT_EQ(LoginData::status().username(), "rider@example.test");
+}
+
+// Values an earlier version stored (encrypted, or plain before that) move into the keyring on
+// the first start and are gone from the store; the next start reads the keyring alone.
+TEST_F(KeyringCredentialsTest, EarlierStoredValuesMoveIntoTheKeyringOnce) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> keys;
+  } cases[] = {
+      {"encrypted", {{"NEWusername", Util::EncryptCredential("13800138000")}, {"NEWpassword", Util::EncryptCredential("oldpass12!")}}},
+      {"plain", {{"QRNusername", "13800138000"}, {"QRNpassword", "oldpass12!"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [key, value] : c.keys) store().SetString(key, value);
+    LoginData::Reset();
+    EXPECT_EQ(LoginData::status().username(), "13800138000");
+    EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5("oldpass12!"));
+    for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername", "QRNusername"})
+      EXPECT_FALSE(store().HasKey(key)) << key;
+    EXPECT_EQ(InKeyring("password"), "oldpass12!");
+    EXPECT_EQ(FilesHolding(data().Path(), "oldpass12!"), std::vector<std::string>{});
+    LoginData::Reset();
+    EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5("oldpass12!"));
+    EXPECT_EQ(LoginData::status().username(), "13800138000");
+    LoginData::UpdateUserNameAndPassword("", "");
+  }
+}
+
+// Without a keyring (the test's session bus has none) the password is remembered nowhere; an
+// earlier stored one serves this run and goes; the user name stays readable in the store.
+TEST_F(CredentialsTest, WithoutAKeyringThePasswordIsNotRemembered) {
+  store().SetString("NEWusername", Util::EncryptCredential("13800138000"));
+  store().SetString("NEWpassword", Util::EncryptCredential("oldpass12!"));
   auto& st = LoginData::status();
   EXPECT_EQ(st.username(), "13800138000");
-  EXPECT_EQ(st.md5pass(), StringExtension::ConvertToMD5("plainpass1"));
-  EXPECT_FALSE(store().HasKey("QRNusername"));
-  EXPECT_FALSE(store().HasKey("QRNpassword"));
+  EXPECT_EQ(st.md5pass(), StringExtension::ConvertToMD5("oldpass12!"));
+  EXPECT_FALSE(st.passwordRemembered());
+  EXPECT_FALSE(Util::CanRememberPassword());
   EXPECT_FALSE(store().HasKey("NEWpassword"));
-  EXPECT_EQ(Util::GetUsernameFromSettings(), "13800138000");
+  EXPECT_FALSE(store().HasKey("NEWusername"));
+  EXPECT_EQ(store().GetString("QRNusername"), "13800138000");
   LoginData::UpdateUserNameAndPassword("a@b.test", "newpass12!");
-  for (auto& key : store().Keys()) {
-    EXPECT_EQ(store().GetString(key).find("newpass12!"), std::string::npos) << key;
-    EXPECT_NE(store().GetString(key), StringExtension::ConvertToMD5("newpass12!")) << key;
-  }
+  EXPECT_FALSE(LoginData::status().passwordRemembered());
+  EXPECT_EQ(Util::GetPasswordFromSettings(), "");
+  EXPECT_EQ(FilesHolding(data().Path(), "newpass12!"), std::vector<std::string>{});
+  EXPECT_EQ(FilesHolding(data().Path(), "oldpass12!"), std::vector<std::string>{});
+  LoginData::Reset();
+  EXPECT_EQ(LoginData::status().username(), "a@b.test");
+  EXPECT_TRUE(LoginData::status().md5pass().empty());
 }
 
 TEST_F(CredentialsTest, AValueThatDoesNotDecryptCountsAsAbsent) {
@@ -55,11 +158,13 @@ TEST_F(CredentialsTest, AValueThatDoesNotDecryptCountsAsAbsent) {
     store().SetString("NEWusername", bad);
     store().SetString("QRNusername", "fallback");
     EXPECT_EQ(Util::GetUsernameFromSettings(), "fallback") << bad;
+    EXPECT_FALSE(store().HasKey("NEWusername")) << bad;
     store().DeleteKey("QRNusername");
+    store().SetString("NEWusername", bad);
     EXPECT_EQ(Util::GetUsernameFromSettings(), "") << bad;
   }
   store().SetString("NEWpassword", "garbage==");
-  EXPECT_EQ(Util::TakeStoredPassword(), "");
+  EXPECT_EQ(Util::GetPasswordFromSettings(), "");
   EXPECT_FALSE(store().HasKey("NEWpassword"));
 }
 

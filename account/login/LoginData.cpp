@@ -37,8 +37,8 @@ State& S() {
 LoginStatus::LoginStatus() {
   lastLogServerName = engine::KeyValueStore::Get().GetString("lastLogServerName", "");
   username(Util::GetUsernameFromSettings());
-  std::string old = Util::TakeStoredPassword();
-  if (!old.empty()) password(old);
+  const std::string remembered = Util::GetPasswordFromSettings();
+  if (!remembered.empty()) password(remembered);
 }
 
 void LoginStatus::username(const std::string& name) {
@@ -48,6 +48,7 @@ void LoginStatus::username(const std::string& name) {
 
 void LoginStatus::password(const std::string& typed) {
   md5pass_ = typed.empty() ? "" : StringExtension::ConvertToMD5(typed);
+  passwordRemembered_ = Util::SavePasswordSettings(typed) && !typed.empty();
 }
 
 LoginStatus& LoginData::status() { return S().status; }

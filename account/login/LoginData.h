@@ -31,8 +31,8 @@ struct UpdateNickNameUIMsg : HubMessage {};
 
 class LoginStatus {
  public:
-  // Loads the remembered user name (moving an earlier plain one into the encrypted key) and
-  // turns a password an earlier version stored into this run's digest, deleting it.
+  // Loads the remembered user name and password (moving an earlier version's stored values
+  // into the keyring) and turns the password into this run's digest.
   LoginStatus();
 
   std::vector<ServerStatus> serverList;
@@ -43,14 +43,18 @@ class LoginStatus {
   LoginAlertType alertType = LoginAlertType::None;
 
   const std::string& username() const { return username_; }
-  // Sets the user name and stores it encrypted.
+  // Sets the user name and remembers it (Util::SaveUsernameSettings).
   void username(const std::string& name);
-  // Keeps the MD5 digest of the typed password for this run; the password is not stored.
+  // Keeps the MD5 digest of the typed password for this run and remembers the password in the
+  // desktop keyring when one answers ("" forgets it).
   void password(const std::string& typed);
   const std::string& md5pass() const { return md5pass_; }
+  // True when the last password set was remembered in the keyring.
+  bool passwordRemembered() const { return passwordRemembered_; }
 
  private:
   std::string username_, md5pass_;
+  bool passwordRemembered_ = false;
 };
 
 class LoginData {

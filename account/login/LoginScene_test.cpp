@@ -40,12 +40,14 @@
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
-#include "testing/AccountServer.h"
+#include "local/servers/AccountServer.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "foundation/UtilText.h"
 #include "shell/update/UpdateProtoUI.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
+#include "testing/KeyringDaemon.h"
+#include "testing/PrivateBus.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {
@@ -259,6 +261,36 @@ TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTh
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
   EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 1u);
+}
+
+// Without a desktop keyring the account form says the password will not be remembered; with one
+// it says nothing, and after a refused token the next start signs in with the remembered password.
+TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
+  auto* page = StartApp();
+  ASSERT_NE(page, nullptr);
+  SignInWithPassword(page, kEmail, kPassword);
+  auto* note = page->loginAlertUI->accountLoginUI->keyringNote;
+  ASSERT_TRUE(note->gameObject()->activeInHierarchy());
+  EXPECT_EQ(note->text, "No keyring answers: your password will not be remembered");
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+
+  quorin::testing::PrivateBus bus;
+  quorin::testing::KeyringDaemon keyring;
+  std::string why;
+  ASSERT_TRUE(bus.Start(&why)) << why;
+  ASSERT_TRUE(keyring.Start(bus.Address(), &why)) << why;
+  page = Restart();
+  LoginData::ChangeLoginPage(LoginPageType::IndexLogin);
+  SignInWithPassword(page, kEmail, kPassword);
+  EXPECT_FALSE(page->loginAlertUI->accountLoginUI->keyringNote->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  engine::KeyValueStore::Get().SetString("Token", "Token");  // no saved token: the password path
+  page = Restart();
+  EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5(kPassword));
+  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(InHome());
+  auto sent = nlohmann::json::parse(srv.http().LastRequest("/api/account/v1/login")->body);
+  EXPECT_EQ(sent["password"], StringExtension::ConvertToMD5(kPassword));
 }
 
 TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain) {

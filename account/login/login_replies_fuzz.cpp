@@ -12,6 +12,7 @@
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
@@ -22,6 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto dir = std::filesystem::temp_directory_path() / "quorin_login_fuzz";
     std::filesystem::create_directories(dir);
     quorin::engine::Paths::SetPersistentDataPath(dir.string());
+    // No keyring: the remembered name stays in the store, and no desktop keyring is reached.
+    quorin::engine::AppConfig::Set("secrets_bus_address", "unix:path=/nonexistent/quorin-fuzz-bus");
     return true;
   }();
   (void)ready;

@@ -5,6 +5,7 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LinkedSignInButtons.h"
 #include "account/pages/LoginWidgets.h"
+#include "foundation/DialogKit.h"
 #include "foundation/widgets/DisabledTapReason.h"
 #include "engine/Scene.h"
 #include "engine/ui/Image.h"
@@ -16,6 +17,7 @@ namespace quorin {
 
 namespace {
 bool Consents() { return LoginData::status().agreeProtocal && LoginData::status().agreeAdult; }
+constexpr const char* kKeyringNoteKey = "No keyring answers: your password will not be remembered";
 }  // namespace
 
 AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
@@ -24,6 +26,7 @@ AccountLoginUI* AccountLoginUI::Create(engine::GameObject* parent) {
 
 using LoginWidgets::At;
 using LoginWidgets::kLinkedRowY;
+using LoginWidgets::kPolicyRowY;
 using LoginWidgets::RowY;
 
 void AccountLoginUI::Awake() {
@@ -38,6 +41,11 @@ void AccountLoginUI::Awake() {
   At(passwordInput, {0, RowY(1)});
   At(loginBtn, {0, RowY(2)});
   At(forgetPasswordBtn, {0, RowY(3)}, 240);
+  // Between the forgotten password's link and the consents.
+  keyringNote = DialogKit::MakeText(gameObject(), "keyringNote", {0, (RowY(3) + kPolicyRowY) / 2}, {520, 28},
+                                    LoginWidgets::Label(kKeyringNoteKey), 15);
+  keyringNote->color = {1, 0.8f, 0.45f, 1};
+  keyringNote->gameObject()->SetActive(false);
   auto custom = [](engine::ui::InputField* field, bool& mark) {
     auto* ci = field->gameObject()->AddComponent<CustomInput>();
     ci->input = field;
@@ -93,6 +101,8 @@ void AccountLoginUI::OnEnable() {
   passwordInput->SetTextWithoutNotify("");
   accountWarned = passwordWarned = false;
   ShowWarnings();
+  keyringNote->text = LoginWidgets::Label(kKeyringNoteKey);
+  keyringNote->gameObject()->SetActive(!Util::CanRememberPassword());
 }
 
 void AccountLoginUI::ShowWarnings() {
@@ -133,6 +143,7 @@ void AccountLoginUI::OnLoginClick() {
     if (!Util::IsPasswordAvailable(password)) return LoginWidgets::Toast("accountorpwerror");
   }
   LoginData::UpdateUserNameAndPassword(account, password);
+  keyringNote->gameObject()->SetActive(!st.passwordRemembered());
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
   AccountApi::Login(
       false,

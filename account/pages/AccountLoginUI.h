@@ -13,6 +13,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
 #include "foundation/widgets/InputWidgets.h"
 #include "shell/MessageHub.h"
 
@@ -30,6 +31,8 @@ class AccountLoginUI : public engine::Component {
   // page first.
   engine::ui::Button* wechatBtn = nullptr;
   engine::ui::Button* appleBtn = nullptr;
+  // Under the form while no desktop keyring answers: the password will not be remembered.
+  engine::ui::Text* keyringNote = nullptr;
   bool accountWarned = false, passwordWarned = false;
   // The inputs' warning marks and the keyboard navigation between them.
   CustomInput* accountCustomInput = nullptr;
@@ -37,7 +40,8 @@ class AccountLoginUI : public engine::Component {
   InputNavigator* navigator = nullptr;
 
   void Awake() override;
-  // Empties the inputs; the button is usable exactly with both consents.
+  // Empties the inputs; the button is usable exactly with both consents; the keyring note shows
+  // when no keyring answers.
   void OnEnable() override;
   void OnDestroy() override;
   // The login button's handler.

@@ -13,6 +13,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/UIManager.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin {
 namespace {
@@ -38,7 +39,7 @@ engine::ui::InputField* Field(engine::GameObject* parent, const std::string& nam
 }  // namespace
 
 bool RealNameVerificationUI::IsNameValid(const std::string& name) {
-  std::u32string cps = engine::ui::Font::Decode(name);
+  std::u32string cps = engine::Utf8::Decode(name);
   if (cps.size() < 2 || cps.size() > 36) return false;
   for (char32_t c : cps)
     if (c != U'\u00B7' && (c < 0x4E00 || c > 0x9FA5)) return false;
@@ -55,7 +56,7 @@ std::string RealNameVerificationUI::FormatName(const std::string& name) {
   // The last character's bytes: back over the UTF-8 continuation bytes.
   size_t last = name.size() - 1;
   while (last > 0 && (static_cast<unsigned char>(name[last]) & 0xC0) == 0x80) --last;
-  size_t count = engine::ui::Font::Decode(name).size();
+  size_t count = engine::Utf8::Decode(name).size();
   return std::string(count - 1, '*') + name.substr(last);
 }
 

@@ -35,7 +35,7 @@
 #include "ride/proto/Lines.pb.h"
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteBuilder.h"
-#include "testing/FitEncoder.h"
+#include "local/servers/FitEncoder.h"
 
 namespace fs = std::filesystem;
 using namespace quorin;

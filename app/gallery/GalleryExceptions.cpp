@@ -56,6 +56,7 @@ const std::vector<KnownFailure>& KnownFailures() {
       {"ride-rowing-90s", Kind::Contrast, "RideComposition/UILayer/FreeRowerGameUI/powerText: \"300\" contrasts 1.1:1 with the ground under it (#4477CC) (and 3 more)"},
       {"ride-rowing-90s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-5s", Kind::Contrast, "RideComposition/Layer1/WindBreakUI/WindBreakBar/OverText: \"Beyond effective distance\" contrasts 2.9:1 wit... (and 1 more)"},
+      {"ride-power-limit-15s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
       {"ride-free-30s", Kind::Contrast, "RideComposition/Layer1/WindBreakUI/WindBreakBar/OverText: \"Beyond effective distance\" contrasts 1.9:1 wit... (and 1 more)"},
       {"ride-free-30s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},

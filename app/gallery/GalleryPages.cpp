@@ -10,7 +10,7 @@
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
 #include "rewards/medals/MedalController.h"
-#include "testing/EventServer.h"
+#include "local/servers/EventServer.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"
@@ -636,6 +636,15 @@ const std::vector<Group>& Groups() {
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},
+      // A rider far over the fair-play threshold: the ride's power-limit warning.
+      {"ride-power-limit", [](Gallery& g) {
+         RideScriptOptions opt;
+         opt.rider = {RiderStep{0, 1500, 90, 150}};
+         opt.eachSecond = [&g](int second) {
+           if (second == 15) g.Take("ride-power-limit-15s", "Free ride over the fair-play threshold at 15 s", 0);
+         };
+         return Script(g, "signin; connect; freeride; start; ride 0.4; finish", opt);
+       }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
   };
   return groups;

@@ -29,9 +29,12 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<LimitCheckerUI>();
   auto* root = go.get();
   ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", {-400, 200}, {40, 40});
-  ui->limitCheck = DialogKit::MakeRect(root, "limitCheck", {-250, 200}, {260, 100});
-  ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-110, 20}, {30, 30});
-  ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {10, 20}, {220, 50}, "", 14);
+  // The tip stands on a dark plate of its own: it opens over the sky and the road alike.
+  auto* plate = DialogKit::MakeImage(root, "limitCheck", {-210, 200}, {300, 110}, engine::Color{0.106f, 0.118f, 0.153f, 0.92f});
+  plate->raycastTarget = false;
+  ui->limitCheck = plate->gameObject();
+  ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-125, 22}, {30, 30});
+  ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {15, 22}, {240, 56}, "", 15);
   ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, "IMPROVE LEVEL").first;
   ui->tipArrow = DialogKit::MakeRect(ui->limitCheck, "tipArrow", {-120, 55}, {16, 10});
   ui->tipArrowVector = ui->tipArrow->transform().localPosition;

@@ -7,7 +7,7 @@
 
 #include "engine/assets/AssetBuilder.h"
 #include "engine/image/Image.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::engine {

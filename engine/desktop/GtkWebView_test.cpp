@@ -8,7 +8,7 @@
 #include "engine/desktop/DesktopTestSupport.h"
 #include "engine/media/ScreenCapture.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::engine {
 namespace {

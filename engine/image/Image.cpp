@@ -1,14 +1,11 @@
 #include "engine/image/Image.h"
 
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
-
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
 #include <cstdio>
 
 #include <jpeglib.h>
-#include <zlib.h>
+#include <spng.h>
 
 #include <algorithm>
 #include <atomic>
@@ -25,33 +22,13 @@ namespace {
 
 std::atomic<int64_t> maxDecodePixels{int64_t{64} * 1024 * 1024};
 constexpr int kMaxSide = 8192;
-// The memory a decode may take: the decoder's RGBA picture and our copy of it, and for 16-bit
-// PNGs the decoder's wide picture before it narrows it.
+// The memory the JPEG decoder may take for its own work beside the picture.
 constexpr int64_t kMaxDecodeBytes = int64_t{512} << 20;
-
-uint32_t Be32(std::string_view b, size_t at) {
-  return static_cast<uint32_t>(static_cast<unsigned char>(b[at])) << 24 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 16 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 8 |
-         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3]));
-}
-
-// True when every chunk of a PNG, up to its end chunk, holds no more bytes than the file has
-// left. The decoder reserves a chunk's claimed length before reading it, so a short file whose
-// chunk claims gigabytes is refused here.
-bool PngChunksFit(std::string_view b) {
-  size_t at = 8;
-  while (b.size() - at >= 8) {
-    const uint32_t length = Be32(b, at);
-    const std::string_view type = b.substr(at + 4, 4);
-    if (length > b.size() - at - 8) return false;
-    if (type == "IEND") return true;
-    at += 8 + static_cast<size_t>(length);
-    if (b.size() - at < 4) return false;  // its check sum
-    at += 4;
-  }
-  return false;
-}
+// Chunks of a PNG other than its pixel data (text, colour profile, camera data) are kept whole
+// while decoding: one over 4 MiB is skipped unread, and a picture whose kept chunks come to
+// more than 16 MiB is refused.
+constexpr size_t kMaxPngChunk = size_t{4} << 20;
+constexpr size_t kMaxPngChunkCache = size_t{16} << 20;
 
 // A progressive JPEG may hold any number of scans, each a pass over the whole picture; real ones
 // hold about ten, so past this many the file is refused rather than decoded for minutes.
@@ -164,134 +141,115 @@ bool JpegSize(std::string_view bytes, int& width, int& height) {
   return true;
 }
 
-// True when a w x h RGBA picture is within the decode limits (side, pixels, working bytes).
-bool WithinLimits(int64_t w, int64_t h, bool sixteenBit) {
-  const int64_t area = w * h;
-  int64_t working = area * 4 * 2;
-  if (sixteenBit) working += area * 4 * 2;
-  return w <= kMaxSide && h <= kMaxSide && area <= maxDecodePixels.load() && working <= kMaxDecodeBytes;
+// True when a w x h picture is within the decode limits (side and pixels).
+bool WithinLimits(int64_t w, int64_t h) {
+  return w <= kMaxSide && h <= kMaxSide && w * h <= maxDecodePixels.load();
 }
 
-bool JpegWithinLimits(int64_t w, int64_t h) { return WithinLimits(w, h, false); }
+enum class PngStep { Failed, TooLarge, Done };
 
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::string*>(context);
-  out->append(static_cast<const char*>(data), static_cast<size_t>(size));
+// A libspng context, freed when it goes.
+struct PngContext {
+  explicit PngContext(int flags) : ctx(spng_ctx_new(flags)) {}
+  ~PngContext() { spng_ctx_free(ctx); }
+  PngContext(const PngContext&) = delete;
+  PngContext& operator=(const PngContext&) = delete;
+  spng_ctx* ctx;
+};
+
+// Decodes PNG bytes into `rgba` (8 bits a channel, transparency applied, no gamma change): the
+// header first, the pixels only when it is within the limits, then the chunks up to the end
+// chunk, so a cut file is refused.
+PngStep DecodePng(std::string_view bytes, int& width, int& height, std::vector<uint8_t>& rgba) {
+  PngContext png(0);
+  if (!png.ctx || spng_set_png_buffer(png.ctx, bytes.data(), bytes.size()) != 0) return PngStep::Failed;
+  spng_set_image_limits(png.ctx, kMaxSide, kMaxSide);
+  spng_set_chunk_limits(png.ctx, kMaxPngChunk, kMaxPngChunkCache);
+  spng_ihdr ihdr{};
+  const int header = spng_get_ihdr(png.ctx, &ihdr);
+  if (header == SPNG_EUSER_WIDTH || header == SPNG_EUSER_HEIGHT) return PngStep::TooLarge;
+  if (header != 0 || ihdr.width == 0 || ihdr.height == 0) return PngStep::Failed;
+  if (!WithinLimits(ihdr.width, ihdr.height)) return PngStep::TooLarge;
+  size_t size = 0;
+  if (spng_decoded_image_size(png.ctx, SPNG_FMT_RGBA8, &size) != 0 ||
+      size != static_cast<size_t>(ihdr.width) * ihdr.height * 4)
+    return PngStep::Failed;
+  std::vector<uint8_t> pixels(size);
+  int rc = spng_decode_image(png.ctx, pixels.data(), pixels.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+  if (rc == 0) rc = spng_decode_chunks(png.ctx);
+  if (rc == SPNG_ECHUNK_LIMITS) return PngStep::TooLarge;
+  if (rc != 0) return PngStep::Failed;
+  width = static_cast<int>(ihdr.width);
+  height = static_cast<int>(ihdr.height);
+  rgba = std::move(pixels);
+  return PngStep::Done;
 }
 
-void PutBe32(std::string& out, uint32_t v) {
-  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-                     static_cast<char>(v)};
-  out.append(b, 4);
+int AppendPng(spng_ctx*, void* user, void* data, size_t length) {
+  static_cast<std::string*>(user)->append(static_cast<const char*>(data), length);
+  return 0;
 }
 
-// Appends one PNG chunk: length, type, data and the CRC over type and data.
-void PutChunk(std::string& out, const char* type, const unsigned char* data, size_t size) {
-  PutBe32(out, static_cast<uint32_t>(size));
-  const size_t at = out.size();
-  out.append(type, 4);
-  if (size) out.append(reinterpret_cast<const char*>(data), size);
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(size + 4));
-  PutBe32(out, static_cast<uint32_t>(crc));
-}
-
-int Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return a;
-  return pb <= pc ? b : c;
-}
-
-// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
-// channel) and returns the sum of the filtered bytes read as signed.
-template <int Type>
-inline uint8_t Filtered(int x, int a, int b, int c) {
-  int pred = 0;
-  if constexpr (Type == 1) pred = a;
-  if constexpr (Type == 2) pred = b;
-  if constexpr (Type == 3) pred = (a + b) >> 1;
-  if constexpr (Type == 4) pred = Paeth(a, b, c);
-  return static_cast<uint8_t>(x - pred);
-}
-
-// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
-// channel) and returns the sum of the filtered bytes read as signed.
-template <int Type>
-uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out) {
-  uint64_t cost = 0;
-  const size_t first = std::min<size_t>(4, n);
-  for (size_t i = 0; i < first; ++i) out[i] = Filtered<Type>(row[i], 0, above[i], 0);
-  for (size_t i = first; i < n; ++i) out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]);
-  for (size_t i = 0; i < n; ++i) cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(out[i]))));
-  return cost;
-}
-
-// An RGBA8 PNG: each row takes the filter whose bytes, read as signed, sum smallest, and the
-// filtered rows are deflated by zlib at its fast level, row by row straight into the data
-// chunk: besides the pixels and the file, an encoding holds one row and zlib's window, not a
-// filtered copy of the picture and a zeroed buffer of its size for the deflated bytes (a full
-// HD picture's two 8 MB). The bytes are the same as deflating the filtered picture at once.
+// An RGBA8 PNG written by libspng row by row into `out` (each row takes the filter it finds
+// best; deflate at a fast level): besides the pixels and the file, an encoding holds a few rows
+// and zlib's window, not a filtered copy of the picture.
 bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
+  PngContext png(SPNG_CTX_ENCODER);
+  if (!png.ctx) return false;
+  out.clear();
+  spng_ihdr ihdr{};
+  ihdr.width = static_cast<uint32_t>(width);
+  ihdr.height = static_cast<uint32_t>(height);
+  ihdr.bit_depth = 8;
+  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+  if (spng_set_png_stream(png.ctx, AppendPng, &out) != 0 || spng_set_ihdr(png.ctx, &ihdr) != 0 ||
+      spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, 3) != 0 ||
+      spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL) != 0)
+    return false;
+  if (spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
+    return false;
   const size_t stride = static_cast<size_t>(width) * 4;
-  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
-  out.assign(kSignature, 8);
-  std::string header;
-  PutBe32(header, static_cast<uint32_t>(width));
-  PutBe32(header, static_cast<uint32_t>(height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive, no interlace
-  PutChunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
+  for (int y = 0; y < height; ++y) {
+    const int rc = spng_encode_row(png.ctx, pixels.data() + stride * static_cast<size_t>(y), stride);
+    if (rc == SPNG_EOI) return y == height - 1;
+    if (rc != 0) return false;
+  }
+  return false;
+}
 
-  const size_t lengthAt = out.size();
-  PutBe32(out, 0);  // the data's length, once known
-  out.append("IDAT", 4);
-  const size_t dataAt = out.size();
-  z_stream z{};
-  if (deflateInit(&z, 3) != Z_OK) return false;
-  constexpr size_t kPiece = 64 * 1024;
-  auto deflateInto = [&](int flush) {
-    int rc;
-    do {
-      const size_t at = out.size();
-      out.resize(at + kPiece);
-      z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
-      z.avail_out = static_cast<uInt>(kPiece);
-      rc = deflate(&z, flush);
-      out.resize(at + (kPiece - z.avail_out));
-      if (rc == Z_STREAM_ERROR) return false;
-    } while (flush == Z_FINISH ? rc != Z_STREAM_END : z.avail_out == 0);
-    return true;
-  };
-  std::vector<uint8_t> line(stride + 1), trial(stride), zeros(stride, 0);
-  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
-  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
-  bool ok = true;
-  for (int y = 0; y < height && ok; ++y) {
-    const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
-    const uint8_t* above = y > 0 ? row - stride : zeros.data();
-    uint64_t best = UINT64_MAX;
-    for (int type = 0; type < 5 && best > 0; ++type) {
-      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
-      if (cost < best) {
-        best = cost;
-        line[0] = static_cast<uint8_t>(type);
-        std::memcpy(line.data() + 1, trial.data(), stride);
-      }
-    }
-    z.next_in = line.data();
-    z.avail_in = static_cast<uInt>(line.size());
-    ok = deflateInto(Z_NO_FLUSH);
+// The library's errors return to the encode call through the same jump as decoding's.
+bool EncodeJpeg(const std::vector<uint8_t>& pixels, int width, int height, int quality, std::string& out) {
+  jpeg_compress_struct cinfo;
+  JpegErrorManager err;
+  cinfo.err = jpeg_std_error(&err.base);
+  err.base.error_exit = JpegFail;
+  err.base.output_message = JpegSilent;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(err.jump) != 0) {
+    jpeg_destroy_compress(&cinfo);
+    std::free(buffer);
+    return false;
   }
-  if (ok) {
-    z.next_in = nullptr;
-    z.avail_in = 0;
-    ok = deflateInto(Z_FINISH);
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 4;
+  cinfo.in_color_space = JCS_EXT_RGBA;  // the alpha byte is skipped
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  const size_t stride = static_cast<size_t>(width) * 4;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    // The library takes rows as writable pointers but only reads them.
+    auto* row = const_cast<JSAMPLE*>(pixels.data() + stride * cinfo.next_scanline);
+    jpeg_write_scanlines(&cinfo, &row, 1);
   }
-  deflateEnd(&z);
-  if (!ok) return false;
-  const size_t size = out.size() - dataAt;
-  for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>(static_cast<uint32_t>(size) >> (24 - 8 * i));
-  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + lengthAt + 4), static_cast<uInt>(size + 4));
-  PutBe32(out, static_cast<uint32_t>(crc));
-  PutChunk(out, "IEND", nullptr, 0);
+  jpeg_finish_compress(&cinfo);
+  out.assign(reinterpret_cast<const char*>(buffer), size);
+  jpeg_destroy_compress(&cinfo);
+  std::free(buffer);
   return true;
 }
 
@@ -358,19 +316,20 @@ ImageFormat Image::DetectFormat(std::string_view b) {
   return ImageFormat::Unknown;
 }
 
-// The header is read first: pictures wider or higher than 8192, over MaxDecodePixels() or needing
-// more than 512 MiB to decode give TooLarge, and a PNG whose chunks claim more bytes than it has
-// gives Corrupt, before any pixel memory is taken. JPEGs go through libjpeg-turbo, PNGs through
-// stb after the chunk check.
+// The header is read first: pictures wider or higher than 8192 or over MaxDecodePixels() give
+// TooLarge before any pixel memory is taken, as do a JPEG needing more than 512 MiB of working
+// memory and a PNG chunk over its limit; a PNG whose chunks claim more bytes than it has, or
+// that ends before its end chunk, gives Corrupt. JPEGs go through libjpeg-turbo, PNGs through
+// libspng with its image and chunk limits.
 ImageError Image::Decode(std::string_view bytes, Image& out) {
   if (bytes.empty()) return ImageError::Empty;
-  // Only the two formats the app uses reach a decoder; the others stb knows stay closed.
+  // Only the two formats the app uses reach a decoder.
   const ImageFormat format = DetectFormat(bytes);
   if (format == ImageFormat::Unknown) return ImageError::UnknownFormat;
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
   if (format == ImageFormat::Jpeg) {
     Image img;
-    switch (DecodeJpeg(bytes, JpegWithinLimits, img.width_, img.height_, img.pixels_)) {
+    switch (DecodeJpeg(bytes, WithinLimits, img.width_, img.height_, img.pixels_)) {
       case JpegStep::Failed: return ImageError::Corrupt;
       case JpegStep::TooLarge: return ImageError::TooLarge;
       case JpegStep::Done: break;
@@ -378,25 +337,12 @@ ImageError Image::Decode(std::string_view bytes, Image& out) {
     out = std::move(img);
     return ImageError::None;
   }
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  int len = static_cast<int>(bytes.size());
-  // The header first: nothing is decoded before the picture's size is known to be acceptable.
-  int w = 0, h = 0, comp = 0;
-  if (!stbi_info_from_memory(data, len, &w, &h, &comp) || w <= 0 || h <= 0) return ImageError::Corrupt;
-  if (!WithinLimits(w, h, stbi_is_16_bit_from_memory(data, len) != 0)) return ImageError::TooLarge;
-  if (!PngChunksFit(bytes)) return ImageError::Corrupt;
-  int dw = 0, dh = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, len, &dw, &dh, &comp, 4);
-  if (!pixels) return ImageError::Corrupt;
-  if (dw != w || dh != h) {
-    stbi_image_free(pixels);
-    return ImageError::Corrupt;
-  }
   Image img;
-  img.width_ = dw;
-  img.height_ = dh;
-  img.pixels_.assign(pixels, pixels + static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4);
-  stbi_image_free(pixels);
+  switch (DecodePng(bytes, img.width_, img.height_, img.pixels_)) {
+    case PngStep::Failed: return ImageError::Corrupt;
+    case PngStep::TooLarge: return ImageError::TooLarge;
+    case PngStep::Done: break;
+  }
   out = std::move(img);
   return ImageError::None;
 }
@@ -406,12 +352,20 @@ ImageError Image::ReadSize(std::string_view bytes, int& width, int& height) {
   const ImageFormat format = DetectFormat(bytes);
   if (format == ImageFormat::Unknown) return ImageError::UnknownFormat;
   if (bytes.size() > static_cast<size_t>(INT_MAX)) return ImageError::TooLarge;
-  int w = 0, h = 0, comp = 0;
-  const bool ok = format == ImageFormat::Jpeg
-                      ? JpegSize(bytes, w, h)
-                      : stbi_info_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                              static_cast<int>(bytes.size()), &w, &h, &comp) != 0;
-  if (!ok || w <= 0 || h <= 0) return ImageError::Corrupt;
+  int w = 0, h = 0;
+  if (format == ImageFormat::Jpeg) {
+    if (!JpegSize(bytes, w, h)) return ImageError::Corrupt;
+  } else {
+    // A size over the side limit is a size all the same: only the header's own faults count.
+    PngContext png(0);
+    spng_ihdr ihdr{};
+    if (!png.ctx || spng_set_png_buffer(png.ctx, bytes.data(), bytes.size()) != 0 ||
+        spng_get_ihdr(png.ctx, &ihdr) != 0 || ihdr.width > INT_MAX || ihdr.height > INT_MAX)
+      return ImageError::Corrupt;
+    w = static_cast<int>(ihdr.width);
+    h = static_cast<int>(ihdr.height);
+  }
+  if (w <= 0 || h <= 0) return ImageError::Corrupt;
   width = w;
   height = h;
   return ImageError::None;
@@ -421,12 +375,11 @@ ImageError Image::Encode(const Image& image, ImageFormat format, std::string& ou
   if (image.Empty() || image.pixels_.size() != static_cast<size_t>(image.width_) * image.height_ * 4)
     return ImageError::Empty;
   std::string bytes;
-  int ok = 0;
+  bool ok = false;
   if (format == ImageFormat::Jpeg) {
-    ok = stbi_write_jpg_to_func(AppendBytes, &bytes, image.width_, image.height_, 4, image.pixels_.data(),
-                                std::clamp(jpegQuality, 1, 100));
+    ok = EncodeJpeg(image.pixels_, image.width_, image.height_, std::clamp(jpegQuality, 1, 100), bytes);
   } else if (format == ImageFormat::Png) {
-    ok = EncodePng(image.pixels_, image.width_, image.height_, bytes) ? 1 : 0;
+    ok = EncodePng(image.pixels_, image.width_, image.height_, bytes);
   } else {
     return ImageError::UnknownFormat;
   }

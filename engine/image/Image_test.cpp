@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <jpeglib.h>
+#include <spng.h>
 #include <zlib.h>
 
 #include "engine/image/Texture2D.h"
@@ -91,6 +92,61 @@ std::string LibJpeg(J_COLOR_SPACE space, int components, int w, int h, std::vect
   return out;
 }
 
+// A w x h PNG of another kind than our encoder writes, every row `row` repeated (with a palette
+// and its transparency when `plte` is given).
+std::string OtherPng(uint8_t colorType, uint8_t depth, int w, int h, const std::vector<uint8_t>& row,
+                     const spng_plte* plte = nullptr, const spng_trns* trns = nullptr) {
+  spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+  spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+  spng_ihdr ihdr{static_cast<uint32_t>(w), static_cast<uint32_t>(h), depth, colorType, 0, 0, 0};
+  spng_set_ihdr(ctx, &ihdr);
+  if (plte) spng_set_plte(ctx, const_cast<spng_plte*>(plte));
+  if (trns) spng_set_trns(ctx, const_cast<spng_trns*>(trns));
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < h; ++y) pixels.insert(pixels.end(), row.begin(), row.end());
+  std::string out;
+  if (spng_encode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+    size_t len = 0;
+    int err = 0;
+    void* buf = spng_get_png_buffer(ctx, &len, &err);
+    out.assign(static_cast<const char*>(buf), len);
+    std::free(buf);
+  }
+  spng_ctx_free(ctx);
+  return out;
+}
+
+// Outside pictures come in every kind PNG has; each decodes to the same straight RGBA8.
+TEST(ImageTest, PngOfEveryKindDecodesToRgba8) {
+  spng_plte plte{};
+  plte.n_entries = 2;
+  plte.entries[0] = {10, 20, 30, 0};
+  plte.entries[1] = {200, 100, 50, 0};
+  spng_trns trns{};
+  trns.n_type3_entries = 1;
+  trns.type3_alpha[0] = 0;  // the first colour is clear
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Color32 first, second;  // the first two pixels of a row
+  } cases[] = {
+      // Samples in the host's order (little-end first): 0xAB12, 0, 0xFFFF, 0x8000 | 0x0201, ...
+      {"16-bit colour with alpha", OtherPng(6, 16, 2, 3, {0x12, 0xAB, 0, 0, 0xFF, 0xFF, 0, 0x80, 1, 2, 3, 4, 5, 6, 7, 8}),
+       {0xAB, 0, 0xFF, 0x80}, {2, 4, 6, 8}},
+      {"grey", OtherPng(0, 8, 2, 2, {90, 200}), {90, 90, 90, 255}, {200, 200, 200, 255}},
+      {"grey with alpha", OtherPng(4, 8, 2, 2, {90, 10, 200, 255}), {90, 90, 90, 10}, {200, 200, 200, 255}},
+      {"palette with transparency", OtherPng(3, 8, 2, 2, {0, 1}, &plte, &trns), {10, 20, 30, 0}, {200, 100, 50, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.bytes.empty());
+    Image img;
+    ASSERT_EQ(Image::Decode(c.bytes, img), ImageError::None);
+    EXPECT_EQ(img.GetPixel(0, 1), c.first);
+    EXPECT_EQ(img.GetPixel(1, 1), c.second);
+  }
+}
+
 TEST(ImageTest, PngRoundTripIsExactAndKeepsAlpha) {
   Image src = Gradient(37, 11);
   std::string png = src.EncodeToPNG();
@@ -142,7 +198,9 @@ TEST(ImageTest, PngRoundTripIsExactForEveryKindOfRow) {
       ++chunks;
     }
     EXPECT_EQ(at, png.size());
-    EXPECT_EQ(chunks, 3u);
+    EXPECT_GE(chunks, 3u);
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(png.substr(png.size() - 8, 4), "IEND");
     Image back;
     ASSERT_EQ(Image::Decode(png, back), ImageError::None);
     EXPECT_EQ(back, c.picture);
@@ -204,10 +262,25 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
   std::string widePng = png;  // one row wider than any picture we take
   Put32(widePng, 16, 8193);
   Put32(widePng, 20, 1);
-  std::string deepPng = png;  // 8192 x 8192 at 16 bits a channel: within the pixels, not the bytes
-  Put32(deepPng, 16, 8192);
-  Put32(deepPng, 20, 8192);
-  deepPng[24] = 16;
+  std::string tallPng = png;  // one column higher than any picture we take
+  Put32(tallPng, 16, 1);
+  Put32(tallPng, 20, 8193);
+  std::string badCrcPng = png;  // the header's check sum does not match it
+  badCrcPng[29] = static_cast<char>(badCrcPng[29] ^ 1);
+  // A text chunk of 5 MiB, over the limit for the chunks beside the pixels: skipped unread.
+  std::string textPng = png.substr(0, 33);
+  {
+    std::string body = "Comment";
+    body.push_back('\0');
+    body.append(size_t{5} << 20, 'x');
+    std::string chunk(4, '\0');
+    Put32(chunk, 0, static_cast<uint32_t>(body.size()));
+    chunk += "tEXt" + body;
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(body.size() + 4));
+    chunk.append(4, '\0');
+    Put32(chunk, chunk.size() - 4, static_cast<uint32_t>(crc));
+    textPng += chunk + png.substr(33);
+  }
   std::string claimingPng = png;  // a data chunk that claims 2 GiB in a file of a few hundred bytes
   const size_t idat = png.find("IDAT");
   ASSERT_NE(idat, std::string::npos);
@@ -226,7 +299,8 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
       {"png with zero width", zeroPng, ImageError::Corrupt},
       {"png too large", hugePng, ImageError::TooLarge},
       {"png wider than the side limit", widePng, ImageError::TooLarge},
-      {"16-bit png over the byte budget", deepPng, ImageError::TooLarge},
+      {"png higher than the side limit", tallPng, ImageError::TooLarge},
+      {"png header with a wrong check sum", badCrcPng, ImageError::Corrupt},
       {"png chunk longer than the file", claimingPng, ImageError::Corrupt},
       {"png without its end chunk", png.substr(0, png.size() - 12), ImageError::Corrupt},
       {"jpeg start marker only", jpg.substr(0, 4), ImageError::Corrupt},
@@ -242,6 +316,10 @@ TEST(ImageTest, BadBytesGiveAnErrorAndLeaveTheOutputAlone) {
     EXPECT_EQ(Image::Decode(c.bytes, out), c.want) << c.what;
     EXPECT_EQ(out, before) << c.what;
   }
+  Image withText;
+  EXPECT_EQ(Image::Decode(textPng, withText), ImageError::None);
+  EXPECT_EQ(withText, Gradient(8, 8));
+
   Image nothing;
   std::string bytes = "keep";
   EXPECT_EQ(Image::Encode(nothing, ImageFormat::Png, bytes), ImageError::Empty);

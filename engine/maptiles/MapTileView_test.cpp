@@ -14,8 +14,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldView.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/MapTileServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/MapTileServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::engine::maptiles {

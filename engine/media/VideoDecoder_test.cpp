@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "engine/media/VideoPlayer.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
 

@@ -5,9 +5,9 @@
 #include "engine/Log.h"
 #include "engine/media/AudioMixer.h"
 #include "engine/media/SoundMixer.h"
-#include "testing/ColourVideo.h"
+#include "local/servers/ColourVideo.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::engine {

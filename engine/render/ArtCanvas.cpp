@@ -10,6 +10,7 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/IconFont.h"
 #include "engine/ui/Font.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -30,7 +31,7 @@ void AddStop(cairo_pattern_t* p, double at, Color c) { cairo_pattern_add_color_s
 // Writes UTF-8 of one code point.
 std::string Utf8(char32_t cp) {
   std::string s;
-  ui::Font::AppendUtf8(s, cp);
+  engine::Utf8::Append(s, cp);
   return s;
 }
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/render/FontLibrary.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -307,63 +308,93 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
   float top = row == 0 ? box.y : row == 1 ? box.y + (box.height - total) / 2 : box.y + box.height - total;
   FontLibrary* lib = FontLibrary::Get();
   float asc = lib ? lib->Ascent() : 0.93f, desc = lib ? lib->Descent() : 0.24f;
-  SetColor(st.color);
-  if (lib) {
-    cairo_set_font_face(cr_, lib->CairoFace(st.bold));
-    cairo_matrix_t m;
-    cairo_matrix_init(&m, size, 0, st.italic ? -0.2 * size : 0, size, 0, 0);
-    cairo_set_font_matrix(cr_, &m);
-  }
+  cairo_matrix_t matrix;
+  cairo_matrix_init(&matrix, size, 0, st.italic ? -0.2 * size : 0, size, 0, 0);
   // Glyphs are drawn in runs of one colour and one face; missing ones as boxes in their colour.
   std::vector<cairo_glyph_t> glyphs;
   Color runColour = st.color;
-  cairo_font_face_t* runFace = lib ? lib->CairoFace(st.bold) : nullptr;
+  int runFace = -1;
   auto flush = [&] {
     if (glyphs.empty()) return;
-    SetColor(runColour);
-    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    cairo_font_face_t* face = lib ? lib->CairoFace(runFace) : nullptr;
+    if (face) {
+      cairo_set_font_face(cr_, face);
+      cairo_set_font_matrix(cr_, &matrix);
+      SetColor(runColour);
+      cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
     glyphs.clear();
   };
-  std::u32string all = colours ? ui::Font::Decode(text) : std::u32string();
+  std::u32string all = colours ? Utf8::Decode(text) : std::u32string();
   size_t cursor = 0, drawn = 0;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
-    std::u32string cps = ui::Font::Decode(line);
+    // Each byte's character number in the line (shifts and colours are per character).
+    std::vector<size_t> charAt(line.size() + 1, 0);
+    size_t count = 0;
+    for (size_t b = 0; b < line.size(); ++count) {
+      size_t from = b;
+      Utf8::Next(line, b);
+      for (size_t k = from; k < b; ++k) charAt[k] = count;
+    }
     // Where the line starts in the text (wrapping drops the spaces at its breaks).
-    size_t at = colours ? all.find(cps, cursor) : std::u32string::npos;
-    if (at != std::u32string::npos) cursor = at + cps.size();
+    size_t at = std::u32string::npos;
+    if (colours) {
+      at = all.find(Utf8::Decode(line), cursor);
+      if (at != std::u32string::npos) cursor = at + count;
+    }
     float w = font.MeasureWidth(line, size, st.bold);
     float x = col == 0 ? box.x : col == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
     float lineTop = top + static_cast<float>(i) * lineH;
     float baseline = lineTop + (lineH - (asc + desc) * size) / 2 + asc * size;
-    for (size_t k = 0; k < cps.size(); ++k) {
-      char32_t cp = cps[k];
-      float adv = font.CharWidth(cp, size, st.bold);
-      float gx = x + (shiftX && drawn < shiftX->size() ? (*shiftX)[drawn] : 0.0f);
-      ++drawn;
-      Color c = st.color;
-      if (at != std::u32string::npos && at + k < colours->size()) c = (*colours)[at + k];
-      if (!(c == runColour)) {
-        flush();
-        runColour = c;
-      }
-      unsigned g = lib ? lib->GlyphIndex(cp, st.bold) : 0;
-      if (g) {
-        if (cairo_font_face_t* face = lib->CairoFaceOf(g, st.bold); face != runFace) {
-          flush();
-          runFace = face;
-          cairo_set_font_face(cr_, face);
+    auto colourOf = [&](size_t k) {
+      if (at != std::u32string::npos && at + k < colours->size()) return (*colours)[at + k];
+      return st.color;
+    };
+    auto shiftOf = [&](size_t k) { return shiftX && drawn + k < shiftX->size() ? (*shiftX)[drawn + k] : 0.0f; };
+    if (!lib) {
+      // Without the fonts every character is a box of the widget's own advance.
+      float pen = x;
+      size_t k = 0;
+      for (char32_t cp : Utf8::Decode(line)) {
+        float adv = font.CharWidth(cp, size, st.bold);
+        if (cp > U' ') {
+          SetColor(colourOf(k));
+          cairo_set_line_width(cr_, std::max(1.0f, size * 0.06f));
+          cairo_rectangle(cr_, pen + shiftOf(k) + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f);
+          cairo_stroke(cr_);
         }
-        glyphs.push_back({FontLibrary::FaceGlyph(g), gx, baseline});
-      } else if (cp > U' ') {
+        pen += adv;
+        ++k;
+      }
+      drawn += count;
+      continue;
+    }
+    // The painter's widths and the font's come from the same shaped line; a font of fixed
+    // advances (headless models) spreads the shaped glyphs over its own width.
+    std::shared_ptr<const ShapedLine> shaped = lib->Shape(line, st.bold);
+    float scale = shaped->width > 0 ? w / (shaped->width * size) : 1.0f;
+    for (const ShapedGlyph& g : shaped->glyphs) {
+      size_t k = charAt[std::min(g.cluster, line.size())];
+      float gx = x + g.x * size * scale + shiftOf(k);
+      Color c = colourOf(k);
+      if (g.glyph == 0) {
+        float adv = g.advance * size * scale;
         flush();
         SetColor(c);
         cairo_set_line_width(cr_, std::max(1.0f, size * 0.06f));
         cairo_rectangle(cr_, gx + adv * 0.1f, baseline - asc * size * 0.75f, adv * 0.8f, asc * size * 0.75f);
         cairo_stroke(cr_);
+        continue;
       }
-      x += adv;
+      if (!(c == runColour) || g.face != runFace) {
+        flush();
+        runColour = c;
+        runFace = g.face;
+      }
+      glyphs.push_back({g.glyph, gx, baseline + g.y * size});
     }
+    drawn += count;
   }
   flush();
 }

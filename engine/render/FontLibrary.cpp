@@ -2,13 +2,18 @@
 
 #include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-
-#include <memory>
+#include <hb.h>
+#include <unicode/ubidi.h>
+#include <unicode/uchar.h>
+#include <unicode/uscript.h>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/text/TextSegments.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -16,6 +21,87 @@ const AppConfig::Setting kFontDir{"font_dir", "/usr/share/fonts/truetype/dejavu"
 const AppConfig::Setting kFallbackFont{"font_fallback", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
 constexpr const char* kFiles[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
 const cairo_user_data_key_t kFaceKey{};
+// Faces fontconfig may add for characters the first faces lack.
+constexpr size_t kMaxFaces = 48;
+// Shaped lines kept per weight before the cache starts again.
+constexpr size_t kMaxShaped = 4096;
+
+// One character of a line: where it starts and ends in the line's bytes.
+struct Char {
+  char32_t cp;
+  size_t at, end;
+};
+
+// Characters that belong to the character before them when faces are chosen: combining
+// marks, joiners and variation selectors.
+bool Attaches(char32_t cp) {
+  return TextSegments::IsZeroWidth(cp) || cp == 0x200D || u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EXTENDER);
+}
+
+bool NeedsBidi(const std::vector<Char>& chars) {
+  for (const Char& c : chars) {
+    UCharDirection d = u_charDirection(static_cast<UChar32>(c.cp));
+    if (d == U_RIGHT_TO_LEFT || d == U_RIGHT_TO_LEFT_ARABIC || d == U_RIGHT_TO_LEFT_EMBEDDING ||
+        d == U_RIGHT_TO_LEFT_OVERRIDE || d == U_RIGHT_TO_LEFT_ISOLATE || d == U_FIRST_STRONG_ISOLATE)
+      return true;
+  }
+  return false;
+}
+
+// A run of characters [begin, end) in one direction, in visual order.
+struct Run {
+  size_t begin, end;
+  bool rtl;
+};
+
+// The line's runs in visual order, by Unicode's bidi algorithm (paragraph direction from its
+// first strong character, left to right without one).
+std::vector<Run> VisualRuns(const std::vector<Char>& chars) {
+  if (chars.empty()) return {};
+  if (!NeedsBidi(chars)) return {{0, chars.size(), false}};
+  std::u16string units;
+  std::vector<size_t> charOf;  // UTF-16 unit -> character
+  for (size_t k = 0; k < chars.size(); ++k) {
+    std::string one;
+    Utf8::Append(one, chars[k].cp);
+    for (char16_t u : Utf8::ToUtf16(one)) {
+      units += u;
+      charOf.push_back(k);
+    }
+  }
+  charOf.push_back(chars.size());
+  UErrorCode status = U_ZERO_ERROR;
+  UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(units.size()), 0, &status);
+  ubidi_setPara(bidi, reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()),
+                UBIDI_DEFAULT_LTR, nullptr, &status);
+  std::vector<Run> runs;
+  int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+  for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    int32_t start = 0, length = 0;
+    UBiDiDirection dir = ubidi_getVisualRun(bidi, i, &start, &length);
+    runs.push_back({charOf[static_cast<size_t>(start)], charOf[static_cast<size_t>(start + length)], dir == UBIDI_RTL});
+  }
+  ubidi_close(bidi);
+  if (runs.empty()) runs.push_back({0, chars.size(), false});
+  return runs;
+}
+
+// The scripts of the characters, with common and inherited ones (spaces, digits, marks) taking
+// the script around them.
+std::vector<UScriptCode> Scripts(const std::vector<Char>& chars) {
+  std::vector<UScriptCode> out(chars.size(), USCRIPT_COMMON);
+  UScriptCode last = USCRIPT_COMMON;
+  for (size_t k = 0; k < chars.size(); ++k) {
+    UErrorCode status = U_ZERO_ERROR;
+    UScriptCode s = uscript_getScript(static_cast<UChar32>(chars[k].cp), &status);
+    if (U_FAILURE(status) || s == USCRIPT_COMMON || s == USCRIPT_INHERITED) s = last;
+    out[k] = last = s;
+  }
+  // Leading common characters take the first real script.
+  for (size_t k = chars.size(); k-- > 0;)
+    if (out[k] == USCRIPT_COMMON && k + 1 < chars.size()) out[k] = out[k + 1];
+  return out;
+}
 }  // namespace
 
 FontLibrary* FontLibrary::Get() {
@@ -23,10 +109,7 @@ FontLibrary* FontLibrary::Get() {
   static const std::unique_ptr<FontLibrary> library = [] {
     std::unique_ptr<FontLibrary> lib(new FontLibrary());
     std::string error;
-    if (lib->Load(kFontDir.Get(), &error)) {
-      lib->LoadFallback(kFallbackFont.Get());
-      return lib;
-    }
+    if (lib->Load(kFontDir.Get(), &error)) return lib;
     Log::Error("[Render] fonts not loaded (", error, "): texts are drawn as boxes");
     return std::unique_ptr<FontLibrary>();
   }();
@@ -40,83 +123,219 @@ bool FontLibrary::Load(const std::string& dir, std::string* error) {
     return false;
   }
   ftLibrary_ = ft;
-  for (int i = 0; i < 2; ++i) {
-    std::string path = dir + "/" + kFiles[i];
-    Face& f = faces_[static_cast<size_t>(i)];
-    if (!OpenFace(path, f)) {
+  faces_.reserve(kMaxFaces);
+  for (const char* file : kFiles) {
+    std::string path = dir + "/" + file;
+    if (OpenFace(path, 0) < 0) {
       *error = "cannot open " + path;
       return false;
     }
-    if (i == 0) {
-      auto face = static_cast<FT_Face>(f.ft);
-      ascent_ = static_cast<float>(face->ascender) / f.unitsPerEm;
-      descent_ = -static_cast<float>(face->descender) / f.unitsPerEm;
-    }
-    for (char32_t c = 0; c < 128; ++c) {
-      auto [glyph, adv] = Lookup(f, c);
-      f.asciiGlyph[c] = glyph;
-      f.ascii[c] = adv;
-    }
+  }
+  auto regular = static_cast<FT_Face>(faces_[kRegular]->ft);
+  ascent_ = static_cast<float>(regular->ascender) / faces_[kRegular]->unitsPerEm;
+  descent_ = -static_cast<float>(regular->descender) / faces_[kRegular]->unitsPerEm;
+  std::string fallback = kFallbackFont.Get();
+  if (!fallback.empty()) {
+    configuredFallback_ = OpenFace(fallback, 0);
+    if (configuredFallback_ < 0)
+      Log::Warning("[Render] no fallback font at ", fallback, ": characters DejaVu lacks come from the system's faces");
   }
   return true;
 }
 
-bool FontLibrary::OpenFace(const std::string& path, Face& f) {
+int FontLibrary::OpenFace(const std::string& path, int index) {
+  if (faces_.size() >= kMaxFaces) return -1;
   FT_Face face = nullptr;
-  if (FT_New_Face(static_cast<FT_Library>(ftLibrary_), path.c_str(), 0, &face) != 0) return false;
-  f.ft = face;
-  f.unitsPerEm = face->units_per_EM > 0 ? static_cast<float>(face->units_per_EM) : 2048.0f;
-  f.cairo = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
-  // Cairo keeps the FreeType face until the Cairo face goes.
-  cairo_font_face_set_user_data(f.cairo, &kFaceKey, face, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
-  return true;
-}
-
-void FontLibrary::LoadFallback(const std::string& path) {
-  if (path.empty()) return;
-  if (!OpenFace(path, fallback_)) {
-    fallback_ = Face{};
-    Log::Warning("[Render] no fallback font at ", path, ": characters DejaVu lacks are drawn as boxes");
+  if (FT_New_Face(static_cast<FT_Library>(ftLibrary_), path.c_str(), index, &face) != 0) return -1;
+  hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+  if (!blob) {
+    FT_Done_Face(face);
+    return -1;
   }
+  hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
+  hb_blob_destroy(blob);
+  auto f = std::make_unique<Face>();
+  f->path = path;
+  f->index = index;
+  f->ft = face;
+  f->unitsPerEm = face->units_per_EM > 0 ? static_cast<float>(face->units_per_EM) : 2048.0f;
+  f->hb = hb_font_create(hbFace);
+  hb_face_destroy(hbFace);
+  // Positions come out in font units; the painter scales them by the size.
+  hb_font_set_scale(f->hb, static_cast<int>(f->unitsPerEm), static_cast<int>(f->unitsPerEm));
+  f->cairo = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
+  // Cairo keeps the FreeType face until the Cairo face goes.
+  cairo_font_face_set_user_data(f->cairo, &kFaceKey, face, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+  faces_.push_back(std::move(f));
+  return static_cast<int>(faces_.size()) - 1;
 }
 
 FontLibrary::~FontLibrary() {
-  for (Face* f : {&faces_[0], &faces_[1], &fallback_})
-    if (f->cairo) cairo_font_face_destroy(f->cairo);  // frees the FreeType face through its user data
+  for (auto& f : faces_) {
+    hb_font_destroy(f->hb);
+    cairo_font_face_destroy(f->cairo);  // frees the FreeType face through its user data
+  }
+  faces_.clear();
   if (ftLibrary_) FT_Done_FreeType(static_cast<FT_Library>(ftLibrary_));
 }
 
-float FontLibrary::BoxAdvance(char32_t cp) { return ui::Font::IsFullWidth(cp) ? 1.0f : 0.6f; }
+float FontLibrary::BoxAdvance(char32_t cp) { return TextSegments::IsWide(cp) ? 1.0f : 0.6f; }
 
-std::pair<unsigned, float> FontLibrary::Lookup(const Face& f, char32_t cp) const {
-  auto face = static_cast<FT_Face>(f.ft);
-  unsigned glyph = FT_Get_Char_Index(face, cp);
-  if (glyph == 0) return {0, BoxAdvance(cp)};
-  if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0) return {0, BoxAdvance(cp)};
-  return {glyph, static_cast<float>(face->glyph->advance.x) / f.unitsPerEm};
+bool FontLibrary::Has(int face, char32_t cp) const {
+  hb_codepoint_t glyph = 0;
+  return face >= 0 && static_cast<size_t>(face) < faces_.size() &&
+         hb_font_get_nominal_glyph(faces_[static_cast<size_t>(face)]->hb, cp, &glyph) && glyph != 0;
 }
 
-const std::pair<unsigned, float>& FontLibrary::Other(const Face& f, char32_t cp) const {
-  auto it = f.other.find(cp);
-  if (it != f.other.end()) return it->second;
-  std::pair<unsigned, float> found = Lookup(f, cp);
-  if (found.first == 0 && fallback_.cairo) {
-    std::pair<unsigned, float> alt = Lookup(fallback_, cp);
-    if (alt.first != 0) found = {alt.first | kFallbackGlyph, alt.second};
+int FontLibrary::Fallback(char32_t cp) const {
+  auto it = fallbackOf_.find(cp);
+  if (it != fallbackOf_.end()) return it->second;
+  int face = Has(configuredFallback_, cp) ? configuredFallback_ : SystemFace(cp);
+  fallbackOf_.emplace(cp, face);
+  return face;
+}
+
+int FontLibrary::SystemFace(char32_t cp) const {
+  static const bool started = FcInit() == FcTrue;
+  if (!started) return -1;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  FcCharSetAddChar(wanted, cp);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  int found = -1;
+  for (int i = 0; set && found < 0 && i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    FcCharSet* chars = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || !FcCharSetHasChar(chars, cp)) continue;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    // HarfBuzz shapes sfnt files only (TrueType and OpenType outlines), not Type 1 or WOFF.
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) continue;
+    std::string_view kind = reinterpret_cast<const char*>(format);
+    if (kind != "TrueType" && kind != "CFF") continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    std::string path = reinterpret_cast<const char*>(file);
+    for (size_t k = 0; k < faces_.size() && found < 0; ++k)
+      if (faces_[k]->path == path && faces_[k]->index == index) found = static_cast<int>(k);
+    if (found < 0) found = const_cast<FontLibrary*>(this)->OpenFace(path, index);
+    if (!Has(found, cp)) found = -1;
   }
-  return f.other.emplace(cp, found).first->second;
+  if (set) FcFontSetDestroy(set);
+  FcCharSetDestroy(wanted);
+  FcPatternDestroy(pattern);
+  return found;
 }
 
-float FontLibrary::Advance(char32_t cp, bool bold) const {
-  const Face& f = faces_[bold ? 1 : 0];
-  if (cp < 128) return f.asciiGlyph[cp] ? f.ascii[cp] : BoxAdvance(cp);
-  return Other(f, cp).second;
+int FontLibrary::FaceFor(char32_t cp, bool bold) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int first = bold ? kBold : kRegular;
+  return Has(first, cp) ? first : Fallback(cp);
 }
 
-unsigned FontLibrary::GlyphIndex(char32_t cp, bool bold) const {
-  const Face& f = faces_[bold ? 1 : 0];
-  if (cp < 128) return f.asciiGlyph[cp];
-  return Other(f, cp).first;
+cairo_font_face_t* FontLibrary::CairoFace(int face) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return face >= 0 && static_cast<size_t>(face) < faces_.size() ? faces_[static_cast<size_t>(face)]->cairo : nullptr;
+}
+
+std::string FontLibrary::FacePath(int face) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return face >= 0 && static_cast<size_t>(face) < faces_.size() ? faces_[static_cast<size_t>(face)]->path : "";
+}
+
+float FontLibrary::LineWidth(std::string_view line, bool bold) const { return Shape(line, bold)->width; }
+
+std::shared_ptr<const ShapedLine> FontLibrary::Shape(std::string_view line, bool bold) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto& cache = shaped_[bold ? 1 : 0];
+  std::string key(line);
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  if (cache.size() >= kMaxShaped) cache.clear();
+  auto shaped = ShapeLocked(line, bold);
+  cache.emplace(std::move(key), shaped);
+  return shaped;
+}
+
+std::shared_ptr<const ShapedLine> FontLibrary::ShapeLocked(std::string_view line, bool bold) const {
+  auto out = std::make_shared<ShapedLine>();
+  std::vector<Char> chars;
+  for (size_t i = 0; i < line.size();) {
+    size_t at = i;
+    int32_t c = Utf8::Next(line, i);
+    chars.push_back({c < 0 ? Utf8::kReplacement : static_cast<char32_t>(c), at, i});
+  }
+  // Each character's face: the first face when it has it, else a fallback; marks and joiners
+  // stay with the character they belong to.
+  const int first = bold ? kBold : kRegular;
+  std::vector<int> faceOf(chars.size(), first);
+  for (size_t k = 0; k < chars.size(); ++k) {
+    char32_t cp = chars[k].cp;
+    if (k > 0 && Attaches(cp)) faceOf[k] = faceOf[k - 1];
+    else if (!Has(first, cp) && cp >= 0x20) faceOf[k] = std::max(first, Fallback(cp));
+    if (faceOf[k] < 0) faceOf[k] = first;
+  }
+  std::vector<UScriptCode> scripts = Scripts(chars);
+  for (const Run& run : VisualRuns(chars)) {
+    // Items of one face and one script; a right-to-left run shows its last item leftmost.
+    std::vector<std::pair<size_t, size_t>> items;
+    for (size_t k = run.begin; k < run.end; ++k) {
+      if (k == run.begin || faceOf[k] != faceOf[k - 1] || scripts[k] != scripts[k - 1]) items.push_back({k, k});
+      items.back().second = k + 1;
+    }
+    if (run.rtl) std::reverse(items.begin(), items.end());
+    for (auto [b, e] : items)
+      ShapeRun(line, chars[b].at, chars[e - 1].end, faceOf[b], run.rtl, static_cast<unsigned>(scripts[b]), *out);
+  }
+  return out;
+}
+
+void FontLibrary::ShapeRun(std::string_view line, size_t begin, size_t end, int face, bool rtl, unsigned script,
+                           ShapedLine& out) const {
+  const Face& f = *faces_[static_cast<size_t>(face)];
+  hb_buffer_t* buf = hb_buffer_create();
+  // The whole line goes in as context, so that joining forms see their neighbours.
+  hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(begin),
+                     static_cast<int>(end - begin));
+  hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  const char* tag = uscript_getShortName(static_cast<UScriptCode>(script));
+  hb_buffer_set_script(buf, tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON);
+  hb_buffer_guess_segment_properties(buf);
+  hb_shape(f.hb, buf, nullptr, 0);
+  unsigned n = 0;
+  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  const float unit = 1.0f / f.unitsPerEm;
+  for (unsigned i = 0; i < n; ++i) {
+    size_t cluster = info[i].cluster;
+    size_t at = cluster;
+    int32_t c = cluster < line.size() ? Utf8::Next(line, at) : -1;
+    char32_t cp = c < 0 ? Utf8::kReplacement : static_cast<char32_t>(c);
+    ShapedGlyph g;
+    g.face = face;
+    g.cluster = cluster;
+    g.glyph = info[i].codepoint;
+    if (g.glyph == 0) {
+      // No face has it: a box, except for control characters, which take no room.
+      if (u_charType(static_cast<UChar32>(cp)) == U_CONTROL_CHAR) continue;
+      g.x = out.width;
+      g.advance = BoxAdvance(cp);
+    } else {
+      g.x = out.width + static_cast<float>(pos[i].x_offset) * unit;
+      g.y = -static_cast<float>(pos[i].y_offset) * unit;
+      g.advance = static_cast<float>(pos[i].x_advance) * unit;
+    }
+    out.width += g.advance;
+    out.glyphs.push_back(g);
+  }
+  hb_buffer_destroy(buf);
 }
 
 }  // namespace quorin::engine::render

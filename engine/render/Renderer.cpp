@@ -26,6 +26,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -541,22 +542,25 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
 }
 
 void Renderer::DrawCaret(const ui::InputField& field, const ui::Text& text, Rect box, Color color, float size) {
-  // The caret stands after the characters before it on a single line, aligned as the label is.
-  std::u32string shown = ui::Font::Decode(field.DisplayText());
-  size_t n = std::min(shown.size(), static_cast<size_t>(std::max(0, field.caretPosition())));
-  std::string before, all;
-  for (size_t i = 0; i < shown.size(); ++i) {
-    if (i < n) ui::Font::AppendUtf8(before, shown[i]);
-    ui::Font::AppendUtf8(all, shown[i]);
-  }
+  // The caret stands after the characters before it on a single line, aligned as the label is;
+  // the input method's pre-edit is underlined.
+  std::u32string shown = Utf8::Decode(field.DisplayText());
+  size_t n = std::min(shown.size(), static_cast<size_t>(std::max(0, field.DisplayCaret())));
   const ui::Font& font = text.GetFont();
-  float x = box.x + font.MeasureWidth(before, size, text.IsBold());
-  float free = std::max(0.0f, box.width - font.MeasureWidth(all, size, text.IsBold()));
+  auto widthOf = [&](size_t chars) { return font.MeasureWidth(Utf8::Encode(shown.substr(0, chars)), size, text.IsBold()); };
+  float free = std::max(0.0f, box.width - widthOf(shown.size()));
   int col = static_cast<int>(text.alignment) % 3, row = static_cast<int>(text.alignment) / 3;
-  x += col == 1 ? free / 2 : col == 2 ? free : 0;
+  float left = box.x + (col == 1 ? free / 2 : col == 2 ? free : 0);
   float lineH = size * 1.2f;
   float top = row == 0 ? box.y : row == 1 ? box.y + (box.height - lineH) / 2 : box.y + box.height - lineH;
-  x = std::clamp(x, box.x, box.x + box.width);
+  if (!field.compositionString().empty()) {
+    size_t from = static_cast<size_t>(std::max(0, std::min(field.caretPosition(), static_cast<int>(shown.size()))));
+    size_t to = std::min(shown.size(), from + Utf8::Length(field.compositionString()));
+    float y = top + lineH - size * 0.12f;
+    painter_->Line({std::clamp(left + widthOf(from), box.x, box.x + box.width), y},
+                   {std::clamp(left + widthOf(to), box.x, box.x + box.width), y}, color, std::max(1.0f, size / 14));
+  }
+  float x = std::clamp(left + widthOf(n), box.x, box.x + box.width);
   painter_->Line({x, top + size * 0.1f}, {x, top + lineH - size * 0.1f}, color, std::max(1.0f, size / 12));
 }
 

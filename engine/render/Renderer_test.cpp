@@ -372,10 +372,11 @@ TEST_F(RenderTest, MissingGlyphsDrawAsBoxes) {
 TEST_F(RenderTest, ChineseTextIsDrawnFromTheFallbackFaceNotAsBoxes) {
   FontLibrary* fonts = FontLibrary::Get();
   ASSERT_NE(fonts, nullptr);
-  if (!fonts->HasFallback()) GTEST_SKIP() << "no fallback font installed (fonts-wqy-microhei)";
-  EXPECT_EQ(fonts->GlyphIndex(U'A', false) & FontLibrary::kFallbackGlyph, 0u);
-  EXPECT_NE(fonts->GlyphIndex(U'一', false) & FontLibrary::kFallbackGlyph, 0u);
-  EXPECT_NE(fonts->GlyphIndex(U'一', true) & FontLibrary::kFallbackGlyph, 0u);
+  int cjk = fonts->FaceFor(U'一', false);
+  if (cjk < 0) GTEST_SKIP() << "no face with Chinese installed (fonts-wqy-microhei)";
+  EXPECT_EQ(fonts->FaceFor(U'A', false), FontLibrary::kRegular);
+  EXPECT_GT(cjk, FontLibrary::kBold);
+  EXPECT_EQ(fonts->FaceFor(U'一', true), cjk);
   GameObject* canvas = MakeCanvas("Page");
   GameObject* go = MakeRect(canvas, "Name", {}, {100, 60});
   auto* text = go->AddComponent<ui::Text>();

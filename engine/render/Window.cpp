@@ -287,6 +287,7 @@ bool Window::PumpEvents() {
         if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyUp(k);
         break;
       case SDL_TEXTINPUT: ui::Keyboard::Text(e.text.text); break;
+      case SDL_TEXTEDITING: ui::Keyboard::Editing(e.edit.text, e.edit.start); break;
       case SDL_MOUSEWHEEL: {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);

@@ -188,6 +188,18 @@ TEST_F(WindowTest, KeysAndTypedTextReachTheFocusedFieldAndThePage) {
   EXPECT_TRUE(window.PumpEvents());
   EXPECT_EQ(field->text(), "Gri");
   EXPECT_EQ(field->caretPosition(), 1);
+  // The input method's pre-edit shows in the field until its text is committed.
+  SDL_Event edit{};
+  edit.type = SDL_TEXTEDITING;
+  snprintf(edit.edit.text, sizeof edit.edit.text, "%s", "qi");
+  edit.edit.start = 2;
+  SDL_PushEvent(&edit);
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(field->DisplayText(), "Gqiri");
+  EXPECT_EQ(field->text(), "Gri");
+  text("骑");
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(field->DisplayText(), "G骑ri");
   // Escape ends the edit; the next one is the page's back key.
   key(SDL_KEYDOWN, SDLK_ESCAPE);
   key(SDL_KEYUP, SDLK_ESCAPE);

@@ -128,7 +128,9 @@ struct KeyValueStore::Impl {
     sqlite3_busy_timeout(db, 2000);
     // WAL: a commit is one append, a crash at any point leaves the last commit standing.
     // NORMAL: no disk flush per commit (a power loss may lose the newest commits, never the file).
+    // secure_delete: a deleted value's bytes are overwritten, not left in a free part of a page.
     if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK || (rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK ||
+        (rc = Exec("PRAGMA secure_delete=ON")) != SQLITE_OK ||
         (rc = Exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")) != SQLITE_OK ||
         (rc = Check()) != SQLITE_OK || (rc = Load()) != SQLITE_OK) {
       sqlite3_close_v2(db);
@@ -281,6 +283,19 @@ void KeyValueStore::DeleteKey(const std::string& key) {
   impl_->EnsureLocked();
   if (impl_->values.erase(key) == 0) return;
   impl_->Erase("DELETE FROM kv WHERE key = ?1", &key);
+}
+
+bool KeyValueStore::ForgetKey(const std::string& key) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->EnsureLocked();
+  if (!impl_->db) return false;
+  if (impl_->values.erase(key) > 0) impl_->Erase("DELETE FROM kv WHERE key = ?1", &key);
+  // The log's earlier copies of the page go once it is written into the file and emptied.
+  if (impl_->Exec("PRAGMA wal_checkpoint(TRUNCATE)") != SQLITE_OK) {
+    Log::Error("[Storage] cannot empty the log of ", impl_->file, ": ", sqlite3_errmsg(impl_->db));
+    return false;
+  }
+  return true;
 }
 
 void KeyValueStore::DeleteAll() {

@@ -44,6 +44,9 @@ class KeyValueStore {
   bool HasKey(const std::string& key);
   // Removes `key` and its value (no-op when missing).
   void DeleteKey(const std::string& key);
+  // Removes `key` and leaves no copy of its value in the store's files (a secret an earlier
+  // version stored); false when the file could not be cleaned.
+  bool ForgetKey(const std::string& key);
   // Removes every key, in one transaction.
   void DeleteAll();
   // Forces what is stored to the disk. Returns false when the store cannot be written.

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "engine/ui/Font.h"
+#include "engine/text/TextSegments.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin::engine::ui {
 namespace {
@@ -56,14 +58,14 @@ char32_t InputField::Validate(const std::string& text, int pos, char32_t c) cons
 
 int InputField::Append(std::string& base, const std::u32string& chars) const {
   int accepted = 0;
-  int count = static_cast<int>(Font::Decode(base).size());
+  int count = static_cast<int>(Utf8::Decode(base).size());
   for (char32_t c : chars) {
     if (characterLimit > 0 && count >= characterLimit) break;
     int pos = static_cast<int>(base.size());
     char32_t v = Validate(base, pos, c);
     if (v != 0 && onValidateInput) v = onValidateInput(base, pos, v);
     if (v == 0) continue;
-    Font::AppendUtf8(base, v);
+    Utf8::Append(base, v);
     ++count;
     ++accepted;
   }
@@ -75,16 +77,16 @@ void InputField::Assign(const std::string& t, bool notify) {
   if (contentType == ContentType::Standard || contentType == ContentType::Autocorrected ||
       contentType == ContentType::Password || contentType == ContentType::Custom) {
     // Free text keeps every character but line breaks of a single-line field; the limit cuts it.
-    std::u32string chars = Font::Decode(t);
+    std::u32string chars = Utf8::Decode(t);
     int count = 0;
     for (char32_t c : chars) {
       if (lineType == LineType::SingleLine && (c == U'\n' || c == U'\r')) continue;
       if (characterLimit > 0 && count >= characterLimit) break;
-      Font::AppendUtf8(next, c);
+      Utf8::Append(next, c);
       ++count;
     }
   } else {
-    Append(next, Font::Decode(t));
+    Append(next, Utf8::Decode(t));
   }
   if (next == text_) {
     Refresh();
@@ -96,24 +98,44 @@ void InputField::Assign(const std::string& t, bool notify) {
   if (notify) onValueChanged.Invoke(text_);
 }
 
-int InputField::Length() const { return static_cast<int>(Font::Decode(text_).size()); }
+int InputField::Length() const { return static_cast<int>(Utf8::Decode(text_).size()); }
 
-void InputField::MoveCaret(int delta) { caret_ = std::clamp(caret_ + delta, 0, Length()); }
+std::vector<int> InputField::CaretStops() const {
+  // The grapheme boundaries of the text, counted in characters.
+  std::vector<int> stops;
+  size_t bytes = 0;
+  int chars = 0;
+  for (size_t cut : TextSegments::GraphemeBoundaries(text_)) {
+    while (bytes < cut) {
+      Utf8::Next(text_, bytes);
+      ++chars;
+    }
+    stops.push_back(chars);
+  }
+  return stops;
+}
+
+void InputField::MoveCaret(int delta) {
+  std::vector<int> stops = CaretStops();
+  // The stop at or before the caret, then `delta` stops on.
+  auto at = std::upper_bound(stops.begin(), stops.end(), caret_) - stops.begin() - 1;
+  caret_ = stops[static_cast<size_t>(std::clamp<long>(at + delta, 0, static_cast<long>(stops.size()) - 1))];
+}
 void InputField::MoveCaretToEnd() { caret_ = Length(); }
 
 bool InputField::InsertAtCaret(char32_t c) {
-  std::u32string chars = Font::Decode(text_);
+  std::u32string chars = Utf8::Decode(text_);
   if (characterLimit > 0 && static_cast<int>(chars.size()) >= characterLimit) return false;
   caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
   std::string before;
-  for (int i = 0; i < caret_; ++i) Font::AppendUtf8(before, chars[static_cast<size_t>(i)]);
+  for (int i = 0; i < caret_; ++i) Utf8::Append(before, chars[static_cast<size_t>(i)]);
   // The rules look at the text before the caret, as they would at the end of a shorter text.
   int pos = static_cast<int>(before.size());
   char32_t v = Validate(text_, pos, c);
   if (v != 0 && onValidateInput) v = onValidateInput(text_, pos, v);
   if (v == 0) return false;
   std::string next = before;
-  Font::AppendUtf8(next, v);
+  Utf8::Append(next, v);
   next.append(text_, before.size(), std::string::npos);
   // A character that is fine at the end can break a rule in the middle (a second '-' or '@'):
   // the whole text must still pass the rules as typed from the start.
@@ -121,7 +143,7 @@ bool InputField::InsertAtCaret(char32_t c) {
       contentType != ContentType::Autocorrected && contentType != ContentType::Password &&
       contentType != ContentType::Custom) {
     std::string check;
-    if (Append(check, Font::Decode(next)) != static_cast<int>(chars.size()) + 1) return false;
+    if (Append(check, Utf8::Decode(next)) != static_cast<int>(chars.size()) + 1) return false;
   }
   text_ = std::move(next);
   ++caret_;
@@ -131,8 +153,14 @@ bool InputField::InsertAtCaret(char32_t c) {
 int InputField::Type(const std::string& typed) {
   if (readOnly || !IsInteractable()) return 0;
   if (!focused_) ActivateInputField();
+  // Committed text replaces the words being composed.
+  if (!composition_.empty()) {
+    composition_.clear();
+    compositionCursor_ = 0;
+    Refresh();
+  }
   int accepted = 0;
-  for (char32_t c : Font::Decode(typed)) {
+  for (char32_t c : Utf8::Decode(typed)) {
     if ((c == U'\n' || c == U'\r') && lineType != LineType::MultiLineNewline) {
       Submit();
       return accepted;
@@ -147,13 +175,16 @@ int InputField::Type(const std::string& typed) {
 
 void InputField::Backspace() {
   if (readOnly || !IsInteractable() || text_.empty()) return;
-  std::u32string chars = Font::Decode(text_);
+  std::u32string chars = Utf8::Decode(text_);
   caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
   if (caret_ == 0) return;
-  chars.erase(static_cast<size_t>(caret_ - 1), 1);
-  --caret_;
+  // The whole cluster before the caret goes (a letter with its marks, an emoji sequence).
+  std::vector<int> stops = CaretStops();
+  int from = *(std::lower_bound(stops.begin(), stops.end(), caret_) - 1);
+  chars.erase(static_cast<size_t>(from), static_cast<size_t>(caret_ - from));
+  caret_ = from;
   std::string next;
-  for (char32_t c : chars) Font::AppendUtf8(next, c);
+  for (char32_t c : chars) Utf8::Append(next, c);
   text_ = std::move(next);
   Refresh();
   onValueChanged.Invoke(text_);
@@ -161,12 +192,14 @@ void InputField::Backspace() {
 
 void InputField::Delete() {
   if (readOnly || !IsInteractable() || text_.empty()) return;
-  std::u32string chars = Font::Decode(text_);
+  std::u32string chars = Utf8::Decode(text_);
   caret_ = std::clamp(caret_, 0, static_cast<int>(chars.size()));
   if (caret_ >= static_cast<int>(chars.size())) return;
-  chars.erase(static_cast<size_t>(caret_), 1);
+  std::vector<int> stops = CaretStops();
+  int to = *std::upper_bound(stops.begin(), stops.end(), caret_);
+  chars.erase(static_cast<size_t>(caret_), static_cast<size_t>(to - caret_));
   std::string next;
-  for (char32_t c : chars) Font::AppendUtf8(next, c);
+  for (char32_t c : chars) Utf8::Append(next, c);
   text_ = std::move(next);
   Refresh();
   onValueChanged.Invoke(text_);
@@ -188,14 +221,38 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  if (!composition_.empty()) {
+    composition_.clear();  // what the input method had not committed is dropped
+    compositionCursor_ = 0;
+    Refresh();
+  }
   if (EventSystem::currentSelectedGameObject() == gameObject()) EventSystem::SetSelectedGameObject(nullptr);
   std::string t = text_;
   onEndEdit.Invoke(t);
 }
 
 std::string InputField::DisplayText() const {
-  if (contentType != ContentType::Password && contentType != ContentType::Pin) return text_;
-  return std::string(Font::Decode(text_).size(), '*');
+  bool masked = contentType == ContentType::Password || contentType == ContentType::Pin;
+  if (composition_.empty()) return masked ? std::string(Utf8::Length(text_), '*') : text_;
+  // The words being composed stand at the caret until the input method commits them.
+  std::u32string chars = Utf8::Decode(text_);
+  std::u32string pending = Utf8::Decode(composition_);
+  size_t at = static_cast<size_t>(std::clamp(caret_, 0, static_cast<int>(chars.size())));
+  chars.insert(at, pending);
+  return masked ? std::string(chars.size(), '*') : Utf8::Encode(chars);
+}
+
+void InputField::SetComposition(const std::string& preedit, int cursor) {
+  if (readOnly || !IsInteractable() || !focused_) return;
+  composition_ = Utf8::Encode(Utf8::Decode(preedit));
+  if (lineType == LineType::SingleLine) std::erase_if(composition_, [](char c) { return c == '\n' || c == '\r'; });
+  int length = static_cast<int>(Utf8::Length(composition_));
+  compositionCursor_ = cursor < 0 || cursor > length ? length : cursor;
+  Refresh();
+}
+
+int InputField::DisplayCaret() const {
+  return std::clamp(caret_, 0, Length()) + (composition_.empty() ? 0 : compositionCursor_);
 }
 
 bool InputField::Click() {

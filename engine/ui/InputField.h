@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
@@ -59,13 +60,14 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // ('\n' submits a single-line field); nothing when not interactable or read-only. Returns
   // how many characters were accepted.
   int Type(const std::string& typed);
-  // Deletes the character before the caret as the backspace key does (editable fields only).
+  // Deletes the grapheme cluster (a letter with its marks, an emoji sequence) before the caret
+  // as the backspace key does (editable fields only).
   void Backspace();
-  // Deletes the character after the caret as the delete key does (editable fields only).
+  // Deletes the grapheme cluster after the caret as the delete key does (editable fields only).
   void Delete();
   // The caret, in characters from the start of the text (0 … length); typing enters there.
   int caretPosition() const { return caret_; }
-  // Moves the caret by `delta` characters, or to the start or the end, within the text.
+  // Moves the caret by `delta` grapheme clusters, or to the start or the end, within the text.
   void MoveCaret(int delta);
   void MoveCaretToStart() { caret_ = 0; }
   void MoveCaretToEnd();
@@ -78,8 +80,16 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // Same as DeactivateInputField (tests read better with it).
   void EndEdit() { DeactivateInputField(); }
   bool isFocused() const { return focused_; }
-  // What the label shows: the text, or one '*' per character for passwords and PINs.
+  // What the label shows: the text with the input method's pre-edit at the caret, or one '*'
+  // per character for passwords and PINs.
   std::string DisplayText() const;
+  // The input method's pre-edit (words being composed, not yet typed): shown at the caret,
+  // with the caret `cursor` characters into it (-1: at its end); "" ends it. Focused
+  // editable fields only; typed text, leaving the field and an empty pre-edit clear it.
+  void SetComposition(const std::string& preedit, int cursor);
+  const std::string& compositionString() const { return composition_; }
+  // The caret in the characters of DisplayText (inside the pre-edit while there is one).
+  int DisplayCaret() const;
   // A rider's tap through the event system; true when the field got focus.
   bool Click();
   // The character `c` entered at byte `pos` of `text` under the content rules; 0 when refused.
@@ -99,10 +109,14 @@ class InputField : public Selectable, public IPointerClickHandler, public ISubmi
   // Enters `c` at the caret under the rules and the limit; false when refused.
   bool InsertAtCaret(char32_t c);
   int Length() const;
+  // The characters before each grapheme cluster boundary of the text, 0 and the length included.
+  std::vector<int> CaretStops() const;
   void Refresh();
   std::string text_;
   bool focused_ = false;
   int caret_ = 0;  // characters before the caret
+  std::string composition_;
+  int compositionCursor_ = 0;
 };
 
 }  // namespace quorin::engine::ui

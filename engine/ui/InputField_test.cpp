@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/ui/Button.h"
+#include "engine/ui/Keyboard.h"
 #include "engine/ui/UiTestSupport.h"
 
 namespace quorin::engine::ui::test {
@@ -76,6 +77,43 @@ TEST_F(InputFieldTest, TypingNotifiesEachAcceptedCharacterAndReturnSubmits) {
   // Setting the same text again is no change.
   input->SetText("12");
   EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(InputFieldTest, TheCaretAndDeletionStepOverWholeClusters) {
+  input->SetText("Jose\u0301!");  // six characters, five clusters
+  input->ActivateInputField();
+  EXPECT_EQ(input->caretPosition(), 6);
+  input->MoveCaret(-1);
+  EXPECT_EQ(input->caretPosition(), 5);
+  input->MoveCaret(-1);  // over "e" and its mark together
+  EXPECT_EQ(input->caretPosition(), 3);
+  input->Delete();
+  EXPECT_EQ(input->text(), "Jos!");
+  input->SetText("\U0001F6B4\u200D\u2640\uFE0Fa");  // one emoji sequence of four characters
+  input->MoveCaret(-1);
+  input->Backspace();
+  EXPECT_EQ(input->text(), "a");
+  EXPECT_EQ(input->caretPosition(), 0);
+}
+
+TEST_F(InputFieldTest, ThePreEditShowsAtTheCaretUntilTheInputMethodCommits) {
+  input->SetText("Ride ");
+  Keyboard::Editing("qi", 2);  // no focused field: nothing
+  EXPECT_EQ(input->compositionString(), "");
+  input->ActivateInputField();
+  Keyboard::Editing("qi", 2);
+  EXPECT_EQ(input->text(), "Ride ");  // not typed yet
+  EXPECT_EQ(input->DisplayText(), "Ride qi");
+  EXPECT_EQ(input->textComponent->text, "Ride qi");
+  EXPECT_EQ(input->DisplayCaret(), 7);
+  EXPECT_EQ(changes.size(), 1u);  // only the SetText
+  Keyboard::Text("骑");  // the method commits its choice
+  EXPECT_EQ(input->text(), "Ride 骑");
+  EXPECT_EQ(input->DisplayText(), "Ride 骑");
+  Keyboard::Editing("xing", -1);
+  input->DeactivateInputField();  // leaving drops what was not committed
+  EXPECT_EQ(input->textComponent->text, "Ride 骑");
+  EXPECT_EQ(ended.back(), "Ride 骑");
 }
 
 TEST_F(InputFieldTest, TappingElsewhereEndsTheEdit) {

@@ -55,4 +55,8 @@ void Keyboard::Text(const std::string& utf8) {
   if (InputField* field = FocusedField()) field->Type(utf8);
 }
 
+void Keyboard::Editing(const std::string& utf8, int cursor) {
+  if (InputField* field = FocusedField()) field->SetComposition(utf8, cursor);
+}
+
 }  // namespace quorin::engine::ui

@@ -27,6 +27,9 @@ class Keyboard {
   static void KeyUp(KeyCode key);
   // Text typed (UTF-8): entered at the focused field's caret; nothing without a focused field.
   static void Text(const std::string& utf8);
+  // The input method's pre-edit (UTF-8, `cursor` characters in; "" when it ends): shown at the
+  // focused field's caret until the method commits it as Text.
+  static void Editing(const std::string& utf8, int cursor);
   // The input field that has focus (the selected object's), or nullptr.
   static InputField* FocusedField();
 };

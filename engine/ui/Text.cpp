@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.h"
+#include "engine/text/TextSegments.h"
 
 namespace quorin::engine::ui {
 namespace {
@@ -84,25 +85,29 @@ std::vector<std::string> Text::Lines() const {
   size_t keep = lineH > 0 ? static_cast<size_t>(std::max(1.0f, std::floor((r.height + 0.25f * size) / lineH))) : lines.size();
   bool cut = keep < lines.size();
   if (cut) lines.resize(keep);
-  std::u32string last = Font::Decode(lines.back());
-  if (!cut && f.MeasureWidth(lines.back(), size, IsBold()) <= r.width + 1e-3f) return lines;
-  const std::u32string dots = overflow == TextOverflow::Ellipsis ? U"\u2026" : U"";
-  auto encode = [](const std::u32string& s) {
-    std::string out;
-    for (char32_t c : s) Font::AppendUtf8(out, c);
-    return out;
+  const std::string& last = lines.back();
+  if (!cut && f.MeasureWidth(last, size, IsBold()) <= r.width + 1e-3f) return lines;
+  const std::string dots = overflow == TextOverflow::Ellipsis ? "\u2026" : "";
+  // The longest beginning of the last line, cut between grapheme clusters, that fits with the
+  // ellipsis after it (widths grow with each cluster).
+  std::vector<size_t> cuts = TextSegments::GraphemeBoundaries(last);
+  auto shown = [&](size_t k) {
+    std::string s = last.substr(0, cuts[k]);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s + dots;
   };
-  // The longest beginning of the last line that fits with the ellipsis after it.
-  while (!last.empty()) {
-    std::u32string trimmed = last;
-    while (!trimmed.empty() && trimmed.back() == U' ') trimmed.pop_back();
-    if (f.MeasureWidth(encode(trimmed + dots), size, IsBold()) <= r.width + 1e-3f) {
-      last = trimmed;
-      break;
+  auto fits = [&](size_t k) { return f.MeasureWidth(shown(k), size, IsBold()) <= r.width + 1e-3f; };
+  size_t lo = 0, hi = cuts.size() - 1;  // shown(lo) stands when nothing longer fits; all of it does not
+  if (cut && fits(hi)) {
+    lo = hi;
+  } else {
+    while (hi - lo > 1) {
+      size_t mid = (lo + hi) / 2;
+      if (fits(mid)) lo = mid;
+      else hi = mid;
     }
-    last.pop_back();
   }
-  lines.back() = encode(last + dots);
+  lines.back() = shown(lo);
   return lines;
 }
 

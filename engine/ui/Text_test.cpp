@@ -16,6 +16,22 @@ TEST_F(TextTest, FullWidthCharactersCountDouble) {
   EXPECT_FLOAT_EQ(f.MeasureWidth("ＡＢ", 10), 20);          // full-width forms
   EXPECT_FLOAT_EQ(f.MeasureWidth("ab\nabcd", 10), 20);     // the widest line
   EXPECT_FLOAT_EQ(f.MeasureWidth("\xFF", 10), 5);          // a bad byte counts once
+  EXPECT_FLOAT_EQ(f.MeasureWidth("한アｱ", 10), 25);         // Hangul and kana wide, half-width kana not
+  EXPECT_FLOAT_EQ(f.MeasureWidth("Jose\u0301", 10), 20);   // a mark rides on its letter
+}
+
+TEST_F(TextTest, LinesBreakAtUnicodeOpportunitiesAndCutBetweenClusters) {
+  const Font& f = Font::Default();
+  // Six ideographs fit; the full stop may not open a line, so the sixth goes down with it.
+  EXPECT_EQ(f.WrapLines("一二三四五六。七八", 10, 60), (std::vector<std::string>{"一二三四五", "六。七八"}));
+  EXPECT_EQ(f.WrapLines("「骑行」到了", 10, 25), (std::vector<std::string>{"「骑", "行」", "到了"}));
+  EXPECT_EQ(f.WrapLines("ride well-known roads", 10, 40), (std::vector<std::string>{"ride", "well-", "known", "roads"}));
+  // A word wider than the box is cut between grapheme clusters, never between a letter and its mark.
+  bool split = false;
+  EXPECT_EQ(f.WrapLines("e\u0301e\u0301e\u0301", 10, 10, false, &split),
+            (std::vector<std::string>{"e\u0301e\u0301", "e\u0301"}));
+  EXPECT_TRUE(split);
+  EXPECT_EQ(f.FitPrefix("e\u0301e\u0301", 10, 7), 3u);
 }
 
 TEST_F(TextTest, PreferredSizesWrapAtTheBoxWidth) {
@@ -32,6 +48,18 @@ TEST_F(TextTest, PreferredSizesWrapAtTheBoxWidth) {
   EXPECT_EQ(text->Lines(), (std::vector<std::string>{"骑行骑行骑", "行骑行"}));
   text->wrap = false;
   EXPECT_FLOAT_EQ(text->PreferredHeight(), 24);
+}
+
+TEST_F(TextTest, AnEllipsisNeverCutsACluster) {
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* go = MakeRect(canvas, "Name", {}, {25, 24});
+  auto* text = go->AddComponent<Text>();
+  text->fontSize = 10;  // 5 per letter
+  text->wrap = false;
+  text->overflow = TextOverflow::Ellipsis;
+  text->text = "Jose\u0301 Ramos";
+  // Four letters and the ellipsis fit 25: the mark stays with its "e".
+  EXPECT_EQ(text->Lines(), (std::vector<std::string>{"Jose\u0301\u2026"}));
 }
 
 TEST_F(TextTest, CanvasGroupsMultiplyAlphaAndStopAtIgnoreParentGroups) {

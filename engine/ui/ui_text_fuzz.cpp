@@ -7,6 +7,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/text/Utf8.h"
 
 using namespace quorin::engine::ui;
 
@@ -17,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (w < 0) __builtin_trap();
   float box = size > 0 ? static_cast<float>(data[0]) : 0;
   size_t chars = 0;
-  for (auto& line : f.WrapLines(s, 20, box)) chars += Font::Decode(line).size();
-  if (chars > Font::Decode(s).size()) __builtin_trap();  // wrapping never invents text
+  for (auto& line : f.WrapLines(s, 20, box)) chars += engine::Utf8::Decode(line).size();
+  if (chars > engine::Utf8::Decode(s).size()) __builtin_trap();  // wrapping never invents text
   Text t;
   t.text = s;
   (void)t.VisibleText();
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     field.characterLimit = size % 7;
     (void)field.Validate(s, static_cast<int>(size % 11) - 3, size > 1 ? data[1] : 0);
     field.SetTextWithoutNotify(s);
-    if (field.characterLimit > 0 && Font::Decode(field.text()).size() > static_cast<size_t>(field.characterLimit))
+    if (field.characterLimit > 0 && engine::Utf8::Decode(field.text()).size() > static_cast<size_t>(field.characterLimit))
       __builtin_trap();  // the limit always holds
   }
   return 0;

@@ -4,7 +4,7 @@
 
 #include "engine/plugins/webview/SimWebView.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::engine {
 namespace {

@@ -12,7 +12,7 @@
 #include "net/api/ApiTestSupport.h"
 #include "shell/I18N.h"
 #include "services/SystemCopyBuffer.h"
-#include "testing/EventServer.h"
+#include "local/servers/EventServer.h"
 
 namespace quorin {
 namespace {

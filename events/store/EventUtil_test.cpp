@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "net/pictures/Cache.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

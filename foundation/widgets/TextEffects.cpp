@@ -7,6 +7,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/widgets/ScrollAndPointer.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin {
 
@@ -33,13 +34,13 @@ std::vector<LaidOutChar> Cursors(const engine::ui::Text& text, bool lineEnds) {
     int col = Column(text.alignment);
     if (col == 1) x = r.x + (r.width - lineWidth) * 0.5f;
     if (col == 2) x = r.x + r.width - lineWidth;
-    bool any = false;
-    for (char32_t cp : engine::ui::Font::Decode(lines[li])) {
-      out.push_back({x, static_cast<int>(li)});
-      x += font.CharWidth(cp, size);
-      any = true;
+    // Each character's cursor is the shaped width of the line before it.
+    const std::string& line = lines[li];
+    for (size_t b = 0; b < line.size();) {
+      out.push_back({x + font.MeasureWidth(std::string_view(line).substr(0, b), size), static_cast<int>(li)});
+      engine::Utf8::Next(line, b);
     }
-    if (lineEnds && any) out.push_back({x, static_cast<int>(li)});
+    if (lineEnds && !line.empty()) out.push_back({x + lineWidth, static_cast<int>(li)});
   }
   return out;
 }
@@ -177,7 +178,7 @@ void TextSpacing::ModifyMesh(std::vector<engine::Vector3>& vertices) {
   int n = static_cast<int>(vertices.size());
   int start = 0;
   for (size_t li = 0; li < parts.size(); ++li) {
-    int len = static_cast<int>(engine::ui::Font::Decode(parts[li]).size());
+    int len = static_cast<int>(engine::Utf8::Decode(parts[li]).size());
     bool last = li + 1 == parts.size();
     int glyphs = (li == 0 || !last) ? len + 1 : len;
     Line line(start, glyphs);

@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/render/RenderTexture.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilTables.h"
 #include "shell/GameController.h"
@@ -33,6 +34,14 @@ void IndexPlayer::Start() {
 
 void IndexPlayer::OnDestroy() {
   if (registered_ && manager == this) manager = nullptr;
+}
+
+bool IndexPlayer::ShowCameraPicture(engine::ui::RawImage* image) {
+  engine::render::Camera* camera = manager ? manager->selfCamera : nullptr;
+  if (!image || !camera || !camera->targetTexture) return false;
+  image->texture = camera->targetTexture->name;
+  image->color = engine::Color::White();
+  return true;
 }
 
 engine::Vector3 IndexPlayer::BikeTurn(PlayerCameraType preset) {

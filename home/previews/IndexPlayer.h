@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Image.h"
 #include "shell/RideTypes.h"
 
 namespace quorin {
@@ -66,6 +67,10 @@ class IndexPlayer : public engine::Component {
   void ChangeRowerRole();
   // Tints the skin materials of the rider's figure with the rider's skin colour.
   void InitUI();
+
+  // Shows the figure camera's picture in `image` (white, opaque); false, leaving it as it was,
+  // while no figure draws into a picture.
+  static bool ShowCameraPicture(engine::ui::RawImage* image);
 
   // The rotation of bikeTransList for a preset (Euler degrees).
   static engine::Vector3 BikeTurn(PlayerCameraType preset);

@@ -20,7 +20,7 @@ using DrawFn = std::function<void(engine::render::Painter&, engine::Rect box)>;
 // A width x height picture (straight RGBA) of what `draw` paints into the box (0, 0, w, h);
 // an empty picture for a size below 1.
 engine::Image Draw(int width, int height, const DrawFn& draw);
-// The same drawing encoded as PNG bytes straight from the drawing surface; "" for a size below 1.
+// The same drawing encoded as PNG bytes; "" for a size below 1.
 std::string DrawPng(int width, int height, const DrawFn& draw);
 
 }  // namespace quorin::PreviewPicture

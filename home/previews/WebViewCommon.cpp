@@ -15,6 +15,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/StringUtils.h"
 #include "foundation/WarningAlert.h"
+#include "foundation/WebAddress.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/ServerConfig.h"
 #include "net/pictures/UploadImgForWeb.h"
@@ -155,75 +156,56 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// "host[:port]" of an http(s) address, lower-cased; "" for anything else.
-std::string HostOf(const std::string& url) {
-  std::string l = Lower(url);
-  size_t at;
-  if (l.rfind("http://", 0) == 0) at = 7;
-  else if (l.rfind("https://", 0) == 0) at = 8;
-  else return "";
-  size_t end = l.find_first_of("/?#", at);
-  std::string host = l.substr(at, end == std::string::npos ? std::string::npos : end - at);
-  if (host.find('@') != std::string::npos) return "";  // user parts are not app addresses
-  return host;
+// Where an http(s) address connects; nothing for any other address or one with a user part
+// (those are not app addresses).
+std::optional<WebOrigin> AppOrigin(const std::string& url) {
+  auto o = WebAddress::OriginOf(url);
+  if (!o || (o->scheme != "http" && o->scheme != "https") || WebAddress::HasUser(url)) return std::nullopt;
+  return o;
 }
 
 }  // namespace
 
 bool WebViewCommon::IsAppPage(const std::string& url) {
-  std::string host = HostOf(url);
-  if (host.empty()) return false;
+  const auto page = AppOrigin(url);
+  if (!page) return false;
   std::string list = engine::AppConfig::GetString("web_bridge_hosts");
   if (list.empty()) {
     std::string api = engine::AppConfig::GetString("api_base_url");
-    list = HostOf(api.empty() ? ServerConfig::HttpReqUrl() : api);
+    const auto apiOrigin = AppOrigin(api.empty() ? ServerConfig::HttpReqUrl() : api);
+    return apiOrigin && apiOrigin->host == page->host && apiOrigin->port == page->port;
   }
+  // Each entry is "host" or "host:port", read with the page's scheme.
   std::stringstream ss(list);
   for (std::string item; std::getline(ss, item, ',');) {
     item.erase(std::remove_if(item.begin(), item.end(), [](unsigned char c) { return std::isspace(c); }), item.end());
-    if (!item.empty() && Lower(item) == host) return true;
+    if (item.empty()) continue;
+    const auto host = AppOrigin(page->scheme + "://" + item);
+    if (host && host->host == page->host && host->port == page->port) return true;
   }
   return false;
 }
 
 std::string WebViewCommon::WithoutToken(const std::string& url, const std::string& token) {
-  size_t q = url.find('?');
-  if (q == std::string::npos) return url;
-  size_t hash = url.find('#', q);
-  std::string query = url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
-  std::string kept;
-  std::stringstream ss(query);
   bool removed = false;
-  for (std::string part; std::getline(ss, part, '&');) {
-    std::string name = Lower(part.substr(0, part.find('=')));
-    std::string value = part.find('=') == std::string::npos ? "" : UrlUnescape(part.substr(part.find('=') + 1));
-    if (name == "token" || (!token.empty() && value == token)) {
-      removed = true;
-      continue;
-    }
-    kept += (kept.empty() ? "" : "&") + part;
-  }
-  if (!removed) return url;
+  auto kept = WebAddress::EditQuery(
+      url,
+      [&token](std::string_view key, std::string_view value) {
+        const bool carries = Lower(std::string(key)) == "token" || (!token.empty() && value == token);
+        return carries ? WebAddress::QueryEdit::Drop : WebAddress::QueryEdit::Keep;
+      },
+      &removed);
+  if (!kept) return url;
+  if (!removed) return *kept;
   // The query stays begun, so that later parameters can be appended with "&".
-  return url.substr(0, q) + "?" + (kept.empty() ? "t=0" : kept) + (hash == std::string::npos ? "" : url.substr(hash));
+  if (kept->find('?') == std::string::npos) {
+    const size_t hash = kept->find('#');
+    kept->insert(hash == std::string::npos ? kept->size() : hash, "?t=0");
+  }
+  return *kept;
 }
 
-std::string WebViewCommon::UrlUnescape(const std::string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '+') {
-      out += ' ';
-    } else if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-               std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-      i += 2;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string WebViewCommon::UrlUnescape(const std::string& text) { return WebAddress::Decode(text); }
 
 // --- the host ----------------------------------------------------------------------------------
 

@@ -15,9 +15,9 @@
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
 #include "testing/EngineTest.h"
-#include "testing/HelpDeskServer.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/HelpDeskServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -21,10 +21,10 @@
 #include "net/pictures/UploadImgForWeb.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
-#include "testing/WebPagesServer.h"
+#include "local/servers/WebPagesServer.h"
 
 namespace quorin {
 namespace {
@@ -100,6 +100,35 @@ TEST(WebBridge, MessagesAndEscaping) {
   EXPECT_EQ(WebViewCommon::WithoutToken("https://a.test/p?id=4&token=tok-secret&x=1", "tok-secret"), "https://a.test/p?id=4&x=1");
   EXPECT_EQ(WebViewCommon::WithoutToken("https://a.test/p?t=tok-secret", "tok-secret"), "https://a.test/p?t=0");
   EXPECT_EQ(WebViewCommon::WithoutToken("https://a.test/p?id=4", "tok-secret"), "https://a.test/p?id=4");
+  // Keys and values are compared decoded.
+  EXPECT_EQ(WebViewCommon::WithoutToken("https://a.test/p?%74oken=x&id=4#f", "tok-secret"), "https://a.test/p?id=4#f");
+  EXPECT_EQ(WebViewCommon::WithoutToken("https://a.test/p?k=tok%2Dsecret#f", "tok-secret"), "https://a.test/p?t=0#f");
+}
+
+// The token goes into a page's address only where libcurl would connect to one of the app's hosts.
+TEST(WebViewAddressTest, AppPagesAreThoseOnTheAppsHosts) {
+  engine::AppConfig::Set("web_bridge_hosts", "pages.example.test, api.example.test:8443");
+  const struct {
+    const char* url;
+    bool app;
+  } cases[] = {
+      {"https://pages.example.test/e?id=1", true},
+      {"http://PAGES.example.test/", true},
+      {"https://pages.example.test:443/", true},
+      {"https://pages.example.test:444/", false},
+      {"https://api.example.test:8443/x", true},
+      {"https://api.example.test/x", false},
+      {"https://pages.example.test@evil.example.test/", false},
+      {"https://rider@pages.example.test/", false},
+      {"https://evil.example.test/?pages.example.test", false},
+      {"ftp://pages.example.test/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WebViewCommon::IsAppPage(c.url), c.app) << c.url;
+  engine::AppConfig::Unset("web_bridge_hosts");
+  engine::AppConfig::Set("api_base_url", "http://127.0.0.1:4000");
+  EXPECT_TRUE(WebViewCommon::IsAppPage("http://127.0.0.1:4000/page"));
+  EXPECT_FALSE(WebViewCommon::IsAppPage("http://127.0.0.1:4001/page"));
+  engine::AppConfig::Unset("api_base_url");
 }
 
 class WebViewTest : public testing::EngineTest {

@@ -6,7 +6,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 #include "local/realtime/NearbyBoard.h"
 
 namespace quorin::testing {

@@ -8,8 +8,8 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
-#include "testing/realtime/LocalCrowd.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
 

@@ -20,8 +20,8 @@
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/EngineTest.h"
-#include "testing/realtime/LocalCrowd.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
 namespace {

@@ -14,7 +14,7 @@
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/EngineTest.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
 namespace {

@@ -27,7 +27,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::api_test {

@@ -17,7 +17,7 @@
 #include "shell/Resources.h"
 #include "shell/ShellScenes.h"
 #include "shell/assets/AddressableManager.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

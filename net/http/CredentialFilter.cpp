@@ -1,5 +1,7 @@
 #include "net/http/CredentialFilter.h"
 
+#include "foundation/WebAddress.h"
+
 namespace quorin {
 
 namespace {
@@ -65,21 +67,14 @@ std::string CredentialFilter::MaskToken(std::string_view text, std::string_view 
 
 std::string CredentialFilter::SafeUrl(std::string_view url, std::string_view token) {
   std::string out = MaskToken(url, token);
-  size_t query = out.find('?');
-  if (query == std::string::npos) return out;
-  for (size_t at = query + 1; at < out.size();) {
-    size_t end = out.find_first_of("&#", at);
-    if (end == std::string::npos) end = out.size();
-    size_t eq = out.find('=', at);
-    std::string_view key = eq != std::string::npos && eq < end ? std::string_view(out).substr(at, eq - at) : "";
-    if (!key.empty() && (key == "email" || IsSecretKey(key) || IsProofCodeKey(key))) {
-      out.replace(eq + 1, end - eq - 1, kMask);
-      end = eq + 1 + kMask.size();
-    }
-    if (end >= out.size() || out[end] == '#') break;
-    at = end + 1;
-  }
-  return out;
+  auto safe = WebAddress::EditQuery(out, [](std::string_view key, std::string_view) {
+    const bool secret = Normalise(key) == "email" || IsSecretKey(key) || IsProofCodeKey(key);
+    return secret ? WebAddress::QueryEdit::Mask : WebAddress::QueryEdit::Keep;
+  });
+  if (safe) return *safe;
+  // An address libcurl cannot read keeps nothing of its query.
+  const size_t query = out.find('?');
+  return query == std::string::npos ? out : out.substr(0, query + 1) + std::string(kMask);
 }
 
 std::string CredentialFilter::ScrubBody(std::string_view body, std::string_view token) {

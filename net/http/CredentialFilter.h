@@ -36,7 +36,8 @@ class CredentialFilter {
   // Masks every occurrence of `token` (when not empty) in a text.
   static std::string MaskToken(std::string_view text, std::string_view token);
   // An address fit for logs and reports: the token masked, and the value of each personal or
-  // secret query parameter ("email", a secret key, a proof code such as "code") masked.
+  // secret query parameter ("email", a secret key, a proof code such as "code"; keys compared
+  // percent-decoded) masked; an address libcurl cannot read loses its whole query.
   static std::string SafeUrl(std::string_view url, std::string_view token);
 };
 

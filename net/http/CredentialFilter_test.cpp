@@ -41,9 +41,15 @@ TEST(CredentialFilterTest, SafeUrlMasksTheAddressOfAnExport) {
                         Case{"https://h/x?t=tok-1&email=a@b.test&n=2", "https://h/x?t=***&email=***&n=2"},
                         Case{"https://h/x?myemail=k&email=", "https://h/x?myemail=k&email=***"},
                         Case{"https://h/email=a@b.test", "https://h/email=a@b.test"},
+                        // A masked address comes back as libcurl writes it (escapes in lower case).
                         Case{"https://h/check?tac=%2B86&mobile=1&wechatCode=w1&code=123456",
-                             "https://h/check?tac=%2B86&mobile=1&wechatCode=***&code=***"},
-                        Case{"https://h/check?identityToken=x.y.z&page=2", "https://h/check?identityToken=***&page=2"}}) {
+                             "https://h/check?tac=%2b86&mobile=1&wechatCode=***&code=***"},
+                        Case{"https://h/check?identityToken=x.y.z&page=2", "https://h/check?identityToken=***&page=2"},
+                        // Keys are compared decoded, whatever their case.
+                        Case{"https://h/export?%65mail=a%40b.test&p%61ssword=x", "https://h/export?%65mail=***&p%61ssword=***"},
+                        Case{"https://h/export?EMail=a%40b.test#f", "https://h/export?EMail=***#f"},
+                        // An address libcurl cannot read keeps nothing of its query.
+                        Case{"https://[h/export?n=1&email=a", "https://[h/export?***"}}) {
     EXPECT_EQ(CredentialFilter::SafeUrl(c.url, "tok-1"), c.safe) << c.url;
   }
 }

@@ -19,7 +19,7 @@
 #include "net/http/ServerConfig.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::http_test {
 

@@ -5,56 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/text/Utf8.h"
 #include "net/http/HttpSettings.h"
 
 namespace quorin {
 
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; returns the code point and advances `i`, or -1 (and advances
-// one byte) for a byte that does not start a valid sequence.
-long DecodeUtf8(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-  if (len == 0 || i + len > s.size()) {
-    ++i;
-    return -1;
-  }
-  long cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc >> 6) != 2) {
-      ++i;
-      return -1;
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  static constexpr long kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return -1;
-  }
-  i += len;
-  return cp;
-}
-
-// The UTF-16 code units of a text (bytes that are not UTF-8 count as one unit each).
-std::u16string Utf16Units(std::string_view s) {
-  std::u16string out;
-  for (size_t i = 0; i < s.size();) {
-    size_t at = i;
-    long cp = DecodeUtf8(s, i);
-    if (cp < 0) cp = static_cast<unsigned char>(s[at]);
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
-  }
-  return out;
-}
 
 // Letters and decimal digits up to U+00FF (ASCII, and the Latin-1 letters).
 bool IsLatin1LetterOrDigit(long cp) {
@@ -73,7 +29,7 @@ std::string RequestSigning::Escape(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     size_t at = i;
-    long cp = DecodeUtf8(text, i);
+    long cp = engine::Utf8::Next(text, i);
     if (cp < 0 || cp > 0xFF) {
       out.append(text.substr(at, i - at));
     } else if (cp == ' ') {
@@ -92,7 +48,7 @@ std::string RequestSigning::Escape(std::string_view text) {
 std::string RequestSigning::SortString(const Parameters& parameters) {
   std::vector<std::pair<std::u16string, const std::pair<const std::string, std::string>*>> names;
   names.reserve(parameters.size());
-  for (const auto& p : parameters) names.emplace_back(Utf16Units(p.first), &p);
+  for (const auto& p : parameters) names.emplace_back(engine::Utf8::ToUtf16(p.first), &p);
   std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string out = API_SIGN_KEY();
   for (const auto& [units, p] : names) {

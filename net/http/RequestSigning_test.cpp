@@ -22,6 +22,8 @@ TEST_F(RequestSigningTest, EscapeTable) {
       {"é×²\t", "é%D7%B2%09"},
       {"2026-12-26 01:00:00", "2026-12-26+01%3A00%3A00"},
       {"", ""},
+      // Bytes that are not UTF-8 are signed as they came, the space after them still escaped.
+      {"a\xFF\xE9\xAA b", "a\xFF\xE9\xAA+b"},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestSigning::Escape(c.in), c.out) << c.in;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "engine/assets/ContentHash.h"
 #include "engine/storage/Paths.h"
 #include "net/pictures/AvatarDownload.h"
 #include "shell/GameController.h"
@@ -25,7 +26,21 @@ namespace {
 engine::RoutineHandle downloadCor;
 bool downloadCorSet = false;
 uint64_t queueGeneration = 0;
-std::map<int32_t, ImageCache::SpritePtr> spritesCacheDic;
+// The disk cache's pictures shown in this run, by their whole address.
+std::map<std::string, ImageCache::SpritePtr> spritesCacheDic;
+// The folder an earlier version kept the disk cache in, named by a 32-bit hash of each address
+// (two addresses could share a file): removed the first time the cache is used in a run.
+constexpr const char* kOldDiskCacheFolder = "ImageCache";
+bool oldDiskCacheChecked = false;
+
+void RemoveOldDiskCache() {
+  if (oldDiskCacheChecked) return;
+  oldDiskCacheChecked = true;
+  std::error_code ec;
+  const fs::path old = fs::path(engine::Paths::PersistentDataPath()) / kOldDiskCacheFolder;
+  if (fs::is_directory(old, ec)) fs::remove_all(old, ec);
+  if (ec) engine::Log::Warning("[Images] cannot remove the old picture cache " + old.string() + ": " + ec.message());
+}
 
 void Run(const Util::NoneParamFunction& f) {
   if (f) f();
@@ -209,23 +224,14 @@ void ImageCache::DestroyCachedSprite(const std::string& key, const SpritePtr& sp
   engine::Log::Info("已释放资源: " + key);
 }
 
-int32_t ImageCache::StableHash(const std::string& text) {
-  uint32_t h = 2166136261u;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 16777619u;
-  }
-  return static_cast<int32_t>(h);
-}
-
 std::string ImageCache::DiskCachePath(const std::string& url) {
-  return engine::Paths::PersistentDataPath() + "/ImageCache/" + std::to_string(StableHash(url));
+  return engine::Paths::PersistentDataPath() + "/PictureCache/" + engine::ContentHash::Of(engine::HashKind::Sha256, url);
 }
 
-bool ImageCache::HasCache(int32_t key) { return spritesCacheDic.count(key) > 0; }
-void ImageCache::SaveCache(int32_t key, SpritePtr sprite) { spritesCacheDic[key] = std::move(sprite); }
-ImageCache::SpritePtr ImageCache::GetCache(int32_t key) {
-  auto it = spritesCacheDic.find(key);
+bool ImageCache::HasCache(const std::string& url) { return spritesCacheDic.count(url) > 0; }
+void ImageCache::SaveCache(const std::string& url, SpritePtr sprite) { spritesCacheDic[url] = std::move(sprite); }
+ImageCache::SpritePtr ImageCache::GetCache(const std::string& url) {
+  auto it = spritesCacheDic.find(url);
   return it == spritesCacheDic.end() ? nullptr : it->second;
 }
 
@@ -234,11 +240,11 @@ void ImageCache::SetCacheImage(ImageTarget image, const std::string& url, Util::
 }
 
 engine::Task<void> ImageCache::SetNetImageP(ImageTarget image, std::string url, Util::NoneParamFunction finishAction) {
-  const int32_t h = StableHash(url);
-  if (auto cached = GetCache(h)) {
+  if (auto cached = GetCache(url)) {
     image.Show(cached);
     co_return;
   }
+  RemoveOldDiskCache();
   const std::string path = DiskCachePath(url);
   SpritePtr sprite;
   std::error_code ec;
@@ -256,7 +262,7 @@ engine::Task<void> ImageCache::SetNetImageP(ImageTarget image, std::string url, 
     if (!sprite) co_return;
     if (!WriteFileAtomic(path, sprite->texture->EncodeToPNG())) co_return;
   }
-  SaveCache(h, sprite);
+  SaveCache(url, sprite);
   image.Show(sprite);
   Run(finishAction);
 }
@@ -267,6 +273,7 @@ void ImageCache::ResetForTests() {
   cachedImageQueue.clear();
   downloadImageQueue.clear();
   spritesCacheDic.clear();
+  oldDiskCacheChecked = false;
   currentDownloadNum = 0;
   allStartDown = false;
   AvatarDownload::spritesCacheDic.clear();

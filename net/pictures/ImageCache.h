@@ -1,6 +1,6 @@
 // The app's picture caches: the address cache (pictures by web address or file path, the
 // downloads' entries evicted oldest first beyond 200), the download queue that feeds it a few
-// pictures at a time, the disk cache "ImageCache" that keeps pictures across runs, and the
+// pictures at a time, the disk cache "PictureCache" that keeps pictures across runs, and the
 // guarded downloader (at most six transfers, cancellable) that pages use for covers.
 //
 //   engine::StartRoutine(ImageCache::DownloadImage(url, ImageTarget::Of(cover), [] { Fade(); }));
@@ -74,16 +74,15 @@ class ImageCache {
   // Frees the sprite's texture and logs "已释放资源: <key>".
   static void DestroyCachedSprite(const std::string& key, const SpritePtr& sprite);
 
-  // The disk cache ("<data>/ImageCache/<hash>").
+  // The disk cache: one file a picture, "<data>/PictureCache/<SHA-256 of the address in hex>".
   // Starts SetNetImageP as a detached routine.
   static void SetCacheImage(ImageTarget image, const std::string& url, Util::NoneParamFunction finishAction = {});
   // Shows the picture of `url` from memory, the disk file, or the network (then written as PNG).
   static engine::Task<void> SetNetImageP(ImageTarget image, std::string url, Util::NoneParamFunction finishAction);
-  static bool HasCache(int32_t key);
-  static void SaveCache(int32_t key, SpritePtr sprite);
-  static SpritePtr GetCache(int32_t key);
-  // The stable 32-bit hash of an address (FNV-1a over its bytes), same in every run.
-  static int32_t StableHash(const std::string& text);
+  // The disk cache's pictures shown in this run, by their whole address.
+  static bool HasCache(const std::string& url);
+  static void SaveCache(const std::string& url, SpritePtr sprite);
+  static SpritePtr GetCache(const std::string& url);
   // The disk cache file of `url`.
   static std::string DiskCachePath(const std::string& url);
 

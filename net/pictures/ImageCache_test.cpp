@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "engine/assets/ContentHash.h"
 #include "net/pictures/PicturesTestSupport.h"
 #include "shell/GameController.h"
 #include "testing/TempDataDir.h"
@@ -93,7 +95,7 @@ TEST_F(ImageCacheTest, FailuresAreNeverCachedShownOrWritten) {
     EXPECT_FALSE(fs::exists(local));
     Run(ImageCache::SetNetImageP(ImageTarget::Of(img.image), url, [&] { ++done; }));
     EXPECT_FALSE(fs::exists(ImageCache::DiskCachePath(url)));
-    EXPECT_FALSE(ImageCache::HasCache(ImageCache::StableHash(url)));
+    EXPECT_FALSE(ImageCache::HasCache(url));
     EXPECT_EQ(done, 0);
     EXPECT_EQ(img.image->sprite, "placeholder");
   }
@@ -205,17 +207,22 @@ TEST_F(ImageCacheTest, StopLeavesRecordsQueuedForTheNextStart) {
   ASSERT_TRUE(loop().RunUntil([&] { return ImageCache::Find(pics.Url("s1")) && ImageCache::Find(pics.Url("s2")); }, 10));
 }
 
-// The disk cache writes the picture once, under the stable hash of its address, and later runs
-// read the file without asking the network.
+// The disk cache writes the picture once, under the SHA-256 of its address, and later runs
+// read the file without asking the network; the folder of an earlier version goes.
 TEST_F(ImageCacheTest, DiskCacheSurvivesARestartWithoutRequests) {
-  EXPECT_EQ(ImageCache::StableHash("a"), -468965076);  // FNV-1a, pinned: the file names depend on it
+  const std::string oldFolder = data().Path() + "/ImageCache";
+  fs::create_directories(oldFolder);
+  { std::ofstream(oldFolder + "/-468965076") << Png(); }
   const std::string url = pics.Url("logo.png");
   SceneImage img;
   int done = 0;
   Run(ImageCache::SetNetImageP(ImageTarget::Of(img.image), url, [&] { ++done; }));
   EXPECT_EQ(done, 1);
-  const std::string file = data().Path() + "/ImageCache/" + std::to_string(ImageCache::StableHash(url));
+  EXPECT_FALSE(fs::exists(oldFolder));
+  const std::string file = data().Path() + "/PictureCache/" + engine::ContentHash::Of(engine::HashKind::Sha256, url);
   EXPECT_EQ(ImageCache::DiskCachePath(url), file);
+  EXPECT_EQ(ImageCache::DiskCachePath("a"),
+            data().Path() + "/PictureCache/ca978112ca1bbdcafac231b39a23dc4da786eff8147c4e72b9807785afee48bb");
   engine::Image onDisk;
   ASSERT_EQ(engine::Image::LoadFile(file, onDisk), engine::ImageError::None);
   EXPECT_EQ(onDisk.width(), 2);
@@ -234,6 +241,45 @@ TEST_F(ImageCacheTest, DiskCacheSurvivesARestartWithoutRequests) {
   Run(ImageCache::SetNetImageP(ImageTarget::Of(again.image), url, {}));
   EXPECT_EQ(pics.server.RequestCount(), 1u);
   ASSERT_EQ(engine::Image::LoadFile(file, onDisk), engine::ImageError::None);
+}
+
+// Two riders' avatars whose addresses shared the earlier 32-bit name each show their own
+// picture, from memory and from the disk in a later run.
+TEST_F(ImageCacheTest, AddressesOfTheSameShortHashKeepTheirOwnPictures) {
+  auto fnv = [](const std::string& text) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : text) h = (h ^ c) * 16777619u;
+    return h;
+  };
+  // A birthday search for two paths under this server whose addresses hash alike.
+  std::unordered_map<uint32_t, std::string> seen;
+  std::string first, second;
+  for (uint32_t i = 0; second.empty() && i < 4000000; ++i) {
+    const std::string path = "/avatar/" + std::to_string(i) + ".png";
+    auto [it, fresh] = seen.emplace(fnv(pics.server.BaseUrl() + path), path);
+    if (!fresh) first = it->second, second = path;
+  }
+  ASSERT_FALSE(second.empty());
+  for (const auto& [path, colour] : {std::pair{first, engine::Color32{250, 0, 0, 255}}, {second, {0, 0, 250, 255}}})
+    pics.server.Route("GET", path, [colour](const testing::LocalHttpServer::Request&) {
+      Reply r;
+      r.body = engine::Image(2, 2, colour).EncodeToPNG();
+      r.contentType = "image/png";
+      return r;
+    });
+  const std::string a = pics.server.BaseUrl() + first, b = pics.server.BaseUrl() + second;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "downloaded" : "from the disk");
+    SceneImage red, blue;
+    Run(ImageCache::SetNetImageP(ImageTarget::Of(red.image), a, {}));
+    Run(ImageCache::SetNetImageP(ImageTarget::Of(blue.image), b, {}));
+    ASSERT_TRUE(PictureHolder::SpriteOf(red.image) && PictureHolder::SpriteOf(blue.image));
+    EXPECT_EQ(PictureHolder::SpriteOf(red.image)->texture->image().GetPixel(1, 1).r, 250);
+    EXPECT_EQ(PictureHolder::SpriteOf(blue.image)->texture->image().GetPixel(1, 1).b, 250);
+    ImageCache::ResetForTests();
+  }
+  EXPECT_EQ(pics.server.RequestsTo(first).size(), 1u);
+  EXPECT_EQ(pics.server.RequestsTo(second).size(), 1u);
 }
 
 TEST_F(ImageCacheTest, LocalFilesAndDestroyedImages) {

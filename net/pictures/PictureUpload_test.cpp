@@ -15,7 +15,7 @@
 #include "net/pictures/UploadImgBtn.h"
 #include "net/pictures/UploadImgForWeb.h"
 #include "net/pictures/UploadPhotoBtn.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

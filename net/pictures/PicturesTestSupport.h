@@ -8,7 +8,7 @@
 #include "engine/GameObject.h"
 #include "engine/image/Image.h"
 #include "engine/ui/Image.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin::pictures_test {
 

@@ -13,7 +13,7 @@
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/SessionMessages.h"
 #include "testing/EngineTest.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::quorinnet {
 namespace {

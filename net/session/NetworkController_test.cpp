@@ -37,9 +37,9 @@
 #include "shell/SceneFlow.h"
 #include "shell/ShellScenes.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin {
 namespace {

@@ -24,8 +24,8 @@
 #include "records/upload/TaskableRecordUploadMan.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/ObjectStorageServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/ObjectStorageServer.h"
 
 namespace quorin {
 namespace {

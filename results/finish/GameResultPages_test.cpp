@@ -25,6 +25,8 @@
 #include "results/finish/ResultUIAnim.h"
 #include "results/finish/ResultWidgets.h"
 #include "shell/GameController.h"
+#include "home/previews/IndexPlayer.h"
+#include "ride/hud/scene/MBikeStyle.h"
 
 namespace quorin {
 namespace {
@@ -875,6 +877,72 @@ TEST_F(ResultPagesTest, TheCaptureRectangleIsTheCardInFramePixels) {
   EXPECT_FLOAT_EQ(r.y, 110);
   EXPECT_FLOAT_EQ(r.width, 406);
   EXPECT_FLOAT_EQ(r.height, 300);
+}
+
+// The rider's picture: the model is loaded once per page; until it is there every raw image
+// that asked for the picture waits, and a failed load leaves them all empty. A loaded figure is
+// dressed as the rider (the bike of the rider's sex, the worn pieces), seen whole at 20 degrees
+// and drawn into the 1024 x 1024 picture that the page's own image and the askers show.
+TEST_F(ResultPagesTest, TheRiderPictureWaitsForTheModelAndShowsItsRender) {
+  testing::TempDataDir data;
+  auto gcRoot = engine::GameObject::Create("GameController");
+  auto* gc = gcRoot->AddComponent<GameController>();
+  gc->userInfo.sex = 1;
+  int loads = 0;
+  std::function<void(bool)> loaded;
+  GameResultUI::hooks.loadRiderModel = [&](std::function<void(bool)> done) {
+    ++loads;
+    loaded = std::move(done);
+  };
+  Ride(60, 200);
+  GameResultUI* page = MakePage();
+  auto* asker = engine::GameObject::Create("Asker", canvas)->AddComponent<engine::ui::RawImage>();
+  ShowPage(page);
+  page->SetRenderTexture(asker);
+  page->Show();  // a second show does not load again
+  loop().RunFrames(2);
+  EXPECT_EQ(loads, 1);
+  ASSERT_TRUE(loaded);
+  ASSERT_EQ(page->playerImages.size(), 1u);
+  EXPECT_TRUE(page->player->activeSelf()) << "no sponsor background";
+
+  // Failed: nothing shows, the asker keeps waiting.
+  loaded(false);
+  loop().RunFrames(3);
+  EXPECT_EQ(page->rendertexture, nullptr);
+  EXPECT_TRUE(asker->texture.empty());
+  EXPECT_TRUE(page->playerImages[0]->texture.empty());
+
+  // The next show loads again; the figure comes a few frames after the load ends.
+  page->Show();
+  ASSERT_EQ(loads, 2);
+  loaded(true);
+  loop().RunFrames(3);
+  EXPECT_EQ(page->rendertexture, nullptr) << "no figure yet";
+  auto figureRoot = engine::GameObject::Create("Figure");
+  auto* figure = figureRoot->AddComponent<IndexPlayer>();
+  figure->selfCamera = engine::GameObject::Create("Camera", figureRoot.get())->AddComponent<engine::render::Camera>();
+  figure->selfCamera->SetEnabled(false);
+  for (const char* n : {"BikeFemale", "BikeMale"}) {
+    engine::GameObject* bike = engine::GameObject::Create(n, figureRoot.get()).get();
+    figure->normalBikeWhole.push_back(bike);
+    figure->bikeTransList.push_back(bike);
+  }
+  loop().RunFrames(3);
+  ASSERT_NE(page->rendertexture, nullptr);
+  EXPECT_EQ(page->rendertexture->width(), 1024);
+  EXPECT_EQ(page->rendertexture->height(), 1024);
+  EXPECT_EQ(page->rendertexture->depth(), 16);
+  EXPECT_EQ(figure->selfCamera->targetTexture, page->rendertexture);
+  EXPECT_TRUE(figure->selfCamera->enabled());
+  EXPECT_NEAR(figure->selfCamera->fieldOfView, 20, 1e-4f);
+  EXPECT_FALSE(figure->normalBikeWhole[0]->activeSelf());
+  EXPECT_TRUE(figure->normalBikeWhole[1]->activeSelf()) << "the bike of the rider's sex";
+  EXPECT_NE(figure->normalBikeWhole[1]->GetComponent<MBikeStyle>(), nullptr);
+  for (engine::ui::RawImage* img : {asker, page->playerImages[0]}) {
+    EXPECT_EQ(img->texture, page->rendertexture->name);
+    EXPECT_FLOAT_EQ(img->color.a, 1);
+  }
 }
 
 }  // namespace

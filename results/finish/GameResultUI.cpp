@@ -4,6 +4,9 @@
 
 #include "engine/Log.h"
 #include "engine/QualitySettings.h"
+#include "engine/Task.h"
+#include "home/previews/IndexPlayer.h"
+#include "ride/hud/scene/MBikeStyle.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
@@ -95,6 +98,10 @@ void GameResultUI::Build() {
   shareBtn = MakeButton(go, "ShareBtn");
   shareButtonImage = shareBtn->gameObject()->GetComponent<engine::ui::Image>();
   generateRecBtn = MakeButton(go, "GenerateRecBtn");
+  player = MakeObject(go, "Player", {400, 400});
+  playerImages.push_back(player->AddComponent<engine::ui::RawImage>());
+  playerImages.back()->raycastTarget = false;
+  playerImages.back()->color = engine::Color::Clear();  // nothing until the rider is drawn
   shareImg = MakeObject(go, "ShareImg");
   shareImg2 = MakeObject(go, "ShareImg2");
   shareWith3Rd = MakeObject(go, "ShareWith3Rd")->AddComponent<GameResultShareWith3rdUI>();
@@ -191,6 +198,72 @@ void GameResultUI::PerShow() {
   for (engine::ui::Text* t : {treeText, treeTextUnit, treeTextUnit2}) t->gameObject()->SetActive(trees);
 }
 
+GameResultUI* GameResultUI::Current() {
+  GameUIControl* ui = GameUIControl::instance;
+  return ui ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
+}
+
+void GameResultUI::SetRenderTexture(engine::ui::RawImage* rawImage) {
+  if (rawImage) engine::StartRoutine(ShowRiderIn(rawImage->gameObject()->Handle(), rawImage), gameObject()->Handle());
+}
+
+engine::Task<void> GameResultUI::ShowRiderIn(std::weak_ptr<engine::GameObject> target, engine::ui::RawImage* rawImage) {
+  while (!rendertexture) co_await engine::NextFrame();
+  if (target.expired()) co_return;
+  rawImage->texture = rendertexture->name;
+  rawImage->color = engine::Color::White();
+}
+
+void GameResultUI::OnLoaded(bool loaded) {
+  if (loaded) engine::StartRoutine(DressRider(), gameObject()->Handle());
+}
+
+engine::Task<void> GameResultUI::DressRider() {
+  // The figure's set-up may take frames of its own.
+  while (!(IndexPlayer::manager && IndexPlayer::manager->selfCamera)) co_await engine::NextFrame();
+  IndexPlayer* figure = IndexPlayer::manager;
+  figure->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
+  if (auto* gc = GameController::manager) SetUserInfo(gc->userInfo);
+  rendertexture = CreateRenderTexture();
+  figure->selfCamera->targetTexture = rendertexture;
+  figure->selfCamera->SetEnabled(true);  // a camera drawing into a picture never takes the screen
+  SetRawImage(rendertexture);
+}
+
+void GameResultUI::SetUserInfo(const sync_messages::UserInfo& user) {
+  IndexPlayer* figure = IndexPlayer::manager;
+  if (!figure) return;
+  MBikeStyle* worn = nullptr;
+  for (size_t i = 0; i < figure->normalBikeWhole.size(); ++i) {
+    engine::GameObject* bike = figure->normalBikeWhole[i];
+    if (!bike) continue;
+    bike->SetActive(static_cast<int>(i) == user.sex);
+    MBikeStyle* style = MBikeStyle::Attach(bike, nullptr, static_cast<int>(i));
+    style->InitAccessoryDict();
+    if (static_cast<int>(i) == user.sex) worn = style;
+  }
+  figure->ChangeRowerRole();
+  if (!worn) return;
+  worn->ChangeSingleEquip(user);
+  worn->ChangeFashionEquip(user, user.dressInfo.visible);
+}
+
+std::shared_ptr<engine::render::RenderTexture> GameResultUI::CreateRenderTexture() {
+  auto texture = std::make_shared<engine::render::RenderTexture>(kRiderPictureSize, kRiderPictureSize, 16,
+                                                                 engine::render::RenderTextureFormat::ARGB32);
+  texture->name = "GameResultRider";
+  texture->Create();
+  return texture;
+}
+
+void GameResultUI::SetRawImage(const std::shared_ptr<engine::render::RenderTexture>& texture) {
+  for (engine::ui::RawImage* img : playerImages) {
+    if (!img) continue;
+    img->texture = texture ? texture->name : "";
+    img->color = engine::Color::White();
+  }
+}
+
 bool GameResultUI::GenerateRecShowState() const {
   M t = Mode();
   if (t != M::Match && t != M::DateRidingMatch) return false;
@@ -202,12 +275,23 @@ bool GameResultUI::GenerateRecShowState() const {
 void GameResultUI::Show() {
   ++shows;
   if (hooks.postSurveyEvent) hooks.postSurveyEvent();
+  // The rider model is loaded once per page (a second show keeps its picture).
+  if (hooks.loadRiderModel && !riderLoading_ && !rendertexture) {
+    riderLoading_ = true;
+    auto alive = gameObject()->Handle();
+    hooks.loadRiderModel([this, alive](bool loaded) {
+      if (alive.expired()) return;
+      riderLoading_ = false;
+      OnLoaded(loaded);
+    });
+  }
   for (engine::GameObject* p : {musicResultUI, freeRowResultUI, unlimitSceneResultUI, exploreResultUI, musicMatchResultUI})
     p->SetActive(false);
   duringShare = false;
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
+  player->SetActive(!isLoadedAdPage);
   if (hooks.surveyRecordId && !hooks.surveyRecordId().empty() && hooks.showSurvey) hooks.showSurvey();
   if (auto* up = ResultSources::Get().uploads ? ResultSources::Get().uploads() : nullptr;
       up && !up->uploadKey.empty() && up->uploadKey != uploadKey)

@@ -17,13 +17,16 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/Task.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/render/RenderTexture.h"
 #include "results/finish/FinishEvaluation.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/MessageHub.h"
+#include "shell/UserInfo.h"
 
 namespace quorin {
 
@@ -73,6 +76,9 @@ class GameResultUI : public GameResultPage {
     // Around the share picture: false before it is taken, true after (a mode panel hides what
     // the picture must not show).
     std::function<void(GameResultUI& page, bool finished)> aroundScreenshot;
+    // Loads the home rider model (its figure and camera, drawn by the camera's own world) into
+    // the ride scene; `done(false)` when it cannot be made (none: no rider picture).
+    std::function<void(std::function<void(bool loaded)> done)> loadRiderModel;
   };
   static Hooks hooks;
 
@@ -126,7 +132,15 @@ class GameResultUI : public GameResultPage {
   bool ShowEvaluation = false;
   bool evaluationSuccess = false;
   int evaluationRequests = 0;
+  // The rider's picture: its container (shown without a sponsor background), the raw images
+  // that show the rider render, and the render target (made once the rider model is loaded).
+  engine::GameObject* player = nullptr;
+  std::vector<engine::ui::RawImage*> playerImages;
+  std::shared_ptr<engine::render::RenderTexture> rendertexture;
+  static constexpr int kRiderPictureSize = 1024;
 
+  // The finish page of the ride on show (none outside a ride or before the page is made).
+  static GameResultUI* Current();
   // Builds the page's objects (once); the page may be built while its object is hidden, so
   // that the result replies can reach its pages before it first shows.
   void Build();
@@ -150,13 +164,27 @@ class GameResultUI : public GameResultPage {
   // Asks for the course's evaluation pattern and shows the entry, share group and invitation.
   void RequestEvaluationTemplate();
   void ShareGroupListener();
+  // Shows the rider render in `rawImage` (white, opaque) once the render target exists; waits
+  // frame by frame while the page lives.
+  void SetRenderTexture(engine::ui::RawImage* rawImage);
+  // The rider model's load ended: once its figure exists, the whole body at 20 degrees, dressed
+  // as the signed-in rider, drawn into the render target that every rider image shows.
+  void OnLoaded(bool loaded);
+  // Dresses the figure as `user`: the bike model of the rider's sex, the rower figure on a
+  // rower, the worn pieces and the outfit as the rider shows it.
+  static void SetUserInfo(const sync_messages::UserInfo& user);
+  static std::shared_ptr<engine::render::RenderTexture> CreateRenderTexture();
+  void SetRawImage(const std::shared_ptr<engine::render::RenderTexture>& texture);
 
  private:
   void PerShow();
+  engine::Task<void> ShowRiderIn(std::weak_ptr<engine::GameObject> target, engine::ui::RawImage* rawImage);
+  engine::Task<void> DressRider();
   void ApplyEvaluation(const std::optional<EvaluationInfo>& info);
   void SetArrow(bool unfolded);
   MatchType Mode() const;
   bool built_ = false;
+  bool riderLoading_ = false;
   SubscriptionToken evaluationToken_;
 };
 

@@ -226,6 +226,8 @@ void FinishPage(GameResultUI& p) {
 
   // The energy panels, right of the card (placed by their centres from the screen's centre).
   const float side = kCardWidth / 2 + 40 + 200;
+  // The rider's picture left of the card, the whole body standing above the invitation.
+  if (p.player) Place(p.player, {0.5f, 0.5f}, {-side, kCardOffsetY - 60}, {400, 400});
   if (p.electricEnergyObj) {
     Place(p.electricEnergyObj, {0.5f, 0.5f}, {side, kCardOffsetY}, {400, 420});
     Paint(p.electricEnergyObj, kBlock);

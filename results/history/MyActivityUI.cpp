@@ -9,6 +9,8 @@
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
 #include "net/api/ApiCall.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/session/NetworkController.h"
 #include "records/upload/RecordRetransmissionMan.h"
 #include "home/HomeKit.h"
@@ -112,6 +114,8 @@ void MyActivityUI::Build() {
   strocksGo = Group(go, "strocksGo", {400, 260});
   strocks = Label(strocksGo, "strocks");
   hideInRower = Group(go, "hideInRower", {700, 300}, {100, 100});
+  avaterImage = Picture(go, "avaterImage", {-700, 380}, {72, 72});
+  playerImg = Picture(go, "playerImg", {640, 320}, {150, 150});
   // The lists take the page under the profile header (230..430): from 200 down to -400.
   uploadUIObj = Group(go, "uploadUIObj", {0, -100}, {1400, 600});
   recordScroll = MakeList(uploadUIObj, "recordScroll", recordItemParent);
@@ -165,7 +169,16 @@ void MyActivityUI::OnEnable() {
   SetUIStatus(MyActivityUIStatus::UploadUI);
   swapUIIcon->SetActive(ActivityRecordManager::Instance()->HaveNewUnUploadFile());
   if (NeedUpload()) RecordRetransmissionMan::TryToReTransmission();
+  ShowRider();
   hideInRower->SetActive(!Rower());
+}
+
+void MyActivityUI::ShowRider() {
+  auto* gc = GameController::manager;
+  const int sex = gc ? gc->userInfo.sex : 0;
+  if (Rower()) playerImg->SetSprite(playerSp[1]);
+  else if (sex >= 0 && static_cast<size_t>(sex) < playerImgs.size()) playerImg->SetSprite(playerImgs[sex]);
+  AvatarDownload::SetAvatarImage(ImageTarget::Of(avaterImage), gc ? gc->userInfo.avatar : "");
 }
 
 void MyActivityUI::OnDisable() { RecordRetransmissionMan::isUploading = false; }

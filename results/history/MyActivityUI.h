@@ -50,6 +50,10 @@ class MyActivityUI : public engine::Component {
   engine::ui::ScrollRect *recordScroll = nullptr, *unUploadScroll = nullptr;
   engine::ui::Button *backBtn = nullptr, *swapUIBtn = nullptr;
   engine::GameObject* swapUIIcon = nullptr;
+  // The rider picture (by the rider's sex on a bike, the rowing one on a rower) and the avatar.
+  engine::ui::Image *playerImg = nullptr, *avaterImage = nullptr;
+  std::vector<std::string> playerImgs{"Image/ResultFemale", "Image/ResultMale"};
+  std::vector<std::string> playerSp{"Image/ResultRower", "Image/ResultRower"};
 
   // Builds the page (its template) under its object.
   void Build();
@@ -78,6 +82,7 @@ class MyActivityUI : public engine::Component {
 
  private:
   void FillProfile();
+  void ShowRider();
   void OnScroll(engine::Vector2 pos);
   void OnQueue();
   void OnBack();

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "results/routes/FitRouteProfile.h"
-#include "testing/FitEncoder.h"
+#include "local/servers/FitEncoder.h"
 
 namespace quorin {
 namespace {

@@ -10,7 +10,9 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
+#include "home/previews/IndexPlayer.h"
 #include "home/previews/ScreenshortTool.h"
+#include "results/finish/GameResultUI.h"
 #include "net/http/Telemetry.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
@@ -181,6 +183,8 @@ void EcoShareUI::SetContent() {
     npText->SetText(ResultText::Format(stats ? stats->NP : 0, 1));
     apText->SetText(ResultText::Format(ap, 1));
   }
+  // The finish page's rider picture, once it is drawn.
+  if (GameResultUI* page = GameResultUI::Current()) page->SetRenderTexture(rawImage);
   ShowEnergy((stats ? stats->TotalElectricEnergy() : 0) / 60.0f, "W·h");
 }
 
@@ -190,6 +194,7 @@ void EcoShareUI::SetContent(RecordDetailInfo& info) {
   userNameText->SetText(hooks.nickname ? hooks.nickname() : "");
   ShowAvatar();
   if (info.useElectric4Rec == 0) info.useElectric4Rec = info.useElectric;
+  IndexPlayer::ShowCameraPicture(rawImage);  // the home rider, when its figure draws
   const bool music = ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicWorkout) ||
                      ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicTeam) ||
                      ActivityRecordManager::IsOfMode(info.Type, MatchType::MusicMatch);

@@ -26,7 +26,7 @@
 #include "services/PermissionUtils.h"
 #include "services/PermissionsState.h"
 #include "settings/SettingsMessages.h"
-#include "testing/CampaignServer.h"
+#include "local/servers/CampaignServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "net/http/HttpTestSupport.h"
-#include "testing/CampaignServer.h"
+#include "local/servers/CampaignServer.h"
 
 namespace quorin {
 namespace {

@@ -423,6 +423,11 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   GameObject* page = DialogKit::MakePanel(parent, "EquipUI");
   auto* ui = page->AddComponent<EquipUI>();
   PageGround::MakeGround(page);
+  GameObject* view = DialogKit::MakeRect(page, "ShowroomView", {0, 0}, {1920, 1080});
+  engine::ui::RectTransform::Of(view)->SetStretch();
+  ui->showroomView = view->AddComponent<engine::ui::RawImage>();
+  ui->showroomView->color = PageGround::kPageGround;  // the page's ground until the rider is drawn
+  ui->showroomView->raycastTarget = false;
   ui->backBtn = DialogKit::MakeButton(page, "BackBtn", {-600, 330}, {80, 60}, "<").first;
   ui->saveBtn = DialogKit::MakeButton(page, "SaveBtn", {600, 330}, {120, 60}, Label("Save")).first;
   for (int i = 0; i < 2; ++i) {
@@ -437,11 +442,14 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   ui->indexView = DialogKit::MakeRect(tab0, "EquipBtns", {0, 0}, {1280, 600});
   ui->btns = ui->indexView->AddComponent<EquipBtns>();
   for (int i = 0; i < 5; ++i) {
-    auto [btn, label] = DialogKit::MakeButton(ui->indexView, std::string("Kind") + std::to_string(i), {-400.0f + 200 * i, 0},
-                                              {180, 180}, Label(kTitles[i]));
-    (void)label;
+    // One column on the left: the showroom rider stands on the right.
+    auto [btn, label] = DialogKit::MakeButton(ui->indexView, std::string("Kind") + std::to_string(i),
+                                              {-400, 200.0f - 100 * i}, {260, 86}, Label(kTitles[i]));
+    auto* caption = engine::ui::RectTransform::Of(label->gameObject());
+    caption->sizeDelta = {180, 86};
+    caption->SetAnchoredPosition({-30, 0});
     ui->btns->equipTypeBtns.push_back(btn);
-    ui->btns->equipCountText.push_back(DialogKit::MakeText(btn->gameObject(), "Count", {0, -70}, {160, 30}, "0"));
+    ui->btns->equipCountText.push_back(DialogKit::MakeText(btn->gameObject(), "Count", {100, 0}, {50, 30}, "0"));
   }
   GameObject* det = DialogKit::MakeRect(tab0, "EquipDetailUI", {0, 0}, {1280, 600});
   ui->detail = det->AddComponent<EquipDetailUI>();

@@ -165,6 +165,9 @@ class EquipUI : public engine::Component {
   static inline bool toEquipFromTaskCenter = false;
 
   engine::ui::Button *backBtn = nullptr, *saveBtn = nullptr;
+  // The showroom rider behind the page's controls (the showroom's camera draws into it while
+  // the page shows).
+  engine::ui::RawImage* showroomView = nullptr;
   std::vector<engine::ui::Toggle*> toggles;
   std::vector<engine::GameObject*> pages;  // 0 the equipment index tab, 1 appearance
   engine::GameObject* indexView = nullptr;

@@ -6,7 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 
 namespace quorin {
 namespace {

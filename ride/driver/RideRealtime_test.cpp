@@ -19,7 +19,7 @@
 #include "ride/driver/RideTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
 #include "testing/EngineTest.h"
-#include "testing/realtime/LocalRealtimeServer.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin {
 namespace {

@@ -35,7 +35,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"

@@ -1,4 +1,4 @@
-// Test and benchmark helper: builds the fixture world (testing/fixtures/world/world.json) with the
+// Test and benchmark helper: builds the fixture world (local/fixtures/world/world.json) with the
 // route asset builder into a fresh folder, packs the downloadable world's assets into a bundle of
 // the engine's asset catalogue, and loads it as a downloadable world: roads placed from the world
 // description, route assets and the route configuration loaded through the asset catalogue.
@@ -32,8 +32,8 @@ const char* FixtureSourceRoot();
 // The source of the fixture world, from QUORIN_SOURCE_DIR when set, else in the configured source tree.
 inline std::string FixtureWorldSource() {
   if (const char* src = std::getenv("QUORIN_SOURCE_DIR"); src && *src)
-    return std::string(src) + "/testing/fixtures/world/world.json";
-  return std::string(FixtureSourceRoot()) + "/testing/fixtures/world/world.json";
+    return std::string(src) + "/local/fixtures/world/world.json";
+  return std::string(FixtureSourceRoot()) + "/local/fixtures/world/world.json";
 }
 
 inline std::optional<std::string> ReadText(const std::filesystem::path& p) {

@@ -99,7 +99,7 @@ std::string SaveConnection(const BuildRoad& r);
 bool RestoreConnection(const std::string& text, CatmullRomSpline& road, const RouteNet& net,
                        std::string* error = nullptr);
 
-// Builds every road of a world description (JSON, see testing/fixtures/world/world.json) and
+// Builds every road of a world description (JSON, see local/fixtures/world/world.json) and
 // writes under `outDir`: "Assets/Resources/Maps/<prefix><id>.bytes", the catalogue copy
 // "Assets/_AB/Maps/<prefix>/MapsData/<prefix><id>.bytes", the route configuration
 // "Assets/_AB/Maps/<prefix>/<prefix>_RouteConfig.json" and "<id>.conn" files under

@@ -7,7 +7,7 @@
 #include "net/api/RoomMessages.h"
 #include "net/http/RequestUrl.h"
 #include "shell/I18N.h"
-#include "testing/OpenRoomServer.h"
+#include "local/servers/OpenRoomServer.h"
 
 namespace quorin {
 namespace {

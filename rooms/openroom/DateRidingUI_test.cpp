@@ -18,7 +18,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
-#include "testing/OpenRoomServer.h"
+#include "local/servers/OpenRoomServer.h"
 
 namespace quorin {
 

@@ -7,7 +7,7 @@
 #include "shell/I18N.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
-#include "testing/OpenRoomServer.h"
+#include "local/servers/OpenRoomServer.h"
 
 namespace quorin {
 namespace {

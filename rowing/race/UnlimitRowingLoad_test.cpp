@@ -11,7 +11,7 @@
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/Assets.h"
 #include "shell/assets/AddressableManager.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

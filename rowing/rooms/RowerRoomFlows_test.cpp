@@ -24,7 +24,7 @@
 #include "rowing/rooms/RowerRoomUI.h"
 #include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
-#include "testing/RowerRoomServer.h"
+#include "local/servers/RowerRoomServer.h"
 
 namespace quorin {
 namespace {

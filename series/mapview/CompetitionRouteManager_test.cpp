@@ -17,8 +17,8 @@
 #include "ride/realroute/CompRouteDataMan.h"
 #include "series/mapview/CompetitionBike.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/MapTileServer.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/MapTileServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -11,7 +11,7 @@
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/voice/SimVoiceEngine.h"
 #include "engine/storage/Paths.h"
-#include "testing/LocalVoiceRoom.h"
+#include "local/servers/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

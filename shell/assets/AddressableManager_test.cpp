@@ -11,7 +11,7 @@
 #include "shell/assets/AddressableMapLoader.h"
 #include "shell/assets/AddressableSceneLoader.h"
 #include "shell/assets/AddressableThunkLoader.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -245,6 +245,7 @@ const std::vector<SpriteEntry>& Table() {
       {"img_submit_on", K::Panel, "", kLime, ""},
       {"Image/ResultFemale", K::Icon, "human-female", kWhite, ""},
       {"Image/ResultMale", K::Icon, "human-male", kWhite, ""},
+      {"Image/ResultRower", K::Icon, "rowing", kWhite, ""},
       {"Image/RowFaster", K::Icon, "chevron-double-up", kLime, ""},
       {"Image/RowSlower", K::Icon, "chevron-double-down", kRed, ""},
       {"Image/HandPosition2", K::Icon, "hand-pointing-right", kWhite, ""},

@@ -7,7 +7,7 @@
 
 #include "engine/plugins/installer/SimInstaller.h"
 #include "shell/update/DownloadResUI.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -1,7 +1,9 @@
 // Linked into every test binary: the process gets user data, cache and config folders of its
 // own under the temporary folder, so that a test which reaches the default folders (no
 // TempDataDir, a run without --data-dir, the record folder) never reads or writes the user's
-// real ones, nor those of another test running at the same time. Removed again at exit.
+// real ones, nor those of another test running at the same time. Removed again at exit. Its
+// session bus is none (an address where nothing listens): no test reaches the user's desktop
+// keyring; a test that wants one starts its own.
 // A test binary started by a test (a death test's child) shares its parent's folders.
 #include <unistd.h>
 
@@ -30,6 +32,8 @@ class OwnUserFolders {
       fs::create_directories(folder, ec);
       ::setenv(var, folder.c_str(), 1);
     }
+    const std::string noBus = "unix:path=" + (fs::path(root_) / "no-session-bus").string();
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
     ::setenv(kMarker, root_.c_str(), 1);
     owner_ = ::getpid();
   }

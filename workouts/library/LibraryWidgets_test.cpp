@@ -10,7 +10,7 @@
 #include "engine/image/Image.h"
 #include "net/pictures/ImageCache.h"
 #include "net/pictures/PictureHolder.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"

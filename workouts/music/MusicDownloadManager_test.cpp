@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "engine/Log.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "engine/Log.h"
-#include "testing/LocalHttpServer.h"
+#include "local/servers/LocalHttpServer.h"
 #include "testing/TempDataDir.h"
 #include "workouts/music/MusicDownloadManager.h"
 

@@ -8,6 +8,8 @@
 #include "net/http/RequestUrl.h"
 #include "net/http/SmartHTTP.h"
 #include "net/session/NetworkController.h"
+#include "home/previews/IndexPlayer.h"
+#include "results/finish/GameResultUI.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
@@ -125,6 +127,11 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   row->rankGO = rank.get();
   row->rankText = Label(row->rankGO, "rankText");
   row->evaluateText = Label(go.get(), "evaluateText");
+  auto rider = engine::GameObject::Create("player", go.get());
+  rider->AddComponent<engine::ui::RectTransform>();
+  row->player = rider->AddComponent<engine::ui::RawImage>();
+  row->player->color = engine::Color::Clear();  // nothing until a rider picture comes
+  row->player->raycastTarget = false;
 
   engine::GameObject* r = go.get();
   panels::Place(ring.get(), {0, 0}, {32, 16}, {150, 150});
@@ -138,6 +145,8 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   totalCaption->SetText(panels::Tr("Total score", "Total score"));
   totalCaption->color = kMutedColour;
   Figure(row->totalScoreText, {220, 56}, {300, 90}, 64);
+  // The rider between the total score and the rank.
+  panels::Place(rider.get(), {0, 0}, {404, 6}, {150, 150});
   panels::Place(row->rankGO, {0, 0}, {560, 24}, {220, 122});
   panels::MakeBox(row->rankGO, "rankGround", {0, 0}, {220, 122}, kBlockColour)->SetSiblingIndex(0);
   auto* rankCaption = panels::MakeText(row->rankGO, "rankCaption", {14, 8}, {192, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
@@ -170,6 +179,7 @@ void MusicTrainingResultItem::SetCompletion(int completion) {
 void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double seconds,
                                                      float calories, bool camp, bool showRank) {
   playerImage = PlayerPicture();
+  if (GameResultUI* page = GameResultUI::Current()) page->SetRenderTexture(player);
   rankGO->SetActive(showRank);
   totalScoreText->SetText(std::to_string(score.GetTotalScore()));
   powerScoreText->SetText(std::to_string(score.powerScore));
@@ -224,6 +234,8 @@ void MusicTrainingResultItem::SetMusicFreeRideContent(const MusicFreeRideInfo& i
 }
 
 void MusicTrainingResultItem::SetData(const MusicTrainingRecord& r) {
+  // The home rider's camera picture, when the home figure exists.
+  IndexPlayer::ShowCameraPicture(player);
   playerImage = PlayerPicture();
   auto part = [&](size_t i) {
     return i < r.scores.size() ? std::to_string(r.scores[i]) : std::string("--");

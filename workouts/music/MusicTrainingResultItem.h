@@ -49,6 +49,7 @@ class MusicTrainingResultItem : public engine::Component {
                    *evaluateText = nullptr;
   engine::GameObject* rankGO = nullptr;
   std::string playerImage;  // the rider picture by sex
+  engine::ui::RawImage* player = nullptr;  // the rendered 3D rider
   // The rank reply's rank, for the result data page (none: nothing more).
   std::function<void(int rank)> onRank;
 

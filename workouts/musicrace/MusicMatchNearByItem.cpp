@@ -14,6 +14,7 @@
 #include "shell/GameController.h"
 #include "workouts/music/ScoreManager.h"
 #include "workouts/musicrace/MusicMatchManager.h"
+#include "engine/text/Utf8.h"
 
 namespace quorin {
 namespace {
@@ -30,9 +31,9 @@ bool IsBlue(uint32_t id) {
 }  // namespace
 
 std::string MusicMatchNearByItem::ShortName(const std::string& nickname) {
-  std::u32string chars = StringUtility::ToUtf32(nickname);
+  std::u32string chars = engine::Utf8::Decode(nickname);
   if (chars.size() <= 7) return nickname;
-  return StringUtility::ToUtf8(chars.substr(0, 6)) + "...";
+  return engine::Utf8::Encode(chars.substr(0, 6)) + "...";
 }
 
 void MusicMatchNearByItem::Awake() {

@@ -58,6 +58,13 @@ std::vector<uint8_t> FromHex(const std::string& hex) {
   return b;
 }
 
+// The power the whole mass takes at v m/s on the trainer's grade against rolling and air drag.
+double SimulationPower(const SimTrainerState& t, double v) {
+  double theta = std::atan(t.gradePercent / 100.0);
+  double force = SimBluetooth::kSystemMass * 9.81 * (0.004 * std::cos(theta) + std::sin(theta)) + 0.5 * t.windCoefficient * v * v;
+  return force * v;
+}
+
 }  // namespace
 
 SimRiderStep SimRider::At(double t) const {
@@ -85,6 +92,7 @@ SimRiderStep SimBluetooth::AdjustRider(float power, float cadence, float heartRa
   step(o.cadence, base.cadence, cadence);
   step(o.heartRate, base.heartRate, heartRate);
   step(o.strokeRate, base.strokeRate, strokeRate);
+  if (power != 0) script_.rider.holdsPower = true;
   return script_.rider.At(Time());
 }
 
@@ -193,15 +201,28 @@ int SimBluetooth::Output(const Link& l, const SimRiderStep& r) const {
     case SimTrainerMode::Erg: return t.targetPower > 0 && r.cadence > 0 ? t.targetPower : scripted;
     case SimTrainerMode::Simulation: {
       if (r.cadence <= 0) return 0;
-      double v = r.speedKmh / 3.6;
-      double theta = std::atan(t.gradePercent / 100.0);
-      double force = kSystemMass * 9.81 * (0.004 * std::cos(theta) + std::sin(theta)) + 0.5 * t.windCoefficient * v * v;
-      return static_cast<int>(std::lround(std::clamp(force * v, 0.0, 4000.0)));
+      // A rider who holds a power is measured as such (the speed follows from it instead).
+      if (script_.rider.holdsPower) return std::clamp(scripted, 0, 4000);
+      return static_cast<int>(std::lround(std::clamp(SimulationPower(t, r.speedKmh / 3.6), 0.0, 4000.0)));
     }
     case SimTrainerMode::Resistance:
       return static_cast<int>(std::lround(scripted * std::clamp(t.resistance * 2.0f, 0.0f, 2.0f)));
   }
   return scripted;
+}
+
+float SimBluetooth::Speed(const Link& l, const SimRiderStep& r) const {
+  const SimTrainerState& t = l.trainer;
+  if (!script_.rider.holdsPower || t.mode != SimTrainerMode::Simulation || r.cadence <= 0) return r.speedKmh;
+  // The power the trainer asks for grows with speed wherever it is positive, so the speed
+  // that takes the held power lies by bisection between standing and 120 km/h; on a descent
+  // steep enough to roll on its own the top of that range is taken.
+  double lo = 0, hi = 120 / 3.6, want = std::max(0.0f, r.power);
+  for (int i = 0; i < 40; ++i) {
+    double mid = (lo + hi) / 2;
+    (SimulationPower(t, mid) < want ? lo : hi) = mid;
+  }
+  return static_cast<float>(lo * 3.6);
 }
 
 bool SimBluetooth::Reachable(const Link& l, double now) const {
@@ -546,7 +567,7 @@ void SimBluetooth::Notify(Link& l, double now) {
     switch (p) {
       case SimProfile::IndoorBike: {
         int out = Output(l, r);
-        Send("OnFTMSIndoorBike", Tagged(u, SimProfiles::IndoorBikeData(r.speedKmh, r.cadence, out)));
+        Send("OnFTMSIndoorBike", Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
         break;
       }
       case SimProfile::Rower: {
@@ -584,7 +605,7 @@ void SimBluetooth::Notify(Link& l, double now) {
         l.fecToggle = !l.fecToggle;
         std::vector<uint8_t> msg;
         if (l.fecToggle) {
-          msg = SimProfiles::FecGeneralPage(static_cast<uint16_t>(std::clamp(r.speedKmh / 3.6 * 1000.0, 0.0, 65534.0)),
+          msg = SimProfiles::FecGeneralPage(static_cast<uint16_t>(std::clamp(Speed(l, r) / 3.6 * 1000.0, 0.0, 65534.0)),
                                             static_cast<uint8_t>(static_cast<int64_t>((now - l.connectedAt) * 4) & 0xFF));
         } else {
           int out = Output(l, r);

@@ -39,6 +39,10 @@ struct SimRider {
   // Added to every step (a person at the keyboard raising or easing the effort); `untilSeconds`
   // is not used.
   SimRiderStep offset{0, 0, 0, 0, 0, 0};
+  // Set once the person at the keyboard changes the effort: from then on the rider holds that
+  // power and a trainer in simulation mode turns it into speed on the commanded grade (the
+  // scripted rider keeps its gear and speed, and the trainer decides the power that takes).
+  bool holdsPower = false;
   // The step in force `t` seconds after the script started, with the offset (never below 0).
   SimRiderStep At(double t) const;
 };
@@ -205,6 +209,9 @@ class SimBluetooth {
   void HandleFecPage(Link& l, const std::vector<uint8_t>& b);
   void HandleExtension(Link& l, const std::vector<uint8_t>& b);
   int Output(const Link& l, const SimRiderStep& r) const;
+  // The speed the rider rolls at on this trainer: the scripted speed, or for a rider who holds
+  // a power on a trainer in simulation mode the speed that power keeps on its grade.
+  float Speed(const Link& l, const SimRiderStep& r) const;
   std::string DiscoveryText() const;
 
   SimBluetoothScript script_;

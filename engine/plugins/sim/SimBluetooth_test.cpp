@@ -233,6 +233,36 @@ TEST_F(SimBluetoothTest, TrainersFollowGradeErgAndResistanceCommands) {
   EXPECT_EQ(w->Trainer(t).mode, SimTrainerMode::Free);
 }
 
+TEST_F(SimBluetoothTest, ARiderWhoHoldsAPowerIsMeasuredAtItAndRollsAtTheSpeedItKeeps) {
+  auto* w = SimBluetooth::Instance();
+  const std::string t = "5A:00:00:00:00:01";
+  plugin->Call("Connect", {t});
+  loop().RunFor(0.5);
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("110000000028" "33")});  // flat
+  int scriptedPower = static_cast<int>(w->RiderNow().power);
+  // The person raises the effort well past anything the scripted speed would take.
+  w->AdjustRider(1300 - static_cast<float>(scriptedPower), 0, 0, 0);
+  EXPECT_EQ(w->OutputPower(t), 1300);
+  rec->got.clear();
+  loop().RunFor(0.5);
+  auto flat = rec->Texts("OnFTMSIndoorBike");
+  ASSERT_FALSE(flat.empty());
+  // 1300 W on the flat against 85 kg rolling and 0.51 kg/m of air is about 61 km/h.
+  auto speedOf = [](const std::string& text) {
+    auto bytes = text.substr(text.find(',') + 1);
+    return std::stoi(bytes.substr(6, 2) + bytes.substr(4, 2), nullptr, 16) / 100.0;
+  };
+  double flatKmh = speedOf(flat.back());
+  EXPECT_NEAR(flatKmh, 61, 1);
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("1100009001" "2833")});  // 4 %
+  rec->got.clear();
+  loop().RunFor(0.5);
+  auto climb = rec->Texts("OnFTMSIndoorBike");
+  ASSERT_FALSE(climb.empty());
+  EXPECT_EQ(w->OutputPower(t), 1300);
+  EXPECT_LT(speedOf(climb.back()), flatKmh - 5);  // about 52 km/h up 4 %
+}
+
 TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   // page 0x19 with 250 W: XOR of A4 09 4E 05 19 01 5A 10 27 FA 00 20.
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);

@@ -27,7 +27,7 @@
 #include "engine/voice/VoiceFrame.h"
 #include "engine/voice/VoiceJitter.h"
 #include "testing/EngineTest.h"
-#include "testing/LocalVoiceRoom.h"
+#include "local/servers/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::engine {

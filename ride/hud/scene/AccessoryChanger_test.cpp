@@ -15,7 +15,7 @@
 #include "ride/hud/scene/MBikeStyle.h"
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

@@ -16,7 +16,7 @@
 #include "shell/Resources.h"
 #include "shell/assets/AddressableManager.h"
 #include "services/PersistentHolders.h"
-#include "testing/AssetServer.h"
+#include "local/servers/AssetServer.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

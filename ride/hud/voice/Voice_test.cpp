@@ -16,9 +16,9 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
-#include "testing/LocalBulletScreens.h"
-#include "testing/LocalHttpServer.h"
-#include "testing/LocalVoiceRoom.h"
+#include "local/servers/LocalBulletScreens.h"
+#include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalVoiceRoom.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin {

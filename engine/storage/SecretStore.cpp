@@ -1,0 +1,196 @@
+#include "engine/storage/SecretStore.h"
+
+#include <libsecret/secret.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "engine/AppConfig.h"
+#include "engine/Log.h"
+#include "engine/storage/Paths.h"
+
+namespace quorin::engine {
+namespace {
+
+const AppConfig::Setting kBusAddress{"secrets_bus_address", "", 0,
+                                     "D-Bus address of the desktop keyring's bus (empty: the session bus)"};
+
+constexpr int kCallTimeoutMs = 20000;
+
+const SecretSchema& Schema() {
+  static const SecretSchema schema = [] {
+    SecretSchema s{};
+    s.name = "io.quorin.Credential";
+    s.flags = SECRET_SCHEMA_NONE;
+    s.attributes[0] = {"application", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[1] = {"data_folder", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    s.attributes[2] = {"kind", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return s;
+  }();
+  return schema;
+}
+
+// Runs what the bus connection left for the process's default GLib context (the app runs no
+// GLib loop): replies and signals it queued there, and the last references they hold.
+void RunPending() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+// Drains the default context when a call ends.
+struct DrainAfter {
+  ~DrainAfter() { RunPending(); }
+};
+
+// The session bus and keyring service in use, kept while the bus address stays the same.
+struct Keyring {
+  std::string address;
+  GDBusConnection* bus = nullptr;
+  SecretService* service = nullptr;
+  std::string lastError;
+  bool sessionAddressSaved = false;
+  std::optional<std::string> sessionAddress;  // the process's own, before a setting named another
+
+  void Close() {
+    RunPending();
+    if (service) g_object_unref(service);
+    if (bus) g_object_unref(bus);
+    RunPending();
+    service = nullptr;
+    bus = nullptr;
+    address.clear();
+  }
+};
+
+Keyring& State() {
+  static Keyring k;
+  return k;
+}
+
+std::string TakeError(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown error";
+  if (error) g_error_free(error);
+  return text;
+}
+
+// libsecret speaks to the keyring over the process's session bus: a setting that names another
+// bus makes it the session bus of this process (the one before comes back when the setting
+// goes).
+void PointSessionBusAt(Keyring& k, const std::string& setting) {
+  if (!k.sessionAddressSaved) {
+    if (const char* own = std::getenv("DBUS_SESSION_BUS_ADDRESS")) k.sessionAddress = own;
+    k.sessionAddressSaved = true;
+  }
+  const std::optional<std::string> wanted = setting.empty() ? k.sessionAddress : std::optional<std::string>(setting);
+  if (wanted) setenv("DBUS_SESSION_BUS_ADDRESS", wanted->c_str(), 1);
+  else unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// The keyring service, opened (with a session for the secrets) on first use; nullptr with
+// LastError() set when none answers.
+SecretService* Open() {
+  Keyring& k = State();
+  const std::string setting = kBusAddress.Get();
+  if (k.service && k.address == setting && !g_dbus_connection_is_closed(k.bus)) return k.service;
+  // Letting go of the old connection lets the next one read the bus address anew.
+  k.Close();
+  PointSessionBusAt(k, setting);
+  GError* error = nullptr;
+  k.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!k.bus) {
+    k.lastError = "cannot reach the session bus: " + TakeError(error);
+    return nullptr;
+  }
+  // The bus going away must not end the process (the shared connection's default).
+  g_dbus_connection_set_exit_on_close(k.bus, FALSE);
+  if (g_dbus_connection_is_closed(k.bus)) {
+    k.lastError = "the session bus closed";
+    k.Close();
+    return nullptr;
+  }
+  SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
+                                                    nullptr, &error);
+  if (!service) {
+    k.lastError = "no keyring answers: " + TakeError(error);
+    k.Close();
+    return nullptr;
+  }
+  g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service), kCallTimeoutMs);
+  k.service = service;
+  k.address = setting;
+  return service;
+}
+
+GHashTable* Attributes(const std::string& kind) {
+  return secret_attributes_build(&Schema(), "application", "quorin", "data_folder",
+                                 Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
+}
+
+// A failed call closes the connection: the next one opens it anew (the keyring may have restarted).
+SecretStore::Result Failed(const char* what, GError* error) {
+  State().Close();
+  State().lastError = std::string(what) + ": " + TakeError(error);
+  Log::Warning("[Keyring] ", State().lastError);
+  return SecretStore::Result::NoKeyring;
+}
+
+}  // namespace
+
+SecretStore::Result SecretStore::Store(const std::string& kind, const std::string& secret) {
+  DrainAfter drain;
+  SecretService* service = Open();
+  if (!service) return Result::NoKeyring;
+  GHashTable* attributes = Attributes(kind);
+  SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  GError* error = nullptr;
+  const std::string label = "Quorin " + kind;
+  const gboolean ok = secret_service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT,
+                                                label.c_str(), value, nullptr, &error);
+  secret_value_unref(value);
+  g_hash_table_unref(attributes);
+  if (!ok) return Failed("cannot store the secret", error);
+  State().lastError.clear();
+  return Result::Ok;
+}
+
+SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& out) {
+  DrainAfter drain;
+  SecretService* service = Open();
+  if (!service) return Result::NoKeyring;
+  GHashTable* attributes = Attributes(kind);
+  GError* error = nullptr;
+  SecretValue* value = secret_service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
+  g_hash_table_unref(attributes);
+  if (error) return Failed("cannot read the secret", error);
+  State().lastError.clear();
+  if (!value) return Result::NotFound;
+  gsize length = 0;
+  const gchar* bytes = secret_value_get(value, &length);
+  out.assign(bytes ? bytes : "", bytes ? length : 0);
+  secret_value_unref(value);
+  return Result::Ok;
+}
+
+SecretStore::Result SecretStore::Clear(const std::string& kind) {
+  DrainAfter drain;
+  SecretService* service = Open();
+  if (!service) return Result::NoKeyring;
+  GHashTable* attributes = Attributes(kind);
+  GError* error = nullptr;
+  secret_service_clear_sync(service, &Schema(), attributes, nullptr, &error);
+  g_hash_table_unref(attributes);
+  if (error) return Failed("cannot remove the secret", error);
+  State().lastError.clear();
+  return Result::Ok;
+}
+
+bool SecretStore::Available() {
+  DrainAfter drain;
+  return Open() != nullptr;
+}
+
+std::string SecretStore::LastError() { return State().lastError; }
+
+void SecretStore::Close() { State().Close(); }
+
+}  // namespace quorin::engine

@@ -1,0 +1,114 @@
+// Local stand-ins for the account endpoints, added to a LocalHttpServer (for tests and for the
+// app's local services): password and token sign-in, registration by e-mail or mobile number,
+// verification codes, password recovery, the account-security and account-data requests, the
+// profile (read, completion, update, nickname check, height-change count), real-name
+// verification, the platform configuration (agreement version, guest mode, dialling codes), the
+// boot configuration, the real-time node list and the heart beat. Accounts live in memory;
+// passwords arrive and are kept only as the 32-digit MD5 digest the app sends.
+//
+// Verification codes are not sent to any phone or mailbox: the server writes each one to its own
+// log ("code 123456 for +86 13800138000 (register)"), which a test or a developer reads.
+//
+//   testing::LocalHttpServer http;  http.Start();
+//   testing::AccountServer accounts(http);
+//   accounts.AddAccount("rider@example.test", "5f4dcc3b5aa765d61d8327deb882cf99", "Rider");
+//   accounts.SetNodes({{"local", "127.0.0.1", 1}});
+//   std::string code = accounts.LastCode("13800138000");
+//
+// Handlers run on the server's threads; every setter and getter may be called from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "local/servers/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class AccountServer {
+ public:
+  struct Node {
+    std::string name, domain;
+    int nid = 0;
+    int port = 0;
+  };
+  // What the server knows of one account (a copy).
+  struct Profile {
+    uint32_t id = 0;
+    std::string md5, nickname, email, mobile, tac;
+    std::string firstName = "Local", lastName = "Rider", birthday = "1990-1-1", avatar = "3", country = "CN";
+    int height = 175, sex = 1, skin = 1, heightCount = 1;
+    int completeStep = 2;  // 0 not registered, 1 registered, 2 profile complete
+    int experience = 0;
+    int spinAbility = 150;  // the spinning ability (W) spinning classes are set from
+    float weight = 70, FTP = 200;
+    bool hasPassword = true;
+    std::vector<std::string> expiredEquipment;
+    nlohmann::json equipment;  // the worn items ({"normal": {kind: item}}); null: none
+    std::string realName, idCard;
+    int exports = 0;
+    std::string wechatId;  // the WeChat account bound ("" none)
+    std::string appleId;   // the Apple user id bound ("" none)
+  };
+
+  // Adds the routes to `http` (replacing routes of the same paths).
+  explicit AccountServer(LocalHttpServer& http);
+  ~AccountServer();
+
+  // A registered account: e-mail or phone, the MD5 of its password, the nickname; returns its id.
+  uint32_t AddAccount(const std::string& account, const std::string& md5Password, const std::string& nickname);
+  // Whether the account exists.
+  bool HasAccount(const std::string& account) const;
+  // The account's record (by its sign-in name, bound phone or bound e-mail), if it exists.
+  std::optional<Profile> ProfileOf(const std::string& account) const;
+  // Changes the account's record in place.
+  void EditProfile(const std::string& account, const std::function<void(Profile&)>& edit);
+  // The token last issued to `account` ("" when none).
+  std::string TokenOf(const std::string& account) const;
+  // Tokens issued so far stop being accepted.
+  void RevokeTokens();
+  // The next e-mail registration is refused with this code and reason (0: none).
+  void RefuseNextRegistration(int code, const std::string& reason);
+  // The next profile update is refused with this code and error text (0: none).
+  void RefuseNextProfileUpdate(int code, const std::string& error);
+  // The code of the next real-name verification (200 by default).
+  void SetRealNameResult(int code);
+  // How the recovery proof of an address must read; unset, any 32-digit digest passes.
+  void SetRecoveryProof(std::function<std::string(const std::string& email)> proof);
+  // Guest mode of the platform configuration (off by default).
+  void SetGuest(bool offered, uint32_t uid, const std::string& token);
+  // The agreement version of the platform configuration.
+  void SetProtocolVersion(int version);
+  // The dialling-code list of the platform configuration ("mobile_message_support_countries").
+  void SetPhoneCountriesJson(const std::string& json);
+  // The node list ("/api/v2/match/endpoints"); the first node is the recommended one.
+  void SetNodes(const std::vector<Node>& nodes);
+
+  // A one-time WeChat authorisation code for the WeChat account `openId` (what the app's
+  // activity hands out after the rider authorised); never written to the log.
+  std::string MintWeChatCode(const std::string& openId);
+
+  // A signed identity token for the Apple user `appleUser` carrying the hashed nonce of the
+  // request (what the Sign in with Apple service hands out); accepted once with that user id.
+  std::string MintAppleToken(const std::string& appleUser, const std::string& nonceHash, const std::string& email = "");
+  // The two minters as values that outlive nothing: once the server is gone they mint "".
+  std::function<std::string(const std::string& appleUser, const std::string& nonceHash)> AppleTokenMinter() const;
+  std::function<std::string(const std::string& openId)> WeChatCodeMinter() const;
+
+  // The server's log: one line per verification code issued, in order.
+  std::vector<std::string> Log() const;
+  // The last code issued to `account` (phone number or e-mail address), "" when none.
+  std::string LastCode(const std::string& account) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace quorin::testing

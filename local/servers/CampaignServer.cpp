@@ -1,0 +1,258 @@
+#include "local/servers/CampaignServer.h"
+
+#include <cctype>
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <ctime>
+
+#include <qrencode.h>
+
+#include "engine/image/Image.h"
+#include "local/servers/LocalPictures.h"
+
+namespace quorin::testing {
+
+using json = nlohmann::json;
+using Request = LocalHttpServer::Request;
+using Reply = LocalHttpServer::Reply;
+
+namespace {
+
+constexpr int64_t kDay = 86400;
+
+int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+
+Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+Reply Code(int code, const std::string& error) { return Reply::Json(json{{"code", code}, {"error", error}}.dump()); }
+
+int ParamInt(const Request& r, const std::string& name, int fallback) {
+  std::string v = r.Param(name);
+  int out = fallback;
+  auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), out);
+  if (ec != std::errc() || p != v.data() + v.size()) return fallback;
+  return out;
+}
+
+}  // namespace
+
+std::string CampaignServer::QrPicture(const std::string& text) {
+  QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+  if (!code) return {};
+  const int quiet = 4, scale = 4, n = code->width, side = (n + 2 * quiet) * scale;
+  engine::Image img(side, side, engine::Color32{255, 255, 255, 255});
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x)
+      if (code->data[y * n + x] & 1)
+        for (int dy = 0; dy < scale; ++dy)
+          for (int dx = 0; dx < scale; ++dx)
+            img.SetPixel((x + quiet) * scale + dx, (y + quiet) * scale + dy, engine::Color32{0, 0, 0, 255});
+  QRcode_free(code);
+  return img.EncodeToPNG();
+}
+
+std::string CampaignServer::Picture(const std::string& name) {
+  // Each page visit asks again for the same few pictures: drawn once, kept (a bounded few, as
+  // the names come from the request).
+  static std::mutex mutex;
+  static std::map<std::string, std::string> drawn;
+  {
+    std::lock_guard lock(mutex);
+    if (auto it = drawn.find(name); it != drawn.end()) return it->second;
+  }
+  std::string png = Draw(name);
+  std::lock_guard lock(mutex);
+  if (drawn.size() < 64) drawn.emplace(name, png);
+  return png;
+}
+
+std::string CampaignServer::Draw(const std::string& name) {
+  if (name == "qr") return QrPicture(kContactLink);
+  if (name == "banner0" || name == "banner1") {
+    const int i = name.back() - '0';
+    engine::Color c{kBannerColours[i][0] / 255.0f, kBannerColours[i][1] / 255.0f, kBannerColours[i][2] / 255.0f, 1};
+    return LocalPictures::Banner(i == 0 ? "Ride into spring" : "The winter cup", c, 750, 300);
+  }
+  // Prizes and awards: their name on a picture of their own colour.
+  std::string title = name;
+  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+  return LocalPictures::Banner(title, LocalPictures::ColourOf(name), 256, 256);
+}
+
+std::string CampaignServer::Img(const std::string& name) const { return http_.BaseUrl() + "/campaign/img/" + name + ".png"; }
+
+CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
+    : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
+  Reset();
+  auto guarded = [this](std::function<Reply(const Request&)> answer) {
+    return [this, answer](const Request& r) {
+      std::string token = r.Header("Authorization");
+      if (token.empty() || !tokenValid_ || !tokenValid_(token)) return Code(401, "token expired");
+      return answer(r);
+    };
+  };
+  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](const Request&) {
+    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0")}, {"status", 0}, {"ended", false}},
+                             {{"actid", kEndedActivity}, {"banner", Img("banner1")}, {"status", 1}, {"ended", true}}});
+    return Envelope(list);
+  }));
+  http_.Route("GET", "/api/v2/match/activity/list", guarded([](const Request&) {
+    return Envelope(json::array({{{"actid", kActivity}, {"name", "Spring Festival"}, {"has_hint", true}},
+                                 {{"actid", kEndedActivity}, {"name", "Winter Cup"}, {"has_hint", false}}}));
+  }));
+  http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](const Request& r) {
+    const int page = ParamInt(r, "page", 1), size = ParamInt(r, "size", 20);
+    std::lock_guard lock(mu_);
+    json awards = json::array();
+    // Newest first, as the rider's list shows them.
+    const int n = static_cast<int>(state_.records.size());
+    for (int i = (page - 1) * size; i < page * size && i < n && i >= 0; ++i) {
+      const Record& rec = state_.records[static_cast<size_t>(n - 1 - i)];
+      awards.push_back({{"type", rec.type}, {"name", rec.name}, {"img", rec.img}, {"get_at", rec.get_at},
+                        {"code_img", rec.code_img}, {"status", rec.status}, {"contact", rec.contact}});
+    }
+    return Envelope({{"page", page}, {"size", size}, {"count", n}, {"awards", awards}});
+  }));
+  http_.Route("GET", "/api/v2/match/broadcasts/activity", guarded([this](const Request&) {
+    std::lock_guard lock(mu_);
+    return Envelope(state_.broadcasts);
+  }));
+  http_.RoutePrefix("GET", "/campaign/img/", [](const Request& r) {
+    std::string name = r.path.substr(std::string("/campaign/img/").size());
+    if (name.size() > 4) name.resize(name.size() - 4);
+    Reply reply = Reply::Text(Picture(name));
+    reply.contentType = "image/png";
+    return reply;
+  });
+  // "/api/v2/match/activity/{id}[/enroll|/mission|/draw|/luckdraw]"
+  auto activity = guarded([this](const Request& r) {
+    std::string rest = r.path.substr(std::string("/api/v2/match/activity/").size());
+    std::string tail;
+    if (auto slash = rest.find('/'); slash != std::string::npos) {
+      tail = rest.substr(slash + 1);
+      rest.resize(slash);
+    }
+    int actid = 0;
+    auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), actid);
+    if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
+    if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
+    std::lock_guard lock(mu_);
+    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_));
+    if (r.method == "POST" && tail == "enroll") {
+      if (actid != kActivity) return Code(403, "the activity has ended");
+      state_.enrolled = true;
+      return Envelope(nullptr);
+    }
+    if (actid != kActivity || !state_.enrolled) return Code(403, "not enrolled");
+    if (r.method == "GET" && tail == "mission") return Envelope(Missions(openedAt_));
+    json body = json::parse(r.body, nullptr, false);
+    if (!body.is_object() || !body.contains("tgid") || !body["tgid"].is_number_integer())
+      return Code(400, "tgid missing");
+    const int tgid = body["tgid"].get<int>();
+    if (r.method == "POST" && tail == "draw") {
+      if (tgid != kGroupOne || !body.contains("tid") || body["tid"] != kRewardTask || state_.rewardTaskStatus != 1)
+        return Code(409, "nothing to collect");
+      state_.rewardTaskStatus = 2;
+      state_.records.push_back({"equipment", "Festival Jersey", Img("jersey"), "2026.12.27", "", 0, ""});
+      return Envelope({{"award",
+                        {{"name", "Festival Jersey"},
+                         {"img", Img("jersey")},
+                         {"type", "equipment"},
+                         {"equipment", {{"male_eid", "J100"}, {"female_eid", "J101"}, {"has_expire", false}}},
+                         {"manual", json::object()}}}});
+    }
+    if (r.method == "POST" && tail == "luckdraw") {
+      int& status = tgid == 0 ? state_.bigPrizeStatus : state_.groupOneStatus;
+      if ((tgid != 0 && tgid != kGroupOne) || status != 1) return Envelope({{"win", 0}});
+      status = 2;
+      if (tgid == 0 && !state_.bigPrizeWins) return Envelope({{"win", 0}});
+      const std::string name = tgid == 0 ? "Smart Trainer" : "Water Bottle";
+      state_.records.push_back({"manual", name, Img("prize"), "2026.12.27", Img("qr"), 0, "Call 555-0100"});
+      return Envelope({{"win", 1}, {"award", {{"name", name}, {"img", Img("prize")}, {"type", "manual"}}}});
+    }
+    return Code(404, "unknown call");
+  });
+  http_.RoutePrefix("GET", "/api/v2/match/activity/", activity);
+  http_.RoutePrefix("POST", "/api/v2/match/activity/", activity);
+}
+
+json CampaignServer::Detail(int actid, int64_t now) const {
+  const bool running = actid == kActivity;
+  json info = {{"actid", actid},
+               {"name", running ? "Spring Festival" : "Winter Cup"},
+               {"subject", running ? "Ride into spring" : "The winter cup"},
+               {"subtitle", "unused"},
+               {"start_at", running ? now - kDay : now - 30 * kDay},
+               {"end_at", running ? now + 7 * kDay : now - 4 * kDay},
+               {"rules", running ? "Ride, collect, draw." : "Over."},
+               {"status", running ? (state_.enrolled ? 0 : -1) : 0},
+               {"stage", 1}};
+  json awards = json::array({{{"name", "Festival Jersey"}, {"img", Img("jersey")}, {"from", "Week 1"}},
+                             {{"name", "Water Bottle"}, {"img", Img("bottle")}, {"from", "  "}}});
+  return {{"info", info}, {"grand_prize", {{"name", "Smart Trainer"}, {"img", Img("prize")}}}, {"awards", awards}};
+}
+
+json CampaignServer::Missions(int64_t now) const {
+  json rideTask = {{"tid", kRideTask},
+                   {"name", "Ride a free route"},
+                   {"total", 1},
+                   {"num", 0},
+                   {"status", 0},
+                   {"award", {{"name", "Badge"}, {"img", Img("badge")}}},
+                   {"index", 1},
+                   {"jump", state_.firstTaskJump}};
+  json rewardTask = {{"tid", kRewardTask},
+                     {"name", "Ride 5 times"},
+                     {"total", 5},
+                     {"num", 7},
+                     {"status", state_.rewardTaskStatus},
+                     {"award", {{"name", "Festival Jersey"}, {"img", Img("jersey")}}},
+                     {"index", 2},
+                     {"jump", {{"mode", 0}, {"page", 0}}}};
+  json one = {{"tgid", kGroupOne},   {"name", "Week 1"},  {"start_at", now - kDay}, {"end_at", now + 6 * kDay},
+              {"total", 2},          {"num", state_.rewardTaskStatus == 2 ? 2 : 1},
+              {"status", state_.groupOneStatus},
+              {"tasks", json::array({rideTask, rewardTask})},
+              {"award", {{"text", "Draw Week 1"}, {"name", "Water Bottle"}, {"img", Img("bottle")}}},
+              {"pre_cond", {{"tgid", 0}, {"name", ""}}}};
+  json locked = {{"tid", kLockedTask}, {"name", "Climb 500 m"}, {"total", 500}, {"num", 0}, {"status", 0},
+                 {"index", 1},         {"jump", {{"mode", 0}, {"page", 3}}}};
+  json two = {{"tgid", kGroupTwo},  {"name", "Week 2"}, {"start_at", now - kDay}, {"end_at", now + 13 * kDay},
+              {"total", 1},         {"num", 0},         {"status", 0},
+              {"tasks", json::array({locked})},
+              {"award", {{"text", ""}, {"name", "Cap"}, {"img", Img("cap")}}},
+              {"pre_cond", {{"tgid", kGroupOne}, {"name", "Week 1"}}}};
+  json progress = {{"total", 2},
+                   {"num", 1},
+                   {"status", state_.bigPrizeStatus},
+                   {"prize", {{"text", "Draw the grand prize"}, {"name", "Smart Trainer"}, {"img", Img("prize")}}}};
+  return {{"groups", json::array({one, two})}, {"progress", progress}};
+}
+
+void CampaignServer::Edit(const std::function<void(State&)>& change) {
+  std::lock_guard lock(mu_);
+  change(state_);
+}
+
+CampaignServer::State CampaignServer::Snapshot() const {
+  std::lock_guard lock(mu_);
+  return state_;
+}
+
+void CampaignServer::Reset() {
+  std::lock_guard lock(mu_);
+  state_ = State{};
+  state_.broadcasts = json::array({{{"uid", 77}, {"user_name", "Mira"}, {"actid", kActivity}, {"tgid", kGroupOne},
+                                    {"tid", kRewardTask}, {"aid", 1}, {"name", "Festival Jersey"}, {"time", 1766800000}},
+                                   {{"uid", 78}, {"user_name", "Oskar"}, {"actid", kActivity}, {"tgid", 0}, {"tid", 0},
+                                    {"aid", 2}, {"name", "Smart Trainer"}, {"time", 1766800100}}});
+}
+
+void CampaignServer::AddRecords(int n) {
+  std::lock_guard lock(mu_);
+  for (int i = 0; i < n; ++i)
+    state_.records.push_back({"manual", "Prize " + std::to_string(state_.records.size() + 1), Img("prize"), "2026.12.01",
+                              i == 0 ? Img("qr") : "", i == 0 ? 1 : 0, "Call 555-0100"});
+}
+
+}  // namespace quorin::testing

@@ -1,0 +1,86 @@
+// A local stand-in of the campaign activity endpoints: the home banners, the activity list and
+// detail with enrolment, one activity's task groups (a free-ride task, a reward ready to
+// collect, a group behind a pre-condition), task rewards and prize draws that change the
+// groups as the server would, the rider's reward records in pages, the award broadcasts and
+// the pictures they name (plain colour squares).
+//
+//   testing::CampaignServer campaigns(http, [](const std::string& t) { return t == token; });
+//   campaigns.Edit([](testing::CampaignServer::State& s) { s.enrolled = true; });
+//
+// Handlers run on the HTTP server's threads; the state is guarded by the server's mutex.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "local/servers/LocalHttpServer.h"
+
+namespace quorin::testing {
+
+class CampaignServer {
+ public:
+  // The running activity (it has the tasks) and an ended one.
+  static constexpr int kActivity = 9001, kEndedActivity = 9002;
+  static constexpr int kGroupOne = 501, kGroupTwo = 502;
+  // The free-ride task, the task whose reward waits, the task behind the pre-condition.
+  static constexpr int kRideTask = 11, kRewardTask = 12, kLockedTask = 21;
+  static inline const std::string kFreeRideLine = "601";
+  // Colours of the banner pictures (by banner position).
+  static constexpr uint8_t kBannerColours[2][3] = {{220, 120, 20}, {20, 90, 200}};
+
+  struct Record {
+    std::string type, name, img, get_at, code_img;
+    int status = 0;
+    std::string contact;
+  };
+  struct State {
+    bool enrolled = false;       // in kActivity
+    int rewardTaskStatus = 1;    // 1 ready, 2 collected
+    int bigPrizeStatus = 1;      // 1 ready to draw, 2 drawn
+    int groupOneStatus = 0;      // 0 open, 1 ready to draw, 2 drawn
+    bool bigPrizeWins = true;    // the big draw wins
+    std::vector<Record> records;  // newest last
+    nlohmann::json broadcasts = nlohmann::json::array();
+    // The jump of the first task (the free-ride task's route by default).
+    nlohmann::json firstTaskJump = {{"mode", 0}, {"page", 4}, {"p1", ""}, {"p2", ""},
+                                    {"p3", ""},  {"p4", kFreeRideLine}, {"act", 0}};
+  };
+
+  // Routes the endpoints on `http` for riders whose token passes `tokenValid`.
+  CampaignServer(LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+
+  void Edit(const std::function<void(State&)>& change);
+  State Snapshot() const;
+  // Starts again from the first state (pictures keep their addresses).
+  void Reset();
+  // Adds `n` hand-delivered records (the first with a contact QR image).
+  void AddRecords(int n);
+
+  // The stand-in's picture of `name` (a PNG), as served under "/campaign/img/"; "qr" is the
+  // contact QR code of kContactLink.
+  static std::string Picture(const std::string& name);
+  // A QR code of `text` (4 pixels a module, 4 modules of margin) as PNG.
+  static std::string QrPicture(const std::string& text);
+  static inline const std::string kContactLink = "https://service.quorin.test/contact";
+
+ private:
+  static std::string Draw(const std::string& name);  // Picture, drawn anew
+  LocalHttpServer& http_;
+  std::function<bool(const std::string&)> tokenValid_;
+  mutable std::mutex mu_;
+  State state_;
+  // The campaigns' dates are set when the server opens (seconds since 1970) and stand, as a real
+  // campaign's do: every request sees the same start and end.
+  const int64_t openedAt_;
+
+  nlohmann::json Detail(int actid, int64_t now) const;
+  nlohmann::json Missions(int64_t now) const;
+  std::string Img(const std::string& name) const;
+};
+
+}  // namespace quorin::testing

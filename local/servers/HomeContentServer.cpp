@@ -1,0 +1,148 @@
+#include "local/servers/HomeContentServer.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/image/Image.h"
+#include "local/servers/LocalPictures.h"
+
+namespace quorin::testing {
+
+using json = nlohmann::json;
+using Request = LocalHttpServer::Request;
+using Reply = LocalHttpServer::Reply;
+
+struct HomeContentServer::Impl {
+  std::mutex mutex;
+  TokenCheck check;
+  std::string homeStatus, notices;
+  std::map<std::string, int> failNext;  // path -> status
+
+  static Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
+  static Reply Code(int code, const std::string& msg) { return Reply::Json(json{{"code", code}, {"msg", msg}}.dump()); }
+
+  // nullopt when the request may go on; else the reply that ends it.
+  std::optional<Reply> Gate(const Request& req) {
+    std::lock_guard lock(mutex);
+    std::string token = req.Header("Authorization");
+    if (token.empty() || (check && !check(token))) return Code(401, "token expired");
+    auto it = failNext.find(req.path);
+    if (it != failNext.end()) {
+      int status = it->second;
+      failNext.erase(it);
+      return status == 0 ? Code(500, "server error") : Reply::Json("{}", status);
+    }
+    return std::nullopt;
+  }
+  std::string Stored(const std::string& which) {
+    std::lock_guard lock(mutex);
+    return which == "home" ? homeStatus : notices;
+  }
+};
+
+std::string HomeContentServer::DefaultHomeStatus() {
+  return json{{"status",
+               {{"challenge",
+                 {{"star", kFixtureStars}, {"title", "First hundred kilometres"}, {"cid", 5}, {"process", 40},
+                  {"need_receive_reward", false}}},
+                {"avatar", {{"has_new", true}}},
+                {"medal", {{"has_new", false}}}}},
+              {"need_complete_profile", false},
+              {"show_training_camp", true}}
+      .dump();
+}
+
+std::string HomeContentServer::DefaultNotices(const std::string& base) {
+  std::string pic = base + "/home/pictures/publisher.png";
+  json notices = json::array();
+  notices.push_back({{"_id", "n-1"}, {"desc", "Ride the fixture loop this weekend"}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin"}, {"publisher_desc", "Official"}, {"type", 6}, {"id", "601"},
+                     {"url", ""}, {"pic", json::array({pic})}, {"small_pic", json::array({pic})}, {"status", 1},
+                     {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});
+  notices.push_back({{"_id", "n-2"}, {"desc", "Spring series: stage one is open"}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin Racing"}, {"publisher_desc", "Series office"}, {"type", 4},
+                     {"id", "88"}, {"url", ""}, {"pic", json::array({pic, pic})},
+                     {"small_pic", json::array({pic, pic})}, {"status", 1}, {"allowed_time", json::array()},
+                     {"cid", 0}, {"mode", 0}});
+  notices.push_back({{"_id", "n-3"}, {"desc", "Welcome to Quorin"}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin"}, {"publisher_desc", "Official"}, {"type", 0}, {"id", ""},
+                     {"url", ""}, {"pic", json::array()}, {"small_pic", json::array()}, {"status", 1},
+                     {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});
+  json soon = json::array();
+  soon.push_back({{"type", 0}, {"name", "Evening race"}, {"id", "4242"}, {"time", 1800}});
+  return json{{"order_activity", soon}, {"notice", notices}}.dump();
+}
+
+HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : impl_(std::make_shared<Impl>()) {
+  impl_->check = std::move(check);
+  impl_->homeStatus = DefaultHomeStatus();
+  impl_->notices = DefaultNotices("http://127.0.0.1:" + std::to_string(http.Port()));
+  std::shared_ptr<Impl> im = impl_;
+  http.Route("GET", "/api/v2/match/home", [im](const Request& req) {
+    if (auto stop = im->Gate(req)) return *stop;
+    return Impl::Ok(json::parse(im->Stored("home"), nullptr, false));
+  });
+  http.Route("GET", "/api/v2/match/homepage/getNoticeMsg", [im](const Request& req) {
+    if (auto stop = im->Gate(req)) return *stop;
+    std::string type = req.Param("type");
+    if (type != "0" && type != "1" && type != "2") return Impl::Code(422, "wrong type");
+    return Impl::Ok(json::parse(im->Stored("notices"), nullptr, false));
+  });
+  auto index = [](const std::string& kind) {
+    json block{{"local", json::array()}, {"global", json::array()}};
+    return json{{"match", block}, {"regiment", block}, {"seriesMatch", block},
+                {"classArr", json::array({{{"kind", kind}}})}};
+  };
+  http.Route("GET", "/api/v2/match/homepage/getRecommendMatch", [im, index](const Request& req) {
+    if (auto stop = im->Gate(req)) return *stop;
+    return Impl::Ok(index("bicycle"));
+  });
+  http.Route("GET", "/api/v2/match/homepage/getRecommendClass", [im, index](const Request& req) {
+    if (auto stop = im->Gate(req)) return *stop;
+    std::string type = req.Param("type");
+    if (type != "1" && type != "2" && type != "3") return Impl::Code(422, "wrong type");
+    return Impl::Ok(index("flywheel " + type));
+  });
+  http.Route("POST", "/api/v2/match/workout/user/recommend", [im](const Request& req) {
+    if (auto stop = im->Gate(req)) return *stop;
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("difficulty") || !body.contains("tag") || !body.contains("type"))
+      return Impl::Code(422, "wrong input");
+    json workouts = json::array();
+    workouts.push_back({{"name", "Easy spin"}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
+    return Impl::Ok(json{{"msgType", 1}, {"classArr", workouts}});
+  });
+  std::string png = LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96);
+  http.Route("GET", "/home/pictures/publisher.png", [png](const Request&) {
+    Reply r;
+    r.body = png;
+    r.contentType = "image/png";
+    return r;
+  });
+}
+
+// The routes stay with the HTTP server; they stop asking the token check, whose owner may go first.
+HomeContentServer::~HomeContentServer() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->check = nullptr;
+}
+
+void HomeContentServer::SetHomeStatus(std::string data) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->homeStatus = std::move(data);
+}
+
+void HomeContentServer::SetNotices(std::string data) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->notices = std::move(data);
+}
+
+void HomeContentServer::FailNext(const std::string& path, int status) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->failNext[path] = status;
+}
+
+}  // namespace quorin::testing

@@ -1,0 +1,257 @@
+#include "local/servers/realtime/LocalCrowd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <google/protobuf/arena.h>
+
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MsgRidingStateOps.h"
+
+namespace quorin::testing {
+
+namespace {
+// Distinct values spread over 0..n-1 for rider k (a fixed mix, so plans repeat exactly).
+uint32_t Mix(uint32_t k, uint32_t salt) {
+  uint32_t x = k * 2654435761u ^ salt * 40503u;
+  x ^= x >> 15;
+  x *= 2246822519u;
+  x ^= x >> 13;
+  return x;
+}
+}  // namespace
+
+LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
+  for (const Course& c : plan_.courses) {
+    float len = 0;
+    for (const Segment& s : c) len += std::max(0.0f, s.length);
+    courseLengths_.push_back(len);
+  }
+  if (plan_.courses.empty()) plan_.count = 0;
+  speeds_.reserve(static_cast<size_t>(std::max(0, plan_.count)));
+  for (int k = 0; k < plan_.count; ++k) speeds_.push_back(SteadySpeed(static_cast<float>(Power(k))));
+}
+
+bool LocalCrowd::Answers(uint32_t riderId) const {
+  if (plan_.count <= 0 || IsCrowdId(riderId)) return false;
+  return plan_.listeners.empty() || plan_.listeners.count(riderId) > 0;
+}
+
+int LocalCrowd::Power(int k) const { return 120 + static_cast<int>(Mix(static_cast<uint32_t>(k), 1) % 181); }
+
+float LocalCrowd::Offset(int k) const {
+  float lane = 0.4f + static_cast<float>(Mix(static_cast<uint32_t>(k), 2) % 27) * 0.1f;  // 0.4 .. 3.0 m
+  const Course& c = plan_.courses[static_cast<size_t>(k) % plan_.courses.size()];
+  return c.empty() || c.front().forward ? lane : -lane;
+}
+
+float LocalCrowd::SteadySpeed(float watts) {
+  constexpr float kRoll = 0.004f * 80 * 9.81f;      // N
+  constexpr float kDrag = 0.5f * 1.225f * 0.3f;     // N per (m/s)^2
+  if (watts <= 0) return 0;
+  float v = 8;
+  for (int i = 0; i < 30; ++i) {  // Newton on P = v (roll + drag v^2)
+    float f = v * (kRoll + kDrag * v * v) - watts;
+    float d = kRoll + 3 * kDrag * v * v;
+    v -= f / d;
+  }
+  return v;
+}
+
+LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
+  Place p;
+  const size_t n = plan_.courses.size();
+  const size_t ci = static_cast<size_t>(k) % n;
+  const Course& course = plan_.courses[ci];
+  const double len = courseLengths_[ci];
+  if (course.empty() || len <= 0) return p;
+  // Riders of one course start evenly spaced along it.
+  const int onCourse = (plan_.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
+  const double start = static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse);
+  double s = std::fmod(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
+  if (s < 0) s += len;
+  for (size_t i = 0; i < course.size(); ++i) {
+    const Segment& seg = course[i];
+    if (s < seg.length || i + 1 == course.size()) {
+      double along = std::min<double>(s, seg.length);
+      p.road = seg.road;
+      p.forward = seg.forward;
+      p.distance = static_cast<float>(seg.forward ? along : seg.length - along);
+      const Segment& next = course[(i + 1) % course.size()];
+      p.nextRoad = next.road;
+      p.nextForward = next.forward;
+      return p;
+    }
+    s -= seg.length;
+  }
+  return p;
+}
+
+proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const { return StateAt(k, ms, PlaceAt(k, ms)); }
+
+proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms, const Place& p) const {
+  proto::MsgRidingState s;
+  proto::Clear(s);
+  s.set_id(plan_.firstId + static_cast<uint32_t>(k));
+  s.set_power(static_cast<uint32_t>(Power(k)));
+  proto::SetSpeed(s, Speed(k));
+  proto::SetAccelaration(s, 0);
+  proto::SetDistance(s, p.distance);
+  proto::SetOffset(s, Offset(k));
+  proto::SetRoadInfo(s, static_cast<uint32_t>(p.road), p.forward ? 1 : 0, static_cast<uint32_t>(p.nextRoad),
+                     p.nextForward ? 1 : 0);
+  proto::SetServerTime(s, ms);
+  const double ridden = Speed(k) * static_cast<double>(std::max<int64_t>(0, ms - plan_.originMs)) / 1000.0;
+  s.set_ridingtime(static_cast<uint32_t>(std::max<int64_t>(0, ms - plan_.originMs) / 1000));
+  s.set_totaldistance(static_cast<uint32_t>(ridden));
+  s.set_cadence(80 + Mix(static_cast<uint32_t>(k), 3) % 16);
+  s.set_heartrate(120 + Mix(static_cast<uint32_t>(k), 4) % 40);
+  return s;
+}
+
+LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
+  Moment at;
+  at.ms = ms;
+  const size_t n = static_cast<size_t>(std::max(0, plan_.count));
+  at.places.reserve(n);
+  for (int k = 0; k < plan_.count; ++k) at.places.push_back(PlaceAt(k, ms));
+  if (plan_.groundPosition) {
+    at.ground.reserve(n);
+    for (const Place& p : at.places) at.ground.push_back(plan_.groundPosition(p.road, p.distance));
+  }
+  return at;
+}
+
+proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
+  proto::MsgUserMiniMapMessage m;
+  FillMiniMap(at, m);
+  return m;
+}
+
+std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
+  // Its 2,000 entries made in one block rather than one by one on the heap.
+  google::protobuf::Arena arena;
+  auto* m = google::protobuf::Arena::CreateMessage<proto::MsgUserMiniMapMessage>(&arena);
+  FillMiniMap(at, *m);
+  return m->SerializeAsString();
+}
+
+void LocalCrowd::FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const {
+  m.set_servertimesec(static_cast<uint32_t>(at.ms / 1000));
+  if (!plan_.groundPosition || at.ground.size() != static_cast<size_t>(plan_.count)) return;
+  m.mutable_positions()->Reserve(plan_.count);
+  for (int k = 0; k < plan_.count; ++k) {
+    auto [x, z] = at.ground[static_cast<size_t>(k)];
+    auto* e = m.add_positions();
+    e->set_id(plan_.firstId + static_cast<uint32_t>(k));
+    // Whole metres in the map's frame, as unsigned words.
+    e->set_x(static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)) + plan_.miniMapOffset));
+    e->set_z(static_cast<uint32_t>(static_cast<int32_t>(std::lround(z)) + plan_.miniMapOffset));
+  }
+}
+
+proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::MsgRidingState& listener) const {
+  proto::MsgUserPositionsMessage m;
+  m.set_servertimesec(static_cast<uint32_t>(ms / 1000));
+  auto add = [&m](uint32_t id, int64_t total, uint32_t roadNo, uint32_t power, uint32_t speed) {
+    auto* e = m.add_positions();
+    e->set_id(id);
+    e->set_totaldistance(static_cast<uint32_t>(std::max<int64_t>(0, total)));
+    e->set_power(power);
+    e->set_speed(speed);
+    e->set_roadno(roadNo);
+    e->mutable_position();
+  };
+  const auto [road, dir] = proto::GetCurRoadInfo(listener);
+  const double own = proto::GetDistance(listener);
+  add(listener.id(), listener.totaldistance(), listener.roadno(), listener.power(), listener.speed());
+  for (int k = 0; k < plan_.count; ++k) {
+    const Place p = PlaceAt(k, ms);
+    if (p.road != static_cast<int>(road) || p.forward != (dir == 1)) continue;
+    double gap = p.forward ? p.distance - own : own - p.distance;
+    if (std::abs(gap) > 1000) continue;
+    proto::MsgRidingState s = StateAt(k, ms);
+    add(s.id(), static_cast<int64_t>(listener.totaldistance()) + std::lround(gap), s.roadno(), s.power(), s.speed());
+  }
+  return m;
+}
+
+std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
+  return Pack(MomentAt(ms), nullptr, maxBytes);
+}
+
+std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(const Moment& at, const proto::MsgRidingState& listener,
+                                                        size_t maxBytes) const {
+  if (plan_.nearMeters <= 0) return Pack(at, nullptr, maxBytes);
+  const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
+  const float own = proto::GetDistance(listener);
+  const std::pair<float, float> ownGround = plan_.groundPosition ? plan_.groundPosition(road, own) : std::pair<float, float>{};
+  return Pack(at, [&](int k) { return IsNearIn(at, k, road, own, ownGround); }, maxBytes);
+}
+
+bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener) const {
+  if (plan_.nearMeters <= 0) return true;
+  const Place p = PlaceAt(k, ms);
+  const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
+  const float own = proto::GetDistance(listener);
+  if (plan_.groundPosition) return Near(plan_.groundPosition(p.road, p.distance), plan_.groundPosition(road, own));
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
+bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
+  if (plan_.nearMeters <= 0) return true;
+  const size_t i = static_cast<size_t>(k);
+  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
+  if (i >= at.places.size()) return false;
+  const Place& p = at.places[i];
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
+bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
+  return std::hypot(a.first - b.first, a.second - b.second) <= plan_.nearMeters;
+}
+
+std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
+  if (!IsCrowdId(id)) return std::nullopt;
+  const uint32_t k = id - plan_.firstId;
+  proto::Profile p;
+  p.set_id(id);
+  p.set_username("Crowd " + std::to_string(id));
+  p.set_avatar(0);
+  p.set_sex(1);
+  p.set_weight(static_cast<int32_t>(600 + Mix(k, 7) % 300));   // 60.0 .. 89.9 kg
+  p.set_height(static_cast<int32_t>(1600 + Mix(k, 8) % 300));  // 160 .. 189 cm
+  p.set_platform(0);
+  return p;
+}
+
+std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const std::function<bool(int)>& include,
+                                                   size_t maxBytes) const {
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
+  size_t bytes = 2;
+  std::string body;
+  auto flush = [&] {
+    if (entries.empty()) return;
+    std::vector<uint8_t> frame;
+    if (quorinnet::FrameCodec::CreateCombinedFrame(entries, frame)) frames.push_back(std::move(frame));
+    entries.clear();
+    bytes = 2;
+  };
+  // A moment of another crowd holds no more places than it has riders.
+  const int count = std::min(plan_.count, static_cast<int>(at.places.size()));
+  for (int k = 0; k < count; ++k) {
+    if (include && !include(k)) continue;
+    body.clear();
+    StateAt(k, at.ms, at.places[static_cast<size_t>(k)]).SerializeToString(&body);
+    if (bytes + body.size() + 3 > maxBytes) flush();
+    entries.emplace_back(quorinnet::Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(body.begin(), body.end()));
+    bytes += body.size() + 3;
+  }
+  flush();
+  return frames;
+}
+
+}  // namespace quorin::testing

@@ -1,0 +1,223 @@
+#include "local/servers/realtime/LocalCrowd.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/MainLoop.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/MessageDispatcher.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "testing/EngineTest.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
+
+namespace quorin::testing {
+namespace {
+
+using quorinnet::Message;
+using quorinnet::PayloadStream;
+
+// One loop of a 100 m road and a 20 m link, forward; the same loop backward.
+LocalCrowd::Plan LoopPlan(int count) {
+  LocalCrowd::Plan p;
+  p.count = count;
+  p.courses = {{{1, true, 100}, {2, true, 20}}, {{1, false, 100}, {2, false, 20}}};
+  p.originMs = 50'000;
+  return p;
+}
+
+TEST(LocalCrowd, SteadySpeedBalancesRollingAndAir) {
+  // 200 W = v (0.004 x 80 x 9.81 + 0.5 x 1.225 x 0.3 x v^2): 3.1392 v + 0.18375 v^3 = 200.
+  EXPECT_NEAR(LocalCrowd::SteadySpeed(200), 9.733f, 0.003f);
+  // 100 W: 3.1392 v + 0.18375 v^3 = 100 gives 7.47 m/s.
+  EXPECT_NEAR(LocalCrowd::SteadySpeed(100), 7.47f, 0.01f);
+  EXPECT_EQ(LocalCrowd::SteadySpeed(0), 0.0f);
+}
+
+TEST(LocalCrowd, RidersAreSpreadAlongTheirCourseAndFollowItsRoads) {
+  const LocalCrowd crowd(LoopPlan(4));  // riders 0 and 2 forward, 1 and 3 backward
+  // At the origin: each course's two riders are half a loop (60 m) apart.
+  for (int k = 0; k < 4; ++k) {
+    const double v = crowd.Speed(k);
+    ASSERT_GT(v, 7.0) << k;
+    ASSERT_LT(v, 12.0) << k;
+    const double start = k < 2 ? 0 : 60;
+    for (double target : {30.0, 105.0, 125.0}) {  // on road 1, on the link, round again on road 1
+      double t = (target - start) / v;
+      if (t < 0) t += 120 / v;
+      const int64_t ms = 50'000 + static_cast<int64_t>(t * 1000 + 0.5);
+      const double along = std::fmod(start + v * (static_cast<double>(ms - 50'000) / 1000), 120.0);
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms);
+      const bool forward = k % 2 == 0;
+      EXPECT_EQ(p.forward, forward) << k;
+      if (along < 100) {
+        EXPECT_EQ(p.road, 1) << k << " at " << along;
+        EXPECT_NEAR(p.distance, forward ? along : 100 - along, 0.01) << k;
+        EXPECT_EQ(p.nextRoad, 2);
+      } else {
+        EXPECT_EQ(p.road, 2) << k << " at " << along;
+        EXPECT_NEAR(p.distance, forward ? along - 100 : 120 - along, 0.01) << k;
+        EXPECT_EQ(p.nextRoad, 1);
+      }
+      EXPECT_EQ(p.nextForward, forward);
+    }
+  }
+  // Lanes sit on the side of the travel direction.
+  EXPECT_GT(crowd.Offset(0), 0);
+  EXPECT_LT(crowd.Offset(1), 0);
+}
+
+TEST(LocalCrowd, FramesCarryEveryRiderOnceWithinTheSizeLimit) {
+  const LocalCrowd crowd(LoopPlan(500));
+  auto frames = crowd.FramesAt(80'000, 1200);
+  std::map<uint32_t, int> seen;
+  for (auto& f : frames) {
+    EXPECT_LE(f.size(), 1200u);
+    auto list = quorinnet::FrameCodec::DataToBoardCastProtocol(std::make_shared<const std::vector<uint8_t>>(f));
+    ASSERT_TRUE(list);
+    for (auto& p : *list) {
+      ASSERT_EQ(p.msgno, Message::MSG_RIDING_INFO_SYNC);
+      proto::MsgRidingState s;
+      ASSERT_TRUE(s.ParseFromString(p.stream->ReadAllText()));
+      EXPECT_EQ(proto::GetServerTime(s), 80'000);
+      ++seen[s.id()];
+    }
+  }
+  ASSERT_EQ(seen.size(), 500u);
+  EXPECT_EQ(seen.begin()->first, 100001u);
+  EXPECT_EQ(seen.rbegin()->first, 100500u);
+  for (auto& [id, n] : seen) EXPECT_EQ(n, 1) << id;
+}
+
+// With a near distance a listener gets the states of the riders around it only: along its road
+// without a ground position, on the ground with one.
+TEST(LocalCrowd, NearDistanceKeepsTheStatesOfTheRidersAroundTheListener) {
+  LocalCrowd::Plan plan = LoopPlan(240);
+  plan.nearMeters = 10;
+  const LocalCrowd alongRoad(plan);
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> {
+    return road == 1 ? std::pair{d, 0.0f} : std::pair{100.0f - d * 5, 3.0f};  // road 2 folds back
+  };
+  const LocalCrowd onGround(plan);
+  proto::MsgRidingState listener;
+  proto::Clear(listener);
+  proto::SetRoadInfo(listener, 1, 1, 2, 1);
+  proto::SetDistance(listener, 95);
+  const int64_t ms = 70'000;
+  auto idsIn = [](const std::vector<std::vector<uint8_t>>& frames) {
+    std::set<uint32_t> ids;
+    for (auto& f : frames) {
+      auto list = quorinnet::FrameCodec::DataToBoardCastProtocol(std::make_shared<const std::vector<uint8_t>>(f));
+      if (!list) continue;
+      for (auto& p : *list) {
+        proto::MsgRidingState s;
+        if (s.ParseFromString(p.stream->ReadAllText())) ids.insert(s.id());
+      }
+    }
+    return ids;
+  };
+  for (const LocalCrowd* crowd : {&alongRoad, &onGround}) {
+    std::set<uint32_t> expected;
+    for (int k = 0; k < crowd->Count(); ++k) {
+      const LocalCrowd::Place p = crowd->PlaceAt(k, ms);
+      const bool near = crowd == &alongRoad
+                            ? p.road == 1 && std::abs(p.distance - 95) <= 10
+                            : std::hypot(crowd->plan().groundPosition(p.road, p.distance).first - 95,
+                                         crowd->plan().groundPosition(p.road, p.distance).second) <= 10;
+      EXPECT_EQ(crowd->IsNear(k, ms, listener), near) << k;
+      if (near) expected.insert(crowd->plan().firstId + static_cast<uint32_t>(k));
+    }
+    ASSERT_GT(expected.size(), 5u);
+    ASSERT_LT(expected.size(), 120u);
+    EXPECT_EQ(idsIn(crowd->FramesFor(ms, listener)), expected);
+  }
+  // Ground: the riders on road 2 within 10 m of the listener (road 2's first 3 m lie there).
+  int onRoad2 = 0;
+  for (int k = 0; k < onGround.Count(); ++k) {
+    const LocalCrowd::Place p = onGround.PlaceAt(k, ms);
+    onRoad2 += p.road == 2 && onGround.IsNear(k, ms, listener);
+  }
+  EXPECT_GT(onRoad2, 0);
+  // Without a near distance every rider's state goes.
+  EXPECT_EQ(idsIn(LocalCrowd(LoopPlan(240)).FramesFor(ms, listener)).size(), 240u);
+}
+
+TEST(LocalCrowd, EachCrowdRiderHasItsOwnProfile) {
+  const LocalCrowd crowd(LoopPlan(50));
+  auto a = crowd.ProfileOf(100001), b = crowd.ProfileOf(100050);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->id(), 100001u);
+  EXPECT_EQ(a->username(), "Crowd 100001");
+  EXPECT_EQ(b->username(), "Crowd 100050");
+  for (auto& p : {*a, *b}) {
+    EXPECT_GE(p.weight(), 600);
+    EXPECT_LT(p.weight(), 900);
+    EXPECT_TRUE(p.IsInitialized());
+  }
+  EXPECT_FALSE(crowd.ProfileOf(100000));
+  EXPECT_FALSE(crowd.ProfileOf(100051));
+}
+
+class CrowdServerTest : public EngineTest {};
+
+TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  LocalCrowd::Plan plan = LoopPlan(300);
+  plan.listeners = {7};
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> { return {d * 0.5f, road * 10.0f}; };
+  server.SetCrowd(std::make_shared<const LocalCrowd>(plan));
+  struct Client {
+    quorinnet::EnetClientThread link;
+    quorinnet::MessageDispatcher dispatcher;
+    std::map<uint32_t, proto::MsgRidingState> states;
+    std::vector<std::string> miniMaps;
+  };
+  Client listener, other;
+  for (Client* c : {&listener, &other}) {
+    c->dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [c](int32_t, PayloadStream* s) {
+      proto::MsgRidingState st;
+      if (s && st.ParseFromString(s->ReadAllText())) c->states[st.id()] = st;
+    });
+    c->dispatcher.SetDispatcher(Message::MSG_MAP_BIKE_ICONS, [c](int32_t, PayloadStream* s) {
+      if (s) c->miniMaps.push_back(s->ReadAllText());
+    });
+    c->link.SetMessageDispatcher(&c->dispatcher);
+    c->link.Config("127.0.0.1", server.Port());
+    c->link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  }
+  auto ready = [](Client& c) { return c.link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; };
+  ASSERT_TRUE(loop().RunUntil([&] { return ready(listener) && ready(other); }, 5));
+  auto send = [](Client& c, uint32_t id, int64_t ms) {
+    proto::MsgRidingState s;
+    proto::Clear(s);
+    s.set_id(id);
+    proto::SetServerTime(s, ms);
+    c.link.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(s.SerializeAsString()));
+  };
+  send(other, 8, 61'000);     // not a listener: echoed to the listener, no crowd in answer
+  send(listener, 7, 62'000);  // a listener: the crowd of 62 s answers
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return listener.states.size() == 301 && other.states.count(7) && !listener.miniMaps.empty();
+  }, 5)) << listener.states.size();
+  const LocalCrowd& crowd = *server.Crowd();
+  for (int k = 0; k < 300; ++k) {
+    const proto::MsgRidingState& got = listener.states.at(100001u + static_cast<uint32_t>(k));
+    EXPECT_EQ(proto::GetServerTime(got), 62'000);
+    EXPECT_EQ(got.SerializeAsString(), crowd.StateAt(k, 62'000).SerializeAsString()) << k;
+  }
+  EXPECT_EQ(other.states.size(), 1u);  // only the listener's own state
+  // The mini-map report of that moment too, every rider on it, to the listener alone.
+  ASSERT_EQ(listener.miniMaps.size(), 1u);
+  EXPECT_EQ(listener.miniMaps[0], crowd.MiniMapAt(62'000).SerializeAsString());
+  EXPECT_EQ(crowd.MiniMapAt(62'000).positions_size(), 300);
+  EXPECT_TRUE(other.miniMaps.empty());
+  server.SetCrowd(nullptr);
+}
+
+}  // namespace
+}  // namespace quorin::testing

@@ -1,0 +1,501 @@
+#include "local/servers/realtime/LocalRealtimeServer.h"
+
+#include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <map>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/SettleChecks.h"
+#include "net/realtime/EnetClientThread.h"
+#include "net/realtime/FrameCodec.h"
+#include "net/realtime/Message.h"
+#include "net/realtime/NetManager.h"
+#include "net/realtime/SessionMessages.h"
+#include "net/proto/RidingState.pb.h"
+#include "net/realtime/MsgRidingStateOps.h"
+#include "local/servers/realtime/LocalCrowd.h"
+#include "net/realtime/LinkTraffic.h"
+
+namespace quorin::testing {
+
+using quorinnet::FrameCodec;
+using quorinnet::Message;
+using Bytes = std::vector<uint8_t>;
+
+// The longest the server sleeps without a packet or a command (ENet's own timers).
+constexpr int kServiceIntervalMs = 20;
+using quorinnet::LinkTraffic;
+
+struct LocalRealtimeServer::Impl {
+  struct Peer {
+    int id = 0;
+    bool handshaken = false;
+    int64_t miniMapSecond = -1;  // the server second of the last mini-map report sent
+  };
+
+  ENetHost* host = nullptr;       // server thread only once running
+  std::map<ENetPeer*, Peer> peers;  // server thread only
+  int nextPeerId = 1;
+
+  // Held while listeners and the token check are called, from taking their copies to the last
+  // call: one removed or replaced is never called once RemoveTap/SetTap/SetTokenCheck has
+  // returned (they capture objects their owners free next). Taken before `m`; recursive so that
+  // a listener may add or remove listeners from its own call.
+  std::recursive_mutex tapCalls;
+  mutable std::mutex m;  // guards everything below
+  std::string token = "local-token";
+  std::function<bool(const std::string&)> tokenCheck;  // none: only `token` is accepted
+  std::function<bool()> refusal;  // none: a good token is taken
+  int connectCode = 200;
+  int64_t timeOffset = 0;
+  std::function<int64_t()> clock;  // the server's clock (none: the local UTC clock)
+  std::string syncOverride;
+  bool echo = true;
+  bool silent = false;  // received packets are kept, never answered or passed on
+  std::vector<std::function<void()>> commands;
+  std::shared_ptr<const LocalCrowd> crowd;
+  LocalRealtimeServer::Tap tap;
+  std::map<int, LocalRealtimeServer::Tap> taps;
+  int nextTap = 1;
+  // The tap and the further listeners, copied under the lock.
+  std::vector<LocalRealtimeServer::Tap> Taps() const {
+    std::vector<LocalRealtimeServer::Tap> all;
+    if (tap) all.push_back(tap);
+    for (auto& [id, t] : taps) all.push_back(t);
+    return all;
+  }
+  std::vector<Received> received;
+  std::map<int32_t, size_t> receivedCounts;  // every message received, by number
+  std::vector<std::string> tokens;
+  std::map<int, std::string> peerTokens;  // by peer number, under the lock
+  int connected = 0, handshaken = 0;
+
+  int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // the server thread polls it with the socket
+  ~Impl() {
+    if (wakeFd >= 0) close(wakeFd);
+  }
+
+  void Wake() const {
+    const uint64_t one = 1;
+    if (wakeFd >= 0 && write(wakeFd, &one, sizeof one) < 0) {
+      // Full counter: the server is awake anyway.
+    }
+  }
+  // Sleeps until a packet arrives, a command is posted or `ms` pass.
+  void Wait(int ms) const {
+    pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    if (LinkTraffic::Poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+      uint64_t n;
+      if (read(wakeFd, &n, sizeof n) < 0) {
+        // Already cleared.
+      }
+    }
+  }
+  void Post(std::function<void()> fn) {
+    LinkTraffic::serverCommands.fetch_add(1);
+    {
+      std::lock_guard lock(m);
+      commands.push_back(std::move(fn));
+    }
+    Wake();
+  }
+
+  static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
+    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
+    else LinkTraffic::serverSent.fetch_add(1);
+  }
+  static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
+    Bytes frame;
+    if (FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                                      frame) == quorinnet::FrameError::None)
+      Send(peer, frame, flags);
+  }
+  void CountPeers() {
+    int c = 0, h = 0;
+    for (auto& [p, s] : peers) {
+      ++c;
+      if (s.handshaken) ++h;
+    }
+    std::lock_guard lock(m);
+    connected = c;
+    handshaken = h;
+  }
+};
+
+LocalRealtimeServer::LocalRealtimeServer() : impl_(std::make_unique<Impl>()) {}
+
+LocalRealtimeServer::~LocalRealtimeServer() {
+  Stop();
+  std::lock_guard lock(impl_->m);  // scripted messages never sent now
+  LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(impl_->commands.size()));
+  impl_->commands.clear();
+}
+
+bool LocalRealtimeServer::Start(uint16_t port) {
+  if (running_) return true;
+  if (!quorinnet::EnetClientThread::InitializeEnet()) return false;
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  address.port = port;
+  impl_->host = enet_host_create(&address, 32, 1, 0, 0);
+  if (!impl_->host) {
+    engine::Log::Error("[ENET] local real-time server cannot bind 127.0.0.1:", port);
+    return false;
+  }
+  port_ = impl_->host->address.port;
+  stop_ = false;
+  running_ = true;
+  thread_ = std::thread([this] { Run(); });
+  engine::Log::Info("[ENET] local real-time server on 127.0.0.1:", port_);
+  return true;
+}
+
+void LocalRealtimeServer::Stop() {
+  if (!running_) return;
+  stop_ = true;
+  impl_->Wake();
+  if (thread_.joinable()) thread_.join();
+  running_ = false;
+}
+
+bool LocalRealtimeServer::Restart() {
+  uint16_t port = port_;
+  Stop();
+  return Start(port);
+}
+
+void LocalRealtimeServer::Run() {
+  Impl& s = *impl_;
+  while (!stop_) {
+    std::vector<std::function<void()>> commands;
+    {
+      std::lock_guard lock(s.m);
+      commands.swap(s.commands);
+    }
+    for (auto& c : commands) c();
+    LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(commands.size()));
+
+    std::vector<std::pair<ENetPeer*, Bytes>> states;
+    std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
+    std::shared_ptr<const LocalCrowd> crowd;
+    {
+      std::lock_guard lock(s.m);
+      crowd = s.crowd;
+    }
+    // Everything the socket holds now; the round's states are passed on at once, then the
+    // server sleeps on the socket and its command wake-up together.
+    ENetEvent ev;
+    int events = 0;
+    uint64_t received = 0;  // counted once the round's answers are sent
+    while (events < 1024 && enet_host_service(s.host, &ev, 0) > 0) {
+      ++events;
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        // No throttling of unsequenced packets, either way: ENet would drop some whenever the
+        // round trip varies (a busy test machine), and every relayed state must arrive.
+        enet_peer_throttle_configure(ev.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, 0, 0);
+        s.peers[ev.peer] = Impl::Peer{s.nextPeerId++, false};
+        s.CountPeers();
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        s.peers.erase(ev.peer);
+        s.CountPeers();
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        ++received;
+        Bytes data(ev.packet->data, ev.packet->data + ev.packet->dataLength);
+        const uint32_t flags = ev.packet->flags;
+        enet_packet_destroy(ev.packet);
+        if (data.size() < 4 || static_cast<size_t>((data[0] << 8 | data[1]) + 2) != data.size()) continue;
+        Received r;
+        r.peer = s.peers[ev.peer].id;
+        r.msgno = data[2] << 8 | data[3];
+        r.payload.assign(data.begin() + 4, data.end());
+        r.reliable = flags & ENET_PACKET_FLAG_RELIABLE;
+        r.unsequenced = flags & ENET_PACKET_FLAG_UNSEQUENCED;
+        r.atMs = NetManager::GetTime();
+        std::string text(r.payload.begin(), r.payload.end());
+        std::string token, syncOverride;
+        int code;
+        int64_t offset;
+        bool echo, silent;
+        std::function<int64_t()> clock;
+        std::function<bool(const std::string&)> tokenCheck;
+        std::function<bool()> refusal;
+        std::vector<LocalRealtimeServer::Tap> taps;
+        std::unique_lock calling(s.tapCalls);
+        {
+          std::lock_guard lock(s.m);
+          if (s.received.size() >= 2 * LocalRealtimeServer::kKeptReceived)
+            s.received.erase(s.received.begin(), s.received.end() - (LocalRealtimeServer::kKeptReceived - 1));
+          s.received.push_back(r);
+          ++s.receivedCounts[r.msgno];
+          taps = s.Taps();
+          token = s.token;
+          code = s.connectCode;
+          offset = s.timeOffset;
+          clock = s.clock;
+          tokenCheck = s.tokenCheck;
+          refusal = s.refusal;
+          syncOverride = s.syncOverride;
+          echo = s.echo;
+          silent = s.silent;
+        }
+        if (silent) continue;
+        if (s.peers[ev.peer].handshaken)
+          for (auto& tap : taps) tap(r.peer, r.msgno, r.payload);
+        if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
+          auto req = nlohmann::json::parse(text, nullptr, false);
+          std::string presented =
+              req.is_object() && req.contains("token") && req["token"].is_string() ? req["token"].get<std::string>() : "";
+          {
+            std::lock_guard lock(s.m);
+            s.tokens.push_back(presented);
+          }
+          const bool taken = (presented == token || (tokenCheck && tokenCheck(presented))) && !(refusal && refusal());
+          int answer = taken ? code : 401;
+          nlohmann::json reply = {{"statusCode", answer}};
+          if (r.msgno == Message::MSG_LOGIN) reply["message"] = answer == 200 ? "ok" : "refused";
+          Impl::SendFrame(ev.peer, r.msgno, reply.dump(), ENET_PACKET_FLAG_RELIABLE);
+          s.peers[ev.peer].handshaken = answer == 200;
+          {
+            std::lock_guard lock(s.m);
+            s.peerTokens[s.peers[ev.peer].id] = answer == 200 ? presented : "";
+          }
+          s.CountPeers();
+        } else if (r.msgno == Message::MSG_SYNC_TIME) {
+          std::string body = syncOverride;
+          if (body.empty()) {
+            quorin::sync_messages::SyncTimeMsg msg;
+            quorin::sync_messages::SyncTimeMsg::FromJson(text, msg);
+            msg.serverTime = (clock ? clock() : NetManager::GetTime()) + offset;
+            body = msg.ToJson();
+          }
+          Impl::SendFrame(ev.peer, Message::MSG_SYNC_TIME, body, ENET_PACKET_FLAG_RELIABLE);
+        } else if (r.msgno == Message::MSG_RIDING_INFO_SYNC && s.peers[ev.peer].handshaken) {
+          if (echo) states.emplace_back(ev.peer, r.payload);
+          if (crowd) {
+            quorin::proto::MsgRidingState st;
+            if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size())) && crowd->Answers(st.id()))
+              crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st), st);
+          }
+        }
+      }
+    }
+    // Echo this round's states to the other handshaken peers, combined where they fit.
+    if (!states.empty()) {
+      for (auto& [peer, info] : s.peers) {
+        if (!info.handshaken) continue;
+        std::vector<std::pair<int32_t, Bytes>> entries;
+        for (auto& [from, payload] : states) {
+          if (from == peer) continue;
+          if (payload.empty() || payload.size() > FrameCodec::kMaxCombinedPayload)
+            Impl::SendFrame(peer, Message::MSG_RIDING_INFO_SYNC, std::string(payload.begin(), payload.end()),
+                            ENET_PACKET_FLAG_UNSEQUENCED);
+          else
+            entries.emplace_back(Message::MSG_RIDING_INFO_SYNC, payload);
+        }
+        Bytes frame;
+        if (!entries.empty() && FrameCodec::CreateCombinedFrame(entries, frame))
+          Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      }
+    }
+    // The crowd's states of the moment each answered state was sent, to its sender.
+    for (auto& [peer, ms, state] : crowdAnswers) {
+      const LocalCrowd::Moment at = crowd->MomentAt(ms);
+      for (const Bytes& frame : crowd->FramesFor(at, state)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      // The coarse positions of the crowd (message 260) and the riders near the sender (264),
+      // once a second of server time.
+      if (s.peers[peer].miniMapSecond != ms / 1000) {
+        s.peers[peer].miniMapSecond = ms / 1000;
+        if (crowd->SendsMiniMap())
+          Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapBytesAt(at),
+                          ENET_PACKET_FLAG_RELIABLE);
+        if (crowd->plan().sendsNearby)
+          Impl::SendFrame(peer, Message::MSG_NEAR_BY_PLAYER, crowd->NearbyAt(ms, state).SerializeAsString(),
+                          ENET_PACKET_FLAG_RELIABLE);
+      }
+    }
+    enet_host_flush(s.host);
+    LinkTraffic::serverReceived.fetch_add(received);
+    if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();
+    if (events < 1024) s.Wait(kServiceIntervalMs);
+  }
+  for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
+  enet_host_flush(s.host);
+  enet_host_destroy(s.host);
+  s.host = nullptr;
+  s.peers.clear();
+  s.CountPeers();
+}
+
+void LocalRealtimeServer::SetExpectedToken(std::string token) {
+  std::lock_guard lock(impl_->m);
+  impl_->token = std::move(token);
+}
+
+void LocalRealtimeServer::SetConnectStatusCode(int code) {
+  std::lock_guard lock(impl_->m);
+  impl_->connectCode = code;
+}
+
+void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
+  std::lock_guard lock(impl_->m);
+  impl_->timeOffset = ms;
+}
+
+void LocalRealtimeServer::SetConnectRefusal(std::function<bool()> refuse) {
+  std::lock_guard calling(impl_->tapCalls);
+  std::lock_guard lock(impl_->m);
+  impl_->refusal = std::move(refuse);
+}
+
+void LocalRealtimeServer::SetTokenCheck(std::function<bool(const std::string&)> check) {
+  std::lock_guard calling(impl_->tapCalls);
+  std::lock_guard lock(impl_->m);
+  impl_->tokenCheck = std::move(check);
+}
+
+void LocalRealtimeServer::SetClock(std::function<int64_t()> clock) {
+  std::lock_guard lock(impl_->m);
+  impl_->clock = std::move(clock);
+}
+
+void LocalRealtimeServer::SetSyncTimeReplyOverride(std::string body) {
+  std::lock_guard lock(impl_->m);
+  impl_->syncOverride = std::move(body);
+}
+
+void LocalRealtimeServer::SetCrowd(std::shared_ptr<const LocalCrowd> crowd) {
+  std::lock_guard lock(impl_->m);
+  impl_->crowd = std::move(crowd);
+}
+
+std::shared_ptr<const LocalCrowd> LocalRealtimeServer::Crowd() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->crowd;
+}
+
+void LocalRealtimeServer::SetSilent(bool on) {
+  std::lock_guard lock(impl_->m);
+  impl_->silent = on;
+}
+
+void LocalRealtimeServer::SetEchoStates(bool on) {
+  std::lock_guard lock(impl_->m);
+  impl_->echo = on;
+}
+
+void LocalRealtimeServer::SetTap(Tap tap) {
+  std::lock_guard calling(impl_->tapCalls);
+  std::lock_guard lock(impl_->m);
+  impl_->tap = std::move(tap);
+}
+
+std::string LocalRealtimeServer::PeerToken(int peer) const {
+  std::lock_guard lock(impl_->m);
+  auto it = impl_->peerTokens.find(peer);
+  return it == impl_->peerTokens.end() ? "" : it->second;
+}
+
+int LocalRealtimeServer::AddTap(Tap tap) {
+  std::lock_guard lock(impl_->m);
+  int id = impl_->nextTap++;
+  impl_->taps[id] = std::move(tap);
+  return id;
+}
+
+void LocalRealtimeServer::RemoveTap(int id) {
+  std::lock_guard calling(impl_->tapCalls);  // waits for a call in progress to end
+  std::lock_guard lock(impl_->m);
+  impl_->taps.erase(id);
+}
+
+void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
+  impl_->Post([this, msgno, payload, reliable] {
+    {
+      std::lock_guard calling(impl_->tapCalls);
+      std::vector<Tap> taps;
+      {
+        std::lock_guard lock(impl_->m);
+        taps = impl_->Taps();
+      }
+      for (auto& tap : taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
+    }
+    for (auto& [peer, info] : impl_->peers)
+      if (info.handshaken)
+        Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& payload, bool reliable) {
+  impl_->Post([this, peerId, msgno, payload, reliable] {
+    for (auto& [peer, info] : impl_->peers)
+      if (info.id == peerId)
+        Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,
+                                            bool reliable) {
+  Bytes frame;
+  if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
+  impl_->Post([this, entries, frame, reliable] {
+    // The listeners see each entry as a message the server sent, as with single frames.
+    {
+      std::lock_guard calling(impl_->tapCalls);
+      std::vector<Tap> taps;
+      {
+        std::lock_guard lock(impl_->m);
+        taps = impl_->Taps();
+      }
+      for (auto& tap : taps)
+        for (const auto& [msgno, payload] : entries) tap(0, msgno, payload);
+    }
+    for (auto& [peer, info] : impl_->peers)
+      if (info.handshaken) Impl::Send(peer, frame, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+void LocalRealtimeServer::SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable) {
+  impl_->Post([this, bytes, reliable] {
+    for (auto& [peer, info] : impl_->peers)
+      Impl::Send(peer, bytes, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    enet_host_flush(impl_->host);
+  });
+}
+
+std::vector<LocalRealtimeServer::Received> LocalRealtimeServer::ReceivedMessages() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->received;
+}
+
+size_t LocalRealtimeServer::CountReceived(int32_t msgno) const {
+  std::lock_guard lock(impl_->m);
+  auto it = impl_->receivedCounts.find(msgno);
+  return it == impl_->receivedCounts.end() ? 0 : it->second;
+}
+
+std::vector<std::string> LocalRealtimeServer::PresentedTokens() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->tokens;
+}
+
+int LocalRealtimeServer::ConnectedPeers() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->connected;
+}
+
+int LocalRealtimeServer::HandshakenPeers() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->handshaken;
+}
+
+}  // namespace quorin::testing
