@@ -11,7 +11,7 @@
 
 #include "app/AppPreviews.h"
 #include "app/AppServices.h"
-#include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
@@ -47,14 +47,9 @@ class DesktopAppTest : public testing::DataDirTest {
     std::string error;
     if (!desk.Start(&error)) GTEST_SKIP() << error;
     ASSERT_TRUE(engine::Desktop::Install(&error)) << error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
     InstallAppServices();
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin")));
     gc = GameController::manager;
     ASSERT_NE(gc, nullptr);
     engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
@@ -108,7 +103,8 @@ class DesktopAppTest : public testing::DataDirTest {
   }
 
   testing::DesktopSession desk;
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
   GameController* gc = nullptr;
   WebViewCommon* host = nullptr;
   int closed = 0;

@@ -6,7 +6,7 @@
 #include <map>
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "engine/plugins/bluez/BusThread.h"
+#include "testing/BusFake.h"
 
 namespace quorin::testing {
 namespace {
@@ -29,46 +29,23 @@ std::string PathOfFd(const sdbus::UnixFd& fd) {
 
 class FakePortal::Impl {
  public:
-  explicit Impl(std::string address) : address_(std::move(address)) {}
+  explicit Impl(std::string address) : bus_(std::move(address)) {}
   ~Impl() {
-    if (!bus_) return;
-    bus_->Call([this] {
+    bus_.Stop([this] {
       requests_.clear();
       portal_.reset();
     });
-    bus_.reset();
   }
 
-  bool Start(std::string* error) {
-    bus_ = std::make_unique<engine::bluez::BusThread>(address_);
-    bool ok = false;
-    bool ran = bus_->Call([&] {
-      auto* c = bus_->Connection();
-      if (!c) {
-        *error = "no bus: " + bus_->OpenError();
-        return;
-      }
-      try {
-        c->requestName("org.freedesktop.portal.Desktop");
-        Export();
-        ok = true;
-      } catch (const sdbus::Error& e) {
-        *error = e.getName() + ": " + e.getMessage();
-      }
-    });
-    if (!ran) *error = "the fake's bus thread did not answer";
-    return ran && ok;
-  }
+  bool Start(std::string* error) { return bus_.Start("org.freedesktop.portal.Desktop", [this] { Export(); }, error); }
 
   template <typename F>
   auto On(F f) const -> decltype(f()) {
-    decltype(f()) result{};
-    bus_->Call([&] { result = f(); });
-    return result;
+    return bus_.On(f);
   }
 
   void ChooseNext(const std::string& path) {
-    bus_->Call([this, path] { next_ = path; });
+    bus_.Thread().Call([this, path] { next_ = path; });
   }
 
   // ---- bus thread ----
@@ -85,7 +62,7 @@ class FakePortal::Impl {
   }
 
   void Export() {
-    portal_ = sdbus::createObject(*bus_->Connection(), kObject);
+    portal_ = sdbus::createObject(*bus_.Thread().Connection(), kObject);
     portal_->registerMethod("OpenFile").onInterface(kFileChooser).implementedAs(
         [this](const std::string&, const std::string& title, const Options& options) {
           titles_.push_back(title);
@@ -96,11 +73,11 @@ class FakePortal::Impl {
           const std::string path = RequestPath(options);
           const std::string chosen = std::exchange(next_, std::string());
           auto& request = requests_[path];
-          request = sdbus::createObject(*bus_->Connection(), path);
+          request = sdbus::createObject(*bus_.Thread().Connection(), path);
           request->registerSignal("Response").onInterface(kRequest).withParameters<uint32_t, Options>();
           request->finishRegistration();
           // Answered once the caller holds the request's path, as the portal does.
-          bus_->Post([this, path, chosen] {
+          bus_.Thread().Post([this, path, chosen] {
             auto it = requests_.find(path);
             if (it == requests_.end()) return;
             Options results;
@@ -127,8 +104,7 @@ class FakePortal::Impl {
     portal_->finishRegistration();
   }
 
-  std::string address_;
-  std::unique_ptr<engine::bluez::BusThread> bus_;
+  BusFake bus_;
   std::unique_ptr<sdbus::IObject> portal_;
   std::map<std::string, std::unique_ptr<sdbus::IObject>> requests_;
   std::string next_;

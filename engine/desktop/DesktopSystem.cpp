@@ -6,6 +6,8 @@
 #include <cctype>
 #include <filesystem>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/desktop/DesktopPortal.h"
@@ -27,14 +29,9 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A JSON text of `v` (quotes and backslashes escaped, control characters dropped).
-std::string Quoted(const std::string& v) {
-  std::string out = "\"";
-  for (char c : v) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (static_cast<unsigned char>(c) >= 0x20) out += c;
-  }
-  return out + "\"";
+// What the share sheet answers: {"result": "shared" or "cancelled", "target": where it went}.
+std::string ShareAnswer(const std::string& result, const std::string& target) {
+  return nlohmann::json{{"result", result}, {"target", target}}.dump();
 }
 
 class SystemPlugin : public NativePlugin {
@@ -85,7 +82,7 @@ class SystemPlugin : public NativePlugin {
     std::error_code ec;
     if (source.empty() || !fs::is_regular_file(source, ec)) {
       Log::Warning("[System] nothing to share at the path given");
-      return "{\"result\":\"cancelled\",\"target\":\"\"}";
+      return ShareAnswer("cancelled", "");
     }
     const std::string file = fs::path(source).filename().string();
     const std::string folder = DesktopSystem::FolderFor(file);
@@ -93,11 +90,11 @@ class SystemPlugin : public NativePlugin {
     const std::string target = XdgUserDirs::FreePath(folder, file);
     if (!fs::copy_file(source, target, ec)) {
       Log::Warning("[System] the shared file could not be saved in ", folder, ": ", ec.message());
-      return "{\"result\":\"cancelled\",\"target\":\"\"}";
+      return ShareAnswer("cancelled", "");
     }
     Log::Info("[System] shared file saved as ", target);
     DesktopPortal::Get().OpenLocal(target, false);
-    return "{\"result\":\"shared\",\"target\":" + Quoted(target) + "}";
+    return ShareAnswer("shared", target);
   }
 };
 
