@@ -565,13 +565,16 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   EXPECT_GT(cam->targetTexture->renders(), turnedRenders);
 
   // A page that covers the home view (the equipment page) switches the orbit off: its angles are
-  // held at 0 whatever the finger does, and the hidden showroom draws nothing.
+  // held at 0 whatever the finger does, and the camera (now drawing the equipment page's
+  // picture) draws nothing anew while the finger moves.
   ASSERT_TRUE(engine::ui::EventSystem::Click(home->equipBtn->gameObject()))
       << engine::ui::EventSystem::WhyNotClickable(home->equipBtn->gameObject());
   loop.RunFrames(5);
   EXPECT_FALSE(CmeraOrbit::IsFreeze);
   EXPECT_FALSE(home->showroomView->gameObject()->activeInHierarchy());
   engine::ScreenCapture::CaptureScreenshotAsImage();
+  ASSERT_NE(EquipUI::instance, nullptr);
+  EXPECT_EQ(cam->targetTexture->name, EquipUI::instance->showroomView->texture);
   const int coveredRenders = cam->targetTexture->renders();
   const Quaternion rootCovered = CmeraOrbit::manager->cameraRootTf->localRotation;
   engine::ui::Input::TouchBegan(0, {1800, 900});

@@ -23,6 +23,8 @@
 #include "results/finish/GameResultUI.h"
 #include "rewards/appearance/AppearanceUI.h"
 #include "rewards/equip/EquipUI.h"
+#include "results/history/MyActivityUI.h"
+#include "shell/UIManager.h"
 #include "foundation/PageGround.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
@@ -178,49 +180,56 @@ class FigureWorld : public engine::Component {
   }
 };
 
-// The home showroom's pictures, on the figure's camera: the home page's view while it shows,
-// else none. A view keeps the page's ground once the camera goes.
+// The home showroom's pictures, on the figure's camera: the page in front that shows the
+// rider (the equipment page, a record's detail page, else the home page) gets the camera's
+// picture while it shows; with none showing the camera rests. A view keeps its page's ground
+// once the camera goes.
 class ShowroomPictures : public engine::Component {
  public:
-  static constexpr const char* kHome = "HomeShowroom";
-  static constexpr const char* kEquip = "EquipShowroom";
-  // The equipment page's picture: the whole page behind its controls.
-  static constexpr int kEquipWidth = 1280, kEquipHeight = 720;
-  std::shared_ptr<engine::render::RenderTexture> home, equip;
+  struct View {
+    const char* name;
+    int width, height;
+    std::function<engine::ui::RawImage*()> find;
+    engine::Color ground;
+    std::shared_ptr<engine::render::RenderTexture> picture;
+  };
+  std::vector<View> views = {
+      // The whole equipment page behind its controls.
+      {"EquipShowroom", 1280, 720, [] { return EquipUI::instance ? EquipUI::instance->showroomView : nullptr; },
+       PageGround::kPageGround, nullptr},
+      {"RecordShowroom", 340, 440, &RecordView, HomeKit::HexColor("#1B1E27"), nullptr},
+      {"HomeShowroom", static_cast<int>(HomepageUI::kShowroomSize.x), static_cast<int>(HomepageUI::kShowroomSize.y),
+       [] { return HomepageUI::instance ? HomepageUI::instance->showroomView : nullptr; }, HomeKit::HexColor("#1B1E27"),
+       nullptr},
+  };
 
   std::shared_ptr<engine::render::RenderTexture> Choose() {
-    if (engine::ui::RawImage* view = EquipView(); view && view->gameObject()->activeInHierarchy()) {
-      if (!equip) equip = std::make_shared<engine::render::RenderTexture>(kEquip, kEquipWidth, kEquipHeight);
-      Show(view, kEquip);
-      return equip;
+    for (View& v : views) {
+      engine::ui::RawImage* view = v.find();
+      if (!view || !view->gameObject()->activeInHierarchy()) continue;
+      if (!v.picture) v.picture = std::make_shared<engine::render::RenderTexture>(v.name, v.width, v.height);
+      if (view->texture != v.name) {
+        view->texture = v.name;
+        view->color = engine::Color::White();
+      }
+      return v.picture;
     }
-    engine::ui::RawImage* view = HomeView();
-    if (!view || !view->gameObject()->activeInHierarchy()) return nullptr;
-    if (!home)
-      home = std::make_shared<engine::render::RenderTexture>(kHome, static_cast<int>(HomepageUI::kShowroomSize.x),
-                                                             static_cast<int>(HomepageUI::kShowroomSize.y));
-    Show(view, kHome);
-    return home;
+    return nullptr;
   }
 
   void OnDestroy() override {
-    if (engine::ui::RawImage* view = HomeView(); view && view->texture == kHome) {
-      view->texture.clear();
-      view->color = HomeKit::HexColor("#1B1E27");
-    }
-    if (engine::ui::RawImage* view = EquipView(); view && view->texture == kEquip) {
-      view->texture.clear();
-      view->color = PageGround::kPageGround;
-    }
+    for (View& v : views)
+      if (engine::ui::RawImage* view = v.find(); view && view->texture == v.name) {
+        view->texture.clear();
+        view->color = v.ground;
+      }
   }
 
  private:
-  static engine::ui::RawImage* HomeView() { return HomepageUI::instance ? HomepageUI::instance->showroomView : nullptr; }
-  static engine::ui::RawImage* EquipView() { return EquipUI::instance ? EquipUI::instance->showroomView : nullptr; }
-  static void Show(engine::ui::RawImage* view, const char* name) {
-    if (view->texture == name) return;
-    view->texture = name;
-    view->color = engine::Color::White();
+  static engine::ui::RawImage* RecordView() {
+    engine::GameObject* page = UIManager::instance ? UIManager::instance->GetPage(UIPageType::Activities) : nullptr;
+    auto* history = page ? page->GetComponent<MyActivityUI>() : nullptr;
+    return history && history->gameResult ? history->gameResult->playerView : nullptr;
   }
 };
 

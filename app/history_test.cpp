@@ -31,6 +31,8 @@
 #include "records/upload/RecordRetransmissionMan.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/history/MyActivityUI.h"
+#include "home/previews/IndexPlayer.h"
+#include "engine/render/RenderTexture.h"
 #include "results/share/EcoShareUI.h"
 #include "engine/image/Image.h"
 #include "engine/render/Renderer.h"
@@ -135,6 +137,13 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   ASSERT_TRUE(loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy(); }, 10));
   EXPECT_EQ(detail->uploadKey, "local-record");
   EXPECT_EQ(detail->resultDataUI->gameNameText->text, rows()[0]->itemInfo.name);
+  // The showroom's rider, whole body, drawn into the page's own picture.
+  ASSERT_NE(IndexPlayer::manager, nullptr);
+  engine::render::Camera* showroom = IndexPlayer::manager->selfCamera;
+  ASSERT_TRUE(loop().RunUntil([&] { return showroom->targetTexture && showroom->targetTexture->name == detail->playerView->texture; }, 5))
+      << "the detail page's rider picture";
+  EXPECT_TRUE(showroom->enabled());
+  EXPECT_NEAR(showroom->fieldOfView, 20, 1e-4f);
   EXPECT_TRUE(detail->stravaObj->activeSelf());
   EXPECT_EQ(detail->curUploadState, StravaBtnState::UPLOAD);
 

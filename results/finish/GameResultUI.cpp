@@ -275,13 +275,14 @@ bool GameResultUI::GenerateRecShowState() const {
 void GameResultUI::Show() {
   ++shows;
   if (hooks.postSurveyEvent) hooks.postSurveyEvent();
-  // The rider model is loaded once per page (a second show keeps its picture).
-  if (hooks.loadRiderModel && !riderLoading_ && !rendertexture) {
+  // The rider model is loaded once per page (a second show keeps it; a failed load is tried
+  // again by the next show).
+  if (hooks.loadRiderModel && !riderLoading_) {
     riderLoading_ = true;
     auto alive = gameObject()->Handle();
     hooks.loadRiderModel([this, alive](bool loaded) {
       if (alive.expired()) return;
-      riderLoading_ = false;
+      riderLoading_ = loaded;
       OnLoaded(loaded);
     });
   }

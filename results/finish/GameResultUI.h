@@ -184,7 +184,7 @@ class GameResultUI : public GameResultPage {
   void SetArrow(bool unfolded);
   MatchType Mode() const;
   bool built_ = false;
-  bool riderLoading_ = false;
+  bool riderLoading_ = false;  // a load of the rider model is under way or has succeeded
   SubscriptionToken evaluationToken_;
 };
 

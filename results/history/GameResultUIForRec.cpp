@@ -1,5 +1,7 @@
 #include "results/history/GameResultUIForRec.h"
 
+#include "home/previews/IndexPlayer.h"
+
 #include <filesystem>
 
 #include "engine/Log.h"
@@ -51,6 +53,9 @@ void GameResultUIForRec::Build() {
   pageBg->color = HomeKit::HexColor("#1B1E27");  // the pages' dark ground, not a plain white sheet
   pageBg->raycastTarget = true;
   normalResultUIBg = Group(go, "normalResultUIBg", {0, 0}, {1400, 900});
+  playerView = Group(go, "playerView", {-760, -20}, {340, 440})->AddComponent<engine::ui::RawImage>();
+  playerView->color = HomeKit::HexColor("#1B1E27");  // the page's ground until the rider is drawn
+  playerView->raycastTarget = false;
   normalResultObj = Group(go, "normalResultObj", {0, 0}, {1200, 700});
   resultDataUI = Group(normalResultObj, "resultDataUI", {0, 0}, {1200, 700})
                      ->AddComponent<ResultDataUIForRec>();
@@ -146,6 +151,9 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   shareImg->SetActive(false);
   shareImg2->SetActive(false);
   if (!inited) Init();
+  // The 3D rider, whole body.
+  playerView->gameObject()->SetActive(true);
+  if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
   if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>())
     img->color = Util::GetColorFromString(kNeutral);
   gameObject()->SetActive(true);

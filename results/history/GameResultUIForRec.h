@@ -55,6 +55,9 @@ class GameResultUIForRec : public engine::Component {
   ResultDataUIForRec* resultDataUI = nullptr;
   engine::GameObject *normalResultObj = nullptr, *musicResultUI = nullptr,
                      *musicMatchResultUI = nullptr, *exploreResultUI = nullptr;
+  // The home showroom's rider, whole body, left of the record (the showroom's camera draws into
+  // it while the page shows).
+  engine::ui::RawImage* playerView = nullptr;
   engine::GameObject *stravaObj = nullptr, *stravaObj1 = nullptr, *merachObj = nullptr,
                      *merachObj1 = nullptr;
   engine::ui::Button *stravaBtn = nullptr, *stravaBtn1 = nullptr, *merachBtn = nullptr,
