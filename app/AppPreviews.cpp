@@ -7,6 +7,7 @@
 #include "engine/AppConfig.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/desktop/GtkWebView.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/activity/SimMainActivity.h"
 #include "engine/plugins/gallery/SimGallery.h"
@@ -122,7 +123,8 @@ void InstallAppPreviews() {
   if (!engine::PluginRegistry::Has(engine::SimPay::kClassName)) engine::SimPay::Install();
   if (!engine::PluginRegistry::Has(engine::SimMainActivity::kClassName)) engine::SimMainActivity::Install();
   if (!engine::PluginRegistry::Has(engine::SimGallery::kClassName)) engine::SimGallery::Install();
-  engine::SimWebView::Install();
+  // A person's run on a desktop shows pages in the WebKit view; everything else simulates it.
+  if (!engine::GtkWebView::Installed()) engine::SimWebView::Install();
   static bool installed = false;
   if (installed) return;
   installed = true;

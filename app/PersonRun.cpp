@@ -15,9 +15,11 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
+#include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/desktop/Desktop.h"
 #include "engine/plugins/bluez/BluetoothBackend.h"
 #include "engine/plugins/mdns/MDNSBackend.h"
 #include "engine/plugins/mdns/SimMDNS.h"
@@ -39,6 +41,7 @@
 #include "ride/hud/RideQuit.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "local/servers/WebPagesServer.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::app {
@@ -167,7 +170,16 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   RideClock::Set(&Clock);
   NetworkController::localClock = &Clock;
   services.Realtime().SetClock(&Clock);
+  // A person's desktop: web pages in WebKitGTK, pictures from the desktop's file chooser, links
+  // and shares through the desktop, permissions as a desktop has them (before the app's own
+  // services, which simulate only what is not installed).
+  std::string platform;
+  engine::Desktop::Install(&platform);
+  out << "platform: " << platform << std::endl;
   InstallAppServices();
+  // The help centre's article is the local services' own help page, readable in the browser.
+  if (!engine::AppConfig::IsOverridden("help_article_url"))
+    engine::AppConfig::Set("help_article_url", services.ApiBaseUrl() + testing::WebPagesServer::kHelp);
   RegisterAppScenes();
   // The phone's permission service keeps what the person granted between the app's starts, as
   // a phone does: the location question of the device page is asked once.
@@ -257,6 +269,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   }
   engine::SceneManager::RemoveSceneLoadedListener(listener);
   engine::SimPermissions::RememberGrantsIn("");
+  engine::Desktop::Uninstall();
   services.Realtime().SetClock(nullptr);
   RideClock::Set(nullptr);
   NetworkController::localClock = nullptr;

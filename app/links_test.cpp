@@ -68,7 +68,9 @@ TEST_F(LinksAppTest, ThePolicyAndFilingButtonsOpenTheirAddressesInTheBrowser) {
   auto* page = LoginPageCtrl::manager;
   ASSERT_NE(page, nullptr);
   engine::SimSystem::Install();
-  const std::string privacy = "url:https://example.test/privacy", terms = "url:https://example.test/terms";
+  // The texts are the local services' own pages.
+  const std::string privacy = "url:" + services.ApiBaseUrl() + testing::WebPagesServer::kPrivacy,
+                    terms = "url:" + services.ApiBaseUrl() + testing::WebPagesServer::kAgreement;
   struct Row {
     const char* where;
     std::function<engine::ui::Button*()> button;

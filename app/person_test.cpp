@@ -70,6 +70,9 @@
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "testing/TempDataDir.h"
+#include "testing/FakePortal.h"
+#include "testing/PrivateBus.h"
+#include "local/servers/WebPagesServer.h"
 #include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
@@ -315,6 +318,10 @@ class PersonTest : public testing::DataDirTest {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     x_ = XOpenDisplay(display.c_str());
     if (!x_) skip_ = "no connection to Xvfb";
+    // The desktop's link handler and file chooser: a fake portal on a bus of the test's own.
+    if (!bus_.Start(&skip_)) return;
+    portal_ = std::make_unique<testing::FakePortal>(bus_.Address());
+    if (!portal_->Start(&skip_)) return;
   }
   void TearDown() override {
     if (x_) XCloseDisplay(x_);
@@ -329,7 +336,8 @@ class PersonTest : public testing::DataDirTest {
     // its distance in time: the world is drawn in 2D here (the 3D world's pictures have their
     // own tests).
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path(), "--set",
-                                     "bluetooth_backend=sim", "--set", "mdns_backend=sim", "--set", "renderer=2d"};
+                                     "bluetooth_backend=sim", "--set", "mdns_backend=sim", "--set", "renderer=2d",
+                                     "--set", "portal_bus_address=" + bus_.Address()};
     if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -362,6 +370,8 @@ class PersonTest : public testing::DataDirTest {
 
   std::string skip_;
   testing::XvfbServer server_;
+  testing::PrivateBus bus_;
+  std::unique_ptr<testing::FakePortal> portal_;
   Display* x_ = nullptr;
   std::shared_ptr<engine::GameObject> person_;
   Person* me = nullptr;
@@ -391,6 +401,11 @@ std::vector<Step> SignIn(Person& me) {
       Tap("login choice", [page]() -> GameObject* {
             auto* p = page();
             return p && p->contentShown && Shown(p->indexLoginUI) ? p->indexLoginUI->loginBtn->gameObject() : nullptr;
+          }),
+      // The user agreement read first: the desktop's handler opens it.
+      Tap("user agreement", [page]() -> GameObject* {
+            auto* p = page();
+            return p && Shown(p->loginAlertUI->userAgreementBtn) ? p->loginAlertUI->userAgreementBtn->gameObject() : nullptr;
           }),
       Tap("agreement", [page]() -> GameObject* {
             auto* p = page();
@@ -622,6 +637,11 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_TRUE(decoded.ok()) << decoded.error;
   EXPECT_GE(most - first, 100) << "the record's power went from " << first << " W to " << most << " W";
   EXPECT_NE(out.find("scene: home"), std::string::npos) << out;
+  // The desktop's handler got the agreement's address, the local services' page; the device
+  // page scanned without the phone's location question.
+  ASSERT_FALSE(portal_->Opened().empty());
+  EXPECT_NE(portal_->Opened().front().find(testing::WebPagesServer::kAgreement), std::string::npos) << portal_->Opened().front();
+  EXPECT_NE(std::find(me->done.begin(), me->done.end(), "location permission(passed over)"), me->done.end()) << me->Trail();
 }
 
 // The quick-play page's card of mode `type` (as the start page lists it).

@@ -396,6 +396,10 @@ void MainLoop::RunDestroys() {
     askedAt_ = -1;
     askedSeen_ = SettleChecks::AskedCount();  // what the answers taken meanwhile asked is answered too
   }
+  for (size_t i = 0; i < frameHooks_.size(); ++i) {
+    auto hook = frameHooks_[i].second;  // a hook may remove itself or add others
+    hook();
+  }
   inFrame_ = true;
   ++frameCount_;
   unscaledDelta_ = deltaSeconds;
@@ -466,6 +470,15 @@ void MainLoop::WakeDue() {
     timedRests_.pop();
     WakeTicket(ticket);
   }
+}
+
+int MainLoop::AddFrameHook(std::function<void()> hook) {
+  frameHooks_.emplace_back(nextFrameHook_, std::move(hook));
+  return nextFrameHook_++;
+}
+
+void MainLoop::RemoveFrameHook(int id) {
+  std::erase_if(frameHooks_, [id](const auto& h) { return h.first == id; });
 }
 
 void MainLoop::RunFrames(int count) {

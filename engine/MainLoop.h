@@ -54,6 +54,12 @@ class MainLoop {
   void Quit(int exitCode = 0);
   bool Quitting() const { return quitting_; }
 
+  // Runs `hook` at the start of every frame, before anything of the frame (a platform's own
+  // event loop advanced from ours, so that nothing waits on it); kept across Reset. Returns
+  // the id that RemoveFrameHook takes.
+  int AddFrameHook(std::function<void()> hook);
+  void RemoveFrameHook(int id);
+
   // Wall-clock pacing for Run(); off by default (as fast as possible).
   void SetPacing(bool wallClock) { pacing_ = wallClock; }
   // How many frames after one that asked something of the outside (SettleChecks::NoteAsked)
@@ -144,6 +150,8 @@ class MainLoop {
   uint64_t askedSeen_ = 0;  // SettleChecks::AskedCount() when last looked at
   bool quitting_ = false;
   int exitCode_ = 0;
+  std::vector<std::pair<int, std::function<void()>>> frameHooks_;
+  int nextFrameHook_ = 1;
 };
 
 // Shorthand for the clocks.

@@ -1,5 +1,6 @@
 #include "engine/MainLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -65,6 +66,34 @@ TEST_F(MainLoopTest, InactiveObjectAwakesOnFirstActivation) {
   parent->SetActive(true);
   loop().RunFrame();
   EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "LateUpdate"}));
+}
+
+// A platform's loop hooked to ours runs before each frame's work, survives Reset, and stops
+// once removed, also when it removes itself from inside its own call.
+TEST_F(MainLoopTest, FrameHooksRunBeforeEachFrameUntilRemoved) {
+  auto& loop = MainLoop::Get();
+  std::vector<std::string> seen;
+  auto obj = GameObject::Create("R");
+  obj->AddComponent<Recorder>(&seen);
+  int id = loop.AddFrameHook([&] { seen.push_back("hook"); });
+  int once = 0;
+  int self = 0;
+  self = loop.AddFrameHook([&] {
+    ++once;
+    loop.RemoveFrameHook(self);
+  });
+  loop.RunFrames(2);
+  auto first = [&](const char* what) { return std::find(seen.begin(), seen.end(), what) - seen.begin(); };
+  EXPECT_LT(first("hook"), first("Start"));
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), "hook"), 2);
+  EXPECT_EQ(once, 1);
+  MainLoop::Reset();
+  seen.clear();
+  loop.RunFrame();
+  EXPECT_EQ(seen, std::vector<std::string>{"hook"});
+  loop.RemoveFrameHook(id);
+  loop.RunFrame();
+  EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(MainLoopTest, FixedStepsAreFiftyPerSecondOfScaledTime) {

@@ -60,7 +60,7 @@ bool OpenLocalFolder(const std::string& path) {
     engine::Log::Warning("[Util] not a folder, not opened");
     return false;
   }
-  System().Call("openUrl", {"file://" + std::filesystem::absolute(path, ec).string()});
+  System().Call("openFolder", {std::filesystem::absolute(path, ec).string()});
   return true;
 }
 

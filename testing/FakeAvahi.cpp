@@ -4,7 +4,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 #include <tuple>
 
-#include "engine/plugins/bluez/BusThread.h"
+#include "testing/BusFake.h"
 
 namespace quorin::testing {
 namespace {
@@ -24,47 +24,24 @@ class FakeAvahi::Impl {
     std::unique_ptr<sdbus::IObject> object;
   };
 
-  Impl(std::string address, std::vector<FakeAvahiService> services) : address_(std::move(address)), services_(std::move(services)) {}
+  Impl(std::string address, std::vector<FakeAvahiService> services) : bus_(std::move(address)), services_(std::move(services)) {}
 
   ~Impl() {
-    if (!bus_) return;
-    bus_->Call([this] {
+    bus_.Stop([this] {
       browsers_.clear();
       server_.reset();
     });
-    bus_.reset();
   }
 
-  bool Start(std::string* error) {
-    bus_ = std::make_unique<engine::bluez::BusThread>(address_);
-    bool ok = false;
-    bool ran = bus_->Call([&] {
-      auto* c = bus_->Connection();
-      if (!c) {
-        *error = "no bus: " + bus_->OpenError();
-        return;
-      }
-      try {
-        c->requestName("org.freedesktop.Avahi");
-        ExportServer();
-        ok = true;
-      } catch (const sdbus::Error& e) {
-        *error = e.getName() + ": " + e.getMessage();
-      }
-    });
-    if (!ran) *error = "the fake's bus thread did not answer";
-    return ran && ok;
-  }
+  bool Start(std::string* error) { return bus_.Start("org.freedesktop.Avahi", [this] { ExportServer(); }, error); }
 
   template <typename F>
   auto On(F f) const -> decltype(f()) {
-    decltype(f()) result{};
-    bus_->Call([&] { result = f(); });
-    return result;
+    return bus_.On(f);
   }
 
   void Announce(const FakeAvahiService& s) {
-    bus_->Call([this, s] {
+    bus_.Thread().Call([this, s] {
       services_.push_back(s);
       for (auto& [path, b] : browsers_)
         if (b.type == s.type) ItemNew(b, s);
@@ -73,7 +50,7 @@ class FakeAvahi::Impl {
 
   // ---- bus thread ----
   void ExportServer() {
-    server_ = sdbus::createObject(*bus_->Connection(), "/");
+    server_ = sdbus::createObject(*bus_.Thread().Connection(), "/");
     server_->registerMethod("GetState").onInterface(kServer).implementedAs([] { return int32_t{2}; });
     server_->registerMethod("GetVersionString").onInterface(kServer).implementedAs([] { return std::string("fake 1.0"); });
     server_->registerMethod("ServiceBrowserNew").onInterface(kServer).implementedAs(
@@ -82,15 +59,15 @@ class FakeAvahi::Impl {
           types_.push_back(type);
           auto& b = browsers_[path];
           b.type = type;
-          b.object = sdbus::createObject(*bus_->Connection(), path);
+          b.object = sdbus::createObject(*bus_.Thread().Connection(), path);
           b.object->registerMethod("Free").onInterface(kBrowser).implementedAs([this, path] {
-            bus_->Post([this, path] { browsers_.erase(path); });
+            bus_.Thread().Post([this, path] { browsers_.erase(path); });
           });
           b.object->registerSignal("ItemNew").onInterface(kBrowser).withParameters<int32_t, int32_t, std::string, std::string, std::string, uint32_t>();
           b.object->registerSignal("AllForNow").onInterface(kBrowser);
           b.object->finishRegistration();
           // Announced once the client holds the browser's path, as the daemon does.
-          bus_->Post([this, path] {
+          bus_.Thread().Post([this, path] {
             auto it = browsers_.find(path);
             if (it == browsers_.end()) return;
             for (auto& s : services_)
@@ -119,9 +96,8 @@ class FakeAvahi::Impl {
     b.object->emitSignal("ItemNew").onInterface(kBrowser).withArguments(int32_t{1}, int32_t{0}, s.name, s.type, std::string("local"), uint32_t{0});
   }
 
-  std::string address_;
+  BusFake bus_;
   std::vector<FakeAvahiService> services_;
-  std::unique_ptr<engine::bluez::BusThread> bus_;
   std::unique_ptr<sdbus::IObject> server_;
   std::map<std::string, Browser> browsers_;
   std::vector<std::string> types_;

@@ -6,8 +6,8 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include "engine/plugins/bluez/BluezProfiles.h"
-#include "engine/plugins/bluez/BusThread.h"
 #include "engine/plugins/sim/SimProfiles.h"
+#include "testing/BusFake.h"
 
 namespace quorin::testing {
 namespace {
@@ -56,7 +56,7 @@ class FakeBluez::Impl {
     std::vector<std::unique_ptr<Char>> chars;
   };
 
-  Impl(std::string address, std::vector<FakeBluezDevice> devices) : address_(std::move(address)) {
+  Impl(std::string address, std::vector<FakeBluezDevice> devices) : bus_(std::move(address), [this] { Tick(); }, 50) {
     for (auto& d : devices) {
       auto dev = std::make_unique<Dev>();
       dev->path = DevicePath(d.address);
@@ -67,43 +67,24 @@ class FakeBluez::Impl {
   }
 
   ~Impl() {
-    if (!bus_) return;
-    bus_->Call([this] {
+    bus_.Stop([this] {
       for (auto& d : devs_) Unexport(*d);
       adapter_.reset();
       root_.reset();
     });
-    bus_.reset();
   }
 
   bool Start(std::string* error) {
-    bus_ = std::make_unique<engine::bluez::BusThread>(address_, [this] { Tick(); }, 50);
-    bool ok = false;
-    bool ran = bus_->Call([&] {
-      auto* c = bus_->Connection();
-      if (!c) {
-        *error = "no bus: " + bus_->OpenError();
-        return;
-      }
-      try {
-        c->requestName("org.bluez");
-        root_ = sdbus::createObject(*c, "/");
-        root_->addObjectManager();
-        ExportAdapter();
-        ok = true;
-      } catch (const sdbus::Error& e) {
-        *error = e.getName() + ": " + e.getMessage();
-      }
-    });
-    if (!ran) *error = "the fake's bus thread did not answer";
-    return ran && ok;
+    return bus_.Start("org.bluez", [this] {
+      root_ = sdbus::createObject(*bus_.Thread().Connection(), "/");
+      root_->addObjectManager();
+      ExportAdapter();
+    }, error);
   }
 
   template <typename F>
   auto On(F f) const -> decltype(f()) {
-    decltype(f()) result{};
-    bus_->Call([&] { result = f(); });
-    return result;
+    return bus_.On(f);
   }
 
   Dev* Find(const std::string& address) {
@@ -119,7 +100,7 @@ class FakeBluez::Impl {
 
   // ---- bus thread ----
   void ExportAdapter() {
-    adapter_ = sdbus::createObject(*bus_->Connection(), kAdapterPath);
+    adapter_ = sdbus::createObject(*bus_.Thread().Connection(), kAdapterPath);
     adapter_->registerMethod("StartDiscovery").onInterface(kAdapter).implementedAs([this] {
       discovering_ = true;
       adapter_->emitPropertiesChangedSignal(kAdapter, {"Discovering"});
@@ -163,7 +144,7 @@ class FakeBluez::Impl {
 
   void Export(Dev& d) {
     auto& o = d.object;
-    o = sdbus::createObject(*bus_->Connection(), d.path);
+    o = sdbus::createObject(*bus_.Thread().Connection(), d.path);
     Dev* dp = &d;
     o->registerMethod("Connect").onInterface(kDevice).implementedAs([this, dp] { Connect(*dp); });
     o->registerMethod("Disconnect").onInterface(kDevice).implementedAs([this, dp] { Disconnect(*dp); });
@@ -225,7 +206,7 @@ class FakeBluez::Impl {
       char buf[32];
       snprintf(buf, sizeof buf, "/service%04x", handle++);
       svc.path = d.path + buf;
-      svc.object = sdbus::createObject(*bus_->Connection(), svc.path);
+      svc.object = sdbus::createObject(*bus_.Thread().Connection(), svc.path);
       std::string full = BluezProfiles::Full(s.uuid), devPath = d.path;
       svc.object->registerProperty("UUID").onInterface(kGattService).withGetter([full] { return full; });
       svc.object->registerProperty("Device").onInterface(kGattService).withGetter([devPath] { return sdbus::ObjectPath(devPath); });
@@ -242,7 +223,7 @@ class FakeBluez::Impl {
         Dev* dp = &d;
         std::string svcPath = svc.path, cfull = BluezProfiles::Full(cs.uuid);
         auto& o = ch->object;
-        o = sdbus::createObject(*bus_->Connection(), ch->path);
+        o = sdbus::createObject(*bus_.Thread().Connection(), ch->path);
         o->registerMethod("ReadValue").onInterface(kGattChar).implementedAs([cp](const Options&) { return cp->value; });
         o->registerMethod("WriteValue").onInterface(kGattChar).implementedAs(
             [this, cp, dp](const std::vector<uint8_t>& bytes, const Options& options) { Write(*dp, *cp, bytes, options); });
@@ -344,8 +325,7 @@ class FakeBluez::Impl {
     discovering_ = false;
   }
 
-  std::string address_;
-  std::unique_ptr<engine::bluez::BusThread> bus_;
+  BusFake bus_;
   std::unique_ptr<sdbus::IObject> root_, adapter_;
   std::vector<std::unique_ptr<Dev>> devs_;
   std::vector<std::string> filter_;
@@ -394,12 +374,12 @@ int FakeBluez::Notifications(const std::string& address) const {
   });
 }
 void FakeBluez::DropLink(const std::string& address) {
-  impl_->bus_->Call([&] {
+  impl_->bus_.Thread().Call([&] {
     if (auto* d = impl_->Find(address)) impl_->Drop(*d);
   });
 }
 void FakeBluez::ReturnLink(const std::string& address) {
-  impl_->bus_->Call([&] {
+  impl_->bus_.Thread().Call([&] {
     if (auto* d = impl_->Find(address)) {
       d->away = false;
       impl_->Advertise(*d);
@@ -407,7 +387,7 @@ void FakeBluez::ReturnLink(const std::string& address) {
   });
 }
 void FakeBluez::Notify(const std::string& address, const std::string& characteristic, const std::vector<uint8_t>& bytes) {
-  impl_->bus_->Call([&] {
+  impl_->bus_.Thread().Call([&] {
     auto* d = impl_->Find(address);
     if (!d) return;
     for (auto& c : d->chars)
@@ -415,10 +395,10 @@ void FakeBluez::Notify(const std::string& address, const std::string& characteri
   });
 }
 void FakeBluez::SetPowered(bool on) {
-  impl_->bus_->Call([&] { impl_->SetPowered(on); });
+  impl_->bus_.Thread().Call([&] { impl_->SetPowered(on); });
 }
 void FakeBluez::RemoveAdapter() {
-  impl_->bus_->Call([&] { impl_->RemoveAdapter(); });
+  impl_->bus_.Thread().Call([&] { impl_->RemoveAdapter(); });
 }
 
 std::vector<FakeBluezDevice> FakeBluez::ThreeDevices() {

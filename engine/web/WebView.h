@@ -3,7 +3,8 @@
 // a load error, page loaded, page started, a hooked address, a call from the view's native
 // side), its margins in pixels, its text zoom, loads addresses, runs scripts in the page and
 // goes back in the page history. What draws and runs the page is the platform's: a backend
-// made by the installed factory (the simulated view of engine/plugins/webview on this machine).
+// made by the installed factory (WebKitGTK in a person's run on the desktop, engine/desktop;
+// the simulated view of engine/plugins/webview elsewhere).
 //
 //   auto* view = engine::GameObject::Create("EmbeddedWebView")->AddComponent<web::WebView>();
 //   view->Init(false, true, "");

@@ -623,12 +623,15 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   });
 
   // --- start-up ---
-  http.Route("GET", "/api/account/v1/config", [im](const Request&) {
+  http.Route("GET", "/api/account/v1/config", [im](const Request& r) {
     std::lock_guard lock(im->mutex);
+    // The texts are pages of this same server (WebPagesServer), so a person can read them.
+    const std::string host = r.Header("Host");
+    const std::string base = host.empty() ? "https://example.test" : "http://" + host;
     json data{{"protocol",
                {{"last_version", im->protocolVersion},
-                {"privacy_url", "https://example.test/privacy"},
-                {"server_url", "https://example.test/terms"}}},
+                {"privacy_url", base + (host.empty() ? "/privacy" : "/web/privacy")},
+                {"server_url", base + (host.empty() ? "/terms" : "/web/agreement")}}},
               {"visitor_mode", {{"is_show", im->guest}, {"uid", im->guestUid}, {"token", im->guestToken}}},
               {"mobile_message_support_countries", im->phones}};
     return Impl::Ok(data);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "local/servers/LocalPictures.h"
+#include "local/servers/WebPageKit.h"
 
 namespace quorin::testing {
 
@@ -12,16 +13,6 @@ namespace {
 using json = nlohmann::json;
 using Request = LocalHttpServer::Request;
 using Reply = LocalHttpServer::Reply;
-
-std::string Attr(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\'') out += "&#39;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
-  }
-  return out;
-}
 
 std::string Msg(const std::string& type, const std::string& message) {
   return json({{"type", type}, {"message", message}}).dump();
@@ -395,10 +386,8 @@ void EventServer::Route(LocalHttpServer& http) {
       if (code != 200) return Html("<html><head><title>Refused " + std::to_string(code) + "</title></head></html>", 200);
       onload = Msg(joinOrCreate == 1 ? "teamEnroll" : joinOrCreate == 2 ? "teamJoin" : "enroll", "");
     }
-    std::string body;
-    auto control = [&](const std::string& cid, const std::string& message) {
-      body += "<button id=\"" + cid + "\" data-quorin-message='" + Attr(message) + "'>" + cid + "</button>\n";
-    };
+    std::string body = "<h1>Organiser enrolment</h1>\n<p>Enrol for the organiser's race, alone or with a team.</p>\n";
+    auto control = [&](const std::string& cid, const std::string& message) { body += WebPageKit::Control(cid, cid, message); };
     control("close", Msg("close", ""));
     control("enroll", Msg("enroll", ""));
     control("paySuccess", Msg("paySuccess", ""));
@@ -414,11 +403,7 @@ void EventServer::Route(LocalHttpServer& http) {
     control("allowPermission", Msg("uploadAvatar", "AllowPermission"));
     control("browser", Msg("message", "https%3A%2F%2Forganiser.example%2Frules%3Fid%3D7101"));
     control("script", Msg("message", "javascript%3Aalert(1)"));
-    std::string head = "<title>Organiser enrolment</title>\n";
-    if (!onload.empty()) head += "<meta name=\"quorin-onload\" content='" + Attr(onload) + "'>\n";
-    return Html("<!doctype html>\n<html><head>" + head +
-                "<script>window.addMessageListenerBuild = function (s) {};\nwindow.toast = function (s) {};</script>\n"
-                "</head><body>\n" + body + "</body></html>\n");
+    return Html(WebPageKit::Page("Organiser enrolment", body, onload));
   });
 }
 

@@ -2,35 +2,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "local/servers/WebPageKit.h"
+
 namespace quorin::testing {
 
 namespace {
-
-// An attribute value inside single quotes: the quote and the ampersand as entities.
-std::string Attr(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\'') out += "&#39;";
-    else if (c == '&') out += "&amp;";
-    else out += c;
-  }
-  return out;
-}
 
 std::string Msg(const std::string& type, const std::string& message) {
   return nlohmann::json({{"type", type}, {"message", message}}).dump();
 }
 
 std::string Control(const std::string& id, const std::string& label, const std::string& message) {
-  return "<button id=\"" + id + "\" data-quorin-message='" + Attr(message) + "'>" + label + "</button>\n";
+  return WebPageKit::Control(id, label, message);
 }
 
 std::string Page(const std::string& title, const std::string& body, const std::string& onload = "") {
-  return "<!doctype html>\n<html><head><title>" + title + "</title>\n" +
-         (onload.empty() ? "" : "<meta name=\"quorin-onload\" content='" + Attr(onload) + "'>\n") +
-         "<script>window.addMessageListenerBuild = function (s) { window.lastAppMessage = JSON.parse(s); };\n"
-         "window.toast = function (s) { window.lastToast = s; };</script>\n"
-         "</head><body>\n" + body + "</body></html>\n";
+  return WebPageKit::Page(title, body, onload);
 }
 
 bool TokenInQuery(const LocalHttpServer::Request& r) {
@@ -67,7 +54,9 @@ void WebPagesServer::Route(LocalHttpServer& server) {
     };
   };
   server.Route("GET", kSeries, guard([](const LocalHttpServer::Request& r) {
-    std::string body = "<h1>Series " + r.Param("id") + "</h1>\n";
+    std::string body = "<h1>Series " + WebPageKit::Escape(r.Param("id")) + "</h1>\n"
+                       "<p>Six stages over six weeks, ridden on the app's roads. Ride each stage in its week; your "
+                       "time counts for you and for your team. Join a team or create one, and see the race list.</p>\n";
     body += Control("join", "Join a team", Msg("teamJoin", ""));
     body += Control("create", "Create a team", Msg("teamEnroll", ""));
     body += Control("detail", "Race list", Msg("detail", ""));
@@ -80,7 +69,7 @@ void WebPagesServer::Route(LocalHttpServer& server) {
     return Html(Page("Series", body));
   }));
   server.Route("GET", kEnroll, guard([](const LocalHttpServer::Request& r) {
-    std::string body = "<h1>Enrol</h1>\n";
+    std::string body = "<h1>Enrol</h1>\n<p>Enrol for the series: your entry is kept for every stage.</p>\n";
     body += Control("enroll", "Enrol", Msg("enroll", ""));
     body += Control("pay", "Pay", Msg("pay", PayOrder()));
     body += Control("paid", "Paid", Msg("paySuccess", ""));
@@ -93,7 +82,8 @@ void WebPagesServer::Route(LocalHttpServer& server) {
     return Html(Page("Payment", body));
   }));
   server.Route("GET", kAddress, guard([](const LocalHttpServer::Request& r) {
-    std::string body = "<h1>Delivery address</h1>\n";
+    std::string body = "<h1>Delivery address</h1>\n<p>Where your reward is sent. Add a photo of your door if the "
+                       "courier should find it.</p>\n";
     body += Control("allow", "Allow photos", Msg("uploadAvatar", "AllowPermission"));
     body += Control("reject", "Not now", Msg("uploadAvatar", "RejectPermission"));
     body += Control("settings", "Open settings", Msg("uploadAvatar", "AllowOpenSetting"));
@@ -101,6 +91,21 @@ void WebPagesServer::Route(LocalHttpServer& server) {
     body += Control("close", "Save", Msg("close", ""));
     return Html(Page("Address", body));
   }));
+  // The texts that the login's links, the settings and the help centre open in the browser.
+  auto text = [](const char* title, const std::string& body) {
+    return [title, body](const LocalHttpServer::Request&) { return Html(Page(title, "<h1>" + std::string(title) + "</h1>\n" + body)); };
+  };
+  server.Route("GET", kAgreement, text("User Agreement",
+      "<p>These terms are between you and Quorin for the use of the app and its services.</p>\n"
+      "<h2>Riding safely</h2><p>Ride within your limits and stop when you feel unwell.</p>\n"
+      "<h2>Your account</h2><p>Keep your password to yourself; you are responsible for what is done with your account.</p>\n"));
+  server.Route("GET", kPrivacy, text("Privacy Policy",
+      "<p>Quorin keeps your rides, your devices' names and your profile to run the service.</p>\n"
+      "<h2>What we share</h2><p>Nothing is sold; results are shown to other riders only as your settings allow.</p>\n"));
+  server.Route("GET", kHelp, text("Help",
+      "<h2>Pairing a trainer</h2><p>Open the device page, choose your bicycle and press the trainer's slot; the "
+      "trainers in reach appear in the list.</p>\n"
+      "<h2>Uploading a ride</h2><p>A ride is uploaded when you finish it; one that could not be is sent at the next start.</p>\n"));
 }
 
 }  // namespace quorin::testing

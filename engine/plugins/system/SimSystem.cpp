@@ -61,6 +61,10 @@ class SystemPlugin : public NativePlugin {
       s.opened.push_back("url:" + Text(args, 0));
       return "";
     }
+    if (name == "openFolder") {
+      s.opened.push_back("url:file://" + Text(args, 0));
+      return "";
+    }
     if (name == "installedPackages") {
       std::string list;
       for (const auto& p : s.installed) list += (list.empty() ? "" : "\n") + p;

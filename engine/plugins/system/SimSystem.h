@@ -25,7 +25,8 @@ class SimSystem {
   static void Uninstall();
   // The packages installed on the device.
   static void SetInstalled(const std::vector<std::string>& packages);
-  // What was brought to the front, in order: "app:<package>", "url:<address>".
+  // What was brought to the front, in order: "app:<package>", "url:<address>" (a folder
+  // opened: "url:file://<path>").
   static std::vector<std::string> Opened();
   // Files handed to the share sheet, in order (path, then its title; a shared text: the text,
   // then "TEXT").
