@@ -162,6 +162,11 @@ void RiderKeys::Update() {
                     static_cast<int>(is.heartRate), " bpm");
 }
 
+void PersonRun::UseLocalHelpArticle(LocalServices& services) {
+  if (!engine::AppConfig::IsOverridden("help_article_url"))
+    engine::AppConfig::Set("help_article_url", services.ApiBaseUrl() + testing::WebPagesServer::kHelp);
+}
+
 int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   using namespace std::chrono;
   machineClock = epoch <= 0;
@@ -177,9 +182,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   engine::Desktop::Install(&platform);
   out << "platform: " << platform << std::endl;
   InstallAppServices();
-  // The help centre's article is the local services' own help page, readable in the browser.
-  if (!engine::AppConfig::IsOverridden("help_article_url"))
-    engine::AppConfig::Set("help_article_url", services.ApiBaseUrl() + testing::WebPagesServer::kHelp);
+  UseLocalHelpArticle(services);
   RegisterAppScenes();
   // The phone's permission service keeps what the person granted between the app's starts, as
   // a phone does: the location question of the device page is asked once.

@@ -49,6 +49,9 @@ class PersonRun {
   // still going then ends as its own quit dialog would (record kept, upload tried). `epochMs` is the ride clock at the start, which then
   // follows the loop's time; 0: every clock of the run is the machine's UTC. Returns the exit code.
   static int Run(LocalServices& services, int64_t epochMs, std::ostream& out);
+  // Points the help centre's article at the local services' own help page (unless a setting
+  // names another), so that a person reads it in the desktop's browser.
+  static void UseLocalHelpArticle(LocalServices& services);
 };
 
 }  // namespace quorin::app

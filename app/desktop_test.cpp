@@ -11,10 +11,12 @@
 
 #include "app/AppPreviews.h"
 #include "app/AppServices.h"
+#include "app/PersonRun.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
+#include "engine/AppConfig.h"
 #include "engine/desktop/Desktop.h"
 #include "engine/desktop/GtkMain.h"
 #include "engine/desktop/GtkWebView.h"
@@ -23,6 +25,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
+#include "home/previews/HelpCentre.h"
 #include "home/previews/ScreenshortTool.h"
 #include "home/previews/WebViewCommon.h"
 #include "local/LocalServices.h"
@@ -31,6 +34,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
+#include "shell/UIManager.h"
 #include "testing/DesktopSession.h"
 #include "testing/TempDataDir.h"
 #include "local/servers/WebPagesServer.h"
@@ -222,6 +226,28 @@ TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictu
   EXPECT_TRUE(fs::exists(fs::path(desk.Pictures()) / "result.png"));
   ASSERT_TRUE(WaitFrozen([&] { return desk.Portal().Opened().size() == 3; }));
   EXPECT_EQ(desk.Portal().Opened().back(), "file:" + (fs::path(desk.Pictures()) / "result.png").string());
+}
+
+// The help centre's thank-you after a question: its confirm opens the help article, the local
+// services' help page in the person's run, with the desktop's handler.
+TEST_F(DesktopAppTest, AHelpQuestionsThankYouOpensTheHelpArticleWithTheDesktopsHandler) {
+  PersonRun::UseLocalHelpArticle(services);
+  const std::string article = engine::AppConfig::GetString("help_article_url");
+  EXPECT_EQ(article, services.ApiBaseUrl() + testing::WebPagesServer::kHelp);
+  ASSERT_NE(UIManager::instance, nullptr);
+  HelpCentre::OpenQuestionPage();
+  auto* page = UIManager::instance->GetPage(UIPageType::HelpIndex);
+  ASSERT_NE(page, nullptr);
+  auto* ui = page->GetComponent<HelpIndexUI>();
+  ASSERT_NE(ui, nullptr);
+  ASSERT_TRUE(WaitFrozen([&] { return !ui->Rows().empty(); }));
+  ui->inputText->SetText("Where do I find my rides?");
+  ASSERT_TRUE(ui->sendBtn->Press());
+  InfoConfirmAlert* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(WaitFrozen([&] { return alert->IsShown(); }));
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(WaitFrozen([&] { return !desk.Portal().Opened().empty(); }));
+  EXPECT_EQ(desk.Portal().Opened().back(), article);
 }
 
 }  // namespace

@@ -940,8 +940,15 @@ TEST_F(OverviewTest, WithoutDevicesTheSportChangesAtOnceAndSetsTheFlywheel) {
   EXPECT_EQ(hub->connectMode(), ConnectMode::SpinningBike);
   EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::DeadFly);
   EXPECT_EQ(Toast(), "Switch to spinning mode");
+  // The machine chosen is the one lit in the accent.
+  auto lit = [](engine::ui::Button* b) { return b->gameObject()->GetComponent<engine::ui::Image>()->color == Util::AccentColor(); };
+  EXPECT_TRUE(lit(overview->spinButton));
+  EXPECT_FALSE(lit(overview->bikeButton));
+  EXPECT_FALSE(lit(overview->rowerButton));
   ASSERT_TRUE(overview->bikeButton->Click());
   EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::LiveFly);
+  EXPECT_TRUE(lit(overview->bikeButton));
+  EXPECT_FALSE(lit(overview->spinButton));
   ASSERT_EQ(overview->rows.size(), 6u);
   EXPECT_EQ(overview->rows[3].slot, BLEType::Heart);
   // Locked by the device check: refused with the toast, nothing stored or changed.

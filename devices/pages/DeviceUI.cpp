@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilColor.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/HttpEnvironment.h"
 #include "shell/GameController.h"
@@ -131,6 +132,12 @@ void DeviceTypePanelUI::Refresh() {
   for (auto& r : rows) engine::GameObject::Destroy(r.button->gameObject());
   rows.clear();
   ConnectMode mode = hub ? hub->connectMode() : ConnectMode::Bicycle;
+  // The machine the slots are for stands in the accent, the others on the kit's slate.
+  const std::pair<engine::ui::Button*, ConnectMode> sports[] = {
+      {bikeButton, ConnectMode::Bicycle}, {spinButton, ConnectMode::SpinningBike}, {rowerButton, ConnectMode::Rower}};
+  for (const auto& [button, sport] : sports)
+    if (auto* plate = button ? button->gameObject()->GetComponent<engine::ui::Image>() : nullptr)
+      plate->color = sport == mode ? Util::AccentColor() : engine::Color{0.23f, 0.25f, 0.31f, 1};
   std::string model = phoneModel ? phoneModel() : HttpEnvironment::Get()->Device().deviceModel;
   bool huawei = DevicePageRules::IsHuaweiPhone(model);
   int index = 0;

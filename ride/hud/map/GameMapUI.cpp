@@ -209,8 +209,10 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   rt->sizeDelta = {140, 224};
   rt->SetAnchoredPosition({-24, -24});
   go->transform().localScale = {2, 2, 1};
+  // An opaque ground: the figures under the map must not share their place with the world
+  // seen through them (a roof or a tree behind the panel).
   auto* bg = go->AddComponent<engine::ui::Image>();
-  bg->color = {0, 0, 0, 0.75f};
+  bg->color = {0.05f, 0.06f, 0.07f, 1};
   auto* ui = go->AddComponent<GameMapUI>();
   ui->mapBg = go.get();
 
