@@ -117,7 +117,8 @@ class DesktopAppTest : public testing::DataDirTest {
 TEST_F(DesktopAppTest, SeriesPageShowsInTheWebViewAndItsScriptDrivesTheApp) {
   engine::GtkWebView* page = Open(std::string(testing::WebPagesServer::kSeries) + "?id=4");
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->Title(), "Series");
+  // WebKit tells the title on its own after the load.
+  EXPECT_TRUE(WaitFrozen([&] { return page->Title() == "Series"; })) << page->Title();
   // The heading's blue letters are on the page's picture (its background is near white).
   std::vector<uint32_t> px;
   int w = 0, h = 0;

@@ -1,3 +1,4 @@
+#include "foundation/UtilColor.h"
 #include "rooms/RoomHallUI.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,8 @@ TEST_F(RoomHallTest, TheTabsAreDrawnAndTheChosenOneStandsOut) {
     return frame.GetPixel(static_cast<int>(r.x + 8), static_cast<int>(1080 - (r.y + r.height / 2)));
   };
   auto same = [](engine::Color32 a, engine::Color32 b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; };
-  const engine::Color32 lit{255, 104, 73, 255}, track{38, 42, 53, 255};
+  const engine::Color32 lit{(Util::kAccentRgb >> 16) & 0xFF, (Util::kAccentRgb >> 8) & 0xFF, Util::kAccentRgb & 0xFF, 255},
+      track{38, 42, 53, 255};
   for (size_t on : {0u, 2u}) {
     hall->tabs[on]->SetIsOn(true);
     loop().RunFor(0.3);

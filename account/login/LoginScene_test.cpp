@@ -541,7 +541,10 @@ TEST_F(LoginSceneTest, TheSwitchViewCutsALongNicknameAndThePolicyButtonsOpenTheC
   ASSERT_TRUE(alert->privacyPolicyBtn->gameObject()->activeInHierarchy());
   ASSERT_TRUE(alert->privacyPolicyBtn->Press());
   ASSERT_TRUE(alert->userAgreementBtn->Press());
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://example.test/privacy", "https://example.test/terms"}));
+  // The addresses the account configuration handed out (the local services' own pages).
+  ASSERT_FALSE(Util::protocolInfo.privacyUrl.empty());
+  EXPECT_EQ(opened, (std::vector<std::string>{Util::protocolInfo.privacyUrl, Util::protocolInfo.serverUrl}));
+  EXPECT_TRUE(Util::protocolInfo.privacyUrl.ends_with("/web/privacy")) << Util::protocolInfo.privacyUrl;
   EXPECT_EQ(hides, 2);
   GameController::manager->tinyMsgHub.Unsubscribe(token);
   UpdateProtoUI::openUrl = nullptr;

@@ -93,7 +93,10 @@ void TrainingCampEntranceItem::SetContent(const CampEntrancePtr& camp, Util::Non
   timeText->SetText(CampDate(camp->start_at, "yyyy.MM.dd") + "～" + CampDate(camp->end_at, "yyyy.MM.dd"));
   statusImage->color = camp->status == onGoing ? jinxingzhongImgColor : yijieshuImgColor;
   statusText->color = Util::ReadableOn(camp->status == onGoing ? jinxingzhongColor : yijieshuColor, statusImage->color);
-  clickText->color = camp->status == willOpen ? dengdaikaiyingColor : chakanjihuaColor;
+  // The designed caption colour where it reads on the button's plate, else the ink that does.
+  const engine::Color caption = camp->status == willOpen ? dengdaikaiyingColor : chakanjihuaColor;
+  auto* plate = clickButton->gameObject()->GetComponent<engine::ui::Image>();
+  clickText->color = plate ? Util::ReadableOn(caption, plate->color) : caption;
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([callback] {
     if (callback) callback();

@@ -41,7 +41,7 @@ class TrainingCampEntranceItem : public engine::Component {
   std::string defaultBg = "Camp/CoverPlaceholder";
   engine::Color jinxingzhongImgColor{0.25f, 0.78f, 0.45f, 1}, yijieshuImgColor{0.55f, 0.57f, 0.6f, 1};
   engine::Color jinxingzhongColor{1, 1, 1, 1}, yijieshuColor{0.8f, 0.8f, 0.8f, 1};
-  engine::Color dengdaikaiyingColor{0.6f, 0.6f, 0.6f, 1}, chakanjihuaColor{Util::AccentColor()};
+  engine::Color dengdaikaiyingColor{0.6f, 0.6f, 0.6f, 1}, chakanjihuaColor{1, 104 / 255.f, 73 / 255.f, 1};  // the light orange reads on the dark slate
   CampEntrancePtr info;
 
   static TrainingCampEntranceItem* Build(engine::GameObject* parent);
