@@ -25,10 +25,6 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   return go->AddComponent<engine::ui::Button>();
 }
 
-engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name) {
-  return Child(parent, name)->AddComponent<engine::ui::Text>();
-}
-
 // Presses of a guide button: the step's hook, then the jump.
 void Wire(engine::ui::Button* btn, std::function<void()> hook, int toIndex,
           const std::function<void(int)>& jump) {

@@ -260,13 +260,15 @@ TEST_F(ImageCacheTest, AddressesOfTheSameShortHashKeepTheirOwnPictures) {
     if (!fresh) first = it->second, second = path;
   }
   ASSERT_FALSE(second.empty());
-  for (const auto& [path, colour] : {std::pair{first, engine::Color32{250, 0, 0, 255}}, {second, {0, 0, 250, 255}}})
+  for (const auto& [path, shade] : {std::pair{first, engine::Color32{250, 0, 0, 255}}, {second, {0, 0, 250, 255}}}) {
+    const engine::Color32 colour = shade;  // a copy the answer keeps
     pics.server.Route("GET", path, [colour](const testing::LocalHttpServer::Request&) {
       Reply r;
       r.body = engine::Image(2, 2, colour).EncodeToPNG();
       r.contentType = "image/png";
       return r;
     });
+  }
   const std::string a = pics.server.BaseUrl() + first, b = pics.server.BaseUrl() + second;
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "downloaded" : "from the disk");
