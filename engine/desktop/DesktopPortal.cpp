@@ -293,6 +293,8 @@ std::string DesktopPortal::FilePathOf(const std::string& uri) {
       out += c;
       i += 2;
     } else {
+      // A raw NUL would cut the path short where the file is opened.
+      if (rest[i] == '\0') return "";
       out += rest[i];
     }
   }

@@ -125,6 +125,7 @@ TEST(DesktopPaths, FileAddressesAndUserFolders) {
   EXPECT_EQ(DesktopPortal::FilePathOf("file://localhost/tmp/a.png"), "/tmp/a.png");
   EXPECT_EQ(DesktopPortal::FilePathOf("file://other/tmp/a.png"), "");
   EXPECT_EQ(DesktopPortal::FilePathOf("file:///tmp/a%00.png"), "");
+  EXPECT_EQ(DesktopPortal::FilePathOf(std::string("file:///tmp/a\0.png", 18)), "");
   EXPECT_EQ(DesktopPortal::FilePathOf("https://a.test/a.png"), "");
 
   const char* was = std::getenv("XDG_CONFIG_HOME");
