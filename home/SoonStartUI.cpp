@@ -1,4 +1,5 @@
 #include "home/SoonStartUI.h"
+#include "engine/text/Texts.h"
 
 #include <cstdio>
 
@@ -88,7 +89,7 @@ void SoonStartUI::OnEnable() {
 }
 
 std::string SoonStartUI::StartsIn(int64_t s) {
-  if (s < 1) return HomeKit::Text("started");
+  if (s < 1) return Tr("started");
   char buf[32];
   if (s >= 3600)
     std::snprintf(buf, sizeof buf, "%d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));

@@ -1,4 +1,5 @@
 #include "series/SeriesJump.h"
+#include "engine/text/Texts.h"
 
 #include "engine/Log.h"
 #include "series/SeriesLegEntry.h"
@@ -52,7 +53,7 @@ void SeriesJump::Handle(int mid, int meid) {
       switch (leg->status) {
         case 1: return Toast("该系列赛内比赛尚未开始");
         case 2: return SeriesLegEntry::Enter(leg, {}, true);
-        case 3: return Toast(I18N::GetText("The game is over"));
+        case 3: return Toast(Tr("The game is over"));
         default: return;
       }
     });

@@ -1,4 +1,5 @@
 #include "home/previews/HelpCentre.h"
+#include "engine/text/Texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -132,7 +133,7 @@ engine::ui::InputField* MakeInput(GameObject* parent, const std::string& name) {
   engine::ui::RectTransform::Of(p.get())->SetStretch();
   auto* hint = p->AddComponent<engine::ui::Text>();
   hint->raycastTarget = false;
-  hint->text = HomeKit::Text("Describe your question");
+  hint->text = Tr("Describe your question");
   hint->color = {0.45f, 0.47f, 0.5f, 1};
   in->placeholder = hint;
   return in;

@@ -1,4 +1,5 @@
 #include "series/pages/EnrolledInfoUI.h"
+#include "engine/text/Texts.h"
 
 #include <algorithm>
 
@@ -174,10 +175,10 @@ EnrolledInfoUI* EnrolledInfoUI::Build(engine::GameObject* parent) {
     HomeKit::MakeText(go, "Label", {0, 0}, {240, 56}, label, 18);
     return go->AddComponent<engine::ui::Toggle>();
   };
-  p->noTeamToggle = toggle("NoTeamToggle", {-130, 0}, HomeKit::Text("Riders"));
-  p->teamToggle = toggle("TeamToggle", {130, 0}, HomeKit::Text("Teams"));
+  p->noTeamToggle = toggle("NoTeamToggle", {-130, 0}, Tr("Riders"));
+  p->teamToggle = toggle("TeamToggle", {130, 0}, Tr("Teams"));
   p->firstRankTxt = HomeKit::MakeText(root, "FirstRankTxt", {-50, 360}, {150, 50}, "号码牌", 18);
-  p->nameRect = HomeKit::MakeText(root, "NameRect", {92, 360}, {200, 50}, HomeKit::Text("Name"), 18)->gameObject();
+  p->nameRect = HomeKit::MakeText(root, "NameRect", {92, 360}, {200, 50}, Tr("Name"), 18)->gameObject();
   p->superScrollView = HomeKit::MakeRect(root, "SuperScrollView", {300, 20}, {800, 620});
   p->noTeamContent = HomeKit::MakeRect(p->superScrollView, "Content", {0, 0}, {800, 620});
   for (int i = 0; i < kRows; ++i) {
@@ -231,7 +232,7 @@ EnrolledInfoUI* EnrolledInfoUI::Build(engine::GameObject* parent) {
   p->bottomHeaderItem->teamName = HomeKit::MakeText(ownTeam, "TeamName", {-50, 0}, {400, 56}, "", 18);
   ownTeam->SetActive(false);
   p->userNameTxt = HomeKit::MakeText(root, "UserNameTxt", {-600, -300}, {400, 50}, "", 22);
-  p->detailBtn = HomeKit::MakeButton(root, "DetailBtn", {-600, -370}, {200, 60}, HomeKit::Text("Details"));
+  p->detailBtn = HomeKit::MakeButton(root, "DetailBtn", {-600, -370}, {200, 60}, Tr("Details"));
   p->detailBtn->onClick.AddListener([p] { p->OnDetailClick(); });
   p->noTeamToggle->onValueChanged.AddListener([p](bool on) {
     if (on) p->OnRidersToggle();

@@ -1,4 +1,5 @@
 #include "series/pages/SeriesEntranceUI.h"
+#include "engine/text/Texts.h"
 
 #include <cmath>
 
@@ -45,32 +46,32 @@ std::string SeriesEntranceItem::Countdown(const SeriesEntranceInfo& s, int64_t n
   if (s.vudu_enrolled) {
     if (s.end_at < now) {
       if (over) *over = true;
-      return HomeKit::Text("Series") + HomeKit::Text("EventEnd");
+      return Tr("Series") + Tr("EventEnd");
     }
     deadline = s.end_at;
     label = "Series";
   } else {
     if (s.sign_end_at < now) {
       if (over) *over = true;
-      return HomeKit::Text(s.end_at < now ? "Series" : "ApplyTo") + HomeKit::Text("EventEnd");
+      return HomeKit::Text(s.end_at < now ? "Series" : "ApplyTo") + Tr("EventEnd");
     }
     deadline = s.sign_end_at;
     label = "ApplyTo";
   }
   const double r = static_cast<double>(deadline * 1000 - nowMs) / 1000.0;
   const int64_t sec = static_cast<int64_t>(r);
-  std::string text = HomeKit::Text(label) + HomeKit::Text("surplus") + ":<color=#C0FF35>";
+  std::string text = HomeKit::Text(label) + Tr("surplus") + ":<color=#C0FF35>";
   if (r <= 60) {
-    text += "1" + HomeKit::Text("min");
+    text += "1" + Tr("min");
   } else if (r <= 3600) {
-    text += std::to_string(sec / 60 % 60) + HomeKit::Text("min");
+    text += std::to_string(sec / 60 % 60) + Tr("min");
   } else if (r <= 86400) {
-    text += std::to_string(sec / 3600 % 24) + HomeKit::Text("hour") + std::to_string(sec / 60 % 60) + HomeKit::Text("min");
+    text += std::to_string(sec / 3600 % 24) + Tr("hour") + std::to_string(sec / 60 % 60) + Tr("min");
   } else {
     const double days = r / 86400;
     int64_t whole = static_cast<int64_t>(days);
     if (days != static_cast<double>(whole)) ++whole;
-    text += std::to_string(whole) + HomeKit::Text("day_2");
+    text += std::to_string(whole) + Tr("day_2");
   }
   return text + "</color>";
 }
@@ -81,7 +82,7 @@ void SeriesEntranceItem::SetContent(const SeriesEntranceInfo& series, std::funct
   enrolledTxt->text = series.enrolled_team == 1 ? "团体·已报名" : "已报名";
   enrolledObj->SetActive(series.vudu_enrolled);
   nameText->text = Util::GetLimitNumString(nameText, series.name, 323);
-  enrollNumText->text = Util::JoinWords(std::to_string(series.sign_num + series.pub_num), HomeKit::Text("people enrolled"));
+  enrollNumText->text = Util::JoinWords(std::to_string(series.sign_num + series.pub_num), Tr("people enrolled"));
   const bool enrolled = series.vudu_enrolled;
   timeText->text = HomeKit::Text(enrolled ? "The Race" : "ApplyTo") + ":" +
                    Day(enrolled ? series.start_at : series.sign_start_at) + "～" +
