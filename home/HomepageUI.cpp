@@ -368,7 +368,7 @@ void HomepageUI::OnHomeData() {
     avatarImage->sprite = guestHead;
     headFrame->sprite = headFrames[0];
     auto& store = engine::KeyValueStore::Get();
-    if (store.GetString("GuestNickname", "").empty()) store.SetString("GuestNickname", "游客" + Util::Str_char(3));
+    if (store.GetString("GuestNickname", "").empty()) store.SetString("GuestNickname", Tr("游客{0}", Util::Str_char(3)));
     nickNameText->SetText(store.GetString("GuestNickname", ""));
   }
   if (hooks.freshPlayerView) hooks.freshPlayerView();

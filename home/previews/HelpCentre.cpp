@@ -32,11 +32,6 @@ using engine::GameObject;
 
 namespace {
 
-std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-
 std::string Token() { return GameController::manager ? GameController::manager->serverToken : ""; }
 std::string Api(const std::string& path) {
   std::string base = engine::AppConfig::GetString("api_base_url");
@@ -54,7 +49,7 @@ void HideLoading() {
 // The common ending of a network or HTTP failure: overlay off, the network-error toast.
 void NetFailure(int64_t) {
   HideLoading();
-  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Lang("NetworkError"));
+  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr("NetworkError"));
 }
 InfoConfirmAlert* Confirm() { return GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; }
 
@@ -379,8 +374,8 @@ void HelpIndexUI::UploadFail() {
   sending_ = false;
   HideLoading();
   if (auto* alert = Confirm())
-    alert->ShowWithText("Tips", Lang("Sending failed, please check network connection."), [this] { SendBtnOnClick(); }, {},
-                        Lang("RETRY"), Lang("BACK"));
+    alert->ShowWithText("Tips", Tr("Sending failed, please check network connection."), [this] { SendBtnOnClick(); }, {},
+                        Tr("RETRY"), Tr("BACK"));
 }
 
 void HelpIndexUI::SendMsg() {
@@ -397,8 +392,7 @@ void HelpIndexUI::SendMsg() {
         if (auto* alert = Confirm())
           alert->ShowWithText(
               "Tips",
-              Lang("Thank you very much for your feedback. I'm sorry that we can't solve your problem immediately. You can "
-                   "follow Quorin-Facebook to learn about Quorin version updates."),
+              Tr("Thank you very much for your feedback. I'm sorry that we can't solve your problem immediately. You can follow Quorin-Facebook to learn about Quorin version updates."),
               [this, self] {
                 if (self.expired()) return;
                 ResetUI();
@@ -407,7 +401,7 @@ void HelpIndexUI::SendMsg() {
               [this, self] {
                 if (!self.expired()) ResetUI();
               },
-              Lang("Quorin WeiXin"), Lang("BACK"));
+              Tr("Quorin WeiXin"), Tr("BACK"));
       },
       [this, self](int64_t code) {
         if (!self.expired()) sending_ = false;

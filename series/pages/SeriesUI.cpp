@@ -176,7 +176,7 @@ void SeriesUI::JumpToLeg(int cid, int pid) {
         found = &s;
         break;
       }
-    if (!found) return FullScreenToast("该系列赛不存在");
+    if (!found) return FullScreenToast(Tr("该系列赛不存在"));
     sm->Select(*found);
     sm->GetDetailData([this, alive, jump, cid, pid] {
       if (alive.expired() || jump != jump_) return;
@@ -184,7 +184,7 @@ void SeriesUI::JumpToLeg(int cid, int pid) {
       auto it = store->SeriesDetailInfoDic.find(cid);
       if (it == store->SeriesDetailInfoDic.end()) return;
       SeriesLegPtr leg = SeriesManager::GetSeriesEventInfo(it->second, pid);
-      if (!leg) return FullScreenToast("该系列赛不包含此比赛");
+      if (!leg) return FullScreenToast(Tr("该系列赛不包含此比赛"));
       store->Select(leg);
       Util::DelayFrameForTask(1, [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailInfoUI)); });
     });
