@@ -94,16 +94,15 @@ engine::ui::Button* MakeButton(GameObject* parent, const std::string& name, cons
   return b;
 }
 
-// A page's title at its top, or a line of `size` at `pos`: the language text of `key` (the key
-// itself while the language has none).
-engine::ui::Text* MakeLine(GameObject* parent, const std::string& name, const std::string& key, engine::Vector2 pos,
+// A page's title at its top, or a line of `size` at `pos` showing `text`.
+engine::ui::Text* MakeLine(GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 pos,
                            int size) {
   auto go = GameObject::Create(name, parent);
   auto* rt = engine::ui::RectTransform::Of(go.get());
   rt->sizeDelta = {900, 50};
   rt->SetAnchoredPosition(pos);
   auto* t = go->AddComponent<engine::ui::Text>();
-  t->SetText(HomeKit::Text(key));
+  t->SetText(text);
   t->fontSize = size;
   t->alignment = engine::ui::TextAnchor::MiddleCenter;
   return t;
@@ -221,7 +220,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   PageGround::MakeGround(page);
   ui->backBtn = MakeButton(page, "BackBtn", "<");
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
-  MakeLine(page, "TitleText", "Help centre", {0, 480}, 34);
+  MakeLine(page, "TitleText", Tr("Help centre"), {0, 480}, 34);
   auto list = GameObject::Create("FAQList", page);
   engine::ui::RectTransform::Of(list.get())->sizeDelta = {600, 300};
   list->AddComponent<engine::ui::VerticalLayoutGroup>();
@@ -229,7 +228,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   ui->leftBtn = UploadPhotoBtn::Create(page, "LeftPhoto");
   ui->rightBtn = UploadPhotoBtn::Create(page, "RightPhoto");
   ui->inputText = MakeInput(page, "InputText");
-  ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back and help in the top corners, the questions, the photos, the message and its send.
   Place(ui->backBtn, {-860, 480});
   Place(ui->helpBtn, {860, 480});
@@ -420,9 +419,9 @@ HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
   PageGround::MakeGround(page);
   ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
-  MakeLine(page, "TitleText", "Customer service", {0, 480}, 34);
+  MakeLine(page, "TitleText", Tr("Customer service"), {0, 480}, 34);
   // While the conversation holds no message: a line that says so, where the messages stand.
-  MakeLine(page, "EmptyText", "No messages yet: write your question below", {0, 60}, 22);
+  MakeLine(page, "EmptyText", Tr("No messages yet: write your question below"), {0, 60}, 22);
   auto view = GameObject::Create("Scroll View", page);
   engine::ui::RectTransform::Of(view.get())->sizeDelta = {720, 800};
   ui->scrollview = view->AddComponent<engine::ui::ScrollRect>();
@@ -431,7 +430,7 @@ HelpUI* HelpUI::Create(GameObject* page) {
   content->AddComponent<engine::ui::VerticalLayoutGroup>();
   ui->itemListParent = content.get();
   ui->sendMsg = MakeInput(page, "SendMsg");
-  ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back in the top corner, the conversation, the message and its send under it.
   Place(ui->backOptionsBtn, {-860, 480});
   Place(view.get(), {0, 60});

@@ -282,7 +282,7 @@ void WebViewCommon::StartOpenUrl(const std::string& url) {
     StopTimer();
     HideLoading();
     CloseRiraWebView();
-    if (e.find("Code=102") == std::string::npos) ShowToast("Network Error");
+    if (e.find("Code=102") == std::string::npos) ShowToast(Tr("Network Error"));
   });
   view->OnLoaded([this, view](const std::string&) {
     if (webView != view) return;
@@ -311,7 +311,7 @@ engine::Task<void> WebViewCommon::OpenWebPageTimer() {
   co_await engine::WaitSecondsRealtime(kLoadTimeoutSeconds);
   timer_ = {};
   CloseRiraWebView();
-  ShowToast("Network Error");
+  ShowToast(Tr("Network Error"));
 }
 
 void WebViewCommon::StopTimer() {
