@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilFiles.h"
@@ -327,12 +328,14 @@ void GameController::InitSettingsInfo() {
     auto it = std::find(resolvingsList.begin(), resolvingsList.end(), current);
     int idx = it == resolvingsList.end() ? 0 : static_cast<int>(it - resolvingsList.begin());
     settingsInfo = SystemSettingsInfo::Fresh(idx);
+    // A first start speaks the desktop's language, as a phone takes its system language; the
+    // rider's later choice is kept in the record.
+    settingsInfo->language = engine::texts::SystemLanguage();
   }
   if (auto* devices = Get<UserDeviceMan>()) devices->ExecuteDisplayRule(*settingsInfo);
   gameQualitySetting->SetQualityValue(settingsInfo->graphQuality, true);
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
-  if (gameServerType == GameServerType::China) settingsInfo->language = "zh-cn";
   const auto& s = *settingsInfo;
   if (soundVolumes.musicVolume) soundVolumes.musicVolume(s.bgVolumeValue);
   if (soundVolumes.gameSound) soundVolumes.gameSound(s.envirVolumeValue);

@@ -1,5 +1,6 @@
 #include "shell/GameController.h"
 
+#include <cstdlib>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -63,6 +64,25 @@ class GameControllerTest : public quorin::testing::EngineTest {
   std::vector<Sent> sent;
 };
 
+// The desktop's locale for the length of a test.
+class ScopedLanguageEnv {
+ public:
+  explicit ScopedLanguageEnv(const char* lang) {
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    setenv("LANG", lang, 1);
+  }
+  ~ScopedLanguageEnv() {
+    unsetenv("LANG");
+    for (const auto& [name, value] : saved_) setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
 TEST_F(GameControllerTest, StartsThroughLauncherIntoLoginWithOneRoot) {
   auto* root = StartApp();
   ASSERT_NE(root, nullptr);
@@ -82,13 +102,15 @@ TEST_F(GameControllerTest, StartsThroughLauncherIntoLoginWithOneRoot) {
   EXPECT_FALSE(root->gameObject()->destroyed());
 }
 
-TEST_F(GameControllerTest, FirstStartWritesFreshSettingsAndChinaLanguageStaysInMemory) {
+// A first start takes the desktop's language and keeps it in the record (whatever the server).
+TEST_F(GameControllerTest, FirstStartWritesFreshSettingsInTheDesktopsLanguage) {
+  ScopedLanguageEnv lang("zh_CN.UTF-8");
   auto* root = StartApp();
   ASSERT_TRUE(root->settingsInfo);
   EXPECT_EQ(root->settingsInfo->language, "zh-cn");
   auto file = SystemSettingsInfo::ParseSystemInfo();
   ASSERT_TRUE(file);
-  EXPECT_EQ(file->language, "en");
+  EXPECT_EQ(file->language, "zh-cn");
   EXPECT_EQ(file->tipVolumeValue, 0.6f);
   EXPECT_TRUE(file->roadTurnOn);
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt("ChangeLanguage", 0), 1);
@@ -104,9 +126,9 @@ TEST_F(GameControllerTest, FirstStartWritesFreshSettingsAndChinaLanguageStaysInM
   EXPECT_EQ(root->settingsInfo->bgVolumeValue, 0.5f);
 }
 
-// The language texts take the rider's settings record: on the China server that is "zh-cn",
-// with no source installed by hand.
+// The language texts take the rider's settings record, with no source installed by hand.
 TEST_F(GameControllerTest, LanguageTextsFollowTheSettingsRecord) {
+  ScopedLanguageEnv lang("zh_CN.UTF-8");
   std::map<std::string, std::string> assets = {
       {"Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh.json"})"},
       {"Assets/_AB/Locales/en.json", R"({"id":"en","languageName":"English","QUIT GAME":"Quit game"})"},

@@ -1,8 +1,11 @@
 #include "shell/I18N.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/Log.h"
+#include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "shell/Resources.h"
@@ -29,6 +32,41 @@ const engine::ui::Font& FontNamed(const std::string& name) {
   }
   return *f;
 }
+// Each missing key is logged once, not at every frame that shows it.
+void LogMissingOnce(const std::string& key, const std::string& lang, bool english) {
+  static std::set<std::string> logged;
+  if (!logged.insert(lang + "\n" + key).second) return;
+  if (english)
+    engine::Log::Warning("[I18N] no ", lang, " text for \"", key, "\": the English one is shown");
+  else
+    engine::Log::Warning("[I18N] no text for \"", key, "\" in ", lang, " or English: the key is shown");
+}
+
+// The text of `key` in the chosen language, else in English; nullopt when neither has it.
+std::optional<std::string> Lookup(const std::string& key) {
+  I18N* m = I18N::manager;
+  if (!m || !m->current_dict) return std::nullopt;
+  auto it = m->current_dict->find(key);
+  if (it != m->current_dict->end() && it->is_string()) return it->get<std::string>();
+  if (m->currentLang != "en") {
+    auto en = m->trans.find("en");
+    if (en != m->trans.end()) {
+      auto e = en->second.find(key);
+      if (e != en->second.end() && e->is_string()) {
+        LogMissingOnce(key, m->currentLang, true);
+        return e->get<std::string>();
+      }
+    }
+  }
+  LogMissingOnce(key, m->currentLang, false);
+  return std::nullopt;
+}
+
+void CollectTexts(const std::shared_ptr<engine::GameObject>& go, std::vector<engine::ui::Text*>& out) {
+  if (!go || go->destroyed()) return;
+  if (auto* t = go->GetComponent<engine::ui::Text>()) out.push_back(t);
+  for (const auto& child : go->children()) CollectTexts(child, out);
+}
 }  // namespace
 
 I18N* I18N::manager = nullptr;
@@ -40,10 +78,13 @@ void I18N::Awake() {
   }
   manager = this;
   gameObject()->DontDestroyOnLoad();
+  engine::texts::SetSource([](std::string_view key) { return Lookup(std::string(key)); });
 }
 
 void I18N::OnDestroy() {
-  if (manager == this) manager = nullptr;
+  if (manager != this) return;
+  manager = nullptr;
+  engine::texts::SetSource(nullptr);
 }
 
 void I18N::SetLoader(TextAssetLoader loader) { Loader() = std::move(loader); }
@@ -141,21 +182,42 @@ std::shared_ptr<engine::Sprite> I18N::GetSprite(const std::string& key) {
   return sprite;
 }
 
-std::string I18N::GetText(const std::string& key) {
-  if (!manager || !manager->current_dict) return "";
-  auto it = manager->current_dict->find(key);
-  if (it == manager->current_dict->end() || !it->is_string()) return "";
-  return it->get<std::string>();
-}
+std::string I18N::GetText(const std::string& key) { return Lookup(key).value_or(""); }
 
 bool I18N::ChangeLang(const std::string& id) {
   engine::Log::Info("[I18N] ChangeLang ", id);
   auto it = trans.find(id);
   if (it == trans.end()) return false;
+  // What each text of the old language was the text of, so the texts already shown can follow.
+  std::map<std::string, std::string> keyOf;
+  bool switching = current_dict && currentLang != id;
+  if (switching) {
+    auto en = trans.find("en");
+    if (en != trans.end())
+      for (const auto& [key, value] : en->second.items())
+        if (value.is_string()) keyOf[value.get<std::string>()] = key;
+    for (const auto& [key, value] : current_dict->items())
+      if (value.is_string()) keyOf[value.get<std::string>()] = key;
+  }
   current_dict = it->second;
   currentLang = id;
   RefreshAllText();
+  if (switching) RetranslateShown(keyOf);
   return true;
+}
+
+void I18N::RetranslateShown(const std::map<std::string, std::string>& keyOf) {
+  std::vector<engine::ui::Text*> texts;
+  for (auto* scene : {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()})
+    for (const auto& root : scene->rootObjects()) CollectTexts(root, texts);
+  for (auto* t : texts) {
+    if (t->text.empty()) continue;
+    if (auto filled = engine::texts::Refill(t->text)) {
+      t->SetText(*filled);
+    } else if (auto k = keyOf.find(t->text); k != keyOf.end()) {
+      t->SetText(Tr(k->second));
+    }
+  }
 }
 
 void I18N::RefreshAllText() {

@@ -52,10 +52,12 @@ class I18N : public engine::Component {
 
   // Starts loading the locale files and returns at once.
   void InitTranslation();
-  // The text of `key` in the current language; "" when no language yet, the key is missing or
-  // its value is not a text.
+  // The text of `key` in the current language, else its English text (logged once); "" when no
+  // language yet or neither has a text for it (logged once). Pages show texts through Tr
+  // (engine/text/Texts.h), which shows the key itself where this is "".
   static std::string GetText(const std::string& key);
-  // Makes `id` current and refreshes the labels; false (nothing changes) when `id` is unknown.
+  // Makes `id` current and refreshes the labels, and every text already shown that came from the
+  // tables follows; false (nothing changes) when `id` is unknown.
   bool ChangeLang(const std::string& id);
   void RefreshAllText();
   void RegisterText(I18NText* t);
@@ -73,6 +75,8 @@ class I18N : public engine::Component {
  private:
   void ParseFiles(const std::vector<std::pair<std::string, std::string>>& files);
   void SelectStoredLanguage();
+  // Texts shown in the old language (its text -> key) take the new language's text.
+  void RetranslateShown(const std::map<std::string, std::string>& keyOf);
   std::vector<std::weak_ptr<engine::GameObject>> textObjects_;
   std::vector<I18NText*> allTexts_;
 };

@@ -1,8 +1,10 @@
 #include "shell/I18N.h"
 
+#include <algorithm>
 #include <map>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Text.h"
 #include "shell/Resources.h"
 #include "testing/EngineTest.h"
@@ -140,6 +142,52 @@ TEST_F(I18NTest, LabelWithoutSettersFillsItsOwnTextWidget) {
   EXPECT_EQ(text->font->name, "Font/Global/Barlow-Medium");
 }
 
+
+// A language switch reaches the texts already shown from the tables (filled ones too) and leaves
+// the others (a rider's name); a key the chosen language lacks shows English, a key no table has
+// shows itself, each logged once.
+TEST_F(I18NTest, ShownTextsFollowTheSwitchAndMissingKeysFallBackLoggedOnce) {
+  assets["Assets/_AB/Locales/en.json"] =
+      R"({"id":"en","languageName":"English","QUIT GAME":"Quit game","Begins in {0} min":"Begins in {0} min","Only English":"Only in English"})";
+  assets["Assets/_AB/Locales/zh.json"] =
+      R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏","Begins in {0} min":"{0}分钟后开始"})";
+  i18n->InitTranslation();
+  loop().RunFrames(5);
+  auto page = engine::GameObject::Create("Page");
+  auto label = [&](const std::string& shown) {
+    auto go = engine::GameObject::Create("Text", page.get());
+    auto* t = go->AddComponent<engine::ui::Text>();
+    t->SetText(shown);
+    return t;
+  };
+  auto* quit = label(Tr("QUIT GAME"));
+  auto* begins = label(Tr("Begins in {0} min", 30));
+  auto* name = label("Anna");
+  page->SetActive(false);  // a hidden page follows too
+  EXPECT_EQ(quit->text, "Quit game");
+  EXPECT_EQ(begins->text, "Begins in 30 min");
+  ASSERT_TRUE(i18n->ChangeLang("zh-cn"));
+  EXPECT_EQ(quit->text, "退出游戏");
+  EXPECT_EQ(begins->text, "30分钟后开始");
+  EXPECT_EQ(name->text, "Anna");
+  ASSERT_TRUE(i18n->ChangeLang("en"));
+  EXPECT_EQ(begins->text, "Begins in 30 min");
+  i18n->ChangeLang("zh-cn");
+
+  engine::Log::StartCapture();
+  EXPECT_EQ(Tr("Only English"), "Only in English");
+  EXPECT_EQ(I18N::GetText("Only English"), "Only in English");
+  EXPECT_EQ(Tr("No such key"), "No such key");
+  EXPECT_EQ(Tr("No such key"), "No such key");
+  EXPECT_EQ(I18N::GetText("No such key"), "");
+  auto lines = engine::Log::Captured();
+  engine::Log::StopCapture();
+  auto count = [&](const std::string& needle) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+  };
+  EXPECT_EQ(count("\"Only English\""), 1);
+  EXPECT_EQ(count("\"No such key\""), 1);
+}
 
 // The app restarts while the texts load: the pending load's late answer reaches nothing and,
 // once the loader drops it, nothing of the load stays behind (the sanitizer build's leak check

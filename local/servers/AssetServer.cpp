@@ -13,6 +13,7 @@
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/ContentHash.h"
 #include "engine/render/ArtCanvas.h"
+#include "local/servers/LocaleTables.h"
 
 namespace quorin::testing {
 namespace fs = std::filesystem;
@@ -177,79 +178,17 @@ void AssetServer::Rebuild(const std::string& contentVersion, const std::string& 
   impl_->mapRevision = mapRevision;
   impl_->pending = impl_->holds > 0;
   if (impl_->pending) return;
-  json en{{"id", "en"},
-          {"languageName", "English"},
-          {"flagName", "en"},
-          {"MAINTENANCE", "Maintenance"},
-          {"maintain", "Service paused from {0} for {1} hours"},
-          {"QUIT GAME", "Quit"},
-          {"YES", "Yes"},
-          {"mapDownloaded", "Map downloaded"},
-          {"mapDownloadFailed", "Map download failed"},
-          {"mapLoadFailed", "Map could not be loaded"},
-          {"reminder", "Reminder"},
-          {"downloadMapFailedTip", "Download of {0} MB failed"},
-          {"startdownload", "Download"},
-          {"Cancel Download", "Cancel"}};
-  // The settings pages' texts.
-  en.update(json{{"Save Settings?", "Save the settings?"}, {"Save Successful", "Settings saved"}, {"OK", "OK"},
-                 {"Cancel", "Cancel"}, {"VERIFY", "Verify"}, {"APPLY", "Apply"}, {"SAVE IMAGE", "Save image"},
-                 {"EXPORT ACCOUNT DATA", "Export account data"}, {"EXPORT", "Export"}, {"CANCEL", "Cancel"},
-                 {"Would you like an export of your account data sent to your email?", "Send an export of your data?"},
-                 {"Account information has been sent to your email.", "Your data is on its way"},
-                 {"cleancacheTip", "Free {0} MB of maps?"}, {"cleancache", "Clear"}, {"mapalreadyclean", "No maps stored"},
-                 {"DELETE YOUR ACCOUNT", "Delete your account"}, {"NEXT", "Next"}, {"NO", "No"},
-                 {"When you decide to delete your account, the following info will be cleared and your authority will be withdrawn:",
-                  "Deleting the account clears:"},
-                 {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
-                  "Your account will be deleted for good."}});
-  // The training camps' texts.
-  en.update(json{{"Camp", "Training camps"}, {"I see", "I see"}, {"Waiting for camp", "Opens soon"},
-                 {"View schedule", "View schedule"}, {"Ongoing", "Ongoing"}, {"EventEnd", "Ended"},
-                 {"People participate", " students"}, {"unaccomplished", "Locked"}, {"Completed", "Completed"},
-                 {"KCAL", "kcal"}, {"rank", "No. {0}"}, {"The training camp was not opened", "This camp has not opened yet"},
-                 {"User is not in this camp", "You are not a student of this camp"},
-                 {"You haven't got a training plan yet, please contact your coach.", "No training plan yet: ask your coach"},
-                 {"The training camp is over. Please choose another course for training", "This camp is over"},
-                 {"This course has not been unlocked", "This course is still locked"},
-                 {"Student number", "Student no. "}, {"Date of admission", "Joined "}, {"Graduation date", "Graduates "},
-                 {"Quorin Coach", "Quorin coach"}, {"My Coach", "My coach"}, {"I GOT IT! ", "Got it! "},
-                 {"honorific", "Dear "}, {"Welcome to Zemba fat reduction training camp!", "Welcome to the training camp!"},
-                 {"The pictures have been saved to the album", "Saved to the album"},
-                 {"Congratulations on completing this session", "Session complete, well done"}});
-  // The ride's power-limit tip.
-  en.update(json{{"limitCheckerWarnInfo", "Over the power limit of level {0}: your power is capped for 30 s"},
-                 {"limitCheckerLockInfo", "Power held to the fair-play limit of level {0} for {1} min"}});
+  // The language tables (local/locales/); a fault in them is the build's, reported once.
+  static const local::LocaleTables tables = [] {
+    local::LocaleTables t = local::MergeLocaleTables(local::LocaleFragments());
+    if (!t.error.empty()) engine::Log::Error("[AssetServer] language tables: ", t.error);
+    return t;
+  }();
+  json en{{"id", "en"}, {"languageName", "English"}, {"flagName", "en"}};
+  en.update(tables.texts.at("en"));
   if (!extraLocaleText.empty()) en["extra"] = extraLocaleText;
-  json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}, {"MAINTENANCE", "维护"},
-          {"maintain", "{0} 起维护 {1} 小时"}, {"QUIT GAME", "退出游戏"}, {"reminder", "提示"},
-          {"downloadMapFailedTip", "{0} MB 地图下载失败"}, {"startdownload", "下载"}, {"Cancel Download", "取消"}};
-  zh.update(json{{"Save Settings?", "保存设置？"}, {"Save Successful", "保存成功"}, {"OK", "确定"}, {"Cancel", "取消"},
-                 {"VERIFY", "确认"}, {"APPLY", "应用"}, {"SAVE IMAGE", "保存图片"}, {"EXPORT ACCOUNT DATA", "导出账户数据"},
-                 {"EXPORT", "导出"}, {"CANCEL", "取消"},
-                 {"Would you like an export of your account data sent to your email?", "将账户数据导出到邮箱？"},
-                 {"Account information has been sent to your email.", "账户数据已发送"},
-                 {"cleancacheTip", "清理 {0} MB 地图？"}, {"cleancache", "清理"}, {"mapalreadyclean", "没有已下载的地图"},
-                 {"DELETE YOUR ACCOUNT", "注销账户"}, {"NEXT", "下一步"}, {"YES", "是"}, {"NO", "否"},
-                 {"When you decide to delete your account, the following info will be cleared and your authority will be withdrawn:",
-                  "注销后将清除："},
-                 {"Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days.",
-                  "账户将被永久删除。"}});
-  // The training camps' texts.
-  zh.update(json{{"Camp", "训练营"}, {"I see", "我知道了"}, {"Waiting for camp", "等待开营"}, {"View schedule", "查看计划"},
-                 {"Ongoing", "进行中"}, {"EventEnd", "已结束"}, {"People participate", "人参加"}, {"unaccomplished", "未解锁"},
-                 {"Completed", "已完成"}, {"KCAL", "千卡"}, {"rank", "第{0}名"}, {"The training camp was not opened", "训练营未开营"},
-                 {"User is not in this camp", "您不是该训练营的学员"},
-                 {"You haven't got a training plan yet, please contact your coach.", "您还没有训练计划，请联系教练"},
-                 {"The training camp is over. Please choose another course for training", "训练营已结束，请选择其他课程训练"},
-                 {"This course has not been unlocked", "该课程尚未解锁"}, {"Student number", "学号："},
-                 {"Date of admission", "入营日期："}, {"Graduation date", "结营日期："}, {"Quorin Coach", "Quorin教练"},
-                 {"My Coach", "我的教练"}, {"I GOT IT! ", "我知道了 "}, {"honorific", "尊敬的"},
-                 {"Welcome to Zemba fat reduction training camp!", "欢迎加入训练营！"},
-                 {"The pictures have been saved to the album", "图片已保存到相册"},
-                 {"Congratulations on completing this session", "恭喜完成本节课"}});
-  zh.update(json{{"limitCheckerWarnInfo", "功率超出等级{0}的限制，30秒内功率受限"},
-                 {"limitCheckerLockInfo", "功率已按等级{0}的公平限制锁定，剩余{1}分钟"}});
+  json zh{{"id", "zh-cn"}, {"languageName", "简体中文"}, {"flagName", "cn"}};
+  zh.update(tables.texts.at("zh-cn"));
   engine::AssetBuilder b("main", contentVersion);
   b.Bundle("locales", {"default"})
       .Add("Assets/_AB/Locales/url.json", R"({"FileName":"en.json,zh-cn.json"})")

@@ -4,6 +4,8 @@
 // real ones, nor those of another test running at the same time. Removed again at exit. Its
 // session bus is none (an address where nothing listens): no test reaches the user's desktop
 // keyring; a test that wants one starts its own.
+// Its desktop speaks English (LANG=C.UTF-8, no LC_ALL or LC_MESSAGES), so a first start picks
+// the same language on every machine; a test of another language sets its own.
 // A test binary started by a test (a death test's child) shares its parent's folders.
 #include <unistd.h>
 
@@ -34,6 +36,9 @@ class OwnUserFolders {
     }
     const std::string noBus = "unix:path=" + (fs::path(root_) / "no-session-bus").string();
     ::setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "C.UTF-8", 1);
     ::setenv(kMarker, root_.c_str(), 1);
     owner_ = ::getpid();
   }

@@ -1,0 +1,94 @@
+#include "engine/text/Texts.h"
+
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+namespace quorin {
+namespace engine::texts {
+namespace {
+Source& TheSource() {
+  static Source source;
+  return source;
+}
+
+// The texts Fill gave lately, with what made them, so a language change can fill them again.
+struct Filled {
+  std::string key;
+  std::vector<std::string> values;
+};
+constexpr size_t kRemembered = 4096;
+std::map<std::string, Filled>& FilledTexts() {
+  static std::map<std::string, Filled> filled;
+  return filled;
+}
+std::deque<std::string>& FilledOrder() {
+  static std::deque<std::string> order;
+  return order;
+}
+
+std::string Lookup(std::string_view key) {
+  if (TheSource())
+    if (auto text = TheSource()(key)) return *text;
+  return std::string(key);
+}
+
+std::string FillSlots(std::string text, const std::vector<std::string>& values) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '{' && i + 2 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9' && text[i + 2] == '}') {
+      size_t slot = static_cast<size_t>(text[i + 1] - '0');
+      if (slot < values.size()) {
+        out += values[slot];
+        i += 2;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+}  // namespace
+
+void SetSource(Source source) { TheSource() = std::move(source); }
+
+std::string Fill(std::string_view key, const std::vector<std::string>& values) {
+  std::string shown = FillSlots(Lookup(key), values);
+  auto& filled = FilledTexts();
+  auto [it, added] = filled.insert_or_assign(shown, Filled{std::string(key), values});
+  if (added) {
+    FilledOrder().push_back(shown);
+    if (FilledOrder().size() > kRemembered) {
+      filled.erase(FilledOrder().front());
+      FilledOrder().pop_front();
+    }
+  }
+  return shown;
+}
+
+std::optional<std::string> Refill(const std::string& shown) {
+  auto it = FilledTexts().find(shown);
+  if (it == FilledTexts().end()) return std::nullopt;
+  Filled what = it->second;
+  return Fill(what.key, what.values);
+}
+
+std::string SystemLanguage() {
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (!value || !*value) continue;
+    return std::string_view(value).substr(0, 2) == "zh" ? "zh-cn" : "en";
+  }
+  return "en";
+}
+
+void ForgetFilled() {
+  FilledTexts().clear();
+  FilledOrder().clear();
+}
+}  // namespace engine::texts
+
+std::string Tr(std::string_view key) { return engine::texts::Lookup(key); }
+
+}  // namespace quorin
