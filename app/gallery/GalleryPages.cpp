@@ -267,8 +267,9 @@ bool Details(Gallery& g) {
   return true;
 }
 
-// The rowing runs keep the ride clock on the main loop's time, from a fixed start.
-constexpr int64_t kRowEpoch = 1767225600000;
+// The rowing runs keep the ride clock on the main loop's time, from a fixed start (a morning:
+// the status bar's clock shows the time of day).
+constexpr int64_t kRowEpoch = 1767259800000;  // 2026-01-01 09:30 UTC
 std::atomic<int64_t> rowClockMs{kRowEpoch};
 int64_t RowClock() { return rowClockMs.load(); }
 class RowClockTicker : public engine::Component {

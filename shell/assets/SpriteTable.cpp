@@ -266,6 +266,8 @@ const std::vector<SpriteEntry>& Table() {
       {"Image/HandPosition3", K::Icon, "hand-pointing-right", kLime, ""},
       {"Image/ShareBg3", K::Cover, "bike", kDark, ""},
       {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
+      // The spectator's speed gauge: a ring the gauge's radial fill cuts to the speed.
+      {"Observer/SpeedRing", K::Ring, "", kWhite, ""},
       // The world's sponsor spaces before (or without) a sponsor's pictures: the arch's beam,
       // the roll banners, the print on the road and the podium's backdrop.
       {"World/Ad_Arch", K::Banner, "", kBlue, "QUORIN"},
@@ -441,6 +443,11 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
       art.FillRoundedRect({0, 0, 168, 12}, 0, {0.75f, 1, 0.2f, 1});
       if (*e.icon) art.Icon(e.icon, {24, 70, 120, 120}, Color::White());
       if (*e.text) art.Text(e.text, {8, 230, 152, 60}, 40, {0.75f, 1, 0.2f, 1});
+      return art.ToImage();
+    }
+    case SpriteKind::Ring: {
+      engine::render::ArtCanvas art(160, 160);
+      art.StrokeCircle({80, 80}, 70, c, 16);
       return art.ToImage();
     }
     case SpriteKind::Bar: {
