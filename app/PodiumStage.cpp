@@ -135,7 +135,8 @@ void PodiumStage::ShowView(bool shown) {
   if (shown) {
     for (int i = 0; i < go->SiblingIndex(); ++i)
       if (engine::GameObject* o = display->Child(i); o && o->activeSelf()) {
-        covered_.push_back(o->Handle());
+        const bool known = std::any_of(covered_.begin(), covered_.end(), [o](const auto& c) { return c.lock().get() == o; });
+        if (!known) covered_.push_back(o->Handle());
         o->SetActive(false);
       }
   } else {
