@@ -107,7 +107,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(engine::SimWebView::Current()->Press("close"));
   auto* alert = gc->infoConfirmAlert;
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
-  EXPECT_EQ(alert->contentText->text, "createdteamip");
+  EXPECT_EQ(alert->contentText->text, "Your team is created: copy the invitation and send it to your team mates");
   ASSERT_TRUE(alert->confirmBtn->Click());
   const std::string myInvite = "团体参赛 快来加入“Alpha”[口令:7101-0]";
   EXPECT_EQ(engine::Clipboard::GetText(), myInvite);
@@ -153,7 +153,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(dialog->inputName->text(), "Bravo");
   ASSERT_TRUE(dialog->btnEnroll->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return TeamEnrolledTip::instance->gameObject()->activeSelf(); }, 10));
-  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, "jointeamip");
+  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, "You joined the team: copy the invitation and send it to your team mates");
   auto bravo = organiser->TeamNamed("Bravo");
   ASSERT_TRUE(bravo);
   EXPECT_EQ(bravo->members, (std::vector<uint32_t>{2001, me}));
