@@ -1,5 +1,6 @@
 #include "account/pages/AccountSecurityAlert.h"
 
+#include "engine/text/Texts.h"
 #include "account/login/AccountUtil.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
@@ -16,8 +17,7 @@ using LoginWidgets::Toast;
 using LoginWidgets::Trim;
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void SetActive(engine::GameObject* go, bool on) {

@@ -7,6 +7,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -21,8 +22,7 @@ namespace quorin {
 namespace {
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::pair<engine::ui::Button*, engine::ui::Text*> Row(engine::GameObject* parent,

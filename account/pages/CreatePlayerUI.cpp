@@ -2,6 +2,7 @@
 
 #include "account/api/AccountApi.h"
 #include "engine/Math.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -15,8 +16,7 @@ namespace quorin {
 namespace {
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void SetActive(engine::GameObject* go, bool on) {

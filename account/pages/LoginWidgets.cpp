@@ -1,5 +1,6 @@
 #include "account/pages/LoginWidgets.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
@@ -83,8 +84,7 @@ void ToastText(const std::string& text) {
 }
 
 std::string Label(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
+  return Tr(key);
 }
 
 void Toast(const std::string& key) { ToastText(Label(key)); }

@@ -3,6 +3,7 @@
 #include "account/pages/ProfileMessages.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
 #include "foundation/WarningAlert.h"
@@ -45,8 +46,7 @@ bool GuideAvatarTask() {
 }
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -40,8 +41,7 @@ const LevelRow& Row(const std::string& level) {
 }
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::string RiderAbility() {
@@ -100,7 +100,7 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   }
   page->dialogTextParent = DialogKit::MakeRect(go, "dialogTextParent", {0, -250}, {1400, 200});
   // The explanation is the language text itself: without one, the page shows none.
-  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, I18N::GetText("RiderLevelMsg"), 18);
+  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, Tr("RiderLevelMsg"), 18);
   page->submitButton = DialogKit::MakeButton(go, "submitButton", {0, -420}, {260, 70}, Text("SUBMIT")).first;
   if (withClose) page->closeButton = DialogKit::MakeButton(go, "closeButton", {860, 480}, {100, 60}, "X").first;
   // Shown by the page manager, the page leads back to the page it was opened over.

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
