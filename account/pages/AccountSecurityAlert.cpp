@@ -36,7 +36,7 @@ engine::ui::InputField* Input(engine::GameObject* parent, const std::string& nam
 SendCodeButton MakeSendButton(engine::GameObject* parent) {
   SendCodeButton b;
   auto [btn, label] =
-      DialogKit::MakeButton(parent, "sendCodeBtn", {220, -40}, {140, 40}, "SendCode");
+      DialogKit::MakeButton(parent, "sendCodeBtn", {220, -40}, {140, 40}, Tr("SendCode"));
   b.sendCodeBtn = btn;
   b.codeTimeText = label;
   b.sendCodeBtnBg = btn->gameObject()->GetComponent<engine::ui::Image>();

@@ -63,15 +63,15 @@ AccountSecurityUI* AccountSecurityUI::Build(engine::GameObject* parent) {
   std::tie(ui->realNameVerificationBtn, ui->realNameVerificationText) =
       Row(page, "realName", "Real name", 40);
   ui->changePasswordBtn =
-      DialogKit::MakeButton(page, "changePasswordBtn", {0, -60}, {300, 56}, "Password").first;
+      DialogKit::MakeButton(page, "changePasswordBtn", {0, -60}, {300, 56}, Tr("Password")).first;
   ui->deleteAccountBtn = DialogKit::MakeButton(page, "deleteAccountBtn", {-450, -300}, {260, 56},
-                                               "DELETE YOUR ACCOUNT")
+                                               Tr("DELETE YOUR ACCOUNT"))
                              .first;
   ui->backLoginBtn =
-      DialogKit::MakeButton(page, "backLoginBtn", {-150, -300}, {260, 56}, "Switch account").first;
+      DialogKit::MakeButton(page, "backLoginBtn", {-150, -300}, {260, 56}, Tr("Switch account")).first;
   ui->quitLoginBtn =
-      DialogKit::MakeButton(page, "quitLoginBtn", {150, -300}, {260, 56}, "Quit Login").first;
-  ui->quitBtn = DialogKit::MakeButton(page, "quitBtn", {450, -300}, {260, 56}, "QUIT").first;
+      DialogKit::MakeButton(page, "quitLoginBtn", {150, -300}, {260, 56}, Tr("Quit Login")).first;
+  ui->quitBtn = DialogKit::MakeButton(page, "quitBtn", {450, -300}, {260, 56}, Tr("QUIT")).first;
   ui->checkEmail = CheckEmail::Create(page);
   return ui;
 }

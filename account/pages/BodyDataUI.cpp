@@ -104,8 +104,8 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<BodyDataUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, "BACK").first;
-  ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, "APPLY").first;
+  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+  ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, Tr("APPLY")).first;
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});
   ui->lastNameInput = Field(go, "lastNameInput", "Last name", {400, 300});
   auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-400, 200}, {300, 50}, "");

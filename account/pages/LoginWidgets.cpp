@@ -56,7 +56,7 @@ engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& na
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label,
                                engine::Vector2 pos) {
-  return DialogKit::MakeButton(parent, name, pos, {160, 40}, label).first;
+  return DialogKit::MakeButton(parent, name, pos, {160, 40}, label.empty() ? label : Label(label)).first;
 }
 
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {

@@ -451,7 +451,7 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   GameObject* det = DialogKit::MakeRect(tab0, "EquipDetailUI", {0, 0}, {1280, 600});
   ui->detail = det->AddComponent<EquipDetailUI>();
   ui->detail->backBtn = DialogKit::MakeButton(det, "BackBtn", {-600, 250}, {80, 60}, "<").first;
-  ui->detail->photoBtn = DialogKit::MakeButton(det, "PhotoBtn", {600, 250}, {80, 60}, "Photo").first;
+  ui->detail->photoBtn = DialogKit::MakeButton(det, "PhotoBtn", {600, 250}, {80, 60}, Tr("Photo")).first;
   ui->detail->title = DialogKit::MakeText(det, "Title", {0, 250}, {400, 50});
   GameObject* listGo = DialogKit::MakeRect(det, "EquipList", {0, -150}, {1280, 300});
   EquipList* list = listGo->AddComponent<EquipList>();

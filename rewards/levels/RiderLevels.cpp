@@ -199,7 +199,7 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   back->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Career);
   });
-  page->activitiesBtn = DialogKit::MakeButton(go, "activitiesBtn", {-600, 200}, {300, 200}, "Activities").first;
+  page->activitiesBtn = DialogKit::MakeButton(go, "activitiesBtn", {-600, 200}, {300, 200}, Tr("Activities")).first;
   page->activitiesRemindImage = DialogKit::MakeImage(page->activitiesBtn->gameObject(), "activitiesRemindImage", {130, 80}, {20, 20}, {0.9f, 0.2f, 0.2f, 1});
   page->cyclingChallengeBtn = DialogKit::MakeButton(go, "cyclingChallengeBtn", {-200, 200}, {300, 200}, "").first;
   page->cyclingChallengeName = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "cyclingChallengeName", {0, 40}, {280, 40}, "", 20);
@@ -210,9 +210,9 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   page->challengeProgressbar->type = ui::ImageType::Filled;
   page->challengeProgressbar->fillMethod = ui::FillMethod::Horizontal;
   page->challengeProgressbarText = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "challengeProgressbarText", {0, -70}, {200, 30}, "", 18);
-  page->gearsBtn = DialogKit::MakeButton(go, "gearsBtn", {200, 200}, {300, 200}, "Gears").first;
-  page->riderLevelsBtn = DialogKit::MakeButton(go, "riderLevelsBtn", {600, 200}, {300, 200}, "Rider levels").first;
-  page->myEventOrderBtn = DialogKit::MakeButton(go, "myEventOrderBtn", {0, -150}, {300, 120}, "My event orders").first;
+  page->gearsBtn = DialogKit::MakeButton(go, "gearsBtn", {200, 200}, {300, 200}, Tr("Gears")).first;
+  page->riderLevelsBtn = DialogKit::MakeButton(go, "riderLevelsBtn", {600, 200}, {300, 200}, Tr("Rider levels")).first;
+  page->myEventOrderBtn = DialogKit::MakeButton(go, "myEventOrderBtn", {0, -150}, {300, 120}, Tr("My event orders")).first;
   auto open = [](UIPageType t) {
     return [t] {
       if (UIManager::instance) UIManager::instance->ShowPage(t);
