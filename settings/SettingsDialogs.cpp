@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -15,7 +16,7 @@ namespace {
 
 void ToastKey(const std::string& key) {
   if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-    gc->fullScreenWarningAlert->Show(I18N::GetText(key));
+    gc->fullScreenWarningAlert->Show(Tr(key));
 }
 
 std::string Trim(const std::string& s) {
@@ -137,14 +138,8 @@ void CheckEmail::VerifyButtonOnClick() {
         auto* gc = GameController::manager;
         if (!gc || !gc->maxConfirmAlert) return;
         gc->maxConfirmAlert->ShowAlert(
-            I18N::GetText("DELETE YOUR ACCOUNT"),
-            I18N::GetText("Attention, your account and data will be permanently deleted and our "
-                          "team will not be able "
-                          "to recover the account.Please confirm that you‘ve already downloaded "
-                          "your data or you do "
-                          "not wish to download your data.We will delete your account if you don't "
-                          "log in the "
-                          "account in 7 days."),
+            Tr("DELETE YOUR ACCOUNT"),
+            Tr("Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days."),
             [] {
               auto& h = SettingsHooks::Get();
               if (!h.deleteAccount) return;
@@ -155,7 +150,7 @@ void CheckEmail::VerifyButtonOnClick() {
                                   g->maxConfirmAlert->CloseButtonOnClick();
                               });
             },
-            {}, I18N::GetText("YES"), I18N::GetText("NO"), ConfirmAlertType::Double);
+            {}, Tr("YES"), Tr("NO"), ConfirmAlertType::Double);
       },
       [self, input](int code) {
         auto s = self.lock();

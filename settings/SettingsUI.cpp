@@ -1,6 +1,7 @@
 #include "settings/SettingsUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
@@ -42,9 +43,9 @@ void AskSaveSettings(const std::string& confirm, std::function<void()> ok,
     engine::Log::Warning("[Settings] no dialog to ask about unsaved settings");
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Save Settings?"), std::move(ok),
-                                     std::move(cancel), I18N::GetText(confirm),
-                                     I18N::GetText("Cancel"));
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr("Save Settings?"), std::move(ok),
+                                     std::move(cancel), Tr(confirm),
+                                     Tr("Cancel"));
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void SettingsUI::Start() {
   SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
   saveBtn->SetInteractable(false);
-  if (saveBtnText) saveBtnText->SetText(I18N::GetText("APPLY"));
+  if (saveBtnText) saveBtnText->SetText(Tr("APPLY"));
   if (versionText) versionText->SetText("Quorin Version " + GameController::appVersion);
   interfacesList.clear();
   for (auto* page : pagesList)
@@ -221,7 +222,7 @@ void SettingsUI::ShowPage(int type) {
   if (toggleSwitchAnim) toggleSwitchAnim->PlayAnim();
   SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
-  if (saveBtnText) saveBtnText->SetText(I18N::GetText(type == 2 ? "SAVE IMAGE" : "APPLY"));
+  if (saveBtnText) saveBtnText->SetText(Tr(type == 2 ? "SAVE IMAGE" : "APPLY"));
 }
 
 void SettingsUI::Back() {

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Assets.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -258,7 +259,7 @@ void SystemSettingsUI::BindControls() {
   if (roadIntensionSlider) {
     roadIntensionSlider->beiginDrag = [this] {
       if (HasRoadDevice()) return;
-      Toast("请连接支持路感的哈维骑行台再操作");
+      Toast(Tr("请连接支持路感的哈维骑行台再操作"));
       LockRoadSlider();
     };
     roadIntensionSlider->onValueChanged.AddListener([this](float v) {
@@ -359,8 +360,8 @@ void SystemSettingsUI::InitOption() {
         devices ? devices->disableIndex : std::vector<int32_t>{}, [] {
           if (auto* gc = Root(); gc && gc->infoConfirmAlert)
             gc->infoConfirmAlert->ShowWithText(
-                "Tips", I18N::GetText("Sorry,Your device cannot improve the graphics quality."), {},
-                {}, I18N::GetText("CONFIRM"), "NO");
+                "Tips", Tr("Sorry,Your device cannot improve the graphics quality."), {},
+                {}, Tr("CONFIRM"), "NO");
         });
   }
   SetActive(graphicsQualityGo, IsShowGraphicQuality());
@@ -584,7 +585,7 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
     fail(error);
     co_return;
   }
-  Toast(I18N::GetText("Save Successful"));
+  Toast(Tr("Save Successful"));
   if (ergSelect) gc->ErgOn(ergSelect->Index() == 0);
   if (powerCurveSelect && hooks.setShowChart) hooks.setShowChart(powerCurveSelect->Index() == 0);
   SetToggles(info);
