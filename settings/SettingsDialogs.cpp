@@ -42,7 +42,7 @@ ConfirmEmail* ConfirmEmail::Create(engine::GameObject* parent) {
   DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "E-MAIL");
   d->emailInput = MakeInput(go, "emailInput");
   d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, Tr("VERIFY")).first;
   d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
   d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
   return d;
@@ -88,12 +88,12 @@ CheckEmail* CheckEmail::Create(engine::GameObject* parent) {
   auto* panel = DialogKit::MakePanel(parent, "CheckEmail");
   auto* d = panel->AddComponent<CheckEmail>();
   auto* go = panel;
-  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "DELETE YOUR ACCOUNT");
+  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, Tr("DELETE YOUR ACCOUNT"));
   d->contentText = DialogKit::MakeText(go, "contentText", {0, 60}, {400, 40});
   d->passwordInput = MakeInput(go, "passwordInput");
   d->passwordInput->contentType = engine::ui::ContentType::Password;
   d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, Tr("VERIFY")).first;
   d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
   d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
   return d;

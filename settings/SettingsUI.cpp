@@ -72,9 +72,9 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
   ui->backOptionsBtn =
-      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
+      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, Tr("BACK")).first;
   auto [save, saveText] =
-      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, "APPLY");
+      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, Tr("APPLY"));
   ui->saveBtn = save;
   ui->saveBtnText = saveText;
   ui->toggleGroup = bar->AddComponent<engine::ui::ToggleGroup>();
@@ -87,7 +87,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
                                    {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
     auto* check =
         DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, Util::AccentColor());
-    auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, names[i]);
+    auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, Tr(names[i]));
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;
     t->SetGroup(ui->toggleGroup);
@@ -104,10 +104,10 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   // Between the tabs' pages (down to -440) and the version line, left of the system tab's
   // action rows (from x -430).
   ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-780, -463}, {200, 40},
-                                             "TERMS OF SERVICE")
+                                             Tr("TERMS OF SERVICE"))
                            .first;
   ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-570, -463},
-                                               {200, 40}, "PRIVACY POLICY")
+                                               {200, 40}, Tr("PRIVACY POLICY"))
                              .first;
   page->SetActive(true);
   return ui;
@@ -140,7 +140,7 @@ void SettingsUI::Start() {
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
   saveBtn->SetInteractable(false);
   if (saveBtnText) saveBtnText->SetText(Tr("APPLY"));
-  if (versionText) versionText->SetText("Quorin Version " + GameController::appVersion);
+  if (versionText) versionText->SetText(Tr("Quorin Version {0}", GameController::appVersion));
   interfacesList.clear();
   for (auto* page : pagesList)
     for (auto& c : page->components())
@@ -262,13 +262,13 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
   ui->powerModePatent = ui->systemSettingsUI->powerModeSelect
                             ? ui->systemSettingsUI->powerModeSelect->gameObject()->parent()
                             : nullptr;
-  ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, "SAVE").first;
+  ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, Tr("SAVE")).first;
   if (back) {
     back->onClick.RemoveAllListeners();
     ui->backBtn = back;
   } else {
     ui->backBtn =
-        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, "BACK").first;
+        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
   }
   panel->SetActive(true);
   return ui;
