@@ -583,7 +583,6 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
     fail(error);
     co_return;
   }
-  Toast(Tr("Save Successful"));
   if (ergSelect) gc->ErgOn(ergSelect->Index() == 0);
   if (powerCurveSelect && hooks.setShowChart) hooks.setShowChart(powerCurveSelect->Index() == 0);
   SetToggles(info);
@@ -598,6 +597,8 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   if (videoVoiceSlider) ClassVideoVolume::Set(info.videoVoiceVolume);
   gc->settingsInfo = info.Clone();
   if (I18N::manager) I18N::manager->ChangeLang(info.language);
+  // Told after the switch: a toast waiting behind another one speaks the language just chosen.
+  Toast(Tr("Save Successful"));
   InitOption();
   UpdataUI();
   saving_ = false;
