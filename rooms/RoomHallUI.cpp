@@ -61,7 +61,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->ask = DialogKit::MakeButton(g, "ask", {740, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
   PageGround::MakePopup(p->askAlert, {900, 700});
-  DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, "RoomHallHelp");
+  DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, Tr("RoomHallHelp"));
   p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, 320}, {60, 60}, "X").first;
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] {

@@ -62,14 +62,14 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
   auto* p = go->AddComponent<DeviceSearchPanelUI>();
   p->inRide = inRide;
   p->root = root;
-  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
+  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
   if (!inRide) {
     p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 300}, {500, 40});
     auto [bleBtn, bleText] = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "");
     p->naviBleStatusButton = bleBtn;
     p->naviBleStatusText = bleText;
     p->naviBleStatusImage = bleBtn->gameObject()->GetComponent<engine::ui::Image>();
-    auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, "CANNOT FIND MY DEVICE");
+    auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, Tr("CANNOT FIND MY DEVICE"));
     p->noScanDeviceButton = noScan;
     // The help link's caption on the page (no box behind it) over a line of underscores as
     // wide as the caption.

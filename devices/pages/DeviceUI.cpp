@@ -76,10 +76,10 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   auto* p = go->AddComponent<DeviceTypePanelUI>();
   p->root = root;
   p->inRide_ = inRide;
-  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
-  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, "BIKE").first;
-  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, "SPIN BIKE").first;
-  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, "ROWER").first;
+  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
+  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, Tr("BIKE")).first;
+  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, Tr("SPIN BIKE")).first;
+  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, Tr("ROWER")).first;
   p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {868, 236});
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
@@ -304,7 +304,7 @@ PowerSelectPanel* PowerSelectPanel::Build(engine::GameObject* parent, DevicePage
   p->root = root;
   p->inRide = inRide;
   p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, 0}, {600, 200});
-  p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, "CONFIRM").first;
+  p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, Tr("CONFIRM")).first;
   p->NextButton->onClick.AddListener([p] { p->OnClickNextButton(); });
   return p;
 }
@@ -384,13 +384,13 @@ FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
   go->SetActive(false);
   auto* p = go->AddComponent<FlywheelTypePanelUI>();
-  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
-  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
+  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, Tr("LIVE FLYWHEEL")).first;
+  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, Tr("DEAD FLYWHEEL")).first;
   p->leftBg = DialogKit::MakeImage(p->leftButton->gameObject(), "leftBg", {0, 0}, {160, 160});
   p->leftIcon = DialogKit::MakeImage(p->leftButton->gameObject(), "leftIcon", {0, 20}, {80, 80});
   p->rightBg = DialogKit::MakeImage(p->rightButton->gameObject(), "rightBg", {0, 0}, {160, 160});
   p->rightIcon = DialogKit::MakeImage(p->rightButton->gameObject(), "rightIcon", {0, 20}, {80, 80});
-  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, "NEXT").first;
+  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, Tr("NEXT")).first;
   p->nextButton->SetInteractable(false);
   return p;
 }

@@ -33,7 +33,7 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   ui->limitCheck = plate->gameObject();
   ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-125, 22}, {30, 30});
   ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {15, 22}, {240, 56}, "", 15);
-  ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, "IMPROVE LEVEL").first;
+  ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, Tr("IMPROVE LEVEL")).first;
   ui->tipArrow = DialogKit::MakeRect(ui->limitCheck, "tipArrow", {-120, 55}, {16, 10});
   ui->tipArrowVector = ui->tipArrow->transform().localPosition;
   ui->improveLevel->onClick.AddListener([] {

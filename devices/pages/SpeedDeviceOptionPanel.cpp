@@ -101,7 +101,7 @@ void SpeedDeviceOptionPanel::Fill(SpeedDeviceOptionPanel* p, engine::GameObject*
   engine::GameObject::Create("header", p->itemParent);  // the fixed first element
   p->toggleGroup = go->AddComponent<engine::ui::ToggleGroup>();
   p->toggleGroup->allowSwitchOff = true;
-  p->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {0, -300}, {200, 50}, "CONFIRM").first;
+  p->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {0, -300}, {200, 50}, Tr("CONFIRM")).first;
   p->confirmBtn->onClick.AddListener([p] { p->Confirm(); });
 }
 

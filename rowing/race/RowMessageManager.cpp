@@ -215,7 +215,7 @@ bool RowMessageManager::EndWatchStep() {
   if (GetParticipantInNearBy()) {
     count = 300;
   } else if (count < 1) {
-    if (hooks.dialog) hooks.dialog("All riders have quit the game", false, [this] { QuitRide(); });
+    if (hooks.dialog) hooks.dialog(Tr("All riders have quit the game"), false, [this] { QuitRide(); });
     return false;
   } else {
     --count;

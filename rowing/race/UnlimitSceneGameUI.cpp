@@ -286,7 +286,7 @@ void UnlimitSceneGameUI::Update() {
   engine::SetActiveFast(dataUI->gameObject(), started);
   if (now >= t0 && now <= t0 + 3000) {
     statusUI->SetActive(true);
-    statusImage->SetText("start");
+    statusImage->SetText(Tr("start"));
   } else if (now >= end - 3000 && now < end) {
     if (RankShown()) {
       // The rower reads the ranking: one toast instead of the closing badge.
@@ -294,7 +294,7 @@ void UnlimitSceneGameUI::Update() {
       isEndTip = true;
     } else {
       statusUI->SetActive(true);
-      statusImage->SetText("close");
+      statusImage->SetText(Tr("close"));
     }
   } else {
     engine::SetActiveFast(statusUI, false);
