@@ -85,7 +85,7 @@ TEST_F(RowRaceWatchTest, AWatcherFollowsTheLeaderStillRacingAndIsToldWhenAllHave
   ASSERT_TRUE(Alert() != nullptr);
   ASSERT_TRUE(loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == "Every rower has finished"; }, 60));
   EXPECT_GE(bm->ServerNow() - startMs, 125000);
-  EXPECT_EQ(screen->rowMatchStatusText->text, "比赛已结束");
+  EXPECT_EQ(screen->rowMatchStatusText->text, "The race is over");
   const std::string file = RideComposition::current->record.man.FullName();
   ASSERT_TRUE(Alert()->confirmBtn->Press());
   ASSERT_TRUE(loop().RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));

@@ -17,8 +17,7 @@ void RoomHallPage::OnEnable() {
   if (name.find_first_not_of(" \t") != std::string::npos) {
     title->SetText(name);
   } else {
-    const std::string room = Tr("Room");
-    title->SetText(room.empty() ? Tr(defaultTitle) : room);
+    title->SetText(Tr("Room"));
   }
   refresh->gameObject()->SetActive(true);
   refreshDis->SetActive(false);

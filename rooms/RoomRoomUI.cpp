@@ -293,7 +293,7 @@ void RoomRoomUI::UpdateUI() {
       const RoomPlayerInfo& p = *seated[i];
       auto it = r->memberInfos.find(p.uid);
       text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
-      if (p.isReady) text += " ready";
+      if (p.isReady) text = Tr("{0} ready", text);
       // The seat is drawn again with the name once the member's record is here.
       if (it == r->memberInfos.end())
         r->GetUserInfo(p.uid, [this, uid = p.uid, alive = std::weak_ptr<engine::GameObject>(gameObject()->Handle())] {

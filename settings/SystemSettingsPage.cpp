@@ -13,14 +13,15 @@ namespace {
 
 using engine::GameObject;
 
-// The page's rows from the top down, close enough that the longest page (in a ride, every row
-// and the actions with the quit-riding button) ends above the screen's foot.
+// The page's rows from the top down, below the container's tab bar (its foot at 465) and close
+// enough that the longest page (in a ride, every row and the actions with the quit-riding button)
+// ends above the screen's foot.
 struct Rows {
   GameObject* parent;
-  float y = 480;
+  float y = 436;
   GameObject* Next(const std::string& name, float height = 56) {
     auto* row = DialogKit::MakeRect(parent, name, {0, y - height / 2 + 28}, {900, height});
-    y -= height + 4;
+    y -= height + 2;
     return row;
   }
 };

@@ -351,8 +351,14 @@ void SystemSettingsUI::InitVolume() {
 }
 
 void SystemSettingsUI::InitOption() {
+  // The selectors show their options in the chosen language; the page reads them by index.
+  auto shown = [](const std::vector<std::string>& keys) {
+    std::vector<std::string> texts;
+    for (const auto& k : keys) texts.push_back(Tr(k));
+    return texts;
+  };
   if (graphicsQualitySelect) {
-    graphicsQualitySelect->AddOptions(graphicsQualityOptionsList);
+    graphicsQualitySelect->AddOptions(shown(graphicsQualityOptionsList));
     auto* devices = Root() ? Root()->Get<UserDeviceMan>() : nullptr;
     graphicsQualitySelect->DisableIndex(
         devices ? devices->disableIndex : std::vector<int32_t>{}, [] {
@@ -363,14 +369,14 @@ void SystemSettingsUI::InitOption() {
         });
   }
   SetActive(graphicsQualityGo, IsShowGraphicQuality());
-  if (powerModeSelect) powerModeSelect->AddOptions(powerModeOptionsList);
+  if (powerModeSelect) powerModeSelect->AddOptions(shown(powerModeOptionsList));
   if (ergSelectModeGo) {
     SetActive(ergSelectModeGo, IsShowERG());
-    if (ergSelect) ergSelect->AddOptions(ergOnOptionsList);
+    if (ergSelect) ergSelect->AddOptions(shown(ergOnOptionsList));
   }
   if (powerCurveGo) {
     SetActive(powerCurveGo, IsShowPowerCurve());
-    if (powerCurveSelect) powerCurveSelect->AddOptions(powerCurveOptionsList);
+    if (powerCurveSelect) powerCurveSelect->AddOptions(shown(powerCurveOptionsList));
   }
 }
 

@@ -44,7 +44,6 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RowerRoomHallUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
-  p->defaultTitle = "Rower rooms";
   PageGround::MakeGround(g);
   p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, Tr("Create room")).first;
