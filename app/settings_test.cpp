@@ -196,10 +196,13 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
                                     label(page->graphicsQualityGo, "Title"),
                                     label(ui->togglesList[0]->gameObject(), "Label"),
                                     ui->saveBtnText->text,
-                                    label(page->deleteDownloadMapBtn->gameObject(), "Text")};
+                                    label(page->deleteDownloadMapBtn->gameObject(), "Text"),
+                                    ui->versionText->text};
   };
+  // The last is a filled format: the version in the language's own wording and spacing.
+  const std::string version = GameController::appVersion;
   const std::vector<std::string> english = {"Language", "Graphics quality", "System settings", "Apply",
-                                            "Clear maps"};
+                                            "Clear maps", "Quorin version " + version};
   EXPECT_EQ(labels(), english);
   EXPECT_EQ(page->languageDropdown->captionText->text, "English");
 
@@ -230,7 +233,7 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
   ASSERT_TRUE(ui->saveBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
-  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图"}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
   EXPECT_TRUE(loop().RunUntil(
       [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
   EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
