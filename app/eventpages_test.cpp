@@ -20,6 +20,9 @@
 #include "engine/plugins/gallery/SimGallery.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/plugins/webview/SimWebView.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/pages/MyEventOrderUI.h"
@@ -107,7 +110,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(engine::SimWebView::Current()->Press("close"));
   auto* alert = gc->infoConfirmAlert;
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
-  EXPECT_EQ(alert->contentText->text, "createdteamip");
+  EXPECT_EQ(alert->contentText->text, Tr("createdteamip"));
   ASSERT_TRUE(alert->confirmBtn->Click());
   const std::string myInvite = "团体参赛 快来加入“Alpha”[口令:7101-0]";
   EXPECT_EQ(engine::Clipboard::GetText(), myInvite);
@@ -137,7 +140,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   // Leaving the team before the start: the team cancellation dialog.
   loop.RunFor(8.5);
   ASSERT_TRUE(page->joinBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown() && alert->contentText->text == "cancelTeamEnroll"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown() && alert->contentText->text == Tr("cancelTeamEnroll"); }, 10));
   ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return !organiser->Enrolled(me); }, 10));
 
@@ -153,7 +156,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(dialog->inputName->text(), "Bravo");
   ASSERT_TRUE(dialog->btnEnroll->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return TeamEnrolledTip::instance->gameObject()->activeSelf(); }, 10));
-  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, "jointeamip");
+  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, Tr("jointeamip"));
   auto bravo = organiser->TeamNamed("Bravo");
   ASSERT_TRUE(bravo);
   EXPECT_EQ(bravo->members, (std::vector<uint32_t>{2001, me}));
@@ -251,6 +254,55 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   loop.RunFor(30.5);
   EXPECT_TRUE(club->supportButton->IsInteractable());
   engine::MainLoop::Reset();
+}
+
+// The event page speaks the chosen language: English at first (the desktop's locale is C), every
+// label, button and filled text Chinese at once after the switch, and no key shown raw.
+TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledTexts) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  EventServer* organiser = LocalEventPagesServer();
+  ASSERT_TRUE(net && organiser && UIManager::instance && I18N::manager);
+  organiser->SetRace(net->GetServerTime() / 1000 + 7200, static_cast<int>(LocalServices::kFixtureMapId));
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  int read = 0;
+  net->GetEventInfo(EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  ASSERT_EQ(read, 1);
+  EventManager::Instance()->AdoptRaceData();
+  page->SetInfoType("match");
+  page->SetEventInfo(*EventManager::Instance()->selectedInfo);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  loop.RunFrames(2);
+  page->downloadPercent->text = MatchDetailUI::ProgressText(0.42f);
+  auto label = [](engine::ui::Button* b) { return b->gameObject()->GetComponentInChildren<engine::ui::Text>(true)->text; };
+
+  EXPECT_EQ(I18N::manager->currentLang, "en");
+  EXPECT_EQ(page->curNameText->text, "Online races");
+  EXPECT_EQ(label(page->observerBtn), "Watch");
+  EXPECT_EQ(label(page->elevationButton), "Race info");
+  EXPECT_EQ(page->joinText->text, "ENROL");
+  EXPECT_NE(page->orderNumText->text.find(" enrolled"), std::string::npos) << page->orderNumText->text;
+  EXPECT_EQ(page->downloadPercent->text, "Downloading 42%...");
+  EXPECT_EQ(Tr("{0} until the start", "01:15"), "01:15 until the start");
+
+  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+  loop.RunFrames(2);
+  EXPECT_EQ(page->curNameText->text, "线上比赛");
+  EXPECT_EQ(label(page->observerBtn), "观战");
+  EXPECT_EQ(label(page->elevationButton), "赛事信息");
+  EXPECT_EQ(page->joinText->text, "报名");
+  EXPECT_NE(page->orderNumText->text.find("人已报名"), std::string::npos) << page->orderNumText->text;
+  EXPECT_EQ(page->downloadPercent->text, "下载42%...");
+  EXPECT_EQ(Tr("{0} until the start", "01:15"), "距开始 01:15");
+  for (const auto* t : page->gameObject()->GetComponentsInChildren<engine::ui::Text>(true))
+    for (const char* key : {"OnLineMatch", "MatchTypeApplyTip", "WaitMatchBegin", "ApplyTo", "MatchWinRule"})
+      EXPECT_EQ(t->text.find(key), std::string::npos) << t->gameObject()->name() << ": " << t->text;
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
 }
 
 }  // namespace
