@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -281,24 +282,36 @@ TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledT
   page->downloadPercent->text = MatchDetailUI::ProgressText(0.42f);
   auto label = [](engine::ui::Button* b) { return b->gameObject()->GetComponentInChildren<engine::ui::Text>(true)->text; };
 
-  EXPECT_EQ(I18N::manager->currentLang, "en");
-  EXPECT_EQ(page->curNameText->text, "Online races");
-  EXPECT_EQ(label(page->observerBtn), "Watch");
-  EXPECT_EQ(label(page->elevationButton), "Race info");
-  EXPECT_EQ(page->joinText->text, "ENROL");
-  EXPECT_NE(page->orderNumText->text.find(" enrolled"), std::string::npos) << page->orderNumText->text;
-  EXPECT_EQ(page->downloadPercent->text, "Downloading 42%...");
-  EXPECT_EQ(Tr("{0} until the start", "01:15"), "01:15 until the start");
-
+  // Each shown text in English, then in Chinese; the enrolment line holds its count and words.
+  const struct {
+    const char* what;
+    std::function<std::string()> shown;
+    const char* en;
+    const char* zh;
+    bool whole;
+  } texts[] = {
+      {"title", [&] { return page->curNameText->text; }, "Online races", "线上比赛", true},
+      {"watch", [&] { return label(page->observerBtn); }, "Watch", "观战", true},
+      {"race info", [&] { return label(page->elevationButton); }, "Race info", "赛事信息", true},
+      {"join", [&] { return page->joinText->text; }, "ENROL", "报名", true},
+      {"enrolled", [&] { return page->orderNumText->text; }, "0 enrolled", "0人已报名", false},
+      {"download", [&] { return page->downloadPercent->text; }, "Downloading 42%...", "下载42%...", true},
+      {"countdown", [] { return Tr("{0} until the start", "01:15"); }, "01:15 until the start", "距开始 01:15", true},
+  };
+  auto check = [&](const char* lang, bool zh) {
+    EXPECT_EQ(I18N::manager->currentLang, lang);
+    for (const auto& t : texts) {
+      const std::string want = zh ? t.zh : t.en;
+      if (t.whole)
+        EXPECT_EQ(t.shown(), want) << t.what;
+      else
+        EXPECT_NE(t.shown().find(want), std::string::npos) << t.what << ": " << t.shown();
+    }
+  };
+  check("en", false);
   ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
   loop.RunFrames(2);
-  EXPECT_EQ(page->curNameText->text, "线上比赛");
-  EXPECT_EQ(label(page->observerBtn), "观战");
-  EXPECT_EQ(label(page->elevationButton), "赛事信息");
-  EXPECT_EQ(page->joinText->text, "报名");
-  EXPECT_NE(page->orderNumText->text.find("人已报名"), std::string::npos) << page->orderNumText->text;
-  EXPECT_EQ(page->downloadPercent->text, "下载42%...");
-  EXPECT_EQ(Tr("{0} until the start", "01:15"), "距开始 01:15");
+  check("zh-cn", true);
   for (const auto* t : page->gameObject()->GetComponentsInChildren<engine::ui::Text>(true))
     for (const char* key : {"OnLineMatch", "MatchTypeApplyTip", "WaitMatchBegin", "ApplyTo", "MatchWinRule"})
       EXPECT_EQ(t->text.find(key), std::string::npos) << t->gameObject()->name() << ": " << t->text;

@@ -166,7 +166,7 @@ void MyPageUI::Awake() {
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 280}, {200, 56});
   // The selected tab lies in the accent.
   followTabBg = HomeKit::MakeImage(followTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
-  followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("UserWatch"));
+  followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("Following"));
   fansTab = HomeKit::MakeButton(go, "fansTab", {120, 280}, {200, 56});
   fansTabBg = HomeKit::MakeImage(fansTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
   fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("UserFans"));

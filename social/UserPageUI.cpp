@@ -113,7 +113,7 @@ void UserPageUI::Build() {
   watchNumText = HomeKit::MakeText(go, "watchNumText", {-460, 180}, {120, 40});
   fansNumText = HomeKit::MakeText(go, "fansNumText", {-340, 180}, {120, 40});
   supportNumText = HomeKit::MakeText(go, "supportNumText", {-220, 180}, {120, 40});
-  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, Tr("UserWatch"), 16);
+  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, Tr("Following"), 16);
   HomeKit::MakeText(go, "fansWord", {-340, 145}, {120, 30}, Tr("UserFans"), 16);
   HomeKit::MakeText(go, "supportWord", {-220, 145}, {120, 30}, Tr("UserSupport"), 16);
   followBtn = HomeKit::MakeButton(go, "followBtn", {-500, 40}, {200, 60});

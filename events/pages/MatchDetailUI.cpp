@@ -322,6 +322,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
                                           engine::Color::White(), "Icon/Download"),
                           panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
                               ->gameObject()};
+  p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->text = Tr("Download map");
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
   p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
