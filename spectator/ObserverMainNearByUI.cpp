@@ -222,7 +222,7 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   p->timePassedTxt = MakeText(go, "timePassedTxt", {90, 270}, {170, 24}, "--km", 14);
   auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
-  auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, "search");
+  auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, Tr("search"));
   p->searchBtn = searchBtn;
   searchText->resizeTextForBestFit = true;  // shrinks rather than break the word
   searchText->resizeTextMinSize = 10;
