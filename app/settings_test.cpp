@@ -84,10 +84,10 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   auto* ui = Open();
   ASSERT_NE(ui, nullptr);
   auto* page = ui->SystemSettings();
-  // The China region: no language row, the language stays "zh-cn".
-  EXPECT_FALSE(page->languageParent->activeSelf());
-  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
-  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/cn.png");
+  // The language row shows the desktop's language of the first start.
+  EXPECT_TRUE(page->languageParent->activeSelf());
+  EXPECT_EQ(page->languageDropdown->captionText->text, "English");
+  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/en.png");
   page->graphicsQualitySelect->MoveLeft();
   int level = page->graphicsQualitySelect->Index();
   page->powerModeSelect->MoveLeft();
@@ -104,7 +104,7 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   ASSERT_TRUE(ui->saveBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_TRUE(loop().RunUntil(
-      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
   // The save's event reaches the log server with the record.
   ASSERT_TRUE(loop().RunUntil(
       [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
@@ -117,7 +117,7 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   page->envirVolumeSlider->SetValue(0.9f);
   ui->backOptionsBtn->Press();
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Save the settings?");
   gc->infoConfirmAlert->cancelBtn->Press();
   EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Settings));
   EXPECT_FLOAT_EQ(page->envirVolumeSlider->value(), 0.25f);
@@ -223,13 +223,13 @@ TEST_F(SettingsAppTest, DeletionThroughTheAccountServerSignsOut) {
   auto* page = ui->SystemSettings();
   page->deleteAccountBtn->Press();
   ASSERT_TRUE(gc->maxConfirmAlert->IsShown());
-  EXPECT_EQ(gc->maxConfirmAlert->cancleText->text, "下一步");
+  EXPECT_EQ(gc->maxConfirmAlert->cancleText->text, "Next");
   gc->maxConfirmAlert->cancleBtn->Press();
   ASSERT_TRUE(page->checkEmail->gameObject()->activeSelf());
   page->checkEmail->passwordInput->SetText(LocalServices::kRiderPassword);
   page->checkEmail->verifyBtn->Press();
   ASSERT_TRUE(loop().RunUntil([&] { return gc->maxConfirmAlert->IsShown(); }, 10));
-  EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "账户将被永久删除。");
+  EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "Your account will be deleted for good.");
   EXPECT_TRUE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
   gc->maxConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil(
@@ -258,7 +258,7 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
   ui->SystemSettings()->deleteDownloadMapBtn->Press();
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
-            "清理 1.00 MB 地图？");  // 1 byte: 0 MB plus one
+            "Free 1.00 MB of maps?");  // 1 byte: 0 MB plus one
   gc->infoConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil([] { return AddressableManager::GetCachedMaps().empty(); }, 20));
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");

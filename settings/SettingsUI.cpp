@@ -276,10 +276,8 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
 void SettingHelpUI::Start() {
   if (started_) return;
   started_ = true;
-  if (auto* gc = GameController::manager; gc && gc->gameServerType == GameServerType::China) {
-    SetActive(languageParent, false);
+  if (auto* gc = GameController::manager; gc && gc->gameServerType == GameServerType::China)
     SetActive(powerModePatent, false);
-  }
   saveBtn->onClick.AddListener([this] { systemSettingsUI->SaveSettings([this] { Close(); }); });
   if (backBtn)
     backBtn->onClick.AddListener([this] {

@@ -112,11 +112,10 @@ engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObje
   tip(whatDualPowerBtn, dualPowerTip);
   tip(whatRoadBtn, roadTip);
   auto* gc = Root();
-  if (gc && gc->gameServerType == GameServerType::China) {
-    if (gc->logined && SettingsHooks::Get().checkAccountHaveEmail)
-      SettingsHooks::Get().checkAccountHaveEmail(nullptr);
-    SetActive(languageParent, false);
-  }
+  // The language row shows on every server: the language follows the rider's desktop at a first
+  // start and the rider's choice after it, not the server's region.
+  if (gc && gc->gameServerType == GameServerType::China && gc->logined && SettingsHooks::Get().checkAccountHaveEmail)
+    SettingsHooks::Get().checkAccountHaveEmail(nullptr);
   // The language list, one locale file after the other.
   languageOptionsList.clear();
   flagsUrlList.clear();
@@ -177,7 +176,6 @@ void SystemSettingsUI::OnVisible() {
   OnChangExportBtnStatus(false);
   CountdownNotFinish();
   auto* gc = Root();
-  if (gc && gc->gameServerType == GameServerType::China) SetActive(languageParent, false);
   if (connectStravaBtn && gc && gc->logined && SettingsHooks::Get().getUserProfile) {
     SetActive(connectStravaBtn->gameObject(), false);
     std::weak_ptr<engine::GameObject> self = gameObject()->Handle();

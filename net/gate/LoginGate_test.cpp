@@ -349,9 +349,8 @@ TEST_F(LoginGateTest, HotUpdateLinkBecomesTheCatalogueAddress) {
 TEST_F(LoginGateTest, FailedMapDownloadOnTheHomeSceneOffersARetryWithTheMapSize) {
   StartGate();
   ASSERT_TRUE(RunUntil([&] { return ready == 1 && I18N::manager->current_dict.has_value(); }));
-  // The China server's rider reads Chinese; the fixture's map texts are English only.
-  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
-  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+  // A first start on an English desktop reads English.
+  EXPECT_EQ(I18N::manager->currentLang, "en");
   engine::SceneManager::Register(2, "Home", [] {});
   engine::SceneManager::LoadSceneAsync(2);
   loop().RunFrames(3);
