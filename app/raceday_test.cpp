@@ -168,7 +168,7 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
 
   // The pre-race panel: the race's figures and the start sequence on time.
   EXPECT_EQ(seen.name, "Local race");
-  EXPECT_EQ(seen.duration, "60min");
+  EXPECT_EQ(seen.duration, "60 min");
   EXPECT_EQ(seen.distance, "2.0km");
   EXPECT_EQ(seen.climb, "12.0m");
   EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;

@@ -252,6 +252,12 @@ TEST_F(ResultPagesTest, LeaveButtonWiredOnceAndShareBarByMode) {
   ShowPage(rowing);
   EXPECT_TRUE(rowing->shareWith3RdTop->gameObject()->activeSelf());
   EXPECT_FALSE(rowing->shareWith3Rd->gameObject()->activeSelf());
+  // The top bar stands on the card's top edge, as wide as the card.
+  const engine::Rect bar = engine::ui::RectTransform::WorldRectOf(rowing->shareWith3RdTop->gameObject());
+  const engine::Rect card = engine::ui::RectTransform::WorldRectOf(rowing->normalResultObj);
+  EXPECT_NEAR(bar.y, card.y + card.height + 12, 0.5f) << "12 above the card (canvas space, y up)";
+  EXPECT_NEAR(bar.x, card.x, 0.5f);
+  EXPECT_NEAR(bar.width, card.width, 0.5f);
 }
 
 TEST_F(ResultPagesTest, HighlightVideoOnlyForRankedRaces) {

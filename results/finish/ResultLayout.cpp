@@ -232,7 +232,9 @@ void FinishPage(GameResultUI& p) {
           engine::ui::FontStyle::Bold;
   }
 
-  if (p.shareWith3RdTop) Place(p.shareWith3RdTop->gameObject(), {0.5f, 0}, {0, 24}, {kCardWidth, 52});
+  // The top bar of outside platforms stands on the card's top edge, 12 above it.
+  if (p.shareWith3RdTop)
+    Place(p.shareWith3RdTop->gameObject(), {0.5f, 0.5f}, {0, kCardOffsetY - kCardHeight / 2 - 12 - 26}, {kCardWidth, 52});
 
   // The energy panels, right of the card (placed by their centres from the screen's centre).
   const float side = kCardWidth / 2 + 40 + 200;
