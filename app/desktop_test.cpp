@@ -169,7 +169,7 @@ TEST_F(DesktopAppTest, APageThatNeverLoadsGivesUpAfterTenSeconds) {
   loop().RunFor(1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(engine::GtkWebView::Current(), nullptr);
-  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "Network Error");
+  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "Network error");
   services.Http().Release(testing::WebPagesServer::kSeries);
 }
 
