@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/store/EventManager.h"
 #include "foundation/UiUtils.h"
 #include "foundation/UtilColor.h"
@@ -109,7 +110,7 @@ void EventRankItem::SetContent(const MatchRankInfo& _info) {
     heartText->text = info.heartrate > 0 ? panels::Fixed(info.heartrate, 1) + "bpm" : "--";
     weightText->text = panels::Fixed(info.weight, 0) + "kg";
     const std::string key = BLEBridge::GetDeviceTypeKey(static_cast<int>(info.device));
-    deviceText->text = panels::Tr(key, key);
+    deviceText->text = Tr(key);
     // A ride the power limiter capped shows no rank number.
     rankText->gameObject()->SetActive(info.limit == 0);
   } else {
@@ -156,12 +157,12 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
   p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 525}, {240, 60}, nullptr,
-                              panels::Tr("View race", "View race"));
+                              Tr("View race"));
   p->exitBtn =
-      MakeButton(p->rankBgObj, "ExitBtn", {360, 525}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(p->rankBgObj, "ExitBtn", {360, 525}, {240, 60}, nullptr, Tr("EXIT"));
 
   // Set-up of the first showing.
-  p->updateText->text = panels::Tr("Update the list", "Update the list");
+  p->updateText->text = Tr("Update the list");
   p->openResultDetailBtn->onClick.AddListener([p] { p->OpenResultDetail(); });
   p->openResultBtnMini->onClick.AddListener([p] { p->OpenResultDetail(); });
   p->viewGameBtn->onClick.AddListener([p] {
@@ -305,10 +306,10 @@ void MatchRankResult::SetNearByRank(int r) { SetOpenLabels(r); }
 
 void MatchRankResult::SetOpenLabels(int r) {
   if (r < 1) {
-    rankTextDetail->text = panels::Tr("match list", "match list");
+    rankTextDetail->text = Tr("match list");
     rankTextMini->text = "--";
   } else {
-    rankTextDetail->text = rankTextMini->text = panels::Tr("No.", "No.") + std::to_string(r);
+    rankTextDetail->text = rankTextMini->text = Tr("No. {0}", r);
   }
 }
 
@@ -318,8 +319,8 @@ void MatchRankResult::UpdateEventRank() {
 }
 
 void MatchRankResult::UpdateLabel() {
-  const std::string base = panels::Tr("Update the list", "Update the list");
-  updateText->text = countDown > 0 ? base + "(" + std::to_string(countDown) + "s)" : base;
+  const std::string base = Tr("Update the list");
+  updateText->text = countDown > 0 ? Tr("Update the list ({0}s)", countDown) : base;
 }
 
 engine::Task<void> MatchRankResult::CountDown() {

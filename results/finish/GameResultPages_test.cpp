@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Texts.h"
 #include "engine/image/Image.h"
 #include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
@@ -320,7 +321,7 @@ TEST_F(ResultPagesTest, DataPageTipAndStoredRouteRank) {
   EXPECT_EQ(d->resultTimeText->text, "01:40.00");
   EXPECT_EQ(d->bestRankText->text, "5");
   EXPECT_TRUE(d->noFinishGo->activeSelf());
-  EXPECT_EQ(d->noFinishText->text, I18N::GetText("ResultFinishTipSpinningBike"));
+  EXPECT_EQ(d->noFinishText->text, Tr("ResultFinishTipSpinningBike"));
   // Without a reason and without a stored best, a ride on the open world is told nothing.
   GameResultDataUI::hooks.routeRank = nullptr;
   d->SetFinishTipString(false, "", -1);
@@ -836,8 +837,8 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
     const char* label;
   } cases[] = {
       {M::FreeRow, true, "分享"},         {M::RowMusicWorkout, true, "分享"},
-      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "SHARE"},
-      {M::FreeRide, false, "SHARE"},      {M::Match, false, "SHARE"},
+      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "Share"},
+      {M::FreeRide, false, "Share"},      {M::Match, false, "Share"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -856,7 +857,7 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
       auto* t = page->shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
       return t ? t->text : std::string();
     };
-    EXPECT_EQ(label(), "SHARE");  // not yet in the set-up's frame
+    EXPECT_EQ(label(), "Share");  // not yet in the set-up's frame (the keys: no tables here)
     loop().RunFrames(3);
     EXPECT_EQ(label(), c.label);
     engine::GameObject::Destroy(page->gameObject());
