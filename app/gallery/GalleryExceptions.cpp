@@ -45,6 +45,8 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
       {Kind::Language, "Canvas/UserTaskCenterUI/", "rewards: the task centre's time"},
       {Kind::Language, "Canvas/EcologyUI/", "devices: the ecology page"},
       {Kind::Language, "chinese-login", "account: the login gate has no Chinese text yet"},
+      {Kind::MissingPicture, "Canvas/SettingsUI/pages/SystemSettingsUI/languageParent/languageDropdown/Flag",
+       "settings: the language row's flag, shown on every server now, finds no picture yet"},
   };
   return list;
 }

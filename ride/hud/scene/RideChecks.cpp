@@ -7,7 +7,6 @@
 #include "net/session/SessionRide.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {
