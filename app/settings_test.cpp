@@ -2,6 +2,7 @@
 // signed in through the login page, the settings opened where a rider opens them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "account/login/LoginPageCtrl.h"
@@ -175,6 +176,87 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   EXPECT_FALSE(help->saveBtn->interactable());
   help->backBtn->Press();
   EXPECT_FALSE(LoginPageCtrl::manager->settingsHelp->activeSelf());
+}
+
+// The language a rider picks on the settings page: every shown text follows at once (the page's
+// own labels, the toast of the save, the dialogs after it) and the next start speaks it too.
+TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNextStart) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  auto label = [](engine::GameObject* go, const std::string& path) {
+    engine::GameObject* child = go ? go->Find(path) : nullptr;
+    auto* t = child ? child->GetComponent<engine::ui::Text>() : nullptr;
+    return t ? t->text : "<missing " + path + ">";
+  };
+  auto labels = [&] {
+    return std::vector<std::string>{label(page->languageParent, "Title"),
+                                    label(page->graphicsQualityGo, "Title"),
+                                    label(ui->togglesList[0]->gameObject(), "Label"),
+                                    ui->saveBtnText->text,
+                                    label(page->deleteDownloadMapBtn->gameObject(), "Text"),
+                                    ui->versionText->text};
+  };
+  // The last is a filled format: the version in the language's own wording and spacing.
+  const std::string version = GameController::appVersion;
+  const std::vector<std::string> english = {"Language", "Graphics quality", "System settings", "Apply",
+                                            "Clear maps", "Quorin version " + version};
+  EXPECT_EQ(labels(), english);
+  EXPECT_EQ(page->languageDropdown->captionText->text, "English");
+
+  // An unsaved change asks in English.
+  page->envirVolumeSlider->SetValue(0.3f);
+  ui->backOptionsBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Save the settings?");
+  gc->infoConfirmAlert->cancelBtn->Press();
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+
+  // A save in English says so in English.
+  page->envirVolumeSlider->SetValue(0.3f);
+  loop().RunFrames(1);
+  ASSERT_TRUE(ui->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
+
+  // Chinese chosen and applied: the labels switch at once, the save's toast is Chinese.
+  const auto& names = page->languageOptionsList;
+  auto zh = std::find(names.begin(), names.end(), "简体中文");
+  ASSERT_NE(zh, names.end());
+  page->languageDropdown->SetValue(static_cast<int>(zh - names.begin()));
+  loop().RunFrames(1);
+  ASSERT_TRUE(ui->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+
+  // A dialog opened after the switch speaks Chinese.
+  page->envirVolumeSlider->SetValue(0.9f);
+  ui->backOptionsBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
+  gc->infoConfirmAlert->cancelBtn->Press();
+
+  // The next start (on the same English desktop) keeps the rider's choice.
+  engine::MainLoop::Reset();
+  SignIn();
+  gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->settingsInfo);
+  EXPECT_EQ(gc->settingsInfo->language, "zh-cn");
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+  EXPECT_EQ(labels()[0], "语言");
 }
 
 TEST_F(SettingsAppTest, ExportOnTheAccountServerWaitsAndAReopenedPageCountsOn) {

@@ -199,7 +199,7 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   page->SaveSettings([&] { succeeded = true; });
   loop().RunFrames(2);
   ASSERT_TRUE(succeeded);
-  EXPECT_EQ(Toast(), "Saved");  // shown before the language switches
+  EXPECT_EQ(Toast(), "保存成功");  // told in the language just chosen
   auto file = SystemSettingsInfo::ParseSystemInfo();
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->language, "zh-cn");

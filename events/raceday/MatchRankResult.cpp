@@ -131,10 +131,12 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   if (auto* p = go->GetComponent<MatchRankResult>()) return p;
   auto* root = panels::MakeNode(go, "MatchRankResult", {0, 0}, {0, 0}, {1920, 1080});
   auto* p = root->AddComponent<MatchRankResult>();
+  // Under the map panel (down to 470), left of the chat buttons (from 1820): the list's openers
+  // stay in sight and apart from the map's figures.
   p->openResultDetailBtn =
-      MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
+      MakeButton(root, "OpenResultDetailBtn", {1616, 486}, {130, 56}, &p->rankTextDetail, "");
   p->openResultBtnMini =
-      MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
+      MakeButton(root, "OpenResultBtnMini", {1754, 486}, {56, 56}, &p->rankTextMini, "--");
   // Between the race's top panels and the sponsor banner (down to 205) and the ride's progress
   // strip and bottom bar (from 810): the list from 215 and its buttons under it, all on the
   // dialog's own ground (the ride does not show through the rows).

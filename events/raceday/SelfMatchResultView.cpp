@@ -10,6 +10,7 @@
 #include "engine/ui/Ease.h"
 #include "engine/ui/Mask.h"
 #include "events/raceday/MatchRankResult.h"
+#include "events/raceday/RankOrnament.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
 #include "net/pictures/AvatarDownload.h"
@@ -52,6 +53,7 @@ void SelfMatchResultView::Awake() {
   if (!topGo) {
     topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0.06f, 0.07f, 0.1f, 0.92f});
     topRank = panels::MakeText(topGo, "Rank", {0, 0}, {100, 40}, 22);
+    topRank->gameObject()->AddComponent<RankOrnament>();  // "A3B": the rank between laurels
     topTime = panels::MakeText(topGo, "Time", {100, 0}, {260, 40}, 18);
   }
   if (!dataGo) {
