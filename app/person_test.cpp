@@ -27,6 +27,7 @@
 #include "app/AppCommandLine.h"
 #include "app/AppResults.h"
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "results/finish/GameResultUI.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"

@@ -15,6 +15,7 @@
 #include "app/AppDisplay.h"
 #include "app/AppResults.h"
 #include "app/AppVideo.h"
+#include "engine/text/Texts.h"
 #include "local/LocalEvents.h"
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
