@@ -81,7 +81,8 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   tipText->gameObject()->SetActive(false);
   trainDataButton = Press(go, "trainDataButton", {500, 460}, {160, 50}, "DATA");
   backButton = Press(go, "backButton", {-500, 460}, {120, 50}, "BACK");
-  jumpQuorinFitNessButton = Press(go, "jumpQuorinFitNessButton", {500, -460}, {200, 50}, "SPORT");
+  // In the finish page's button row, right of its leave button.
+  jumpQuorinFitNessButton = Press(go, "jumpQuorinFitNessButton", {400, -440}, {240, 52}, "SPORT");
   auto* panel = Group(go, "traingDataCanvas", {0, 0}, {1200, 800});
   traingDataCanvas = panel->AddComponent<engine::ui::CanvasGroup>();
   // The data panel scrolls: its parts sit on a content taller than the panel.

@@ -42,6 +42,8 @@ namespace quorin {
 
 namespace {
 
+constexpr const char* kSpeedRing = "Observer/SpeedRing";
+
 using DialogKit::MakeButton;
 using DialogKit::MakeRect;
 using DialogKit::MakeText;
@@ -107,9 +109,17 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->bottomLeftObj = MakeRect(root, "bottomLeft", {-700, -400}, {460, 220});
   DialogKit::MakeImage(ui->bottomLeftObj, "ground", {0, 0}, {460, 220}, {0.06f, 0.07f, 0.1f, 0.8f})->raycastTarget =
       false;
-  ui->speedImg = DialogKit::MakeImage(ui->bottomLeftObj, "speedImg", {-150, 0}, {160, 160});
+  // The speed gauge: a ring filled round from below by the speed, over its dim track up to the
+  // gauge's top speed.
+  engine::ui::Image* track = DialogKit::MakeImage(ui->bottomLeftObj, "speedTrack", {-138, 0}, {160, 160}, {1, 1, 1, 0.16f});
+  track->sprite = kSpeedRing;
+  track->type = engine::ui::ImageType::Filled;
+  track->SetFillAmount(GaugeFill(140 / 3.6f));  // 140 km/h
+  track->raycastTarget = false;
+  ui->speedImg = DialogKit::MakeImage(ui->bottomLeftObj, "speedImg", {-138, 0}, {160, 160});
+  ui->speedImg->sprite = kSpeedRing;
   ui->speedImg->type = engine::ui::ImageType::Filled;
-  ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-150, 0}, {120, 50}, "0", 40);
+  ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-138, 0}, {120, 50}, "0", 40);
   ui->slopeTxt = MakeText(ui->bottomLeftObj, "slopeTxt", {150, 80}, {160, 30}, "0%");
   ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {150, 40}, {160, 30}, "0rpm");
   ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {150, 0}, {160, 30}, "0bpm");
@@ -124,7 +134,7 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
     t->alignment = engine::ui::TextAnchor::MiddleRight;
     t->color = {0.72f, 0.75f, 0.8f, 1};
   }
-  MakeText(ui->bottomLeftObj, "speedUnit", {-150, -95}, {120, 24}, "km/h", 16)->color = {0.72f, 0.75f, 0.8f, 1};
+  MakeText(ui->bottomLeftObj, "speedUnit", {-138, -95}, {120, 24}, "km/h", 16)->color = {0.72f, 0.75f, 0.8f, 1};
   // The buttons of the view.
   ui->menuBtn = Btn(root, "menuBtn", {900, 500}, {60, 60}, "menu");
   ui->changeCameraBtn = Btn(root, "changeCameraBtn", {830, 500}, {60, 60}, "cam");

@@ -267,8 +267,9 @@ bool Details(Gallery& g) {
   return true;
 }
 
-// The rowing runs keep the ride clock on the main loop's time, from a fixed start.
-constexpr int64_t kRowEpoch = 1767225600000;
+// The rowing runs keep the ride clock on the main loop's time, from a fixed start (a morning:
+// the status bar's clock shows the time of day).
+constexpr int64_t kRowEpoch = 1767259800000;  // 2026-01-01 09:30 UTC
 std::atomic<int64_t> rowClockMs{kRowEpoch};
 int64_t RowClock() { return rowClockMs.load(); }
 class RowClockTicker : public engine::Component {
@@ -602,12 +603,18 @@ bool RaceDay(Gallery& g) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
       if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card", 1.5);  // its rows slide in
     }
+    // The podium behind its rank list; the rider closes the list and sees the podium.
+    const bool podium = SelfMatchResultView::hooks.podiumActive && SelfMatchResultView::hooks.podiumActive();
     if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
-                                                          ranks->rankParentTrans->ChildCount() > 1)
+                                                          ranks->rankParentTrans->ChildCount() > 1) {
       once("raceday-podium-ranks", "Race day: the podium's rank list");
+      if (podium && taken.count("raceday-podium-ranks")) ranks->closeButton->Click();
+    } else if (podium) {
+      once("raceday-podium", "Race day: the podium", 1);
+    }
   };
   bool ok = Script(g, "signin; connect; race; ride 8; finish", opt);
-  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip", "raceday-own-result", "raceday-podium-ranks"})
+  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip", "raceday-own-result", "raceday-podium", "raceday-podium-ranks"})
     if (ok && !taken.count(name)) g.Fail(name, "the panel never showed");
   return ok;
 }

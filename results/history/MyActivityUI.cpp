@@ -1,4 +1,5 @@
 #include "results/history/MyActivityUI.h"
+#include "engine/text/Texts.h"
 
 #include <ctime>
 
@@ -96,7 +97,7 @@ void MyActivityUI::Build() {
   pageBg->color = HomeKit::HexColor("#1B1E27");  // the pages' dark ground, not a plain white sheet
   pageBg->raycastTarget = true;
   titleText = Label(go, "titleText", {0, 480}, {600, 60});
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
+  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
   bg = Group(go, "bg", {0, 330}, {1400, 200});
   nameGo = Group(go, "nameGo", {-500, 380});
   nameText = Label(nameGo, "nameText");
@@ -121,7 +122,7 @@ void MyActivityUI::Build() {
   recordScroll = MakeList(uploadUIObj, "recordScroll", recordItemParent);
   noUploadUIObj = Group(go, "noUploadUIObj", {0, -100}, {1400, 600});
   unUploadScroll = MakeList(noUploadUIObj, "unUploadScroll", unUploadItemParent);
-  swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, "QUEUE");
+  swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, Tr("QUEUE"));
   swapUIIcon = Group(swapUIBtn->gameObject(), "swapUIIcon", {90, 30}, {20, 20});
   auto detail = Group(go, "GameResultUIForRec", {0, 0}, {1920, 1080});
   gameResult = detail->AddComponent<GameResultUIForRec>();
@@ -186,17 +187,17 @@ void MyActivityUI::OnDisable() { RecordRetransmissionMan::isUploading = false; }
 void MyActivityUI::FillProfile() {
   bool rower = Rower();
   if (rower) {
-    disDesTxt->text = "总距离（公里）";
-    timeDesTxt->text = "时间";
-    calDesTxt->text = "卡路里";
+    disDesTxt->text = Tr("总距离（公里）");
+    timeDesTxt->text = Tr("时间");
+    calDesTxt->text = Tr("卡路里");
   } else {
-    disDesTxt->text = "距离（公里）";
-    timeDesTxt->text = "时间（小时）";
-    calDesTxt->text = "热量（千卡）";
+    disDesTxt->text = Tr("距离（公里）");
+    timeDesTxt->text = Tr("时间（小时）");
+    calDesTxt->text = Tr("热量（千卡）");
   }
   const auto& p = ActivityRecordManager::Instance()->selfUserProfile();
   if (!p) {
-    HistoryKit::Confirm("Tips", "Server Error", "YES", "NO", {});
+    HistoryKit::Confirm("Tips", Tr("Server Error"), "YES", "NO", {});
     return;
   }
   nameText->text = p->userName;
@@ -211,10 +212,8 @@ void MyActivityUI::FillProfile() {
     bg->SetActive(true);
     climbText->text = Fixed(p->elevation, 1);
     int64_t now = NetworkController::manager ? NetworkController::manager->GetServerTime() : 0;
-    std::string text = "来到奎林已经{0}天啦～";
-    text.replace(text.find("{0}"), 3, std::to_string(DateDiff(now, p->regTime * 1000)));
     // Without the sign-up date the line would count the days since 1970: it stays empty.
-    starText->text = p->regTime > 0 ? text : "";
+    starText->text = p->regTime > 0 ? Tr("来到奎林已经{0}天啦～", DateDiff(now, p->regTime * 1000)) : "";
     timeText->text = Fixed(p->time / 3600.0, 1);
   }
   climbGo->SetActive(!rower);
@@ -301,9 +300,9 @@ void MyActivityUI::UpdateUI() {
   noUploadUIObj->SetActive(uiStatus == MyActivityUIStatus::NoUploadUI);
   uploadUIObj->SetActive(uiStatus == MyActivityUIStatus::UploadUI);
   swapUIBtn->gameObject()->SetActive(uiStatus == MyActivityUIStatus::UploadUI);
-  if (uiStatus == MyActivityUIStatus::UploadUI) titleText->text = HistoryKit::Text("MY ACTIVITIES");
+  if (uiStatus == MyActivityUIStatus::UploadUI) titleText->text = Tr("MY ACTIVITIES");
   if (uiStatus == MyActivityUIStatus::NoUploadUI)
-    titleText->text = HistoryKit::Text("UNUPLOADED ACTIVITIES");
+    titleText->text = Tr("UNUPLOADED ACTIVITIES");
   if (rowerHooks.statusChanged) rowerHooks.statusChanged(*this);
 }
 
