@@ -382,7 +382,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   BikeManager* bm = BikeManager::manager;
   // The first step: its level went to the machine once; the steps' rows name their postures.
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) >= 1; }, 10));
-  EXPECT_EQ(screen->typeText->text, "直臂半程划船");
+  EXPECT_EQ(screen->typeText->text, "Straight-arm half stroke");
   EXPECT_EQ(screen->targetStrokeRateText->text, "/22 SPM");
   EXPECT_EQ(screen->resistanceText->text, "Low resistance");  // 100 W
   ASSERT_EQ(screen->leftUI->detailItemList.size(), 3u);

@@ -37,7 +37,7 @@ class RowRaceClosingTest : public RowRaceTest {
     BikeManager* bm = BikeManager::manager;
     auto* warning = GameController::manager->fullScreenWarningAlert;
     ASSERT_TRUE(loop().RunUntil([&] { return warning->IsShown(); }, 10));
-    EXPECT_EQ(warning->warningText->text, "5 minutes left: save your data soon");
+    EXPECT_EQ(warning->warningText->text, "5 minutes to the close: please save your ride soon");
     const int64_t closeMs = RowerRoomManager::Instance()->detailInfo.start_at * 1000 + duration * 1000;
     ASSERT_TRUE(loop().RunUntil([&] { return bm->ServerNow() >= closeMs - 500; }, duration + 10));
     const float rowed = bm->primaryBike->AccumulateDistance();
