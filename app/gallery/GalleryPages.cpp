@@ -487,27 +487,36 @@ bool SettingsTabs(Gallery& g) {
 
 // The event pages on the local event store: the race's page with its data, the organiser's
 // page with its events; the series and a leg's panel; a medal's detail from the wall.
-bool EventPages(Gallery& g) {
-  if (!Script(g, "signin; connect")) return false;
+// The race's page on the local event store, an hour before its start; nullptr (the reason
+// noted under `name`) when it did not open.
+MatchDetailUI* OpenRacePage(Gallery& g, const std::string& name) {
   auto* net = NetworkController::manager;
-  if (!net) return false;
+  if (!net) return nullptr;
   LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;  // an hour to go
   int read = 0;
   net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
   if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
-    g.Fail("event-detail", "the race was not read");
-    return false;
+    g.Fail(name, "the race was not read");
+    return nullptr;
   }
   EventManager::Instance()->AdoptRaceData();
   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
   MatchDetailUI* page = MatchDetailUI::Instance;
   if (!page || !Loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) {
-    g.Fail("event-detail", "the race's page did not open");
-    return false;
+    g.Fail(name, "the race's page did not open");
+    return nullptr;
   }
+  return page;
+}
+
+bool EventPages(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  auto* net = NetworkController::manager;
+  MatchDetailUI* page = OpenRacePage(g, "event-detail");
+  if (!page) return false;
   g.Take("event-detail-race", "Event: the race's page", 2);
+  int read = 0;
   // An organiser's race on the same page, and the organiser's own page, as its row opens it.
-  read = 0;
   net->GetEventInfo(testing::EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
   if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
     g.Fail("event-detail-organiser", "the organiser's race was not read");
@@ -753,6 +762,31 @@ bool RoomPages(Gallery& g) {
   return true;
 }
 
+// A handful of the main pages drawn with Chinese chosen: the login gate, a free ride's screen
+// and its result, the home page, the device page and the race's page.
+bool Chinese(Gallery& g) {
+  RideScriptOptions opt;
+  opt.atPage = [&g](const std::string& page) {
+    if (page == "login") g.Take("chinese-login", "Chinese: the login gate");
+  };
+  opt.eachSecond = [&g](int second) {
+    if (second == 5) g.Take("chinese-ride-5s", "Chinese: a free ride at 5 s", 0);
+  };
+  opt.atResultPage = [&g] { g.Take("chinese-ride-result", "Chinese: the ride's result page", 1.5); };
+  if (!Script(g, "signin; connect; freeride; start; ride 1.5; finish", opt)) return false;
+  if (!Loop().RunUntil([] { return HomepageUI::instance != nullptr; }, 20)) {
+    g.Fail("chinese-home", "the home page did not come back after the ride");
+    return false;
+  }
+  g.Take("chinese-home", "Chinese: the home page", 2);
+  UIManager::instance->ShowPage(UIPageType::Device);
+  g.Take("chinese-page-device", "Chinese: devices", 1);
+  UIManager::instance->HidePage(UIPageType::Device);
+  if (!OpenRacePage(g, "chinese-event-detail")) return false;
+  g.Take("chinese-event-detail", "Chinese: the race's page", 2);
+  return true;
+}
+
 const std::vector<Group>& Groups() {
   static const std::vector<Group> groups = {
       {"home", Home},
@@ -780,6 +814,7 @@ const std::vector<Group>& Groups() {
          return Script(g, "signin; connect; freeride; start; ride 0.4; finish", opt);
        }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
+      {"chinese", Chinese, true},
   };
   return groups;
 }
