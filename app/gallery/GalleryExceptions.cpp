@@ -24,27 +24,16 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
   static const std::vector<engine::render::LayoutException> list = {
       {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
-      // The language check's findings on pages whose texts are still being moved into the
-      // language tables, each by the folder that owns it; an entry goes once its folder's texts
-      // are in (the aim is none).
-      {Kind::Language, "Canvas/HomePage/broadcastPanel/", "social: the broadcast's own line is still Chinese"},
-      {Kind::Language, "LoginPageCtrl/", "account: the login gate's texts, consent and sign-in buttons"},
-      {Kind::Language, "RootCanvas/FullScreenWarningAlert/", "account: the sign-in toast's raw key"},
-      {Kind::Language, "RootCanvas/InfoConfirmAlert/", "devices: the location permission dialog"},
-      {Kind::Language, "Canvas/BodyDataUI/", "account: the body data page's button"},
-      {Kind::Language, "Canvas/MatchDetailUI/", "events: the event page's raw keys"},
-      {Kind::Language, "Canvas/SpinningBikeMatch/", "events: the spinning bike races' raw keys"},
-      {Kind::Language, "Canvas/RuzoRMainPage/", "events: the organiser page's raw keys"},
-      {Kind::Language, "Canvas/TrainingCampUI/", "events: the camps' date ranges"},
-      {Kind::Language, "Canvas/SeriesUI/", "series: the series' dates and labels"},
-      {Kind::Language, "Canvas/MyActivityUI/", "results: the activity page's captions"},
-      {Kind::Language, "GameResultUI/NormalResult/Pages/GameResultDataUI/", "results: the result page's captions"},
-      {Kind::Language, "Canvas/FitRouteUI/", "results: the fit route rows"},
-      {Kind::Language, "Canvas/SettingsUI/", "settings: the settings' buttons"},
-      {Kind::Language, "Canvas/UserActivityUI/", "rewards: the activity page's button"},
-      {Kind::Language, "Canvas/UserTaskCenterUI/", "rewards: the task centre's time"},
-      {Kind::Language, "Canvas/EcologyUI/", "devices: the ecology page"},
-      {Kind::Language, "chinese-login", "account: the login gate has no Chinese text yet"},
+      // Findings on pages whose texts are still being moved into the language tables (English
+      // captions longer than their buttons, texts of the other language, keys shown raw, a
+      // flag without its picture), each by the folder that owns it; an entry goes once its
+      // folder's texts are in (the aim is none).
+      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/DownloadMapBtn/Caption", "events: the download button's caption"},
+      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/JoinBtn/Text", "events: the join button's caption"},
+      {Kind::Language, "Canvas/TrainingCampUI/", "events: the camps' date ranges ('～')"},
+      {Kind::Language, "Canvas/MyActivityUI/GameResultUIForRec/stravaObj/", "results: the outside platform's raw key"},
+      {Kind::MissingPicture, "Canvas/SettingsUI/pages/SystemSettingsUI/languageParent/languageDropdown/Flag",
+       "settings: the language row's flag, shown on every server now, finds no picture yet"},
   };
   return list;
 }
@@ -55,10 +44,6 @@ const std::vector<KnownFailure>& KnownFailures() {
   static const std::vector<KnownFailure> list = {
       // The medal wall stands at the page side's scale; the check measures its texts unscaled.
       {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"userPageMedalCount\" breaks inside a w..."},
-      {"ride-guide-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
-      {"ride-guide-5s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
-      {"ride-guide-20s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
-      {"ride-guide-20s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
   };
   return list;
 }
