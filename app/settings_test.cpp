@@ -203,47 +203,41 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
   const std::string version = GameController::appVersion;
   const std::vector<std::string> english = {"Language", "Graphics quality", "System settings", "Apply",
                                             "Clear maps", "Quorin version " + version};
+  // Leaving with an unsaved change asks first (the dialog's question is returned; Cancel
+  // closes the page); saving shows a toast.
+  auto askOnLeaving = [&] {
+    page->envirVolumeSlider->SetValue(page->envirVolumeSlider->value() > 0.5f ? 0.3f : 0.9f);
+    ui->backOptionsBtn->Press();
+    std::string asked = gc->infoConfirmAlert->IsShown() ? gc->infoConfirmAlert->contentText->text : "<no dialog>";
+    gc->infoConfirmAlert->cancelBtn->Press();
+    return asked;
+  };
+  auto saveShows = [&](const std::string& toast) {
+    loop().RunFrames(1);
+    EXPECT_TRUE(ui->saveBtn->Press());
+    EXPECT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+    return loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == toast; }, 10);
+  };
   EXPECT_EQ(labels(), english);
   EXPECT_EQ(page->languageDropdown->captionText->text, "English");
-
-  // An unsaved change asks in English.
-  page->envirVolumeSlider->SetValue(0.3f);
-  ui->backOptionsBtn->Press();
-  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Save the settings?");
-  gc->infoConfirmAlert->cancelBtn->Press();
+  EXPECT_EQ(askOnLeaving(), "Save the settings?");
   ui = Open();
   ASSERT_NE(ui, nullptr);
   page = ui->SystemSettings();
-
-  // A save in English says so in English.
   page->envirVolumeSlider->SetValue(0.3f);
-  loop().RunFrames(1);
-  ASSERT_TRUE(ui->saveBtn->Press());
-  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
-  EXPECT_TRUE(loop().RunUntil(
-      [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
+  EXPECT_TRUE(saveShows("Settings saved"));
 
   // Chinese chosen and applied: the labels switch at once, the save's toast is Chinese.
   const auto& names = page->languageOptionsList;
   auto zh = std::find(names.begin(), names.end(), "简体中文");
   ASSERT_NE(zh, names.end());
   page->languageDropdown->SetValue(static_cast<int>(zh - names.begin()));
-  loop().RunFrames(1);
-  ASSERT_TRUE(ui->saveBtn->Press());
-  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_TRUE(saveShows("保存成功"));
   EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
   EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
-  EXPECT_TRUE(loop().RunUntil(
-      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
   EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
-
   // A dialog opened after the switch speaks Chinese.
-  page->envirVolumeSlider->SetValue(0.9f);
-  ui->backOptionsBtn->Press();
-  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
-  gc->infoConfirmAlert->cancelBtn->Press();
+  EXPECT_EQ(askOnLeaving(), "保存设置？");
 
   // The next start (on the same English desktop) keeps the rider's choice.
   engine::MainLoop::Reset();

@@ -72,7 +72,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
   ui->backOptionsBtn =
-      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, Tr("BACK")).first;
+      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, Tr("Back")).first;
   auto [save, saveText] =
       DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, Tr("APPLY"));
   ui->saveBtn = save;
@@ -107,7 +107,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
                                              Tr("TERMS OF SERVICE"))
                            .first;
   ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-570, -463},
-                                               {200, 40}, Tr("PRIVACY POLICY"))
+                                               {200, 40}, Tr("Privacy policy"))
                              .first;
   page->SetActive(true);
   return ui;
@@ -268,7 +268,7 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
     ui->backBtn = back;
   } else {
     ui->backBtn =
-        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, Tr("Back")).first;
   }
   panel->SetActive(true);
   return ui;

@@ -83,7 +83,7 @@ std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,
     case BLEType::Fec:
     case BLEType::Power: return num(dev.Power()) + u("W");
     case BLEType::Speed: {
-      if (!speedOn) return "CADENCE MODE";
+      if (!speedOn) return Tr("CADENCE MODE");
       float kmh = dev.FTMS_SupportSpeedData ? dev.speed() : dev.speed() * 2.05f * 3.6f;
       return num(kmh) + u("KM/H");
     }

@@ -194,7 +194,7 @@ void UnlimitSceneDataUI::SetNearNum() {
   RowMessageManager* s = RowMessageManager::current;
   BikeManager* bm = BikeManager::manager;
   const size_t n = s ? s->rowRoomDataDic.size() : 0;
-  showNearByNumText->SetText(n > 0 ? Tr("{0}人", n) : "--");
+  showNearByNumText->SetText(n > 0 ? Tr("{0} rowers", n) : "--");
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   const int rank = s && focus && s->rowRoomDataDic.count(focus->bikeID) ? s->LiveRank(focus->bikeID) : 0;
   curRankText->SetText(rank > 0 ? std::to_string(rank) : "--");

@@ -232,7 +232,7 @@ void UnlimitSceneWatchUI::Update() {
 void UnlimitSceneGameUI::BuildRankPanels() {
   engine::GameObject* go = gameObject();
   rankUI = UnlimitSceneRankUI::Build(HistoryKit::Group(go, "UnlimitSceneRankUI", {0, 0}, {760, 600}));
-  rankUI->quitButton = HistoryKit::Press(rankUI->gameObject(), "quitButton", {300, -260}, {160, 56}, "QUIT");
+  rankUI->quitButton = HistoryKit::Press(rankUI->gameObject(), "quitButton", {300, -260}, {160, 56}, Tr("QUIT"));
   rankUI->gameObject()->SetActive(false);
   watchUI = UnlimitSceneWatchUI::Build(HistoryKit::Group(go, "UnlimitSceneWatchUI", {760, 420}, {260, 110}));
 }

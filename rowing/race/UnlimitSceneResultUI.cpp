@@ -68,8 +68,8 @@ UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   if (area->activeInHierarchy()) p->unlimitResultUiAnim->SetData();
   p->rectLeft = HistoryKit::Group(go, "rectLeft", {-20, -380}, {24, 8});
   p->rectRight = HistoryKit::Group(go, "rectRight", {20, -380}, {24, 8});
-  p->completeButton = HistoryKit::Press(go, "completeButton", {-150, -460}, {240, 64}, HistoryKit::Text("Complete"));
-  p->shareButton = HistoryKit::Press(go, "shareButton", {150, -460}, {240, 64}, HistoryKit::Text("Share"));
+  p->completeButton = HistoryKit::Press(go, "completeButton", {-150, -460}, {240, 64}, Tr("Complete"));
+  p->shareButton = HistoryKit::Press(go, "shareButton", {150, -460}, {240, 64}, Tr("Share"));
   p->shareUI = UnlimitSceneResultShareUI::Build(HistoryKit::Group(go, "UnlimitSceneResultShareUI", {0, 0}, {900, 800}));
   p->shareUI->resultUI = p;
   p->shareUI->gameObject()->SetActive(false);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
 #include "results/history/HistoryKit.h"
@@ -42,7 +43,7 @@ void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   float x = -600;
   for (const Figure& f : figures) {
     engine::ui::Text* caption = Label(go, std::string(f.name) + "Caption", {x, 460}, {200, 30});
-    caption->text = f.caption;
+    caption->text = Tr(f.caption);
     caption->fontSize = 18;
     caption->color = {0.78f, 0.8f, 0.85f, 1};
     caption->alignment = engine::ui::TextAnchor::MiddleCenter;
@@ -57,8 +58,8 @@ void FreeRowerGameUI::BuildFigures(FreeRowerGameUI* s, engine::GameObject* go) {
   s->timeText = Label(go, "timeText", {0, 345}, {300, 40});
   s->timeText->fontSize = 26;
   s->timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
-  s->menuButton = Press(go, "menuButton", {-860, -480}, {140, 64}, "MENU");
-  s->cameraButton = Press(go, "cameraButton", {860, -480}, {140, 64}, "CAMERA");
+  s->menuButton = Press(go, "menuButton", {-860, -480}, {140, 64}, Tr("MENU"));
+  s->cameraButton = Press(go, "cameraButton", {860, -480}, {140, 64}, Tr("CAMERA"));
   s->diffusionAudio = engine::AudioClip::Create("diffusion", 1.2);
 }
 

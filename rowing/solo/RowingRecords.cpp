@@ -108,7 +108,7 @@ FreeRowResultUI* FreeRowResultUI::Build(engine::GameObject* go) {
   p->maxSpeedText = Label(go, "maxSpeedText", {-250, 0});
   p->bottomKcalText = Label(go, "bottomKcalText", {0, 0});
   p->strokeRateText = Label(go, "strokeRateText", {250, 0});
-  p->evaluationBtn = Press(go, "evaluationBtn", {600, -400}, {200, 60}, "Evaluation");
+  p->evaluationBtn = Press(go, "evaluationBtn", {600, -400}, {200, 60}, Tr("Evaluation"));
   p->evaluationBtn->gameObject()->SetActive(false);
   return p;
 }
