@@ -31,14 +31,7 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
 // Pending: the pages of these pictures are being mended; an entry goes once its picture passes
 // (the gallery lists an entry whose picture passes for removal). The aim is none.
 const std::vector<KnownFailure>& KnownFailures() {
-  static const std::vector<KnownFailure> list = {
-      // The medal wall stands at the page side's scale; the check measures its texts unscaled.
-      {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"userPageMedalCount\" breaks inside a w..."},
-      {"ride-guide-5s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
-      {"ride-guide-5s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
-      {"ride-guide-20s", Kind::InvisibleControl, "RideComposition/Layer1/StatusBar/NetBatteryUI/BatterySlider: draws nothing that differs from the ground aro..."},
-      {"ride-guide-20s", Kind::Contrast, "RideComposition/Layer1/StatusBar/NetCtrl/LagText: \"2ms\" contrasts 2.7:1 with the ground under it (#5588CC)"},
-  };
+  static const std::vector<KnownFailure> list = {};
   return list;
 }
 

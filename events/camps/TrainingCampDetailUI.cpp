@@ -215,7 +215,7 @@ void CalendarItem::SetContent(const CampDayInfo& info) {
 // --- the view ---
 
 TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, 90}, {1600, 860});  // under the tabs
+  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, -90}, {1600, 860});  // under the tabs
   auto* ui = go->AddComponent<TrainingCampDetailUI>();
   ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 860});
   ui->loadPanel = MakeImage(go, "loadPanel", {0, 0}, {1600, 900}, {0, 0, 0, 0.6f})->gameObject();
@@ -361,13 +361,15 @@ void TrainingCampDetailUI::SetContentRightCourse(const CampEntrancePtr& camp, co
   float y = 0;
   for (const CampWorkoutInfo& course : courses) {
     CampCourseItem* row = pointerRows ? CampCourseItemPC::Build(courseContent) : CampCourseItem::Build(courseContent);
-    panels::Place(row->gameObject(), {0.5f, 0}, {-450, y}, {900, 110});
+    // One under the other down the middle of the list (the place is the row's top centre).
+    panels::Place(row->gameObject(), {0.5f, 0}, {0, y}, {900, 110});
     y += 120;
     row->SetContent(course, [this, camp, course] { OnCourse(camp, course); });
   }
   // The extra row: the quick-play page for a ride beside the plan.
   freeCourseItem = MakeRect(courseContent, "freeCourseItem", {0, 0}, {900, 110});
-  panels::Place(freeCourseItem, {0.5f, 0}, {-450, y}, {900, 110});
+  panels::Place(freeCourseItem, {0.5f, 0}, {0, y}, {900, 110});
+  engine::ui::RectTransform::Of(courseContent)->sizeDelta = {0, y + 110};  // scrolls over every row
   auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, Caption("Free ride"));
   (void)label;
   btn->onClick.AddListener([] {

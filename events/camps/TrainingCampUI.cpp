@@ -120,7 +120,7 @@ void TrainingCampEntranceItem::Clear() {
 // --- the entrance view ---
 
 TrainingCampEntranceUI* TrainingCampEntranceUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampEntranceUI", {0, 60}, {1500, 900});
+  auto* go = MakeRect(parent, "TrainingCampEntranceUI", {0, -60}, {1500, 900});
   auto* ui = go->AddComponent<TrainingCampEntranceUI>();
   auto* view = MakeRect(go, "Scroll View", {0, 0}, {1500, 900});
   ui->content = engine::GameObject::Create("Content", view).get();
@@ -261,12 +261,14 @@ TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   auto* page = go->AddComponent<TrainingCampUI>();
   PageGround::MakeGround(go);
   instance = page;
-  page->titleText = MakeText(go, "titleText", {0, -480}, {600, 60}, "", 30);
-  page->backButton = MakeButton(go, "backButton", {-860, -480}, {100, 60}, "<").first;
-  page->TopButton = MakeRect(go, "TopButton", {0, -400}, {500, 60});
+  // The page's head on top (the kit measures y upwards): title and its two buttons, the tabs
+  // under them, the lists below.
+  page->titleText = MakeText(go, "titleText", {0, 480}, {600, 60}, "", 30);
+  page->backButton = MakeButton(go, "backButton", {-860, 480}, {100, 60}, "<").first;
+  page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, I18N::GetText("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, I18N::GetText("Ranking"));
-  page->homeButton = MakeButton(go, "homeButton", {860, -480}, {100, 60}, "Home").first;
+  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, "Home").first;
   page->entranceUI = TrainingCampEntranceUI::Build(go);
   page->detailUI = TrainingCampDetailUI::Build(go);
   page->rankUI = TrainingCampRankUI::Build(go);

@@ -5,6 +5,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
+#include "engine/ui/LayoutGroup.h"
 #include "foundation/WarningAlert.h"
 #include "home/guide/GuideManager.h"
 #include "net/api/ApiCall.h"
@@ -64,6 +65,12 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   auto* view = DialogKit::MakeRect(go, "Scroll View", {300, 0}, {900, 900});
   ui->scroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->content = DialogKit::MakeRect(view, "Content", {0, 0}, {900, 900});
+  // The choices in a grid of five a row from the top left, owned ones first.
+  auto* grid = ui->content->AddComponent<engine::ui::GridLayoutGroup>();
+  grid->cellSize = {160, 160};
+  grid->spacing = {25, 25};
+  grid->constraint = engine::ui::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = 5;
   ui->saveBtn->onClick.AddListener([ui] { ui->OnSave(); });
   ui->backHomeBtn->onClick.AddListener([ui] { ui->OnBack(); });
   return ui;
