@@ -51,6 +51,7 @@ void ExploreFreeRideTipIcon::Build() {
   dot(lastSelectTip, chosen);
   dot(lastUnSelectTip, other);
   title = Label(go, "title", {0, 52}, {240, 36});
+  title->alignment = engine::ui::TextAnchor::MiddleCenter;
   startButton = Press(go, "startButton", {0, 0}, {60, 60});
   if (auto* face = startButton->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
   HideAll();

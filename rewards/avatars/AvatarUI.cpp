@@ -132,6 +132,7 @@ void AvatarUI::BuildRows() {
     auto* item = go->AddComponent<MultipleChoiceItem>();
     item->showImage = DialogKit::MakeImage(go, "showImage", {0, 0}, {150, 150});
     item->selectImage = DialogKit::MakeImage(go, "selectImage", {0, 0}, {160, 160}, {1, 0.6f, 0.1f, 0.5f});
+    item->selectImage->gameObject()->SetActive(false);  // framed only while chosen
     item->confirmImage = DialogKit::MakeImage(go, "confirmImage", {60, 60}, {30, 30}, {0.2f, 0.8f, 0.3f, 1});
     item->newImage = DialogKit::MakeImage(go, "newImage", {-60, 60}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});
     item->lockImage = DialogKit::MakeImage(go, "lockImage", {0, 0}, {50, 50}, {0.3f, 0.3f, 0.3f, 1});

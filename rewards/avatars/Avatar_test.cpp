@@ -5,6 +5,7 @@
 #include "engine/ui/EventSystem.h"
 #include "rewards/avatars/AvatarManager.h"
 #include "rewards/avatars/AvatarUI.h"
+#include "engine/MainLoop.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/GameController.h"
@@ -103,6 +104,10 @@ TEST_F(AvatarPageTest, OwnedFirstDefaultsOnTopThenLocked) {
   EXPECT_EQ(RowIds(), (std::vector<std::string>{"P50001", "P50002", "P50003", "P50005", "P50004"}));
   EXPECT_EQ(page->avatarItemManager.confirmItem, page->RowOf("P50003"));
   EXPECT_EQ(page->curAvatarName->text, "NP50003");
+  // Only the chosen one is framed.
+  engine::MainLoop::Get().RunFrames(1);
+  for (auto* r : page->rows)
+    EXPECT_EQ(r->selectImage->gameObject()->activeSelf(), r == page->RowOf("P50003")) << r->index;
   // The choices stand side by side in the grid, in their order, not on top of one another.
   engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(page->content);
   for (size_t i = 1; i < page->rows.size(); ++i) {
