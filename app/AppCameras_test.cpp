@@ -10,6 +10,11 @@
 #include <sstream>
 
 #include "app/AppDisplay.h"
+#include "app/PodiumStage.h"
+#include "local/LocalEvents.h"
+#include "results/share/SceneRaceShow.h"
+#include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
@@ -711,6 +716,72 @@ TEST_F(AppCamerasTest, TheEquipmentPageShowsTheRiderInTheChosenJerseyAndItsPhoto
   const int reach = static_cast<int>(20.0f * static_cast<float>(saved.width()) / 1920);
   EXPECT_GT(HuePixels(saved, torso, reach, sprint), 80) << "the sprint jersey in the photo at (" << torso.x << ", " << torso.y << ")";
   EXPECT_LT(HuePixels(saved, torso, reach, club), 10);
+}
+
+
+// After the race the podium fills the race display: its numbered steps with the first three of
+// the results standing on them (the own rider in its orange on its place's step), the ride's figures
+// hidden beneath it; closing the podium brings them back.
+TEST_F(AppCamerasTest, ThePodiumShowsTheFirstThreeOnItsStepsInTheRaceDisplay) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  LocalEventFixture::SetFinishers(
+      R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
+  int gold = -1, own = -1, ownAway = -1, ownPlace = -1;
+  bool figuresHidden = false, figuresBack = false, viewGone = false;
+  bool probed = false;
+  opt.eachSecond = [&](int) {
+    if (auto* gc = GameController::manager) gc->isGaoguang = true;  // the full display: the podium
+    engine::GameObject* podium = engine::GameObject::FindObject("Podium");
+    PodiumStage* stage = podium ? podium->GetComponent<PodiumStage>() : nullptr;
+    if (probed || !stage || !stage->view() || !stage->view()->gameObject()->activeInHierarchy()) return;
+    // The race's rank list opens over the podium at the finish; the rider closes it.
+    if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy()) {
+      ranks->closeButton->Click();
+      return;
+    }
+    probed = true;
+    engine::GameObject* bottom = GameUIControl::instance->eventMatchUI->Find("BottomObj");
+    figuresHidden = bottom && !bottom->activeInHierarchy();
+    engine::ScreenCapture::CaptureScreenshotAsImage();  // the camera draws before the frame
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Rect screen{0, 0, 1920, 1080};
+    const Vector3 at = podium->transform().Position();
+    const float s = static_cast<float>(shot.width()) / 1920;
+    // The first step's face carries its gold "1"; the third step's rider is the own one.
+    gold = HuePixels(shot, InShot(*stage->camera(), SceneRaceShow::StepTop(at, 0) + Vector3{0, -0.55f, -0.72f}, screen, shot),
+                     static_cast<int>(40 * s), {0.95f, 0.74f, 0.18f, 1});
+    // The own rider's step is its place in the race's results.
+    int place = 0;
+    for (const MatchRankInfo& r : MatchRankMan::Instance()->rows)
+      if (r.id == GameController::manager->userInfo.id) ownPlace = place;
+      else ++place;
+    ASSERT_GE(ownPlace, 1);
+    ASSERT_LE(ownPlace, 2);
+    auto torso = [&](int step) {
+      const Vector2 p = InShot(*stage->camera(), SceneRaceShow::StepTop(at, step) + Vector3{0, 1.1f, 0}, screen, shot);
+      return HuePixels(shot, p, static_cast<int>(40 * s), {1.0f, 0.408f, 0.286f, 1});
+    };
+    own = torso(ownPlace);
+    ownAway = torso(0);
+    GameController::manager->tinyMsgHub.Publish(ClosePodiumView{});
+    engine::MainLoop::Get().RunFrames(2);
+    figuresBack = bottom && bottom->activeInHierarchy();
+    viewGone = !stage->view()->gameObject()->activeInHierarchy();
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  LocalEventFixture::ClearRaceDay();
+  ASSERT_TRUE(probed) << "the podium never showed";
+  EXPECT_TRUE(figuresHidden) << "the ride's figures show beneath the podium";
+  EXPECT_GT(gold, 40) << "the first step's gold number";
+  EXPECT_GT(own, 60) << "the own rider on step " << ownPlace + 1;
+  EXPECT_LT(ownAway, 10) << "the own rider's orange on the first step";
+  EXPECT_TRUE(figuresBack);
+  EXPECT_TRUE(viewGone);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
+#include "shell/assets/SpriteTable.h"
 #include "workouts/launch/JoinEventManager.h"
 
 namespace quorin::app {
@@ -48,7 +49,7 @@ void RegisterPages() {
 }
 
 // The sponsor spaces of the ride world: arch, ground print, roll banner and podium backdrop,
-// each with a plain default picture; the event decorations stand beside the route.
+// each with the app's own picture until (or unless) the sponsor's arrives; the event decorations stand beside the route.
 void JoinWorldSponsors(RideComposition& ride) {
   auto world = engine::GameObject::Create("SponsorSpaces", ride.gameObject());
   auto* ads = world->AddComponent<AdManager>();
@@ -59,8 +60,12 @@ void JoinWorldSponsors(RideComposition& ride) {
     holder->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
     ads->materials.push_back(mat);
     ads->materialKeys.push_back(space[1]);
-    ads->defaultTextures.push_back(
-        std::make_shared<engine::Texture2D>(engine::Image(8, 8, engine::Color32{128, 128, 128, 255}), std::string(space[0]) + "_default"));
+    // The space's own picture from the app's art, or a plain grey where the art is not there.
+    std::shared_ptr<engine::Sprite> art = SpriteTable::Resolve(std::string("World/") + space[0]);
+    ads->defaultTextures.push_back(art && art->texture ? art->texture
+                                                       : std::make_shared<engine::Texture2D>(
+                                                             engine::Image(8, 8, engine::Color32{128, 128, 128, 255}),
+                                                             std::string(space[0]) + "_default"));
   }
   // The ground print and the roll banners stand where the rider starts.
   auto* spaces = world->AddComponent<AdWorldSpaces>();

@@ -223,15 +223,7 @@ class DisplayDriver : public engine::Component {
       bike->bikeController->transform().Pose(pos, rot);
       engine::render::WorldRider r{pos, std::move(name), own, bot};
       r.forward = rot * engine::Vector3::Forward();
-      const auto& u = bike->userInfo;
-      // The dress worn gives the body its colour, else the jersey; the helmet its own.
-      auto item = [&u](const char* type) {
-        auto it = u.equipmentDict.find(type);
-        return it == u.equipmentDict.end() ? std::string() : it->second.rid;
-      };
-      std::string body = u.dressInfo.visible && !u.dressInfo.rid.empty() ? u.dressInfo.rid : item("jerseys");
-      if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
-      if (std::string h = item("helmet"); !h.empty()) r.helmet = AppDisplay::EquipmentColour(h);
+      AppDisplay::DressFigure(bike->userInfo, r);
       // The cranks turn with the cadence between frames.
       auto& [last, turns] = cranks_[id];
       if (last > 0 && now > last) turns += bike->Cadence() / 60.0 * (now - last);
@@ -356,6 +348,17 @@ bool AppDisplay::CloseRequested() { return closeRequested; }
 int AppDisplay::WindowFramesShown() const {
   auto* d = object_ ? object_->GetComponent<DisplayDriver>() : nullptr;
   return d && d->window ? d->window->framesShown() : 0;
+}
+
+void AppDisplay::DressFigure(const sync_messages::UserInfo& u, engine::render::WorldRider& r) {
+  // The dress worn gives the body its colour, else the jersey; the helmet its own.
+  auto item = [&u](const char* type) {
+    auto it = u.equipmentDict.find(type);
+    return it == u.equipmentDict.end() ? std::string() : it->second.rid;
+  };
+  std::string body = u.dressInfo.visible && !u.dressInfo.rid.empty() ? u.dressInfo.rid : item("jerseys");
+  if (!body.empty()) r.jersey = EquipmentColour(body);
+  if (std::string h = item("helmet"); !h.empty()) r.helmet = EquipmentColour(h);
 }
 
 engine::Color AppDisplay::EquipmentColour(const std::string& rid) { return SpriteTable::ItemColour(rid); }

@@ -21,6 +21,12 @@
 namespace quorin::engine {
 class GameObject;
 }
+namespace quorin::engine::render {
+struct WorldRider;
+}
+namespace quorin::sync_messages {
+struct UserInfo;
+}
 
 namespace quorin {
 class MBike;
@@ -62,6 +68,8 @@ class AppDisplay {
   // The colour a worn item (jersey, helmet, dress) gives the rider drawn in the world: stable
   // and distinct for each item id.
   static engine::Color EquipmentColour(const std::string& rid);
+  // The colours `u`'s worn items give the rider drawn in the world.
+  static void DressFigure(const sync_messages::UserInfo& u, engine::render::WorldRider& r);
   // Whether the world view draws `bike`'s rider: not while a spectator's distance rule hides
   // the model it shows (a rider between the camera and the watched rider).
   static bool DrawnInWorld(const MBike& bike);

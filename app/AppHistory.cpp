@@ -91,7 +91,6 @@ bool OpenFitRoutes() {
 
 void InstallAppHistory() {
   ActivityRecordManager::InstallSlot();
-  ActivityRecordManager::hooks.text = [](const std::string& key) { return I18N::GetText(key); };
   ActivityRecordManager::hooks.merachDeviceConnected = [] {
     return BLEBridge::manager && BLEBridge::manager->IsConnectingIrakeDevice();
   };

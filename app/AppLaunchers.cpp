@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilDelay.h"
@@ -38,7 +39,7 @@ void OpenWorkoutPart(int pid) {
   WorkoutDetailPanel* panel = page ? page->workoutDetailPanel : nullptr;
   WorkoutClassDetailItem* item = panel ? panel->GetDetaiItem(pid) : nullptr;
   if (!item) {
-    api::ApiCall::Toast("该课程内不包含此内容");
+    api::ApiCall::Toast(Tr("该课程内不包含此内容"));
     return;
   }
   if (item->button) item->button->onClick.Invoke();
@@ -62,7 +63,7 @@ void ShowWorkout(int cid, int pid) {
     return;
   }
   page->jumpFromActivities(
-      -1, 0, cid, [] { api::ApiCall::Toast("该课程不存在"); },
+      -1, 0, cid, [] { api::ApiCall::Toast(Tr("该课程不存在")); },
       [pid] {
         if (pid != 0) Util::DelayExecuteWithSecond(0.2f, [pid] { OpenWorkoutPart(pid); });
       });

@@ -3,6 +3,7 @@
 #include "app/AppRaceReplay.h"
 
 #include "app/AppRide.h"
+#include "app/PodiumStage.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/assets/Assets.h"
@@ -16,6 +17,7 @@
 #include "events/raceday/EventPreUI.h"
 #include "events/raceday/MatchCameraMgr.h"
 #include "events/raceday/MatchCompleteRankManager.h"
+#include "events/raceday/MatchRankResult.h"
 #include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "net/api/EventApi.h"
@@ -61,6 +63,7 @@ class RaceDayLink : public engine::Component {
   MatchCameraMgr* camera = nullptr;
   engine::GameObject* podium = nullptr;  // the podium scene of the race
   PodiumPlayer* figure = nullptr;        // the rider on the podium
+  PodiumStage* stage = nullptr;          // the podium's steps, riders and camera
   std::array<std::string, 2> skinColours;  // the figures' skin materials ("_Color")
 
   void Awake() override { current = this; }
@@ -105,6 +108,13 @@ class RaceDayLink : public engine::Component {
     podium = p.get();
     podium->SetActive(false);
     BuildPodiumFigures();
+    stage = podium->AddComponent<PodiumStage>();
+    stage->display = display;
+    stage->over = [this]() -> std::vector<engine::GameObject*> {
+      std::vector<engine::GameObject*> out{own ? own->gameObject() : nullptr};
+      if (MatchRankResult* ranks = MatchRankResult::instance) out.push_back(ranks->gameObject());
+      return out;
+    };
     // The marker that follows the own bike.
     engine::GameObject::Create("PlayerIcon", ride->gameObject())->AddComponent<PlayerIconController>()->driver =
         ride->driver;
@@ -133,6 +143,10 @@ class RaceDayLink : public engine::Component {
   void ShowPodium(std::function<void()> shown) {
     if (!podium) return;
     podium->SetActive(true);
+    // Far above the course, out of the race's world; its camera shows once it stands.
+    podium->transform().SetPosition({0, 1000, 0});
+    engine::GameObject* podiumCamera = stage ? stage->camera()->gameObject() : nullptr;
+    if (podiumCamera) podiumCamera->SetActive(false);
     ShowSponsorBanner(false);  // the podium and its rank list are not covered by the banner
     if (camera) camera->podiumShowed = true;
     if (auto* ui = GameUIControl::instance) ui->SetOtherUIVisable(false);
@@ -140,6 +154,7 @@ class RaceDayLink : public engine::Component {
       co_await engine::WaitSeconds(kCardAfterPodiumSeconds);
       if (link->own && link->podium && link->podium->activeSelf()) link->own->ShowMyData();
     }(this));
+    if (podiumCamera) podiumCamera->SetActive(true);
     if (shown) shown();
   }
 

@@ -36,6 +36,7 @@
 #include "series/SeriesManager.h"
 #include "events/store/EventManager.h"
 #include "engine/WebRequest.h"
+#include "engine/text/Texts.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
@@ -268,7 +269,7 @@ void InstallAppRewards() {
     if (!net) return;
     net->GetEventInfo(
         eid, [] { if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::MatchDetailUI); },
-        [] { api::ApiCall::Toast("该比赛/团练不存在"); });
+        [] { api::ApiCall::Toast(Tr("该比赛/团练不存在")); });
   };
   // The rider's information page: its second tab is the medal wall.
   MyInfoUI::hooks.fillTab = [](int tab, engine::GameObject* page) {

@@ -33,6 +33,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -398,8 +399,7 @@ std::string AnswerUploadDialog(RideComposition& ride, bool retry) {
   std::string said = alert->contentText->text;
   // The failed upload's dialog leaves by its confirm and retries by RETRY; the refused result's
   // dialog retries by its confirm (REUPLOAD) and leaves by its other button.
-  std::string retryWord = I18N::GetText("RETRY");
-  if (retryWord.empty()) retryWord = "RETRY";
+  const std::string retryWord = Tr("RETRY");
   const bool failedUpload = alert->cancelText && alert->cancelText->text == retryWord;
   engine::ui::Button* press = failedUpload == retry ? alert->cancelBtn : alert->confirmBtn;
   if (press) press->Press();

@@ -25,13 +25,13 @@
 #include "shell/LoadingUI.h"
 #include "shell/SceneFlow.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 
 namespace quorin::app {
 namespace {
 
 std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 // Closes the ride's record, deletes its record stream and leaves the ride.

@@ -6,6 +6,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/ScrollAlert.h"
@@ -186,7 +187,7 @@ void LinkClassScreen(RowerTrainingUI& s) {
   l.showIntroduction = [](const std::string& title, const std::string& text) {
     auto* gc = GameController::manager;
     if (gc && gc->maxConfirmAlert)
-      gc->maxConfirmAlert->ShowAlert(title, text, {}, {}, I18N::GetText("I got it"), "NO", ConfirmAlertType::Single,
+      gc->maxConfirmAlert->ShowAlert(title, text, {}, {}, Tr("I got it"), "NO", ConfirmAlertType::Single,
                                      20, 190, true);
   };
 }

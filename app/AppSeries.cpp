@@ -12,6 +12,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -41,7 +42,7 @@ void ShowMessage(const std::string& text, bool copyTeam) {
     return;
   }
   if (!copyTeam) {
-    gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, I18N::GetText("CONFIRM"), "", ConfirmAlertType::Single);
+    gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, Tr("CONFIRM"), "", ConfirmAlertType::Single);
     return;
   }
   auto* sm = SeriesManager::Instance();
@@ -49,7 +50,7 @@ void ShowMessage(const std::string& text, bool copyTeam) {
   const int mid = d ? d->mid : 0;
   const std::string team = d ? d->team_name : "";
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", text, [mid, team] { CopySeriesTeamCode(mid, team); }, {}, I18N::GetText("copyteamcode"), "",
+      "Tips", text, [mid, team] { CopySeriesTeamCode(mid, team); }, {}, Tr("copyteamcode"), "",
       ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter, false, true);
 }
 
@@ -140,8 +141,8 @@ void InstallAppSeries() {
     auto* gc = GameController::manager;
     if (gc && gc->infoConfirmAlert)
       gc->infoConfirmAlert->ShowWithText(
-          "Tips", I18N::GetText("SeriesDown"), [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::EntranceUI)); }, {},
-          I18N::GetText("YES"), "", ConfirmAlertType::Single);
+          "Tips", Tr("SeriesDown"), [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::EntranceUI)); }, {},
+          Tr("YES"), "", ConfirmAlertType::Single);
   };
   auto& h = SeriesLegEntry::hooks;
   h.openEnrolment = [](const std::string& intro) {

@@ -4,6 +4,7 @@
 
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
@@ -105,9 +106,7 @@ void WatchEvent(int eid, std::function<void()> done) {
 }  // namespace
 
 void CopySeriesTeamCode(int mid, const std::string& teamName) {
-  std::string invite = I18N::GetText("matchTeamInvite");
-  if (invite.empty() || invite == "matchTeamInvite") invite = "{0} {1}";
-  const std::string text = TextUtil::Format(invite, teamName, I18N::GetText("RoomInviteCode") + std::to_string(mid), 1);
+  const std::string text = TextUtil::Format(Tr("matchTeamInvite"), teamName, Tr("RoomInviteCode") + std::to_string(mid), 1);
   if (auto* gc = GameController::manager)
     if (auto* scb = gc->Get<SystemCopyBuffer>()) scb->AddMyCode(text);
   engine::Clipboard::SetText(text);

@@ -43,6 +43,7 @@
 #include "shell/SceneFlow.h"
 #include "local/servers/WebPagesServer.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
+#include "engine/text/Texts.h"
 
 namespace quorin::app {
 namespace {
@@ -89,16 +90,18 @@ constexpr int64_t kStartsAfterS = 120;
 
 }  // namespace
 
-const char* RiderKeys::HelpText() {
-  return "Keys in a ride\n"
-         "Up / Down        power +10 / -10 W (Shift: 50 W)\n"
-         "Left / Right     cadence -5 / +5 rpm, stroke rate -1 / +1\n"
-         "PageUp / PageDown  heart rate +5 / -5 bpm\n"
-         "1 - 5            cameras\n"
-         "Escape           leave the app (asks first)\n"
-         "Ride settings    QUIT RIDING ends the ride\n"
-         "Tab / Return     next field / the page's button\n"
-         "F1               show or hide this list";
+const std::vector<RiderKeys::HelpRow>& RiderKeys::HelpRows() {
+  static const std::vector<HelpRow> rows = {
+      {"Up / Down", "power +10 / -10 W (Shift: 50 W)"},
+      {"Left / Right", "cadence -5 / +5 rpm, stroke rate -1 / +1"},
+      {"PageUp / PageDown", "heart rate +5 / -5 bpm"},
+      {"1 - 5", "cameras"},
+      {"Escape", "leave the app (asks first)"},
+      {"Ride settings", "QUIT RIDING ends the ride"},
+      {"Tab / Return", "next field / the page's button"},
+      {"F1", "show or hide this list"},
+  };
+  return rows;
 }
 
 void RiderKeys::ToggleHelp() {
@@ -110,13 +113,31 @@ void RiderKeys::ToggleHelp() {
     auto* rt = engine::ui::RectTransform::Of(panel.get());
     rt->sizeDelta = {900, 420};
     panel->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.8f};
-    auto label = engine::GameObject::Create("Keys", panel.get());
-    engine::ui::RectTransform::Of(label.get())->sizeDelta = {860, 380};
-    auto* text = label->AddComponent<engine::ui::Text>();
-    text->text = HelpText();
-    text->fontSize = 30;
-    text->color = engine::Color::White();
-    text->raycastTarget = false;
+    // A table: the title over two columns, each key in the left one beside what it does in the
+    // right one, every row on its own line of the panel.
+    auto cell = [&](const std::string& name, const std::string& words, engine::Vector2 at, float width,
+                    engine::ui::TextAnchor anchor) {
+      auto go = engine::GameObject::Create(name, panel.get());
+      auto* r = engine::ui::RectTransform::Of(go.get());
+      r->sizeDelta = {width, 40};
+      r->SetAnchoredPosition(at);
+      auto* text = go->AddComponent<engine::ui::Text>();
+      text->text = words;
+      text->fontSize = 26;
+      text->alignment = anchor;
+      text->color = engine::Color::White();
+      text->raycastTarget = false;
+      return text;
+    };
+    const auto& rows = HelpRows();
+    const float top = 170, step = 40;
+    cell("Title", Tr("Keys in a ride"), {0, top}, 860, engine::ui::TextAnchor::MiddleCenter)->fontStyle =
+        engine::ui::FontStyle::Bold;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const float y = top - step * static_cast<float>(i + 1);
+      cell("Key" + std::to_string(i), Tr(rows[i].keys), {-290, y}, 260, engine::ui::TextAnchor::MiddleLeft);
+      cell("Does" + std::to_string(i), Tr(rows[i].does), {140, y}, 580, engine::ui::TextAnchor::MiddleLeft);
+    }
     help_->SetActive(true);
     return;
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <iosfwd>
 
@@ -27,8 +28,12 @@ class LocalServices;
 class RiderKeys : public engine::Component {
  public:
   void Update() override;
-  // The key list's text (shown by F1).
-  static const char* HelpText();
+  // The key list (shown by F1): each key with what it does, the table's keys of the ride table.
+  struct HelpRow {
+    const char* keys;
+    const char* does;
+  };
+  static const std::vector<HelpRow>& HelpRows();
   bool helpShown() const { return help_ && help_->activeSelf(); }
 
  private:

@@ -55,6 +55,7 @@
 #include "engine/plugins/mdns/AvahiMDNS.h"
 #include "engine/plugins/mdns/MDNSBackend.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "app/AppHistory.h"
 #include "home/HomepageCtrl.h"
 #include "home/HomepageUI.h"
@@ -394,8 +395,10 @@ class Runner {
       InfoConfirmAlert* alert = consentShown() || contentShown() ? nullptr : gateAlert();
       if (!alert) break;
       const std::string text = alert->contentText->text;
-      // "…点击确定重试": the dialog's own words say its confirm button retries.
-      const bool retry = text.find("重试") != std::string::npos;
+      // "…click OK to retry": the dialog's own words say its confirm button retries.
+      const bool retry = text == Tr("资源下载失败，请检查网络后，点击确定重试") ||
+                         text == Tr("下载失败，请检查网络后，点击确定重试") ||
+                         text == Tr("MD5校验失败，请检查网络后,点击确定重试") || text == Tr("打开apk文件失败，点击确定重试");
       if (!retry || retries == 3) return Fail("launch", "the launcher said \"" + text + "\"");
       out_ << "launcher: \"" << text << "\", retrying\n";
       alert->confirmBtn->Press();

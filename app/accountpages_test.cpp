@@ -50,6 +50,7 @@
 #include "engine/plugins/apple/SimAppleSignIn.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/StringExtension.h"
@@ -125,7 +126,9 @@ class AccountPagesAppTest : public testing::DataDirTest {
                                                  : "";
   }
   // Whether `text` comes up on the toast (toasts queue behind the one shown).
-  bool Toasted(const std::string& text) {
+  // The toast of `key` in the chosen language (English here).
+  bool Toasted(const std::string& key) {
+    const std::string text = Tr(key);
     return loop().RunUntil([&] { return Toast() == text; }, 10);
   }
   static void Type(engine::ui::InputField* in, const std::string& text) {
@@ -639,7 +642,7 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   size_t infos = services.Http().RequestsTo("/api/v2/match/profile/info").size();
   gc->tinyMsgHub.Publish(AvatarRefresh{});
   ASSERT_TRUE(loop().RunUntil([&] { return gc->infoConfirmAlert->IsShown(); }, 10));
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "您的装备 \"Red Helmet\",\"Blue Helmet\" 已过有效期，无法使用");
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Your gear \"Red Helmet\",\"Blue Helmet\" has expired and can no longer be used");
   ASSERT_TRUE(loop().RunUntil(
       [&] { return services.Http().RequestsTo("/api/v2/match/equipment/apply").size() >= applied + 2; }, 10));
   ASSERT_TRUE(Settle());
@@ -1003,7 +1006,7 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   // The height asks about the yearly limit; confirming clamps.
   Type(page->heightInput, "260");
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_NE(gc->infoConfirmAlert->contentText->text.find("1次修改身高"), std::string::npos);
+  EXPECT_NE(gc->infoConfirmAlert->contentText->text.find("change your height 1 time(s) a year"), std::string::npos);
   gc->infoConfirmAlert->confirmBtn->Press();
   EXPECT_EQ(page->heightInput->text(), "230");
   loop().RunFrames(1);
@@ -1211,7 +1214,7 @@ TEST_F(AccountPagesAppTest, AProfileChangeDuringARideChangesTheBikesMass) {
   EXPECT_FLOAT_EQ(ride->driver->primaryBike->Muser, 81.5f);
   EXPECT_FLOAT_EQ(ride->driver->primaryBike->userInfo.weight, 81.5f);
   EXPECT_TRUE(gc->topWarningAlert->IsShown());
-  EXPECT_EQ(gc->topWarningAlert->warningText->text, "FTP UPDATED");
+  EXPECT_EQ(gc->topWarningAlert->warningText->text, "FTP updated");
 }
 
 }  // namespace

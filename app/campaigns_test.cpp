@@ -359,25 +359,29 @@ TEST_F(CampaignsAppTest, AnActivityRideCarriesItsCompetitionId) {
 
 TEST_F(CampaignsAppTest, ASponsoredRacePaintsItsWorldSpaces) {
   RideScriptOptions opt;
-  engine::Color32 arch{}, ground{};
-  bool painted = false;
+  engine::Color32 arch{}, ground{}, groundArt{};
+  bool painted = false, ownArt = false;
   opt.eachSecond = [&](int) {
     auto* ads = AdManager::manager;
-    if (!ads || ads->materials.size() < 2) return;
+    if (!ads || ads->materials.size() < 2 || ads->defaultTextures.size() < 2) return;
     auto a = ads->materials[0]->GetTexture(AdManager::kMainTex), g = ads->materials[1]->GetTexture(AdManager::kMainTex);
-    if (!a || !g || a->name.find("_default") != std::string::npos) return;
+    if (!a || !g || a == ads->defaultTextures[0]) return;
     painted = true;
     arch = a->image().GetPixel(2, 2);
-    ground = g->image().GetPixel(2, 2);
+    ground = g->image().GetPixel(160, 20);
+    groundArt = ads->defaultTextures[1]->image().GetPixel(160, 20);
+    // The spaces' own pictures are the app's art, not a plain block.
+    ownArt = ads->defaultTextures[1]->image().width() > 8;
     EXPECT_TRUE(ads->isActivity);
   };
   RideResult r = Run("signin; connect; race; ride 8; finish", opt);
   ASSERT_TRUE(r.ok);
   ASSERT_TRUE(painted);
-  // The arch shows the sponsor's banner; the ground print keeps its default.
+  // The arch shows the sponsor's banner; the ground print keeps its own picture.
   EXPECT_EQ(arch.r, LocalRewardsFixture::kSponsorBanner[0]);
   EXPECT_EQ(arch.g, LocalRewardsFixture::kSponsorBanner[1]);
-  EXPECT_EQ(ground.r, 128);
+  EXPECT_TRUE(ownArt);
+  EXPECT_EQ(ground, groundArt);
 }
 
 // The screen as the rider sees it now: the colour at its centre.

@@ -11,6 +11,7 @@
 
 #include "app/AppChallenges.h"
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalChallenges.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
@@ -143,7 +144,7 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
   auto* panel = page->challengeTaskListPanel;
   Until([&] { return panel->currentPageIndex == 1; }, 2);  // the server's task_idx is 2
   auto* done = panel->Pages()[0];
-  EXPECT_EQ(done->rewardButtonText->text, "CLAIM RECEIVED");
+  EXPECT_EQ(done->rewardButtonText->text, Tr("CLAIM RECEIVED"));
   EXPECT_TRUE(done->contentTagImage->gameObject()->activeSelf());
   EXPECT_EQ(panel->Pages()[1]->rewardButtonText->text, "START");  // the FTP task is next
   EXPECT_TRUE(panel->Pages()[1]->rewardButton->IsInteractable());
@@ -157,7 +158,7 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
   EXPECT_EQ(services.Http().RequestsTo(base + "/receive/1").size(), 1u);
   EXPECT_TRUE(popup->rewardBg->activeSelf());  // the jersey; no avatar
   EXPECT_FALSE(popup->headerBg->activeSelf());
-  ASSERT_TRUE(Until([&] { return done->rewardButtonText->text == "ALREADY RECEIVED"; }));
+  ASSERT_TRUE(Until([&] { return done->rewardButtonText->text == Tr("ALREADY RECEIVED"); }));
   EXPECT_FALSE(done->rewardButton->IsInteractable());
   EXPECT_TRUE(done->rewardImages[0]->selectObg->activeSelf());
   ASSERT_TRUE(Until([&] { return page->challengeListPanel->Cards().size() == 3 &&
@@ -190,7 +191,7 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
     SpinningBikeMatch* page = SpinningBikeMatch::Instance;
     if (!page || !Until([&] { return page->_musicWorkout != nullptr; })) return (why = "not loaded"), false;
     EXPECT_EQ(page->nameText->text, "Spring Cup");
-    EXPECT_EQ(page->goText->text, "Match_enter");
+    EXPECT_EQ(page->goText->text, Tr("Match_enter"));
     // A spinning rider without an ability score is asked to take the test first.
     auto* gc = GameController::manager;
     gc->userInfo.spinAbility = 0;
@@ -283,7 +284,7 @@ TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
     if (!PagesShown(page, 1)) return (why = "the distance challenge did not open"), false;
     auto* counted = panel->Pages()[0];
     EXPECT_EQ(counted->contentTagText->text, "<color=#C0FF35>12</color>/<color=#FFFFFF>30</color>");
-    EXPECT_EQ(counted->rewardButtonText->text, "CLAIM RECEIVED");
+    EXPECT_EQ(counted->rewardButtonText->text, Tr("CLAIM RECEIVED"));
     EXPECT_FALSE(counted->rewardButton->IsInteractable());
     return true;
   };
@@ -317,7 +318,7 @@ TEST_F(ChallengeAppTest, AvatarAndHelpPagesReportTheGuideTaskAndAnOpenChallengeP
   ASSERT_TRUE(Tap(avatars->saveBtn));
   ASSERT_TRUE(Until([&] { return services.Http().RequestsTo(complete).size() == 1; }));
   // The challenge page under it shows the task done without being opened again.
-  ASSERT_TRUE(Until([&] { return panel->Pages()[0]->rewardButtonText->text == "CLAIM RECEIVED"; }));
+  ASSERT_TRUE(Until([&] { return panel->Pages()[0]->rewardButtonText->text == Tr("CLAIM RECEIVED"); }));
   EXPECT_TRUE(panel->Pages()[1]->rewardButton->IsInteractable());
   EXPECT_GT(services.Http().RequestsTo("/api/v2/match/riding/challenge").size(), listsBefore);  // the list again
   EXPECT_FALSE(gm->isInGuide);
@@ -330,7 +331,7 @@ TEST_F(ChallengeAppTest, AvatarAndHelpPagesReportTheGuideTaskAndAnOpenChallengeP
   help->sendMsg->SetText("How do I pair my trainer?");
   help->SendBtnOnClick();
   ASSERT_TRUE(Until([&] { return services.Http().RequestsTo(complete).size() == 2; }));
-  ASSERT_TRUE(Until([&] { return panel->Pages()[1]->rewardButtonText->text == "CLAIM RECEIVED"; }));
+  ASSERT_TRUE(Until([&] { return panel->Pages()[1]->rewardButtonText->text == Tr("CLAIM RECEIVED"); }));
   EXPECT_FALSE(gm->isInGuide);
   EXPECT_EQ(LocalChallengeServer()->Tasks(S::kFirstRideId)["tasks"][1]["status"], 2);
 

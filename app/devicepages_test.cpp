@@ -206,8 +206,8 @@ TEST_F(AppDevicePagesTest, ATimedOutConnectShowsTheFailureAndRetrySearchesAgain)
   EXPECT_GT(loop().UnscaledTime(), 20.0);
   EXPECT_TRUE(panel->connectingUUID.empty());
   EXPECT_EQ(BLEBridge::manager->GetDeviceInfoByType(BLEType::Fec), nullptr);
-  EXPECT_EQ(alert->cancelText->text, "RETRY");
-  EXPECT_EQ(alert->contentText->text, DevicePageRules::kFailText);
+  EXPECT_EQ(alert->cancelText->text, "Retry");
+  EXPECT_EQ(alert->contentText->text, "The device did not connect. Try again; if it keeps failing, upload your device's details and photos so we can support it.");
   ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
   auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
   EXPECT_NE(fail->body.find("\"message\":\"time out\""), std::string::npos);
@@ -229,7 +229,7 @@ TEST_F(AppDevicePagesTest, ARefusedConnectWithReason14ShowsTheForgetDeviceText) 
   ASSERT_TRUE(row->itemButton->Click());
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 5));
-  EXPECT_EQ(alert->contentText->text, "设备连接失败,请在蓝牙遗忘掉此设备才能重新连接设备");
+  EXPECT_EQ(alert->contentText->text, "Connection failed: forget this device in the Bluetooth settings, then connect it again");
   ASSERT_TRUE(loop().RunUntil([&] { return services.Logs().LastRequest("/quorin/event/device/fail").has_value(); }, 5));
   auto fail = services.Logs().LastRequest("/quorin/event/device/fail");
   EXPECT_NE(fail->body.find("\"message\":\"error\""), std::string::npos);
@@ -243,8 +243,8 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   ASSERT_TRUE(home->startBtn->Click());
   loop().RunFrames(1);
   ASSERT_TRUE(alert->IsShown());
-  EXPECT_EQ(alert->contentText->text, "NO TIP CONNECT FECORORSPEED");
-  EXPECT_EQ(alert->confirmText->text, "Quick Connect");
+  EXPECT_EQ(alert->contentText->text, "No device is connected: connect a smart trainer, power meter or speed sensor to ride");
+  EXPECT_EQ(alert->confirmText->text, "Quick connect");
   EXPECT_EQ(HomeFreeRideState(), FreeRideEntry::None);
 
   alert->ConfirmButtonOnClick();
@@ -257,7 +257,7 @@ TEST_F(AppDevicePagesTest, TheStartEntryChecksDevicesAndQuickConnectOpensTheLock
   // The sport is locked while the rider connects.
   ASSERT_TRUE(page->deviceTypePanelUi->rowerButton->Click());
   EXPECT_EQ(BLEBridge::manager->connectMode(), ConnectMode::Bicycle);
-  ASSERT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "无法切换模式"; }, 5));
+  ASSERT_TRUE(loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == "The mode cannot be switched now"; }, 5));
 
   auto* row = SearchFor(page, BLEType::Fec, kTrainer);
   ASSERT_NE(row, nullptr);

@@ -78,7 +78,7 @@ class AppEcologyTest : public testing::DataDirTest {
     auto* overview = page->deviceTypePanelUi;
     ASSERT_TRUE(loop().RunUntil([&] { return overview->gameObject()->activeInHierarchy(); }, 5));
     ASSERT_NE(overview->ecologyItem, nullptr);  // third, beside the bike and the strap
-    EXPECT_EQ(overview->ecologyItem->tipText->text, "授权App");
+    EXPECT_EQ(overview->ecologyItem->tipText->text, "Authorise the app");
     ASSERT_TRUE(overview->ecologyItem->selfBtn->Click());
     loop().RunFrames(2);
     ASSERT_TRUE(UIManager::instance->IsPage(UIPageType::EcologyUI));
@@ -92,8 +92,8 @@ class AppEcologyTest : public testing::DataDirTest {
     ASSERT_TRUE(eco->connectBtn->Click());
     ASSERT_TRUE(loop().RunUntil([&] { return EcologyManager::manager->IsConnetedEcologyBike(); }, 5));
     loop().RunFrames(2);
-    EXPECT_EQ(eco->connectLabel->text, "断开连接");
-    EXPECT_EQ(overview->ecologyItem->tipText->text, "动感单车");
+    EXPECT_EQ(eco->connectLabel->text, "Disconnect");
+    EXPECT_EQ(overview->ecologyItem->tipText->text, "Spin bike");
     auto bike = BLEBridge::manager->GetDeviceInfoByType(BLEType::SpinningBike);
     ASSERT_NE(bike, nullptr);
     EXPECT_EQ(bike->Name, "Huawei Health Spinning Bike");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -20,6 +21,9 @@
 #include "engine/plugins/gallery/SimGallery.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/plugins/webview/SimWebView.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/pages/MyEventOrderUI.h"
@@ -107,7 +111,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(engine::SimWebView::Current()->Press("close"));
   auto* alert = gc->infoConfirmAlert;
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
-  EXPECT_EQ(alert->contentText->text, "createdteamip");
+  EXPECT_EQ(alert->contentText->text, Tr("createdteamip"));
   ASSERT_TRUE(alert->confirmBtn->Click());
   const std::string myInvite = "团体参赛 快来加入“Alpha”[口令:7101-0]";
   EXPECT_EQ(engine::Clipboard::GetText(), myInvite);
@@ -137,7 +141,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   // Leaving the team before the start: the team cancellation dialog.
   loop.RunFor(8.5);
   ASSERT_TRUE(page->joinBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown() && alert->contentText->text == "cancelTeamEnroll"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown() && alert->contentText->text == Tr("cancelTeamEnroll"); }, 10));
   ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return !organiser->Enrolled(me); }, 10));
 
@@ -153,7 +157,7 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(dialog->inputName->text(), "Bravo");
   ASSERT_TRUE(dialog->btnEnroll->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return TeamEnrolledTip::instance->gameObject()->activeSelf(); }, 10));
-  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, "jointeamip");
+  EXPECT_EQ(TeamEnrolledTip::instance->tipText->text, Tr("jointeamip"));
   auto bravo = organiser->TeamNamed("Bravo");
   ASSERT_TRUE(bravo);
   EXPECT_EQ(bravo->members, (std::vector<uint32_t>{2001, me}));
@@ -251,6 +255,67 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   loop.RunFor(30.5);
   EXPECT_TRUE(club->supportButton->IsInteractable());
   engine::MainLoop::Reset();
+}
+
+// The event page speaks the chosen language: English at first (the desktop's locale is C), every
+// label, button and filled text Chinese at once after the switch, and no key shown raw.
+TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledTexts) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  EventServer* organiser = LocalEventPagesServer();
+  ASSERT_TRUE(net && organiser && UIManager::instance && I18N::manager);
+  organiser->SetRace(net->GetServerTime() / 1000 + 7200, static_cast<int>(LocalServices::kFixtureMapId));
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  int read = 0;
+  net->GetEventInfo(EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  ASSERT_EQ(read, 1);
+  EventManager::Instance()->AdoptRaceData();
+  page->SetInfoType("match");
+  page->SetEventInfo(*EventManager::Instance()->selectedInfo);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10));
+  loop.RunFrames(2);
+  page->downloadPercent->text = MatchDetailUI::ProgressText(0.42f);
+  auto label = [](engine::ui::Button* b) { return b->gameObject()->GetComponentInChildren<engine::ui::Text>(true)->text; };
+
+  // Each shown text in English, then in Chinese; the enrolment line holds its count and words.
+  const struct {
+    const char* what;
+    std::function<std::string()> shown;
+    const char* en;
+    const char* zh;
+    bool whole;
+  } texts[] = {
+      {"title", [&] { return page->curNameText->text; }, "Online races", "线上比赛", true},
+      {"watch", [&] { return label(page->observerBtn); }, "Watch", "观战", true},
+      {"race info", [&] { return label(page->elevationButton); }, "Race info", "赛事信息", true},
+      {"join", [&] { return page->joinText->text; }, "ENROL", "报名", true},
+      {"enrolled", [&] { return page->orderNumText->text; }, "0 enrolled", "0人已报名", false},
+      {"download", [&] { return page->downloadPercent->text; }, "Downloading 42%...", "下载42%...", true},
+      {"countdown", [] { return Tr("{0} until the start", "01:15"); }, "01:15 until the start", "距开始 01:15", true},
+  };
+  auto check = [&](const char* lang, bool zh) {
+    EXPECT_EQ(I18N::manager->currentLang, lang);
+    for (const auto& t : texts) {
+      const std::string want = zh ? t.zh : t.en;
+      if (t.whole)
+        EXPECT_EQ(t.shown(), want) << t.what;
+      else
+        EXPECT_NE(t.shown().find(want), std::string::npos) << t.what << ": " << t.shown();
+    }
+  };
+  check("en", false);
+  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+  loop.RunFrames(2);
+  check("zh-cn", true);
+  for (const auto* t : page->gameObject()->GetComponentsInChildren<engine::ui::Text>(true))
+    for (const char* key : {"OnLineMatch", "MatchTypeApplyTip", "WaitMatchBegin", "ApplyTo", "MatchWinRule"})
+      EXPECT_EQ(t->text.find(key), std::string::npos) << t->gameObject()->name() << ": " << t->text;
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   const int duration = json::parse(stand->StageBodies()[0])["duration"].get<int>();
   ASSERT_EQ(stageRows, 1u);
   EXPECT_EQ(stageName, "Shore Sprint");
-  EXPECT_EQ(rankText, std::string("第") + (duration > 30000 ? "2" : "1") + "名");
-  EXPECT_EQ(state, "完成");
+  EXPECT_EQ(rankText, std::string("No. ") + (duration > 30000 ? "2" : "1"));
+  EXPECT_EQ(state, "Done");
   EXPECT_EQ(legNum, "x 1");
   auto asked = services.Http().RequestsTo("/api/v3/explore/9/riding/data");
   ASSERT_EQ(asked.size(), 1u);

@@ -152,7 +152,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
     if (screen->ReadyTipObj->activeSelf() && !readyShown) {
       readyShown = true;
       readyAt = LegUpdateStatus::Instance()->DeltaStartDistance();
-      EXPECT_EQ(screen->readyNameText->text, "距离Shore Sprint赛段还有");
+      EXPECT_EQ(screen->readyNameText->text, "To the stage Shore Sprint");
       // Both gates stand in the ride's scene where the stage starts and ends on road 1.
       auto* start = engine::GameObject::FindObject("StageStartGate");
       auto* end = engine::GameObject::FindObject("StageEndGate");
@@ -190,7 +190,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   const int duration = body["duration"].get<int>();
   EXPECT_GT(duration, 15000);
   EXPECT_LT(duration, 120000 + 10);
-  EXPECT_EQ(rankText, std::string("第") + (duration > 30000 ? "2" : "1") + "名");
+  EXPECT_EQ(rankText, std::string("No. ") + (duration > 30000 ? "2" : "1"));
   EXPECT_NEAR(body["distance"].get<double>(), 300, 15);
   // The summary carries the coverage and the stage passed.
   auto summaries = services.Http().RequestsTo("/api/v2/riding/record");

@@ -111,7 +111,14 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_NE(page->playerImgs[0], page->playerImgs[1]);
   EXPECT_TRUE(page->playerImg->gameObject()->activeInHierarchy());
   EXPECT_TRUE(loop().RunUntil([&] { return !page->avaterImage->sprite.empty(); }, 10)) << "the avatar";
-  EXPECT_EQ(page->starText->text, "来到奎林已经30天啦～");  // signed up thirty days ago
+  EXPECT_EQ(page->starText->text, "30 days on Quorin");  // signed up thirty days ago
+  EXPECT_EQ(page->disDesTxt->text, "DISTANCE (km)");
+  // In Chinese the same count takes the Chinese wording of the line, and back.
+  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+  EXPECT_EQ(page->starText->text, "来到奎林已经30天啦～");
+  EXPECT_EQ(page->disDesTxt->text, "距离（公里）");
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+  EXPECT_EQ(page->starText->text, "30 days on Quorin");
   // Every figure of the header says what it counts, the page has its title, and a list with
   // rows shows no empty line.
   for (auto* label : {page->disDesTxt, page->timeDesTxt, page->calDesTxt, page->climbDesTxt}) {
@@ -393,7 +400,7 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
   ASSERT_TRUE(rows[0]->startBtn->Click());
   ASSERT_TRUE(alert->IsShown());
   EXPECT_EQ(alert->contentText->text,
-            "骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+            "This ride is under 500 m and cannot be ridden as a route.\nPlease choose another route");
   EXPECT_FALSE(rows[0]->openingGame);
   alert->confirmBtn->Press();
   // A broken file: the download fails for the rider and the file is not kept.
@@ -408,7 +415,7 @@ TEST_F(AppHistoryTest, TheRoutesPagePagesAndRefusesWhatCannotBeRidden) {
   ASSERT_TRUE(loop().RunUntil([&] { return !rows[1]->openingGame; }, 10));
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/line/fitToJson").size(), 1u);
   ASSERT_TRUE(alert->IsShown());
-  EXPECT_EQ(alert->contentText->text, "该路线数据异常，无法模拟骑行");
+  EXPECT_EQ(alert->contentText->text, "This route's data is faulty and cannot be ridden");
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/text/Texts.h"
 #include "foundation/UtilColor.h"
 #include "account/pages/BodyDataUI.h"
 #include "app/AppDisplay.h"
@@ -457,7 +458,7 @@ TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARow
     postures.push_back(s->musicPositionText->text);
     rates.push_back(s->musicCadanceText->text);
   }
-  EXPECT_EQ(postures, (std::vector<std::string>{"直臂半程划船", "直腿半程划船", "全程快划慢回桨划船"}));
+  EXPECT_EQ(postures, (std::vector<std::string>{Tr("直臂半程划船"), Tr("直腿半程划船"), Tr("全程快划慢回桨划船")}));
   EXPECT_EQ(rates, (std::vector<std::string>{"22", "26", "20"}));
   EXPECT_FLOAT_EQ(steps->bottomOffset, 46);
   // The ranking comes from the rowing path; the rider is 40th.
@@ -506,7 +507,7 @@ TEST_F(LibraryTest, ARecommendationOpensItsClassDirectlyAndBackClosesTheLibrary)
         return page != nullptr;
       },
       10));
-  EXPECT_EQ(page->tip->text, "According to the evaluation, the following courses are recommended for you");
+  EXPECT_EQ(page->tip->text, Tr("According to the evaluation, the following courses are recommended for you"));
   EXPECT_EQ(page->rows[0]->nameText->text, "Easy spin");
   EXPECT_FALSE(page->rows[0]->lastTrainGo->activeSelf());
   const std::string event = "/quorin/event/RecommendUI/RecommendClass";

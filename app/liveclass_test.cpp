@@ -292,7 +292,7 @@ TEST_F(LiveClassTest, AMusicClassIsDownloadedFromItsPageAndStartsMusicAndScoring
   const MatchType before = GameController::manager->CurMatchType();
   ASSERT_TRUE(detail->downloadBtn->Press());
   ASSERT_TRUE(loop.RunUntil([&] { return !detail->downloadBtn->interactable(); }, 60));
-  EXPECT_EQ(detail->downloadText->Text(), LiveClassText::Tr("Music downloaded"));
+  EXPECT_EQ(detail->downloadText->Text(), Tr("Music downloaded"));
   EXPECT_EQ(GameController::manager->CurMatchType(), before);
   const size_t fileReads = services.Http().RequestsTo(std::string(LocalMusicFixture::kFilePrefix) + "track1.mp3").size();
   EXPECT_GE(fileReads, 1u);

@@ -11,6 +11,7 @@
 
 #include "app/AppCommandLine.h"
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalMusic.h"
 #include "foundation/widgets/InputWidgets.h"
 #include "home/guide/HomeGuideUI.h"
@@ -208,7 +209,7 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   EXPECT_EQ(row["hold"], "20");
   // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
   EXPECT_EQ(row["completion"], "100%");
-  EXPECT_EQ(row["evaluation"], "Exerllent! Congratulations on your perfect performance!");
+  EXPECT_EQ(row["evaluation"], Tr("Exerllent! Congratulations on your perfect performance!"));
 
   // The record carries the class's scores: cadence 560 (points, streak, continuity), power 60,
   // heart 90; its completions, the rider's spinning ability and the longest streak.

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalMusic.h"
 #include "local/LocalMusicRace.h"
 #include "local/LocalOpenRooms.h"
@@ -162,8 +163,8 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   EXPECT_GT(rivalStreak, 0);
   const int blueScore = appBlue ? appScore : rivalScore, redScore = appBlue ? rivalScore : appScore;
   EXPECT_EQ(rivalScore, 150);
-  EXPECT_EQ(blueTotal, "Blue Team total score:" + std::to_string(blueScore));
-  EXPECT_EQ(redTotal, "Red Team total score:" + std::to_string(redScore));
+  EXPECT_EQ(blueTotal, Tr("Blue Team total score: {0}", blueScore));
+  EXPECT_EQ(redTotal, Tr("Red Team total score: {0}", redScore));
   ASSERT_EQ(rowNames.size(), 2u);
   // The winner's row first.
   EXPECT_EQ(rowNames[0], LocalServices::kRiderNickname) << out.str();
@@ -305,8 +306,8 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   EXPECT_EQ(result["result"].get<int>(), 1) << result.dump();
   EXPECT_EQ(verdict, "img_victory") << served.dump();
   EXPECT_EQ(std::string(MusicMatchVerdictSprite(MusicMatchVerdictFor(true, 1))), "img_lose");
-  EXPECT_EQ(blueTotal, "Blue Team total score:100");
-  EXPECT_EQ(redTotal, "Red Team total score:" + std::to_string(100 + appScore));
+  EXPECT_EQ(blueTotal, Tr("Blue Team total score: {0}", 100));
+  EXPECT_EQ(redTotal, Tr("Red Team total score: {0}", 100 + appScore));
   // The winning side's rows first, then the losers'.
   ASSERT_EQ(rowNames.size(), 4u) << out.str();
   EXPECT_TRUE((rowNames[0] == LocalServices::kRiderNickname && rowNames[1] == "Mate C") ||
@@ -339,7 +340,7 @@ TEST_F(MusicRaceTest, OutsideTheOpeningHoursTheRaceShowsGameNotStarted) {
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc && gc->infoConfirmAlert);
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->titleText->text, "Game Not Started");
+  EXPECT_EQ(gc->infoConfirmAlert->titleText->text, Tr("Game Not Started"));
   const std::string content = gc->infoConfirmAlert->contentText->text;
   EXPECT_EQ(content.substr(content.size() - 9), "0:00-1:00");
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601").size(), 0u);
@@ -375,7 +376,7 @@ TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFir
   jumps->Jump(5, 0, "1", 0, 0);
   loop.RunFor(0.5);
   ASSERT_TRUE(alert->IsShown());
-  const std::string offer = "In the current version, pedal PK is only available to spinning users";
+  const std::string offer = Tr("In the current version, pedal PK is only available to spinning users");
   EXPECT_EQ(alert->contentText->text, offer);
   alert->cancelBtn->Click();
   loop.RunFor(0.5);

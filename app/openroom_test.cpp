@@ -117,7 +117,7 @@ TEST_F(OpenRoomTest, QuickPlayCardsModesAndFriends) {
                           {"cid", std::to_string(no)}, {"pid", 0}, {"entry_type", 11}, {"mode", 0}}});
   ASSERT_TRUE(cards[2]->joinButton->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return page->friendUI->Rows().size() == 1; }, 10));
-  EXPECT_EQ(page->friendUI->topText->text, "这些好友正在【Online rooms】");
+  EXPECT_EQ(page->friendUI->topText->text, "Friends in [Online rooms]");
   FriendInfoItem* row = page->friendUI->Rows()[0];
   EXPECT_EQ(row->nameText->text, "Ben");
   ASSERT_TRUE(row->joinButton->Click());

@@ -167,7 +167,7 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
 
   // The pre-race panel: the race's figures and the start sequence on time.
   EXPECT_EQ(seen.name, "Local race");
-  EXPECT_EQ(seen.duration, "60min");
+  EXPECT_EQ(seen.duration, "60 min");
   EXPECT_EQ(seen.distance, "2.0km");
   EXPECT_EQ(seen.climb, "12.0m");
   EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;
@@ -312,7 +312,7 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   // asked for, and without it nothing opens.
   ASSERT_TRUE(HomepageUI::instance && !HomepageUI::instance->soonStartUI->items.empty());
   SoonStartItem* row = HomepageUI::instance->soonStartUI->items[0];
-  EXPECT_EQ(row->tipMsg->text, "The competition you signed up for will begin in 30min");
+  EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
   ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
   ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/4242").size() == 1; }, 10));
   loop.RunFrames(5);

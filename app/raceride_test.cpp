@@ -13,6 +13,7 @@
 
 #include "app/AppEvents.h"
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
@@ -390,7 +391,7 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   EXPECT_EQ(page->Rows()[0]->eventInfo.eid, LocalEventFixture::kRaceId);
   EXPECT_TRUE(page->Rows()[0]->selected);
   EXPECT_EQ(page->nameText->text, "Local race");
-  EXPECT_EQ(page->joinText->text, "WaitMatchBegin");  // enrolled, two hours to go
+  EXPECT_EQ(page->joinText->text, Tr("WaitMatchBegin"));  // enrolled, two hours to go
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/homepage/getMatchList").size(), 2u);
 
   // The race's map (the fixture world) comes to the device from the page first.
@@ -411,11 +412,11 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
   alert->cancelBtn->Press();  // the button that quits
   ASSERT_TRUE(loop.RunUntil([&] { return !LocalEventFixture::enrolled; }, 10));
-  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == Tr("ApplyTo"); }, 10));
   EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 2);
   loop.RunFor(6.5);  // the press block ends
   ASSERT_TRUE(page->joinBtn->Click());
-  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "WaitMatchBegin"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == Tr("WaitMatchBegin"); }, 10));
   EXPECT_TRUE(LocalEventFixture::enrolled);
   EXPECT_EQ(EventManager::Instance()->selectedInfo->enroll_num, 3);
   auto enrolls = services.Http().RequestsTo("/api/v2/match/event/enroll");
@@ -429,7 +430,7 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   ASSERT_TRUE(page->joinBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 5));
   alert->cancelBtn->Press();
-  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "ApplyTo"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == Tr("ApplyTo"); }, 10));
   LocalEventFixture::full = true;
   loop.RunFor(6.5);
   ASSERT_TRUE(page->joinBtn->Click());
@@ -441,7 +442,7 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   // the room entry is posted and the race ride is built.
   LocalEventFixture::startAt = net->GetServerTime() / 1000 + 1200;
   page->requestMatchInfo(*EventManager::Instance()->selectedInfo);
-  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == "EnterTheEvent"; }, 10));
+  ASSERT_TRUE(loop.RunUntil([&] { return page->joinText->text == Tr("EnterTheEvent"); }, 10));
   loop.RunFor(6.5);
   const size_t entriesBefore = services.Http().RequestsTo("/api/v3/room/entry").size();
   ASSERT_TRUE(page->joinBtn->Click());

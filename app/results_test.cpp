@@ -300,6 +300,47 @@ TEST_F(AppResultsTest, ARaceEndsOnItsResultPageWithTheRankStoresRankAndTheSummar
   EXPECT_EQ(summary.value("integral", 0), -1);  // the race reply names no points
 }
 
+// The result page in English, then switched to Chinese while it shows: its buttons, captions and
+// chart titles change at once to the Chinese texts, and back.
+TEST_F(AppResultsTest, TheResultPageSwitchesFromEnglishToChineseWhileItShows) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
+  opt.rider = {RiderStep{0, 200, 90, 150}};
+  using Shown = std::vector<std::string>;
+  Shown en, zh, back;
+  opt.atResultPage = [&] {
+    GameResultUI* page = CurrentResultPage();
+    ASSERT_NE(page, nullptr);
+    engine::MainLoop::Get().RunFrames(3);
+    auto label = [](engine::Component* c) {
+      auto* t = c->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
+      return t ? t->text : std::string();
+    };
+    auto caption = [](engine::GameObject* go, const char* name) {
+      engine::GameObject* c = go->Find(name);
+      auto* t = c ? c->GetComponent<engine::ui::Text>() : nullptr;
+      return t ? t->text : std::string();
+    };
+    auto read = [&] {
+      return Shown{label(page->completeBtn), label(page->shareBtn),
+                   caption(page->resultDataUI->gameObject(), "DistanceCaption"),
+                   caption(page->resultDataUI->bestRankGo, "Caption"), page->resultChartUI->chartTitles[0]->text};
+    };
+    en = read();
+    ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+    engine::MainLoop::Get().RunFrames(1);
+    zh = read();
+    ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+    engine::MainLoop::Get().RunFrames(1);
+    back = read();
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_EQ(en, (Shown{"FINISH", "SHARE", "DISTANCE (km)", "RANK", "POWER"}));
+  EXPECT_EQ(zh, (Shown{"完成", "分享", "距离（公里）", "排名", "功率"}));
+  EXPECT_EQ(back, en);
+}
+
 // A workout's result is its riding time: the summary carries rank 0 and that time.
 TEST_F(AppResultsTest, AWorkoutsSummaryCarriesItsRidingTime) {
   SignedInRider rider;

@@ -161,7 +161,7 @@ TEST_F(RewardsAppTest, RideEarnsMedalsTheWallSharesOneAndTheLookIsSaved) {
   ASSERT_TRUE(loop().RunUntilFrozen([&] { return !services.Http().RequestsTo("/api/v2/match/medal/view/101").empty(); }, 10));
   ASSERT_TRUE(loop().RunUntilFrozen([&] { return !cal->cells[0]->medalNew->gameObject()->activeSelf(); }, 10));
   EXPECT_EQ(detail->medalName->text, "Calorie Starter");
-  EXPECT_EQ(detail->medalRankText->text, "the 41 knight to receive this medal");
+  EXPECT_EQ(detail->medalRankText->text, "the 41 rider to win this medal");
   loop().RunFor(2.6);
   EXPECT_TRUE(detail->medalControl->canTouch);
 

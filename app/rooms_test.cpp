@@ -401,7 +401,7 @@ TEST_F(RoomRideTest, AGroupWorkoutRoomCountsDownOnThePreStartPanelUntilItsStart)
   TeamWorkoutPre* pre = panel();
   loop.RunFor(1.5);  // the rider count's first refresh
   EXPECT_EQ(pre->nameText->text, "Morning spin");
-  EXPECT_EQ(pre->timeText->text, "30" + LiveClassText::Tr("min"));  // the room's 1800 s
+  EXPECT_EQ(pre->timeText->text, Tr("{0} min", 30));  // the room's 1800 s
   EXPECT_EQ(pre->sportTypeText->text, "ftp");
   // Difficulty 2: two marks in its colour, the rest in the base colour.
   EXPECT_EQ(pre->diffImages[1]->color, Util::GetColorFromString("#11B664"));
@@ -412,7 +412,7 @@ TEST_F(RoomRideTest, AGroupWorkoutRoomCountsDownOnThePreStartPanelUntilItsStart)
   const int64_t leftMs = rooms->detailInfo.start_at * 1000 - EventManager::ServerNow();
   ASSERT_GT(leftMs, 0);
   EXPECT_EQ(pre->countdownText->text, TeamWorkoutPre::CountdownText(leftMs)) << leftMs;
-  EXPECT_NE(pre->countdownText->text.find(" " + LiveClassText::Tr("until")), std::string::npos);
+  EXPECT_NE(pre->countdownText->text.find(Tr("{0} until the start", "")), std::string::npos);
 
   // The room's start (on the servers' clock): the panel goes.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -216,7 +216,7 @@ TEST_F(RowBanksTest, TheLanePanelShowsEveryRowerInLaneOrderWithRanksProgressAndT
   EXPECT_NE(data->powerText->text, "--");
   EXPECT_EQ(data->powerText->color, RidingStatusData::GetFTPColor(0, ConnectMode::Rower));
   EXPECT_NE(data->powerText->color, RidingStatusData::GetFTPColor(2.0f, ConnectMode::Rower));
-  EXPECT_EQ(data->showNearByNumText->text, "3人");
+  EXPECT_EQ(data->showNearByNumText->text, "3 rowers");
   EXPECT_FALSE(data->showNearByButton->interactable()) << "three rowers fit the narrow panel";
   EXPECT_EQ(lanes, data->nearByUI);
 }

@@ -307,7 +307,7 @@ TEST_F(RowerRoomTest, APasswordRoomAdmitsOnlyTheRightPasswordAndAnInvitationBrin
   HomepageUI::hooks.entries[UIPageType::RowerRoomHallUI]();
   RowerRoomHallUI* hall = nullptr;
   ASSERT_TRUE(loop().RunUntil([&] { return (hall = RowerRoomHallUI::instance) && hall->Rows().size() == 2; }, 10));
-  EXPECT_EQ(hall->RowTexts()[0], "个人竞速赛｜500m|Dawn race|Rower 2001|1/4");
+  EXPECT_EQ(hall->RowTexts()[0], "Solo race | 500 m|Dawn race|Rower 2001|1/4");
   // Each row downloads the room's cover.
   ASSERT_TRUE(loop().RunUntil([&] {
     return PictureHolder::SpriteOf(hall->Rows()[0]->coverImage) && PictureHolder::SpriteOf(hall->Rows()[1]->coverImage);

@@ -384,7 +384,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) >= 1; }, 10));
   EXPECT_EQ(screen->typeText->text, "直臂半程划船");
   EXPECT_EQ(screen->targetStrokeRateText->text, "/22 SPM");
-  EXPECT_EQ(screen->resistanceText->text, "低阻力");  // 100 W
+  EXPECT_EQ(screen->resistanceText->text, "Low resistance");  // 100 W
   ASSERT_EQ(screen->leftUI->detailItemList.size(), 3u);
   EXPECT_EQ(screen->leftUI->detailItemList[1]->strokeRateText->text, "26 SPM");
   // Mid-way through the second step the link drops for 3 s: the level goes again once it is back.
@@ -392,7 +392,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   EXPECT_EQ(sim->ResistanceCommands(kSimRower), 2);
   EXPECT_EQ(screen->curStrokeRateText->text, "23");
   EXPECT_EQ(screen->leftUI->curStepText->text, "Course break(2/3)");
-  EXPECT_EQ(screen->resistanceText->text, "中阻力");  // 150 W
+  EXPECT_EQ(screen->resistanceText->text, "Medium resistance");  // 150 W
   sim->DropLink(kSimRower, 3.0);
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) == 3; }, 30));
   EXPECT_EQ(TrainingMan::Instance()->StepIndex(), 1);

@@ -95,7 +95,7 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   EXPECT_EQ(rows[1]->rankText->text, "2");
   EXPECT_TRUE(rows[1]->selected);
   EXPECT_EQ(rows[1]->timeText->text, "00:07:31.25");
-  EXPECT_EQ(rows[2]->timeText->text, "未完赛");
+  EXPECT_EQ(rows[2]->timeText->text, "DNF");
   EXPECT_EQ(page->rankUI->gameNameText->text, "Evening sprint");
   EXPECT_TRUE(page->rankObj->activeSelf());
   EXPECT_FALSE(page->UnFinishObj->activeSelf());

@@ -37,7 +37,7 @@ class RowRaceClosingTest : public RowRaceTest {
     BikeManager* bm = BikeManager::manager;
     auto* warning = GameController::manager->fullScreenWarningAlert;
     ASSERT_TRUE(loop().RunUntil([&] { return warning->IsShown(); }, 10));
-    EXPECT_EQ(warning->warningText->text, "5 minutes before closing time, please save the data as soon as possible");
+    EXPECT_EQ(warning->warningText->text, "5 minutes left: save your data soon");
     const int64_t closeMs = RowerRoomManager::Instance()->detailInfo.start_at * 1000 + duration * 1000;
     ASSERT_TRUE(loop().RunUntil([&] { return bm->ServerNow() >= closeMs - 500; }, duration + 10));
     const float rowed = bm->primaryBike->AccumulateDistance();
@@ -112,12 +112,12 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   ASSERT_TRUE(loop().RunUntil([&] { return screen->warmUI->gameObject()->activeInHierarchy() && screen->warmUI->Rows().size() == 3; }, 5));
   UnlimitWarmUI* warm = screen->warmUI;
   EXPECT_FALSE(screen->dataUI->gameObject()->activeSelf());
-  EXPECT_EQ(warm->distanceText->text, "里程：1000m");
-  EXPECT_EQ(warm->timeText->text, "比赛时限：30分钟");
-  EXPECT_EQ(warm->peopleNumText->text, "人数：3人");
+  EXPECT_EQ(warm->distanceText->text, "Distance: 1000 m");
+  EXPECT_EQ(warm->timeText->text, "Time limit: 30 min");
+  EXPECT_EQ(warm->peopleNumText->text, "Rowers: 3");
   EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(warm->bg->gameObject())->sizeDelta.y, 3 * UnlimitWarmUI::kRowHeight + 1.5f);
   EXPECT_TRUE(warm->Rows()[2]->self);
-  EXPECT_NE(warm->topCountDownTimeText->text.find("距离开始  <color=#C0FF35>00:"), std::string::npos);
+  EXPECT_NE(warm->topCountDownTimeText->text.find("Starts in  <color=#C0FF35>00:"), std::string::npos);
   // The fly-over of the start from 15 s before it, for ten seconds at most.
   ASSERT_TRUE(loop().RunUntil([&] { return warm->CameraShowRunning(); }, 30));
   EXPECT_GT(startMs - bm->ServerNow(), 10000);
@@ -151,7 +151,7 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   // The data panel replaces the warm-up: the rider's rank, the number of rowers, the values.
   EXPECT_FALSE(warm->gameObject()->activeSelf());
   ASSERT_TRUE(screen->dataUI->gameObject()->activeInHierarchy());
-  EXPECT_EQ(screen->dataUI->showNearByNumText->text, "2人");
+  EXPECT_EQ(screen->dataUI->showNearByNumText->text, "2 rowers");
   EXPECT_EQ(screen->dataUI->curRankText->text, "2");
   EXPECT_EQ(screen->dataUI->curRankEndText->text, "nd");
   EXPECT_NE(screen->dataUI->strokeRateText->text, "--");
@@ -165,7 +165,7 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   // The rival's finish reaches the banner.
   ASSERT_TRUE(loop().RunUntil([] { return ParvoRankAlert::instance && ParvoRankAlert::instance->IsShown(); }, 90));
   EXPECT_EQ(ParvoRankAlert::instance->warningText->text,
-            "恭喜<color=#FFD900>Rower 2002</color>获得第<color=#FFD900>1</color>名");
+            "<color=#FFD900>Rower 2002</color> finished <color=#FFD900>No. 1</color>");
 
   // The rider's own finish: the upload, the result to the race's ranking, the finish page with
   // the server's ranking.
@@ -176,21 +176,21 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   EXPECT_GT(result["ridingTime"].get<double>(), 1000 / 6.0);
   EXPECT_GT(result["strokes"].get<double>(), 50) << "the strokes rowed (26 a minute), from the own boat";
   EXPECT_LE(result["strokes"].get<double>(), own->strokeCount);
-  EXPECT_EQ(toasts, std::vector<std::string>{"已通过500m"}) << "one toast at 500 m, none past the finish";
+  EXPECT_EQ(toasts, std::vector<std::string>{"500 m done"}) << "one toast at 500 m, none past the finish";
   UnlimitSceneResultUI* page = nullptr;
   ASSERT_TRUE(loop().RunUntil([&] {
     auto* ui = GameUIControl::instance;
     page = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->GetComponentInChildren<UnlimitSceneResultUI>() : nullptr;
     return page && page->rankUI->Rows().size() == 3;
   }, 30));
-  EXPECT_EQ(page->gameNameText->text, "1000m划船竞速赛");
+  EXPECT_EQ(page->gameNameText->text, "1000 m rowing race");
   EXPECT_EQ(page->distanceText->text, "1.0");
   auto rows = page->rankUI->Rows();
   EXPECT_EQ(rows[0]->nameText->text, "Rower 2002");
   EXPECT_EQ(rows[0]->timeText->text, "00:02:46.66");
   EXPECT_EQ(rows[1]->rankText->text, "2");
   EXPECT_TRUE(rows[1]->selected);
-  EXPECT_EQ(rows[2]->timeText->text, "未完赛");
+  EXPECT_EQ(rows[2]->timeText->text, "DNF");
   EXPECT_TRUE(page->rankObj->activeSelf());
   EXPECT_EQ(page->rankText->text, "2");
   EXPECT_FALSE(page->UnFinishObj->activeSelf());
@@ -200,8 +200,8 @@ TEST_F(RowRaceTest, AParticipantIsHeldUntilTheStartRowsSeesTheFinishersAndReadsT
   UnlimitSceneRankUI* live = screen->rankUI;
   ASSERT_NE(live, nullptr);
   EXPECT_TRUE(live->gameObject()->activeSelf());
-  EXPECT_EQ(live->gameNameText->text, "个人竞速赛-1000m");
-  ASSERT_TRUE(loop().RunUntil([&] { return live->Rows().size() == 2 && live->Rows()[1]->timeText->text != "未完赛"; }, 5));
+  EXPECT_EQ(live->gameNameText->text, "Solo race - 1000 m");
+  ASSERT_TRUE(loop().RunUntil([&] { return live->Rows().size() == 2 && live->Rows()[1]->timeText->text != "DNF"; }, 5));
   auto liveRows = live->Rows();
   EXPECT_EQ(liveRows[0]->rankText->text, "1");
   EXPECT_EQ(liveRows[0]->nameText->text, "Rower 2002");

@@ -66,7 +66,7 @@ TEST_F(RowRaceWatchTest, AWatcherFollowsTheLeaderStillRacingAndIsToldWhenAllHave
   ASSERT_NE(screen->watchUI, nullptr);
   UnlimitSceneWatchUI* watch = screen->watchUI;
   EXPECT_TRUE(watch->gameObject()->activeInHierarchy());
-  EXPECT_EQ(watch->watchNumText->text, "<color=#C0FF35>5</color>人");
+  EXPECT_EQ(watch->watchNumText->text, "<color=#C0FF35>5</color> watching");
   const std::string clock = watch->timeText->text;
   EXPECT_EQ(clock.substr(0, 6), "00:00:") << clock;
   loop().RunFor(2);
@@ -83,9 +83,9 @@ TEST_F(RowRaceWatchTest, AWatcherFollowsTheLeaderStillRacingAndIsToldWhenAllHave
 
   // Everybody has finished: the watcher is told, the race's text says so, "QUIT" leaves.
   ASSERT_TRUE(Alert() != nullptr);
-  ASSERT_TRUE(loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == "所有参赛选手已完赛"; }, 60));
+  ASSERT_TRUE(loop().RunUntil([&] { return Alert()->IsShown() && Alert()->contentText->text == "Every rower has finished"; }, 60));
   EXPECT_GE(bm->ServerNow() - startMs, 125000);
-  EXPECT_EQ(screen->rowMatchStatusText->text, "比赛已结束");
+  EXPECT_EQ(screen->rowMatchStatusText->text, "The race is over");
   const std::string file = RideComposition::current->record.man.FullName();
   ASSERT_TRUE(Alert()->confirmBtn->Press());
   ASSERT_TRUE(loop().RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30));

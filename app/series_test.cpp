@@ -181,7 +181,7 @@ TEST_F(SeriesAppTest, ASeriesLinkEntersTheRunningLegOrOpensTheDetail) {
     ASSERT_NE(jumps, nullptr);
     jumps->Jump(4, 0, "2101", 99, 0);  // an unknown series
     ASSERT_TRUE(loop().RunUntil([&] { return !toasts.empty(); }, 30));
-    EXPECT_EQ(toasts[0], "该系列赛不存在");
+    EXPECT_EQ(toasts[0], "This series does not exist");
     jumps->Jump(4, 0, std::to_string(S::kRaceLeg), S::kOpenSeriesId, 0);
     ASSERT_TRUE(loop().RunUntil([&] { return detailOpened == 1; }, 30));
     EXPECT_EQ(SeriesManager::Instance()->selectedEntranceEventInfo->mid, S::kOpenSeriesId);

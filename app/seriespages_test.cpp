@@ -99,7 +99,7 @@ TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton)
   ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
   SeriesEntranceUI* entrance = SeriesUI::instance->entranceUI;
   SeriesEntranceItem* card = entrance->Item(0);
-  EXPECT_EQ(card->enrolledTxt->text, "团体·已报名");
+  EXPECT_EQ(card->enrolledTxt->text, "Team · enrolled");
   EXPECT_TRUE(card->enrolledObj->activeSelf());
   EXPECT_FALSE(entrance->Item(1)->enrolledObj->activeSelf());
   EXPECT_EQ(card->enrollNumText->text.rfind("15", 0), 0u);
@@ -111,7 +111,7 @@ TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton)
   EXPECT_TRUE(detail->leftEnrollInfoBtn->gameObject()->activeSelf());
   SeriesDetailItem* race = detail->Row(0);
   EXPECT_EQ(race->info->meid, S::kRaceLeg);
-  EXPECT_EQ(race->startTypeText->text.rfind("卫星地图·", 0), 0u);  // a race on a real route
+  EXPECT_EQ(race->startTypeText->text.rfind("Real route · ", 0), 0u);  // a race on a real route
   // The leg's row: the detail is read again, the panel slides in.
   const size_t reads = services.Http().RequestsTo("/api/v2/match/series/" + std::to_string(S::kSeriesId)).size();
   ASSERT_TRUE(race->clickButton->Click());
@@ -394,7 +394,7 @@ TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnT
 
   // Teams: a team without riders has no header; a header expands to its own riders.
   ASSERT_TRUE(page->teamToggle->Click());
-  EXPECT_EQ(page->firstRankTxt->text, "队徽");
+  EXPECT_EQ(page->firstRankTxt->text, "BADGE");
   ASSERT_TRUE(loop().RunUntil([&] { return SeriesManager::Instance()->teamDatas.size() == 1; }, 10));
   TeamMemberHeader* header = page->Header(0);
   EXPECT_EQ(header->teamName->text, S::kTeamName);

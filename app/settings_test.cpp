@@ -2,6 +2,7 @@
 // signed in through the login page, the settings opened where a rider opens them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "account/login/LoginPageCtrl.h"
@@ -84,10 +85,10 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   auto* ui = Open();
   ASSERT_NE(ui, nullptr);
   auto* page = ui->SystemSettings();
-  // The China region: no language row, the language stays "zh-cn".
-  EXPECT_FALSE(page->languageParent->activeSelf());
-  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
-  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/cn.png");
+  // The language row shows the desktop's language of the first start.
+  EXPECT_TRUE(page->languageParent->activeSelf());
+  EXPECT_EQ(page->languageDropdown->captionText->text, "English");
+  EXPECT_EQ(page->languageDropdown->captionImage->sprite, "Assets/_AB/Flag/en.png");
   page->graphicsQualitySelect->MoveLeft();
   int level = page->graphicsQualitySelect->Index();
   page->powerModeSelect->MoveLeft();
@@ -104,7 +105,7 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   ASSERT_TRUE(ui->saveBtn->Press());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_TRUE(loop().RunUntil(
-      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
   // The save's event reaches the log server with the record.
   ASSERT_TRUE(loop().RunUntil(
       [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
@@ -117,7 +118,7 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   page->envirVolumeSlider->SetValue(0.9f);
   ui->backOptionsBtn->Press();
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
-  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Save the settings?");
   gc->infoConfirmAlert->cancelBtn->Press();
   EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Settings));
   EXPECT_FLOAT_EQ(page->envirVolumeSlider->value(), 0.25f);
@@ -177,6 +178,87 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   EXPECT_FALSE(LoginPageCtrl::manager->settingsHelp->activeSelf());
 }
 
+// The language a rider picks on the settings page: every shown text follows at once (the page's
+// own labels, the toast of the save, the dialogs after it) and the next start speaks it too.
+TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNextStart) {
+  SignIn();
+  auto* gc = GameController::manager;
+  auto* ui = Open();
+  ASSERT_NE(ui, nullptr);
+  auto* page = ui->SystemSettings();
+  auto label = [](engine::GameObject* go, const std::string& path) {
+    engine::GameObject* child = go ? go->Find(path) : nullptr;
+    auto* t = child ? child->GetComponent<engine::ui::Text>() : nullptr;
+    return t ? t->text : "<missing " + path + ">";
+  };
+  auto labels = [&] {
+    return std::vector<std::string>{label(page->languageParent, "Title"),
+                                    label(page->graphicsQualityGo, "Title"),
+                                    label(ui->togglesList[0]->gameObject(), "Label"),
+                                    ui->saveBtnText->text,
+                                    label(page->deleteDownloadMapBtn->gameObject(), "Text"),
+                                    ui->versionText->text};
+  };
+  // The last is a filled format: the version in the language's own wording and spacing.
+  const std::string version = GameController::appVersion;
+  const std::vector<std::string> english = {"Language", "Graphics quality", "System settings", "Apply",
+                                            "Clear maps", "Quorin version " + version};
+  EXPECT_EQ(labels(), english);
+  EXPECT_EQ(page->languageDropdown->captionText->text, "English");
+
+  // An unsaved change asks in English.
+  page->envirVolumeSlider->SetValue(0.3f);
+  ui->backOptionsBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "Save the settings?");
+  gc->infoConfirmAlert->cancelBtn->Press();
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+
+  // A save in English says so in English.
+  page->envirVolumeSlider->SetValue(0.3f);
+  loop().RunFrames(1);
+  ASSERT_TRUE(ui->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
+
+  // Chinese chosen and applied: the labels switch at once, the save's toast is Chinese.
+  const auto& names = page->languageOptionsList;
+  auto zh = std::find(names.begin(), names.end(), "简体中文");
+  ASSERT_NE(zh, names.end());
+  page->languageDropdown->SetValue(static_cast<int>(zh - names.begin()));
+  loop().RunFrames(1);
+  ASSERT_TRUE(ui->saveBtn->Press());
+  ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
+  EXPECT_TRUE(loop().RunUntil(
+      [&] { return gc->fullScreenWarningAlert->warningText->text == "保存成功"; }, 10));
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+
+  // A dialog opened after the switch speaks Chinese.
+  page->envirVolumeSlider->SetValue(0.9f);
+  ui->backOptionsBtn->Press();
+  ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
+  EXPECT_EQ(gc->infoConfirmAlert->contentText->text, "保存设置？");
+  gc->infoConfirmAlert->cancelBtn->Press();
+
+  // The next start (on the same English desktop) keeps the rider's choice.
+  engine::MainLoop::Reset();
+  SignIn();
+  gc = GameController::manager;
+  ASSERT_TRUE(gc && gc->settingsInfo);
+  EXPECT_EQ(gc->settingsInfo->language, "zh-cn");
+  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+  EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+  EXPECT_EQ(labels()[0], "语言");
+}
+
 TEST_F(SettingsAppTest, ExportOnTheAccountServerWaitsAndAReopenedPageCountsOn) {
   SignIn();
   auto* gc = GameController::manager;
@@ -223,13 +305,13 @@ TEST_F(SettingsAppTest, DeletionThroughTheAccountServerSignsOut) {
   auto* page = ui->SystemSettings();
   page->deleteAccountBtn->Press();
   ASSERT_TRUE(gc->maxConfirmAlert->IsShown());
-  EXPECT_EQ(gc->maxConfirmAlert->cancleText->text, "下一步");
+  EXPECT_EQ(gc->maxConfirmAlert->cancleText->text, "Next");
   gc->maxConfirmAlert->cancleBtn->Press();
   ASSERT_TRUE(page->checkEmail->gameObject()->activeSelf());
   page->checkEmail->passwordInput->SetText(LocalServices::kRiderPassword);
   page->checkEmail->verifyBtn->Press();
   ASSERT_TRUE(loop().RunUntil([&] { return gc->maxConfirmAlert->IsShown(); }, 10));
-  EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "账户将被永久删除。");
+  EXPECT_EQ(gc->maxConfirmAlert->contentText->text, "Your account will be deleted for good.");
   EXPECT_TRUE(services.Accounts().HasAccount(LocalServices::kRiderAccount));
   gc->maxConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil(
@@ -258,7 +340,7 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
   ui->SystemSettings()->deleteDownloadMapBtn->Press();
   ASSERT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text,
-            "清理 1.00 MB 地图？");  // 1 byte: 0 MB plus one
+            "Free 1.00 MB of maps?");  // 1 byte: 0 MB plus one
   gc->infoConfirmAlert->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil([] { return AddressableManager::GetCachedMaps().empty(); }, 20));
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");

@@ -339,7 +339,7 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
   EXPECT_TRUE(ticker->panel->activeSelf());
   ASSERT_EQ(ticker->itemList.size(), 3u);
   EXPECT_EQ(ticker->itemList[0]->nickname->text, "Rider 3001");
-  EXPECT_NE(ticker->itemList[2]->content->text.find("99.7g"), std::string::npos) << ticker->itemList[2]->content->text;
+  EXPECT_NE(ticker->itemList[2]->content->text.find("99.7"), std::string::npos) << ticker->itemList[2]->content->text;
   EXPECT_EQ(ticker->itemList[2]->nickname->color, HomeKit::HexColor("#00FF06"));
   // Rows follow each other 130 units apart at 80 units a second (a frame's width of 800 in 10 s).
   for (size_t i = 0; i + 1 < ticker->rowStarts.size(); ++i) {

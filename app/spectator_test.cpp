@@ -57,6 +57,7 @@
 #include "spectator/RaceInformationUI.h"
 #include "engine/ui/Toggle.h"
 #include "records/QuorinSTManager.h"
+#include "shell/I18N.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -269,8 +270,8 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   for (auto* c : screen->observerMainGroupUI->Cards())
     if (c->gameObject()->activeSelf()) cards.push_back(c);
   ASSERT_EQ(cards.size(), packs.size());
-  EXPECT_EQ(cards[0]->groupNameTxt->text, "领先集团");
-  EXPECT_EQ(cards[1]->memberCountTxt->text, std::to_string(packs[1].memberIds.size()) + "人");
+  EXPECT_EQ(cards[0]->groupNameTxt->text, "Leaders");
+  EXPECT_EQ(cards[1]->memberCountTxt->text, "×" + std::to_string(packs[1].memberIds.size()));
   const int32_t packLeader = cards[1]->groupData->leaderId;
   ASSERT_TRUE(cards[1]->btn->Click()) << engine::ui::EventSystem::WhyNotClickable(cards[1]->gameObject());
   ASSERT_TRUE(RaceUntil(race, [&] { return bm->GetFocusPlayer()->bikeID == static_cast<uint32_t>(packLeader); }, 5));
@@ -861,10 +862,17 @@ TEST_F(SpectatorTest, TheEventPageShowsTheRaceInformationReadOnly) {
   ASSERT_EQ(panels.size(), 1u);
   RaceInformationUI* info = panels.front();
   ASSERT_TRUE(loop().RunUntil([&] { return info->elevationLoads > 0; }, 10));
-  EXPECT_EQ(info->distanceText->text, "总里程  " + RaceInfoCalculator::FormatDistance(LocalEventFixture::kRaceDistance));
+  const std::string distance = RaceInfoCalculator::FormatDistance(LocalEventFixture::kRaceDistance);
+  EXPECT_EQ(info->distanceText->text, "Distance " + distance);
   // The fixture world is level: its roads read 0 m (a road that cannot be read shows -1.0m).
+  EXPECT_EQ(info->startClimbText->text, "Start elevation 0.0m");
+  EXPECT_EQ(info->endClimbText->text, "Finish elevation 0.0m");
+  // Chosen Chinese, the filled captions read in Chinese with their figures, and back.
+  ASSERT_TRUE(I18N::manager && I18N::manager->ChangeLang("zh-cn"));
+  EXPECT_EQ(info->distanceText->text, "总里程  " + distance);
   EXPECT_EQ(info->startClimbText->text, "起点海拔  0.0m");
-  EXPECT_EQ(info->endClimbText->text, "终点海拔  0.0m");
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+  EXPECT_EQ(info->distanceText->text, "Distance " + distance);
   EXPECT_FALSE(info->listSetUp);
   EXPECT_FALSE(info->playerComparisonButton->gameObject()->activeSelf());
   EXPECT_FALSE(info->searchInput->gameObject()->activeSelf());

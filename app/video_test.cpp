@@ -139,8 +139,8 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
       EXPECT_TRUE(near(shot.GetPixel(static_cast<int>((bg.x + 20) * sx), shot.height() - 1 - static_cast<int>((bg.y + 20) * sy)),
                        LocalRewardsFixture::kSponsorHalf));
     }
-    EXPECT_EQ(view->itemList[2]->levelText->text, view->itemList[2]->levelStr + "(推荐)");
-    EXPECT_EQ(view->timeText->text, "视频生成中，时长约18s…");
+    EXPECT_EQ(view->itemList[2]->levelText->text, "HD (recommended)");
+    EXPECT_EQ(view->timeText->text, "Making the video, about 18 s…");
     // Before the file is there every button answers with its toast only.
     EXPECT_TRUE(view->saveButton->Click());
     EXPECT_TRUE(engine::SimGallery::SavedVideos().empty());

@@ -154,7 +154,7 @@ TEST(VoiceRide, CommentsReachBothRidersAndVoiceFollowsTheSession) {
       EXPECT_EQ(toasts.size(), 1u);
       // The second rider's link is its own thread: on a loaded machine its comment takes longer.
       ASSERT_TRUE(loop.RunUntil([&] { return Contains(b.Shown(), "Nice ride!"); }, 30.0));
-      EXPECT_TRUE(std::regex_search(b.Shown()[0], std::regex("^Local Rider【.*[0-9]\\.[0-9]k?m】 :Nice ride!$")))
+      EXPECT_TRUE(std::regex_search(b.Shown()[0], std::regex("^Local Rider\\[.*[0-9]\\.[0-9]k?m\\] :Nice ride!$")))
           << b.Shown()[0];
       ASSERT_TRUE(loop.RunUntil([&] { return Contains(ShownOn(chat->bulletPanel), "Nice ride!"); }, 10.0));
       EXPECT_EQ(ShownOn(chat->bulletPanel)[0], "Local Rider :Nice ride!");

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
 #include "app/RideScript.h"
@@ -212,7 +213,7 @@ TEST_F(WorkoutRideTest, ALinkForAnotherMachineShowsItsToastAndSendsNothing) {
   jumps->Jump(0, 1, "501", LocalWorkoutFixture::kClassId, 1);
   engine::MainLoop::Get().RunFrames(30);
   EXPECT_TRUE(gc->fullScreenWarningAlert->IsShown());
-  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "你不是动感单车死飞模式，无法加入");
+  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, Tr("你不是动感单车死飞模式，无法加入"));
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/class/88").empty());
   EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
 }
@@ -242,7 +243,7 @@ TEST_F(WorkoutRideTest, LinkAndLaunchFailuresReachTheRider) {
   for (const Case& c : cases) {
     jumps->Jump(0, 1, c.workout, c.cid, 0);
     ASSERT_TRUE(loop.RunUntil([&] { return gc->fullScreenWarningAlert->IsShown(); }, 10)) << c.workout;
-    EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, c.toast) << c.cid << "/" << c.workout;
+    EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, Tr(c.toast)) << c.cid << "/" << c.workout;
     EXPECT_FALSE(gc->loadingUI->Visible()) << c.workout;
     loop.RunFor(2.5);
   }

@@ -7,6 +7,7 @@
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -54,10 +55,10 @@ void StageNameItem::Build() {
   button = gameObject()->AddComponent<engine::ui::Button>();
   button->onClick.AddListener([this] {
     if (stage_.reachStatus == -1 && eid != 0) {
-      Toast(Text("StageTipNoReach"));
+      Toast(Tr("StageTipNoReach"));
       return;
     }
-    if (stage_.status == 0) Toast(Text("StageClosed"));
+    if (stage_.status == 0) Toast(Tr("StageClosed"));
     FreshExploreFreeRideRankList m;
     m.eid = eid;
     if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(m);
@@ -78,8 +79,8 @@ void ExploreFreeRideRankUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, "BACK");
-  homeButton = Press(go, "homeButton", {-760, 480}, {100, 80}, "HOME");
+  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, Tr("BACK"));
+  homeButton = Press(go, "homeButton", {-760, 480}, {100, 80}, Tr("HOME"));
   stageItemParent = Group(go, "stageItemParent", {-600, 0}, {300, 800});
   rankName = Label(go, "rankName", {250, 400}, {200, 40});
   noPeopleText = Label(go, "noPeopleText", {0, 0}, {300, 40});
@@ -128,7 +129,7 @@ void ExploreFreeRideRankUI::SetStageList() {
   std::vector<api::ExploreFreeRideEventStage> column;
   api::ExploreFreeRideEventStage overall;
   overall.eid = 0;
-  overall.name = "达标赛段数总榜";
+  overall.name = Tr("达标赛段数总榜");
   overall.reachStatus = 1;
   overall.status = 1;
   column.push_back(overall);
@@ -151,7 +152,7 @@ void ExploreFreeRideRankUI::SwitchStageRankType(int eid) {
   ExploreFreeRideMgr::Instance()->exploreStageRankData.page = 1;
   curEid = eid;
   requestData = true;
-  rankName->SetText(eid == 0 ? "探索数量" : "成绩");
+  rankName->SetText(eid == 0 ? Tr("探索数量") : Tr("成绩"));
   auto handle = gameObject()->Handle();
   RequestStageRanks(eid, false, [this, handle] {
     if (!handle.expired()) SetStageRankList();

@@ -3,6 +3,7 @@
 #include "explore/ExplorePaint.h"
 #include "foundation/UtilText.h"
 #include "results/history/HistoryKit.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -49,15 +50,15 @@ void ExploreFreeRideResultForRec::Build() {
   power20MinText = Label(traingDataObj, "power20MinText", {300, 100});
   traingDataObj->SetActive(false);
   rightBts = Group(go, "rightBts", {520, 0}, {80, 400});
-  trainDataButton = Press(rightBts, "trainDataButton", {0, 100}, {80, 60}, "DATA");
-  shareBtn = Press(go, "shareBtn", {520, -260}, {80, 60}, "SHARE");
-  backButton = Press(go, "backButton", {-520, 300}, {100, 50}, "BACK");
+  trainDataButton = Press(rightBts, "trainDataButton", {0, 100}, {80, 60}, Tr("DATA"));
+  shareBtn = Press(go, "shareBtn", {520, -260}, {80, 60}, Tr("SHARE"));
+  backButton = Press(go, "backButton", {-520, 300}, {100, 50}, Tr("BACK"));
   backButton->gameObject()->SetActive(false);
   trainDataButton->onClick.AddListener([this] {
     shareBtn->gameObject()->SetActive(true);
     backButton->gameObject()->SetActive(true);
     traingDataObj->SetActive(true);
-    gameNameText->SetText("骑行数据简报");
+    gameNameText->SetText(Tr("骑行数据简报"));
     for (int i = 0; i < rightBts->ChildCount(); ++i) rightBts->Child(i)->SetActive(false);
   });
   backButton->onClick.AddListener([this] {

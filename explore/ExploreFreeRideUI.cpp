@@ -18,6 +18,7 @@
 #include "shell/HubMessages.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -30,7 +31,7 @@ void ExploreFreeRideTipIcon::Build() {
   newTip = Group(go, "newTip");
   tipL = Group(newTip, "tipL");
   tipR = Group(newTip, "tipR");
-  closeButton = Press(newTip, "closeButton", {0, 0}, {30, 30}, "X");
+  closeButton = Press(newTip, "closeButton", {0, 0}, {30, 30}, Tr("X"));
   passTip = Group(go, "passTip");
   unPassTip = Group(go, "unPassTip");
   startPointGreenTip = Group(go, "startPointGreenTip");
@@ -136,18 +137,18 @@ void ExploreFreeRideUI::Build() {
   engine::GameObject* go = gameObject();
   HistoryKit::PageGround(go);
   mainPage = Group(go, "mainPage", {0, 0}, {1920, 1080});
-  backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, "BACK");
-  homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, "HOME");
-  rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, "RANKS");
-  startBtn = Press(mainPage, "startBtn", {800, -460}, {240, 90}, "START");
+  backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, Tr("HOME"));
+  rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, Tr("RANKS"));
+  startBtn = Press(mainPage, "startBtn", {800, -460}, {240, 90}, Tr("START"));
   mapName = Label(mainPage, "mapName", {-600, 380}, {400, 50});
   starCnt = Label(mainPage, "starCnt", {-600, 320});
   stageCnt = Label(mainPage, "stageCnt", {-600, 260});
   explorePre = Label(mainPage, "explorePre", {-600, 200});
   // What each figure counts, beside it.
-  Label(mainPage, "starCntTitle", {-820, 320})->SetText(HomeKit::Text("Stars"));
-  Label(mainPage, "stageCntTitle", {-820, 260})->SetText(HomeKit::Text("Stages reached"));
-  Label(mainPage, "explorePreTitle", {-820, 200})->SetText(HomeKit::Text("Explored"));
+  Label(mainPage, "starCntTitle", {-820, 320})->SetText(Tr("Stars"));
+  Label(mainPage, "stageCntTitle", {-820, 260})->SetText(Tr("Stages reached"));
+  Label(mainPage, "explorePreTitle", {-820, 200})->SetText(Tr("Explored"));
   // The share explored as a bar: its track and the fill up to the share (a read-out, not a control).
   auto* bar = Group(mainPage, "percentSlider", {-600, 160}, {300, 20});
   Picture(bar, "Background", {0, 0}, {300, 12})->color = engine::Color{0.3f, 0.33f, 0.38f, 1};
@@ -241,7 +242,7 @@ void ExploreFreeRideUI::Fill() {
   addText(d->map.desc);
   for (const auto& p : d->startingPoints)
     if (p.type != 2)
-      addText("<color=#F9FFD8>【" + p.name + "】</color><color=#7DCFFF>" + p.desc + "</color>");
+      addText(Tr("<color=#F9FFD8>【{0}】</color><color=#7DCFFF>{1}</color>", p.name, p.desc));
   // The explored roads are painted first; the marks and starting points follow.
   painting.Stop();
   const int mine = ++fills_;

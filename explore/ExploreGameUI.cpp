@@ -11,13 +11,14 @@
 #include "foundation/UtilText.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
 using namespace HistoryKit;
 
 std::string ExploreGameUI::RankText(int64_t rank) {
-  return rank == -1 ? "未上榜" : "第" + std::to_string(rank) + "名";
+  return rank == -1 ? Tr("未上榜") : Tr("第{0}名", rank);
 }
 
 std::string ExploreGameUI::Time(int64_t ms) { return Util::SecondToStringWithFormat(ms / 1000.0, "m:s:c"); }
@@ -64,7 +65,7 @@ namespace {
 // on the right half, at `y` from the panel's centre.
 engine::ui::Text* Captioned(engine::GameObject* panel, const std::string& name, const std::string& caption, float y) {
   engine::ui::Text* c = Label(panel, name + "Caption", {-95, y}, {190, 36});
-  c->text = caption;
+  c->text = Tr(caption);
   c->fontSize = 18;
   c->color = {0.78f, 0.8f, 0.85f, 1};
   c->alignment = engine::ui::TextAnchor::MiddleLeft;
@@ -113,14 +114,14 @@ void ExploreGameUI::Build() {
   usedTimeSucceedText = Captioned(challengeSuccessObj, "usedTimeSucceedText", "Time", 40);
   historyBestTimeText = Captioned(challengeSuccessObj, "historyBestTimeText", "Best", 0);
   newRecordImage = Group(challengeSuccessObj, "newRecordImage", {150, 80}, {40, 40});
-  rankSucceedButton = Press(challengeSuccessObj, "rankSucceedButton", {0, -80}, {160, 50}, "RANK");
+  rankSucceedButton = Press(challengeSuccessObj, "rankSucceedButton", {0, -80}, {160, 50}, Tr("RANK"));
   challengeFailObj = Group(go, "challengeFailObj", {-700, 200}, {400, 240});
   challengeFailPanelObj = Group(challengeFailObj, "challengeFailPanelObj", {0, 0}, {kPanelWidth, 240});
   Plate(challengeFailPanelObj, {kPanelWidth, 240});
   rankFailText = Captioned(challengeFailObj, "rankFailText", "Rank", 80);
   bestTimeText = Captioned(challengeFailObj, "bestTimeText", "Best", 40);
   failSlider = Group(challengeFailObj, "failSlider", {0, 0}, {300, 16})->AddComponent<engine::ui::Slider>();
-  rankFailButton = Press(challengeFailObj, "rankFailButton", {0, -80}, {160, 50}, "RANK");
+  rankFailButton = Press(challengeFailObj, "rankFailButton", {0, -80}, {160, 50}, Tr("RANK"));
   legTipObj = Group(go, "legTipObj", {0, 380}, {400, 60});
   legTipText = Label(legTipObj, "legTipText", {0, 0}, {400, 40});
   legTipAnim = legTipObj->AddComponent<LegTipAnim>();
@@ -201,7 +202,7 @@ void ExploreGameUI::OnType(const ShowExploreType& m) {
   ReadyTipObj->SetActive(type == LegStatusType::LegReady);
   switch (type) {
     case LegStatusType::LegReady:
-      readyNameText->SetText("距离" + (status ? status->name : std::string()) + "赛段还有");
+      readyNameText->SetText(Tr("距离{0}赛段还有", status ? status->name : std::string()));
       readyDistanceText->SetText(std::to_string(static_cast<int>(LegUpdateStatus::Instance()->DeltaStartDistance())));
       break;
     case LegStatusType::StartLegChallenge: {
@@ -254,13 +255,13 @@ void ExploreGameUI::OnResult(const api::ShowLegResult& m) {
     mgr->SetExploreFreeRideEventStageStatus(m.eid);
     ranksucceedText->SetText(RankText(m.rank));
     usedTimeSucceedText->SetText(Time(m.usedTime));
-    historyBestTimeText->SetText(m.bestScore == -1 ? "无成绩" : Time(m.bestScore));
+    historyBestTimeText->SetText(m.bestScore == -1 ? Tr("无成绩") : Time(m.bestScore));
     newRecordImage->SetActive(m.newRecord);
     rankSucceedButton->gameObject()->SetActive(m.rank != -1);
     panel = challengeSuccessObj;
   } else {
     rankFailText->SetText(RankText(m.rank));
-    bestTimeText->SetText(m.bestScore == -1 ? "无成绩" : Time(m.bestScore));
+    bestTimeText->SetText(m.bestScore == -1 ? Tr("无成绩") : Time(m.bestScore));
     rankFailButton->gameObject()->SetActive(m.rank != -1);
     panel = challengeFailObj;
   }
@@ -278,7 +279,7 @@ void ExploreGameUI::OnResult(const api::ShowLegResult& m) {
     if (handle.expired()) return;
     PlayShowAnim(sliding, false);
     engine::ui::Tween::DelayedCall(kSlideTime, [panel] { panel->SetActive(false); })->SetLink(panel);
-    legTipText->SetText("已达标赛段 <size=16><color=#C0FF35>x" + std::to_string(reached) + "</color></size>");
+    legTipText->SetText(Tr("已达标赛段 <size=16><color=#C0FF35>x{0}</color></size>", reached));
     legTipObj->SetActive(true);
     legTipAnim->PlayEncourageAnim();
   })->SetLink(gameObject());

@@ -11,6 +11,7 @@
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "workouts/launch/JoinEventManager.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -119,7 +120,7 @@ void EnterExploreFreeRide(std::function<void(bool)> done, int recover) {
 void HandleFreeRideLink(const std::string& lid, std::function<void(bool)> done) {
   auto failed = [done] {
     ApiCall::HideOverlay();
-    ApiCall::Toast("该自由骑行不存在");
+    ApiCall::Toast(Tr("该自由骑行不存在"));
     Call(done, false);
   };
   RequestFreeRideList(
@@ -169,7 +170,7 @@ void HandleExploreLink(std::function<void(bool)> done) {
               }
         }
         if (!pick) {
-          ApiCall::Toast("该自由骑行不存在起点");
+          ApiCall::Toast(Tr("该自由骑行不存在起点"));
           ApiCall::HideOverlay();
           Call(done, false);
           return;

@@ -25,6 +25,7 @@
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "services/OutsideApps.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -79,9 +80,10 @@ void ExploreResultUI::Build(GameResultUI* finishPage) {
   tipText = Label(peopleUI, "tipText", {0, 0}, {400, 40});
   tipText->SetText("--");
   tipText->gameObject()->SetActive(false);
-  trainDataButton = Press(go, "trainDataButton", {500, 460}, {160, 50}, "DATA");
-  backButton = Press(go, "backButton", {-500, 460}, {120, 50}, "BACK");
-  jumpQuorinFitNessButton = Press(go, "jumpQuorinFitNessButton", {500, -460}, {200, 50}, "SPORT");
+  trainDataButton = Press(go, "trainDataButton", {500, 460}, {160, 50}, Tr("DATA"));
+  backButton = Press(go, "backButton", {-500, 460}, {120, 50}, Tr("BACK"));
+  // In the finish page's button row, right of its leave button.
+  jumpQuorinFitNessButton = Press(go, "jumpQuorinFitNessButton", {400, -440}, {240, 52}, Tr("SPORT"));
   auto* panel = Group(go, "traingDataCanvas", {0, 0}, {1200, 800});
   traingDataCanvas = panel->AddComponent<engine::ui::CanvasGroup>();
   // The data panel scrolls: its parts sit on a content taller than the panel.
@@ -167,9 +169,9 @@ void ExploreResultUI::Layout() {
   place(engine::ui::RectTransform::Of(totalTimeText->gameObject())->gameObject()->parent(), {0, 170}, {748, 56});
   // (The row lays its figures out itself; each caption hangs under its figure.)
   const std::pair<engine::ui::Text*, std::string> totals[] = {
-      {totalTimeText, panels::Tr("TIME", "TIME")},
-      {distanceText, panels::Tr("DISTANCE", "DISTANCE") + " (km)"},
-      {climbText, panels::Tr("CLIMB", "CLIMB") + " (m)"}};
+      {totalTimeText, Tr("TIME")},
+      {distanceText, Tr("DISTANCE (km)")},
+      {climbText, Tr("CLIMB (m)")}};
   for (const auto& [t, text] : totals) {
     engine::ui::RectTransform::Of(t->gameObject())->sizeDelta = {249, 56};
     figure(t, 36);
@@ -178,7 +180,7 @@ void ExploreResultUI::Layout() {
   // The stages met and the explored share of the map, each over its caption.
   place(legNumText->gameObject(), {-250, 66}, {249, 44});
   figure(legNumText, 30);
-  caption(dataUI, "legNumCaption", panels::Tr("STAGES", "STAGES"), {-250, 30}, {249, 24});
+  caption(dataUI, "legNumCaption", Tr("STAGES"), {-250, 30}, {249, 24});
   for (engine::ui::Slider* bar : {adventureSlider, animSlider}) {
     engine::GameObject* b = bar->gameObject();
     place(b, {80, 66}, {360, 12});
@@ -194,7 +196,7 @@ void ExploreResultUI::Layout() {
   }
   place(adventureText->gameObject(), {330, 66}, {140, 44});
   figure(adventureText, 30);
-  caption(dataUI, "adventureCaption", panels::Tr("EXPLORED", "EXPLORED"), {80, 30}, {360, 24});
+  caption(dataUI, "adventureCaption", Tr("EXPLORED"), {80, 30}, {360, 24});
   // The two tabs over their lists: the stage details and the stages.
   const std::pair<engine::ui::Toggle*, const char*> tabs[] = {{detailToggle, "DETAILS"}, {legToggle, "STAGES"}};
   auto* tabGroup = dataUI->AddComponent<engine::ui::ToggleGroup>();
@@ -208,7 +210,7 @@ void ExploreResultUI::Layout() {
     face->color = block;
     tab->targetGraphic = face;
     engine::ui::Text* name = Label(t, "Text", {0, 0}, {160, 40});
-    name->text = panels::Tr(label, label);
+    name->text = Tr(label);
     name->fontSize = 16;
     name->alignment = TextAnchor::MiddleCenter;
     engine::ui::Image* bar = Picture(t, "Selected", {0, -18}, {160, 4});
@@ -579,7 +581,7 @@ void ExploreResultUI::TrainData() {
     if (page->shareBtn) page->shareBtn->gameObject()->SetActive(true);
     if (page->completeBtn) page->completeBtn->gameObject()->SetActive(false);
   }
-  gameNameText->SetText("骑行数据简报");
+  gameNameText->SetText(Tr("骑行数据简报"));
   engine::StartRoutine(
       [](engine::ui::ScrollRect* list) -> engine::Task<void> {
         co_await engine::WaitFrames{4};

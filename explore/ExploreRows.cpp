@@ -8,6 +8,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "results/history/HistoryKit.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -25,7 +26,7 @@ void LegInfoItem::SetContent(const RecordLegInfo& info) {
   rankText->SetText(ExploreGameUI::RankText(info.rank));
   timeText->SetText(info.score == -1 ? "--:--.--" : ExploreGameUI::Time(info.score));
   const bool done = info.reach_status == 1;
-  statusText->SetText(done ? "完成" : "未完成");
+  statusText->SetText(done ? Tr("完成") : Tr("未完成"));
   statusText->color = done ? succeedColor : failColor;
 }
 
@@ -38,9 +39,9 @@ void LegNearInfoItem::Build() {
   avatar = Picture(gameObject(), "avatar", {-250, 0}, {40, 40});
   nameText = Label(gameObject(), "nameText", {-100, 0}, {220, 30});
   nameButton = nameText->gameObject()->AddComponent<engine::ui::Button>();
-  followButton = Press(gameObject(), "followButton", {120, 0}, {80, 36}, "FOLLOW");
+  followButton = Press(gameObject(), "followButton", {120, 0}, {80, 36}, Tr("FOLLOW"));
   followIcon = Picture(followButton->gameObject(), "followIcon", {0, 0}, {30, 30});
-  likeButton = Press(gameObject(), "likeButton", {220, 0}, {80, 36}, "LIKE");
+  likeButton = Press(gameObject(), "likeButton", {220, 0}, {80, 36}, Tr("LIKE"));
   likeIcon = Picture(likeButton->gameObject(), "likeIcon", {0, 0}, {30, 30});
   likeIcon->sprite = "like_on";
   followButton->onClick.AddListener([this] { Follow(); });
@@ -65,14 +66,14 @@ void LegNearInfoItem::Follow() {
   SocialApi().HandleUserPageFollow(was, info.uid, false, [this, handle, was] {
     if (handle.expired()) return;
     isFollow = !was;
-    Toast(I18N::GetText(isFollow ? "UserWatchSucc" : "CancelUserWatch"));
+    Toast(isFollow ? Tr("UserWatchSucc") : Tr("CancelUserWatch"));
     ShowFollow();
   });
 }
 
 void LegNearInfoItem::Like() {
   if (!isCanLike) {
-    Toast(I18N::GetText("userPageSupportTimeRate"));
+    Toast(Tr("userPageSupportTimeRate"));
     return;
   }
   const int64_t uid = info.uid;

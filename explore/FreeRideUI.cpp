@@ -17,6 +17,7 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -73,8 +74,8 @@ void FreeRideUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   HistoryKit::PageGround(go);
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
-  myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, "MY ROUTES");
+  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, Tr("MY ROUTES"));
   contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
@@ -87,8 +88,8 @@ void FreeRideUI::Build() {
   content->pivot = {0.5f, 1};
   content->sizeDelta = {0, 0};
   scrollRect->content = content;
-  detailToggle = Press(contentGo, "detailToggle", {0, 400}, {160, 60}, "DETAIL");
-  rankingToggle = Press(contentGo, "rankingToggle", {200, 400}, {160, 60}, "RANKING");
+  detailToggle = Press(contentGo, "detailToggle", {0, 400}, {160, 60}, Tr("DETAIL"));
+  rankingToggle = Press(contentGo, "rankingToggle", {200, 400}, {160, 60}, Tr("RANKING"));
   detailGo = Group(contentGo, "detailGo", {300, 0}, {1000, 700});
   nameText = Label(detailGo, "nameText", {0, 300}, {600, 50});
   desText = Label(detailGo, "desText", {0, 200}, {900, 120});
@@ -101,7 +102,7 @@ void FreeRideUI::Build() {
   freeRideRankUI->selectedLid = [] {
     return selectedItem && selectedItem->info ? selectedItem->info->Lid() : std::string();
   };
-  startBtn = Press(contentGo, "startBtn", {600, -400}, {240, 90}, "START");  // under the route's detail
+  startBtn = Press(contentGo, "startBtn", {600, -400}, {240, 90}, Tr("START"));  // under the route's detail
   backBtn->onClick.AddListener([this] {
     ShowPage(true);
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::FreeRide);
@@ -153,7 +154,7 @@ void FreeRideUI::OnEnable() {
       },
       [](int64_t) {
         ApiCall::HideOverlay();
-        ApiCall::Toast(Text("SendNetReqError"));
+        ApiCall::Toast(Tr("SendNetReqError"));
       });
 }
 
@@ -225,7 +226,7 @@ void FreeRideUI::RequestDetail(FreeRideItemPtr route) {
         if (auto err = FreeRideMan::ApplyPageDetail(*route, data, &intro); !err.empty()) {
           engine::Log::Warning("[FreeRide] route detail unreadable: ", err);
           ApiCall::HideOverlay();
-          ApiCall::Toast(Text("SendNetReqError"));
+          ApiCall::Toast(Tr("SendNetReqError"));
           if (!handle.expired() && prevInfo == route) prevInfo = nullptr;  // selecting it again retries
           return;
         }
@@ -245,7 +246,7 @@ void FreeRideUI::RequestDetail(FreeRideItemPtr route) {
       },
       [this, handle, route](int64_t) {
         ApiCall::HideOverlay();
-        ApiCall::Toast(Text("SendNetReqError"));
+        ApiCall::Toast(Tr("SendNetReqError"));
         if (!handle.expired() && prevInfo == route) prevInfo = nullptr;
       });
 }

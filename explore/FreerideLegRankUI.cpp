@@ -8,6 +8,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -74,7 +75,7 @@ void FreerideLegRankUI::Build() {
   engine::GameObject* go = gameObject();
   Picture(go, "bg", {0, 0}, {800, 700})->raycastTarget = true;
   contentGo = Group(go, "contentGo", {0, 100}, {760, 500});
-  closeButton = Press(go, "closeButton", {360, 320}, {60, 60}, "X");
+  closeButton = Press(go, "closeButton", {360, 320}, {60, 60}, Tr("X"));
   closeButton->onClick.AddListener([go] { go->SetActive(false); });
   for (int i = 0; i < 3; ++i) {
     auto* row = Group(go, "selfItem" + std::to_string(i),

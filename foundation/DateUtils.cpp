@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/text/Texts.h"
+
 namespace quorin {
 namespace {
 
@@ -19,6 +21,24 @@ std::chrono::year_month_day Ymd(int64_t ms) {
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 const char* const kDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+
+// The words of a date: month and day names (full, and short for "MMM"/"ddd") and the half of
+// the day. English by default; the language's own for the dates a page shows.
+struct DateWords {
+  std::string (*month)(int month0, bool full);
+  std::string (*day)(int day0, bool full);
+  std::string (*half)(bool pm, bool oneLetter);
+};
+
+const DateWords kEnglish{
+    [](int m, bool full) { return full ? std::string(kMonthNames[m]) : std::string(kMonthNames[m]).substr(0, 3); },
+    [](int d, bool full) { return full ? std::string(kDayNames[d]) : std::string(kDayNames[d]).substr(0, 3); },
+    [](bool pm, bool one) { return std::string(one ? (pm ? "P" : "A") : (pm ? "PM" : "AM")); }};
+
+// The short forms are keys of their own ("Jan", "Sun"): a language shortens in its own way.
+const DateWords kShown{[](int m, bool full) { return Tr(kEnglish.month(m, full)); },
+                       [](int d, bool full) { return Tr(kEnglish.day(d, full)); },
+                       [](bool pm, bool one) { return one ? kEnglish.half(pm, one) : Tr(pm ? "PM" : "AM"); }};
 
 std::string Padded(int64_t value, size_t width) {
   std::string digits = std::to_string(value < 0 ? -value : value);
@@ -59,7 +79,12 @@ int DateTime::DayOfWeek() const {
   return static_cast<int>(FloorMod(FloorDiv(milliseconds, kMsPerDay) + 4, 7));
 }
 
-std::string DateTime::ToString(std::string_view format) const {
+std::string DateTime::ToString(std::string_view format) const { return Write(format, &kEnglish); }
+
+std::string DateTime::ToShownString(std::string_view format) const { return Write(format, &kShown); }
+
+std::string DateTime::Write(std::string_view format, const void* wordsOf) const {
+  const auto& words = *static_cast<const DateWords*>(wordsOf);
   std::string out;
   size_t i = 0;
   auto run = [&](char c) {
@@ -77,14 +102,12 @@ std::string DateTime::ToString(std::string_view format) const {
         break;
       case 'M':
         n = run(c);
-        if (n >= 4) out += kMonthNames[Month() - 1];
-        else if (n == 3) out += std::string(kMonthNames[Month() - 1]).substr(0, 3);
+        if (n >= 3) out += words.month(Month() - 1, n >= 4);
         else out += Padded(Month(), n);
         break;
       case 'd':
         n = run(c);
-        if (n >= 4) out += kDayNames[DayOfWeek()];
-        else if (n == 3) out += std::string(kDayNames[DayOfWeek()]).substr(0, 3);
+        if (n >= 3) out += words.day(DayOfWeek(), n >= 4);
         else out += Padded(Day(), n);
         break;
       case 'H':
@@ -112,7 +135,7 @@ std::string DateTime::ToString(std::string_view format) const {
       }
       case 't':
         n = run(c);
-        out += n == 1 ? (Hour() < 12 ? "A" : "P") : (Hour() < 12 ? "AM" : "PM");
+        out += words.half(Hour() >= 12, n == 1);
         break;
       case '\'':
       case '"': {

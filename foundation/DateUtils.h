@@ -42,9 +42,17 @@ struct DateTime {
   // The reading written with a custom date format: yyyy, yy, MMMM, MMM, MM, M, dddd, ddd, dd,
   // d, HH, H, hh, h, mm, m, ss, s, f... (fraction digits), tt (AM/PM); text in single or
   // double quotes and characters after "\" are copied; anything else is copied as it stands.
+  // English month and day names; any thread.
   std::string ToString(std::string_view format) const;
+  // The same with the month and day names and the half of the day in the chosen language, for
+  // the dates a page shows; the format is best a language text too (Tr("MMM d, yyyy") is
+  // "yyyy年M月d日" in Chinese). Main thread only.
+  std::string ToShownString(std::string_view format) const;
 
   bool operator==(const DateTime&) const = default;
+
+ private:
+  std::string Write(std::string_view format, const void* words) const;
 };
 
 class DateUtils {

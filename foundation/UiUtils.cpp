@@ -1,6 +1,7 @@
 #include "foundation/UiUtils.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 namespace {
@@ -36,16 +37,16 @@ void UiUtils::jumpToRuzoRMainPage() {
 std::string UiUtils::Two(int n) { return n <= 9 ? "0" + std::to_string(n) : std::to_string(n); }
 
 std::string UiUtils::parseTimeSeconds(int t, int type) {
-  auto s = [](int v) { return std::to_string(v); };
-  if (t < 60) return Two(t) + "秒";
-  if (t < 3600) return Two(t / 60) + "分" + Two(t % 60) + "秒";
+  // The figures in the language's own units and order.
+  if (t < 60) return Tr("{0}秒", Two(t));
+  if (t < 3600) return Tr("{0}分{1}秒", Two(t / 60), Two(t % 60));
   int days = t / 86400, hours = (t % 86400) / 3600, minutes = (t % 3600) / 60, seconds = t % 60;
   if (t < 86400) {
-    if (type != 0) return Two(hours) + "时" + Two(minutes) + "分";
-    return s(hours) + "时" + s(minutes) + "分" + s(seconds) + "秒";
+    if (type != 0) return Tr("{0}时{1}分", Two(hours), Two(minutes));
+    return Tr("{0}时{1}分{2}秒", hours, minutes, seconds);
   }
-  if (type != 0) return s(days) + "天" + Two(hours) + "时" + Two(minutes) + "分";
-  return s(days) + "天" + s(hours) + "时" + s(minutes) + "分" + s(seconds) + "秒";
+  if (type != 0) return Tr("{0}天{1}时{2}分", days, Two(hours), Two(minutes));
+  return Tr("{0}天{1}时{2}分{3}秒", days, hours, minutes, seconds);
 }
 
 }  // namespace quorin

@@ -77,11 +77,10 @@ inline constexpr const char* verificationCodeRegex = "^.{6,6}$";
 // Whether `pattern` matches anywhere in `text` (see StringExtension::RegexMatch).
 bool IsMatch(std::string_view pattern, std::string_view text);
 
-// Texts of the in-ride quit confirmations (language keys, except the rowing one, shown as is).
+// Texts of the in-ride quit confirmations (language keys).
 inline constexpr const char* quitGameContent = "Are you sure you to quit the game";
 inline constexpr const char* quitShortRideContent =
     "Total ride distance less than 500m - unable to produce an effective riding record";
-inline constexpr const char* quitShortRowContent = "划船距离不足100米-无法产生有效的记录";
 inline constexpr const char* quitTrainingContent = "you will not be able to evaluate If you exit halfway";
 inline constexpr const char* quitGameConfirm = "YES";
 inline constexpr const char* quitGameCancel = "NO";

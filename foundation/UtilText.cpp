@@ -359,17 +359,22 @@ std::string Unit(const char* key, const char* plain) {
 
 std::string GetI18NTimeStr(int sec) {
   const std::string second = Unit("second", "s"), min = Unit("min", "min"), hour = Unit("hour", "h");
-  if (sec < 60) return std::to_string(sec) + second;
-  if (sec < 3600) {
+  std::string out;
+  if (sec < 60) {
+    out = std::to_string(sec) + second;
+  } else if (sec < 3600) {
     int m = sec / 60, s = sec % 60;
-    std::string out = std::to_string(m) + min;
+    out = std::to_string(m) + min;
     if (s != 0) out += std::to_string(s) + second;
-    return out;
+  } else {
+    int h = sec / 3600, rest = sec % 3600, m = rest / 60, s = rest % 60;
+    out = std::to_string(h) + hour;
+    if (m >= 1) out += std::to_string(m) + min;
+    if (s >= 1) out += std::to_string(s) + second;
   }
-  int h = sec / 3600, rest = sec % 3600, m = rest / 60, s = rest % 60;
-  std::string out = std::to_string(h) + hour;
-  if (m >= 1) out += std::to_string(m) + min;
-  if (s >= 1) out += std::to_string(s) + second;
+  // A language that spaces its figures ends its unit words with the space ("1h 5s"): none
+  // after the last.
+  while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 

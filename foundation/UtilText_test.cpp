@@ -4,8 +4,14 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <optional>
+#include <string_view>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
+#include "foundation/DateUtils.h"
+#include "foundation/UiUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/StringUtility.h"
 #include "foundation/UtilHooks.h"
@@ -43,6 +49,39 @@ TEST(UtilTextTest, I18NDurationsLeaveOutZeroParts) {
   EXPECT_EQ(Util::GetI18NTimeStr(3725), "1h2min5s");
   Util::SetTextSource({});
   EXPECT_EQ(Util::GetI18NTimeStr(61), "1min1second");
+}
+
+// The formats a page shows, filled in each language: durations with the language's units and
+// spacing, dates with its month and day names and its own order.
+TEST(UtilTextTest, FormatsFollowTheLanguage) {
+  struct Language {
+    std::map<std::string, std::string> texts;
+    std::string duration, countdown, date, named;
+  };
+  const Language languages[] = {
+      {{{"hour", "h "}, {"min", "min "}, {"second", "s "}, {"{0}天{1}时{2}分", "{0}d {1}h {2}m"}},
+       "1h 2min 5s", "1d 01h 01m", "05/07/2026 09:30 UTC", "Sunday, Jul 5, 9 AM"},
+      {{{"hour", "小时"}, {"min", "分钟"}, {"second", "秒"}, {"dd/MM/yyyy HH:mm 'UTC'", "yyyy年M月d日 HH:mm 'UTC'"},
+        {"dddd, MMM d, h tt", "M月d日 dddd tt h点"}, {"Sunday", "星期日"}, {"AM", "上午"}},
+       "1小时2分钟5秒", "1天01时01分", "2026年7月5日 09:30 UTC", "7月5日 星期日 上午 9点"},
+  };
+  const DateTime when = DateTime::FromCivil(2026, 7, 5, 9, 30);
+  for (const auto& l : languages) {
+    auto lookup = [&l](std::string_view key) -> std::optional<std::string> {
+      auto it = l.texts.find(std::string(key));
+      return it == l.texts.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    engine::texts::SetSource(lookup);
+    Util::SetTextSource({[] { return true; }, [lookup](const std::string& k) { return lookup(k).value_or(""); }});
+    EXPECT_EQ(Util::GetI18NTimeStr(3725), l.duration);
+    EXPECT_EQ(UiUtils::parseTimeSeconds(90061, 1), l.countdown);
+    EXPECT_EQ(when.ToShownString(Tr("dd/MM/yyyy HH:mm 'UTC'")), l.date);
+    EXPECT_EQ(when.ToShownString(Tr("dddd, MMM d, h tt")), l.named);
+    // Dates that are not shown keep the English names whatever the language.
+    EXPECT_EQ(when.ToString("ddd MMM"), "Sun Jul");
+  }
+  engine::texts::SetSource(nullptr);
+  Util::SetTextSource({});
 }
 
 TEST(UtilTextTest, OrdinalSuffixes) {

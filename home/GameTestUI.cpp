@@ -1,4 +1,5 @@
 #include "home/GameTestUI.h"
+#include "engine/text/Texts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,7 @@ void GameTestUI::Awake() {
     toggles1.push_back(choice(g1, "difficulty" + std::to_string(i), -300.0f + 300.0f * i, difficulties[i]));
     toggles2.push_back(choice(g2, "tag" + std::to_string(i), -300.0f + 300.0f * i, tags[i]));
   }
-  commitBtn = HomeKit::MakeButton(go, "commitBtn", {0, -250}, {320, 72}, HomeKit::Text("SUBMIT"));
+  commitBtn = HomeKit::MakeButton(go, "commitBtn", {0, -250}, {320, 72}, Tr("SUBMIT"));
 }
 
 void GameTestUI::Start() {
@@ -94,14 +95,14 @@ void GameTestUI::Submit() {
         auto* gc = GameController::manager;
         if (!live() || !gc || !gc->infoConfirmAlert) return;
         gc->infoConfirmAlert->ShowWithText(
-            HomeKit::Text("Submit Failed"), HomeKit::Text("Failed to submit information. Please check the network and resubmit"),
+            Tr("Submit Failed"), Tr("Failed to submit information. Please check the network and resubmit"),
             [live] { if (auto* self = live()) self->Submit(); },
             [] {
               if (UIManager::instance)
                 UIManager::instance->DestoryPage(UIPageType::GameGuideResult, [] { HomeKit::Publish(HomepageUIMessage{}); });
               HomeKit::ShowPage(UIPageType::HomePage);
             },
-            HomeKit::Text("resubmit"), HomeKit::Text("give up to submit"));
+            Tr("resubmit"), Tr("give up to submit"));
       });
 }
 

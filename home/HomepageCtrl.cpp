@@ -1,4 +1,5 @@
 #include "home/HomepageCtrl.h"
+#include "engine/text/Texts.h"
 
 #include "account/api/AccountApi.h"
 #include "engine/Log.h"
@@ -76,13 +77,13 @@ void HomepageCtrl::OfferRetry() {
   if (!gc || !gc->infoConfirmAlert) return;
   auto alive = gameObject()->Handle();
   gc->infoConfirmAlert->ShowWithText(
-      HomeKit::Text("Tips"), HomeKit::Text("The home page could not be loaded. Please check the network and try again."),
+      Tr("Tips"), Tr("The home page could not be loaded. Please check the network and try again."),
       [alive] {
         auto p = alive.lock();
         if (!p || p->destroyed()) return;
         if (auto* c = p->GetComponent<HomepageCtrl>()) c->RequestUserAndHome();
       },
-      {}, HomeKit::Text("Retry"), "", ConfirmAlertType::Single);
+      {}, Tr("Retry"), "", ConfirmAlertType::Single);
 }
 
 void HomepageCtrl::OnIncompleteProfile() {

@@ -1,4 +1,5 @@
 #include "home/HomepageUI.h"
+#include "engine/text/Texts.h"
 
 #include <charconv>
 
@@ -62,7 +63,7 @@ void HomepageUI::Awake() {
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
   levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});
   starText = HomeKit::MakeText(go, "starText", {-520, 450}, {120, 28});
-  loginBtn = HomeKit::MakeButton(go, "loginBtn", {-400, 470}, {160, 56}, HomeKit::Text("LOGIN"));
+  loginBtn = HomeKit::MakeButton(go, "loginBtn", {-400, 470}, {160, 56}, Tr("LOGIN"));
   // Machine selector and device status.
   sportTypeBtn = HomeKit::MakeButton(go, "sportTypeBtn", {300, 470}, {220, 64});
   sportTypeImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportTypeImg", {-70, 0}, {56, 56});
@@ -73,22 +74,22 @@ void HomepageUI::Awake() {
   sportTypeBtnPanel = HomeKit::MakeRect(go, "sportTypeBtnPanel", {300, 300}, {220, 240});
   engine::ui::RectTransform::Of(sportTypeBtnPanel)->overlay = true;  // the selector drops over the page
   HomeKit::MakeImage(sportTypeBtnPanel, "bg", {0, 0}, {220, 240}, HomeKit::HexColor("#252935"))->raycastTarget = true;
-  selectBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectBikeBtn", {0, 80}, {200, 64}, HomeKit::Text("BIKE"));
-  selectSpinBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectSpinBikeBtn", {0, 0}, {200, 64}, HomeKit::Text("SPIN BIKE"));
-  selectRowerBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectRowerBtn", {0, -80}, {200, 64}, HomeKit::Text("Rower"));
-  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {600, 470}, {140, 64}, HomeKit::Text("DEVICE"));
-  noConnectBtn = HomeKit::MakeButton(go, "noConnectBtn", {600, 470}, {140, 64}, HomeKit::Text("NO DEVICE"));
-  noSignalBtn = HomeKit::MakeButton(go, "noSignalBtn", {600, 470}, {140, 64}, HomeKit::Text("NO SIGNAL"));
-  setBtn = HomeKit::MakeButton(go, "setBtn", {840, 470}, {140, 64}, HomeKit::Text("SETTINGS"));
+  selectBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectBikeBtn", {0, 80}, {200, 64}, Tr("BIKE"));
+  selectSpinBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectSpinBikeBtn", {0, 0}, {200, 64}, Tr("SPIN BIKE"));
+  selectRowerBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectRowerBtn", {0, -80}, {200, 64}, Tr("Rower"));
+  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {600, 470}, {140, 64}, Tr("DEVICE"));
+  noConnectBtn = HomeKit::MakeButton(go, "noConnectBtn", {600, 470}, {140, 64}, Tr("NO DEVICE"));
+  noSignalBtn = HomeKit::MakeButton(go, "noSignalBtn", {600, 470}, {140, 64}, Tr("NO SIGNAL"));
+  setBtn = HomeKit::MakeButton(go, "setBtn", {840, 470}, {140, 64}, Tr("SETTINGS"));
   // Entries.
-  startBtn = HomeKit::MakeButton(go, "startBtn", {0, -440}, {360, 96}, HomeKit::Text("START"));
+  startBtn = HomeKit::MakeButton(go, "startBtn", {0, -440}, {360, 96}, Tr("START"));
   // The free-ride route page and the explore map.
-  freeRideBtn = HomeKit::MakeButton(go, "freeRideBtn", {-420, -440}, {300, 96}, HomeKit::Text("FREE RIDE"));
-  exploreBtn = HomeKit::MakeButton(go, "exploreBtn", {420, -440}, {300, 96}, HomeKit::Text("EXPLORE"));
-  campBtn = HomeKit::MakeButton(go, "campBtn", {-810, 220}, {200, 72}, HomeKit::Text("Training camp"));
-  equipBtn = HomeKit::MakeButton(go, "equipBtn", {-810, 130}, {200, 72}, HomeKit::Text("Equip"));
-  communityBtn = HomeKit::MakeButton(go, "communityBtn", {-810, 40}, {200, 72}, HomeKit::Text("Community"));
-  recordBtn = HomeKit::MakeButton(go, "recordBtn", {-810, -50}, {200, 72}, HomeKit::Text("Activities"));
+  freeRideBtn = HomeKit::MakeButton(go, "freeRideBtn", {-420, -440}, {300, 96}, Tr("FREE RIDE"));
+  exploreBtn = HomeKit::MakeButton(go, "exploreBtn", {420, -440}, {300, 96}, Tr("EXPLORE"));
+  campBtn = HomeKit::MakeButton(go, "campBtn", {-810, 220}, {200, 72}, Tr("Training camp"));
+  equipBtn = HomeKit::MakeButton(go, "equipBtn", {-810, 130}, {200, 72}, Tr("Equip"));
+  communityBtn = HomeKit::MakeButton(go, "communityBtn", {-810, 40}, {200, 72}, Tr("Community"));
+  recordBtn = HomeKit::MakeButton(go, "recordBtn", {-810, -50}, {200, 72}, Tr("Activities"));
   broadcastPanel = HomeKit::MakeRect(go, "broadcastPanel", {0, 380}, {800, 40});
   if (hooks.makeTicker) hooks.makeTicker(broadcastPanel);
   if (hooks.makeBanners) hooks.makeBanners(go);
@@ -102,8 +103,8 @@ void HomepageUI::Awake() {
     showDetialUI->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { showDetialUI->SetActive(false); });
   }
   showDetialUI->SetActive(false);
-  menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, HomeKit::Text("MENU"));
-  modesBtn = HomeKit::MakeButton(go, "modesBtn", {-810, -140}, {200, 72}, HomeKit::Text("Modes"));
+  menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, Tr("MENU"));
+  modesBtn = HomeKit::MakeButton(go, "modesBtn", {-810, -140}, {200, 72}, Tr("Modes"));
   optionsUI = OptionsUI::Create(go);
   // The machine selector drops over the notices; the side menu slides over everything.
   sportTypeBtnPanel->SetSiblingIndex(static_cast<int>(go->children().size()) - 1);
@@ -367,7 +368,7 @@ void HomepageUI::OnHomeData() {
     avatarImage->sprite = guestHead;
     headFrame->sprite = headFrames[0];
     auto& store = engine::KeyValueStore::Get();
-    if (store.GetString("GuestNickname", "").empty()) store.SetString("GuestNickname", "游客" + Util::Str_char(3));
+    if (store.GetString("GuestNickname", "").empty()) store.SetString("GuestNickname", Tr("游客{0}", Util::Str_char(3)));
     nickNameText->SetText(store.GetString("GuestNickname", ""));
   }
   if (hooks.freshPlayerView) hooks.freshPlayerView();
@@ -392,17 +393,17 @@ void HomepageUI::UpdateSportType() {
   auto* net = NetworkController::manager;
   switch (HomeKit::Machine()) {
     case ConnectMode::Bicycle:
-      sportTypeText->SetText(HomeKit::Text("BIKE"));
+      sportTypeText->SetText(Tr("BIKE"));
       sportTypeImg->sprite = spriteTypeOfSport[0];
       if (net) net->GetBicycleIndexInfo({});
       break;
     case ConnectMode::SpinningBike:
-      sportTypeText->SetText(HomeKit::Text("SPIN BIKE"));
+      sportTypeText->SetText(Tr("SPIN BIKE"));
       sportTypeImg->sprite = spriteTypeOfSport[1];
       if (net) net->GetSpinBikeIndexInfo({}, static_cast<int>(HomeKit::Flywheel()) + 1);
       break;
     case ConnectMode::Rower:
-      sportTypeText->SetText(HomeKit::Text("Rower"));
+      sportTypeText->SetText(Tr("Rower"));
       sportTypeImg->sprite = spriteTypeOfSport[2];
       equipBtn->gameObject()->SetActive(false);
       broadcastPanel->SetActive(false);
@@ -472,9 +473,9 @@ void HomepageUI::OutsideDevicePrompt() {
   bool bound = o.isBound && o.isBound();
   if (!bound && o.mayPrompt && o.mayPrompt()) {
     if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText(HomeKit::Text("aksSyncMeritDataTitle"), HomeKit::Text("aksSyncMeritDataContent"),
+      gc->infoConfirmAlert->ShowWithText(Tr("aksSyncMeritDataTitle"), Tr("aksSyncMeritDataContent"),
                                          [] { if (hooks.outside.openAccountPage) hooks.outside.openAccountPage(); }, {},
-                                         HomeKit::Text("Match_apply_yes"), HomeKit::Text("Match_apply_no"));
+                                         Tr("Match_apply_yes"), Tr("Match_apply_no"));
     if (o.setPromptShown) o.setPromptShown();
   } else if (bound) {
     if (auto* net = NetworkController::manager)

@@ -31,7 +31,7 @@ TEST_F(HomepageTest, SignedInRiderSeesHeaderFeedAndSoonStartFromTheServers) {
   EXPECT_EQ(ui->recentDevelopmentsUI->items[0]->nickname->text, "Quorin");
   EXPECT_TRUE(ui->soonStartUI->gameObject()->activeSelf());
   ASSERT_FALSE(ui->soonStartUI->rows.empty());
-  EXPECT_EQ(ui->soonStartUI->rows[0]->text, "The competition you signed up for will begin in 30min");
+  EXPECT_EQ(ui->soonStartUI->rows[0]->text, "The competition you signed up for will begin in 30 min");
   EXPECT_EQ(ui->sportTypeText->text, "BIKE");
   // The bicycle's recommendations were asked for and stored.
   ASSERT_TRUE(Wait([] { return HomepageMsgMan::Get().homePageIndexData().classArr.size() == 1u; }));

@@ -1,4 +1,5 @@
 #include "home/OptionsUI.h"
+#include "engine/text/Texts.h"
 
 #include "foundation/PageGround.h"
 
@@ -41,14 +42,14 @@ OptionsUI* OptionsUI::Create(engine::GameObject* parent) {
 
 void OptionsUI::Awake() {
   auto* go = gameObject();
-  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {0, 300}, {440, 90}, HomeKit::Text("DEVICE"));
+  deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {0, 300}, {440, 90}, Tr("DEVICE"));
   deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, Util::AccentColor());
   sportTpyeBtn = HomeKit::MakeButton(go, "sportTpyeBtn", {0, 180}, {440, 90});
   typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {60, 0}, {300, 60});
   typeOfSportImage = HomeKit::MakeImage(sportTpyeBtn->gameObject(), "typeOfSportImage", {-160, 0}, {72, 72});
-  settingsBtn = HomeKit::MakeButton(go, "settingsBtn", {0, 60}, {440, 90}, HomeKit::Text("SETTINGS"));
-  helpBtn = HomeKit::MakeButton(go, "helpBtn", {0, -60}, {440, 90}, HomeKit::Text("HELP"));
-  quitBtn = HomeKit::MakeButton(go, "quitBtn", {0, -420}, {440, 90}, HomeKit::Text("BACK"));
+  settingsBtn = HomeKit::MakeButton(go, "settingsBtn", {0, 60}, {440, 90}, Tr("SETTINGS"));
+  helpBtn = HomeKit::MakeButton(go, "helpBtn", {0, -60}, {440, 90}, Tr("HELP"));
+  quitBtn = HomeKit::MakeButton(go, "quitBtn", {0, -420}, {440, 90}, Tr("BACK"));
   connectedDevicesParent = HomeKit::MakeRect(go, "connectedDevicesParent", {0, -220}, {440, 120});
 }
 

@@ -1,4 +1,5 @@
 #include "home/RecentDevelopmentsUI.h"
+#include "engine/text/Texts.h"
 
 #include "engine/ui/RectTransform.h"
 
@@ -139,7 +140,7 @@ void RecentDevelopmentsItem::OnImageBtnClick(int index) {
 
 void RecentDevelopmentsItem::HintDialog(const std::string& key) {
   if (auto* alert = Alert())
-    alert->ShowWithText(HomeKit::Text("Tips"), HomeKit::Text(key), {}, {}, HomeKit::Text("I GOT IT"), "",
+    alert->ShowWithText(Tr("Tips"), HomeKit::Text(key), {}, {}, Tr("I GOT IT"), "",
                         ConfirmAlertType::Single);
 }
 
@@ -156,7 +157,7 @@ void RecentDevelopmentsItem::OnJumpClick() {
     if (n.type == 2 || n.type == 3 || n.type == 4 || n.type == 10) key = "The event is over";
     if (n.type == 5 || n.type == 12) key = "OnlineClassEnded";
     if (key)
-      if (auto* alert = Alert()) alert->ShowWithText("Tips", HomeKit::Text(key), {}, {}, HomeKit::Text("DETERMINE"), "NO");
+      if (auto* alert = Alert()) alert->ShowWithText("Tips", HomeKit::Text(key), {}, {}, Tr("DETERMINE"), "NO");
     return;
   }
   ConnectMode machine = HomeKit::Machine();
@@ -271,7 +272,7 @@ void RecentDevelopmentsItem::OpenMusicRace() {
     return;
   }
   if (auto* alert = Alert())
-    alert->ShowWithText("Tips", HomeKit::Text("In the current version, pedal PK is only available to spinning users"),
+    alert->ShowWithText("Tips", Tr("In the current version, pedal PK is only available to spinning users"),
                         [] {
                           HomeKit::SetMode(ConnectMode::SpinningBike);
                           if (BLEBridge::manager) BLEBridge::manager->SetDeviceFlywheel(DeviceFlywheel::DeadFly);

@@ -1,4 +1,5 @@
 #include "home/SoonStartUI.h"
+#include "engine/text/Texts.h"
 
 #include <cstdio>
 
@@ -11,39 +12,25 @@
 
 namespace quorin {
 
-namespace {
-
-std::string Tr(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-
-}  // namespace
-
 // --- SoonStartItem -------------------------------------------------------------------------------
 
 std::string SoonStartItem::GetI18NTimeStr(int64_t sec) {
-  if (sec < 60) return std::to_string(sec) + Tr("second");
-  if (sec < 3600) return std::to_string(sec / 60) + Tr("min");
-  std::string out = std::to_string(sec / 3600) + Tr("hour");
+  if (sec < 60) return Tr("{0} s", sec);
+  if (sec < 3600) return Tr("{0} min", sec / 60);
   const int64_t minutes = sec % 3600 / 60;
-  if (minutes >= 1) out += std::to_string(minutes) + Tr("min");
-  return out;
+  if (minutes >= 1) return Tr("{0} h {1} min", sec / 3600, minutes);
+  return Tr("{0} h", sec / 3600);
 }
 
 void SoonStartItem::ShowTime() {
   if (data.time < 1) {
-    tipMsg->SetText(Tr(data.type == 0 ? "The competition you signed up for has started"
-                                      : "The group practice you signed up for has begun"));
+    tipMsg->SetText(data.type == 0 ? Tr("The competition you signed up for has started")
+                                   : Tr("The group practice you signed up for has begun"));
     return;
   }
-  std::string format = Tr(data.type == 0 ? "The competition you signed up for will begin in"
-                                         : "The group practice you signed up for will begin in");
   const std::string duration = GetI18NTimeStr(data.time);
-  const auto at = format.find("{0}");
-  // A text without the slot takes the time after it, a word of its own.
-  const bool spaced = format.empty() || format.back() == ' ';
-  tipMsg->SetText(at == std::string::npos ? format + (spaced ? "" : " ") + duration : format.replace(at, 3, duration));
+  tipMsg->SetText(data.type == 0 ? Tr("The competition you signed up for will begin in {0}", duration)
+                                 : Tr("The group practice you signed up for will begin in {0}", duration));
 }
 
 void SoonStartItem::SetContent(const api::OrderActivityItem& info, bool showUnderline) {
@@ -60,7 +47,7 @@ void SoonStartItem::OnClick() {
   if (!hasData || (gc && gc->CheckShowGuestLogin())) return;
   if (h.rower && h.rower()) {
     if (gc && gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText("Tips", Tr("ChangeToBicyleOrSpinbike"), {}, {}, "I GOT IT", "NO",
+      gc->infoConfirmAlert->ShowWithText("Tips", Tr("ChangeToBicyleOrSpinbike"), {}, {}, Tr("I GOT IT"), "NO",
                                          ConfirmAlertType::Single);
     return;
   }
@@ -88,7 +75,7 @@ void SoonStartUI::OnEnable() {
 }
 
 std::string SoonStartUI::StartsIn(int64_t s) {
-  if (s < 1) return HomeKit::Text("started");
+  if (s < 1) return Tr("started");
   char buf[32];
   if (s >= 3600)
     std::snprintf(buf, sizeof buf, "%d:%02d:%02d", static_cast<int>(s / 3600), static_cast<int>(s / 60 % 60), static_cast<int>(s % 60));

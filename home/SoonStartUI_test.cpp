@@ -12,8 +12,8 @@ TEST(SoonStartTexts, DurationsAndRowTexts) {
   struct Case {
     int64_t sec;
     const char* text;
-  } durations[] = {{59, "59second"}, {60, "1min"}, {3599, "59min"}, {3600, "1hour"}, {3660, "1hour1min"},
-                   {7325, "2hour2min"}};
+  } durations[] = {{59, "59 s"}, {60, "1 min"}, {3599, "59 min"}, {3600, "1 h"}, {3660, "1 h 1 min"},
+                   {7325, "2 h 2 min"}};
   for (const Case& c : durations) EXPECT_EQ(SoonStartItem::GetI18NTimeStr(c.sec), c.text) << c.sec;
 }
 
@@ -51,8 +51,8 @@ TEST_F(SoonStartTest, RowsShowTheirStartAndReuseTheirViews) {
   Fill({{0, "Race", "41", 0}, {1, "Practice", "42", 3660}, {0, "Later", "43", 59}});
   ASSERT_EQ(strip->items.size(), 3u);
   EXPECT_EQ(strip->items[0]->tipMsg->text, "The competition you signed up for has started");
-  EXPECT_EQ(strip->items[1]->tipMsg->text, "The group practice you signed up for will begin in 1hour1min");
-  EXPECT_EQ(strip->items[2]->tipMsg->text, "The competition you signed up for will begin in 59second");
+  EXPECT_EQ(strip->items[1]->tipMsg->text, "The group practice you signed up for will begin in 1 h 1 min");
+  EXPECT_EQ(strip->items[2]->tipMsg->text, "The competition you signed up for will begin in 59 s");
   EXPECT_TRUE(strip->items[0]->underline->activeSelf());
   EXPECT_TRUE(strip->items[1]->underline->activeSelf());
   EXPECT_FALSE(strip->items[2]->underline->activeSelf());  // none under the last

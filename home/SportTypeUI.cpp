@@ -1,4 +1,5 @@
 #include "home/SportTypeUI.h"
+#include "engine/text/Texts.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
@@ -28,8 +29,8 @@ void SportTypeUI::Awake() {
   auto* go = gameObject();
   HomeKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
   backButton = HomeKit::MakeButton(go, "backButton", {-860, 480}, {80, 60}, "<");
-  confirmButton = HomeKit::MakeButton(go, "confirmButton", {0, -380}, {320, 72}, HomeKit::Text("CONFIRM"));
-  firstLoginNaviText = HomeKit::MakeText(go, "firstLoginNaviText", {0, 380}, {800, 40}, HomeKit::Text("Choose your machine"))->gameObject();
+  confirmButton = HomeKit::MakeButton(go, "confirmButton", {0, -380}, {320, 72}, Tr("CONFIRM"));
+  firstLoginNaviText = HomeKit::MakeText(go, "firstLoginNaviText", {0, 380}, {800, 40}, Tr("Choose your machine"))->gameObject();
   auto make = [&](const char* name, float x, engine::ui::Image** bg, engine::ui::Image** icon, const char* label) {
     auto* b = HomeKit::MakeButton(go, name, {x, 0}, {400, 420}, HomeKit::Text(label));
     *bg = b->gameObject()->GetComponent<engine::ui::Image>();

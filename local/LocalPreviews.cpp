@@ -34,6 +34,7 @@ void RoutePreviewStandIns(testing::LocalHttpServer& api, testing::ObjectStorageS
   testing::WebPagesServer::Route(api);
   auto desk = std::make_unique<testing::HelpDeskServer>(api);
   desk->SetTopics({{1, "No device found"}, {2, "Device connection failed"}, {3, "Other questions"}});
+  desk->SetTopics({{1, "未发现设备"}, {2, "设备连接失败"}, {3, "其他问题"}}, "zh-cn");
   Desks()[&api] = std::move(desk);
   // Picture upload tokens: the key proven with the app's proof code.
   testing::ObjectStorageServer* store = &storage;

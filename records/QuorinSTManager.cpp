@@ -1,5 +1,6 @@
 #include "records/QuorinSTManager.h"
 
+#include "engine/text/Texts.h"
 #include <unistd.h>
 
 #include <cerrno>
@@ -220,9 +221,7 @@ void WarnOnWriteFailures(QuorinSTEncoder& enc) {
                   s != RecordWriteStatus::CacheFull))
       return;
     *told = true;
-    // The language files may lack the text: then it is shown as written here.
-    std::string text = I18N::GetText(QuorinSTManager::kWriteFailedText);
-    if (text.empty()) text = QuorinSTManager::kWriteFailedText;
+    const std::string text = Tr(QuorinSTManager::kWriteFailedText);
     engine::Log::Warning("[RECORD] the rider is told: ", text);
     if (QuorinSTManager::hooks.warnRider) QuorinSTManager::hooks.warnRider(text);
     else if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);

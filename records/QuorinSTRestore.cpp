@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
@@ -23,7 +24,6 @@ constexpr const char* kCreateFailedText =
 constexpr const char* kRestoreFailedText =
     "The unfinished ride could not be restored. It is kept, and you can try again or upload it from the home page.";
 
-std::string Text(const std::string& key) { return I18N::GetText(key); }
 
 const char* PrefixOf(ConnectMode m) { return m == ConnectMode::Rower ? "ROWER_" : "MATCH_"; }
 
@@ -36,7 +36,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
     if (!Init(CurrentUserId(), current_time_stamp)) {
       out.outcome = RestoredRide::Outcome::NoRecord;
       out.error = "record file not created";
-      TellRider("Tips", Text(kCreateFailedText), true);
+      TellRider("Tips", Tr(kCreateFailedText), true);
       return out;
     }
     encoder->projection = ctx.projection;
@@ -53,7 +53,7 @@ RestoredRide QuorinSTManager::TryToRestoreRecordInGame(int64_t current_time_stam
     encoder.reset();
     ReleaseFile();
     duringRecording = false;
-    TellRider("Tips", Text(kRestoreFailedText), false);
+    TellRider("Tips", Tr(kRestoreFailedText), false);
   }
   return out;
 }

@@ -8,13 +8,13 @@
 
 #include <string>
 
+#include "engine/text/Texts.h"
 #include "shell/I18N.h"
 
 namespace quorin::RewardText {
 
 inline std::string Get(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 // The text of `key` with every "{0}" replaced by `value`.

@@ -4,7 +4,7 @@
 // entered after its entry had ended.
 //
 //   roomflow::Publish<RoomHallStatusClose>();
-//   roomflow::Dialog("[Room]", roomflow::Fill(I18N::GetText("RoomJoinTip"), name, ""), yes, true, "OK");
+//   roomflow::Dialog("[Room]", roomflow::Fill(Tr("RoomJoinTip"), name, ""), yes, true, "OK");
 //
 // Main thread only.
 #pragma once
@@ -14,6 +14,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
@@ -43,7 +44,7 @@ inline void Dialog(const char* tag, const std::string& text, std::function<void(
     engine::Log::Warning(tag, " no dialog for: ", text);
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), {}, confirm, I18N::GetText("NO"),
+  gc->infoConfirmAlert->ShowWithText("Tips", text, std::move(yes), {}, confirm, Tr("NO"),
                                      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter, false, false);
 }

@@ -1,5 +1,6 @@
 #include "rooms/RoomHallPage.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
@@ -16,8 +17,7 @@ void RoomHallPage::OnEnable() {
   if (name.find_first_not_of(" \t") != std::string::npos) {
     title->SetText(name);
   } else {
-    const std::string room = I18N::GetText("Room");
-    title->SetText(room.empty() ? HomeKit::Text(defaultTitle) : room);
+    title->SetText(Tr("Room"));
   }
   refresh->gameObject()->SetActive(true);
   refreshDis->SetActive(false);
@@ -66,7 +66,7 @@ void BuildHallTabs(engine::GameObject* groupGo, RoomHallPage* p) {
   static const char* const kCaptions[] = {"All rooms", "Open rooms", "Password rooms"};
   for (int v : {0, 1, 2}) {
     auto* tab = DialogKit::MakeRect(groupGo, std::to_string(v), {-200.0f + 200.0f * v, 0}, {180, 50});
-    auto* label = DialogKit::MakeText(tab, "label", {0, 0}, {180, 40}, HomeKit::Text(kCaptions[v]), 18);
+    auto* label = DialogKit::MakeText(tab, "label", {0, 0}, {180, 40}, Tr(kCaptions[v]), 18);
     label->color = v == 0 ? kHallTabOn : kHallTabOff;
     p->tabLabels.push_back(label);
     auto* t = tab->AddComponent<engine::ui::Toggle>();

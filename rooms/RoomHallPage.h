@@ -50,8 +50,6 @@ class RoomHallPage : public engine::Component {
   engine::ui::Button *ask = nullptr, *closeAsk = nullptr;
   engine::GameObject* askAlert = nullptr;
   int32_t requestType = 0;
-  // The title while the hall's entry gives no name and the language has no text of "Room".
-  std::string defaultTitle = "Online rooms";
 
   void OnEnable() override;
   void OnDisable() override;
@@ -64,7 +62,7 @@ class RoomHallPage : public engine::Component {
   void RequestRoomListData();
 
  protected:
-  // The hall's entry name ("" or blanks: the title is the text of "Room", else `defaultTitle`).
+  // The hall's entry name ("" or blanks: the title is the text of "Room").
   virtual std::string EntryName() const = 0;
   // Asks the hall's manager for the rooms; false: none came; nothing: no manager (nothing drawn).
   virtual engine::Task<std::optional<bool>> FetchHall() = 0;

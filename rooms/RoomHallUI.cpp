@@ -1,5 +1,6 @@
 #include "rooms/RoomHallUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -21,7 +22,7 @@ int64_t RoomHallUI::NowS() { return RoomManager::NowMs() / 1000; }
 
 void RoomHallItem::SetContent(const BasicHallItemData& item) {
   _item = item;
-  typeInfo->SetText(std::string(item.type == RoomType::Single ? "竞速赛" : "训练") + "｜" + item.title);
+  typeInfo->SetText(item.type == RoomType::Single ? Tr("竞速赛｜{0}", item.title) : Tr("训练｜{0}", item.title));
   ShowHallRow(*this, item);
 }
 
@@ -33,17 +34,17 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* p = g->AddComponent<RoomHallUI>();
   PageGround::MakeGround(g);
   p->title = DialogKit::MakeText(g, "title", {0, 470}, {500, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, HomeKit::Text("Create room")).first;
-  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, HomeKit::Text("Join by code")).first;
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, Tr("Create room")).first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, Tr("Join by code")).first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
   p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
-  p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, HomeKit::Text("Refresh")).first;
+  p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, Tr("Refresh")).first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {860, 470}, {100, 60});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
-  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, HomeKit::Text("No rooms open yet"), 24);
+  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, Tr("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, 50}, {1600, 800});
   auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
@@ -60,7 +61,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->ask = DialogKit::MakeButton(g, "ask", {740, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
   PageGround::MakePopup(p->askAlert, {900, 700});
-  DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, "RoomHallHelp");
+  DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, Tr("RoomHallHelp"));
   p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {420, 320}, {60, 60}, "X").first;
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] {
@@ -70,7 +71,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->closeAsk->onClick.AddListener([p] { p->askAlert->SetActive(false); });
   WireHallRefresh(p, [] {
     if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-      gc->fullScreenWarningAlert->Show(I18N::GetText("RoomHallRefresh"));
+      gc->fullScreenWarningAlert->Show(Tr("RoomHallRefresh"));
   });
   p->createRoomButton->onClick.AddListener([p] {
     RoomManager* rooms = RoomManager::Instance();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
@@ -33,11 +34,6 @@ void Publish() {
   if (GameController::manager) GameController::manager->tinyMsgHub.Publish(T{});
 }
 
-// The language text of `key`, or the key itself where the table has none.
-std::string TextOf(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 std::string DelayText(double d) {
   std::ostringstream s;
@@ -69,7 +65,7 @@ void RoomManager::GuardStep(uint64_t attempt) {
   Util::DelayExecuteWithSecond(static_cast<float>(kEntryGuardSeconds), [this, alive, attempt, step] {
     if (*alive && attempt == entryAttempt_ && step == entryStep_) {
       engine::Log::Warning("[Room] an entry step gave no answer within ", kEntryGuardSeconds, " s");
-      EntryFailed(attempt, I18N::GetText("NetworkError"));
+      EntryFailed(attempt, Tr("NetworkError"));
     }
   });
 }
@@ -86,11 +82,11 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
     if (!*alive || attempt != entryAttempt_) return;
     if (detailInfo.lines.empty() || detailInfo.directions.empty()) {
       engine::Log::Warning("[Room] the room's ride names no route line");
-      EntryFailed(attempt, I18N::GetText("Race route is invalid, please reset and start race"));
+      EntryFailed(attempt, Tr("Race route is invalid, please reset and start race"));
       return;
     }
     if (!NetworkController::manager) {
-      EntryFailed(attempt, I18N::GetText("NetworkError"));
+      EntryFailed(attempt, Tr("NetworkError"));
       return;
     }
     // A room on a real route rides its profile: the route file is loaded before the entry.
@@ -98,7 +94,7 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
     LoadRoute([this, alive, roomId, eid, attempt] {
       if (*alive && attempt == entryAttempt_) EnterRoom(roomId, eid, attempt);
     }, [this, alive, attempt] {
-      if (*alive) EntryFailed(attempt, TextOf("The route could not be loaded. Please try again."));
+      if (*alive) EntryFailed(attempt, Tr("The route could not be loaded. Please try again."));
     });
   });
 }
@@ -134,7 +130,7 @@ void RoomManager::EnterRoom(int32_t roomId, int32_t eid, uint64_t attempt) {
         if (*alive && attempt == entryAttempt_) SendEnterRoom(eid, attempt, false);
       },
       [this, alive, attempt] {
-        if (*alive) EntryFailed(attempt, I18N::GetText("NetworkError"));
+        if (*alive) EntryFailed(attempt, Tr("NetworkError"));
       });
 }
 
@@ -142,7 +138,7 @@ void RoomManager::FetchDetail(uint64_t attempt, std::function<void()> succ) {
   auto alive = alive_;
   auto fail = [this, alive, attempt](int64_t code) {
     engine::Log::Warning("[Room] room ride detail code ", code);
-    if (*alive) EntryFailed(attempt, I18N::GetText("NetworkError"));
+    if (*alive) EntryFailed(attempt, Tr("NetworkError"));
   };
   Telemetry::SendEventToDataCollection("DateRiding", "RoomGetDetail");
   api::ApiCall::Get(
@@ -177,7 +173,7 @@ void RoomManager::FetchDetail(uint64_t attempt, std::function<void()> succ) {
 void RoomManager::SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry) {
   auto* net = NetworkController::manager;
   auto* gc = GameController::manager;
-  if (!net || !gc) return EntryFailed(attempt, I18N::GetText("NetworkError"));
+  if (!net || !gc) return EntryFailed(attempt, Tr("NetworkError"));
   auto alive = alive_;
   SceneFlow::rideMaps.roomMapId = detailInfo.map_id;
   GuardStep(attempt);
@@ -192,7 +188,7 @@ void RoomManager::SendEnterRoom(int32_t eid, uint64_t attempt, bool lastTry) {
         if (!*alive || attempt != entryAttempt_) return;
         // The room page resumes only after the last try.
         if (!lastTry) SendEnterRoom(eid, attempt, true);
-        else EntryFailed(attempt, I18N::GetText("NetworkError"));
+        else EntryFailed(attempt, Tr("NetworkError"));
       },
       0, false);
 }

@@ -5,6 +5,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
@@ -78,13 +79,14 @@ std::pair<std::string, bool> RoomManager::Decide(RoomJoinType joinType, const st
     if (matches) return {"RoomJoinRoomTip1", true};
     return watch ? std::pair<std::string, bool>{"RoomJoinRoomTip7", true} : std::pair<std::string, bool>{"RoomJoinRoomTip8", false};
   }
+  // not shown here: the keys of the texts CheckRoomResultHandle shows through Tr
   if (s.full) {
-    if (watch) return {"训练人数已满，是否加入观战?", true};
-    return {"训练人数已满，不允许观战，无法加入", false};
+    if (watch) return {"训练人数已满，是否加入观战?", true};  // not shown: a key for Tr
+    return {"训练人数已满，不允许观战，无法加入", false};  // not shown: a key for Tr
   }
-  if (matches) return {"是否加入训练?", true};
-  if (watch) return {"未识别到正确的参训密码，是否加入观战？", true};
-  return {"未识别到正确的参训密码，且不允许观战，无法加入", false};
+  if (matches) return {"是否加入训练?", true};  // not shown: a key for Tr
+  if (watch) return {"未识别到正确的参训密码，是否加入观战？", true};  // not shown: a key for Tr
+  return {"未识别到正确的参训密码，且不允许观战，无法加入", false};  // not shown: a key for Tr
 }
 
 engine::Task<std::optional<BasicRoomCheckState>> RoomManager::CheckRoomInfo(RoomJoinType joinType, int32_t roomId) {
@@ -119,10 +121,9 @@ void RoomManager::CheckRoomResultHandle(RoomJoinType joinType, int32_t roomId, s
     if (joinable || isKeepRoom) RequestJoinRoom(RoomJoinType::HomePage, roomId, roomPassword, state);
     return;
   }
-  // Race messages are language keys; the others are shown as they stand.
-  std::string text = state.type == static_cast<int>(RoomType::Single) ? I18N::GetText(message) : message;
+  std::string text = Tr(message);
   if (joinType == RoomJoinType::Code)
-    text = Fill(I18N::GetText(joinable ? "RoomInviteTitleJoin" : "RoomInviteTitleNoJoin"), state.name, text);
+    text = Fill(Tr(joinable ? "RoomInviteTitleJoin" : "RoomInviteTitleNoJoin"), state.name, text);
   if (joinable) {
     auto alive = alive_;
     Dialog(
@@ -130,9 +131,9 @@ void RoomManager::CheckRoomResultHandle(RoomJoinType joinType, int32_t roomId, s
         [this, alive, joinType, roomId, roomPassword, state] {
           if (*alive) RequestJoinRoom(joinType, roomId, roomPassword, state);
         },
-        true, I18N::GetText("YES"));
+        true, Tr("YES"));
   } else {
-    Dialog(text, {}, false, I18N::GetText("YES"));
+    Dialog(text, {}, false, Tr("YES"));
   }
 }
 
@@ -206,7 +207,7 @@ void RoomManager::JoinRoomErrorCode(RoomJoinType joinType, bool checkCode, int64
   }
   engine::Log::Info("[Room] join refused with code ", code, " ", errorMessage);
   if (key.empty()) return;
-  const std::string text = I18N::GetText(key);
+  const std::string text = Tr(key);
   if (text.empty()) return;
   auto alive = alive_;
   Dialog(
@@ -215,7 +216,7 @@ void RoomManager::JoinRoomErrorCode(RoomJoinType joinType, bool checkCode, int64
         if (!*alive) return;
         if ((dissolved || isKeepRoom) && PageActive(static_cast<int>(UIPageType::RoomUI))) DissolveRoom();
       },
-      false, I18N::GetText("I see"));
+      false, Tr("I see"));
 }
 
 void RoomManager::JoinRoomEvent(int cmd, int32_t roomid, int type) {
@@ -273,7 +274,7 @@ void RoomManager::CheckCode(RoomJoinType joinType, const std::string& code, std:
   if (type != 11 && type != 16) return;
   if (PageActive(static_cast<int>(UIPageType::RoomUI)) && roomShowType == RoomShowType::HomePage) return;
   if (api::ApiCall::Machine() == ConnectMode::Rower) {
-    FullScreenToast("请切换至自行车模式或者动感单车模式，然后重试");
+    FullScreenToast(Tr("请切换至自行车模式或者动感单车模式，然后重试"));
     return;
   }
   if (isKeepRoom) return;

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
@@ -140,7 +141,7 @@ DateRidingWorkoutUI* DateRidingWorkoutUI::Build(engine::GameObject* go) {
   auto* p = go->AddComponent<DateRidingWorkoutUI>();
   p->bottomData = DialogKit::MakeRect(go, "bottomData", {0, 420}, {1600, 200});
   p->gameFinishText = DialogKit::MakeText(go, "gameFinishText", {0, 0}, {800, 60},
-                                          I18N::GetText("Congratulations on completing the training"));
+                                          Tr("Congratulations on completing the training"));
   p->gameFinishText->gameObject()->SetActive(false);
   return p;
 }
@@ -176,7 +177,7 @@ void DateRidingWorkoutUI::CheckTorsion(float dt) {
   if (bm->primaryBike->Torsion() < 5 && bm->primaryBike->Power() > tm->TargetPower() &&
       !gc->fullScreenWarningAlert->IsShown() && bicycle) {
     gc->fullScreenWarningAlert->Show(
-        I18N::GetText("THE TARGET POWER IS LOW, PLEASE REPLACE THE LARGE FLYWHEEL TO KEEP THE LOCK"));
+        Tr("THE TARGET POWER IS LOW, PLEASE REPLACE THE LARGE FLYWHEEL TO KEEP THE LOCK"));
     torsionCoolDown = 0;
   }
 }

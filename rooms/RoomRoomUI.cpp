@@ -5,6 +5,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/Reachability.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
@@ -71,7 +72,7 @@ void RoomPasswordUI::Join() {
   if (!rooms) return;
   if (digits_.size() != 4) {
     if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-      gc->fullScreenWarningAlert->Show(I18N::GetText("RoomPasswordInput"));
+      gc->fullScreenWarningAlert->Show(Tr("RoomPasswordInput"));
     return;
   }
   rooms->ClickRoomInputPassword(rooms->clickRoomId, Digits());
@@ -87,24 +88,24 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
   p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-520, 500}, {500, 60}, HomeKit::Text("Online room"), 28);
-  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-520, 500}, {500, 60}, Tr("Online room"), 28);
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 430}, {500, 40});
   p->routeText = DialogKit::MakeText(v, "routeText", {-450, 370}, {800, 40});
-  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, HomeKit::Text("Watching"));
+  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, Tr("Watching"));
   p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
   p->tipText = DialogKit::MakeText(v, "tipText", {0, -420}, {1200, 40});
   p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   p->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
   p->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 260}, {1200, 40},
-                                             HomeKit::Text("No rider is in this room yet"), 24);
+                                             Tr("No rider is in this room yet"), 24);
   p->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 60});
-  DialogKit::MakeText(p->noWatchPeople, "Text", {0, 0}, {300, 40}, HomeKit::Text("Nobody is watching"));
-  p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, HomeKit::Text("Invite")).first;
-  p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  DialogKit::MakeText(p->noWatchPeople, "Text", {0, 0}, {300, 40}, Tr("Nobody is watching"));
+  p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, Tr("Invite")).first;
+  p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
   p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
-  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
-  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
+  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, Tr("Mic")).first;
+  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, Tr("Sound")).first;
   auto* pad = DialogKit::MakeRect(g, "RoomPasswordUI", {0, 0}, {800, 900});
   PageGround::MakePopup(pad, {800, 900});
   p->passwordUI = pad->AddComponent<RoomPasswordUI>();
@@ -121,9 +122,9 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
     k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, "", 36));
   }
   k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 400}, {60, 60}, "X").first;
-  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-200, -250}, {120, 60}, HomeKit::Text("Delete")).first;
-  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {0, -250}, {120, 60}, HomeKit::Text("Clear")).first;
-  k->joinBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {200, -250}, {120, 60}, HomeKit::Text("Join")).first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-200, -250}, {120, 60}, Tr("Delete")).first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {0, -250}, {120, 60}, Tr("Clear")).first;
+  k->joinBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {200, -250}, {120, 60}, Tr("Join")).first;
   k->closeBtn->onClick.AddListener([] {
     if (RoomManager* rooms = RoomManager::Instance()) rooms->DissolveRoom();
   });
@@ -262,7 +263,7 @@ void RoomRoomUI::UpdateUI() {
   RoomManager* r = rooms();
   if (!r) return;
   const auto& s = r->basicRoomSettingInfo;
-  roomNameText->SetText(s.Name().empty() ? HomeKit::Text("Online room") : s.Name());
+  roomNameText->SetText(s.Name().empty() ? Tr("Online room") : s.Name());
   noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
   noWatchPeople->SetActive(r->watchingInfoList.empty());
   // The password is shown only to the room's riders of a password room.
@@ -292,7 +293,7 @@ void RoomRoomUI::UpdateUI() {
       const RoomPlayerInfo& p = *seated[i];
       auto it = r->memberInfos.find(p.uid);
       text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
-      if (p.isReady) text += " ready";
+      if (p.isReady) text = Tr("{0} ready", text);
       // The seat is drawn again with the name once the member's record is here.
       if (it == r->memberInfos.end())
         r->GetUserInfo(p.uid, [this, uid = p.uid, alive = std::weak_ptr<engine::GameObject>(gameObject()->Handle())] {
@@ -340,7 +341,7 @@ void RoomRoomUI::OnStartClick() {
   api::ApiCall::ShowOverlay();
   if (r->participantInfoDic.size() < 2 || !r->IsReady()) {
     api::ApiCall::HideOverlay();
-    Toast(I18N::GetText("Only two or more people in the room can start the game"));
+    Toast(Tr("Only two or more people in the room can start the game"));
     return;
   }
   StopUpdateRoomStatus();
@@ -365,11 +366,11 @@ void RoomRoomUI::OnInviteClick() {
   RoomManager* r = rooms();
   if (!r) return;
   // The invitation carries the code; the password travels only for a password room's riders.
-  std::string text = I18N::GetText("RoomInviteCode") + r->basicRoomSettingInfo.code;
+  std::string text = Tr("RoomInviteCode") + r->basicRoomSettingInfo.code;
   if (r->basicRoomSettingInfo.open != 1 && r->IsSelfParticipant() && !r->basicRoomSettingInfo.password.empty())
-    text += I18N::GetText("RoomInvitePassword") + r->basicRoomSettingInfo.password;
+    text += Tr("RoomInvitePassword") + r->basicRoomSettingInfo.password;
   engine::Clipboard::SetText("[" + text + "]");
-  Toast(I18N::GetText("Copy successfully"));
+  Toast(Tr("Copy successfully"));
 }
 
 namespace {
@@ -389,7 +390,7 @@ void RoomDialog(const std::string& text, std::function<void()> yes, std::functio
 uint32_t SelfUid() { return GameController::manager ? static_cast<uint32_t>(GameController::manager->userInfo.id) : 0; }
 
 std::string Format1(const std::string& key, const std::string& arg) {
-  std::string text = I18N::GetText(key);
+  std::string text = Tr(key);
   auto at = text.find("{0}");
   if (at != std::string::npos) text.replace(at, 3, arg);
   return text;
@@ -411,7 +412,7 @@ void RoomRoomUI::OnBackClick() {
                                                 : "If you quit the room, you will lose your seat. Do you want to quit the room?";
   auto handle = gameObject()->Handle();
   RoomDialog(
-      I18N::GetText(key),
+      Tr(key),
       [this, handle] {
         if (!handle.expired()) RequestLeaveRoom();
       },
@@ -432,11 +433,11 @@ void RoomRoomUI::LeaveRoom() {
 void RoomRoomUI::QuitDialog() {
   auto handle = gameObject()->Handle();
   RoomDialog(
-      I18N::GetText("RoomQuitBecauseOfSetting"),
+      Tr("RoomQuitBecauseOfSetting"),
       [this, handle] {
         if (!handle.expired()) LeaveRoom();
       },
-      {}, "我知道了", "NO", false);
+      {}, Tr("我知道了"), "NO", false);
 }
 
 engine::Task<void> RoomRoomUI::DelayedToast(std::string text) {
@@ -457,7 +458,7 @@ void RoomRoomUI::UpdateTip() {
   preRoomSetting = PreRoomSetting{cur.type, cur.id, cur.open, cur.watch, cur.limit};
   const uint32_t self = SelfUid();
   const bool seated = r->IsSelfParticipant();
-  if (changed && !r->IsHouseowner() && seated) Toast(I18N::GetText("RoomOwnerChangeSetting"));
+  if (changed && !r->IsHouseowner() && seated) Toast(Tr("RoomOwnerChangeSetting"));
   auto handle = gameObject()->Handle();
   if (!preParticipantInfoDic.empty()) {
     const bool selfWasWatching = preWatchingInfoDic.count(self) != 0;
@@ -480,7 +481,7 @@ void RoomRoomUI::UpdateTip() {
       if (preParticipantInfoDic.count(uid)) continue;
       const bool wasWatching = preWatchingInfoDic.count(uid) != 0;
       if (wasWatching && uid == self) {
-        Toast(I18N::GetText("RoomPlayerYou"));
+        Toast(Tr("RoomPlayerYou"));
         continue;
       }
       if (!seated) continue;
@@ -572,11 +573,11 @@ void RoomRoomUI::JoinGVoice(bool retry) {
 void RoomRoomUI::ReconnectDialog() {
   auto handle = gameObject()->Handle();
   RoomDialog(
-      I18N::GetText("Reconnect?"),
+      Tr("Reconnect?"),
       [this, handle] {
         if (!handle.expired()) JoinGVoice(true);
       },
-      {}, I18N::GetText("OK"), I18N::GetText("Cancel"), true);
+      {}, Tr("OK"), Tr("Cancel"), true);
 }
 
 engine::Task<void> RoomRoomUI::OpenMic() {

@@ -1,5 +1,6 @@
 #include "rooms/RoomSettingUI.h"
 
+#include "engine/text/Texts.h"
 #include "rooms/SettingRouteListUI.h"
 
 #include <functional>
@@ -30,11 +31,6 @@ constexpr engine::Color kChoicePlate{58 / 255.f, 63 / 255.f, 78 / 255.f, 1};
 constexpr engine::Color kChosenPlate{1, 104 / 255.f, 73 / 255.f, 1};
 constexpr engine::Color kChosenInk{18 / 255.f, 20 / 255.f, 27 / 255.f, 1};
 
-// A refusal is never the empty text (which means success).
-std::string Refusal(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 template <typename T>
 void Publish() {
@@ -54,11 +50,11 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
   p->title->alignment = engine::ui::TextAnchor::MiddleCenter;
   auto row = [g](const char* name, float y, const char* caption, std::vector<std::pair<const char*, int>> choices,
                  std::vector<Choice>* out, std::function<void(int)> choose) {
-    DialogKit::MakeText(g, std::string(name) + "Title", {-420, y}, {240, 50}, HomeKit::Text(caption));
+    DialogKit::MakeText(g, std::string(name) + "Title", {-420, y}, {240, 50}, Tr(caption));
     float x = -160;
     for (const auto& [label, value] : choices) {
       auto [button, text] = DialogKit::MakeButton(g, std::string(name) + std::to_string(value), {x, y}, {240, 60},
-                                                  HomeKit::Text(label));
+                                                  Tr(label));
       button->onClick.AddListener([choose, value = value] { choose(value); });
       out->push_back({value, button, text});
       x += 260;
@@ -80,9 +76,9 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
     p->ShowChoices();
   });
   p->cardText = DialogKit::MakeText(g, "cardText", {-100, -60}, {600, 60}, "", 24);
-  p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {360, -60}, {260, 60}, HomeKit::Text("Select Route")).first;
-  p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, -340}, {240, 70}, HomeKit::Text("Save")).first;
-  p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, -340}, {240, 70}, HomeKit::Text("Back")).first;
+  p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {360, -60}, {260, 60}, Tr("Select Route")).first;
+  p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, -340}, {240, 70}, Tr("Save")).first;
+  p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, -340}, {240, 70}, Tr("Back")).first;
   p->saveBtn->onClick.AddListener([p] { p->OnSave(); });
   p->backBtn->onClick.AddListener([p] { p->OnBack(); });
   p->settingRouteListUI = SettingRouteListUI::Build(
@@ -135,9 +131,7 @@ engine::Task<void> RoomSettingUI::Init() {
   const bool create = rooms->roomShowType == RoomShowType::CreateRoom;
   if (create) {
     const std::string nick = GameController::manager ? GameController::manager->userInfo.nickname : "";
-    std::string t = I18N::GetText("RoomSettingTitleCreate");
-    if (auto pos = t.find("{0}"); pos != std::string::npos) t.replace(pos, 3, nick);
-    title->SetText(t.empty() ? HomeKit::Text("New room") : t);
+    title->SetText(Tr("RoomSettingTitleCreate", nick));
   } else {
     title->SetText(rooms->basicRoomSettingInfo.Name());
   }
@@ -176,9 +170,9 @@ std::string RoomSettingUI::SwitchPage(RoomType type, bool force) {
   if (!rooms || !rooms->roomSettingParse) return "no catalogue";
   const auto& types = rooms->roomSettingParse->type;
   auto it = std::find_if(types.begin(), types.end(), [type](const RoomSettingType& t) { return t.id == static_cast<int>(type); });
-  if (it == types.end() || it->status != 1) return Refusal("Temporarily not opened");
+  if (it == types.end() || it->status != 1) return Tr("Temporarily not opened");
   if (!force && rooms->roomShowType != RoomShowType::CreateRoom && rooms->Eid() != 0)
-    return Refusal("RoomModifyError");
+    return Tr("RoomModifyError");
   auto& s = rooms->settingBefore;
   s.type = type;
   // The card and the id always name the same route or workout.
@@ -241,7 +235,7 @@ void RoomSettingUI::UpdateRoomMapInfo() {
   cardText->SetText(workout ? (hasWorkout ? s.basicWorkoutsInfo.name : "") : (hasMatch ? s.basicMatchInfo.name : ""));
   const bool chosen = workout ? hasWorkout : hasMatch;
   if (auto* caption = changeBtn->gameObject()->GetComponentInChildren<engine::ui::Text>())
-    caption->SetText(HomeKit::Text(workout ? (chosen ? "Change Training" : "Select Training")
+    caption->SetText(Tr(workout ? (chosen ? "Change Training" : "Select Training")
                                            : (chosen ? "Change Route" : "Select Route")));
   ShowChoices();
 }
@@ -273,8 +267,8 @@ void RoomSettingUI::OnSave() {
     return;
   }
   const auto type = rooms->settingBefore.type;
-  if (type == RoomType::Single && !hasMatch) return Toast("暂无可用路线，无法创建");
-  if (type == RoomType::Group && !hasWorkout) return Toast("暂无可用训练，无法创建");
+  if (type == RoomType::Single && !hasMatch) return Toast(Tr("暂无可用路线，无法创建"));
+  if (type == RoomType::Group && !hasWorkout) return Toast(Tr("暂无可用训练，无法创建"));
   engine::StartRoutine(RequestCreateRoom(), gameObject()->Handle());
 }
 
@@ -287,11 +281,11 @@ engine::Task<void> RoomSettingUI::RequestCreateRoom() {
   auto r = co_await std::move(task);
   rooms = RoomManager::Instance();
   if (!rooms) co_return;
-  if (r.hasError() || r.serverCode < 0) co_return Toast(I18N::GetText("RoomCreateErrorNet"));
+  if (r.hasError() || r.serverCode < 0) co_return Toast(Tr("RoomCreateErrorNet"));
   if (r.serverCode == 200 && !r.serverData.is_null()) {
     if (auto err = rooms->ParseRoomInfo(r.serverData); !err.empty()) {
       engine::Log::Warning("[Room] create answer unreadable: ", err);
-      co_return Toast(I18N::GetText("Error on the server side. Please try again later."));
+      co_return Toast(Tr("Error on the server side. Please try again later."));
     }
     rooms->roomState = RoomRoomState::WaitingStart;
     rooms->roomShowType = RoomShowType::HomePage;
@@ -301,13 +295,13 @@ engine::Task<void> RoomSettingUI::RequestCreateRoom() {
     co_return;
   }
   engine::Log::Warning("[Room] create code ", r.serverCode, " ", r.error);
-  if (r.serverCode == 422) co_return Toast(I18N::GetText("RoomCreateFull"));
+  if (r.serverCode == 422) co_return Toast(Tr("RoomCreateFull"));
   if (r.serverCode == 423) {
     const bool race = rooms->settingBefore.type == RoomType::Single;
     initServerSettingPage();
-    co_return Toast(race ? "线路不存在，请确认" : "训练不存在，请确认");
+    co_return Toast(race ? Tr("线路不存在，请确认") : Tr("训练不存在，请确认"));
   }
-  Toast(I18N::GetText("Error on the server side. Please try again later."));
+  Toast(Tr("Error on the server side. Please try again later."));
 }
 
 engine::Task<void> RoomSettingUI::RequestModifyRoomSetting() {
@@ -333,16 +327,16 @@ engine::Task<void> RoomSettingUI::RequestModifyRoomSetting() {
     co_return;
   }
   if (r.serverCode == 420) {
-    Toast(I18N::GetText("RoomDissolved"));
+    Toast(Tr("RoomDissolved"));
     gameObject()->SetActive(false);
     Publish<CloseRoomRoomMsg>();
   } else if (r.serverCode == 421) {
-    Toast(I18N::GetText("RoomModifyOwner"));
+    Toast(Tr("RoomModifyOwner"));
   } else if (r.serverCode == 422) {
-    Toast(I18N::GetText("RoomModifyError"));
+    Toast(Tr("RoomModifyError"));
     initServerSettingPage();
   } else {
-    Toast(I18N::GetText("Error on the server side. Please try again later."));
+    Toast(Tr("Error on the server side. Please try again later."));
   }
 }
 

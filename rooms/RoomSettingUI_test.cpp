@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "net/api/ApiTestSupport.h"
 #include "rooms/SettingRouteListUI.h"
+#include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "local/servers/OnlineRoomServer.h"
 
@@ -26,6 +27,7 @@ class RoomSettingTest : public api_test::ApiTest {
     RoomManager::clockMs = [this] { return nowMs; };
     nlohmann::json dict = nlohmann::json::object();
     dict["RoomCreateFull"] = "<full>";
+    dict["RoomSettingTitleCreate"] = "Room of {0}";
     I18N::manager->current_dict = dict;
   }
   void TearDown() override {
@@ -110,7 +112,7 @@ TEST_F(RoomSettingTest, TheChoicesAreButtonsAndTheChosenOneIsLit) {
   panel = RoomSettingUI::Build(nullptr);
   panel->initServerSettingPage();
   ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
-  EXPECT_EQ(panel->title->text, "New room");
+  EXPECT_EQ(panel->title->text, "Room of " + (GameController::manager ? GameController::manager->userInfo.nickname : ""));
   auto lit = [](const std::vector<RoomSettingUI::Choice>& row) {
     std::vector<int> on;
     for (const auto& c : row)

@@ -1,6 +1,7 @@
 #include "rooms/SettingRouteListUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
@@ -68,7 +69,7 @@ void RoomSettingMatchUI::OnEnable() {
   std::vector<std::pair<int32_t, std::string>> items;
   for (const auto& l : p->lines) items.emplace_back(l.id, l.name);
   Rebuild(items);
-  if (items.empty()) ListToast("骑行内容不存在，无法提交");
+  if (items.empty()) ListToast(Tr("骑行内容不存在，无法提交"));
 }
 
 bool RoomSettingMatchUI::IsAnythingChanged() { return !rows_.empty() && selected_ && *selected_ != CurrentId(); }
@@ -87,7 +88,7 @@ void RoomSettingWorkoutUI::OnEnable() {
   const RoomSettingParse* p = Catalogue();
   if (!built || !p) return;
   SetFormalContent();
-  if (p->workouts.empty()) ListToast("骑行内容不存在，无法提交");
+  if (p->workouts.empty()) ListToast(Tr("骑行内容不存在，无法提交"));
 }
 
 void RoomSettingWorkoutUI::SetFormalContent() {
@@ -182,8 +183,8 @@ void SettingRouteListUI::Show() {
   const size_t index = GetCurRoomTypeIndex();
   for (size_t i = 0; i < pagesList.size(); ++i) pagesList[i]->SetActive(i == index);
   RoomManager* rooms = RoomManager::Instance();
-  if (rooms && rooms->settingBefore.type == RoomType::Group) titleText->SetText(I18N::GetText("Select Training"));
-  else if (rooms && rooms->settingBefore.type == RoomType::Single) titleText->SetText(I18N::GetText("Select Route"));
+  if (rooms && rooms->settingBefore.type == RoomType::Group) titleText->SetText(Tr("Select Training"));
+  else if (rooms && rooms->settingBefore.type == RoomType::Single) titleText->SetText(Tr("Select Route"));
 }
 
 void SettingRouteListUI::Update() {

@@ -1,4 +1,5 @@
 #include "series/SeriesJump.h"
+#include "engine/text/Texts.h"
 
 #include "engine/Log.h"
 #include "series/SeriesLegEntry.h"
@@ -34,7 +35,7 @@ void SeriesJump::Handle(int mid, int meid) {
         found = &s;
         break;
       }
-    if (!found) return Toast("该系列赛不存在");
+    if (!found) return Toast(Tr("该系列赛不存在"));
     store->Select(*found);
     const bool enrolled = found->vudu_enrolled;
     store->GetDetailData([link, mid, meid, enrolled] {
@@ -43,16 +44,16 @@ void SeriesJump::Handle(int mid, int meid) {
       auto it = s->SeriesDetailInfoDic.find(mid);
       if (it == s->SeriesDetailInfoDic.end()) return;
       SeriesLegPtr leg = SeriesManager::GetSeriesEventInfo(it->second, meid);
-      if (!leg) return Toast("该系列赛不包含此比赛");
+      if (!leg) return Toast(Tr("该系列赛不包含此比赛"));
       s->Select(leg);
       if (!enrolled) {
         if (hooks.openDetail) hooks.openDetail();
         return;
       }
       switch (leg->status) {
-        case 1: return Toast("该系列赛内比赛尚未开始");
+        case 1: return Toast(Tr("该系列赛内比赛尚未开始"));
         case 2: return SeriesLegEntry::Enter(leg, {}, true);
-        case 3: return Toast(I18N::GetText("The game is over"));
+        case 3: return Toast(Tr("The game is over"));
         default: return;
       }
     });

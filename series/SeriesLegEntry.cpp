@@ -1,5 +1,6 @@
 #include "series/SeriesLegEntry.h"
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "net/api/ApiCall.h"
 #include "series/SeriesManager.h"
@@ -18,12 +19,6 @@ void Message(const std::string& text, bool copyTeam) {
   auto& h = SeriesLegEntry::hooks;
   if (h.showMessage) h.showMessage(text, copyTeam);
   else engine::Log::Warning("[Series] ", text);
-}
-
-// The language text of `key`, or the key itself before the texts are loaded.
-std::string Tr(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
 }
 
 void Entered() {

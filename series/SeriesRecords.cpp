@@ -176,7 +176,7 @@ std::string ParseOneMember(const json& j, SeriesEnrollMemberInfo& out) {
   if (!text("wxno", m.wxno)) return fail("wxno");
   if (auto it = p.find("birth"); it != p.end()) {
     if (Read(*it, m.birth)) listed("birth");
-    else m.birth = "未知";
+    else m.birth = "未知";  // not shown: the stored stand-in for an unreadable birth date
   }
   if (!text("email", m.email)) return fail("email");
   if (auto it = p.find("sex"); it != p.end() && Read(*it, m.sex)) listed("sex");
@@ -364,7 +364,7 @@ std::string ParseSeriesLeg(const json& j, const json& series, int32_t isCountry,
       e.label = label;
     }
   }
-  m.Tol("event_logo", e.event_logo, std::string(), "没有字段  event_logo ");
+  m.Tol("event_logo", e.event_logo, std::string(), "没有字段  event_logo ");  // not shown: a log note
   if (j.contains("lines"))
     if (std::string err = ParseLegLines(j, e); !err.empty()) return "leg " + std::to_string(e.meid) + ": " + err;
   // "match"."start_distance" is read last and wins over the leg's own.
@@ -389,9 +389,9 @@ std::string ParseSeriesDetail(const json& data, SeriesDetailInfo& out) {
       .Req("reward_url", d.reward_url)
       .Req("desc_url", d.desc_url)
       .Req("has_integral", d.has_integral)
-      .IfPresent("team_owner", d.team_owner, -1, "没有字段  team_owner")
+      .IfPresent("team_owner", d.team_owner, -1, "没有字段  team_owner")  // not shown: a log note
       .Tol("show_enroll", d.show_enroll, 0)
-      .IfPresent("badge", d.badge, std::string(), "没有字段  badge")
+      .IfPresent("badge", d.badge, std::string(), "没有字段  badge")  // not shown: a log note
       .Tol("is_shop", d.is_shop, 0);
   if (!m.ok()) return m.error();
   if (auto units = data.find("enroll_unit"); units != data.end() && units->is_array()) {
@@ -426,7 +426,7 @@ std::string ParseSeriesRankRow(const json& j, SeriesRankInfo& out) {
       .Tol("WKG", r.WKG, 0.0f)
       .Tol("weight", r.weight, 0.0f)
       .Tol("integral", r.integral, 0)
-      .Tol("original_score", r.original_score, 0.0, "系列赛成绩:original_score ");
+      .Tol("original_score", r.original_score, 0.0, "系列赛成绩:original_score ");  // not shown: a log note
   out = std::move(r);
   return "";
 }
@@ -436,7 +436,7 @@ std::string ParseSeriesRankMy(const json& j, SeriesRankInfo& out) {
   if (!m.ok()) return m.error();
   m.Tol("rank", out.rank, 0)
       .Tol("score", out.score, std::string())
-      .Tol("original_score", out.original_score, 0.0, "系列赛成绩:original_score 异常 ")
+      .Tol("original_score", out.original_score, 0.0, "系列赛成绩:original_score 异常 ")  // not shown: a log note
       .Tol("weight", out.weight, 0.0f)
       .Tol("WKG", out.WKG, 0.0f)
       .Tol("integral", out.integral, 0);

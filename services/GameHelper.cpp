@@ -28,8 +28,10 @@ GameHelper* GameHelper::Instance = nullptr;
 namespace {
 
 constexpr const char* kShow = "Show";
+// not shown: riders never see the tester console; its labels also name its controls
 constexpr const char* kPerformancePage = "性能页面";
 constexpr const char* kShowAllBtn = "    Show All Btn";
+// not shown: a label of the tester console
 constexpr const char* kUpload = "上传本次记录";
 
 // The console's windows drawn over every page: the log panel while it is open, else the small

@@ -7,6 +7,7 @@
 #include "engine/QualitySettings.h"
 #include "engine/Screen.h"
 #include "engine/render/Terrain.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -40,7 +41,7 @@ void Manager::OnDestroy() {
 }
 
 void Manager::ShowResolution() {
-  screenResText->SetText("分辨率:" + Whole(screenW * factor) + "*" + Whole(screenH * factor));
+  screenResText->SetText(Tr("分辨率:{0}*{1}", Whole(screenW * factor), Whole(screenH * factor)));
 }
 
 void Manager::Start() {

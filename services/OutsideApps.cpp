@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/system/SimSystem.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -86,7 +87,7 @@ bool TryOpenWechat() {
   auto* gc = GameController::manager;
   if (gc && gc->fullScreenWarningAlert)
     gc->fullScreenWarningAlert->Show(
-        I18N::GetText("You have not installed WeChat, please register after installing WeChat"), {}, 16);
+        Tr("You have not installed WeChat, please register after installing WeChat"), {}, 16);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
@@ -24,20 +25,21 @@ std::string PermissionUtils::MarkerOf(PermissionType type) {
 }
 
 void PermissionUtils::SetDic() {
-  if (requestPermissionDic.empty()) {
+  // Filled anew each time: the texts follow a change of language.
+  {
     requestPermissionDic = {
-        {Type::Location, "开通位置权限，以使用【发现设备】功能连接蓝牙设备,是否允许？"},
-        {Type::Camera, "开通相机和访问照片权限，以使用【上传设备照片】功能反馈问题，是否允许？"},
-        {Type::Voice, "开通麦克风权限，以使用【教练语音】、【约骑语音】等功能，是否允许？"},
-        {Type::Read, "开通访问照片权限，以使用【分享】、【保存】、【上传设备照片】等功能，是否允许？"},
+        {Type::Location, Tr("开通位置权限，以使用【发现设备】功能连接蓝牙设备,是否允许？")},
+        {Type::Camera, Tr("开通相机和访问照片权限，以使用【上传设备照片】功能反馈问题，是否允许？")},
+        {Type::Voice, Tr("开通麦克风权限，以使用【教练语音】、【约骑语音】等功能，是否允许？")},
+        {Type::Read, Tr("开通访问照片权限，以使用【分享】、【保存】、【上传设备照片】等功能，是否允许？")},
     };
   }
-  if (settingDic.empty()) {
+  {
     settingDic = {
-        {Type::Location, "请前往系统设置中打开位置权限，以便正常使用【发现设备】功能连接蓝牙设备"},
-        {Type::Camera, "请前往系统设置中打开相机和访问照片权限，以便正常使用【上传设备照片】功能反馈问题"},
-        {Type::Voice, "请前往系统设置中打开麦克风权限，以便正常使用【教练语音】、【约骑语音】等功能"},
-        {Type::Read, "请前往系统设置中打开照片权限,以便正常使用【分享】、【保存】、【上传设备照片】功能反馈问题"},
+        {Type::Location, Tr("请前往系统设置中打开位置权限，以便正常使用【发现设备】功能连接蓝牙设备")},
+        {Type::Camera, Tr("请前往系统设置中打开相机和访问照片权限，以便正常使用【上传设备照片】功能反馈问题")},
+        {Type::Voice, Tr("请前往系统设置中打开麦克风权限，以便正常使用【教练语音】、【约骑语音】等功能")},
+        {Type::Read, Tr("请前往系统设置中打开照片权限,以便正常使用【分享】、【保存】、【上传设备照片】功能反馈问题")},
     };
   }
 }
@@ -94,7 +96,7 @@ void PermissionUtils::OpenSettingTip(PermissionType type) {
     return;
   }
   gc->infoConfirmAlert->ShowWithText("Tips", settingDic[type], [] { PermissionsState::OpenAppSettings(); }, {},
-                                     "去设置", "取消", ConfirmAlertType::Double, 20, 160);
+                                     Tr("去设置"), Tr("取消"), ConfirmAlertType::Double, 20, 160);
 }
 
 engine::Task<void> PermissionUtils::PerMission(PermissionType type) {
@@ -117,7 +119,7 @@ engine::Task<void> PermissionUtils::PerMission(PermissionType type) {
   if (gc && gc->infoConfirmAlert) {
     // A request replaced by another dialog, or a dialog that goes away, counts as "否".
     std::optional<bool> answer =
-        co_await gc->infoConfirmAlert->ShowWithTextAsync("Tips", requestPermissionDic[type], "是", "否");
+        co_await gc->infoConfirmAlert->ShowWithTextAsync("Tips", requestPermissionDic[type], Tr("是"), Tr("否"));
     yes = answer.value_or(false);
   }
   engine::Log::Info("res", yes ? "True" : "False");
@@ -150,7 +152,7 @@ engine::Task<void> PermissionUtils::SaveImageTask(std::string bytes, std::string
   }
   auto* gc = GameController::manager;
   if (isShowSaveTip && gc && gc->fullScreenWarningAlert)
-    gc->fullScreenWarningAlert->Show(I18N::GetText("The pictures have been saved to the album"));
+    gc->fullScreenWarningAlert->Show(Tr("The pictures have been saved to the album"));
 }
 
 }  // namespace quorin

@@ -6,6 +6,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/http/CredentialFilter.h"
 #include "net/http/RequestUrl.h"
@@ -25,7 +26,7 @@ InfoConfirmAlert* Alert() { return GameController::manager ? GameController::man
 
 void ShowTip(const std::string& textKey) {
   if (auto* alert = Alert())
-    alert->ShowWithText("Tips", I18N::GetText(textKey), {}, {}, I18N::GetText("I see"), "NO",
+    alert->ShowWithText("Tips", I18N::GetText(textKey), {}, {}, Tr("I see"), "NO",
                         ConfirmAlertType::Single);
   else
     engine::Log::Warning("[SystemCopyBuffer] no dialog for ", textKey);
@@ -69,14 +70,14 @@ void SystemCopyBuffer::CopyBuffer() {
   // What another app copied is the rider's own business: only its length is logged.
   engine::Log::Info("CopyBuffer>>>>>>>>>>>>>>>>>>>>> (", text.size(), " bytes)");
   if (IsMyCode(text)) return;
-  const std::string codeMarker = I18N::GetText("RoomInviteCode");
+  const std::string codeMarker = Tr("RoomInviteCode");
   if (!Contains(text, codeMarker) || isShowGuideUI) return;
   if (engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene) return;
   if (CheckOtherCode(text)) {
     engine::Log::Info("非 好友约骑 SystemCopyBuffer--->");
     return;
   }
-  const std::string passwordMarker = I18N::GetText("RoomInvitePassword");
+  const std::string passwordMarker = Tr("RoomInvitePassword");
   std::string code, password;
   if (Contains(text, passwordMarker)) {
     code = SubstringSingle(text, codeMarker, passwordMarker);
@@ -99,8 +100,8 @@ bool SystemCopyBuffer::CheckOtherCode(const std::string& text) {
     return true;
   }
   const std::string teamName = SubstringSingle(text, "“", "”");
-  const std::string tip = Format1(I18N::GetText("teamInviteTip"), teamName);
-  const std::string idAndType = SubstringSingle(text, I18N::GetText("RoomInviteCode"), "]");
+  const std::string tip = Format1(Tr("teamInviteTip"), teamName);
+  const std::string idAndType = SubstringSingle(text, Tr("RoomInviteCode"), "]");
   // "<id>-<type>": a text without the type part, or with a type that is not a number, names
   // nothing we can open; it is left alone.
   auto dash = idAndType.find('-');
@@ -144,7 +145,7 @@ bool SystemCopyBuffer::CheckOtherCode(const std::string& text) {
       [] {
         if (GameController::manager) GameController::manager->teamName.clear();
       },
-      I18N::GetText("Yes"), I18N::GetText("No"));
+      Tr("Yes"), Tr("No"));
   return true;
 }
 

@@ -33,6 +33,7 @@ struct JumpToSeriesDetailListUI : HubMessage {
 class SystemCopyBuffer : public RootManager {
  public:
   static constexpr int kSlot = 57;
+  // not shown: the marker a team invitation's text holds in every language
   static constexpr const char* kTeamMarker = "团体参赛";
 
   // What the owners of rooms, rower rooms, events and team panels fill.

@@ -3,6 +3,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -15,7 +16,7 @@ namespace {
 
 void ToastKey(const std::string& key) {
   if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-    gc->fullScreenWarningAlert->Show(I18N::GetText(key));
+    gc->fullScreenWarningAlert->Show(Tr(key));
 }
 
 std::string Trim(const std::string& s) {
@@ -41,7 +42,7 @@ ConfirmEmail* ConfirmEmail::Create(engine::GameObject* parent) {
   DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "E-MAIL");
   d->emailInput = MakeInput(go, "emailInput");
   d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, Tr("VERIFY")).first;
   d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
   d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
   return d;
@@ -87,12 +88,12 @@ CheckEmail* CheckEmail::Create(engine::GameObject* parent) {
   auto* panel = DialogKit::MakePanel(parent, "CheckEmail");
   auto* d = panel->AddComponent<CheckEmail>();
   auto* go = panel;
-  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, "DELETE YOUR ACCOUNT");
+  DialogKit::MakeText(go, "titleText", {0, 100}, {400, 40}, Tr("DELETE YOUR ACCOUNT"));
   d->contentText = DialogKit::MakeText(go, "contentText", {0, 60}, {400, 40});
   d->passwordInput = MakeInput(go, "passwordInput");
   d->passwordInput->contentType = engine::ui::ContentType::Password;
   d->closeBtn = DialogKit::MakeButton(go, "closeBtn", {220, 100}, {40, 40}, "X").first;
-  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, "VERIFY").first;
+  d->verifyBtn = DialogKit::MakeButton(go, "verifyBtn", {0, -60}, {160, 50}, Tr("VERIFY")).first;
   d->closeBtn->onClick.AddListener([d] { d->CloseButtonOnClick(); });
   d->verifyBtn->onClick.AddListener([d] { d->VerifyButtonOnClick(); });
   return d;
@@ -137,14 +138,8 @@ void CheckEmail::VerifyButtonOnClick() {
         auto* gc = GameController::manager;
         if (!gc || !gc->maxConfirmAlert) return;
         gc->maxConfirmAlert->ShowAlert(
-            I18N::GetText("DELETE YOUR ACCOUNT"),
-            I18N::GetText("Attention, your account and data will be permanently deleted and our "
-                          "team will not be able "
-                          "to recover the account.Please confirm that you‘ve already downloaded "
-                          "your data or you do "
-                          "not wish to download your data.We will delete your account if you don't "
-                          "log in the "
-                          "account in 7 days."),
+            Tr("DELETE YOUR ACCOUNT"),
+            Tr("Attention, your account and data will be permanently deleted and our team will not be able to recover the account.Please confirm that you‘ve already downloaded your data or you do not wish to download your data.We will delete your account if you don't log in the account in 7 days."),
             [] {
               auto& h = SettingsHooks::Get();
               if (!h.deleteAccount) return;
@@ -155,7 +150,7 @@ void CheckEmail::VerifyButtonOnClick() {
                                   g->maxConfirmAlert->CloseButtonOnClick();
                               });
             },
-            {}, I18N::GetText("YES"), I18N::GetText("NO"), ConfirmAlertType::Double);
+            {}, Tr("YES"), Tr("NO"), ConfirmAlertType::Double);
       },
       [self, input](int code) {
         auto s = self.lock();

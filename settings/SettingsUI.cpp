@@ -1,6 +1,7 @@
 #include "settings/SettingsUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
@@ -42,9 +43,9 @@ void AskSaveSettings(const std::string& confirm, std::function<void()> ok,
     engine::Log::Warning("[Settings] no dialog to ask about unsaved settings");
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Save Settings?"), std::move(ok),
-                                     std::move(cancel), I18N::GetText(confirm),
-                                     I18N::GetText("Cancel"));
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr("Save Settings?"), std::move(ok),
+                                     std::move(cancel), Tr(confirm),
+                                     Tr("Cancel"));
 }
 
 }  // namespace
@@ -71,9 +72,9 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
   auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
   ui->backOptionsBtn =
-      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, "BACK").first;
+      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, Tr("BACK")).first;
   auto [save, saveText] =
-      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, "APPLY");
+      DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, Tr("APPLY"));
   ui->saveBtn = save;
   ui->saveBtnText = saveText;
   ui->toggleGroup = bar->AddComponent<engine::ui::ToggleGroup>();
@@ -86,7 +87,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
                                    {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
     auto* check =
         DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, Util::AccentColor());
-    auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, names[i]);
+    auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, Tr(names[i]));
     auto* t = go->AddComponent<engine::ui::Toggle>();
     t->graphic = check;
     t->SetGroup(ui->toggleGroup);
@@ -103,10 +104,10 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   // Between the tabs' pages (down to -440) and the version line, left of the system tab's
   // action rows (from x -430).
   ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-780, -463}, {200, 40},
-                                             "TERMS OF SERVICE")
+                                             Tr("TERMS OF SERVICE"))
                            .first;
   ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-570, -463},
-                                               {200, 40}, "PRIVACY POLICY")
+                                               {200, 40}, Tr("PRIVACY POLICY"))
                              .first;
   page->SetActive(true);
   return ui;
@@ -138,8 +139,8 @@ void SettingsUI::Start() {
   SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
   saveBtn->SetInteractable(false);
-  if (saveBtnText) saveBtnText->SetText(I18N::GetText("APPLY"));
-  if (versionText) versionText->SetText("Quorin Version " + GameController::appVersion);
+  if (saveBtnText) saveBtnText->SetText(Tr("APPLY"));
+  if (versionText) versionText->SetText(Tr("Quorin Version {0}", GameController::appVersion));
   interfacesList.clear();
   for (auto* page : pagesList)
     for (auto& c : page->components())
@@ -221,7 +222,7 @@ void SettingsUI::ShowPage(int type) {
   if (toggleSwitchAnim) toggleSwitchAnim->PlayAnim();
   SetActive(termServiceBtn ? termServiceBtn->gameObject() : nullptr, pageType == 0);
   SetActive(privacyPolicyBtn ? privacyPolicyBtn->gameObject() : nullptr, pageType == 0);
-  if (saveBtnText) saveBtnText->SetText(I18N::GetText(type == 2 ? "SAVE IMAGE" : "APPLY"));
+  if (saveBtnText) saveBtnText->SetText(Tr(type == 2 ? "SAVE IMAGE" : "APPLY"));
 }
 
 void SettingsUI::Back() {
@@ -261,13 +262,13 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
   ui->powerModePatent = ui->systemSettingsUI->powerModeSelect
                             ? ui->systemSettingsUI->powerModeSelect->gameObject()->parent()
                             : nullptr;
-  ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, "SAVE").first;
+  ui->saveBtn = DialogKit::MakeButton(panel.get(), "saveBtn", {760, -480}, {220, 60}, Tr("SAVE")).first;
   if (back) {
     back->onClick.RemoveAllListeners();
     ui->backBtn = back;
   } else {
     ui->backBtn =
-        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, "BACK").first;
+        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
   }
   panel->SetActive(true);
   return ui;
@@ -276,10 +277,8 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
 void SettingHelpUI::Start() {
   if (started_) return;
   started_ = true;
-  if (auto* gc = GameController::manager; gc && gc->gameServerType == GameServerType::China) {
-    SetActive(languageParent, false);
+  if (auto* gc = GameController::manager; gc && gc->gameServerType == GameServerType::China)
     SetActive(powerModePatent, false);
-  }
   saveBtn->onClick.AddListener([this] { systemSettingsUI->SaveSettings([this] { Close(); }); });
   if (backBtn)
     backBtn->onClick.AddListener([this] {

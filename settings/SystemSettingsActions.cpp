@@ -8,6 +8,7 @@
 #include "engine/Scene.h"
 #include "engine/assets/Assets.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/UtilColor.h"
@@ -68,7 +69,7 @@ engine::Task<void> ClearMaps() {
   AddressableManager::RemoveCachedMaps();
   for (const auto& label : kept) AddressableManager::AddCachedMap(label);
   if (kept.empty())
-    Toast(I18N::GetText("mapalreadyclean"));
+    Toast(Tr("mapalreadyclean"));
   else
     engine::Log::Error("[Settings] downloaded maps not cleared: ", kept.size());
 }
@@ -163,8 +164,8 @@ void SystemSettingsUI::ExportAccountInfo() {
   auto* gc = Root();
   if (!gc || !gc->infoConfirmAlert) return;
   gc->infoConfirmAlert->ShowWithText(
-      I18N::GetText("EXPORT ACCOUNT DATA"),
-      I18N::GetText("Would you like an export of your account data sent to your email?"),
+      Tr("EXPORT ACCOUNT DATA"),
+      Tr("Would you like an export of your account data sent to your email?"),
       [this] {
         auto* g = Root();
         if (!g) return;
@@ -174,7 +175,7 @@ void SystemSettingsUI::ExportAccountInfo() {
           confirmEmail->ShowAlert([this] { ExportRequest(); });
         }
       },
-      [this] { duringExport = false; }, I18N::GetText("EXPORT"), I18N::GetText("CANCEL"),
+      [this] { duringExport = false; }, Tr("EXPORT"), Tr("CANCEL"),
       ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter);
 }
 
@@ -199,7 +200,7 @@ void SystemSettingsUI::ExportRequest() {
     if (!Alive(self)) return;
     StartCountDown(true);
     duringExport = false;
-    Toast(I18N::GetText("Account information has been sent to your email."));
+    Toast(Tr("Account information has been sent to your email."));
   });
 }
 
@@ -217,15 +218,13 @@ void SystemSettingsUI::DeleteAccount() {
   if (!gc || !gc->maxConfirmAlert) return;
   CheckEmail* dialog = checkEmail;
   gc->maxConfirmAlert->ShowAlert(
-      I18N::GetText("DELETE YOUR ACCOUNT"),
-      I18N::GetText("When you decide to delete your account, the following info will be cleared "
-                    "and your authority "
-                    "will be withdrawn:"),
+      Tr("DELETE YOUR ACCOUNT"),
+      Tr("When you decide to delete your account, the following info will be cleared and your authority will be withdrawn:"),
       {},
       [dialog] {
         if (dialog) dialog->ShowAlert(nullptr);
       },
-      "YES", I18N::GetText("NEXT"), ConfirmAlertType::Single, 20, 210, false);
+      "YES", Tr("NEXT"), ConfirmAlertType::Single, 20, 210, false);
 }
 
 void SystemSettingsUI::QuitGame() {
@@ -276,7 +275,7 @@ void SystemSettingsUI::DeleteDownloadMaps() {
   for (const auto& l : AddressableManager::GetCachedMaps())
     if (!l.empty()) labels.push_back(l);
   if (labels.empty()) {
-    Toast(I18N::GetText("mapalreadyclean"));
+    Toast(Tr("mapalreadyclean"));
     return;
   }
   int64_t sum = 0;
@@ -289,13 +288,13 @@ void SystemSettingsUI::DeleteDownloadMaps() {
   char mb[32];
   std::snprintf(mb, sizeof mb, "%.2f",
                 static_cast<double>(static_cast<float>(sum / 1024) / 1024.0f + 1.0f));
-  std::string content = I18N::GetText("cleancacheTip");
+  std::string content = Tr("cleancacheTip");
   if (auto at = content.find("{0}"); at != std::string::npos) content.replace(at, 3, mb);
   if (!gc || !gc->infoConfirmAlert) return;
   gc->infoConfirmAlert->ShowWithText(
-      I18N::GetText("reminder"), content, [] { engine::StartDetached(ClearMaps()); },
-      [] { engine::Log::Error("取消 清除所有资源"); }, I18N::GetText("cleancache"),
-      I18N::GetText("Cancel"));
+      Tr("reminder"), content, [] { engine::StartDetached(ClearMaps()); },
+      [] { engine::Log::Error("取消 清除所有资源"); }, Tr("cleancache"),
+      Tr("Cancel"));
 }
 
 }  // namespace quorin

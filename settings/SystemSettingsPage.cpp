@@ -2,6 +2,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ToggleGroup.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "settings/SettingsDialogs.h"
 #include "settings/SystemSettingsUI.h"
@@ -12,14 +13,15 @@ namespace {
 
 using engine::GameObject;
 
-// The page's rows from the top down, close enough that the longest page (in a ride, every row
-// and the actions with the quit-riding button) ends above the screen's foot.
+// The page's rows from the top down, below the container's tab bar (its foot at 465) and close
+// enough that the longest page (in a ride, every row and the actions with the quit-riding button)
+// ends above the screen's foot.
 struct Rows {
   GameObject* parent;
-  float y = 480;
+  float y = 436;
   GameObject* Next(const std::string& name, float height = 56) {
     auto* row = DialogKit::MakeRect(parent, name, {0, y - height / 2 + 28}, {900, height});
-    y -= height + 4;
+    y -= height + 2;
     return row;
   }
 };
@@ -37,7 +39,15 @@ std::string RowTitle(const std::string& name) {
       {"roadTurn", "ROAD TURNS"},                    {"videoAutoPlay", "VIDEO AUTOPLAY"},
   };
   for (auto& [key, title] : titles)
-    if (name == key) return title;
+    if (name == key) return Tr(title);
+  return name;
+}
+
+// What the "?" of a switch row explains.
+std::string RowTip(const std::string& name) {
+  if (name == "subModel") return Tr("Simple rider models draw faster on a slow computer");
+  if (name == "dualPower") return Tr("Two power sources: the trainer steers, the power meter counts");
+  if (name == "roadTurn") return Tr("The trainer lets you feel the road's surface");
   return name;
 }
 
@@ -92,12 +102,12 @@ void MakePair(GameObject* row, const std::string& name, engine::ui::Toggle** on,
     t->SetGroup(group);
     return t;
   };
-  *on = make("onToggle", 60, "ON");
-  *off = make("offToggle", 200, "OFF");
+  *on = make("onToggle", 60, Tr("ON"));
+  *off = make("offToggle", 200, Tr("OFF"));
   if (what && tip) {
     *what = DialogKit::MakeButton(row, "whatBtn", {-120, 0}, {40, 40}, "?").first;
     *tip = DialogKit::MakeRect(row, "tip", {0, 50}, {500, 60});
-    DialogKit::MakeText(*tip, "Text", {0, 0}, {500, 60}, name);
+    DialogKit::MakeText(*tip, "Text", {0, 0}, {500, 60}, RowTip(name));
     (*tip)->SetActive(false);
   }
 }
@@ -118,7 +128,7 @@ SystemSettingsUI* SystemSettingsUI::Build(GameObject* parent, const Layout& layo
   auto* ui = page->AddComponent<SystemSettingsUI>();
 
   ui->languageParent = rows.Next("languageParent");
-  DialogKit::MakeText(ui->languageParent, "Title", {-300, 0}, {280, 40}, "LANGUAGE");
+  DialogKit::MakeText(ui->languageParent, "Title", {-300, 0}, {280, 40}, Tr("LANGUAGE"));
   auto* dd = DialogKit::MakeRect(ui->languageParent, "languageDropdown", {150, 0}, {420, 56});
   DialogKit::MakeImage(dd, "Background", {0, 0}, {420, 56}, engine::Color{0.3f, 0.33f, 0.38f, 1});
   ui->languageDropdown = dd->AddComponent<engine::ui::Dropdown>();
@@ -174,22 +184,22 @@ SystemSettingsUI* SystemSettingsUI::Build(GameObject* parent, const Layout& layo
   }
   auto* actions = rows.Next("actions", 120);
   if (layout.accountButtons) {
-    ui->quitGameBtn = MakeAction(actions, "quitGameBtn", -330, 30, "QUIT GAME");
-    ui->backLoginBtn = MakeAction(actions, "backLoginBtn", -110, 30, "BACK TO LOGIN");
+    ui->quitGameBtn = MakeAction(actions, "quitGameBtn", -330, 30, Tr("QUIT GAME"));
+    ui->backLoginBtn = MakeAction(actions, "backLoginBtn", -110, 30, Tr("BACK TO LOGIN"));
     auto [exportBtn, exportTitle] = DialogKit::MakeButton(actions, "exportAccountBtn", {110, 30},
-                                                          {200, 50}, "EXPORT ACCOUNT DATA");
+                                                          {200, 50}, Tr("EXPORT ACCOUNT DATA"));
     ui->exportAccountBtn = exportBtn;
     ui->exportTitleText = exportTitle;
     ui->exportTimeText =
         DialogKit::MakeText(exportBtn->gameObject(), "exportTimeText", {0, -20}, {200, 20});
-    ui->deleteAccountBtn = MakeAction(actions, "deleteAccountBtn", 330, 30, "DELETE YOUR ACCOUNT");
-    ui->connectStravaBtn = MakeAction(actions, "connectStravaBtn", -330, -30, "STRAVA");
-    ui->changeSkinBtn = MakeAction(actions, "changeSkinBtn", -110, -30, "SKIN");
+    ui->deleteAccountBtn = MakeAction(actions, "deleteAccountBtn", 330, 30, Tr("DELETE YOUR ACCOUNT"));
+    ui->connectStravaBtn = MakeAction(actions, "connectStravaBtn", -330, -30, Tr("STRAVA"));
+    ui->changeSkinBtn = MakeAction(actions, "changeSkinBtn", -110, -30, Tr("SKIN"));
   }
   if (layout.quitRiding)
-    ui->quitRidingBtn = MakeAction(actions, "quitRidingBtn", 110, -30, "QUIT RIDING");
+    ui->quitRidingBtn = MakeAction(actions, "quitRidingBtn", 110, -30, Tr("QUIT RIDING"));
   if (layout.deleteMaps)
-    ui->deleteDownloadMapBtn = MakeAction(actions, "deleteDownloadMapBtn", 330, -30, "CLEAR MAPS");
+    ui->deleteDownloadMapBtn = MakeAction(actions, "deleteDownloadMapBtn", 330, -30, Tr("CLEAR MAPS"));
   if (layout.accountButtons) {
     ui->confirmEmail = ConfirmEmail::Create(page.get());
     ui->checkEmail = CheckEmail::Create(page.get());

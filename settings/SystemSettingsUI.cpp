@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Assets.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -112,11 +113,10 @@ engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObje
   tip(whatDualPowerBtn, dualPowerTip);
   tip(whatRoadBtn, roadTip);
   auto* gc = Root();
-  if (gc && gc->gameServerType == GameServerType::China) {
-    if (gc->logined && SettingsHooks::Get().checkAccountHaveEmail)
-      SettingsHooks::Get().checkAccountHaveEmail(nullptr);
-    SetActive(languageParent, false);
-  }
+  // The language row shows on every server: the language follows the rider's desktop at a first
+  // start and the rider's choice after it, not the server's region.
+  if (gc && gc->gameServerType == GameServerType::China && gc->logined && SettingsHooks::Get().checkAccountHaveEmail)
+    SettingsHooks::Get().checkAccountHaveEmail(nullptr);
   // The language list, one locale file after the other.
   languageOptionsList.clear();
   flagsUrlList.clear();
@@ -177,7 +177,6 @@ void SystemSettingsUI::OnVisible() {
   OnChangExportBtnStatus(false);
   CountdownNotFinish();
   auto* gc = Root();
-  if (gc && gc->gameServerType == GameServerType::China) SetActive(languageParent, false);
   if (connectStravaBtn && gc && gc->logined && SettingsHooks::Get().getUserProfile) {
     SetActive(connectStravaBtn->gameObject(), false);
     std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
@@ -258,7 +257,7 @@ void SystemSettingsUI::BindControls() {
   if (roadIntensionSlider) {
     roadIntensionSlider->beiginDrag = [this] {
       if (HasRoadDevice()) return;
-      Toast("请连接支持路感的哈维骑行台再操作");
+      Toast(Tr("请连接支持路感的哈维骑行台再操作"));
       LockRoadSlider();
     };
     roadIntensionSlider->onValueChanged.AddListener([this](float v) {
@@ -352,26 +351,32 @@ void SystemSettingsUI::InitVolume() {
 }
 
 void SystemSettingsUI::InitOption() {
+  // The selectors show their options in the chosen language; the page reads them by index.
+  auto shown = [](const std::vector<std::string>& keys) {
+    std::vector<std::string> texts;
+    for (const auto& k : keys) texts.push_back(Tr(k));
+    return texts;
+  };
   if (graphicsQualitySelect) {
-    graphicsQualitySelect->AddOptions(graphicsQualityOptionsList);
+    graphicsQualitySelect->AddOptions(shown(graphicsQualityOptionsList));
     auto* devices = Root() ? Root()->Get<UserDeviceMan>() : nullptr;
     graphicsQualitySelect->DisableIndex(
         devices ? devices->disableIndex : std::vector<int32_t>{}, [] {
           if (auto* gc = Root(); gc && gc->infoConfirmAlert)
             gc->infoConfirmAlert->ShowWithText(
-                "Tips", I18N::GetText("Sorry,Your device cannot improve the graphics quality."), {},
-                {}, I18N::GetText("CONFIRM"), "NO");
+                "Tips", Tr("Sorry,Your device cannot improve the graphics quality."), {},
+                {}, Tr("CONFIRM"), "NO");
         });
   }
   SetActive(graphicsQualityGo, IsShowGraphicQuality());
-  if (powerModeSelect) powerModeSelect->AddOptions(powerModeOptionsList);
+  if (powerModeSelect) powerModeSelect->AddOptions(shown(powerModeOptionsList));
   if (ergSelectModeGo) {
     SetActive(ergSelectModeGo, IsShowERG());
-    if (ergSelect) ergSelect->AddOptions(ergOnOptionsList);
+    if (ergSelect) ergSelect->AddOptions(shown(ergOnOptionsList));
   }
   if (powerCurveGo) {
     SetActive(powerCurveGo, IsShowPowerCurve());
-    if (powerCurveSelect) powerCurveSelect->AddOptions(powerCurveOptionsList);
+    if (powerCurveSelect) powerCurveSelect->AddOptions(shown(powerCurveOptionsList));
   }
 }
 
@@ -584,7 +589,6 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
     fail(error);
     co_return;
   }
-  Toast(I18N::GetText("Save Successful"));
   if (ergSelect) gc->ErgOn(ergSelect->Index() == 0);
   if (powerCurveSelect && hooks.setShowChart) hooks.setShowChart(powerCurveSelect->Index() == 0);
   SetToggles(info);
@@ -599,6 +603,8 @@ engine::Task<void> SystemSettingsUI::SaveRoutine(std::weak_ptr<engine::GameObjec
   if (videoVoiceSlider) ClassVideoVolume::Set(info.videoVoiceVolume);
   gc->settingsInfo = info.Clone();
   if (I18N::manager) I18N::manager->ChangeLang(info.language);
+  // Told after the switch: a toast waiting behind another one speaks the language just chosen.
+  Toast(Tr("Save Successful"));
   InitOption();
   UpdataUI();
   saving_ = false;

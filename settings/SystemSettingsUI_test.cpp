@@ -199,7 +199,7 @@ TEST_F(SettingsPageTest, EverySettingIsSavedAppliedAndReadBackFromTheFile) {
   page->SaveSettings([&] { succeeded = true; });
   loop().RunFrames(2);
   ASSERT_TRUE(succeeded);
-  EXPECT_EQ(Toast(), "Saved");  // shown before the language switches
+  EXPECT_EQ(Toast(), "保存成功");  // told in the language just chosen
   auto file = SystemSettingsInfo::ParseSystemInfo();
   ASSERT_TRUE(file.has_value());
   EXPECT_EQ(file->language, "zh-cn");
@@ -567,13 +567,14 @@ TEST_F(SettingsContainerTest, LoginPanelClosesAtOnceWithoutChangesAndRestoresOnC
   Dialog()->CancelButtonOnClick();
   EXPECT_EQ(closed, 2);
   EXPECT_EQ(help->systemSettingsUI->graphicsQualitySelect->Index(), gc->settingsInfo->graphQuality);
-  // On the China region the panel has no language and power-display rows.
+  // On the China region the panel has no power-display row; the language row stays (the language
+  // follows the rider, not the region).
   EXPECT_TRUE(help->languageParent->activeSelf());
   gc->gameServerType = GameServerType::China;
   auto other = engine::GameObject::Create("settingsHelp2");
   auto* china = FillLoginSettingsPanel(other.get(), nullptr);
   loop().RunFrames(2);
-  EXPECT_FALSE(china->languageParent->activeSelf());
+  EXPECT_TRUE(china->languageParent->activeSelf());
   EXPECT_FALSE(china->powerModePatent->activeSelf());
   gc->gameServerType = GameServerType::Global;
   // Saving closes the panel once the record is written.

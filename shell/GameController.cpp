@@ -282,7 +282,7 @@ void GameController::OnBackKey() {
     engine::MainLoop::Get().Quit(0);
     return;
   }
-  infoConfirmAlert->ShowWithText("Tips", "是否退出？", [] { engine::MainLoop::Get().Quit(0); }, {}, "YES", "NO");
+  infoConfirmAlert->ShowWithText("Tips", Tr("是否退出？"), [] { engine::MainLoop::Get().Quit(0); }, {}, "YES", "NO");
 }
 
 void GameController::OnApplicationPause(bool paused) {

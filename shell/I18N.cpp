@@ -191,7 +191,13 @@ bool I18N::ChangeLang(const std::string& id) {
   // What each text of the old language was the text of, so the texts already shown can follow.
   std::map<std::string, std::string> keyOf;
   bool switching = current_dict && currentLang != id;
-  if (switching) {
+  // The first tables of the run: the texts set before they came show their keys, which now
+  // have their texts.
+  if (!current_dict) {
+    switching = true;
+    for (const auto& [key, value] : it->second.items())
+      if (value.is_string()) keyOf[key] = key;
+  } else if (switching) {
     auto en = trans.find("en");
     if (en != trans.end())
       for (const auto& [key, value] : en->second.items())

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 
 namespace quorin::Util {
 
@@ -87,10 +88,10 @@ std::string GetMatchNameByMatchType(M t, const RideSelections& s) {
     case M::RowMusicWorkout: return NameOf(s.musicWorkout);
     case M::DateRidingMatch:
     case M::DateRidingWorkout: return NameOf(s.roomDetail);
-    case M::FreeRow: return "自由划";
+    case M::FreeRow: return Tr("自由划");
     case M::ExploreFreeRide:
       return s.exploreMapDetail && s.exploreMapDetail->map ? s.exploreMapDetail->map->name : "";
-    case M::RowerRoomMatch: return "划船房间赛";
+    case M::RowerRoomMatch: return Tr("划船房间赛");
     case M::FitRoute: return NameOf(s.fitRoute);
     default: return "";
   }
@@ -106,7 +107,7 @@ std::string GetCurMatchTypeName(M t, TextLookup text) {
   switch (t) {
     case M::Relax:
     case M::FreeRide:
-    case M::MusicFreeRide: return "路线挑战";
+    case M::MusicFreeRide: return Tr("路线挑战");
     case M::Workout: return Lookup(text, "loadPower training");
     case M::Competition: return Lookup(text, "loadchallenge round");
     case M::Match:
@@ -116,17 +117,16 @@ std::string GetCurMatchTypeName(M t, TextLookup text) {
     case M::MusicWorkout: return Lookup(text, "loadMusic treading training");
     case M::MusicTeam: return Lookup(text, "loadMusic group practice");
     case M::MusicMatch: return Lookup(text, "loadMatch match");
-    case M::FreeRow: return "自由划";
-    case M::RowMusicWorkout: return "划船训练";
-    case M::ExploreFreeRide: return "自由骑行";
-    case M::RowerRoomMatch: return "划船房间赛";
-    case M::FitRoute: return "我的路线";
+    case M::FreeRow: return Tr("自由划");
+    case M::RowMusicWorkout: return Tr("划船训练");
+    case M::ExploreFreeRide: return Tr("自由骑行");
+    case M::RowerRoomMatch: return Tr("划船房间赛");
+    case M::FitRoute: return Tr("我的路线");
     default: return "";
   }
 }
 
 std::string GetTipStrByCurMatchType(M t, const RideSelections& s, TextLookup text) {
-  static const char* kRowTip = "保持正确的动作，才能发挥最佳的锻炼效果";
   switch (t) {
     case M::Relax:
     case M::FreeRide:
@@ -142,18 +142,19 @@ std::string GetTipStrByCurMatchType(M t, const RideSelections& s, TextLookup tex
     case M::MusicMatch: return Lookup(text, "loadMatch matchTip");
     case M::FreeRow:
     case M::RowMusicWorkout:
-    case M::RowerRoomMatch: return kRowTip;
-    case M::ExploreFreeRide: return "骑行距离小于500米时将无法计入探索进度哦";
+    case M::RowerRoomMatch: return Tr("保持正确的动作，才能发挥最佳的锻炼效果");
+    case M::ExploreFreeRide: return Tr("骑行距离小于500米时将无法计入探索进度哦");
     case M::FitRoute: return NameOf(s.fitRoute);
     default: return "";
   }
 }
 
 std::string GetCurMatchTypeNameForRec(int t) {
-  static const char* kNames[18] = {"路线挑战", "功率课", "路线挑战", "挑战赛", "大组赛", "团练",
-                                   "", "音乐踏频课", "路线挑战", "团练", "踏频PK赛", "好友约骑",
-                                   "自由划", "划船训练", "自由骑行", "划船房间赛", "约骑训练", "我的路线"};
-  return t >= 0 && t < 18 ? kNames[t] : "";
+  if (t < 0 || t >= 18 || t == 6) return "";
+  const std::string names[18] = {Tr("路线挑战"), Tr("功率课"), Tr("路线挑战"), Tr("挑战赛"), Tr("大组赛"), Tr("团练"),
+                                 "", Tr("音乐踏频课"), Tr("路线挑战"), Tr("团练"), Tr("踏频PK赛"), Tr("好友约骑"),
+                                 Tr("自由划"), Tr("划船训练"), Tr("自由骑行"), Tr("划船房间赛"), Tr("约骑训练"), Tr("我的路线")};
+  return names[t];
 }
 
 int GetMatchId(M t, const RideSelections& s) {

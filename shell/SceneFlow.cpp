@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilTables.h"
@@ -24,7 +25,7 @@ namespace {
 
 RideDriver* currentDriver = nullptr;
 
-std::string TextOf(const std::string& key) { return I18N::GetText(key); }
+std::string TextOf(const std::string& key) { return Tr(key); }
 
 GameController* Root() { return GameController::manager; }
 
@@ -220,8 +221,8 @@ void UISceneLoadingCtrl::Start() {
       classNameText->text = className;
     }
     curMatchTypeName = Util::GetCurMatchTypeName(mode, &TextOf);
-    tipText = "<color=" + Util::AccentHex() + ">小提示:</color> <color=#FFFFFF>" +
-              Util::GetTipStrByCurMatchType(mode, gc->rideSelections, &TextOf) + "</color>";
+    tipText = Tr("<color={0}>小提示:</color> <color=#FFFFFF>{1}</color>", Util::AccentHex(),
+                 Util::GetTipStrByCurMatchType(mode, gc->rideSelections, &TextOf));
     gc->sceneLoaded = false;
     gc->sceneLoadedCompleteTime = INT64_MAX - 300000;
   }
@@ -251,8 +252,7 @@ void UISceneLoadingCtrl::GiveUp(const char* what) {
   engine::GameObject::Destroy(gameObject());
   engine::SceneManager::LoadSceneAsync(SceneFlow::kHomeScene);
   if (auto* gc = Root(); gc && gc->fullScreenWarningAlert) {
-    std::string text = I18N::GetText("LoadingTimeout");
-    gc->fullScreenWarningAlert->Show(text.empty() ? "Loading took too long. Please try again." : text);
+    gc->fullScreenWarningAlert->Show(Tr("LoadingTimeout"));
   }
 }
 

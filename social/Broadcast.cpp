@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DateUtils.h"
@@ -20,7 +21,6 @@ namespace quorin {
 
 namespace ui = engine::ui;
 using json = nlohmann::json;
-using HistoryKit::Text;
 
 BroadcastUI* BroadcastUI::instance = nullptr;
 
@@ -49,15 +49,15 @@ std::string Number(double v) {
 std::string BroadcastText(const api::BroadcastData& d) {
   const std::string when = DateTime::FromUnixMillisecondsLocal(d.time * 1000).ToString("MM.dd-HH:mm:ss");
   const std::string r = std::to_string(d.rank);
-  if (d.type == 2) return Fill(HistoryKit::TextOr("ScoreWinTip2", "came No. {2} in {1} at {0}"), {when, d.name, r});
+  if (d.type == 2) return Fill(Tr("ScoreWinTip2"), {when, d.name, r});
   if (d.type == 5 || (d.type == 4 && d.achievementType == 2))
-    return Fill(HistoryKit::TextOr("TimeWinTip", "rode {2} in {1}, No. {3} at {0}"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
+    return Fill(Tr("TimeWinTip"), {when, Util::GetI18NTimeStr(static_cast<int>(d.achievement)), d.name, r});
   if (d.type == 8) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.1f", d.useElectric * 0.997);
-    return std::string("使用自发电骑行台<color=#00FF06>减少碳排放") + buf + "g</color>";
+    return Tr("使用自发电骑行台<color=#00FF06>减少碳排放{0}g</color>", buf);
   }
-  return Fill(HistoryKit::TextOr("ScoreWinTip", "scored {1} in {2}, No. {3} at {0}"), {when, Number(d.achievement), d.name, r});
+  return Fill(Tr("ScoreWinTip"), {when, Number(d.achievement), d.name, r});
 }
 
 // --- store ----------------------------------------------------------------------------------
@@ -138,11 +138,11 @@ void BroadcastItem::OnContent() {
   if (data.status == 2) {
     const char* key = data.type == 1 ? "The course is off the shelf" : data.type == 2 ? "The game is off the shelf"
                       : data.type == 4 ? "The match is over" : data.type == 5 ? "The riding route has been offline" : nullptr;
-    if (key) HistoryKit::Toast(Text(key));
+    if (key) HistoryKit::Toast(Tr(key));
     return;
   }
   if (h.isRower && h.isRower()) {
-    HistoryKit::Confirm(Text("Tips"), Text("ChangeToBicyleOrSpinbike"), Text("I GOT IT"), "", {}, {}, true);
+    HistoryKit::Confirm(Tr("Tips"), Tr("ChangeToBicyleOrSpinbike"), Tr("I GOT IT"), "", {}, {}, true);
     return;
   }
   switch (data.type) {

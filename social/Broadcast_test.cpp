@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "net/api/ContentApi.h"
 #include "social/Broadcast.h"
@@ -18,8 +19,14 @@ TEST(BroadcastTextTest, EnergyRowsShowTheSavedCarbon) {
   EXPECT_EQ(BroadcastText(d), "使用自发电骑行台<color=#00FF06>减少碳排放0.0g</color>");
 }
 
-// Without a language text the rows still say what happened, each value in its place.
-TEST(BroadcastTextTest, RowsWithoutALanguageTextSayWhatHappened) {
+// With the English texts the rows say what happened, each value in its own slot.
+TEST(BroadcastTextTest, RowsSayWhatHappenedWithEachValueInItsSlot) {
+  engine::texts::SetSource([](std::string_view key) -> std::optional<std::string> {
+    if (key == "ScoreWinTip2") return "came No. {2} in {1} at {0}";
+    if (key == "TimeWinTip") return "rode {2} in {1}, No. {3} at {0}";
+    if (key == "ScoreWinTip") return "scored {1} in {2}, No. {3} at {0}";
+    return std::nullopt;
+  });
   api::BroadcastData d;
   d.name = "Quarry Climb";
   d.rank = 3;
@@ -37,6 +44,7 @@ TEST(BroadcastTextTest, RowsWithoutALanguageTextSayWhatHappened) {
     EXPECT_NE(t.find(r.holds), std::string::npos) << t;
     EXPECT_EQ(t.find('{'), std::string::npos) << t;
   }
+  engine::texts::SetSource(nullptr);
 }
 
 // A row lays its name and text out at their own widths, the text after the name, whole.

@@ -4,6 +4,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "home/HomeKit.h"
 #include "net/session/NetworkController.h"
@@ -13,7 +14,6 @@
 namespace quorin {
 
 namespace ui = engine::ui;
-using HistoryKit::Text;
 using HomeKit::HexColor;
 
 CSRUI* CSRUI::instance = nullptr;
@@ -88,9 +88,9 @@ void CSRUI::Build() {
   topTitle = HomeKit::MakeText(promptView, "topTitle", {0, 150}, {600, 40});
   buttonPanel = HomeKit::MakeRect(promptView, "buttonPanel", {0, 0}, {600, 200});
   satisfiedBtns[0] = HomeKit::MakeButton(buttonPanel, "satisfied", {-150, 20}, {160, 120});
-  satisfiedBtns[1] = HomeKit::MakeButton(buttonPanel, "satisfiedText", {-150, -70}, {160, 40}, Text("CSRSatisfied"));
+  satisfiedBtns[1] = HomeKit::MakeButton(buttonPanel, "satisfiedText", {-150, -70}, {160, 40}, Tr("CSRSatisfied"));
   unsatisfiedBtns[0] = HomeKit::MakeButton(buttonPanel, "unsatisfied", {150, 20}, {160, 120});
-  unsatisfiedBtns[1] = HomeKit::MakeButton(buttonPanel, "unsatisfiedText", {150, -70}, {160, 40}, Text("CSRUnsatisfied"));
+  unsatisfiedBtns[1] = HomeKit::MakeButton(buttonPanel, "unsatisfiedText", {150, -70}, {160, 40}, Tr("CSRUnsatisfied"));
   topRight = HomeKit::MakeRect(promptView, "topRight", {300, 170}, {100, 50});
   countdownText = HomeKit::MakeText(topRight, "countdown", {-30, 0}, {60, 40});
   closeBtn = HomeKit::MakeButton(topRight, "closeBtn", {30, 0}, {40, 40}, "x");
@@ -104,7 +104,7 @@ void CSRUI::Build() {
   input = field->AddComponent<ui::InputField>();
   input->textComponent = HomeKit::MakeText(field, "Text", {0, 0}, {580, 70});
   submitBtn = HomeKit::MakeButton(unsatisfiedView, "submitBtn", {0, -250}, {240, 60});
-  submitText = HomeKit::MakeText(submitBtn->gameObject(), "Text", {0, 0}, {240, 60}, Text("CSRSubmit"));
+  submitText = HomeKit::MakeText(submitBtn->gameObject(), "Text", {0, 0}, {240, 60}, Tr("CSRSubmit"));
 
   for (auto* b : satisfiedBtns)
     b->onClick.AddListener([this] {
@@ -142,8 +142,8 @@ void CSRUI::Show() {
   CSRCode& c = CSRCode::Get();
   const bool rowing = isRowing ? isRowing() : (BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower);
   if (!c.showCSR() || rowing) return;
-  topTitle->SetText(Text("satisified?"));
-  bottomTitle->SetText(Text("satisified?"));
+  topTitle->SetText(Tr("satisified?"));
+  bottomTitle->SetText(Tr("satisified?"));
   chosen.clear();
   optionChosen = textTyped = false;
   input->SetText("");

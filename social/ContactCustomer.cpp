@@ -6,6 +6,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/PageGround.h"
 #include "home/HomeKit.h"
 #include "net/http/Telemetry.h"
@@ -137,9 +138,9 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
-  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, HomeKit::Text("Scan the code to join the rider community"));
+  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"));
   page->backBtn = HomeKit::MakeButton(go.get(), "backBtn", {-760, 340}, {80, 50}, "<");
-  page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, HomeKit::Text("Save"));
+  page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, Tr("Save"));
   page->backBtn->onClick.AddListener([] {
     if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::CommunityUI, [] { HomeKit::Publish(HomepageUIMessage{}); });

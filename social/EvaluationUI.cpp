@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "foundation/UtilText.h"
@@ -17,12 +18,15 @@
 namespace quorin {
 
 namespace ui = engine::ui;
-using HistoryKit::Text;
 using HomeKit::HexColor;
 
 EvaluationUI* EvaluationUI::instance = nullptr;
 
 namespace {
+// The result texts' keys: "EvaluationSatisfied" and "EvaluationSensor" followed by the answer's digit.
+constexpr const char* kSatisfiedKeys[] = {"EvaluationSatisfied0", "EvaluationSatisfied1"};  // not shown: keys, through Tr
+constexpr const char* kSensorKeys[] = {"EvaluationSensor0", "EvaluationSensor1", "EvaluationSensor2",  // not shown: keys
+                                       "EvaluationSensor3", "EvaluationSensor4"};  // not shown: keys, through Tr
 
 EvaluationManager* EM() { return EvaluationManager::Instance(); }
 
@@ -190,9 +194,9 @@ void EvaluationDimensionItem::SetContent(int i, const Dimension& dimension, bool
       list[static_cast<size_t>(c)]->SetIsOn(true);
     } else if (item.type == 2) {
       satisfiedResultImg->SetSprite(satisfiedSprites[c]);
-      satisfiedResultText->SetText(Text("EvaluationSatisfied" + std::to_string(c)));
+      satisfiedResultText->SetText(Tr(kSatisfiedKeys[std::min(c, 1)]));
     } else {
-      sensorResultText->SetText(Text("EvaluationSensor" + std::to_string(c)));
+      sensorResultText->SetText(c < 5 ? Tr(kSensorKeys[c]) : std::string());
     }
   }
 }
@@ -266,7 +270,7 @@ EvaluationAlert* EvaluationAlert::Build(engine::GameObject* parent) {
 }
 
 engine::Task<bool> EvaluationAlert::ShowMessage(bool isSuccess) {
-  text->SetText(Text(isSuccess ? "EvaluationSubmitSuccess" : "EvaluationSubmitError3"));
+  text->SetText((isSuccess ? Tr("EvaluationSubmitSuccess") : Tr("EvaluationSubmitError3")));
   image->SetSprite(sprites[isSuccess ? 1 : 0]);
   gameObject()->SetActive(true);
   const int mine = ++showing_;
@@ -303,9 +307,9 @@ void EvaluationUI::Awake() {
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
   titleGroup = HomeKit::MakeRect(go, "titleGroup", {0, 330}, {600, 50});
-  HomeKit::MakeText(titleGroup, "Text", {0, 0}, {600, 50}, Text("EvaluationTitle"));
+  HomeKit::MakeText(titleGroup, "Text", {0, 0}, {600, 50}, Tr("EvaluationTitle"));
   successGroup = HomeKit::MakeRect(go, "successGroup", {0, 330}, {600, 50});
-  HomeKit::MakeText(successGroup, "Text", {0, 0}, {600, 50}, Text("EvaluationSubmitSuccess"));
+  HomeKit::MakeText(successGroup, "Text", {0, 0}, {600, 50}, Tr("EvaluationSubmitSuccess"));
   dimensionList = HomeKit::MakeRect(go, "dimensionList", {-300, 60}, {900, 460});
   reasonArea = HomeKit::MakeRect(go, "reasonArea", {-300, -200}, {1000, 0});
   separator = HomeKit::MakeRect(go, "separator", {500, 120}, {2, 300});
@@ -385,8 +389,8 @@ void EvaluationUI::PageShow(bool result) {
   submitImg->SetSprite(submitSprites[0]);
   submitImg->color = submitBg[0];
   submitText->color = submitFg[0];
-  submitText->SetText(Text(result ? "EvaluationSubmitButton2" : "EvaluationSubmitButton1"));
-  remarkTitle->SetText(Text(result ? "EvaluationRemarkTitle2" : "EvaluationRemarkTitle1"));
+  submitText->SetText((result ? Tr("EvaluationSubmitButton2") : Tr("EvaluationSubmitButton1")));
+  remarkTitle->SetText((result ? Tr("EvaluationRemarkTitle2") : Tr("EvaluationRemarkTitle1")));
   remarkInput->SetText("");
   auto* em = EM();
   const std::string stored = em ? em->remark : "";
@@ -458,8 +462,8 @@ void EvaluationUI::OnSubmit() {
   auto* em = EM();
   if (!em) return;
   const int state = em->CheckSubmitState(remarkInput->text());
-  if (state == 1) return HistoryKit::Toast(Text("EvaluationSubmitError1"));
-  if (state == 2) return HistoryKit::Toast(Text("EvaluationSubmitError2"));
+  if (state == 1) return HistoryKit::Toast(Tr("EvaluationSubmitError1"));
+  if (state == 2) return HistoryKit::Toast(Tr("EvaluationSubmitError2"));
   engine::StartRoutine(Submit(), gameObject()->Handle());
 }
 
@@ -467,7 +471,7 @@ engine::Task<void> EvaluationUI::Submit() {
   auto* em = EM();
   bool ok = false;
   if (em && (!networkReachable || networkReachable())) {
-    HistoryKit::Toast(Text("EvaluationSubmitButton3"));
+    HistoryKit::Toast(Tr("EvaluationSubmitButton3"));
     co_await engine::WaitSecondsRealtime(0.5);
     em->remark = remarkInput->text();
     ok = co_await em->SubmitEvaluationInfo(em->remark);
@@ -592,7 +596,7 @@ void EvaluationBtn::Start() {
   if (auto* hub = HomeKit::Hub())
     token_ = hub->Subscribe<SubmitEvaluationResult>([this](const SubmitEvaluationResult& m) {
       evaluationSuccess = m.success;
-      text->SetText(Text(m.success ? "EvaluationState2" : "EvaluationState1"));
+      text->SetText((m.success ? Tr("EvaluationState2") : Tr("EvaluationState1")));
     });
 }
 
@@ -604,7 +608,7 @@ void EvaluationBtn::Show(const std::string& key, std::optional<int> isShowFlag) 
   ShowEvaluation = false;
   evaluationSuccess = false;
   gameObject()->SetActive(false);
-  text->SetText(Text("EvaluationState1"));
+  text->SetText(Tr("EvaluationState1"));
   // The button is hidden while it asks, so the asking runs beside it (it checks the button
   // is still there after each answer).
   if (isShowFlag && *isShowFlag == 1) engine::StartDetached(EvaluationShow(0, key));
@@ -626,7 +630,7 @@ engine::Task<void> EvaluationBtn::EvaluationShow(int sportType, std::string key)
   if (!result || alive.expired()) co_return;
   ShowEvaluation = true;
   evaluationSuccess = result->is_done == 1;
-  text->SetText(Text(evaluationSuccess ? "EvaluationState2" : "EvaluationState1"));
+  text->SetText((evaluationSuccess ? Tr("EvaluationState2") : Tr("EvaluationState1")));
   gameObject()->SetActive(true);
 }
 

@@ -1,6 +1,7 @@
 #include "social/QuestionUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "home/HomeKit.h"
 #include "net/api/ApiCall.h"
@@ -13,7 +14,6 @@ namespace quorin {
 
 namespace ui = engine::ui;
 using json = nlohmann::json;
-using HistoryKit::Text;
 
 QuestionUI* QuestionUI::instance = nullptr;
 
@@ -81,24 +81,24 @@ void QuestionUI::Build() {
   headingText = HomeKit::MakeText(go, "heading", {0, 320}, {800, 50});
   closeBtn = HomeKit::MakeButton(go, "closeBtn", {760, 340}, {60, 50}, "x");
   healthView = HomeKit::MakeRect(go, "healthView", {0, 0}, {900, 500});
-  HomeKit::MakeText(healthView, "conditions", {0, 120}, {800, 200}, Text("AbilityHealthConditions"));
-  conditionAppliesBtn = HomeKit::MakeButton(healthView, "conditionApplies", {-200, -180}, {300, 64}, Text("AbilityConditionApplies"));
-  noneAppliesBtn = HomeKit::MakeButton(healthView, "noneApplies", {200, -180}, {300, 64}, Text("AbilityNoneApplies"));
+  HomeKit::MakeText(healthView, "conditions", {0, 120}, {800, 200}, Tr("AbilityHealthConditions"));
+  conditionAppliesBtn = HomeKit::MakeButton(healthView, "conditionApplies", {-200, -180}, {300, 64}, Tr("AbilityConditionApplies"));
+  noneAppliesBtn = HomeKit::MakeButton(healthView, "noneApplies", {200, -180}, {300, 64}, Tr("AbilityNoneApplies"));
   questionView = HomeKit::MakeRect(go, "questionView", {0, 0}, {900, 500});
   questionText = HomeKit::MakeText(questionView, "questionText", {0, 200}, {800, 60});
   optionList = HomeKit::MakeRect(questionView, "optionList", {0, -20}, {800, 400});
-  nextBtn = HomeKit::MakeButton(go, "nextBtn", {0, -320}, {260, 60}, Text("Next"));
+  nextBtn = HomeKit::MakeButton(go, "nextBtn", {0, -320}, {260, 60}, Tr("Next"));
   scoreView = HomeKit::MakeRect(go, "scoreView", {0, 0}, {900, 500});
   valueText = HomeKit::MakeText(scoreView, "valueText", {0, 80}, {400, 80}, "", 48);
-  confirmBtn = HomeKit::MakeButton(scoreView, "confirmBtn", {-180, -150}, {260, 60}, Text("Confirm"));
-  restartBtn = HomeKit::MakeButton(scoreView, "restartBtn", {180, -150}, {260, 60}, Text("Restart"));
+  confirmBtn = HomeKit::MakeButton(scoreView, "confirmBtn", {-180, -150}, {260, 60}, Tr("Confirm"));
+  restartBtn = HomeKit::MakeButton(scoreView, "restartBtn", {180, -150}, {260, 60}, Tr("Restart"));
 
   closeBtn->onClick.AddListener([this] { gameObject()->SetActive(false); });
   conditionAppliesBtn->onClick.AddListener([this] {
     auto alive = gameObject()->Handle();
-    HistoryKit::Confirm(Text("Tips"),
-                        Text("Based on your physical condition, we don't recommend you start the training.Please consult your physician for advice."),
-                        Text("I got it"), Text("Restart"), [this, alive] {
+    HistoryKit::Confirm(Tr("Tips"),
+                        Tr("Based on your physical condition, we don't recommend you start the training.Please consult your physician for advice."),
+                        Tr("I got it"), Tr("Restart"), [this, alive] {
                           if (!alive.expired()) gameObject()->SetActive(false);
                         });
   });
@@ -129,7 +129,7 @@ void QuestionUI::Open() {
 }
 
 void QuestionUI::OnEnable() {
-  headingText->SetText(Text("EXERCISE ABILITY TEST"));
+  headingText->SetText(Tr("EXERCISE ABILITY TEST"));
   healthView->SetActive(true);
   questionView->SetActive(false);
   nextBtn->gameObject()->SetActive(false);
@@ -180,7 +180,7 @@ void QuestionUI::SetContent(int i) {
   auto* qm = QuestionMan::Instance();
   if (!qm || i >= static_cast<int>(qm->questionList.size())) return;
   const Question& q = qm->questionList[static_cast<size_t>(i)];
-  headingText->SetText(Text("EXERCISE ABILITY TEST") + "(" + std::to_string(i + 1) + " /" + std::to_string(questionNum) + ")");
+  headingText->SetText(Tr("EXERCISE ABILITY TEST") + "(" + std::to_string(i + 1) + " /" + std::to_string(questionNum) + ")");
   questionText->SetText(q.title);
   for (auto* row : Options()) engine::GameObject::DestroyImmediate(row->gameObject());
   selectedItem = nullptr;
@@ -209,7 +209,7 @@ void QuestionUI::GetQuestionScore() {
         if (!data.is_object() || !data.contains("socre") || !data["socre"].is_number_integer()) return "no socre in the score reply";
         scoreValue = data["socre"].get<int>();
         scoreView->SetActive(true);
-        headingText->SetText(Text("EXERCISE ABILITY TEST"));
+        headingText->SetText(Tr("EXERCISE ABILITY TEST"));
         nextBtn->gameObject()->SetActive(false);
         valueText->SetText(std::to_string(scoreValue) + "W");
         return "";

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/PageGround.h"
 #include "foundation/UtilText.h"
@@ -61,7 +62,7 @@ uint32_t SignedInId() {
 
 SocialApi* Net() { return NetworkController::manager; }
 
-void Toast(const std::string& key) { HistoryKit::Toast(HistoryKit::Text(key)); }
+void Toast(const std::string& key) { HistoryKit::Toast(Tr(key)); }
 
 }  // namespace
 
@@ -103,7 +104,7 @@ void UserPageUI::Build() {
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
   titleText = HomeKit::MakeText(go, "titleText", {0, 340}, {600, 40});
   backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, HomeKit::Text("Home"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, Tr("Home"));
   avatarImg = HomeKit::MakeImage(go, "avatarImg", {-600, 200}, {120, 120});
   // Beside the avatar: the name and gender, then the three counts, each over its word.
   nameText = HomeKit::MakeText(go, "nameText", {-400, 230}, {260, 40});
@@ -112,9 +113,9 @@ void UserPageUI::Build() {
   watchNumText = HomeKit::MakeText(go, "watchNumText", {-460, 180}, {120, 40});
   fansNumText = HomeKit::MakeText(go, "fansNumText", {-340, 180}, {120, 40});
   supportNumText = HomeKit::MakeText(go, "supportNumText", {-220, 180}, {120, 40});
-  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, HistoryKit::TextOr("UserWatch", "Following"), 16);
-  HomeKit::MakeText(go, "fansWord", {-340, 145}, {120, 30}, HistoryKit::TextOr("UserFans", "Fans"), 16);
-  HomeKit::MakeText(go, "supportWord", {-220, 145}, {120, 30}, HistoryKit::TextOr("UserSupport", "Likes"), 16);
+  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, Tr("Following"), 16);
+  HomeKit::MakeText(go, "fansWord", {-340, 145}, {120, 30}, Tr("UserFans"), 16);
+  HomeKit::MakeText(go, "supportWord", {-220, 145}, {120, 30}, Tr("UserSupport"), 16);
   followBtn = HomeKit::MakeButton(go, "followBtn", {-500, 40}, {200, 60});
   followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-70, 0}, {24, 24});
   followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {10, 0}, {140, 40});
@@ -122,9 +123,9 @@ void UserPageUI::Build() {
   supportBg = supportBtn->gameObject()->GetComponent<engine::ui::Image>();
   supportIcon = HomeKit::MakeImage(supportBtn->gameObject(), "supportIcon", {-70, 0}, {30, 30});
   supportIcon->sprite = "like_on";  // a heart, tinted by the like's state
-  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {10, 0}, {140, 40}, HistoryKit::TextOr("userSupport", "Like"));
+  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {10, 0}, {140, 40}, Tr("userSupport"));
   supportTip = HomeKit::MakeRect(go, "supportTip", {-250, 110}, {240, 40});
-  HomeKit::MakeText(supportTip, "Text", {0, 0}, {240, 40}, HistoryKit::Text("userSupportTip"));
+  HomeKit::MakeText(supportTip, "Text", {0, 0}, {240, 40}, Tr("userSupportTip"));
   supportTip->SetActive(false);
   // The rider's totals, each under its word.
   timeText = HomeKit::MakeText(go, "timeText", {-600, -80}, {200, 40});
@@ -134,13 +135,13 @@ void UserPageUI::Build() {
   const struct {
     const char* name;
     engine::Vector2 at;
-    const char* words;
-  } figureWords[] = {{"timeWord", {-600, -45}, "Time (min)"}, {"calWord", {-400, -45}, "Calories (kcal)"},
-                     {"distanceWord", {-600, -145}, "Distance (km)"}, {"elevationWord", {-400, -145}, "Climb (m)"}};
+    std::string words;
+  } figureWords[] = {{"timeWord", {-600, -45}, Tr("Time (min)")}, {"calWord", {-400, -45}, Tr("Calories (kcal)")},
+                     {"distanceWord", {-600, -145}, Tr("Distance (km)")}, {"elevationWord", {-400, -145}, Tr("Climb (m)")}};
   for (const auto& w : figureWords) HomeKit::MakeText(go, w.name, w.at, {200, 30}, w.words, 16)->color = HexColor("#989DA3");
   medalParent = HomeKit::MakeRect(go, "medalParent", {330, -60}, {900, 600});
   emptyMedalTip = HomeKit::MakeRect(go, "emptyMedalTip", {330, -60}, {400, 60});
-  HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {400, 60}, HistoryKit::Text("userPageNoMedal"));
+  HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {400, 60}, Tr("userPageNoMedal"));
   followBtn->onClick.AddListener([this] { OnFollow(); });
   supportBtn->onClick.AddListener([this] { OnSupport(); });
   backBtn->onClick.AddListener([this] { OnBack(); });
@@ -167,7 +168,7 @@ void UserPageUI::FillContent() {
   const auto& u = userMatchInfo.userinfo;
   const auto& c = userMatchInfo.currInfo;
   const auto& r = userMatchInfo.riding_info;
-  titleText->SetText(u.nickname + HistoryKit::Text("userPageTip"));
+  titleText->SetText(u.nickname + Tr("userPageTip"));
   nameText->SetText(u.nickname);
   genderImg->SetSprite(genderSprites[u.sex != 0 ? 1 : 0]);
   // The watch count shows the follows, the fans count the fans.
@@ -199,7 +200,7 @@ void UserPageUI::FillContent() {
 
 void UserPageUI::RefreshFollowButton() {
   HistoryKit::Show(followMark, !isFollow);
-  followText->SetText(isFollow ? HistoryKit::TextOr("userFollowed", "Following") : HistoryKit::TextOr("userFollow", "Follow"));
+  followText->SetText(isFollow ? Tr("userFollowed") : Tr("userFollow"));
 }
 
 void UserPageUI::SetSupportColour(bool unlocked) {
@@ -322,9 +323,9 @@ UserMainPage* UserMainPage::Create(engine::GameObject* parent) {
   page->socialNumText = HomeKit::MakeText(g, "socialNumText", {-200, 100}, {200, 40});
   page->distanceText = HomeKit::MakeText(g, "distanceText", {-400, 50}, {200, 40});
   page->avatarImg = HomeKit::MakeImage(g, "avatarImg", {-600, 250}, {100, 100});
-  page->followBtn = HomeKit::MakeButton(g, "followBtn", {-400, -50}, {160, 50}, HistoryKit::Text("UserWatch"));
-  page->unfollowBtn = HomeKit::MakeButton(g, "unfollowBtn", {-400, -50}, {160, 50}, HistoryKit::Text("UserWatchCancel"));
-  page->supportBtn = HomeKit::MakeButton(g, "supportBtn", {-200, -50}, {160, 50}, HistoryKit::Text("UserSupport"));
+  page->followBtn = HomeKit::MakeButton(g, "followBtn", {-400, -50}, {160, 50}, Tr("UserWatch"));
+  page->unfollowBtn = HomeKit::MakeButton(g, "unfollowBtn", {-400, -50}, {160, 50}, Tr("UserWatchCancel"));
+  page->supportBtn = HomeKit::MakeButton(g, "supportBtn", {-200, -50}, {160, 50}, Tr("UserSupport"));
   page->backBtn = HomeKit::MakeButton(g, "backBtn", {-760, 340}, {80, 50}, "<");
   page->selfMark = HomeKit::MakeRect(g, "selfMark", {-400, -50}, {160, 50});
   page->followTip = HomeKit::MakeRect(g, "followTip", {-400, 0}, {200, 40});
@@ -408,10 +409,10 @@ void UserMainPage::FillContent() {
   const auto& u = userMatchInfo.userinfo;
   const auto& c = userMatchInfo.currInfo;
   nameText->SetText(u.nickname);
-  genderText->SetText(HistoryKit::Text(u.sex != 0 ? "UserMale" : "UserFemale"));
-  ageText->SetText(std::to_string(u.age) + HistoryKit::Text("UserAge"));
-  ftpText->SetText("FTP：" + (u.FTP == static_cast<float>(static_cast<int>(u.FTP)) ? std::to_string(static_cast<int>(u.FTP)) : Fixed(u.FTP, 1)));
-  wkgText->SetText(HistoryKit::Text("PowerWieghtRate") + "：" + Fixed(c.WKG, 1) + "w/kg");
+  genderText->SetText((u.sex != 0 ? Tr("UserMale") : Tr("UserFemale")));
+  ageText->SetText(std::to_string(u.age) + Tr("UserAge"));
+  ftpText->SetText(Tr("FTP：{0}", u.FTP == static_cast<float>(static_cast<int>(u.FTP)) ? std::to_string(static_cast<int>(u.FTP)) : Fixed(u.FTP, 1)));
+  wkgText->SetText(Tr("{0}：{1}w/kg", Tr("PowerWieghtRate"), Fixed(c.WKG, 1)));
   followNumText->SetText(c.followNum);
   socialNumText->SetText(c.socialNum);
   distanceText->SetText(Fixed(userMatchInfo.riding_info.distance / 1000, 1));
@@ -446,8 +447,8 @@ void UserMainPage::ResetTexts() {
   ageText->SetText("-");
   followNumText->SetText("-");
   socialNumText->SetText("-");
-  ftpText->SetText("FTP：-");
-  wkgText->SetText(HistoryKit::Text("PowerWieghtRate") + "：-");
+  ftpText->SetText(Tr("FTP：{0}", "-"));
+  wkgText->SetText(Tr("{0}：{1}", Tr("PowerWieghtRate"), "-"));
   distanceText->SetText("-KM");
   avatarImg->SetSprite("");
 }
@@ -464,8 +465,8 @@ AchivemrntRankItem* AchivemrntRankItem::Build(engine::GameObject* parent) {
   row->rankText = HomeKit::MakeText(go, "rankText", {-400, 0}, {80, 40});
   row->nicknameText = HomeKit::MakeText(go, "nicknameText", {-200, 0}, {300, 40});
   row->achievementText = HomeKit::MakeText(go, "achievementText", {50, 0}, {150, 40});
-  row->followBtn = HomeKit::MakeButton(go, "followBtn", {250, 0}, {120, 44}, HistoryKit::Text("userFollow"));
-  row->supportBtn = HomeKit::MakeButton(go, "supportBtn", {390, 0}, {120, 44}, HistoryKit::Text("userSupport"));
+  row->followBtn = HomeKit::MakeButton(go, "followBtn", {250, 0}, {120, 44}, Tr("userFollow"));
+  row->supportBtn = HomeKit::MakeButton(go, "supportBtn", {390, 0}, {120, 44}, Tr("userSupport"));
   row->followBtn->onClick.AddListener([row] { row->OnFollow(); });
   row->supportBtn->onClick.AddListener([row] { row->OnSupport(); });
   return row;
@@ -521,7 +522,7 @@ ShowDetailImage* ShowDetailImage::Build(engine::GameObject* parent) {
 
 void ShowDetailImage::OnEnable() {
   auto* gc = GameController::manager;
-  if (gc && gc->loadingUI) gc->loadingUI->ShowWithText(HistoryKit::Text("Downloading"));
+  if (gc && gc->loadingUI) gc->loadingUI->ShowWithText(Tr("Downloading"));
   downloading = true;
   auto alive = gameObject()->Handle();
   const std::string address = url;

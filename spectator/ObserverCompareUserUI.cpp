@@ -19,6 +19,7 @@
 #include "ride/routes/CatumRomTracker.h"
 #include "ride/routes/RouteNet.h"
 #include "shell/GameController.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -103,7 +104,7 @@ void ObserverCompareUserItem::SetData(ObserverNearByDataFromHTTP& d,
     data->cardNumber = *number;
     cardNumber = *number;
   } else {
-    bikeNoTxt->text = "No Card";
+    bikeNoTxt->text = Tr("No Card");
   }
   nameTxt->text = CutCompareName(d.username, 6, 6);
   candanceTxt->text = std::to_string(d.cadence) + " rpm";

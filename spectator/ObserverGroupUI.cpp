@@ -13,6 +13,7 @@
 #include "net/pictures/AvatarDownload.h"
 #include "shell/GameController.h"
 #include "spectator/ObserverMainUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -48,8 +49,8 @@ void Place(engine::GameObject* go, engine::Vector2 pos) {
 // --- card parts -----------------------------------------------------------------------------
 
 std::string ObserverGroupCardParts::GetGroupNameByGroupId(int32_t groupId) {
-  if (groupId == 1) return "领先集团";
-  return "第 " + std::to_string(groupId) + " 集团";
+  if (groupId == 1) return Tr("领先集团");
+  return Tr("第 {0} 集团", groupId);
 }
 
 std::string ObserverGroupCardParts::FormatDistance(double metres) {
@@ -89,7 +90,7 @@ void ObserverGroupCardParts::MakeParts(engine::GameObject* card) {
 void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
   if (!groupData) return;
   const GroupData& g = *groupData;
-  memberCountTxt->text = std::to_string(g.memberIds.size()) + "人";
+  memberCountTxt->text = Tr("{0}人", g.memberIds.size());
   if (g.groupId == 1) {
     Show(groupIndexImg->gameObject(), false);
     groupNameTxt->text = GetGroupNameByGroupId(1);
@@ -101,7 +102,7 @@ void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
     Show(firstObj, false);
     groupIndexTxt->text = "";
     distanceIcon->sprite = icons.size() > 1 ? icons[1] : "";
-    groupNameTxt->text = "第     集团";  // the gap takes the number picture
+    groupNameTxt->text = Tr("第     集团");  // the gap takes the number picture
     if (g.groupId >= 1 && g.groupId <= 12 && static_cast<size_t>(g.groupId) <= groupIndexIcons.size()) {
       groupIndexImg->sprite = groupIndexIcons[static_cast<size_t>(g.groupId - 1)];
     } else {

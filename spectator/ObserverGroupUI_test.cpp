@@ -5,9 +5,14 @@
 // places, gaps and selection across snapshots.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "shell/assets/SpriteTable.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilColor.h"
 #include "shell/GameController.h"
@@ -261,6 +266,44 @@ TEST_F(ObserverGroupTest, TheMainScreenFillsTheStripAndOpensTheDetailPage) {
   screen->groupDetailBtn->Click();
   EXPECT_EQ(screen->observerGroupDetailUI, page);
   EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+}
+
+
+// The speed gauge as it is drawn: its ring coloured from below round to the speed, its dim
+// track beyond up to the top speed, nothing in the ring's middle but the figure.
+TEST_F(ObserverGroupTest, TheSpeedGaugeFillsItsRingToTheSpeed) {
+  ObserverMainUI::hooks.poll = [] {};
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  ui->AddComponent<engine::ui::Canvas>();
+  const SpriteEntry* ring = SpriteTable::Find("Observer/SpeedRing");
+  ASSERT_NE(ring, nullptr);
+  engine::render::Renderer::RegisterSprite(
+      ring->name, engine::Sprite::Create(std::make_shared<engine::Texture2D>(SpriteTable::Draw(*ring)), ring->name));
+  auto* screen = ObserverMainUI::Build(ui.get());
+  loop().RunFrames(1);
+  screen->bottomLeftObj->SetActive(true);
+  screen->speedImg->color = ObserverMainUI::GetSpeedColor(30);
+  screen->speedImg->SetFillAmount(ObserverMainUI::GaugeFill(30 / 3.6f));
+  engine::render::Renderer renderer(1920, 1080);
+  renderer.DrawFrame();
+  engine::render::Renderer::RegisterSprite(ring->name, nullptr);
+  const engine::Image img = renderer.FrameImage();
+  const engine::Rect r = engine::ui::RectTransform::WorldRectOf(screen->speedImg->gameObject());
+  // Canvas space has y up; the frame's rows go down.
+  const float cx = r.x + r.width / 2, cy = 1080 - (r.y + r.height / 2), radius = r.width * 70 / 160;
+  auto at = [&](float clockwiseFromBelow) {
+    const float a = (90 + clockwiseFromBelow) * 3.14159265f / 180;
+    return img.GetPixel(static_cast<int>(cx + radius * std::cos(a)), static_cast<int>(cy + radius * std::sin(a)));
+  };
+  const engine::Color want = ObserverMainUI::GetSpeedColor(30);
+  auto coloured = [&](engine::Color32 c) {
+    return std::abs(c.r - want.r * 255) < 40 && std::abs(c.g - want.g * 255) < 40 && std::abs(c.b - want.b * 255) < 40;
+  };
+  // 30 km/h fills to 0.229 of the circle: at 45 degrees the ring is coloured, at 180 (the top) not.
+  EXPECT_TRUE(coloured(at(45))) << "the filled part of the ring";
+  const engine::Color32 top = at(180), middle = img.GetPixel(static_cast<int>(cx), static_cast<int>(cy - radius / 2));
+  EXPECT_FALSE(coloured(top)) << "the ring beyond the speed";
+  EXPECT_GT(top.r + top.g + top.b, middle.r + middle.g + middle.b + 30) << "the dim track beyond the speed";
 }
 
 }  // namespace

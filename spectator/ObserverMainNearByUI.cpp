@@ -20,6 +20,7 @@
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "spectator/SearchHelper.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -221,7 +222,7 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   p->timePassedTxt = MakeText(go, "timePassedTxt", {90, 270}, {170, 24}, "--km", 14);
   auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
-  auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, "search");
+  auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, Tr("search"));
   p->searchBtn = searchBtn;
   searchText->resizeTextForBestFit = true;  // shrinks rather than break the word
   searchText->resizeTextMinSize = 10;
@@ -435,11 +436,11 @@ void ObserverMainNearByUI::Search() {
     searchInputField->ActivateInputField();
     return;
   }
-  if (text == "排名") return;
+  if (text == "排名") return;  // not shown: the rank keyword a search leaves alone
   auto* ob = ObserverManager::Instance();
   auto matches = SearchHelper::Instance().SearchByNameAndNumber(ob->nearByDataList4Search, text);
   if (matches.empty()) {
-    Toast("没有该参赛用户");
+    Toast(Tr("没有该参赛用户"));
     searchInputField->SetTextWithoutNotify("");
     return;
   }
@@ -447,7 +448,7 @@ void ObserverMainNearByUI::Search() {
   for (const ObserverNearByData* p : matches)
     if (const OBNearByItemData* r = ob->GetTargetItemData(static_cast<int32_t>(p->uid))) shown.push_back(*r);
   if (shown.empty()) {
-    Toast("没有该参赛用户");
+    Toast(Tr("没有该参赛用户"));
     return;
   }
   inSearchMode = true;

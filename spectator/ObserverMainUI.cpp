@@ -37,10 +37,13 @@
 #include "spectator/ObserverManager.h"
 #include "spectator/PlayerInfoCardUI.h"
 #include "spectator/RaceInformationUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
 namespace {
+
+constexpr const char* kSpeedRing = "Observer/SpeedRing";
 
 using DialogKit::MakeButton;
 using DialogKit::MakeRect;
@@ -48,7 +51,7 @@ using DialogKit::MakeText;
 
 engine::ui::Button* Btn(engine::GameObject* parent, const char* name, engine::Vector2 pos, engine::Vector2 size,
                         const char* label) {
-  auto [button, caption] = MakeButton(parent, name, pos, size, label);
+  auto [button, caption] = MakeButton(parent, name, pos, size, Tr(label));
   // The caption shrinks to its button rather than break a word ("groups" in a 60-wide button).
   caption->resizeTextForBestFit = true;
   caption->resizeTextMinSize = 10;
@@ -107,9 +110,17 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->bottomLeftObj = MakeRect(root, "bottomLeft", {-700, -400}, {460, 220});
   DialogKit::MakeImage(ui->bottomLeftObj, "ground", {0, 0}, {460, 220}, {0.06f, 0.07f, 0.1f, 0.8f})->raycastTarget =
       false;
-  ui->speedImg = DialogKit::MakeImage(ui->bottomLeftObj, "speedImg", {-150, 0}, {160, 160});
+  // The speed gauge: a ring filled round from below by the speed, over its dim track up to the
+  // gauge's top speed.
+  engine::ui::Image* track = DialogKit::MakeImage(ui->bottomLeftObj, "speedTrack", {-138, 0}, {160, 160}, {1, 1, 1, 0.16f});
+  track->sprite = kSpeedRing;
+  track->type = engine::ui::ImageType::Filled;
+  track->SetFillAmount(GaugeFill(140 / 3.6f));  // 140 km/h
+  track->raycastTarget = false;
+  ui->speedImg = DialogKit::MakeImage(ui->bottomLeftObj, "speedImg", {-138, 0}, {160, 160});
+  ui->speedImg->sprite = kSpeedRing;
   ui->speedImg->type = engine::ui::ImageType::Filled;
-  ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-150, 0}, {120, 50}, "0", 40);
+  ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-138, 0}, {120, 50}, "0", 40);
   ui->slopeTxt = MakeText(ui->bottomLeftObj, "slopeTxt", {150, 80}, {160, 30}, "0%");
   ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {150, 40}, {160, 30}, "0rpm");
   ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {150, 0}, {160, 30}, "0bpm");
@@ -120,11 +131,11 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   // Each figure beside its caption; the speed over its unit.
   const std::pair<const char*, float> captions[] = {{"Slope", 80}, {"Cadence", 40}, {"Heart rate", 0}, {"Power", -40}};
   for (const auto& [caption, y] : captions) {
-    engine::ui::Text* t = MakeText(ui->bottomLeftObj, std::string(caption) + "Caption", {0, y}, {120, 30}, caption, 16);
+    engine::ui::Text* t = MakeText(ui->bottomLeftObj, std::string(caption) + "Caption", {0, y}, {120, 30}, Tr(caption), 16);
     t->alignment = engine::ui::TextAnchor::MiddleRight;
     t->color = {0.72f, 0.75f, 0.8f, 1};
   }
-  MakeText(ui->bottomLeftObj, "speedUnit", {-150, -95}, {120, 24}, "km/h", 16)->color = {0.72f, 0.75f, 0.8f, 1};
+  MakeText(ui->bottomLeftObj, "speedUnit", {-138, -95}, {120, 24}, "km/h", 16)->color = {0.72f, 0.75f, 0.8f, 1};
   // The buttons of the view.
   ui->menuBtn = Btn(root, "menuBtn", {900, 500}, {60, 60}, "menu");
   ui->changeCameraBtn = Btn(root, "changeCameraBtn", {830, 500}, {60, 60}, "cam");
@@ -148,7 +159,7 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->menuObj = MakeRect(root, "menu", {0, 0}, {600, 400});
   DialogKit::MakeImage(ui->menuObj, "bg", {0, 0}, {600, 400}, {0, 0, 0, 0.8f});
   auto level = [&](const char* name, float x, const char* label) {
-    auto [b, t] = MakeButton(ui->menuObj, name, {x, 100}, {150, 50}, label);
+    auto [b, t] = MakeButton(ui->menuObj, name, {x, 100}, {150, 50}, Tr(label));
     ui->quilityBtnTexts.push_back(t);
     return b;
   };
@@ -411,7 +422,7 @@ void ObserverMainUI::Awake() {
     if (!gc || !gc->infoConfirmAlert) return;
     std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
     gc->infoConfirmAlert->ShowWithText(
-        I18N::GetText(quitTitleStr), "您确定要退出观看吗？",
+        Tr(quitTitleStr), Tr("您确定要退出观看吗？"),
         [this, alive] {
           if (alive.expired()) return;
           Show(observerCompareUserUI, false);
@@ -419,7 +430,7 @@ void ObserverMainUI::Awake() {
           if (hooks.quitRide) hooks.quitRide();
           else Util::StartToQuitGame();
         },
-        {}, I18N::GetText(quitConfirmStr), I18N::GetText(quitCancelStr));
+        {}, Tr(quitConfirmStr), Tr(quitCancelStr));
   });
   Show(playerInfoCardUI->gameObject(), false);
 }
@@ -805,8 +816,8 @@ void ObserverMainUI::OnQuality(int level) {
     return;
   }
   if (gc && gc->infoConfirmAlert)
-    gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("Sorry,Your device cannot improve the graphics quality."),
-                                       {}, {}, I18N::GetText("CONFIRM"), "NO");
+    gc->infoConfirmAlert->ShowWithText(Tr("Tips"), Tr("Sorry,Your device cannot improve the graphics quality."),
+                                       {}, {}, Tr("CONFIRM"), Tr("NO"));
 }
 
 void ObserverMainUI::ClickLog(const std::string& button) {

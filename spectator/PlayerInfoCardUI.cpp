@@ -8,6 +8,7 @@
 #include "net/pictures/ImageCache.h"
 #include "net/pictures/PictureHolder.h"
 #include "shell/GameController.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -171,7 +172,7 @@ void PlayerInfoCardUI::ShowInfo(const std::optional<PlayerCardInfo>& info) {
                          gc ? gc->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{});
   }
   auto detail = [&](engine::ui::Text* t, const char* key, const std::string& value, bool alwaysShown) {
-    t->text = pub(key) ? value : "未知";
+    t->text = pub(key) ? value : Tr("未知");
     if (engine::GameObject* r = Above(t, 1)) r->SetActive(alwaysShown || pub(key));
   };
   detail(nameTxt, "name", p.name, true);
@@ -180,9 +181,9 @@ void PlayerInfoCardUI::ShowInfo(const std::optional<PlayerCardInfo>& info) {
   detail(addressTxt, "address", p.address, false);
   detail(phoneTxt, "phone", p.phone, false);
   detail(wxTxt, "wxno", p.wxno, false);
-  sexTxt->text = !pub("sex") ? "未知" : p.sex == -1 ? "未知" : p.sex == 0 ? "女" : "男";
-  weightTxt->text = pub("weight") ? Number(p.weight) + "KG" : "未知";
-  descTxt->text = pub("honor") ? p.honor : "无";
+  sexTxt->text = !pub("sex") || p.sex == -1 ? Tr("未知") : p.sex == 0 ? Tr("女") : Tr("男");
+  weightTxt->text = pub("weight") ? Number(p.weight) + "KG" : Tr("未知");
+  descTxt->text = pub("honor") ? p.honor : Tr("无");
   if (engine::GameObject* r = Above(descTxt, 1)) r->SetActive(pub("honor"));
   ftpParentObj->parent()->SetActive(pub("ftp") || pub("position"));
   ftpParentObj->SetActive(pub("ftp"));

@@ -31,6 +31,7 @@
 #include "shell/SceneFlow.h"
 #include "spectator/OBElevation.h"
 #include "spectator/SearchHelper.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -100,8 +101,8 @@ engine::GameObject* RaceInfoItem::Build(engine::GameObject* parent) {
 
 std::string RaceInfoItem::GroupName(int32_t groupId) {
   if (groupId < 1) return "--";
-  if (groupId == 1) return "领先集团";
-  return "第" + std::to_string(groupId) + "集团";
+  if (groupId == 1) return Tr("领先集团");
+  return Tr("第{0}集团", groupId);
 }
 
 std::string RaceInfoItem::DistanceText(int32_t d) {
@@ -542,8 +543,8 @@ void RaceInformationUI::PlayerComparison() {
     if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
     else engine::Log::Warning("[OB] ", text);
   };
-  if (n <= 1) return toast("请选择2个以上选手进行对比");
-  if (n >= 5) return toast("最多选择4位选手进行对比");
+  if (n <= 1) return toast(Tr("请选择2个以上选手进行对比"));
+  if (n >= 5) return toast(Tr("最多选择4位选手进行对比"));
   Close();
   ob->Publish(ObserverUIMessageType::COMEPARE_USER_START);
 }
@@ -576,8 +577,8 @@ void RaceInformationUI::UpdateHeaderInfo() {
   auto* gc = GameController::manager;
   const std::string name = gc ? Util::GetGameName(gc->CurMatchType(), gc->rideSelections) : "";
   matchNameText->text = name + " | " + info->stage();
-  distanceText->text = "总里程  " + RaceInfoCalculator::FormatDistance(info->Distance());
-  totalClimbText->text = "累计爬升  " + RaceInfoCalculator::FormatDistance(info->Elevation());
+  distanceText->text = Tr("总里程  {0}", RaceInfoCalculator::FormatDistance(info->Distance()));
+  totalClimbText->text = Tr("累计爬升  {0}", RaceInfoCalculator::FormatDistance(info->Elevation()));
   // A race without a logo shows none (not an empty picture).
   Show(logo->gameObject(), !info->event_logo().empty());
   if (!info->event_logo().empty()) {
@@ -595,8 +596,8 @@ void RaceInformationUI::UpdateHeaderInfo() {
 engine::Task<void> RaceInformationUI::UpdateElevationInfo(std::shared_ptr<RaceDataProvider::IMatchInfo> info) {
   const float start = co_await GetStartElevationAsync(info);
   const float end = co_await GetEndElevation(info);
-  startClimbText->text = OneDecimal("起点海拔  %.1fm", start);
-  endClimbText->text = OneDecimal("终点海拔  %.1fm", end);
+  startClimbText->text = Tr("起点海拔  {0}m", OneDecimal("%.1f", start));
+  endClimbText->text = Tr("终点海拔  {0}m", OneDecimal("%.1f", end));
   ++elevationLoads;
 }
 
@@ -812,7 +813,7 @@ void RaceInformationUI::Search(const std::string& t) {
     if (e && seen.insert(e->id).second) finalSearchResult.push_back(*e);
   engine::Log::Info("搜索结果：", finalSearchResult.size());
   if (finalSearchResult.empty())
-    if (auto* gc = GameController::manager; gc && gc->infoShowAlert) gc->infoShowAlert->Show("没有找到相关人", 3, "", {}, 70);
+    if (auto* gc = GameController::manager; gc && gc->infoShowAlert) gc->infoShowAlert->Show(Tr("没有找到相关人"), 3, "", {}, 70);
   Status(RaceInfomationStatus::Search);
 }
 

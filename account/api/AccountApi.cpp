@@ -12,6 +12,7 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/storage/Paths.h"
+#include "engine/text/Texts.h"
 #include "foundation/ConfirmAlertType.h"
 #include "foundation/FileUtil.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -57,8 +58,7 @@ void PublishSecurity() {
 }
 
 std::string Text(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
+  return Tr(key);
 }
 void ToastText(const std::string& text) {
   auto* gc = GameController::manager;

@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/ConfirmAlertType.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -139,9 +140,7 @@ void ShowExpiredEquipment(std::vector<std::string> eids) {
   auto* net = NetworkController::manager;
   if (!net) return;
   net->RequestEquipListEx([eids] {
-    std::string text = "您的装备 {0} 已过有效期，无法使用";
-    text.replace(text.find("{0}"), 3, ExpiredNames(eids));
-    TipsDialog(text, "我知道了");
+    TipsDialog(Tr("您的装备 {0} 已过有效期，无法使用", ExpiredNames(eids)), Tr("我知道了"));
     if (auto* n = NetworkController::manager)
       for (auto& eid : eids) n->ForceChangeEquip(eid);
   });
@@ -441,7 +440,7 @@ void AccountApi::SendAttrInfo(std::string body, Success success, Fail fail) {
             break;
           case 426:
             if (fail) fail(426);
-            ToastText("您今年已经修改过身高,无法再次修改");
+            ToastText(Tr("您今年已经修改过身高,无法再次修改"));
             break;
           case 423: break;  // the reply's own text follows
           default:

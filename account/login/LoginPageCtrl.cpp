@@ -18,6 +18,7 @@
 #include "engine/MainLoop.h"
 #include "engine/ui/Canvas.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
@@ -177,9 +178,8 @@ void LoginPageCtrl::RequestConfig(std::function<void()> success) {
 engine::Task<bool> LoginPageCtrl::AskRetry() {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) co_return false;
-  const std::string key = "The network is abnormal. Please check the network and exit and try again.";
-  std::string text = I18N::GetText(key);
-  auto ask = gc->infoConfirmAlert->ShowWithTextAsync("Tips", text.empty() ? key : text, "重试", "退出");
+  auto ask = gc->infoConfirmAlert->ShowWithTextAsync(
+      "Tips", Tr("The network is abnormal. Please check the network and exit and try again."), Tr("重试"), Tr("退出"));
   std::optional<bool> answer = co_await ask;
   co_return answer.value_or(false);
 }

@@ -43,6 +43,7 @@
 #include "local/servers/AccountServer.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilText.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "local/servers/AssetServer.h"
@@ -469,7 +470,7 @@ TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
   EXPECT_EQ(gc->serverToken, "guest-token");
   EXPECT_EQ(gc->guestUid, 77u);
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
-  EXPECT_EQ(page->quickLoginUI->welcomeText->text.rfind("游客", 0), 0u);
+  EXPECT_EQ(page->quickLoginUI->welcomeText->text.rfind(Tr("游客"), 0), 0u);
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());

@@ -1,5 +1,6 @@
 #include "account/pages/AccountSecurityAlert.h"
 
+#include "engine/text/Texts.h"
 #include "account/login/AccountUtil.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
@@ -16,8 +17,7 @@ using LoginWidgets::Toast;
 using LoginWidgets::Trim;
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void SetActive(engine::GameObject* go, bool on) {
@@ -36,7 +36,7 @@ engine::ui::InputField* Input(engine::GameObject* parent, const std::string& nam
 SendCodeButton MakeSendButton(engine::GameObject* parent) {
   SendCodeButton b;
   auto [btn, label] =
-      DialogKit::MakeButton(parent, "sendCodeBtn", {220, -40}, {140, 40}, "SendCode");
+      DialogKit::MakeButton(parent, "sendCodeBtn", {220, -40}, {140, 40}, Tr("SendCode"));
   b.sendCodeBtn = btn;
   b.codeTimeText = label;
   b.sendCodeBtnBg = btn->gameObject()->GetComponent<engine::ui::Image>();

@@ -7,6 +7,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -21,8 +22,7 @@ namespace quorin {
 namespace {
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::pair<engine::ui::Button*, engine::ui::Text*> Row(engine::GameObject* parent,
@@ -63,15 +63,15 @@ AccountSecurityUI* AccountSecurityUI::Build(engine::GameObject* parent) {
   std::tie(ui->realNameVerificationBtn, ui->realNameVerificationText) =
       Row(page, "realName", "Real name", 40);
   ui->changePasswordBtn =
-      DialogKit::MakeButton(page, "changePasswordBtn", {0, -60}, {300, 56}, "Password").first;
+      DialogKit::MakeButton(page, "changePasswordBtn", {0, -60}, {300, 56}, Tr("Password")).first;
   ui->deleteAccountBtn = DialogKit::MakeButton(page, "deleteAccountBtn", {-450, -300}, {260, 56},
-                                               "DELETE YOUR ACCOUNT")
+                                               Tr("DELETE YOUR ACCOUNT"))
                              .first;
   ui->backLoginBtn =
-      DialogKit::MakeButton(page, "backLoginBtn", {-150, -300}, {260, 56}, "Switch account").first;
+      DialogKit::MakeButton(page, "backLoginBtn", {-150, -300}, {260, 56}, Tr("Switch account")).first;
   ui->quitLoginBtn =
-      DialogKit::MakeButton(page, "quitLoginBtn", {150, -300}, {260, 56}, "Quit Login").first;
-  ui->quitBtn = DialogKit::MakeButton(page, "quitBtn", {450, -300}, {260, 56}, "QUIT").first;
+      DialogKit::MakeButton(page, "quitLoginBtn", {150, -300}, {260, 56}, Tr("Quit Login")).first;
+  ui->quitBtn = DialogKit::MakeButton(page, "quitBtn", {450, -300}, {260, 56}, Tr("QUIT")).first;
   ui->checkEmail = CheckEmail::Create(page);
   return ui;
 }

@@ -10,6 +10,7 @@
 #include "account/pages/LinkedSignIn.h"
 #include "engine/Log.h"
 #include "engine/assets/ContentHash.h"
+#include "engine/text/Texts.h"
 #include "foundation/StringUtils.h"
 
 namespace quorin {
@@ -18,8 +19,8 @@ namespace {
 using namespace account_api;
 using json = nlohmann::json;
 
-constexpr const char* kCheckSettings = "请在设置中检查苹果账号登录状态";
-constexpr const char* kFailed = "苹果登录失败";
+std::string CheckSettingsText() { return Tr("请在设置中检查苹果账号登录状态"); }
+std::string FailedText() { return Tr("苹果登录失败"); }
 
 // 32 random bytes as hex: the nonce and the state of one request.
 std::string RandomHex() {
@@ -96,14 +97,14 @@ void AppleLoginManager::OnDestroy() {
 void AppleLoginManager::Request(Purpose purpose) {
   if (!service_ || !service_->Valid()) {
     engine::Log::Warning("[Apple] no Sign in with Apple on this platform");
-    ToastText(kCheckSettings);
+    ToastText(CheckSettingsText());
     return;
   }
   nonce_ = RandomHex();
   state_ = RandomHex();
   if (nonce_.empty() || state_.empty()) {
     engine::Log::Error("[Apple] no random source for the sign-in nonce");
-    ToastText(kFailed);
+    ToastText(FailedText());
     return;
   }
   pending_ = purpose;
@@ -133,7 +134,7 @@ void AppleLoginManager::OnCredential(const std::string& text) {
   if (purpose == Purpose::None || state.empty() || state != state_) {
     // Not the answer to the request under way (or to none): nothing is signed in with it.
     engine::Log::Warning("[Apple] credential refused: it answers no request of this app");
-    if (purpose != Purpose::None) ToastText(kFailed);
+    if (purpose != Purpose::None) ToastText(FailedText());
     pending_ = Purpose::None;
     return;
   }
@@ -143,7 +144,7 @@ void AppleLoginManager::OnCredential(const std::string& text) {
   std::string nonceHash = engine::ContentHash::Of(engine::HashKind::Sha256, nonce_);
   if (token && !token->empty() && NonceOf(*token) != nonceHash) {
     engine::Log::Warning("[Apple] credential refused: its token was not issued for this request");
-    ToastText(kFailed);
+    ToastText(FailedText());
     return;
   }
   appleCode = user;
@@ -151,7 +152,7 @@ void AppleLoginManager::OnCredential(const std::string& text) {
   bool bind = purpose == Purpose::QuickBind || purpose == Purpose::SheetBind;
   if (appleCode.empty() || identityToken.empty()) {
     engine::Log::Warning("[Apple] credential without user id or identity token");
-    ToastText(kFailed);
+    ToastText(FailedText());
     return;
   }
   if (bind) {
@@ -185,7 +186,7 @@ void AppleLoginManager::OnError(const std::string& text) {
       BindByAppleId();
       break;
     default:
-      ToastText(kCheckSettings);
+      ToastText(CheckSettingsText());
       break;
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Texts.h"
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/pages/InputBrithDialogUI.h"
@@ -27,8 +28,7 @@ namespace {
 using LoginWidgets::Trim;
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::optional<int> ReadInt(const std::string& raw) {
@@ -104,8 +104,8 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<BodyDataUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, "BACK").first;
-  ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, "APPLY").first;
+  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+  ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, Tr("APPLY")).first;
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});
   ui->lastNameInput = Field(go, "lastNameInput", "Last name", {400, 300});
   auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-400, 200}, {300, 50}, "");
@@ -304,15 +304,14 @@ void BodyDataUI::OnHeightEnd(const std::string& text) {
   std::string stored = std::to_string(u->height);
   if (gc->heightCount < 1) {
     heightInput->SetTextWithoutNotify(stored);
-    LoginWidgets::ToastText("您今年已经修改过身高,无法再次修改");
+    LoginWidgets::ToastText(Tr("您今年已经修改过身高,无法再次修改"));
     return;
   }
   if (!gc->infoConfirmAlert) return;
   std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
   gc->infoConfirmAlert->ShowWithText(
       Text("Tips"),
-      "每年(1月1日至12月31日)仅有" + std::to_string(gc->heightCount) +
-          "次修改身高的机会,请诚实谨慎对待。是否继续修改?",
+      Tr("每年(1月1日至12月31日)仅有{0}次修改身高的机会,请诚实谨慎对待。是否继续修改?", gc->heightCount),
       [this, self, text] {
         if (auto s = self.lock(); !s || s->destroyed()) return;
         auto v = ReadInt(text);
@@ -323,7 +322,7 @@ void BodyDataUI::OnHeightEnd(const std::string& text) {
         if (auto s = self.lock(); !s || s->destroyed()) return;
         if (auto* user = User()) heightInput->SetTextWithoutNotify(std::to_string(user->height));
       },
-      "是", "取消");
+      Tr("是"), Tr("取消"));
 }
 
 void BodyDataUI::OnWeightEnd(const std::string& text) {

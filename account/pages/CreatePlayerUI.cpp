@@ -2,6 +2,7 @@
 
 #include "account/api/AccountApi.h"
 #include "engine/Math.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -15,8 +16,7 @@ namespace quorin {
 namespace {
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void SetActive(engine::GameObject* go, bool on) {
@@ -37,15 +37,15 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   ui->pagesList.push_back(step->gameObject());
   if (hooks.buildPanels) ui->panelsList = hooks.buildPanels(step->gameObject());
   ui->playerImage = DialogKit::MakeRect(go, "playerImage", {500, 0}, {400, 600});
-  ui->nextBtn = DialogKit::MakeButton(go, "nextBtn", {700, -460}, {240, 60}, "COMPLETE").first;
-  ui->preBtn = DialogKit::MakeButton(go, "preBtn", {-700, -460}, {240, 60}, "BACK").first;
+  ui->nextBtn = DialogKit::MakeButton(go, "nextBtn", {700, -460}, {240, 60}, Tr("COMPLETE")).first;
+  ui->preBtn = DialogKit::MakeButton(go, "preBtn", {-700, -460}, {240, 60}, Tr("BACK")).first;
   // The introduction stands over the dimmed form until GO.
   ui->createPlayerTips = DialogKit::MakeRect(go, "createPlayerTips", {0, 0}, {1920, 1080});
   PageGround::MakePopup(ui->createPlayerTips, {900, 440});
   DialogKit::MakeText(ui->createPlayerTips, "tipsText", {0, 60}, {800, 120},
                       Text("Two steps to set up an image spokesman for a healthy life"), 26);
   ui->tipsGoBtn =
-      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -160}, {240, 60}, "GO").first;
+      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -160}, {240, 60}, Tr("GO")).first;
   page->SetActive(true);
   return ui;
 }

@@ -3,6 +3,7 @@
 #include "account/api/AccountApi.h"
 #include "account/pages/ProfileMessages.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "net/api/ContentApi.h"
@@ -41,7 +42,7 @@ DetailInfoUI* DetailInfoUI::Build(engine::GameObject* parent) {
   engine::ui::Text* socialLabel = nullptr;
   std::tie(social, ui->socialNumText, socialLabel) = count("social", 0, "Social");
   std::tie(ui->fansBtn, ui->fansNUMText, ui->fansText) = count("fans", 160, "Fans");
-  ui->modifyBtn = DialogKit::MakeButton(go, "modifyBtn", {0, -160}, {300, 60}, "Body data").first;
+  ui->modifyBtn = DialogKit::MakeButton(go, "modifyBtn", {0, -160}, {300, 60}, Tr("Body data")).first;
   ui->editInfoBtn = DialogKit::MakeButton(go, "editInfoBtn", {220, 300}, {60, 60}, "...").first;
   ui->editInfoPanel = DialogKit::MakeRect(go, "editInfoPanel", {180, 200}, {220, 140});
   for (int i = 0; i < 2; ++i)

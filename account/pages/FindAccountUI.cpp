@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -21,8 +22,7 @@ void SetActive(engine::GameObject* go, bool on) {
   if (go && go->activeSelf() != on) go->SetActive(on);
 }
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 // Shows the toast of `key` and sets the mark; returns false (a check failed).
 bool Refuse(const char* key, bool* mark = nullptr) {

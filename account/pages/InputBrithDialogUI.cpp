@@ -5,6 +5,7 @@
 #include <ctime>
 #include <optional>
 
+#include "engine/text/Texts.h"
 #include "account/pages/BirthDates.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
@@ -53,7 +54,7 @@ InputBrithDialogUI* InputBrithDialogUI::Build(engine::GameObject* parent,
   ui->monthInput = field("monthInput", 0);
   ui->yearInput = field("yearInput", 200);
   ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {310, 170}, {56, 56}, "X").first;
-  ui->okBtn = DialogKit::MakeButton(go, "okBtn", {0, -130}, {220, 60}, "OK").first;
+  ui->okBtn = DialogKit::MakeButton(go, "okBtn", {0, -130}, {220, 60}, Tr("OK")).first;
   return ui;
 }
 

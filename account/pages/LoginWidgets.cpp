@@ -1,5 +1,6 @@
 #include "account/pages/LoginWidgets.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
@@ -55,7 +56,7 @@ engine::ui::Toggle* MakeToggle(engine::GameObject* parent, const std::string& na
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, const std::string& label,
                                engine::Vector2 pos) {
-  return DialogKit::MakeButton(parent, name, pos, {160, 40}, label).first;
+  return DialogKit::MakeButton(parent, name, pos, {160, 40}, label.empty() ? label : Label(label)).first;
 }
 
 engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
@@ -83,8 +84,7 @@ void ToastText(const std::string& text) {
 }
 
 std::string Label(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
+  return Tr(key);
 }
 
 void Toast(const std::string& key) { ToastText(Label(key)); }

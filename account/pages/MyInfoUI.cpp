@@ -4,6 +4,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/ProfileMessages.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/PageGround.h"
@@ -37,7 +38,7 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<MyInfoUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, "BACK").first;
+  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
   auto* tabs = DialogKit::MakeRect(go, "toggleGroup", {0, 440}, {600, 60});
   ui->toggleGroup = tabs->AddComponent<engine::ui::ToggleGroup>();
   auto* content = DialogKit::MakeRect(go, "pages", {0, -40}, {1600, 860});
@@ -48,7 +49,7 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
     toggle->SetGroup(ui->toggleGroup);
     ui->toggles.push_back(toggle);
     ui->togglesBg.push_back(DialogKit::MakeImage(tab, "bg", {0, 0}, {280, 56}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1}));
-    ui->togglesText.push_back(DialogKit::MakeText(tab, "Label", {0, 0}, {260, 40}, kTabNames[i]));
+    ui->togglesText.push_back(DialogKit::MakeText(tab, "Label", {0, 0}, {260, 40}, Tr(kTabNames[i])));
     ui->pages.push_back(
         DialogKit::MakeRect(content, std::string("page") + std::to_string(i), {0, 0}, {1600, 860}));
   }

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <regex>
 
+#include "engine/text/Texts.h"
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "account/pages/BirthDates.h"
@@ -187,7 +188,7 @@ void PersonalInfoUI::Start() {
   if (china) {
     for (size_t i = 0; i < countryList.size(); ++i)
       if (countryList[i].fullName == "China") {
-        names.push_back("中国");
+        names.push_back(Tr("中国"));
         countryShortName = countryList[i].shortName;
         countries.curCountryIndex = static_cast<int>(i);
         countries.curCountryInfo = countryList[i];

@@ -10,6 +10,7 @@
 #include "account/pages/ServerItem.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 
@@ -25,14 +26,14 @@ std::string QuickLoginUI::Greeting() {
   if (gc && gc->bGuestLogined) {
     if (store.GetString("GuestNickname", "").empty()) {
       std::random_device rd;
-      std::string name = "游客";
+      std::string name = Tr("游客");
       for (int i = 0; i < 3; ++i) name.push_back(static_cast<char>('a' + rd() % 26));
       store.SetString("GuestNickname", name);
     }
     return store.GetString("GuestNickname", "");
   }
-  std::string nick = store.GetString("QRNnickname", I18N::GetText("Quorin"));
-  if (nick.size() > 2 && nick.rfind("qx", 0) == 0) return I18N::GetText("Quorin");
+  std::string nick = store.GetString("QRNnickname", Tr("Quorin"));
+  if (nick.size() > 2 && nick.rfind("qx", 0) == 0) return Tr("Quorin");
   return nick;
 }
 

@@ -5,6 +5,7 @@
 #include "account/api/AccountApi.h"
 #include "account/login/AccountUtil.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -19,8 +20,7 @@ namespace quorin {
 namespace {
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void SetActive(engine::GameObject* go, bool on) {

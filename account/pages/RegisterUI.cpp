@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/http/DataReportLogger.h"
@@ -179,8 +180,7 @@ bool RegisterUI::CheckPhone() {
 
 void RegisterUI::SetCodeButtonReady() {
   sendCodeBtn->SetInteractable(true);
-  std::string label = I18N::GetText("SendCode");
-  codeTimeText->SetText(label.empty() ? "SendCode" : label);
+  codeTimeText->SetText(Tr("SendCode"));
   codeTimeText->color = LoginWidgets::HexColor(kReadyLabel);
   sendCodeBtnBg->color = LoginWidgets::HexColor(kReadyBackground);
 }
@@ -399,9 +399,9 @@ void RegisterUI::OnRegisterClick() {
           return LoginWidgets::Toast("CodeErrOrOutDate");
         }
         // A refusal this page does not know: the server's own reason when it gave one.
-        std::string content = reason.empty() ? I18N::GetText("IncorrectAccountOrPassword") : reason;
+        std::string content = reason.empty() ? Tr("IncorrectAccountOrPassword") : reason;
         if (auto* g = GameController::manager; g && g->infoConfirmAlert)
-          g->infoConfirmAlert->ShowWithText(I18N::GetText("registerFailed"), content);
+          g->infoConfirmAlert->ShowWithText(Tr("registerFailed"), content);
         emailWarned = passwordWarned = true;
       });
 }

@@ -5,6 +5,7 @@
 #include "account/pages/LoginWidgets.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilText.h"
 #include "net/pictures/AvatarDownload.h"
@@ -54,9 +55,9 @@ void SwitchAccountUI::OnEnable() {
   emptyPage->SetActive(!remembered);
   if (!remembered) return;
   emailText->SetText(LoginWidgets::Trim(LoginData::status().username()));
-  std::string nick = engine::KeyValueStore::Get().GetString("QRNnickname", I18N::GetText("Quorin"));
+  std::string nick = engine::KeyValueStore::Get().GetString("QRNnickname", Tr("Quorin"));
   if (nick.size() > 2 && nick.rfind("qx", 0) == 0)
-    nick = I18N::GetText("Quorin");
+    nick = Tr("Quorin");
   else
     nick = Util::GetLimitNumString(nickNameText, nick, kNicknameWidth);
   nickNameText->SetText(nick);

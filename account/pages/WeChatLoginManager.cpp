@@ -6,6 +6,7 @@
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/LinkedSignIn.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 namespace {
@@ -38,7 +39,7 @@ void WeChatLoginManager::OnDestroy() {
 
 void WeChatLoginManager::Open() {
   if (!activity_ || !activity_->Valid()) {
-    ToastText("打开微信异常");
+    ToastText(Tr("打开微信异常"));
     return;
   }
   activity_->Call("openWechatLogin",
@@ -66,7 +67,7 @@ void WeChatLoginManager::OnWeChatLogin(const std::string& result) {
   // An answer that does not start with an integer is an error of the activity.
   if (head.empty() || ec != std::errc() || end != head.data() + head.size()) {
     engine::Log::Warning("[WeChat] unreadable authorisation answer");
-    ToastText("打开微信异常");
+    ToastText(Tr("打开微信异常"));
     return;
   }
   switch (value) {
@@ -85,10 +86,10 @@ void WeChatLoginManager::OnWeChatLogin(const std::string& result) {
       ToastKey("You have not yet installed WeChat");
       break;
     case -2:
-      ToastText("取消授权");
+      ToastText(Tr("取消授权"));
       break;
     default:
-      ToastText("打开微信异常");
+      ToastText(Tr("打开微信异常"));
       break;
   }
 }

@@ -39,6 +39,7 @@ class Gallery {
 struct Group {
   const char* name;
   std::function<bool(Gallery&)> walk;
+  bool chinese = false;  // drawn with Chinese chosen (the app's first start on a Chinese desktop)
 };
 // Every group, in the order of the index.
 const std::vector<Group>& Groups();

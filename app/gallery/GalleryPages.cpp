@@ -270,8 +270,9 @@ bool Details(Gallery& g) {
   return true;
 }
 
-// The rowing runs keep the ride clock on the main loop's time, from a fixed start.
-constexpr int64_t kRowEpoch = 1767225600000;
+// The rowing runs keep the ride clock on the main loop's time, from a fixed start (a morning:
+// the status bar's clock shows the time of day).
+constexpr int64_t kRowEpoch = 1767259800000;  // 2026-01-01 09:30 UTC
 std::atomic<int64_t> rowClockMs{kRowEpoch};
 int64_t RowClock() { return rowClockMs.load(); }
 class RowClockTicker : public engine::Component {
@@ -527,27 +528,36 @@ bool SettingsTabs(Gallery& g) {
 
 // The event pages on the local event store: the race's page with its data, the organiser's
 // page with its events; the series and a leg's panel; a medal's detail from the wall.
-bool EventPages(Gallery& g) {
-  if (!Script(g, "signin; connect")) return false;
+// The race's page on the local event store, an hour before its start; nullptr (the reason
+// noted under `name`) when it did not open.
+MatchDetailUI* OpenRacePage(Gallery& g, const std::string& name) {
   auto* net = NetworkController::manager;
-  if (!net) return false;
+  if (!net) return nullptr;
   LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;  // an hour to go
   int read = 0;
   net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
   if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
-    g.Fail("event-detail", "the race was not read");
-    return false;
+    g.Fail(name, "the race was not read");
+    return nullptr;
   }
   EventManager::Instance()->AdoptRaceData();
   UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
   MatchDetailUI* page = MatchDetailUI::Instance;
   if (!page || !Loop().RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) {
-    g.Fail("event-detail", "the race's page did not open");
-    return false;
+    g.Fail(name, "the race's page did not open");
+    return nullptr;
   }
+  return page;
+}
+
+bool EventPages(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  auto* net = NetworkController::manager;
+  MatchDetailUI* page = OpenRacePage(g, "event-detail");
+  if (!page) return false;
   g.Take("event-detail-race", "Event: the race's page", 2);
+  int read = 0;
   // An organiser's race on the same page, and the organiser's own page, as its row opens it.
-  read = 0;
   net->GetEventInfo(testing::EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
   if (!Loop().RunUntil([&] { return read != 0; }, 10) || read != 1) {
     g.Fail("event-detail-organiser", "the organiser's race was not read");
@@ -643,12 +653,18 @@ bool RaceDay(Gallery& g) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
       if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card", 1.5);  // its rows slide in
     }
+    // The podium behind its rank list; the rider closes the list and sees the podium.
+    const bool podium = SelfMatchResultView::hooks.podiumActive && SelfMatchResultView::hooks.podiumActive();
     if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
-                                                          ranks->rankParentTrans->ChildCount() > 1)
+                                                          ranks->rankParentTrans->ChildCount() > 1) {
       once("raceday-podium-ranks", "Race day: the podium's rank list");
+      if (podium && taken.count("raceday-podium-ranks")) ranks->closeButton->Click();
+    } else if (podium) {
+      once("raceday-podium", "Race day: the podium", 1);
+    }
   };
   bool ok = Script(g, "signin; connect; race; ride 8; finish", opt);
-  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip", "raceday-own-result", "raceday-podium-ranks"})
+  for (const char* name : {"raceday-pre-race", "raceday-countdown", "raceday-finish-strip", "raceday-own-result", "raceday-podium", "raceday-podium-ranks"})
     if (ok && !taken.count(name)) g.Fail(name, "the panel never showed");
   return ok;
 }
@@ -787,6 +803,31 @@ bool RoomPages(Gallery& g) {
   return true;
 }
 
+// A handful of the main pages drawn with Chinese chosen: the login gate, a free ride's screen
+// and its result, the home page, the device page and the race's page.
+bool Chinese(Gallery& g) {
+  RideScriptOptions opt;
+  opt.atPage = [&g](const std::string& page) {
+    if (page == "login") g.Take("chinese-login", "Chinese: the login gate");
+  };
+  opt.eachSecond = [&g](int second) {
+    if (second == 5) g.Take("chinese-ride-5s", "Chinese: a free ride at 5 s", 0);
+  };
+  opt.atResultPage = [&g] { g.Take("chinese-ride-result", "Chinese: the ride's result page", 1.5); };
+  if (!Script(g, "signin; connect; freeride; start; ride 1.5; finish", opt)) return false;
+  if (!Loop().RunUntil([] { return HomepageUI::instance != nullptr; }, 20)) {
+    g.Fail("chinese-home", "the home page did not come back after the ride");
+    return false;
+  }
+  g.Take("chinese-home", "Chinese: the home page", 2);
+  UIManager::instance->ShowPage(UIPageType::Device);
+  g.Take("chinese-page-device", "Chinese: devices", 1);
+  UIManager::instance->HidePage(UIPageType::Device);
+  if (!OpenRacePage(g, "chinese-event-detail")) return false;
+  g.Take("chinese-event-detail", "Chinese: the race's page", 2);
+  return true;
+}
+
 const std::vector<Group>& Groups() {
   static const std::vector<Group> groups = {
       {"home", Home},
@@ -814,6 +855,7 @@ const std::vector<Group>& Groups() {
          return Script(g, "signin; connect; freeride; start; ride 0.4; finish", opt);
        }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
+      {"chinese", Chinese, true},
   };
   return groups;
 }

@@ -23,6 +23,7 @@
 #include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
 #include "app/gallery/GalleryExceptions.h"
+#include "app/gallery/GalleryLanguage.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/image/Image.h"
@@ -83,6 +84,12 @@ int RunGroup(const std::string& dir, const std::string& name) {
     return 2;
   }
   engine::Log::SetEcho(std::getenv("GALLERY_ECHO") != nullptr);
+  // The Chinese pages: the app's first start on a Chinese desktop chooses Chinese.
+  if (group->chinese) {
+    ::setenv("LANG", "zh_CN.UTF-8", 1);
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+  }
   testing::TempDataDir data;
   engine::MainLoop::Reset();
   LocalServices services;
@@ -92,6 +99,7 @@ int RunGroup(const std::string& dir, const std::string& name) {
     gallery.Fail(name, "the local services did not start: " + error);
     return 1;
   }
+  GalleryLanguage::Watch(services);
   AppDisplay pictures;
   if (!pictures.Start(DisplayOptions{}, false, &error)) {
     gallery.Fail(name, "the pictures did not start: " + error);
@@ -243,7 +251,16 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
   // Nothing of what lies under a page may be seen through it.
   engine::render::LayoutCheck::SetPages(IsPage);
   engine::render::LayoutCheck::SetExceptions(DesignedExceptions());
+  GalleryLanguage::Install();
   std::vector<engine::render::LayoutFinding> findings = engine::render::LayoutCheck::Run();
+  // A page drawn with Chinese chosen shows the app's Chinese texts.
+  if (const std::string lang = GalleryLanguage::Language(); lang != "en" && GalleryLanguage::ChineseTextsSeen() == 0) {
+    engine::render::LayoutFinding f;
+    f.kind = engine::render::LayoutFinding::Kind::Language;
+    f.path = name;
+    f.detail = "no text in Chinese on a page drawn with " + lang + " chosen";
+    if (!engine::render::LayoutCheck::Excepted(f)) findings.push_back(std::move(f));
+  }
   if (!shot.Empty())
     for (auto& f : engine::render::LayoutCheck::Seen(shot)) findings.push_back(std::move(f));
   // Listed as notes, not failing: controls of two panels that overlap, and the findings of a

@@ -3,6 +3,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -14,10 +15,6 @@ CheckDeviceBeforeEnter* CheckDeviceBeforeEnter::instance = nullptr;
 
 namespace {
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 const char* MachineName(ConnectMode m) {
   switch (m) {
@@ -128,7 +125,7 @@ void CheckDeviceBeforeEnter::CheckTipConnectTargetDevice(MatchType mode, Util::N
   // `fail`, so that no caller waits for an answer that never comes.
   Util::NoneParamFunction onClose = close ? close : fail;
   gc->infoConfirmAlert->ShowWithText(
-      T("Tips"), T(lastTipKey_),
+      Tr("Tips"), Tr(lastTipKey_),
       [this, fail] {
         OpenDeviceConnectUI();
         if (fail) fail();
@@ -137,7 +134,7 @@ void CheckDeviceBeforeEnter::CheckTipConnectTargetDevice(MatchType mode, Util::N
         ChangeRole();
         if (succ) succ();
       },
-      T("Quick Connect"), T("Ignore, just watch"), ConfirmAlertType::Double, 20, 160,
+      Tr("Quick Connect"), Tr("Ignore, just watch"), ConfirmAlertType::Double, 20, 160,
       engine::ui::TextAnchor::MiddleCenter, false, true, onClose);
 }
 

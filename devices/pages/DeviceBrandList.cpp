@@ -1,6 +1,7 @@
 #include "devices/pages/DeviceBrandList.h"
 
 #include "devices/bridge/DeviceTypeManager.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tweens.h"
 #include "foundation/DialogKit.h"
@@ -10,10 +11,6 @@
 namespace quorin {
 
 namespace {
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 }  // namespace
 
 DeviceBrandList* DeviceBrandList::Build(engine::GameObject* parentObject) {
@@ -35,7 +32,7 @@ const char* DeviceBrandList::TitleKey(BLEType type) {
 }
 
 void DeviceBrandList::Show(BLEType type) {
-  title->SetText(T(TitleKey(type)));
+  title->SetText(Tr(TitleKey(type)));
   for (auto* b : {closeButton, bgAsBtn}) {
     b->onClick.RemoveAllListeners();
     b->onClick.AddListener([this] { Hide(); });

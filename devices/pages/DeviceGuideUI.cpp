@@ -5,6 +5,7 @@
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "net/api/ContentApi.h"
@@ -49,7 +50,7 @@ DeviceGuideUI* DeviceGuideUI::Create(engine::GameObject* parent) {
   g->step2Prompt = DialogKit::MakeRect(g->steps[1], "step2Prompt", {0, 0}, {60, 60});
   g->step3Prompt = DialogKit::MakeRect(g->steps[2], "step3Prompt", {0, 0}, {60, 60});
   g->step3Searching = DialogKit::MakeRect(g->steps[2], "step3Searching", {0, 0}, {60, 60});
-  g->skipStepBtn = DialogKit::MakeButton(go.get(), "skipStepBtn", {300, 300}, {120, 50}, "SKIP").first;
+  g->skipStepBtn = DialogKit::MakeButton(go.get(), "skipStepBtn", {300, 300}, {120, 50}, Tr("SKIP")).first;
   g->skipStepBtn->onClick.AddListener([g] { g->Skip(); });
   g->StartShow();
   return g;

@@ -6,6 +6,7 @@
 
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/bridge/DeviceUtils.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -86,7 +87,7 @@ std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,
       float kmh = dev.FTMS_SupportSpeedData ? dev.speed() : dev.speed() * 2.05f * 3.6f;
       return num(kmh) + u("KM/H");
     }
-    case BLEType::Cadence: return cadenceOn ? num(dev.cadence()) + u("RPM") : "SPEED MODE";
+    case BLEType::Cadence: return cadenceOn ? num(dev.cadence()) + u("RPM") : Tr("SPEED MODE");
     case BLEType::Heart: return num(dev.heart()) + u("BPM");
     case BLEType::SpinningBike:
       if (dev.supportPower || dev.supportFTMS) return num(dev.Power()) + u("W");

@@ -64,6 +64,7 @@ class DevicePageRules {
   static constexpr const char* kFailText =
       "The device connection failed. Please try to connect again. If you fail to connect repeatedly, please "
       "upload your device information and photos to help us be compatible with more devices.";
+  // not shown: the key of a failure text, looked up where it is shown
   static constexpr const char* kForgetDeviceText = "设备连接失败,请在蓝牙遗忘掉此设备才能重新连接设备";
   static constexpr const char* kCompatiblePath = "/hc/en-us/categories/900000253506-What-You-Need-to-Ride";
 };

@@ -9,6 +9,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "foundation/DialogKit.h"
@@ -29,11 +30,6 @@ const engine::AppConfig::Setting kSupportSite{"support_site_url", "https://suppo
 
 BLEBridge* Hub() { return BLEBridge::manager; }
 
-// The language text of `key`; the key itself until a language has it.
-std::string T(const char* key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 // The connection report of a device `slot` held when it connected, built when it is sent.
 void SendConnectReport(const std::string& uuid, int slot) {
@@ -66,14 +62,14 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
   auto* p = go->AddComponent<DeviceSearchPanelUI>();
   p->inRide = inRide;
   p->root = root;
-  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
+  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
   if (!inRide) {
     p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 300}, {500, 40});
     auto [bleBtn, bleText] = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "");
     p->naviBleStatusButton = bleBtn;
     p->naviBleStatusText = bleText;
     p->naviBleStatusImage = bleBtn->gameObject()->GetComponent<engine::ui::Image>();
-    auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, "CANNOT FIND MY DEVICE");
+    auto [noScan, noScanText] = DialogKit::MakeButton(go, "noScanDeviceButton", {0, -300}, {300, 50}, Tr("CANNOT FIND MY DEVICE"));
     p->noScanDeviceButton = noScan;
     // The help link's caption on the page (no box behind it) over a line of underscores as
     // wide as the caption.
@@ -97,8 +93,8 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
       auto* hub = Hub();
       if (!gc || !gc->infoConfirmAlert || (hub && hub->bleStatus)) return;
       gc->infoConfirmAlert->ShowWithText(
-          T("TIPS"), T("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."),
-          {}, {}, T("DETERMINE"), "", ConfirmAlertType::Single);
+          Tr("TIPS"), Tr("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."),
+          {}, {}, Tr("DETERMINE"), "", ConfirmAlertType::Single);
     });
     p->noScanDeviceButton->onClick.AddListener([p] { p->OnShowNoScanDeviceDialog(); });
   }
@@ -128,10 +124,9 @@ void DeviceSearchPanelUI::OnEnable() {
   if (hooks.locationServiceOn && !hooks.locationServiceOn()) {
     if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert)
       gc->infoConfirmAlert->ShowWithText(
-          T("TIPS"),
-          T("Please open the positioning for Bluetooth search equipment (the top drop -down menu lights up the "
-            "positioning icon)"),
-          {}, {}, T("I got it"), "", ConfirmAlertType::Single);
+          Tr("TIPS"),
+          Tr("Please open the positioning for Bluetooth search equipment (the top drop -down menu lights up the positioning icon)"),
+          {}, {}, Tr("I got it"), "", ConfirmAlertType::Single);
   }
 }
 
@@ -149,7 +144,7 @@ void DeviceSearchPanelUI::SetSearchDevice(BLEType slot) {
   }
   int s = ToInt(slot);
   DeviceLog::Event("device", "search/ble", nlohmann::ordered_json{{"type", DeviceUtils::GetUploadDeviceType(slot)}});
-  if (naviMsg) naviMsg->SetText(T(DevicePageRules::NaviMsg(slot)));
+  if (naviMsg) naviMsg->SetText(Tr(DevicePageRules::NaviMsg(slot)));
   if (root) root->devCache.clear();
   hub->CurrentScanDeviceType = s;
   hub->SearchOperation(false);
@@ -250,7 +245,7 @@ void DeviceSearchPanelUI::Update() {
     currentBleStatus_ = hub->bleStatus;
     if (naviBleStatusImage) naviBleStatusImage->SetSprite(bleStatusImageSprites[currentBleStatus_ ? 1 : 0]);
     if (naviBleStatusText) {
-      naviBleStatusText->SetText(currentBleStatus_ ? "" : T("Bluetooth is off"));
+      naviBleStatusText->SetText(currentBleStatus_ ? "" : Tr("Bluetooth is off"));
       naviBleStatusText->gameObject()->SetActive(!currentBleStatus_);
     }
   }
@@ -347,36 +342,36 @@ void DeviceSearchPanelUI::OnShowNoScanDeviceDialog() {
   if (inRide) {
     if (!gc->infoConfirmAlert) return;
     gc->infoConfirmAlert->ShowWithText(
-        T("TIPS"), T(DevicePageRules::kNoDeviceText),
+        Tr("TIPS"), Tr(DevicePageRules::kNoDeviceText),
         [] {
           std::string url = SupportSite() + DevicePageRules::kCompatiblePath;
           if (hooks.openURL) hooks.openURL(url);
           else engine::Log::Warning("[DevicePages] no browser for ", url);
         },
-        {}, T("COMPATIBLE DEVICES"), "", ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter,
+        {}, Tr("COMPATIBLE DEVICES"), "", ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter,
         true);
     return;
   }
   if (!gc->largeInfoConfirmAlert) return;
   gc->largeInfoConfirmAlert->ShowWithText(
-      T("TIPS"), T(DevicePageRules::kNoDeviceText),
+      Tr("TIPS"), Tr(DevicePageRules::kNoDeviceText),
       [] {
         if (hooks.openHelpCentre) hooks.openHelpCentre(0);
       },
-      {}, T("UPLOAD MY DEVICE"), "", ConfirmAlertType::Single, 20, Later([](DeviceSearchPanelUI* p) { p->Retry(); }));
+      {}, Tr("UPLOAD MY DEVICE"), "", ConfirmAlertType::Single, 20, Later([](DeviceSearchPanelUI* p) { p->Retry(); }));
 }
 
 void DeviceSearchPanelUI::OnShowConnectFailDialog(int reason) {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
-  std::string text = reason == 14 ? DevicePageRules::FailText(14) : T(DevicePageRules::kFailText);
+  std::string text = Tr(DevicePageRules::FailText(reason));
   if (inRide) {
-    gc->infoConfirmAlert->ShowWithText(T("TIPS"), text, Later([](DeviceSearchPanelUI* p) { p->Retry(); }), {}, T("RETRY"), "",
+    gc->infoConfirmAlert->ShowWithText(Tr("TIPS"), text, Later([](DeviceSearchPanelUI* p) { p->Retry(); }), {}, Tr("RETRY"), "",
                                        ConfirmAlertType::Single, 20, 160, engine::ui::TextAnchor::MiddleCenter, true);
     return;
   }
   gc->infoConfirmAlert->ShowWithText(
-      T("TIPS"), text,
+      Tr("TIPS"), text,
       [] {
         if (hooks.openHelpCentre) hooks.openHelpCentre(1);
       },
@@ -384,7 +379,7 @@ void DeviceSearchPanelUI::OnShowConnectFailDialog(int reason) {
         p->noDevice = true;
         p->Retry();
       }),
-      T("UPLOAD MY DEVICE"), T("RETRY"), ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter,
+      Tr("UPLOAD MY DEVICE"), Tr("RETRY"), ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter,
       true);
 }
 

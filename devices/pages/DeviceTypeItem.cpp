@@ -9,6 +9,7 @@
 #include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
@@ -22,10 +23,6 @@ namespace quorin {
 
 namespace {
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 engine::Color Hex(uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
@@ -79,8 +76,8 @@ DeviceTypeItem* DeviceTypeItem::Create(engine::GameObject* parent, const std::st
   row->deviceNameText = DialogKit::MakeText(c, "deviceNameText", {0, -15}, {130, 24}, "", 12);
   row->valueText = DialogKit::MakeText(c, "valueText", {0, -40}, {130, 28}, "", 18);
   row->noSignalIcon = DialogKit::MakeImage(c, "noSignalIcon", {-30, -40}, {20, 20});
-  row->noSignalText = DialogKit::MakeText(c, "noSignalText", {10, -40}, {100, 24}, T("NO SIGNAL"), 12);
-  row->findDeviceText = DialogKit::MakeText(c, "findDeviceText", {0, -65}, {130, 24}, T("DEVICE FOUND"), 12);
+  row->noSignalText = DialogKit::MakeText(c, "noSignalText", {10, -40}, {100, 24}, Tr("NO SIGNAL"), 12);
+  row->findDeviceText = DialogKit::MakeText(c, "findDeviceText", {0, -65}, {130, 24}, Tr("DEVICE FOUND"), 12);
   if (withBrands) {
     row->brandObject = DialogKit::MakeRect(go, "brandObject", {0, -95}, {140, 30});
     for (int i = 0; i < 4; ++i)
@@ -109,7 +106,7 @@ void DeviceTypeItem::SetDeviceType(BLEType type, bool isSelectPower, std::functi
   _isSelectPower = isSelectPower;
   _bleType = type;
   typeIcon->SetSprite(typeIconSprites[i]);
-  typeText->SetText(T(kDeviceTypeTextDic[i]));
+  typeText->SetText(Tr(kDeviceTypeTextDic[i]));
   button->onClick.RemoveAllListeners();
   button->onClick.AddListener([onClick, type] {
     if (onClick) onClick(type);
@@ -195,7 +192,7 @@ void DeviceTypeItem::Update() {
     ResetZoloUI(false);
   }
   if (_bleType == BLEType::ZOLO) return;  // its value text is the gear display
-  valueText->SetText(DevicePageRules::SlotValue(_bleType, *dev, T));
+  valueText->SetText(DevicePageRules::SlotValue(_bleType, *dev, [](const std::string& k) { return Tr(k); }));
 }
 
 void DeviceTypeItem::SetZoloUI() {
@@ -227,8 +224,8 @@ void DeviceTypeItem::SetbatteryUI(int percent) {
 }
 
 std::string DeviceTypeItem::GearText(int rear, int front) {
-  std::string ring = front == 1 ? "小盘" : front == 2 ? "大盘" : "--";
-  return ring + (rear != 0 ? "/" + std::to_string(rear) + "档" : "/--");
+  std::string ring = front == 1 ? Tr("小盘") : front == 2 ? Tr("大盘") : "--";
+  return rear != 0 ? Tr("{0}/{1}档", ring, rear) : ring + "/--";
 }
 
 void DeviceTypeItem::SetupGearUI(int currentGearRear, int currentGearFront) {
@@ -264,7 +261,7 @@ void DeviceTypeItem::OnSceneChosen(const ServerSceneInfo& scene, const std::vect
   auto alive = gameObject()->Handle();
   int id = scene.SceneId;
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", "确认要切换场景吗？",
+      "Tips", Tr("确认要切换场景吗？"),
       [this, alive, id, local] {
         if (!alive.lock()) return;
         for (const auto& l : local)
@@ -273,7 +270,7 @@ void DeviceTypeItem::OnSceneChosen(const ServerSceneInfo& scene, const std::vect
             Show(zoloSceneParent, false);
             return;
           }
-            if (auto* g = GameController::manager; g && g->fullScreenWarningAlert) g->fullScreenWarningAlert->Show("切换场景失败");
+            if (auto* g = GameController::manager; g && g->fullScreenWarningAlert) g->fullScreenWarningAlert->Show(Tr("切换场景失败"));
       },
       {}, "YES", "", ConfirmAlertType::Single);
 }

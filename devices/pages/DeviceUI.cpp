@@ -9,6 +9,7 @@
 #include "devices/pages/DeviceTypeItem.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -31,11 +32,6 @@ namespace {
 
 BLEBridge* Hub() { return BLEBridge::manager; }
 
-// A unit's language text; the key itself until a language has it.
-std::string Unit(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 bool AtHomeScene() { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }
 
@@ -80,10 +76,10 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   auto* p = go->AddComponent<DeviceTypePanelUI>();
   p->root = root;
   p->inRide_ = inRide;
-  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, "BACK").first;
-  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, "BIKE").first;
-  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, "SPIN BIKE").first;
-  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, "ROWER").first;
+  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
+  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, Tr("BIKE")).first;
+  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, Tr("SPIN BIKE")).first;
+  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, Tr("ROWER")).first;
   p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {868, 236});
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
@@ -96,15 +92,15 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   }
   p->naviBleStatusButton = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "").first;
   p->naviBleStatusImage = DialogKit::MakeImage(p->naviBleStatusButton->gameObject(), "naviBleStatusImage", {0, 0}, {40, 40});
-  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {200, 300}, {160, 40}, Unit("Bluetooth is off"), 14);
+  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {200, 300}, {160, 40}, Tr("Bluetooth is off"), 14);
   p->naviBleStatusButton->onClick.AddListener([] {
     auto* gc = GameController::manager;
     auto* hub = Hub();
     if (!gc || !gc->infoConfirmAlert || !hub || hub->bleStatus) return;
     gc->infoConfirmAlert->ShowWithText(
-        Unit("TIPS"),
-        Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
-        {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
+        Tr("TIPS"),
+        Tr("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+        {}, Tr("DETERMINE"), "", ConfirmAlertType::Single);
   });
   return p;
 }
@@ -173,7 +169,7 @@ void DeviceTypePanelUI::ChangeSport(ConnectMode mode) {
   if (SportLocked()) {
     // Locked by the device check: the sport stays and the rider is told.
     auto* gc = GameController::manager;
-    if (hub->connectMode() != mode && gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show("无法切换模式");
+    if (hub->connectMode() != mode && gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr("无法切换模式"));
     return;
   }
   _selectConnectMode = mode;
@@ -206,13 +202,13 @@ void DeviceTypePanelUI::SetSportType() {
     if (GetCurConnectState() && gc && gc->infoConfirmAlert) {
       auto alive = gameObject()->Handle();
       gc->infoConfirmAlert->ShowWithText(
-          Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
+          Tr("DISCONNECT"), Tr("Are you sure you want to disconnect this device?"),
           [this, alive] {
             if (!alive.lock()) return;
             ChangeSportType();
             Refresh();
           },
-          {}, Unit("DETERMINE"), Unit("CANCEL"));
+          {}, Tr("DETERMINE"), Tr("CANCEL"));
     } else {
       ChangeSportType();
       Refresh();
@@ -234,13 +230,13 @@ void DeviceTypePanelUI::ChangeSportType() {
   switch (_selectConnectMode) {
     case ConnectMode::Bicycle:
       hub->SetDeviceFlywheel(DeviceFlywheel::LiveFly);
-      toast(Unit("Switch to bicycle mode"));
+      toast(Tr("Switch to bicycle mode"));
       break;
     case ConnectMode::SpinningBike:
-      toast(Unit("Switch to spinning mode"));
+      toast(Tr("Switch to spinning mode"));
       hub->SetDeviceFlywheel(DeviceFlywheel::DeadFly);
       break;
-    case ConnectMode::Rower: toast("已切换到划船机模式"); break;
+    case ConnectMode::Rower: toast(Tr("已切换到划船机模式")); break;
   }
 }
 
@@ -256,8 +252,8 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
       if (auto* e = EcologyManager::manager) e->EndSport();
     };
     if (gc && gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText(Unit("DISCONNECT"), "断开华为HiLink连接的设备", end, {}, Unit("DETERMINE"),
-                                         Unit("CANCEL"));
+      gc->infoConfirmAlert->ShowWithText(Tr("DISCONNECT"), Tr("断开华为HiLink连接的设备"), end, {}, Tr("DETERMINE"),
+                                         Tr("CANCEL"));
     else
       end();
     return;
@@ -272,17 +268,17 @@ void DeviceTypePanelUI::OnClickSlot(BLEType slot) {
     // In a ride the device goes at once; at home the rider confirms.
     if (inRide_ || !gc || !gc->infoConfirmAlert) unlink();
     else
-      gc->infoConfirmAlert->ShowWithText(Unit("DISCONNECT"), Unit("Are you sure you want to disconnect this device?"),
-                                         unlink, {}, Unit("DETERMINE"), Unit("CANCEL"));
+      gc->infoConfirmAlert->ShowWithText(Tr("DISCONNECT"), Tr("Are you sure you want to disconnect this device?"),
+                                         unlink, {}, Tr("DETERMINE"), Tr("CANCEL"));
     return;
   }
   if (!hub->bleStatus) {
     engine::Log::Info("[DevicePages] Bluetooth is off; no search");
     if (gc && gc->infoConfirmAlert)
       gc->infoConfirmAlert->ShowWithText(
-          Unit("TIPS"),
-          Unit("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
-          {}, Unit("DETERMINE"), "", ConfirmAlertType::Single);
+          Tr("TIPS"),
+          Tr("Bluetooth is turned off, you will not be able to search for and connect to devices via Bluetooth."), {},
+          {}, Tr("DETERMINE"), "", ConfirmAlertType::Single);
     return;
   }
   root->ShowPage(DevicePageType::Search);
@@ -308,7 +304,7 @@ PowerSelectPanel* PowerSelectPanel::Build(engine::GameObject* parent, DevicePage
   p->root = root;
   p->inRide = inRide;
   p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, 0}, {600, 200});
-  p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, "CONFIRM").first;
+  p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, Tr("CONFIRM")).first;
   p->NextButton->onClick.AddListener([p] { p->OnClickNextButton(); });
   return p;
 }
@@ -388,13 +384,13 @@ FlywheelTypePanelUI* FlywheelTypePanelUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "FlywheelTypePanelUI");
   go->SetActive(false);
   auto* p = go->AddComponent<FlywheelTypePanelUI>();
-  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, "LIVE FLYWHEEL").first;
-  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, "DEAD FLYWHEEL").first;
+  p->leftButton = DialogKit::MakeButton(go, "leftButton", {-100, 0}, {160, 160}, Tr("LIVE FLYWHEEL")).first;
+  p->rightButton = DialogKit::MakeButton(go, "rightButton", {100, 0}, {160, 160}, Tr("DEAD FLYWHEEL")).first;
   p->leftBg = DialogKit::MakeImage(p->leftButton->gameObject(), "leftBg", {0, 0}, {160, 160});
   p->leftIcon = DialogKit::MakeImage(p->leftButton->gameObject(), "leftIcon", {0, 20}, {80, 80});
   p->rightBg = DialogKit::MakeImage(p->rightButton->gameObject(), "rightBg", {0, 0}, {160, 160});
   p->rightIcon = DialogKit::MakeImage(p->rightButton->gameObject(), "rightIcon", {0, 20}, {80, 80});
-  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, "NEXT").first;
+  p->nextButton = DialogKit::MakeButton(go, "nextButton", {0, -160}, {200, 50}, Tr("NEXT")).first;
   p->nextButton->SetInteractable(false);
   return p;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "devices/bridge/BLEBridge.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "shell/I18N.h"
 
@@ -11,10 +12,6 @@ namespace quorin {
 
 namespace {
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 engine::Color Hex(uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
@@ -36,7 +33,7 @@ HomeConnectedDeviceItem* HomeConnectedDeviceItem::Fill(engine::GameObject* tile,
 
 std::string HomeConnectedDeviceItem::Value(BLEType slot, const DeviceStatus& dev, bool* keep) {
   auto with = [](float v, const char* unit) {
-    return std::to_string(static_cast<int>(std::lround(std::max(0.0f, v)))) + " " + T(unit);
+    return std::to_string(static_cast<int>(std::lround(std::max(0.0f, v)))) + " " + Tr(unit);
   };
   bool speedOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 1);
   bool cadenceOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 2);
@@ -67,10 +64,10 @@ void HomeConnectedDeviceItem::SetContent(BLEType deviceType, DeviceStatus& devic
   nameText->color = colour;
   if (connected) {
     const DeviceProfiles* profiles = BLEBridge::manager ? &BLEBridge::manager->profiles : nullptr;
-    std::string kind = i < 6 ? T(kDeviceMsgs[i]) : "";
+    std::string kind = i < 6 ? Tr(kDeviceMsgs[i]) : "";
     nameText->SetText(kind + " " + deviceStatus.GetName(profiles));
   } else {
-    nameText->SetText(T("NO SIGNAL"));
+    nameText->SetText(Tr("NO SIGNAL"));
   }
   if (!connected) {
     valueText->SetText("--");

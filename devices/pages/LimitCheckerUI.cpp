@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/control/LimitChecker.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/DialogKit.h"
 #include "foundation/TextUtil.h"
@@ -14,10 +15,6 @@ namespace quorin {
 
 namespace {
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 engine::Color Hex(uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
@@ -36,7 +33,7 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   ui->limitCheck = plate->gameObject();
   ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-125, 22}, {30, 30});
   ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {15, 22}, {240, 56}, "", 15);
-  ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, "IMPROVE LEVEL").first;
+  ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, Tr("IMPROVE LEVEL")).first;
   ui->tipArrow = DialogKit::MakeRect(ui->limitCheck, "tipArrow", {-120, 55}, {16, 10});
   ui->tipArrowVector = ui->tipArrow->transform().localPosition;
   ui->improveLevel->onClick.AddListener([] {
@@ -98,7 +95,7 @@ void LimitCheckerUI::Update() {
 void LimitCheckerUI::ShowWarning(int level) {
   limitCheckImage->SetSprite(limitCheckImageSprite[0]);
   iconTip->SetSprite(iconTipSprite[0]);
-  powerTip->SetText(TextUtil::Format(T("limitCheckerWarnInfo"), level));
+  powerTip->SetText(TextUtil::Format(Tr("limitCheckerWarnInfo"), level));
   powerTip->color = Hex(0xFFFFFF);
   engine::SetActiveFast(limitCheckImage->gameObject(), true);
   engine::SetActiveFast(limitCheck, true);
@@ -108,7 +105,7 @@ void LimitCheckerUI::ShowWarning(int level) {
 void LimitCheckerUI::ShowLock(int level, int lockPowerTime) {
   limitCheckImage->SetSprite(limitCheckImageSprite[1]);
   iconTip->SetSprite(iconTipSprite[1]);
-  powerTip->SetText(TextUtil::Format(T("limitCheckerLockInfo"), level, CalculateRemainLockTime(lockPowerTime)));
+  powerTip->SetText(TextUtil::Format(Tr("limitCheckerLockInfo"), level, CalculateRemainLockTime(lockPowerTime)));
   powerTip->color = Hex(Util::kAccentRgb);
   engine::SetActiveFast(limitCheckImage->gameObject(), true);
   engine::SetActiveFast(limitCheck, true);

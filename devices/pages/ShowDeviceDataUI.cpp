@@ -5,6 +5,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/DialogKit.h"
 #include "shell/GameController.h"
@@ -19,10 +20,6 @@ namespace {
 constexpr int kLoadingScene = 3, kStartScene = 1, kHomeScene = 2;
 constexpr int kSortingOrder = 90;
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 float HomeFill(uint32_t level) { return static_cast<float>(level) * 0.0084f + 0.08f; }
 
@@ -96,7 +93,7 @@ void ShowDeviceDataUI::Awake() {
   bg->raycastTarget = false;
   progressImage->raycastTarget = false;
   shouDataGO->SetActive(false);
-  nameText->SetText(T("Drag"));
+  nameText->SetText(Tr("Drag"));
   bg->SetSprite(bgSprites[0]);
   progressImage->SetSprite(progressImageSprites[0]);
   progressImage->SetFillAmount(HomeFill(curData));
@@ -115,7 +112,7 @@ void ShowDeviceDataUI::OnDestroy() {
 }
 
 void ShowDeviceDataUI::Apply(const Shown& s) {
-  nameText->SetText(T(s.nameKey));
+  nameText->SetText(Tr(s.nameKey));
   outputText->SetText(s.output);
   progressImage->SetFillAmount(s.fill);
   bg->SetSprite(bgSprites[s.background]);

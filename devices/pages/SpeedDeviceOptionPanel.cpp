@@ -5,6 +5,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "shell/I18N.h"
 #include "foundation/UtilColor.h"
@@ -13,10 +14,6 @@ namespace quorin {
 
 namespace {
 
-std::string T(const std::string& key) {
-  std::string text = I18N::GetText(key);
-  return text.empty() ? key : text;
-}
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -50,7 +47,7 @@ SpeedDeviceTypeItem* SpeedDeviceTypeItem::Create(engine::GameObject* parent, flo
 void SpeedDeviceTypeItem::SetContent(const DeviceTypeInfo& d, engine::ui::ToggleGroup* group) {
   hardwareNameToggle->SetGroup(group);
   lable->SetText(Upper(d.deviceEnName));
-  setting->SetText("      " + T("USER SETTING") + " " + std::to_string(d.userSettingLevel));
+  setting->SetText("      " + Tr("USER SETTING") + " " + std::to_string(d.userSettingLevel));
   info = d;
   hardwareNameToggle->onValueChanged.AddListener([this](bool on) { IsSelected(on); });
   lable->color = Hex(0xC1C4C9);
@@ -104,7 +101,7 @@ void SpeedDeviceOptionPanel::Fill(SpeedDeviceOptionPanel* p, engine::GameObject*
   engine::GameObject::Create("header", p->itemParent);  // the fixed first element
   p->toggleGroup = go->AddComponent<engine::ui::ToggleGroup>();
   p->toggleGroup->allowSwitchOff = true;
-  p->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {0, -300}, {200, 50}, "CONFIRM").first;
+  p->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {0, -300}, {200, 50}, Tr("CONFIRM")).first;
   p->confirmBtn->onClick.AddListener([p] { p->Confirm(); });
 }
 

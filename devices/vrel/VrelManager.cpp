@@ -12,6 +12,7 @@
 #include "devices/parsers/HexUtil.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
 #include "net/realtime/NetManager.h"
@@ -290,7 +291,7 @@ engine::Task<void> VrelManager::SendMessage(std::string uuid) {
     auto dev = Device(uuid);
     if (!dev || status == 3) co_return;
     if (dev->nodeBoot) {
-      if (hooks.toast) hooks.toast("当前设备是boot模式,请去哈维助手升级你的设备");
+      if (hooks.toast) hooks.toast(Tr("当前设备是boot模式,请去哈维助手升级你的设备"));
       co_return;
     }
     if (DeviceUtils::Lower(dev->Name).rfind("zolo1", 0) == 0) {

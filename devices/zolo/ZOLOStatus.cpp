@@ -5,6 +5,7 @@
 #include "devices/vrel/VrelManager.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -89,7 +90,7 @@ void ZOLOStatus::ParseBatteryData(const std::string& text) {
 
 void ZOLOStatus::SetBatteryUI(int soc) {
   if (soc <= 5 && !hasShownLowBatteryWarning) {
-    Toast("电子变速电量过低，请充电");
+    Toast(Tr("电子变速电量过低，请充电"));
     hasShownLowBatteryWarning = true;
   }
   ZoloBatteryMsg m;
@@ -206,9 +207,9 @@ void ZOLOStatus::ParseSceneSwitchData(const std::string& text) {
   if ((*b)[6] == 0) {
     currentSceneNumber = (*b)[5];
     SetCurrentSceneUI();
-    Toast("电子变速器切换场景成功");
+    Toast(Tr("电子变速器切换场景成功"));
   } else {
-    Toast("电子变速器切换场景失败");
+    Toast(Tr("电子变速器切换场景失败"));
   }
 }
 

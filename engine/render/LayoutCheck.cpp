@@ -137,6 +137,42 @@ std::string UnfilledSlot(const std::string& text) {
   return "";
 }
 
+std::function<std::string(const std::string&)>& TextRule() {
+  static std::function<std::string(const std::string&)> rule;
+  return rule;
+}
+
+bool HasChinese(std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0xE3 || c > 0xEF || i + 2 >= s.size()) continue;
+    // The CJK blocks (U+3000 to U+9FFF) and the full-width forms (U+FF00 to U+FFEF) as UTF-8.
+    const unsigned cp = (c & 0x0F) << 12 | (static_cast<unsigned char>(s[i + 1]) & 0x3F) << 6 |
+                        (static_cast<unsigned char>(s[i + 2]) & 0x3F);
+    if ((cp >= 0x3000 && cp <= 0x9FFF) || (cp >= 0xFF00 && cp <= 0xFFEF)) return true;
+  }
+  return false;
+}
+
+// A name as code writes it: letters and digits with a lower-case letter followed by a capital
+// inside ("WaitMatchBegin", "3MatchTypeApplyTip") or words joined by '_' ("user_name").
+bool CodeName(std::string_view s) {
+  if (s.size() < 3) return false;
+  bool camel = false, snake = false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c == '_') {
+      if (i == 0 || i + 1 == s.size()) return false;
+      snake = true;
+    } else if (!std::isalnum(c)) {
+      return false;
+    } else if (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(s[i - 1]))) {
+      camel = true;
+    }
+  }
+  return camel || snake;
+}
+
 class Checker {
  public:
   std::vector<LayoutFinding> findings;
@@ -189,6 +225,8 @@ class Checker {
     std::string quoted = "\"" + t->VisibleText().substr(0, 40) + "\"";
     if (std::string slot = UnfilledSlot(t->VisibleText()); !slot.empty())
       Add(LayoutFinding::Kind::UnfilledText, path, quoted + " shows " + slot);
+    if (TextRule())
+      if (std::string why = TextRule()(t->VisibleText()); !why.empty()) Add(LayoutFinding::Kind::Language, path, quoted + " " + why);
     if (split) {
       Add(LayoutFinding::Kind::TextOverflow, path, quoted + " breaks inside a word at size " + Num(size) + " in " +
                                                        Num(r.width) + " wide");
@@ -353,11 +391,48 @@ std::string LayoutFinding::Describe() const {
                   : kind == Kind::InvisibleControl ? "invisible control"
                   : kind == Kind::UnfilledText   ? "unfilled"
                   : kind == Kind::OutsidePanel   ? "outside its panel"
+                  : kind == Kind::Language       ? "language"
                                                  : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
   return s + ": " + detail;
 }
+
+std::string LanguageFault(const std::string& shown, const LanguageTables& t) {
+  if (shown.empty() || t.served.count(shown)) return "";
+  if (t.language == "en" && HasChinese(shown)) {
+    // Names and texts the services sent stand as they come, inside a text of the app as well
+    // ("Ana【0m】"): what is left once they are taken out must hold no Chinese.
+    std::string rest = shown;
+    std::vector<const std::string*> parts;
+    for (const std::string& s : t.served)
+      if (HasChinese(s) && rest.find(s) != std::string::npos) parts.push_back(&s);
+    std::sort(parts.begin(), parts.end(), [](auto* a, auto* b) { return a->size() > b->size(); });
+    for (const std::string* p : parts)
+      for (size_t at; (at = rest.find(*p)) != std::string::npos;) rest.replace(at, p->size(), "\n");
+    if (HasChinese(rest)) return "shows Chinese with English chosen";
+  }
+  // Is the text a text of the tables in the chosen language?
+  auto isText = [&](const std::string& s) {
+    for (const auto& [key, text] : t.texts)
+      if (text == s) return true;
+    return false;
+  };
+  if (t.language != "en")
+    for (const auto& [key, english] : t.english)
+      if (english == shown) {
+        auto own = t.texts.find(key);
+        if (own != t.texts.end() && own->second != english && !isText(shown))
+          return "is the English text of \"" + key.substr(0, 40) + "\" where the language has \"" +
+                 own->second.substr(0, 40) + "\"";
+      }
+  if (auto it = t.texts.find(shown); it != t.texts.end() && it->second != shown && !isText(shown))
+    return "is the key of the text \"" + it->second.substr(0, 40) + "\", shown raw";
+  if (CodeName(shown) && !isText(shown)) return "looks like a name of the code, not a text";
+  return "";
+}
+
+void LayoutCheck::SetTextRule(std::function<std::string(const std::string& text)> rule) { TextRule() = std::move(rule); }
 
 std::vector<LayoutFinding> LayoutCheck::RunOn(const GameObject* root) {
   Checker c;

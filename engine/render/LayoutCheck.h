@@ -19,6 +19,8 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quorin::engine {
@@ -35,6 +37,7 @@ struct LayoutFinding {
     InvisibleControl,  // a control draws nothing that differs from the ground around it
     UnfilledText,      // a text shows a format slot or a doubled space where a value belongs
     OutsidePanel,      // a control stands past the ground of the panel that holds it
+    Language,          // a text of the other language, a key shown raw or a code name shown as a text
   };
   Kind kind = Kind::TextOverflow;
   std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
@@ -52,6 +55,21 @@ struct LayoutException {
   std::string path;
   std::string reason;  // why it is so by design
 };
+
+// What the language check holds shown texts to: the chosen language, each key of the language
+// tables with its text in that language and in English, and the texts the services sent (names,
+// titles, broadcasts: shown as they come, in whatever language they are).
+struct LanguageTables {
+  std::string language;                                  // "en", "zh-cn"
+  std::unordered_map<std::string, std::string> texts;    // key -> its text in `language`
+  std::unordered_map<std::string, std::string> english;  // key -> its English text
+  std::unordered_set<std::string> served;
+};
+// What is wrong with `shown` in the language of `t`, "" when nothing: with English chosen a
+// Chinese character outside the services' texts; a table key whose text differs shown in its
+// place ("WaitMatchBegin"); a code name (CamelCase or snake_case, no space) no table has as a
+// text; with Chinese chosen the English text of a key whose Chinese differs.
+std::string LanguageFault(const std::string& shown, const LanguageTables& t);
 
 namespace LayoutCheck {
 // The contrast a text needs against its ground.
@@ -73,6 +91,9 @@ void SetPages(std::function<bool(const GameObject*)> isPage);
 // True when `frame` shows something in `go`'s rectangle that a person can tell from the ground
 // around it (what a person looks for before tapping a control).
 bool ShowsItself(const Image& frame, const GameObject* go);
+// The rule every shown text of a later run is held to: "" when a text passes, else what is
+// wrong with it (Kind::Language). None by default.
+void SetTextRule(std::function<std::string(const std::string& text)> rule);
 // The designed exceptions every later run leaves out (replacing those given before).
 void SetExceptions(std::vector<LayoutException> exceptions);
 // True when `f` is one of the exceptions; `reason` (when given) gets its reason.

@@ -513,5 +513,72 @@ TEST_F(SeenTest, TextsWithAFormatSlotOrADoubledSpaceWhereAValueBelongsAreUnfille
   EXPECT_EQ(got, want);
 }
 
+// The language rule over texts the old pages drew: the spectator's group name and the explore
+// row's status in Chinese with English chosen, the HUD's "OffLine" key in place of its text,
+// an event page's raw "WaitMatchBegin", and with Chinese chosen the English the HUD showed
+// where Chinese has its own. The services' texts stand as they come, also inside a text.
+TEST(LanguageFaultTest, OtherLanguageRawKeysAndCodeNamesAreFaultsServedTextsAreNot) {
+  LanguageTables en;
+  en.language = "en";
+  en.texts = {{"领先集团", "Leading group"}, {"OffLine", "Offline"}, {"BACK", "BACK"}, {"Device Disconnected", "Device Disconnected"}};
+  en.english = en.texts;
+  en.served = {"张伟", "Ana_B"};
+  LanguageTables zh;
+  zh.language = "zh-cn";
+  zh.texts = {{"领先集团", "领先集团"}, {"OffLine", "离线"}, {"BACK", "返回"}, {"Device Disconnected", "设备未连接"}};
+  zh.english = en.texts;
+  zh.served = en.served;
+  struct Case {
+    const LanguageTables* tables;
+    std::string text;
+    std::string fault;  // the start of what is wrong, "" when it passes
+  } cases[] = {
+      {&en, "领先集团", "shows Chinese"},
+      {&en, "完成", "shows Chinese"},
+      {&en, "Leading group", ""},
+      {&en, "OffLine", "is the key of the text \"Offline\""},
+      {&en, "Offline", ""},
+      {&en, "WaitMatchBegin", "looks like a name"},
+      {&en, "3MatchTypeApplyTip", "looks like a name"},
+      {&en, "match_begin", "looks like a name"},
+      {&en, "BACK", ""},
+      {&en, "Wait for the race", ""},
+      {&en, "km/h", ""},
+      {&en, "张伟", ""},
+      {&en, "张伟【0m】", "shows Chinese"},
+      {&en, "张伟 [0m]", ""},
+      {&en, "Ana_B", ""},
+      {&zh, "Device Disconnected", "is the English text of \"Device Disconnected\""},
+      {&zh, "设备未连接", ""},
+      {&zh, "领先集团", ""},
+      {&zh, "OffLine", "is the key of the text \"离线\""},
+      {&zh, "BACK", "is the English text"},
+      {&zh, "Ana_B", ""},
+  };
+  for (const Case& c : cases) {
+    std::string got = LanguageFault(c.text, *c.tables);
+    if (c.fault.empty())
+      EXPECT_EQ(got, "") << c.text;
+    else
+      EXPECT_EQ(got.rfind(c.fault, 0), 0u) << c.text << ": " << got;
+  }
+}
+
+// The rule given to the check holds every drawn text to it (Kind::Language, with its path).
+TEST_F(SeenTest, TheTextRuleFindsTheTextsItFaults) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Medal");
+  MakeText(canvas, "Raw", {0, 200}, {400, 40}, "WaitMatchBegin", 16);
+  MakeText(canvas, "Fine", {0, 100}, {400, 40}, "Wait for the race", 16);
+  LanguageTables t;
+  t.language = "en";
+  LayoutCheck::SetTextRule([&t](const std::string& text) { return LanguageFault(text, t); });
+  std::vector<std::string> got;
+  for (auto& f : LayoutCheck::Run())
+    if (f.kind == Kind::Language) got.push_back(f.path);
+  LayoutCheck::SetTextRule(nullptr);
+  EXPECT_EQ(got, std::vector<std::string>{"Medal/Raw"});
+}
+
 }  // namespace
 }  // namespace quorin::engine::render::test

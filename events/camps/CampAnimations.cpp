@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Task.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DateUtils.h"
 #include "foundation/DialogKit.h"
@@ -31,7 +32,6 @@ namespace {
 const char* kPage = "CampAnimations";
 
 // A button's caption: the language's text of `key`, or the key itself where it has none.
-std::string Caption(const char* key) { return panels::Tr(key, key); }
 
 std::string SelfName() { return GameController::manager ? GameController::manager->userInfo.nickname : ""; }
 
@@ -60,9 +60,9 @@ void BuildCertificate(engine::GameObject* parent, const char* name, engine::Game
   des = MakeText(shareRect, "des", {0, -100}, {600, 300}, "", 22);
   des->color = {0.25f, 0.21f, 0.36f, 1};
   close = MakeButton(root, "closeBtn", {420, -470}, {64, 64}, "x").first;
-  chat = MakeButton(root, "weChatMsgBtn", {-240, 470}, {200, 64}, Caption("WeChat")).first;
-  moments = MakeButton(root, "weChatMomentBtn", {0, 470}, {200, 64}, Caption("Moments")).first;
-  save = MakeButton(root, "downloadBtn", {240, 470}, {200, 64}, Caption("Save")).first;
+  chat = MakeButton(root, "weChatMsgBtn", {-240, 470}, {200, 64}, Tr("WeChat")).first;
+  moments = MakeButton(root, "weChatMomentBtn", {0, 470}, {200, 64}, Tr("Moments")).first;
+  save = MakeButton(root, "downloadBtn", {240, 470}, {200, 64}, Tr("Save")).first;
   root->SetActive(false);
 }
 
@@ -74,7 +74,7 @@ CampAnimations* CampAnimations::Build(engine::GameObject* parent) {
   MakeImage(go, "Mask", {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f});
   // The letter and the welcome card.
   a->openCampAni1 = MakeImage(go, "openCampAni1", {0, 0}, {600, 400}, {0.9f, 0.3f, 0.25f, 1})->gameObject();
-  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, 120}, {240, 64}, Caption("Open")).first;
+  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, 120}, {240, 64}, Tr("Open")).first;
   a->openCampAni1->SetActive(false);
   a->openCampAni2 = MakeImage(go, "openCampAni2", {0, 0}, {700, 900}, {0.98f, 0.95f, 0.88f, 1})->gameObject();
   auto* card = a->openCampAni2;
@@ -114,25 +114,26 @@ void CampAnimations::ShowOpenCampAni2(int32_t, const CampUserPtr& user) {
     gameObject()->SetActive(false);
   });
   const std::string name = SelfName();
-  welcomeTip->SetText(I18N::GetText("honorific") + name + ":");
-  curCampDes->SetText(I18N::GetText("Welcome to Zemba fat reduction training camp!"));
+  welcomeTip->SetText(Tr("honorific") + name + ":");
+  curCampDes->SetText(Tr("Welcome to Zemba fat reduction training camp!"));
   if (auto* gc = GameController::manager) AvatarDownload::SetAvatarImage(ImageTarget::Of(avatar), gc->userInfo.avatar, {}, true);
   nickName->SetText(name);
   if (!user) return;
-  traninerId->SetText(I18N::GetText("Student number") + user->stu_sn);
-  joinCampTime->SetText(I18N::GetText("Date of admission") + CampDate(user->joined_at, "yyyy年MM月dd日"));
-  finishCampTime->SetText(I18N::GetText("Graduation date") + CampDate(user->graduated_at, "yyyy年MM月dd日"));
+  traninerId->SetText(Tr("Student number") + user->stu_sn);
+  joinCampTime->SetText(Tr("Date of admission") + CampDate(user->joined_at, Tr("yyyy年MM月dd日")));
+  finishCampTime->SetText(Tr("Graduation date") + CampDate(user->graduated_at, Tr("yyyy年MM月dd日")));
 }
 
 std::string CampAnimations::Salutation(const std::string& nickname, int32_t sex) {
-  return nickname + (sex == 1 ? "先生" : "女士") + ":";
+  return sex == 1 ? Tr("{0}先生:", nickname) : Tr("{0}女士:", nickname);
 }
 
 std::string CampAnimations::CertificateText(bool graduation, const CampEntranceInfo& camp, const CampRankInfo& rank,
                                             const CampUserInfo& user) {
-  return camp.name + (graduation ? "学员成绩合格，获得第<color=#41355B><b>" : "学员成绩不合格，获得第<color=#41355B><b>") +
-         std::to_string(rank.rank) + "</b></color>名,于" + CampDate(user.graduated_at, "yyyy年MM月dd日") +
-         (graduation ? "顺利毕业。" : "顺利结业。");
+  const std::string date = CampDate(user.graduated_at, Tr("yyyy年MM月dd日"));
+  if (graduation)
+    return Tr("{0}学员成绩合格，获得第<color=#41355B><b>{1}</b></color>名,于{2}顺利毕业。", camp.name, rank.rank, date);
+  return Tr("{0}学员成绩不合格，获得第<color=#41355B><b>{1}</b></color>名,于{2}顺利结业。", camp.name, rank.rank, date);
 }
 
 void CampAnimations::ShowCertificate(bool graduation, const CampUserPtr& user, const CampRankPtr& rank,

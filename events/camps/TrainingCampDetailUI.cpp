@@ -3,10 +3,10 @@
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/camps/TrainingCampManager.h"
 #include "foundation/DialogKit.h"
-#include "foundation/TextUtil.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilUi.h"
@@ -30,7 +30,6 @@ using DialogKit::MakeText;
 namespace {
 
 // A caption: the language's text of `key`, or the key itself where it has none.
-std::string Caption(const char* key) { return panels::Tr(key, key); }
 
 constexpr int32_t kWeekOnGoing = static_cast<int32_t>(CampScheduleInfoStatus::onGoing);
 constexpr int32_t kCourseWillOpen = static_cast<int32_t>(CampWorkoutInfoStatus::willOpen);
@@ -54,7 +53,7 @@ engine::GameObject* MakeList(engine::GameObject* parent, const char* name, engin
 
 void Toast(const std::string& key) {
   auto* gc = GameController::manager;
-  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(I18N::GetText(key), {}, 14);
+  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr(key), {}, 14);
   else engine::Log::Warning("[Camp] ", key);
 }
 
@@ -90,12 +89,12 @@ void CampWeekItem::SetContent(const CampScheduleInfo& info, Util::NoneParamFunct
   auto md = [](int64_t t) {
     return CampDate(t, "M") + "." + CampDate(t, "d");
   };
-  timeText->SetText(md(info.start_at) + "～" + md(info.end_at));
+  timeText->SetText(md(info.start_at) + "～" + md(info.end_at));  // not shown: a dash between dates, alike in both languages
   statusText->color = info.status == kWeekOnGoing ? jinxingzhongColor : noJinxingzhongColor;
   switch (static_cast<CampScheduleInfoStatus>(info.status)) {
-    case CampScheduleInfoStatus::onGoing: statusText->SetText(I18N::GetText("Ongoing")); break;
-    case CampScheduleInfoStatus::willOpen: statusText->SetText(I18N::GetText("unaccomplished")); break;
-    case CampScheduleInfoStatus::eventEnd: statusText->SetText(I18N::GetText("Completed")); break;
+    case CampScheduleInfoStatus::onGoing: statusText->SetText(Tr("Ongoing")); break;
+    case CampScheduleInfoStatus::willOpen: statusText->SetText(Tr("unaccomplished")); break;
+    case CampScheduleInfoStatus::eventEnd: statusText->SetText(Tr("Completed")); break;
     default: statusText->SetText(""); break;
   }
   clickButton->onClick.RemoveAllListeners();
@@ -138,7 +137,7 @@ void CampCourseItem::SetContent(const CampWorkoutInfo& info, Util::NoneParamFunc
   bg->color = over ? engine::Color{1, 1, 1, 0.5f} : normalColor;
   nameText->SetText(info.title);
   timeText->SetText(Duration(info.duration));
-  calText->SetText(panels::Fixed(info.cal, 1) + I18N::GetText("KCAL"));
+  calText->SetText(panels::Fixed(info.cal, 1) + Tr("KCAL"));
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([callback] {
     if (callback) callback();
@@ -205,7 +204,7 @@ CalendarItem* CalendarItem::Build(engine::GameObject* parent) {
 
 void CalendarItem::SetContent(const CampDayInfo& info) {
   statusImage->SetActive(info.ride);
-  if (info.week >= 0 && info.week <= 6) weekText->SetText(I18N::GetText(weekdays[static_cast<size_t>(info.week)]));
+  if (info.week >= 0 && info.week <= 6) weekText->SetText(Tr(weekdays[static_cast<size_t>(info.week)]));
   dayText->SetText(std::to_string(CampDayOfMonth(info.date)));
   dayText->color = info.today ? todayColor : normalColor;
   weekText->color = info.today ? todayColor : normalColor;
@@ -219,7 +218,7 @@ TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<TrainingCampDetailUI>();
   ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 860});
   ui->loadPanel = MakeImage(go, "loadPanel", {0, 0}, {1600, 900}, {0, 0, 0, 0.6f})->gameObject();
-  MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, Caption("Loading"), 24);
+  MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, Tr("Loading"), 24);
   ui->loadPanel->SetActive(false);
   auto* cp = ui->contentPanel;
   // Own progress.
@@ -235,7 +234,7 @@ TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
   ui->slider->fillRect->sizeDelta = {0, 0};  // the fill spans the bar from its start to the value
   ui->slider->SetInteractable(false);
   ui->slider->SetRange(0, 1);
-  ui->aniPlaybutton = MakeButton(cp, "aniPlaybutton", {650, -400}, {200, 56}, Caption("Certificate")).first;
+  ui->aniPlaybutton = MakeButton(cp, "aniPlaybutton", {650, -400}, {200, 56}, Tr("Certificate")).first;
   // Weeks.
   engine::ui::ScrollRect* weekScroll = nullptr;
   ui->weekContent = MakeList(cp, "weekScroll", {-640, 60}, {300, 760}, &weekScroll);
@@ -347,7 +346,7 @@ void TrainingCampDetailUI::SelectWeek(CampWeekItem* row, int index, const CampEn
 }
 
 void TrainingCampDetailUI::SetContentRankStatus(const CampRankInfo& info, const CampEntranceInfo& camp) {
-  rankText->SetText(info.rank != 0 ? TextUtil::Format(I18N::GetText("rank"), info.rank) : "--");
+  rankText->SetText(info.rank != 0 ? Tr("rank", info.rank) : "--");
   // A camp without courses shows no progress (nothing to divide by).
   slider->SetValue(info.total > 0 ? static_cast<float>(info.finish) / static_cast<float>(info.total) : 0.0f);
   curText->SetText(std::to_string(info.finish));
@@ -370,7 +369,7 @@ void TrainingCampDetailUI::SetContentRightCourse(const CampEntrancePtr& camp, co
   freeCourseItem = MakeRect(courseContent, "freeCourseItem", {0, 0}, {900, 110});
   panels::Place(freeCourseItem, {0.5f, 0}, {0, y}, {900, 110});
   engine::ui::RectTransform::Of(courseContent)->sizeDelta = {0, y + 110};  // scrolls over every row
-  auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, Caption("Free ride"));
+  auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, Tr("Free ride"));
   (void)label;
   btn->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::QuickPlayUI, false);

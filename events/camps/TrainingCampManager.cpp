@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/DateUtils.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ApiCall.h"
@@ -283,8 +284,8 @@ void TrainingCampManager::GetDetailData(int32_t tc_id, Util::NoneParamFunction s
           engine::Log::Warning("GetData======code : ", code);
           return;
         }
-        gc->infoConfirmAlert->ShowWithText(I18N::GetText("reminder"), I18N::GetText(key), fail, {},
-                                           I18N::GetText("I see"), "NO", ConfirmAlertType::Single, 20, 160,
+        gc->infoConfirmAlert->ShowWithText(Tr("reminder"), Tr(key), fail, {},
+                                           Tr("I see"), "NO", ConfirmAlertType::Single, 20, 160,
                                            engine::ui::TextAnchor::MiddleCenter, false);
       });
 }

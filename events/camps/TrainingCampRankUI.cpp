@@ -1,5 +1,6 @@
 #include "events/camps/TrainingCampRankUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/camps/CoachAlert.h"
 #include "events/camps/TrainingCampManager.h"
@@ -115,8 +116,8 @@ void TrainingCampRankUI::SetContent(const CampUserPtr& user, const CampRankPtr& 
   coachButton->onClick.RemoveAllListeners();
   coachButton->onClick.AddListener([this, user] {
     coachAlert->gameObject()->SetActive(true);
-    coachAlert->SetContent(I18N::GetText("My Coach"), user->coachDescription, nullptr, I18N::GetText("I GOT IT! "),
-                           user->coachIntro, user->coachName, "/ " + I18N::GetText("Quorin Coach"), user->coachAvatar);
+    coachAlert->SetContent(Tr("My Coach"), user->coachDescription, nullptr, Tr("I GOT IT! "),
+                           user->coachIntro, user->coachName, "/ " + Tr("Quorin Coach"), user->coachAvatar);
   });
 }
 
@@ -124,11 +125,11 @@ void TrainingCampRankUI::SetContentLeft(const CampUserInfo& info, const CampEntr
   headImage->sprite = defaultHeadSp;
   AvatarDownload::SetAvatarImage(ImageTarget::Of(headImage), info.avatar, {}, true);
   nameText->SetText(info.nikname);
-  stuNoText->SetText(I18N::GetText("Student number") + info.stu_sn);
-  startText->SetText(I18N::GetText("Date of admission") + CampDate(info.joined_at, "yyyy年MM月dd日"));
-  endText->SetText(I18N::GetText("Graduation date") + CampDate(info.graduated_at, "yyyy年MM月dd日"));
+  stuNoText->SetText(Tr("Student number") + info.stu_sn);
+  startText->SetText(Tr("Date of admission") + CampDate(info.joined_at, Tr("yyyy年MM月dd日")));
+  endText->SetText(Tr("Graduation date") + CampDate(info.graduated_at, Tr("yyyy年MM月dd日")));
   coachNameText->SetText(
-      Util::GetLimitNumString(coachNameText, I18N::GetText("Quorin Coach") + "- " + info.coachName, 148));
+      Util::GetLimitNumString(coachNameText, Tr("Quorin Coach") + "- " + info.coachName, 148));
   finishImage->gameObject()->SetActive(camp.status == static_cast<int32_t>(CampEntranceInfoStatus::eventEnd));
   finishImage->sprite = sps[info.animState.is_finished ? 1 : 0];
 }

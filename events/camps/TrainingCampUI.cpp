@@ -1,12 +1,11 @@
 #include "events/camps/TrainingCampUI.h"
 
-#include "engine/text/Texts.h"
-
 #include <memory>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/camps/CampAnimations.h"
 #include "events/camps/TrainingCampDetailUI.h"
@@ -83,16 +82,16 @@ void TrainingCampEntranceItem::SetContent(const CampEntrancePtr& camp, Util::Non
   showImage->sprite = defaultBg;
   info = camp;
   clickButton->SetInteractable(camp->status != willOpen);
-  clickText->SetText(I18N::GetText(camp->status == willOpen ? "Waiting for camp" : "View schedule"));
+  clickText->SetText((camp->status == willOpen ? Tr("Waiting for camp") : Tr("View schedule")));
   statusImage->gameObject()->SetActive(camp->status != willOpen);
-  statusText->SetText(I18N::GetText(camp->status == onGoing ? "Ongoing" : "EventEnd"));
+  statusText->SetText((camp->status == onGoing ? Tr("Ongoing") : Tr("EventEnd")));
   if (!camp->cover.empty()) {
     ImageCache::downloadImageQueue.push_back({camp->cover, ImageTarget::Of(showImage), {}});
     ImageCache::StartDownload();
   }
   nameText->SetText(Util::GetLimitNumString(nameText, camp->name, 343));
-  enrollNumText->SetText(std::to_string(camp->student_num) + I18N::GetText("People participate"));
-  timeText->SetText(CampDate(camp->start_at, "yyyy.MM.dd") + "～" + CampDate(camp->end_at, "yyyy.MM.dd"));
+  enrollNumText->SetText(std::to_string(camp->student_num) + Tr("People participate"));
+  timeText->SetText(CampDate(camp->start_at, "yyyy.MM.dd") + "～" + CampDate(camp->end_at, "yyyy.MM.dd"));  // not shown: a dash between dates, alike in both languages
   statusImage->color = camp->status == onGoing ? jinxingzhongImgColor : yijieshuImgColor;
   statusText->color = Util::ReadableOn(camp->status == onGoing ? jinxingzhongColor : yijieshuColor, statusImage->color);
   // The designed caption colour where it reads on the button's plate, else the ink that does.
@@ -270,7 +269,7 @@ TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, Tr("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, Tr("Ranking"));
-  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, "Home").first;
+  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, Tr("Home")).first;
   page->entranceUI = TrainingCampEntranceUI::Build(go);
   page->detailUI = TrainingCampDetailUI::Build(go);
   page->rankUI = TrainingCampRankUI::Build(go);
@@ -305,7 +304,7 @@ void TrainingCampUI::Start() {
 void TrainingCampUI::OnEnable() {
   if (!built_) return;
   entranceUI->isInit = false;
-  ShowPage(CampPageType::EntranceUI, I18N::GetText("Camp"));
+  ShowPage(CampPageType::EntranceUI, Tr("Camp"));
   entranceUI->ScrollMove(0);
 }
 
@@ -369,7 +368,7 @@ void TrainingCampUI::OnJumpCampDetail(int32_t id) {
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   Util::DelayExecuteWithFrame(1, [this, alive] {
     if (alive.expired()) return;
-    Publish(ShowCampPage(CampPageType::DetailInfoUI, "训练营"));
+    Publish(ShowCampPage(CampPageType::DetailInfoUI, Tr("训练营")));
     detailUI->SetLoadingUI();
   });
   // The look-up waits for the list the page has just asked for.
@@ -383,8 +382,8 @@ void TrainingCampUI::OnJumpCampDetail(int32_t id) {
     }
     engine::Log::Warning("[Camp] no camp ", id, " in the camp list");
     if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText(I18N::GetText("reminder"), "没有此训练营", [] { HideCampPage(); }, {},
-                                         I18N::GetText("I see"), "NO", ConfirmAlertType::Single, 20, 160,
+      gc->infoConfirmAlert->ShowWithText(Tr("reminder"), Tr("没有此训练营"), [] { HideCampPage(); }, {},
+                                         Tr("I see"), "NO", ConfirmAlertType::Single, 20, 160,
                                          engine::ui::TextAnchor::MiddleCenter, false);
   });
 }
@@ -394,10 +393,10 @@ void TrainingCampUI::OnBack() {
   if (auto* cam = engine::GameObject::FindObject("Camera_00"))
     cam->transform().localRotation = engine::Quaternion::Identity();
   switch (pageType) {
-    case CampPageType::DetailInfoUI: ShowPage(CampPageType::EntranceUI, I18N::GetText("Camp")); break;
+    case CampPageType::DetailInfoUI: ShowPage(CampPageType::EntranceUI, Tr("Camp")); break;
     case CampPageType::RankUI:
       detailToggle->SetIsOn(true);
-      ShowPage(CampPageType::EntranceUI, I18N::GetText("Camp"));
+      ShowPage(CampPageType::EntranceUI, Tr("Camp"));
       break;
     case CampPageType::EntranceUI: HideCampPage(); break;
   }

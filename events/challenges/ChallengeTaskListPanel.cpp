@@ -6,6 +6,7 @@
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/challenges/ChallengeUI.h"
 #include "events/store/EventManager.h"
@@ -421,7 +422,7 @@ std::string ChallengeTaskListItem::GetContentTagText(const ChallengeTaskBean::Ta
   return open + std::to_string(progress) + middle + std::to_string(target) + "</color>";
 }
 
-std::string ChallengeTaskListItem::getStartText(int, const ChallengeTaskBean&) { return panels::Tr("START", "START"); }
+std::string ChallengeTaskListItem::getStartText(int, const ChallengeTaskBean&) { return Tr("START"); }
 
 void ChallengeTaskListItem::SetButtonStatus(int i, const ChallengeTaskBean& bean) {
   rewardButton->onClick.RemoveAllListeners();
@@ -435,7 +436,7 @@ void ChallengeTaskListItem::SetButtonStatus(int i, const ChallengeTaskBean& bean
   }
   auto set = [this](bool enabled, const std::string& key, const char* colour) {
     rewardButton->SetInteractable(enabled);
-    rewardButtonText->text = panels::Tr(key, key);
+    rewardButtonText->text = Tr(key);
     rewardButtonText->color = C(colour);
   };
   if (bean.status == 1 && i == firstOpen) {
@@ -484,8 +485,7 @@ void ChallengeTaskListItem::StartChallengeTap(const ChallengeTaskBean& bean, int
           }
         }
         if (waiting) {
-          Dialog(panels::Tr("You have rewards that can be claimed, and you cannot switch challenges.",
-                            "You have rewards that can be claimed, and you cannot switch challenges."),
+          Dialog(Tr("You have rewards that can be claimed, and you cannot switch challenges."),
                  "YES", "NO");
           return;
         }
@@ -493,17 +493,17 @@ void ChallengeTaskListItem::StartChallengeTap(const ChallengeTaskBean& bean, int
         const int64_t now = ChallengeManager::ServerNowMs() / 1000;
         ChallengeManager& store = ChallengeManager::Instance();
         if (store.CurrentChallengeBean && store.CurrentChallengeBean->end_at < now) {
-          Dialog(panels::Tr("The current challenge is over", "The current challenge is over"), "YES", "OK");
+          Dialog(Tr("The current challenge is over"), "YES", Tr("OK"));
           return;
         }
         auto start = [bean, i, isCourse] { OnStartChallenge(bean, i, isCourse); };
         if (const ChallengeItemBean* last = store.LastOngoing(); last && last->end_at < now) {
-          std::string text = panels::Tr("challenge switch", "challenge switch");
+          std::string text = Tr("challenge switch");
           if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, last->title);
-          Dialog(text, panels::Tr("continue", "continue"), "CANCEL", start);
+          Dialog(text, Tr("continue"), Tr("CANCEL"), start);
           return;
         }
-        Dialog(panels::Tr("Do you want to start the challenge?", "Do you want to start the challenge?"), "YES",
+        Dialog(Tr("Do you want to start the challenge?"), "YES",
                "CANCEL", start);
       },
       [](int64_t code) {

@@ -1,6 +1,7 @@
 #include "events/challenges/ChallengeUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/challenges/ChallengeTaskListPanel.h"
 #include "foundation/PageGround.h"
@@ -46,7 +47,7 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
   card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
   card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
-  card->goingObj->GetComponent<engine::ui::Text>()->text = panels::Tr("Ongoing", "Ongoing");
+  card->goingObj->GetComponent<engine::ui::Text>()->text = Tr("Ongoing");
   card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
   // Each count beside the mark of what it counts: stars, equipment, avatars.
   auto group = [&](const char* name, float x, const char* mark, engine::GameObject** node, engine::ui::Text** text) {
@@ -80,7 +81,7 @@ void ChallengeListItem::SetContent(const ChallengeItemBean& bean,
   bottomBarHeaderGo->SetActive(bean.avatar_num > 0);
   bottomBarHeaderText->text = std::to_string(bean.avatars_get) + "/" + std::to_string(bean.avatar_num);
   unlockObj->SetActive(bean.status == 0);
-  unlockText->text = bean.unlock.title.empty() ? "" : Util::JoinWords(panels::Tr("Unlock:", "Unlock:"), bean.unlock.title);
+  unlockText->text = bean.unlock.title.empty() ? "" : Util::JoinWords(Tr("Unlock:"), bean.unlock.title);
 }
 
 // --- list panel ----------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/storage/Paths.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "events/challenges/ChallengeManager.h"
@@ -84,7 +85,7 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
   panels::MakeText(p->backButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = "<";
   p->shareButton = MakeButton(g, "ShareButton", {1220, 20}, {80, 60});
-  panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = panels::Tr("Share", "Share");
+  panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = Tr("Share");
   p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();
@@ -115,8 +116,8 @@ void SpinningBikeMatch::OnEnable() {
     shareButton->onClick.AddListener([this] { OnShareClick(); });
     goButton->onClick.AddListener([this] { OnButtonGoClick(); });
   }
-  titleText->text = panels::Tr("Match_detail", "Match_detail");
-  goText->text = panels::Tr("Match_apply", "Match_apply");
+  titleText->text = Tr("Match_detail");
+  goText->text = Tr("Match_apply");
   GetCompetitionData(false);
 }
 
@@ -167,7 +168,7 @@ void SpinningBikeMatch::setCompetitonInfo(const std::optional<Competition>& c) {
   if (!c) return;
   nameText->text = c->name;
   timeText->text = c->start_at + "-" + c->end_at;
-  std::string num = panels::Tr("Match_apply_number", "Match_apply_number");
+  std::string num = Tr("Match_apply_number");
   if (auto at = num.find("{0}"); at != std::string::npos) num.replace(at, 3, std::to_string(c->sign_num));
   numText->text = num;
   infoText->text = c->content;
@@ -175,7 +176,7 @@ void SpinningBikeMatch::setCompetitonInfo(const std::optional<Competition>& c) {
   if (!c->thumb.empty()) ShowChartImage(c->thumb);
   status = c->status;
   auto set = [this](const char* key, bool enabled) {
-    goText->text = panels::Tr(key, key);
+    goText->text = Tr(key);
     goButton->SetInteractable(enabled);
   };
   switch (status) {
@@ -226,7 +227,7 @@ void SpinningBikeMatch::ShowTipDialog() {
     auto reload = [this, alive] {
       if (!alive.expired()) GetCompetitionData(true);
     };
-    gc->infoConfirmAlert->ShowWithText("Tips", panels::Tr("Match_apply_already", "Match_apply_already"), reload,
+    gc->infoConfirmAlert->ShowWithText("Tips", Tr("Match_apply_already"), reload,
                                        reload, "Match_apply_yes", "Match_apply_no");
   })->SetLink(gameObject());
 }
@@ -271,7 +272,7 @@ void SpinningBikeMatch::OnShareClick() {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   shareButton->SetInteractable(false);
   if (auto* gc = GameController::manager; gc && gc->loadingUI)
-    gc->loadingUI->ShowWithText(panels::Tr("Downloading", "Downloading"), 0);
+    gc->loadingUI->ShowWithText(Tr("Downloading"), 0);
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   engine::WebRequest::Request req;
   req.url = _competition->poster;  // no token: the poster may live on any host
@@ -283,7 +284,7 @@ void SpinningBikeMatch::OnShareClick() {
       std::error_code ec;
       std::filesystem::remove(path, ec);
       engine::Log::Warning("[Competition] poster download failed: ", r.error.empty() ? std::to_string(r.status) : r.error);
-      api::ApiCall::Toast(panels::Tr("Download fail", "Download fail"));
+      api::ApiCall::Toast(Tr("Download fail"));
       return;
     }
     if (!alive.expired()) share(path);

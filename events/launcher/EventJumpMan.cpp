@@ -1,6 +1,7 @@
 #include "events/launcher/EventJumpMan.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/store/EventInfo.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
@@ -50,14 +51,14 @@ void OpenDetail() {
 void Toast(const std::string& text) {
   if (H::hooks.toast) return H::hooks.toast(text);
   auto* gc = GameController::manager;
-  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(panels::Tr(text, text));
+  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr(text));
 }
 
 void Dialog(const std::string& text, bool two, const std::string& confirm) {
   if (H::hooks.dialog) return H::hooks.dialog(text, two, confirm);
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
-  gc->infoConfirmAlert->ShowWithText("Tips", panels::Tr(text, text), {}, {}, confirm, "NO",
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr(text), {}, {}, confirm, "NO",
                                      two ? ConfirmAlertType::Double : ConfirmAlertType::Single);
 }
 
@@ -171,6 +172,6 @@ void EventJumpMan::EnterFunc() {
   Enter(e);
 }
 
-void EventJumpMan::TipUI(const std::string& msg) { Dialog(msg, false, "I got it"); }
+void EventJumpMan::TipUI(const std::string& msg) { Dialog(msg, false, Tr("I got it")); }
 
 }  // namespace quorin

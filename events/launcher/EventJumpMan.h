@@ -50,9 +50,9 @@ class EventJumpMan {
   static void EnterFunc();
   static void TipUI(const std::string& msg);
 
-  // The fixed texts of the two failed reads.
-  static constexpr const char* kNotFound = "该比赛/团练不存在";
-  static constexpr const char* kOffline = "该比赛/团练已下线";
+  // The keys of the texts of the two failed reads (Toast shows them through Tr).
+  static constexpr const char* kNotFound = "该比赛/团练不存在";  // not shown: a key, see above
+  static constexpr const char* kOffline = "该比赛/团练已下线";  // not shown: a key, see above
 };
 
 }  // namespace quorin

@@ -1,6 +1,7 @@
 #include "events/launcher/JoinEventUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
@@ -84,7 +85,7 @@ void JoinEventUI::Awake() {
     auto* b = panels::MakeBox(panel, "Join", {90, 70}, {120, 34}, Util::AccentColor());
     b->GetComponent<engine::ui::Image>()->raycastTarget = true;
     joinButton = b->AddComponent<engine::ui::Button>();
-    panels::MakeText(b, "Text", {0, 0}, {120, 34}, 16)->text = panels::Tr("JoinNow", "JoinNow");
+    panels::MakeText(b, "Text", {0, 0}, {120, 34}, 16)->text = Tr("JoinNow");
   }
   // The handler is attached once, when the panel is made.
   joinButton->onClick.AddListener([this] { JoinBtnOnClick(); });
@@ -96,8 +97,7 @@ void JoinEventUI::OnDestroy() {
 }
 
 std::string JoinEventUI::CountdownText(int64_t remainingMs) {
-  return Util::SecondToStringWithFormat(static_cast<double>(remainingMs / 1000), "m:s") +
-         panels::Tr("until", "until");
+  return Tr("{0} until the start", Util::SecondToStringWithFormat(static_cast<double>(remainingMs / 1000), "m:s"));
 }
 
 bool JoinEventUI::RefreshCountdown() {
@@ -130,7 +130,7 @@ void JoinEventUI::Busy(bool shown) { ShowBusy(shown); }
 bool JoinEventUI::IsEventExist() {
   EventManager* em = EventManager::Instance();
   if (info && em && em->enrollEventDict.count(info->RemindEventID())) return true;
-  Toast(panels::Tr("Match is not exist", "Match is not exist"));
+  Toast(Tr("Match is not exist"));
   return false;
 }
 
@@ -140,7 +140,7 @@ void JoinEventUI::JoinSteps(int eid) {
   em->SetSelectEvent();
   ShowBusy(true);
   if (!em->enrollEventDict.count(eid)) {
-    Toast(panels::Tr("Match is not exist", "Match is not exist"));
+    Toast(Tr("Match is not exist"));
     ShowBusy(false);
     return;
   }

@@ -73,10 +73,10 @@ TEST_F(JoinNowTest, CountsDownToTheStartAndHidesAtTheLastSecond) {
   panel->SetContent(remind);
   EXPECT_TRUE(panel->panel->activeSelf());
   EXPECT_EQ(panel->nameText->text, "Night race");
-  EXPECT_EQ(panel->timeText->text, "01:15until");
+  EXPECT_EQ(panel->timeText->text, "01:15 until the start");
   now = kStart * 1000 - 1'000;
   loop().RunFrames(1);
-  EXPECT_EQ(panel->timeText->text, "00:01until");
+  EXPECT_EQ(panel->timeText->text, "00:01 until the start");
   EXPECT_TRUE(panel->panel->activeSelf());
   now = kStart * 1000 - 999;
   loop().RunFrames(1);
@@ -85,7 +85,7 @@ TEST_F(JoinNowTest, CountsDownToTheStartAndHidesAtTheLastSecond) {
   // A start already passed: 00:00 when set, gone at the next frame.
   now = kStart * 1000 + 5'000;
   panel->SetContent(remind);
-  EXPECT_EQ(panel->timeText->text, "00:00until");
+  EXPECT_EQ(panel->timeText->text, "00:00 until the start");
   loop().RunFrames(1);
   EXPECT_FALSE(panel->panel->activeSelf());
 }

@@ -1,9 +1,9 @@
 #include "events/launcher/MatchRemindUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/Mask.h"
-#include "foundation/TextUtil.h"
 #include "foundation/UtilText.h"
 #include "net/session/NetworkController.h"
 #include "ride/hud/RideQuit.h"
@@ -31,8 +31,8 @@ void MatchRemindUI::Awake() {
   middleObj = panels::MakeBox(go, "MiddleObj", {0, 0}, {360, 170}, {0, 0, 0, 0.75f});
   remindText = panels::MakeText(middleObj, "RemindText", {10, 8}, {340, 60}, 16);
   timeText = panels::MakeText(middleObj, "TimeText", {10, 70}, {340, 30}, 16);
-  joinBtn = button(middleObj, "JoinBtn", {40, 116}, {120, 36}, panels::Tr("JoinNow", "JoinNow"));
-  afterBtn = button(middleObj, "AfterBtn", {200, 116}, {120, 36}, panels::Tr("Later", "Later"));
+  joinBtn = button(middleObj, "JoinBtn", {40, 116}, {120, 36}, Tr("JoinNow"));
+  afterBtn = button(middleObj, "AfterBtn", {200, 116}, {120, 36}, Tr("Later"));
   leftTipObj = panels::MakeBox(go, "LeftTipObj", {0, 200}, {200, 80}, {0, 0, 0, 0.6f});
   // The event's name in its box: a longer name slides through it and back, pausing 1 s at
   // each end.
@@ -43,7 +43,7 @@ void MatchRemindUI::Awake() {
       engine::ui::ContentSizeFitter::FitMode::PreferredSize;  // as wide as the name
   eventNameSlide = nameBox->AddComponent<SlideText>();
   eventNameSlide->stayDuration = 1;
-  leftJoinBtn = button(leftTipObj, "LeftJoinBtn", {40, 40}, {120, 32}, panels::Tr("JoinNow", "JoinNow"));
+  leftJoinBtn = button(leftTipObj, "LeftJoinBtn", {40, 40}, {120, 32}, Tr("JoinNow"));
   joinBtn->onClick.AddListener([this] { OnJoin(); });
   leftJoinBtn->onClick.AddListener([this] { OnJoin(); });
   afterBtn->onClick.AddListener([this] { OnAfter(); });
@@ -57,7 +57,7 @@ void MatchRemindUI::SetContent(const RemindEventInfo& remind) {
   gameObject()->SetActive(true);
   middleObj->SetActive(true);
   leftTipObj->SetActive(false);
-  remindText->text = TextUtil::Format(panels::Tr("QRN_803", "QRN_803"), remind.remindEventName);
+  remindText->text = Tr("QRN_803", remind.remindEventName);
   eventNameSlide->SetText(remind.remindEventName);
   RefreshTime();
 }
@@ -75,7 +75,7 @@ void MatchRemindUI::RefreshTime() {
     now = net->GetServerTime();
   }
   const int64_t remainingMs = info->remindEventTime * 1000 - now;
-  timeText->text = panels::Tr("QRN_804", "QRN_804") +
+  timeText->text = Tr("QRN_804") +
                    Util::SecondToStringWithFormat(static_cast<double>(remainingMs) / 1000.0, "m:s");
   // Shown only until the start.
   gameObject()->SetActive(remainingMs > 0);

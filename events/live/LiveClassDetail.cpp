@@ -5,6 +5,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/LayoutElement.h"
 #include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ToggleGroup.h"
@@ -43,16 +44,10 @@ std::string StartTime(int64_t startAt) {
   return DateTime::FromUnixMillisecondsLocal(startAt * 1000).ToString("MM.dd-HH:mm");
 }
 
-std::string Tr(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-
 }  // namespace LiveClassText
 
 namespace {
 
-using LiveClassText::Tr;
 
 engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                         engine::Vector2 size, int font = 18) {
@@ -90,12 +85,12 @@ WorkoutIntervalItem* WorkoutIntervalItem::Build(engine::GameObject* parent) {
 
 void WorkoutIntervalItem::SetContent(int index, const WorkoutStep& step) {
   numText->text = std::to_string(index + 1);
-  normalStageText->text = I18N::GetText(step.nameKey);
+  normalStageText->text = Tr(step.nameKey);
   normalTimeText->text = Util::SecondToStringWithFormat(step.duration, "m:s");
   if (!step.unit) return;  // no power target: the template's text stays
   const std::string power = std::to_string(static_cast<int>(std::lround(step.targetPower)));
   if (*step.unit == "%")
-    normalFTPText->text = step.targetPower <= 0 ? "--" : power + I18N::GetText("%FTP");
+    normalFTPText->text = step.targetPower <= 0 ? "--" : power + Tr("%FTP");
   else if (*step.unit == "w")
     normalFTPText->text = power + "w";
 }
@@ -117,9 +112,9 @@ MusicTeamIntervalItem* MusicTeamIntervalItem::Build(engine::GameObject* parent) 
 
 void MusicTeamIntervalItem::SetContent(int number, const WorkoutStep& step) {
   musicNoText->text = std::to_string(number);
-  musicStageText->text = I18N::GetText(step.nameKey);
+  musicStageText->text = Tr(step.nameKey);
   musicTimeText->text = Util::SecondToStringWithFormat(step.duration, "m:s");
-  musicPositionText->text = Tr(step.posture < 3 ? "Seated" : "Standing");
+  musicPositionText->text = (step.posture < 3 ? Tr("Seated") : Tr("Standing"));
   musicCadenceText->text = std::to_string(static_cast<int>(step.targetCadence));
 }
 
@@ -322,7 +317,7 @@ void MusicTeamDetailUI::SetChartText(const Workout& w) {
 
 void MusicTeamDetailUI::SetDownloadState(bool interactable) {
   downloadBtn->SetInteractable(interactable);
-  downloadText->SetText(Tr(interactable ? "Pre-downloading Music" : "Music downloaded"));
+  downloadText->SetText((interactable ? Tr("Pre-downloading Music") : Tr("Music downloaded")));
   const engine::Color c = Util::GetColorFromString(downloadColors[interactable ? 0 : 1]);
   downloadText->showText->color = c;
   downloadText->SetUnderLineContent(c, 2);

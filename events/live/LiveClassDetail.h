@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -41,8 +42,6 @@ std::string DiffColor(int i, int difficulty);
 std::string OrderText(int n, int limit, const std::string& previous);
 // The local date and time of `startAt` (s since 1970) as "MM.dd-HH:mm".
 std::string StartTime(int64_t startAt);
-// The language text of `key`, or the key itself while the table has none.
-std::string Tr(const std::string& key);
 }  // namespace LiveClassText
 
 // One step row of the group workout's detail.

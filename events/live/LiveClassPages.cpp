@@ -5,6 +5,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "events/live/LiveClassDetail.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -26,7 +27,6 @@
 
 namespace quorin {
 
-using LiveClassText::Tr;
 
 LiveClassVoicePage* LiveClassVoicePage::current = nullptr;
 TeamWorkoutUI* TeamWorkoutUI::instance = nullptr;
@@ -191,7 +191,7 @@ std::optional<TeamWorkoutPre::ClassInfo> TeamWorkoutPre::Source(MatchType mode) 
 }
 
 std::string TeamWorkoutPre::CountdownText(int64_t remainingMs) {
-  return Util::SecondToStringWithFormat(static_cast<double>(remainingMs / 1000), "m:s") + " " + Tr("until");
+  return Tr("{0} until the start", Util::SecondToStringWithFormat(static_cast<double>(remainingMs / 1000), "m:s"));
 }
 
 void TeamWorkoutPre::OnEnable() {
@@ -203,7 +203,7 @@ void TeamWorkoutPre::OnEnable() {
     diffImages[i]->color =
         Util::GetColorFromString(LiveClassText::DiffColor(static_cast<int>(i), info_->difficulty));
   sportTypeText->text = info_->type;
-  timeText->text = std::to_string(info_->time / 60) + Tr("min");
+  timeText->text = Tr("{0} min", info_->time / 60);
   orderText->text = std::to_string(info_->enroll_num);
   ++generation_;
   engine::StartRoutine(CountRoutine(), gameObject()->Handle());

@@ -56,9 +56,9 @@ TEST(LiveClassText, EnrolmentCountColouredByHowFullTheClassIs) {
 }
 
 TEST(LiveClassText, PreStartCountdownReadsMinutesAndSecondsUntilTheStart) {
-  EXPECT_EQ(TeamWorkoutPre::CountdownText(90'000), "01:30 until");
-  EXPECT_EQ(TeamWorkoutPre::CountdownText(90'999), "01:30 until");
-  EXPECT_EQ(TeamWorkoutPre::CountdownText(1'000), "00:01 until");
+  EXPECT_EQ(TeamWorkoutPre::CountdownText(90'000), "01:30 until the start");
+  EXPECT_EQ(TeamWorkoutPre::CountdownText(90'999), "01:30 until the start");
+  EXPECT_EQ(TeamWorkoutPre::CountdownText(1'000), "00:01 until the start");
 }
 
 TEST(LiveClassText, TheWaveFadesItsTwoImagesInTurn) {

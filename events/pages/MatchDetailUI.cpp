@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
@@ -21,6 +22,7 @@
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
+#include "shell/I18N.h"
 #include "shell/UIManager.h"
 #include "workouts/launch/JoinEventManager.h"
 
@@ -31,7 +33,6 @@ using engine::ui::TextAnchor;
 constexpr int64_t kEnterAheadMs = 1'800'000;
 constexpr float kRowHeight = 96;
 
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 
 int64_t ServerNowMs() { return EventManager::ServerNow(); }
 
@@ -321,6 +322,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
                                           engine::Color::White(), "Icon/Download"),
                           panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
                               ->gameObject()};
+  p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->text = Tr("Download map");
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
   p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
@@ -573,21 +575,16 @@ void MatchDetailUI::SetTeamButton(const EventInfo& e) {
 
 void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   isCountry->SetActive(e.is_country == 1);
-  timeText->text = StartText(e.start_at);
   nameText->text = e.name;
-  SetOrderStatus();
   seriesIcon->SetActive(e.organiser_match_type == 10);
   distanceText->text = Metres(e.matchInfo ? e.matchInfo->distance : 0, true);
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
-  durationText->text = Util::GetI18NTimeStr(static_cast<int>(e.time));
   allowSpeedBg->SetActive(!e.allowSpeedDevice);
   CheckMapState(e);
-  allowSpeedText->text = Tr("Speed-only devices cannot take part in this race");
+  ShowLanguageTexts(e);
   if (e.organiser_id > 0) {
     winText->gameObject()->SetActive(true);
-    winText->text = Tr("MatchWinRule") + e.win_cond;
     SetMatchTypeLine(e);
-    desText->text = Tr("Course description") + e.rule;
   } else {
     winText->gameObject()->SetActive(false);
     matchTypeBtn->gameObject()->SetActive(false);
@@ -601,10 +598,21 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   UiUtils::setRuzoRId(e.organiser_id);
 }
 
+void MatchDetailUI::ShowLanguageTexts(const EventInfo& e) {
+  textsLanguage = I18N::manager ? I18N::manager->currentLang : "";
+  timeText->text = StartText(e.start_at);
+  SetOrderStatus();
+  durationText->text = Util::GetI18NTimeStr(static_cast<int>(e.time));
+  allowSpeedText->text = Tr("Speed-only devices cannot take part in this race");
+  if (e.organiser_id <= 0) return;
+  winText->text = Tr("MatchWinRule") + e.win_cond;
+  matchTypeText->text = Tr("MatchType") + "<color=#C0FF35>" +
+                        (e.matchType == 1 ? Tr("MatchTypeOnLine") : Tr("MatchTypeOffLine")) + "</color>";
+  desText->text = Tr("Course description") + e.rule;
+}
+
 void MatchDetailUI::SetMatchTypeLine(const EventInfo& e) {
   const bool online = e.matchType == 1;
-  matchTypeText->text = Tr("MatchType") + "<color=#C0FF35>" + Tr(online ? "MatchTypeOnLine" : "MatchTypeOffLine") +
-                        "</color>";
   matchTypeBtn->gameObject()->SetActive(!online);
   if (online) return;
   // An offline race's line opens its organiser page once at a time (closing it frees the line).
@@ -634,6 +642,9 @@ void MatchDetailUI::Update() {
   joinText->text = Tr(s.key);
   joinText->color = Util::GetColorFromString(s.color);
   joinBtn->SetInteractable(s.interactable);
+  // A language switch while the detail is shown: the texts made of pieces are made again.
+  if (I18N::manager && I18N::manager->currentLang != textsLanguage && detailObj->activeSelf())
+    ShowLanguageTexts(*em->selectedInfo);
 }
 
 void MatchDetailUI::OnJoinClick() {
@@ -673,7 +684,7 @@ void MatchDetailUI::OnObserverClick() {
   if (!em || !em->selectedInfo) return;
   const EventInfo e = *em->selectedInfo;
   const int64_t serverNow = ServerNowMs();
-  if (e.IsMatchType() && !downloadOver) return Dialog("请先下载地图", false);
+  if (e.IsMatchType() && !downloadOver) return Dialog(Tr("请先下载地图"), false);
   if (Ended(e, serverNow)) return Dialog(Tr("The event is over"), true);
   if (serverNow + kEnterAheadMs >= e.start_at * 1000) return EnterEventObserver(e.eid);
   Dialog(Tr("The game hasn't started yet"), false);

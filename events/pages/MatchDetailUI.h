@@ -279,6 +279,10 @@ class MatchDetailUI : public engine::Component {
   void OnFormClosed();
   // The organiser race's type line (online / offline).
   void SetMatchTypeLine(const EventInfo& e);
+  // The texts of the detail that follow the language: the start, the enrolment count, the
+  // duration and the organiser's lines, each made of a language text and the event's values.
+  void ShowLanguageTexts(const EventInfo& e);
+  std::string textsLanguage;  // the language ShowLanguageTexts last wrote in
   void WebEnroll(const EventInfo& e, int team);
   void OfferTeamCode(std::function<int()> eidNow);
   bool FormMessage(const WebViewMessageInfo& info);

@@ -2,6 +2,7 @@
 // panels in the detail area, and the offer to download a music class's music after enrolling.
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/live/LiveClassDetail.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
@@ -34,9 +35,8 @@ void MatchDetailUI::DownloadMusic() {
   if (musicTeamDetailUI->Downloaded()) return;
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   MatchDetailPopup(
-      panels::Tr("Do you want to pre-download the music for the course?",
-                 "Do you want to pre-download the music for the course?"),
-      true, panels::Tr("YES", "YES"), panels::Tr("NO", "NO"),
+      Tr("Do you want to pre-download the music for the course?"),
+      true, Tr("YES"), Tr("NO"),
       [this, alive] {
         if (!alive.expired() && musicTeamDetailUI) musicTeamDetailUI->OnDownloadClick();
       },

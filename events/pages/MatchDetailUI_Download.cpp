@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
@@ -18,7 +19,6 @@ namespace quorin {
 
 namespace {
 
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 
 bool Downloadable(const EventInfo& e) { return e.map_id >= 600 && e.map_id <= 699; }
 
@@ -41,7 +41,7 @@ std::string MatchDetailUI::MapSizeText(int64_t bytes) {
 }
 
 std::string MatchDetailUI::ProgressText(float percent) {
-  return "下载" + std::to_string(static_cast<long long>(std::lround(percent * 100.0))) + "%...";
+  return Tr("下载{0}%...", static_cast<long long>(std::lround(percent * 100.0)));
 }
 
 void MatchDetailUI::CheckMapState(const EventInfo& e) {
@@ -117,7 +117,7 @@ void MatchDetailUI::DownloadMap() {
         for (auto* c : downloadBtnChilds) c->SetActive(false);
         downloadMapBtn->gameObject()->SetActive(true);
         downloadMapBtn->SetInteractable(false);
-        downloadPercent->text = "下载0%...";
+        downloadPercent->text = ProgressText(0);
         downloadPercent->gameObject()->SetActive(true);
         downloadingPercent->SetFillAmount(0);
         HandleDownloadEvent();

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/TeamEnrollPanel.h"
 #include "events/store/EventManager.h"
@@ -23,7 +24,6 @@ namespace {
 using json = nlohmann::json;
 constexpr int64_t kEnterAheadMs = 1'800'000;
 
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 
 void Toast(const std::string& key, std::function<void()> after = {}) {
   if (MatchDetailUI::hooks.toast) return MatchDetailUI::hooks.toast(Tr(key), std::move(after));

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
@@ -23,7 +24,6 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 
 MatchType ModeOf(const EventInfo& e) {
   if (e.type == "regiment") return MatchType::TeamWorkout;

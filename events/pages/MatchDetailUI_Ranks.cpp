@@ -1,5 +1,6 @@
 // The rank tab of the event page: the organiser's rank panel of the selected event once it ended.
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/RuzoRMatchRankUI.h"
 #include "events/store/EventManager.h"
@@ -33,7 +34,7 @@ void MatchDetailUI::RequestMatchRankData() {
   RuzoRMatchRankUI* panel = ruzoRMatchRankUI;
   if (!panel || !em || !em->selectedInfo) return;
   if (!em->IsEventEnd(*em->selectedInfo)) {
-    panel->noRankText->text = panels::Tr("noRankTip", "noRankTip");
+    panel->noRankText->text = Tr("noRankTip");
     panel->ShowNoRankObj(true);
     panel->SetMatchEndState(false);
     return;
@@ -50,7 +51,7 @@ void MatchDetailUI::RequestMatchRankData() {
         if (std::string err = RuzoRMatchRankInfo::Parse(data, info); !err.empty()) return err;
         panel->ruzoRMatchRankInfo = std::move(info);
         panel->SetContent();
-        panel->noRankText->text = panels::Tr("noRankTip", "noRankTip");
+        panel->noRankText->text = Tr("noRankTip");
         panel->ShowNoRankObj(panel->ruzoRMatchRankInfo->ranks.empty());
         return "";
       },
@@ -58,7 +59,7 @@ void MatchDetailUI::RequestMatchRankData() {
         if (alive.expired()) return;
         // The tab stays usable: showing it again asks once more.
         engine::Log::Warning("[Event] organiser ranks: code ", code);
-        panel->noRankText->text = panels::Tr("Network Error", "Network Error");
+        panel->noRankText->text = Tr("Network Error");
         panel->ShowNoRankObj(true);
       });
 }

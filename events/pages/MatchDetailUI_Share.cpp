@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
 #include "engine/storage/Paths.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
@@ -49,7 +50,7 @@ void MatchDetailUI::OnShareClick() {
   const std::string path = (folder / file).string();
   std::filesystem::remove(path, ec);
   shareButton->SetInteractable(false);
-  if (gc->loadingUI) gc->loadingUI->ShowWithText(panels::Tr("Downloading", "Downloading"), 0);
+  if (gc->loadingUI) gc->loadingUI->ShowWithText(Tr("Downloading"), 0);
   engine::WebRequest::Request req;
   req.url = url;  // no token: the poster may live on any host
   req.downloadPath = path;
@@ -63,7 +64,7 @@ void MatchDetailUI::OnShareClick() {
       std::error_code ec;
       std::filesystem::remove(path, ec);
       engine::Log::Warning("[Event] poster download failed: ", r.error.empty() ? std::to_string(r.status) : r.error);
-      return api::ApiCall::Toast(panels::Tr("Download fail", "Download fail"));
+      return api::ApiCall::Toast(Tr("Download fail"));
     }
     ShareUtils::ShareImgByFileName(path, [] {
       Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted",

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr const char* kFormHostName = "RiraWebView";
 
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 
 bool IsHttps(const std::string& url) {
   std::string head = url.substr(0, 8);
@@ -141,7 +141,7 @@ void MatchDetailUI::OfferTeamCode(std::function<int()> eidNow) {
   gc->recvTeamEnrollFromWeb = -1;
   if (recv != 1 && recv != 2) return;
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
-  MatchDetailPopup(Tr(recv == 1 ? "createdteamip" : "jointeamip"), false, Tr("copyteamcode"), "",
+  MatchDetailPopup((recv == 1 ? Tr("createdteamip") : Tr("jointeamip")), false, Tr("copyteamcode"), "",
                    [this, alive, eidNow] {
                      if (alive.expired()) return;
                      EventManager* em = EventManager::Instance();

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
@@ -21,7 +22,6 @@ namespace quorin {
 
 namespace {
 using json = nlohmann::json;
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 }  // namespace
 
 // ---- member row ------------------------------------------------------------------------------
@@ -89,7 +89,7 @@ MatchTeamInfoPanel* MatchTeamInfoPanel::Build(engine::GameObject* parent) {
   p->closeBtn->onClick.AddListener([p] { p->OnClose(); });
   p->copyTeamCodeBtn->onClick.AddListener([p] { p->CopyTeamCode(); });
   p->teamNameText->text = "";
-  p->teamNumber->text = "已报名 <color=#C0FF35> </color>人";
+  p->teamNumber->text = Tr("已报名 <color=#C0FF35>{0}</color>人", " ");
   p->leftBtn->SetImgShowedCallback([p] { p->OnPictureShown(); });
   if (!instance) instance = p;
   if (auto* gc = GameController::manager; gc && !gc->matchTeamInfoPanel)
@@ -130,9 +130,8 @@ void MatchTeamInfoPanel::Show(const std::string& eid, const std::string& omid,
         [this, alive, mine] {
           if (alive.expired() || mine != request_) return;
           SetTeamInfoList();
-          teamNumber->text = "已报名 <color=#C0FF35>" +
-                             std::to_string(EventApi::raceData.teamUserInfoList.size()) +
-                             "</color>人";
+          teamNumber->text =
+              Tr("已报名 <color=#C0FF35>{0}</color>人", EventApi::raceData.teamUserInfoList.size());
         },
         [] {});
   teamIcon->gameObject()->SetActive(true);

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -95,8 +96,8 @@ void EventOrderItem::SetContent(const EventOrderInfo& info) {
   goodNameText->text = info.good_name;
   matchNameText->text = info.match_name;
   timeText->text = info.add_time;
-  orderSnText->text = Util::JoinWords(panels::Tr("Order Number", "Order Number") + ":", info.order_sn);
-  symbolText->text = panels::Tr("Paid", "Paid") + " <color=#C1C4C9>¥</color>";
+  orderSnText->text = Util::JoinWords(Tr("Order Number") + ":", info.order_sn);
+  symbolText->text = Tr("Paid") + " <color=#C1C4C9>¥</color>";
   priceText->text = info.good_price;
 }
 
@@ -108,7 +109,7 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = true;
   // The page's title and its way back to the page it was opened over.
-  panels::MakeText(go.get(), "Title", {300, 30}, {1300, 60}, 32)->text = panels::Tr("My event orders", "My event orders");
+  panels::MakeText(go.get(), "Title", {300, 30}, {1300, 60}, 32)->text = Tr("My event orders");
   auto* back = panels::MakeBox(go.get(), "BackBtn", {40, 30}, {100, 60}, {0.23f, 0.25f, 0.31f, 1});
   back->GetComponent<engine::ui::Image>()->raycastTarget = true;
   panels::MakeText(back, "Text", {0, 0}, {100, 60}, 28)->text = "<";
@@ -125,7 +126,7 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
   scroll->content = engine::ui::RectTransform::Of(p->content);
   scroll->onValueChanged.AddListener([p](engine::Vector2 at) { p->OnScrolled(at); });
   p->noOrderGO = panels::MakeText(go.get(), "NoOrderGO", {700, 500}, {500, 60}, 24)->gameObject();
-  p->noOrderGO->GetComponent<engine::ui::Text>()->text = panels::Tr("No orders", "No orders");
+  p->noOrderGO->GetComponent<engine::ui::Text>()->text = Tr("No orders");
   p->noOrderGO->SetActive(false);
   if (auto* rt = Rect(p->noOrderGO)) p->noOderGoEndPos = rt->anchoredPosition().x;
   p->built_ = true;

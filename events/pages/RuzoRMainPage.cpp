@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilColor.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -15,7 +16,6 @@ namespace quorin {
 
 namespace {
 using json = nlohmann::json;
-std::string Tr(const std::string& key) { return panels::Tr(key, key); }
 }  // namespace
 
 std::string RuzoRPageInfo::Parse(const json& data, RuzoRPageInfo& out) {
@@ -78,7 +78,7 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   engine::ui::Text *supportLabel = nullptr, *backLabel = nullptr;
   p->supportButton = button(g, "SupportButton", {1320, 160}, &supportLabel);
   p->backButton = button(g, "BackButton", {1700, 20}, &backLabel);
-  backLabel->text = "BACK";
+  backLabel->text = Tr("BACK");
   for (auto* label : {supportLabel, backLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
   p->followAddTip = panels::MakeText(g, "FollowAddTip", {1100, 110}, {200, 40}, 20)->gameObject();
   p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1320, 110}, {200, 40}, 20)->gameObject();
@@ -222,7 +222,7 @@ void RuzoRMainPage::OnFollowClick() {
         if (alive.expired()) return "";
         isFollow = !unfollow;
         GetRuzoRInfo();
-        api::ApiCall::Toast(Tr(unfollow ? "CancelUserWatch" : "UserWatchSucc"));
+        api::ApiCall::Toast((unfollow ? Tr("CancelUserWatch") : Tr("UserWatchSucc")));
         if (!unfollow) ShowMark(followAddTip);
         return "";
       },

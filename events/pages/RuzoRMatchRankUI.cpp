@@ -4,6 +4,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "foundation/UiUtils.h"
@@ -53,7 +54,7 @@ std::string Rounded(double v) { return std::to_string(static_cast<long long>(std
 std::string OneDecimal(double v) { return panels::Fixed(v, 1); }
 std::string Device(int code) {
   std::string key = BLEBridge::GetDeviceTypeKey(code);
-  return panels::Tr(key, key);
+  return Tr(key);
 }
 
 engine::ui::Button* SmallButton(engine::GameObject* parent, const char* name, engine::Vector2 pos) {

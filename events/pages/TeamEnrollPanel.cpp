@@ -3,6 +3,7 @@
 #include "account/login/AccountUtil.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/TeamEnrolledTip.h"
 #include "events/store/EventManager.h"
@@ -30,7 +31,7 @@ std::string Trim(const std::string& s) {
 }
 
 void Tips(const std::string& text) {
-  MatchDetailPopup(text, false, panels::Tr("YES", "YES"), "", {}, {});
+  MatchDetailPopup(text, false, Tr("YES"), "", {}, {});
 }
 
 // The event page on `eid` (one frame after the page is shown, as the page builds first).
@@ -61,19 +62,19 @@ size_t TeamEnrollPanel::Utf16Units(const std::string& text) {
 std::string TeamEnrollPanel::NameProblem(const std::string& typed, std::string* name) {
   std::string n = Trim(typed);
   if (name) *name = n;
-  if (n.empty() || Util::IsInputHaveSpecialChar(n)) return "团体名不允许使用特殊符号";
-  if (Utf16Units(n) > kMaxNameUnits) return "团体名不允许超过20个字符";
+  if (n.empty() || Util::IsInputHaveSpecialChar(n)) return Tr("团体名不允许使用特殊符号");
+  if (Utf16Units(n) > kMaxNameUnits) return Tr("团体名不允许超过20个字符");
   return "";
 }
 
 std::string TeamEnrollPanel::RefusalText(int64_t code) {
   switch (code) {
-    case 450: return "不允许个人报名";
-    case 451: return "不允许团体报名";
-    case 452: return "只有体验店可以创建团体";
-    case 453: return "该比赛团体已经存在";
-    case 454: return "该比赛团体不存在无法加入";
-    case 455: return "该团体人数已满，无法加入";
+    case 450: return Tr("不允许个人报名");
+    case 451: return Tr("不允许团体报名");
+    case 452: return Tr("只有体验店可以创建团体");
+    case 453: return Tr("该比赛团体已经存在");
+    case 454: return Tr("该比赛团体不存在无法加入");
+    case 455: return Tr("该团体人数已满，无法加入");
     default: return "";
   }
 }
@@ -221,7 +222,7 @@ void TeamEnrollPanel::EnrollMatch(const std::string& omid, const std::string& ei
           if (WebViewCommon::instance && WebViewCommon::instance->webView)
             WebViewCommon::instance->CloseRiraWebView();
           gc->HideTeamPanels();
-          return Tips(panels::Tr("alreadyLogin", "alreadyLogin"));
+          return Tips(Tr("alreadyLogin"));
         }
         // The server's own reason replaces the fixed text (the dialog shows the latest).
         if (auto it = r.find("error"); it != r.end() && it->is_string() && !it->get<std::string>().empty())

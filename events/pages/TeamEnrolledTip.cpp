@@ -2,6 +2,7 @@
 
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/pages/MatchDetailUI.h"
 #include "foundation/TextUtil.h"
 #include "foundation/UtilColor.h"
@@ -15,14 +16,14 @@
 namespace quorin {
 
 namespace {
-// The invitation format the clipboard reader understands, until the language texts are there.
-constexpr const char* kInviteFormat = "团体参赛：我在“{0}”等你，{1}-{2}]";
+// The invitation format the clipboard reader understands, while no language table has one.
+constexpr const char* kInviteFormat = "团体参赛：我在“{0}”等你，{1}-{2}]";  // not shown: copied, read back by the clipboard reader
 }  // namespace
 
 std::string TeamInviteText(const std::string& teamName, const std::string& code, int kind) {
-  std::string format = I18N::GetText("matchTeamInvite");
-  if (format.empty() || format == "matchTeamInvite") format = kInviteFormat;
-  return TextUtil::Format(format, teamName, I18N::GetText("RoomInviteCode") + code, kind);
+  std::string format = Tr("matchTeamInvite");
+  if (format == "matchTeamInvite") format = kInviteFormat;
+  return TextUtil::Format(format, teamName, Tr("RoomInviteCode") + code, kind);
 }
 
 void CopyTeamInvite(const std::string& text) {
@@ -30,7 +31,7 @@ void CopyTeamInvite(const std::string& text) {
     if (auto* scb = gc->Get<SystemCopyBuffer>()) scb->AddMyCode(text);
   engine::Clipboard::SetText(text);
   Telemetry::SendButtonClickEvent("MatchTeamInfoPanel", "copyTeamCodeBtn");
-  const std::string done = panels::Tr("teamInviteCodeCopySucc", "teamInviteCodeCopySucc");
+  const std::string done = Tr("teamInviteCodeCopySucc");
   if (MatchDetailUI::hooks.toast) return MatchDetailUI::hooks.toast(done, {});
   api::ApiCall::Toast(done);
 }
@@ -67,7 +68,7 @@ void TeamEnrolledTip::ShowTip(const std::string& tn, int mType, const std::strin
   if (auto* gc = GameController::manager)
     if (auto* scb = gc->Get<SystemCopyBuffer>()) scb->AddMyCode(copyString);
   const char* key = joinOrCreate == 1 ? "createdteamip" : "jointeamip";
-  tipText->text = panels::Tr(key, key);
+  tipText->text = Tr(key);
 }
 
 void TeamEnrolledTip::CopyTip() {

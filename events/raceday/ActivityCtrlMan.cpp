@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "events/raceday/MatchRankMan.h"
 #include "events/store/EventManager.h"
 #include "net/api/ApiCall.h"
@@ -249,7 +250,7 @@ bool ActivityCtrlMan::RoomMatchStep(int64_t now) {
     matchFiveMinClose = true;
     if (hooks.toast)
       hooks.toast(
-          I18N::GetText("5 minutes before closing time, please save the data as soon as possible"));
+          Tr("5 minutes before closing time, please save the data as soon as possible"));
   }
   if (!matchClose && CloseAt(now)) {
     matchClose = true;
@@ -262,7 +263,7 @@ bool ActivityCtrlMan::RoomMatchStep(int64_t now) {
         quit();
     } else {
       if (hooks.toast)
-        hooks.toast(I18N::GetText("The race has closed; rides of 500 m or less are not kept"));
+        hooks.toast(Tr("The race has closed; rides of 500 m or less are not kept"));
       Run(hooks.discardRideAndExit);
     }
   }

@@ -7,6 +7,7 @@
 #include "engine/Scene.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Texts.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
@@ -121,7 +122,7 @@ std::string EventPreUI::MinutesText(double seconds, bool room) {
 }
 
 std::string EventPreUI::CountdownText(double sec) {
-  return Util::SecondToStringWithFormat(sec, "m:s") + " " + panels::Tr("until", "until the start");
+  return Tr("{0} until the start", Util::SecondToStringWithFormat(sec, "m:s"));
 }
 
 void EventPreUI::Fill() {
@@ -130,8 +131,7 @@ void EventPreUI::Fill() {
   auto race = Race();
   if (!race) return;
   nameText->text = race->name;
-  durationText->text = MinutesText(race->durationS, m == MatchType::DateRidingMatch) +
-                       panels::Tr("min", "min");
+  durationText->text = Tr("{0} min", MinutesText(race->durationS, m == MatchType::DateRidingMatch));
   orderText->text = std::to_string(race->enroll_num);
   distanceText->text = DistanceText(race->distance);
   climbText->text = DistanceText(race->elevation);
@@ -253,7 +253,7 @@ void EventPreUI::StartCountdown(std::function<void()> onComplete, int from) {
   }
   // The widget hides itself once "GO" has been shown.
   countDown->ShowCountDown(
-      from, [onComplete = std::move(onComplete)] { if (onComplete) onComplete(); }, "GO");
+      from, [onComplete = std::move(onComplete)] { if (onComplete) onComplete(); }, Tr("GO"));
 }
 
 }  // namespace quorin

@@ -88,7 +88,7 @@ TEST_F(PreRaceTest, FiguresAndTheRiderCountOnceASecond) {
   Make();
   loop().RunFrames(2);
   EXPECT_EQ(pre->nameText->text, "Harbour loop");
-  EXPECT_EQ(pre->durationText->text, "90.5min");
+  EXPECT_EQ(pre->durationText->text, "90.5 min");
   EXPECT_EQ(pre->distanceText->text, "20.0km");
   EXPECT_EQ(pre->climbText->text, "1.2km");
   EXPECT_EQ(pre->orderText->text, "12");

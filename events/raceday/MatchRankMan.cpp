@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
@@ -37,8 +38,7 @@ bool Str(const json& o, const char* key, std::string& out) {
 
 std::string Text(const std::string& key) {
   if (MatchRankMan::hooks.text) return MatchRankMan::hooks.text(key);
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;  // no language table: the key's own English
+  return Tr(key);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "events/store/EventManager.h"
 #include "foundation/UiUtils.h"
 #include "foundation/UtilColor.h"
@@ -109,7 +110,7 @@ void EventRankItem::SetContent(const MatchRankInfo& _info) {
     heartText->text = info.heartrate > 0 ? panels::Fixed(info.heartrate, 1) + "bpm" : "--";
     weightText->text = panels::Fixed(info.weight, 0) + "kg";
     const std::string key = BLEBridge::GetDeviceTypeKey(static_cast<int>(info.device));
-    deviceText->text = panels::Tr(key, key);
+    deviceText->text = Tr(key);
     // A ride the power limiter capped shows no rank number.
     rankText->gameObject()->SetActive(info.limit == 0);
   } else {
@@ -130,10 +131,12 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   if (auto* p = go->GetComponent<MatchRankResult>()) return p;
   auto* root = panels::MakeNode(go, "MatchRankResult", {0, 0}, {0, 0}, {1920, 1080});
   auto* p = root->AddComponent<MatchRankResult>();
+  // Under the map panel (down to 470), left of the chat buttons (from 1820): the list's openers
+  // stay in sight and apart from the map's figures.
   p->openResultDetailBtn =
-      MakeButton(root, "OpenResultDetailBtn", {1700, 300}, {200, 60}, &p->rankTextDetail, "");
+      MakeButton(root, "OpenResultDetailBtn", {1616, 486}, {130, 56}, &p->rankTextDetail, "");
   p->openResultBtnMini =
-      MakeButton(root, "OpenResultBtnMini", {1840, 380}, {60, 60}, &p->rankTextMini, "--");
+      MakeButton(root, "OpenResultBtnMini", {1754, 486}, {56, 56}, &p->rankTextMini, "--");
   // Between the race's top panels and the sponsor banner (down to 205) and the ride's progress
   // strip and bottom bar (from 810): the list from 215 and its buttons under it, all on the
   // dialog's own ground (the ride does not show through the rows).
@@ -154,12 +157,12 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
   p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 525}, {240, 60}, nullptr,
-                              panels::Tr("View race", "View race"));
+                              Tr("View race"));
   p->exitBtn =
-      MakeButton(p->rankBgObj, "ExitBtn", {360, 525}, {240, 60}, nullptr, panels::Tr("EXIT", "EXIT"));
+      MakeButton(p->rankBgObj, "ExitBtn", {360, 525}, {240, 60}, nullptr, Tr("EXIT"));
 
   // Set-up of the first showing.
-  p->updateText->text = panels::Tr("Update the list", "Update the list");
+  p->updateText->text = Tr("Update the list");
   p->openResultDetailBtn->onClick.AddListener([p] { p->OpenResultDetail(); });
   p->openResultBtnMini->onClick.AddListener([p] { p->OpenResultDetail(); });
   p->viewGameBtn->onClick.AddListener([p] {
@@ -303,10 +306,10 @@ void MatchRankResult::SetNearByRank(int r) { SetOpenLabels(r); }
 
 void MatchRankResult::SetOpenLabels(int r) {
   if (r < 1) {
-    rankTextDetail->text = panels::Tr("match list", "match list");
+    rankTextDetail->text = Tr("match list");
     rankTextMini->text = "--";
   } else {
-    rankTextDetail->text = rankTextMini->text = panels::Tr("No.", "No.") + std::to_string(r);
+    rankTextDetail->text = rankTextMini->text = Tr("No. {0}", r);
   }
 }
 
@@ -316,8 +319,8 @@ void MatchRankResult::UpdateEventRank() {
 }
 
 void MatchRankResult::UpdateLabel() {
-  const std::string base = panels::Tr("Update the list", "Update the list");
-  updateText->text = countDown > 0 ? base + "(" + std::to_string(countDown) + "s)" : base;
+  const std::string base = Tr("Update the list");
+  updateText->text = countDown > 0 ? Tr("Update the list ({0}s)", countDown) : base;
 }
 
 engine::Task<void> MatchRankResult::CountDown() {

@@ -108,8 +108,8 @@ TEST_F(RankPanelTest, OpenFillCloseAndTheOwnRankOnTheButtons) {
 
   ASSERT_TRUE(panel->closeButton->Click());
   EXPECT_FALSE(panel->rankBgObj->activeSelf());
-  EXPECT_EQ(panel->rankTextDetail->text, "No.2");
-  EXPECT_EQ(panel->rankTextMini->text, "No.2");
+  EXPECT_EQ(panel->rankTextDetail->text, "No. 2");
+  EXPECT_EQ(panel->rankTextMini->text, "No. 2");
   panel->SetNearByRank(0);
   EXPECT_EQ(panel->rankTextDetail->text, "match list");
   EXPECT_EQ(panel->rankTextMini->text, "--");
@@ -169,11 +169,11 @@ TEST_F(RankPanelTest, RefreshCooldownAndFinishersRefreshOnlyAnOpenPanel) {
   ASSERT_EQ(fetches, 1);
   ASSERT_TRUE(panel->updateButton->Click());
   EXPECT_EQ(fetches, 2);
-  EXPECT_EQ(panel->updateText->text, "Update the list(5s)");
+  EXPECT_EQ(panel->updateText->text, "Update the list (5s)");
   EXPECT_FALSE(panel->updateImage->gameObject()->activeSelf());
   EXPECT_FALSE(panel->updateButton->Click());  // unresponsive during the cooldown
   loop().RunFor(1.05);
-  EXPECT_EQ(panel->updateText->text, "Update the list(4s)");
+  EXPECT_EQ(panel->updateText->text, "Update the list (4s)");
   loop().RunFor(3.0);
   EXPECT_FALSE(panel->updateButton->Click());
   loop().RunFor(1.0);

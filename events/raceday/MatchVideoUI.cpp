@@ -5,10 +5,10 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "events/raceday/MatchRankMan.h"
 #include "events/store/EventManager.h"
-#include "foundation/TextUtil.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/ImageCache.h"
@@ -124,7 +124,7 @@ void MatchVideoUI::OnDestroy() {
 
 std::string MatchVideoUI::RankLine(int rank) {
   if (rank == -1) return "--";
-  return TextUtil::Format(panels::Tr("rank", "Rank {0}"), "<color=#FFD502>" + std::to_string(rank) + "</color>");
+  return Tr("No. {0}", "<color=#FFD502>" + std::to_string(rank) + "</color>");
 }
 
 void MatchVideoUI::SetContentCover() {
@@ -154,7 +154,7 @@ void MatchVideoUI::SetContentCover() {
   } else if (hooks.roomParticipants) {
     count = hooks.roomParticipants();
   }
-  enrollNumText->text = TextUtil::Format(panels::Tr("Event Scale: {0} people", "Event Scale: {0} people"), count);
+  enrollNumText->text = Tr("Event Scale: {0} people", count);
   if (gc && gc->isSeries) {
     nameText->text = hooks.seriesName ? hooks.seriesName() : "";
     secondNameText->text = hooks.legName ? hooks.legName() : "";

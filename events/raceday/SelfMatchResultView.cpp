@@ -6,9 +6,11 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Ease.h"
 #include "engine/ui/Mask.h"
 #include "events/raceday/MatchRankResult.h"
+#include "events/raceday/RankOrnament.h"
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
 #include "net/pictures/AvatarDownload.h"
@@ -32,7 +34,7 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   auto* go = panels::MakeBox(parent, name, {x, 0}, {110, 36}, {0, 0, 0, 0.6f});
   go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
-  panels::MakeText(go, "Text", {0, 0}, {110, 36}, 16)->text = panels::Tr(label, label);
+  panels::MakeText(go, "Text", {0, 0}, {110, 36}, 16)->text = Tr(label);
   return b;
 }
 
@@ -51,6 +53,7 @@ void SelfMatchResultView::Awake() {
   if (!topGo) {
     topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0.06f, 0.07f, 0.1f, 0.92f});
     topRank = panels::MakeText(topGo, "Rank", {0, 0}, {100, 40}, 22);
+    topRank->gameObject()->AddComponent<RankOrnament>();  // "A3B": the rank between laurels
     topTime = panels::MakeText(topGo, "Time", {100, 0}, {260, 40}, 18);
   }
   if (!dataGo) {
@@ -69,7 +72,7 @@ void SelfMatchResultView::Awake() {
       if (const char* caption = captions[i++]) {
         engine::ui::Text* c = panels::MakeText(row, "Caption", {20, 0}, {180, kRowHeight}, 16,
                                                engine::ui::TextAnchor::MiddleLeft);
-        c->text = panels::Tr(caption, caption);
+        c->text = Tr(caption);
         c->color = {0.72f, 0.75f, 0.8f, 1};
         *f = panels::MakeText(row, "Text", {200, 0}, {kCardWidth - 240, kRowHeight}, 16,
                               engine::ui::TextAnchor::MiddleRight);
@@ -159,10 +162,8 @@ void SelfMatchResultView::InitMyData() {
 }
 
 std::string SelfMatchResultView::TimeLine() const {
-  std::string label = panels::Tr("Results", "Results");
-  if (!label.empty() && label.back() != ' ' && label.back() != ':') label += ' ';  // "Results 00:04:27.96"
-  if (!selfMatchRankInfo || selfMatchRankInfo->secs < 0) return label + "--";
-  return label + Util::SecondToStringWithFormat(selfMatchRankInfo->secs, "h:m:s.c");
+  if (!selfMatchRankInfo || selfMatchRankInfo->secs < 0) return Tr("Results {0}", "--");
+  return Tr("Results {0}", Util::SecondToStringWithFormat(selfMatchRankInfo->secs, "h:m:s.c"));
 }
 
 void SelfMatchResultView::SetContentTopRank() {

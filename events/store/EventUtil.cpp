@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "engine/text/Texts.h"
 #include "events/store/EventManager.h"
 #include "net/http/BehaviorLogManager.h"
 #include "net/http/LogRecords.h"
@@ -87,7 +88,7 @@ std::string EventUtil::GetEventOrderShowKey(const EventInfo& info, int64_t nowMs
 }
 
 std::string EventUtil::GetEventOrderShowText(const EventInfo& info) {
-  return I18N::GetText(GetEventOrderShowKey(info, EventManager::ServerNow()));
+  return Tr(GetEventOrderShowKey(info, EventManager::ServerNow()));
 }
 
 void EventUtil::PostShareLog(int inEid, const std::string& inPosterUrl) {

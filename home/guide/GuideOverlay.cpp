@@ -1,5 +1,6 @@
 #include "home/guide/GuideOverlay.h"
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
@@ -24,11 +25,6 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   auto* go = Child(parent, name);
   go->AddComponent<engine::ui::Image>();
   return go->AddComponent<engine::ui::Button>();
-}
-// The language text of `key`, or the key while the language has none.
-std::string HistoryText(const char* key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
 }
 template <typename T>
 T* View(engine::GameObject* parent, const std::string& name) {
@@ -73,7 +69,7 @@ std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* pare
   // The continue button under the bubbles, the skip button in the top right corner.
   ui->continueBtnUI = View<GuideContinueBtnUI>(root, "ContinueBtn");
   ui->continueBtnUI->continueBtn =
-      DialogKit::MakeButton(ui->continueBtnUI->gameObject(), "Button", {0, -300}, {300, 70}, HistoryText("CONTINUE")).first;
+      DialogKit::MakeButton(ui->continueBtnUI->gameObject(), "Button", {0, -300}, {300, 70}, Tr("CONTINUE")).first;
   if (auto* face = ui->continueBtnUI->continueBtn->gameObject()->GetComponent<engine::ui::Image>()) face->color = Util::AccentColor();
   ui->skipBtnUI = View<GuideSkipBtnUI>(root, "SkipBtn");
   auto [skip, skipLabel] = DialogKit::MakeButton(ui->skipBtnUI->gameObject(), "Button", {820, 460}, {200, 60}, "");

@@ -1,5 +1,6 @@
 #include "home/guide/HomeGuideUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
@@ -78,12 +79,6 @@ constexpr WalkthroughPage kWalkthrough[3] = {
     {"icon_music", "Ready to ride",
      "The class counts you in once this guide is closed, and its music starts at GO.", "START"},
 };
-
-// The language's text of `key`, or the key itself while it has none.
-std::string Tr(const char* key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 

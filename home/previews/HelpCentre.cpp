@@ -1,4 +1,5 @@
 #include "home/previews/HelpCentre.h"
+#include "engine/text/Texts.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,11 +32,6 @@ using engine::GameObject;
 
 namespace {
 
-std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-
 std::string Token() { return GameController::manager ? GameController::manager->serverToken : ""; }
 std::string Api(const std::string& path) {
   std::string base = engine::AppConfig::GetString("api_base_url");
@@ -53,7 +49,7 @@ void HideLoading() {
 // The common ending of a network or HTTP failure: overlay off, the network-error toast.
 void NetFailure(int64_t) {
   HideLoading();
-  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Lang("NetworkError"));
+  if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr("NetworkError"));
 }
 InfoConfirmAlert* Confirm() { return GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; }
 
@@ -98,16 +94,15 @@ engine::ui::Button* MakeButton(GameObject* parent, const std::string& name, cons
   return b;
 }
 
-// A page's title at its top, or a line of `size` at `pos`: the language text of `key` (the key
-// itself while the language has none).
-engine::ui::Text* MakeLine(GameObject* parent, const std::string& name, const std::string& key, engine::Vector2 pos,
+// A page's title at its top, or a line of `size` at `pos` showing `text`.
+engine::ui::Text* MakeLine(GameObject* parent, const std::string& name, const std::string& text, engine::Vector2 pos,
                            int size) {
   auto go = GameObject::Create(name, parent);
   auto* rt = engine::ui::RectTransform::Of(go.get());
   rt->sizeDelta = {900, 50};
   rt->SetAnchoredPosition(pos);
   auto* t = go->AddComponent<engine::ui::Text>();
-  t->SetText(HomeKit::Text(key));
+  t->SetText(text);
   t->fontSize = size;
   t->alignment = engine::ui::TextAnchor::MiddleCenter;
   return t;
@@ -132,7 +127,7 @@ engine::ui::InputField* MakeInput(GameObject* parent, const std::string& name) {
   engine::ui::RectTransform::Of(p.get())->SetStretch();
   auto* hint = p->AddComponent<engine::ui::Text>();
   hint->raycastTarget = false;
-  hint->text = HomeKit::Text("Describe your question");
+  hint->text = Tr("Describe your question");
   hint->color = {0.45f, 0.47f, 0.5f, 1};
   in->placeholder = hint;
   return in;
@@ -225,7 +220,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   PageGround::MakeGround(page);
   ui->backBtn = MakeButton(page, "BackBtn", "<");
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
-  MakeLine(page, "TitleText", "Help centre", {0, 480}, 34);
+  MakeLine(page, "TitleText", Tr("Help centre"), {0, 480}, 34);
   auto list = GameObject::Create("FAQList", page);
   engine::ui::RectTransform::Of(list.get())->sizeDelta = {600, 300};
   list->AddComponent<engine::ui::VerticalLayoutGroup>();
@@ -233,7 +228,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   ui->leftBtn = UploadPhotoBtn::Create(page, "LeftPhoto");
   ui->rightBtn = UploadPhotoBtn::Create(page, "RightPhoto");
   ui->inputText = MakeInput(page, "InputText");
-  ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back and help in the top corners, the questions, the photos, the message and its send.
   Place(ui->backBtn, {-860, 480});
   Place(ui->helpBtn, {860, 480});
@@ -378,8 +373,8 @@ void HelpIndexUI::UploadFail() {
   sending_ = false;
   HideLoading();
   if (auto* alert = Confirm())
-    alert->ShowWithText("Tips", Lang("Sending failed, please check network connection."), [this] { SendBtnOnClick(); }, {},
-                        Lang("RETRY"), Lang("BACK"));
+    alert->ShowWithText("Tips", Tr("Sending failed, please check network connection."), [this] { SendBtnOnClick(); }, {},
+                        Tr("RETRY"), Tr("BACK"));
 }
 
 void HelpIndexUI::SendMsg() {
@@ -396,8 +391,7 @@ void HelpIndexUI::SendMsg() {
         if (auto* alert = Confirm())
           alert->ShowWithText(
               "Tips",
-              Lang("Thank you very much for your feedback. I'm sorry that we can't solve your problem immediately. You can "
-                   "follow Quorin-Facebook to learn about Quorin version updates."),
+              Tr("Thank you very much for your feedback. I'm sorry that we can't solve your problem immediately. You can follow Quorin-Facebook to learn about Quorin version updates."),
               [this, self] {
                 if (self.expired()) return;
                 ResetUI();
@@ -406,7 +400,7 @@ void HelpIndexUI::SendMsg() {
               [this, self] {
                 if (!self.expired()) ResetUI();
               },
-              Lang("Quorin WeiXin"), Lang("BACK"));
+              Tr("Quorin WeiXin"), Tr("BACK"));
       },
       [this, self](int64_t code) {
         if (!self.expired()) sending_ = false;
@@ -425,9 +419,9 @@ HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
   PageGround::MakeGround(page);
   ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
-  MakeLine(page, "TitleText", "Customer service", {0, 480}, 34);
+  MakeLine(page, "TitleText", Tr("Customer service"), {0, 480}, 34);
   // While the conversation holds no message: a line that says so, where the messages stand.
-  MakeLine(page, "EmptyText", "No messages yet: write your question below", {0, 60}, 22);
+  MakeLine(page, "EmptyText", Tr("No messages yet: write your question below"), {0, 60}, 22);
   auto view = GameObject::Create("Scroll View", page);
   engine::ui::RectTransform::Of(view.get())->sizeDelta = {720, 800};
   ui->scrollview = view->AddComponent<engine::ui::ScrollRect>();
@@ -436,7 +430,7 @@ HelpUI* HelpUI::Create(GameObject* page) {
   content->AddComponent<engine::ui::VerticalLayoutGroup>();
   ui->itemListParent = content.get();
   ui->sendMsg = MakeInput(page, "SendMsg");
-  ui->sendBtn = MakeButton(page, "SendBtn", "Send");
+  ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back in the top corner, the conversation, the message and its send under it.
   Place(ui->backOptionsBtn, {-860, 480});
   Place(view.get(), {0, 60});

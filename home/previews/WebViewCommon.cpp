@@ -1,5 +1,6 @@
 #include "home/previews/WebViewCommon.h"
 
+#include "engine/text/Texts.h"
 #include <algorithm>
 #include <cctype>
 #include <sstream>
@@ -209,14 +210,6 @@ std::string WebViewCommon::UrlUnescape(const std::string& text) { return WebAddr
 
 // --- the host ----------------------------------------------------------------------------------
 
-namespace {
-// The language text of a key; the key itself until the texts have loaded.
-std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-}  // namespace
-
 void WebViewCommon::Awake() {
   if (!instance) instance = this;
   auto* receiver = gameObject()->GetComponent<engine::MessageReceiver>();
@@ -289,7 +282,7 @@ void WebViewCommon::StartOpenUrl(const std::string& url) {
     StopTimer();
     HideLoading();
     CloseRiraWebView();
-    if (e.find("Code=102") == std::string::npos) ShowToast("Network Error");
+    if (e.find("Code=102") == std::string::npos) ShowToast(Tr("Network Error"));
   });
   view->OnLoaded([this, view](const std::string&) {
     if (webView != view) return;
@@ -318,7 +311,7 @@ engine::Task<void> WebViewCommon::OpenWebPageTimer() {
   co_await engine::WaitSecondsRealtime(kLoadTimeoutSeconds);
   timer_ = {};
   CloseRiraWebView();
-  ShowToast("Network Error");
+  ShowToast(Tr("Network Error"));
 }
 
 void WebViewCommon::StopTimer() {
@@ -374,7 +367,7 @@ void WebViewCommon::ParseWebViewMessage(const std::string& msg) {
     if (gc) gc->recvTeamEnrollFromWeb = 1;
   } else if (t == "pay") {
     if (!info->hasMessage || info->message.empty()) {
-      ShowToast("支付参数错误");
+      ShowToast(Tr("支付参数错误"));
       return;
     }
     auto order = WebViewPay::Parse(info->message);
@@ -387,10 +380,10 @@ void WebViewCommon::ParseWebViewMessage(const std::string& msg) {
     CloseRiraWebView();
     if (hooks.showSeriesDetail) hooks.showSeriesDetail();
   } else if (t == "matchPackage") {
-    ShowToast(Lang("ApplySuccess"));
+    ShowToast(Tr("ApplySuccess"));
   } else if (t == "enroll" || t == "paySuccess") {
     CloseRiraWebView();
-    ShowToast(Lang("ApplySuccess"));
+    ShowToast(Tr("ApplySuccess"));
     if (hooks.seriesPageActive && hooks.seriesPageActive() && hooks.showSeriesDetail) hooks.showSeriesDetail();
   } else if (t == "uploadAvatar") {
     if (info->hasMessage) UploadAvatar(info->message);
@@ -422,7 +415,7 @@ void WebViewCommon::Pay(const WebViewPay& order) {
 
 void WebViewCommon::PayResult(const std::string& state) {
   if (state == "0") return;
-  if (LiveView()) webView->EvaluateJavaScript(ScriptCall("toast", Lang("Payment failed")));
+  if (LiveView()) webView->EvaluateJavaScript(ScriptCall("toast", Tr("Payment failed")));
   if (webView && webView->CanGoBack()) webView->GoBack();
   else CloseRiraWebView();
   HideLoading();
@@ -452,12 +445,12 @@ void WebViewCommon::UploadAvatar(const std::string& sub) {
     };
     // The page may ask for a picture only with the rider's yes in the app.
     if (hooks.confirm) {
-      hooks.confirm(Lang("Allow this page to upload a picture?"), [start, this](bool yes) {
+      hooks.confirm(Tr("Allow this page to upload a picture?"), [start, this](bool yes) {
         if (yes) start();
         else SendUploadFailed(5);
       });
     } else if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert) {
-      gc->infoConfirmAlert->ShowWithText("Tips", Lang("Allow this page to upload a picture?"), [start] { start(); },
+      gc->infoConfirmAlert->ShowWithText("Tips", Tr("Allow this page to upload a picture?"), [start] { start(); },
                                          [this] { SendUploadFailed(5); });
     } else {
       SendUploadFailed(5);

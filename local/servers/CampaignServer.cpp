@@ -1,5 +1,7 @@
 #include "local/servers/CampaignServer.h"
 
+#include "local/servers/ContentLanguage.h"
+
 #include <cctype>
 #include <charconv>
 #include <map>
@@ -96,9 +98,10 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
                              {{"actid", kEndedActivity}, {"banner", Img("banner1")}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
-  http_.Route("GET", "/api/v2/match/activity/list", guarded([](const Request&) {
-    return Envelope(json::array({{{"actid", kActivity}, {"name", "Spring Festival"}, {"has_hint", true}},
-                                 {{"actid", kEndedActivity}, {"name", "Winter Cup"}, {"has_hint", false}}}));
+  http_.Route("GET", "/api/v2/match/activity/list", guarded([](const Request& r) {
+    const std::string lang = ContentLanguage(r);
+    return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", true}},
+                                 {{"actid", kEndedActivity}, {"name", Said(lang, "Winter Cup", "冬季杯")}, {"has_hint", false}}}));
   }));
   http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](const Request& r) {
     const int page = ParamInt(r, "page", 1), size = ParamInt(r, "size", 20);
@@ -137,14 +140,14 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
     if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
     if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
     std::lock_guard lock(mu_);
-    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_));
+    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_, ContentLanguage(r)));
     if (r.method == "POST" && tail == "enroll") {
       if (actid != kActivity) return Code(403, "the activity has ended");
       state_.enrolled = true;
       return Envelope(nullptr);
     }
     if (actid != kActivity || !state_.enrolled) return Code(403, "not enrolled");
-    if (r.method == "GET" && tail == "mission") return Envelope(Missions(openedAt_));
+    if (r.method == "GET" && tail == "mission") return Envelope(Missions(openedAt_, ContentLanguage(r)));
     json body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("tgid") || !body["tgid"].is_number_integer())
       return Code(400, "tgid missing");
@@ -176,56 +179,58 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
   http_.RoutePrefix("POST", "/api/v2/match/activity/", activity);
 }
 
-json CampaignServer::Detail(int actid, int64_t now) const {
+json CampaignServer::Detail(int actid, int64_t now, const std::string& language) const {
   const bool running = actid == kActivity;
+  auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   json info = {{"actid", actid},
-               {"name", running ? "Spring Festival" : "Winter Cup"},
-               {"subject", running ? "Ride into spring" : "The winter cup"},
+               {"name", running ? said("Spring Festival", "春节活动") : said("Winter Cup", "冬季杯")},
+               {"subject", running ? said("Ride into spring", "骑进春天") : said("The winter cup", "冬季杯赛")},
                {"subtitle", "unused"},
                {"start_at", running ? now - kDay : now - 30 * kDay},
                {"end_at", running ? now + 7 * kDay : now - 4 * kDay},
-               {"rules", running ? "Ride, collect, draw." : "Over."},
+               {"rules", running ? said("Ride, collect, draw.", "骑行、收集、抽奖。") : said("Over.", "已结束。")},
                {"status", running ? (state_.enrolled ? 0 : -1) : 0},
                {"stage", 1}};
-  json awards = json::array({{{"name", "Festival Jersey"}, {"img", Img("jersey")}, {"from", "Week 1"}},
-                             {{"name", "Water Bottle"}, {"img", Img("bottle")}, {"from", "  "}}});
-  return {{"info", info}, {"grand_prize", {{"name", "Smart Trainer"}, {"img", Img("prize")}}}, {"awards", awards}};
+  json awards = json::array({{{"name", said("Festival Jersey", "节日骑行服")}, {"img", Img("jersey")}, {"from", said("Week 1", "第1周")}},
+                             {{"name", said("Water Bottle", "水壶")}, {"img", Img("bottle")}, {"from", "  "}}});
+  return {{"info", info}, {"grand_prize", {{"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}, {"awards", awards}};
 }
 
-json CampaignServer::Missions(int64_t now) const {
+json CampaignServer::Missions(int64_t now, const std::string& language) const {
+  auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   json rideTask = {{"tid", kRideTask},
-                   {"name", "Ride a free route"},
+                   {"name", said("Ride a free route", "骑一条自由路线")},
                    {"total", 1},
                    {"num", 0},
                    {"status", 0},
-                   {"award", {{"name", "Badge"}, {"img", Img("badge")}}},
+                   {"award", {{"name", said("Badge", "徽章")}, {"img", Img("badge")}}},
                    {"index", 1},
                    {"jump", state_.firstTaskJump}};
   json rewardTask = {{"tid", kRewardTask},
-                     {"name", "Ride 5 times"},
+                     {"name", said("Ride 5 times", "骑行5次")},
                      {"total", 5},
                      {"num", 7},
                      {"status", state_.rewardTaskStatus},
-                     {"award", {{"name", "Festival Jersey"}, {"img", Img("jersey")}}},
+                     {"award", {{"name", said("Festival Jersey", "节日骑行服")}, {"img", Img("jersey")}}},
                      {"index", 2},
                      {"jump", {{"mode", 0}, {"page", 0}}}};
-  json one = {{"tgid", kGroupOne},   {"name", "Week 1"},  {"start_at", now - kDay}, {"end_at", now + 6 * kDay},
+  json one = {{"tgid", kGroupOne},   {"name", said("Week 1", "第1周")},  {"start_at", now - kDay}, {"end_at", now + 6 * kDay},
               {"total", 2},          {"num", state_.rewardTaskStatus == 2 ? 2 : 1},
               {"status", state_.groupOneStatus},
               {"tasks", json::array({rideTask, rewardTask})},
-              {"award", {{"text", "Draw Week 1"}, {"name", "Water Bottle"}, {"img", Img("bottle")}}},
+              {"award", {{"text", said("Draw Week 1", "第1周抽奖")}, {"name", said("Water Bottle", "水壶")}, {"img", Img("bottle")}}},
               {"pre_cond", {{"tgid", 0}, {"name", ""}}}};
-  json locked = {{"tid", kLockedTask}, {"name", "Climb 500 m"}, {"total", 500}, {"num", 0}, {"status", 0},
+  json locked = {{"tid", kLockedTask}, {"name", said("Climb 500 m", "爬升500米")}, {"total", 500}, {"num", 0}, {"status", 0},
                  {"index", 1},         {"jump", {{"mode", 0}, {"page", 3}}}};
-  json two = {{"tgid", kGroupTwo},  {"name", "Week 2"}, {"start_at", now - kDay}, {"end_at", now + 13 * kDay},
+  json two = {{"tgid", kGroupTwo},  {"name", said("Week 2", "第2周")}, {"start_at", now - kDay}, {"end_at", now + 13 * kDay},
               {"total", 1},         {"num", 0},         {"status", 0},
               {"tasks", json::array({locked})},
-              {"award", {{"text", ""}, {"name", "Cap"}, {"img", Img("cap")}}},
-              {"pre_cond", {{"tgid", kGroupOne}, {"name", "Week 1"}}}};
+              {"award", {{"text", ""}, {"name", said("Cap", "骑行帽")}, {"img", Img("cap")}}},
+              {"pre_cond", {{"tgid", kGroupOne}, {"name", said("Week 1", "第1周")}}}};
   json progress = {{"total", 2},
                    {"num", 1},
                    {"status", state_.bigPrizeStatus},
-                   {"prize", {{"text", "Draw the grand prize"}, {"name", "Smart Trainer"}, {"img", Img("prize")}}}};
+                   {"prize", {{"text", said("Draw the grand prize", "抽取大奖")}, {"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}};
   return {{"groups", json::array({one, two})}, {"progress", progress}};
 }
 

@@ -78,8 +78,9 @@ class CampaignServer {
   // campaign's do: every request sees the same start and end.
   const int64_t openedAt_;
 
-  nlohmann::json Detail(int actid, int64_t now) const;
-  nlohmann::json Missions(int64_t now) const;
+  // The activity's page in `language` ("en", "zh-cn").
+  nlohmann::json Detail(int actid, int64_t now, const std::string& language) const;
+  nlohmann::json Missions(int64_t now, const std::string& language) const;
   std::string Img(const std::string& name) const;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "local/servers/ContentLanguage.h"
 #include "local/servers/LocalPictures.h"
 #include "local/servers/WebPageKit.h"
 
@@ -125,7 +126,7 @@ bool EventServer::Enrolled(uint32_t uid) const {
   return state_->IsEnrolled(uid);
 }
 
-json EventServer::Detail(uint32_t uid, const std::string& base) const {
+json EventServer::Detail(uint32_t uid, const std::string& base, const std::string& language) const {
   std::lock_guard<std::mutex> lock(state_->mu);
   State& s = *state_;
   const Team* team = s.TeamOf(uid);
@@ -134,7 +135,7 @@ json EventServer::Detail(uint32_t uid, const std::string& base) const {
   const int64_t start = s.startAt;
   return {{"eid", kOrganiserEventId},
           {"rid", 32},
-          {"name", "Organiser cup"},
+          {"name", Said(language, "Organiser cup", "组织者杯")},
           {"type", "match"},
           {"start_at", start},
           {"time", 3600},
@@ -179,7 +180,7 @@ void EventServer::Route(LocalHttpServer& http) {
   http.Route("GET", "/api/v2/match/event/" + id, [this, rider, server](const Request& r) {
     const uint32_t uid = rider(r);
     if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    return Reply::Json(json{{"code", 200}, {"data", Detail(uid, server->BaseUrl())}}.dump());
+    return Reply::Json(json{{"code", 200}, {"data", Detail(uid, server->BaseUrl(), ContentLanguage(r))}}.dump());
   });
 
   // The team enrolment of the dialog ({"eid", "omid", ..., "team_name", "is_create_team"}) and the
@@ -327,10 +328,11 @@ void EventServer::Route(LocalHttpServer& http) {
       std::lock_guard<std::mutex> lock(orderMu_);
       thumb = orderThumb_;
     }
+    const std::string lang = ContentLanguage(r);
     for (int i = (page - 1) * kOrdersPerPage; page >= 1 && i < std::min(count, page * kOrdersPerPage); ++i)
       orders.push_back({{"order_id", 9000 + i}, {"order_sn", "SN" + std::to_string(9000 + i)},
-                        {"good_name", "Race pack " + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
-                        {"good_price", "19.90"}, {"order_status", 1}, {"match_name", "Organiser cup"},
+                        {"good_name", Said(lang, "Race pack ", "参赛包 ") + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
+                        {"good_price", "19.90"}, {"order_status", 1}, {"match_name", Said(lang, "Organiser cup", "组织者杯")},
                         {"thumb", thumb}});
     (void)server;
     return Reply::Json(json{{"code", 200}, {"data", {{"page_count", pages}, {"orders", orders}}}}.dump());
@@ -345,10 +347,10 @@ void EventServer::Route(LocalHttpServer& http) {
     const bool follows = state->followers.count(uid) > 0;
     return Reply::Json(json{{"code", 200},
                             {"data",
-                             {{"oid", 3}, {"name", "Local organiser"}, {"logo", ""},
+                             {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", ""},
                               {"followNum", std::to_string(state->followers.size())},
                               {"socialNum", std::to_string(state->likes)}, {"isFollow", follows ? 1 : 0},
-                              {"desc", "Races on the fixture world"}}}}
+                              {"desc", Said(ContentLanguage(r), "Races on the fixture world", "在测试世界上的比赛")}}}}
                            .dump());
   });
   for (const char* path : {"/api/v1/blue/vFollow", "/api/v1/blue/vCancelFollow", "/api/v1/blue/vSocial"}) {

@@ -78,7 +78,8 @@ class EventServer {
     orderThumb_ = address;
   }
   // The organiser race's detail as the rider `uid` gets it; `base`: the server's address.
-  nlohmann::json Detail(uint32_t uid, const std::string& base) const;
+  // The organiser's race as its page reads it, in `language` ("en", "zh-cn").
+  nlohmann::json Detail(uint32_t uid, const std::string& base, const std::string& language) const;
 
  private:
   struct State;

@@ -1,4 +1,5 @@
 #include "local/servers/HelpDeskServer.h"
+#include "local/servers/ContentLanguage.h"
 
 #include <algorithm>
 
@@ -11,10 +12,13 @@ LocalHttpServer::Reply Envelope(const json& data) { return LocalHttpServer::Repl
 }  // namespace
 
 HelpDeskServer::HelpDeskServer(LocalHttpServer& api, int batch) : batch_(batch) {
-  api.Route("GET", "/api/v2/customer/faq/list", [this](const LocalHttpServer::Request&) {
+  api.Route("GET", "/api/v2/customer/faq/list", [this](const LocalHttpServer::Request& r) {
     std::lock_guard lock(mu_);
     json list = json::array();
-    for (const auto& [id, name] : topics_) list.push_back({{"id", id}, {"name", name}});
+    auto topics = topics_.find(ContentLanguage(r));
+    if (topics == topics_.end()) topics = topics_.find("en");
+    if (topics != topics_.end())
+      for (const auto& [id, name] : topics->second) list.push_back({{"id", id}, {"name", name}});
     return Envelope(list);
   });
   api.Route("POST", "/api/v2/customer/faq/new", [this](const LocalHttpServer::Request& r) {
@@ -54,9 +58,9 @@ LocalHttpServer::Reply HelpDeskServer::Conversation(const LocalHttpServer::Reque
   return Envelope(list);
 }
 
-void HelpDeskServer::SetTopics(std::vector<std::pair<int, std::string>> topics) {
+void HelpDeskServer::SetTopics(std::vector<std::pair<int, std::string>> topics, const std::string& language) {
   std::lock_guard lock(mu_);
-  topics_ = std::move(topics);
+  topics_[language] = std::move(topics);
 }
 
 void HelpDeskServer::AddMessage(Message m) {

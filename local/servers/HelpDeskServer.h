@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -30,7 +31,8 @@ class HelpDeskServer {
     int32_t replyer = 0;
   };
   explicit HelpDeskServer(LocalHttpServer& api, int batch = 10);
-  void SetTopics(std::vector<std::pair<int, std::string>> topics);
+  // The topics in `language` ("en", "zh-cn"); a language without its own list gets the English.
+  void SetTopics(std::vector<std::pair<int, std::string>> topics, const std::string& language = "en");
   void AddMessage(Message m);
   // The questions received (their JSON bodies).
   std::vector<nlohmann::json> Questions() const;
@@ -40,7 +42,7 @@ class HelpDeskServer {
   LocalHttpServer::Reply Conversation(const LocalHttpServer::Request& r);
   mutable std::mutex mu_;
   int batch_;
-  std::vector<std::pair<int, std::string>> topics_;
+  std::map<std::string, std::vector<std::pair<int, std::string>>> topics_;  // by language
   std::vector<nlohmann::json> questions_;
   std::vector<Message> messages_;  // oldest first
   int64_t clock_ = 1700000000;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/image/Image.h"
+#include "local/servers/ContentLanguage.h"
 #include "local/servers/LocalPictures.h"
 
 namespace quorin::testing {
@@ -18,7 +19,8 @@ using Reply = LocalHttpServer::Reply;
 struct HomeContentServer::Impl {
   std::mutex mutex;
   TokenCheck check;
-  std::string homeStatus, notices;
+  std::string base;
+  std::optional<std::string> homeStatus, notices;  // set by a test: served in every language
   std::map<std::string, int> failNext;  // path -> status
 
   static Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
@@ -37,16 +39,19 @@ struct HomeContentServer::Impl {
     }
     return std::nullopt;
   }
-  std::string Stored(const std::string& which) {
+  // What a test set, else the fixture in the request's language.
+  std::string Stored(const std::string& which, const Request& req) {
     std::lock_guard lock(mutex);
-    return which == "home" ? homeStatus : notices;
+    const std::string lang = ContentLanguage(req);
+    if (which == "home") return homeStatus ? *homeStatus : DefaultHomeStatus(lang);
+    return notices ? *notices : DefaultNotices(base, lang);
   }
 };
 
-std::string HomeContentServer::DefaultHomeStatus() {
+std::string HomeContentServer::DefaultHomeStatus(const std::string& language) {
   return json{{"status",
                {{"challenge",
-                 {{"star", kFixtureStars}, {"title", "First hundred kilometres"}, {"cid", 5}, {"process", 40},
+                 {{"star", kFixtureStars}, {"title", Said(language, "First hundred kilometres", "首个一百公里")}, {"cid", 5}, {"process", 40},
                   {"need_receive_reward", false}}},
                 {"avatar", {{"has_new", true}}},
                 {"medal", {{"has_new", false}}}}},
@@ -55,41 +60,41 @@ std::string HomeContentServer::DefaultHomeStatus() {
       .dump();
 }
 
-std::string HomeContentServer::DefaultNotices(const std::string& base) {
+std::string HomeContentServer::DefaultNotices(const std::string& base, const std::string& language) {
+  auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   std::string pic = base + "/home/pictures/publisher.png";
   json notices = json::array();
-  notices.push_back({{"_id", "n-1"}, {"desc", "Ride the fixture loop this weekend"}, {"publisher_pic", pic},
-                     {"publisher_name", "Quorin"}, {"publisher_desc", "Official"}, {"type", 6}, {"id", "601"},
+  notices.push_back({{"_id", "n-1"}, {"desc", said("Ride the fixture loop this weekend", "本周末来骑测试环线")}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin"}, {"publisher_desc", said("Official", "官方")}, {"type", 6}, {"id", "601"},
                      {"url", ""}, {"pic", json::array({pic})}, {"small_pic", json::array({pic})}, {"status", 1},
                      {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});
-  notices.push_back({{"_id", "n-2"}, {"desc", "Spring series: stage one is open"}, {"publisher_pic", pic},
-                     {"publisher_name", "Quorin Racing"}, {"publisher_desc", "Series office"}, {"type", 4},
+  notices.push_back({{"_id", "n-2"}, {"desc", said("Spring series: stage one is open", "春季系列赛：第一站已开放")}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin Racing"}, {"publisher_desc", said("Series office", "系列赛办公室")}, {"type", 4},
                      {"id", "88"}, {"url", ""}, {"pic", json::array({pic, pic})},
                      {"small_pic", json::array({pic, pic})}, {"status", 1}, {"allowed_time", json::array()},
                      {"cid", 0}, {"mode", 0}});
-  notices.push_back({{"_id", "n-3"}, {"desc", "Welcome to Quorin"}, {"publisher_pic", pic},
-                     {"publisher_name", "Quorin"}, {"publisher_desc", "Official"}, {"type", 0}, {"id", ""},
+  notices.push_back({{"_id", "n-3"}, {"desc", said("Welcome to Quorin", "欢迎来到Quorin")}, {"publisher_pic", pic},
+                     {"publisher_name", "Quorin"}, {"publisher_desc", said("Official", "官方")}, {"type", 0}, {"id", ""},
                      {"url", ""}, {"pic", json::array()}, {"small_pic", json::array()}, {"status", 1},
                      {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});
   json soon = json::array();
-  soon.push_back({{"type", 0}, {"name", "Evening race"}, {"id", "4242"}, {"time", 1800}});
+  soon.push_back({{"type", 0}, {"name", said("Evening race", "晚间比赛")}, {"id", "4242"}, {"time", 1800}});
   return json{{"order_activity", soon}, {"notice", notices}}.dump();
 }
 
 HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : impl_(std::make_shared<Impl>()) {
   impl_->check = std::move(check);
-  impl_->homeStatus = DefaultHomeStatus();
-  impl_->notices = DefaultNotices("http://127.0.0.1:" + std::to_string(http.Port()));
+  impl_->base = "http://127.0.0.1:" + std::to_string(http.Port());
   std::shared_ptr<Impl> im = impl_;
   http.Route("GET", "/api/v2/match/home", [im](const Request& req) {
     if (auto stop = im->Gate(req)) return *stop;
-    return Impl::Ok(json::parse(im->Stored("home"), nullptr, false));
+    return Impl::Ok(json::parse(im->Stored("home", req), nullptr, false));
   });
   http.Route("GET", "/api/v2/match/homepage/getNoticeMsg", [im](const Request& req) {
     if (auto stop = im->Gate(req)) return *stop;
     std::string type = req.Param("type");
     if (type != "0" && type != "1" && type != "2") return Impl::Code(422, "wrong type");
-    return Impl::Ok(json::parse(im->Stored("notices"), nullptr, false));
+    return Impl::Ok(json::parse(im->Stored("notices", req), nullptr, false));
   });
   auto index = [](const std::string& kind) {
     json block{{"local", json::array()}, {"global", json::array()}};
@@ -112,7 +117,7 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
     if (!body.is_object() || !body.contains("difficulty") || !body.contains("tag") || !body.contains("type"))
       return Impl::Code(422, "wrong input");
     json workouts = json::array();
-    workouts.push_back({{"name", "Easy spin"}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
+    workouts.push_back({{"name", Said(ContentLanguage(req), "Easy spin", "轻松骑")}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
     return Impl::Ok(json{{"msgType", 1}, {"classArr", workouts}});
   });
   std::string png = LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96);

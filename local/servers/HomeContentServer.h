@@ -30,16 +30,16 @@ class HomeContentServer {
   explicit HomeContentServer(LocalHttpServer& http, TokenCheck check = {});
   ~HomeContentServer();
 
-  // The `data` member of the home status reply (JSON text).
+  // The `data` member of the home status reply (JSON text), in every language.
   void SetHomeStatus(std::string data);
-  // The `data` member of the notice reply (JSON text) for every machine.
+  // The `data` member of the notice reply (JSON text) for every machine, in every language.
   void SetNotices(std::string data);
   // The next request to `path` answers with HTTP status `status` (0: the envelope code 500).
   void FailNext(const std::string& path, int status);
 
-  // The fixtures as served by default.
-  static std::string DefaultHomeStatus();
-  static std::string DefaultNotices(const std::string& baseUrl);
+  // The fixtures as served by default, in the language the request asks ("en", "zh-cn").
+  static std::string DefaultHomeStatus(const std::string& language = "en");
+  static std::string DefaultNotices(const std::string& baseUrl, const std::string& language = "en");
   static constexpr int kFixtureStars = 12;
   static constexpr int kFixtureNotices = 3;
 

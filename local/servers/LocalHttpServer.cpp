@@ -118,6 +118,7 @@ struct LocalHttpServer::Impl {
   std::vector<Static> statics;
   std::vector<Failure> failures;
   Interceptor interceptor;
+  ReplyObserver observer;
   std::vector<Request> log;
   std::vector<std::string> held;  // paths whose requests wait for Release
   int waiting = 0;                // requests waiting on a held path
@@ -251,6 +252,12 @@ struct LocalHttpServer::Impl {
     std::optional<Reply> intercepted;
     if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
     Reply reply = intercepted ? std::move(*intercepted) : Dispatch(req);
+    ReplyObserver observe;
+    {
+      std::lock_guard lock(mutex);
+      observe = observer;
+    }
+    if (observe) observe(req, reply);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
       stopCv.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [&] { return stopping; });
@@ -385,6 +392,11 @@ void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) 
 void LocalHttpServer::SetInterceptor(Interceptor interceptor) {
   std::lock_guard lock(impl_->mutex);
   impl_->interceptor = std::move(interceptor);
+}
+
+void LocalHttpServer::SetReplyObserver(ReplyObserver observer) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->observer = std::move(observer);
 }
 
 void LocalHttpServer::Hold(const std::string& path) {

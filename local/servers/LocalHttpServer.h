@@ -107,6 +107,10 @@ class LocalHttpServer {
   // the server's threads.
   using Interceptor = std::function<std::optional<Reply>(const Request& request, const std::function<Reply()>& answer)>;
   void SetInterceptor(Interceptor interceptor);
+  // Sees every reply as it goes out (after any interceptor): what the server sent, e.g. to know
+  // which texts on screen came from it. None: nullptr. Called on the server's threads.
+  using ReplyObserver = std::function<void(const Request& request, const Reply& reply)>;
+  void SetReplyObserver(ReplyObserver observer);
   // Removes every route, static folder and pending failure.
   void ClearRoutes();
 

@@ -9,6 +9,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -90,6 +91,26 @@ TEST_F(LocalHttpServerTest, LogsRequestsAndFailsOnDemand) {
   EXPECT_EQ(server.LastRequest("/n")->Header("x-token"), "t");
   server.ClearLog();
   EXPECT_EQ(server.RequestCount(), 0u);
+}
+
+// The observer sees what went out, the interceptor's reply included, not the route's own.
+TEST_F(LocalHttpServerTest, TheReplyObserverSeesEveryReplyAsSent) {
+  server.Route("GET", "/t", [](const LocalHttpServer::Request&) { return LocalHttpServer::Reply::Json("{\"a\":1}"); });
+  std::mutex m;
+  std::vector<std::string> seen;
+  server.SetReplyObserver([&](const LocalHttpServer::Request& req, const LocalHttpServer::Reply& reply) {
+    std::lock_guard lock(m);
+    seen.push_back(req.path + " " + std::to_string(reply.status) + " " + reply.body);
+  });
+  EXPECT_EQ(Fetch("/t").status, 200);
+  server.SetInterceptor([](const LocalHttpServer::Request&, const std::function<LocalHttpServer::Reply()>&) {
+    return std::optional<LocalHttpServer::Reply>(LocalHttpServer::Reply::Text("busy", 503));
+  });
+  EXPECT_EQ(Fetch("/t").status, 503);
+  server.SetReplyObserver(nullptr);
+  Fetch("/t");
+  std::lock_guard lock(m);
+  EXPECT_EQ(seen, (std::vector<std::string>{"/t 200 {\"a\":1}", "/t 503 busy"}));
 }
 
 TEST_F(LocalHttpServerTest, StaticFilesAnswerByteRanges) {

@@ -6,6 +6,7 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
 #include "net/http/RequestUrl.h"
@@ -207,7 +208,7 @@ void ContentApi::GetStratPageInfo(Util::NoneParamFunction success) {
       [](int64_t code) {
         engine::Log::Warning("GetStratPageInfo  code : ", code);
         ApiCall::HideOverlay();
-        ApiCall::Toast(I18N::GetText("SendNetReqError"));
+        ApiCall::Toast(Tr("SendNetReqError"));
       });
 }
 

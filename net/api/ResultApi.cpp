@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -158,8 +159,7 @@ void PostResult(const std::string& path, const std::string& body, std::function<
 // The language text of `key`, or the key itself while the language files do not carry it (an
 // empty dialog would not show, and the rider could neither retry nor leave).
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 void ShowReupload(Done reupload, Done quit) {
@@ -244,7 +244,7 @@ void SendStage(Stage stage, std::shared_ptr<api::LegStatus> status, Done succ, D
         if (code == kStageWithdrawn) {
           if (FailedStatus(stage) == status) FailedStatus(stage).reset();
           auto* gc = GameController::manager;
-          if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show("该赛段已下线");
+          if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr("该赛段已下线"));
           else engine::Log::Warning("[API] stage withdrawn (no warning to show)");
           refresh();
           return;

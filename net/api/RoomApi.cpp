@@ -1,6 +1,7 @@
 #include "net/api/RoomApi.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
@@ -40,7 +41,7 @@ void Dialog(const std::string& key, Util::NoneParamFunction yes, Util::NoneParam
     engine::Log::Warning("[API] no confirm dialog for ", key);
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText(key), std::move(yes), std::move(no), confirm, "NO",
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr(key), std::move(yes), std::move(no), confirm, "NO",
                                      twoButtons ? ConfirmAlertType::Double : ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter, false, false);
 }
@@ -109,11 +110,11 @@ engine::Task<void> StatusPoll(api::OnlineRoom* room, bool rower, std::string pat
   if (rower) {
     Publish<RowerRoomStopRoomStatus>();
     Dialog(code == 421 ? "RowerRoomQuitBecauseOfSetting" : "RowerRoomDissolved", RoomApi::DissolveRowerRoom, {},
-           code == 421 ? "YES" : I18N::GetText("I see"), false);
+           code == 421 ? "YES" : Tr("I see"), false);
   } else {
     Publish<RoomStopRoomStatus>();
     Dialog(code == 421 ? "RoomQuitBecauseOfSetting" : "RoomDissolved", RoomApi::DissolveRoom, {},
-           code == 421 ? "我知道了" : I18N::GetText("I see"), false);
+           code == 421 ? Tr("我知道了") : Tr("I see"), false);
   }
 }
 
@@ -174,9 +175,9 @@ void RoomApi::DateRidingCreateRoom(std::string roomID, Util::NoneParamFunction j
       },
       [](int64_t code) {
         engine::Log::Warning("[API] DateRidingCreateRoom code ", code);
-        if (code == 421) ApiCall::Toast(I18N::GetText("Room already exists"));
-        else if (code == 422) ApiCall::Toast(I18N::GetText("The room is full, please try again later"));
-        else if (code == 423) ApiCall::Toast(I18N::GetText("Route does not exist. Please choose a new route"));
+        if (code == 421) ApiCall::Toast(Tr("Room already exists"));
+        else if (code == 422) ApiCall::Toast(Tr("The room is full, please try again later"));
+        else if (code == 423) ApiCall::Toast(Tr("Route does not exist. Please choose a new route"));
       });
 }
 
@@ -199,10 +200,10 @@ void RoomApi::DateRidingJoinRoom(std::string roomID, Util::NoneParamFunction joi
           if (eid == 0) Call(joinRoom);
           else StartedDialog(enterGame);
         } else if (room.createRoomIDTime != tag) {
-          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, I18N::GetText("I see"), false);
+          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, Tr("I see"), false);
         } else if (eid == 0) {
           Dialog("The room does not exist, please check and rejoin", DissolveDateRidingRoom, {},
-                 I18N::GetText("I GOT IT! "), false);
+                 Tr("I GOT IT! "), false);
         } else if (eid == room.Eid) {
           if (auto err = api::ParseJoinRoom(data, room); !err.empty()) return err;
           Call(joinRoom);
@@ -228,9 +229,9 @@ void RoomApi::DateRidingJoinRoom(std::string roomID, Util::NoneParamFunction joi
                  },
                  {}, "YES", false);
         } else if (code == 404 && keep) {
-          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, I18N::GetText("I see"), false);
+          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, Tr("I see"), false);
         } else if (code == 404) {
-          ApiCall::Toast(I18N::GetText("The room does not exist, please check and rejoin"),
+          ApiCall::Toast(Tr("The room does not exist, please check and rejoin"),
                 [] { Publish<CloseDateRidingRoomMsg>(); });
         }
       });
@@ -287,10 +288,10 @@ void StartGame(const std::string& path, const Body& body, bool online, RoomApi::
       [online, fail](int64_t code) {
         engine::Log::Warning("[API] start game code ", code);
         Call(fail);
-        if (code == 420) ApiCall::Toast(I18N::GetText("The room is disbanded"));
-        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can start the race"));
-        else if (code == 423) ApiCall::Toast(I18N::GetText("Race route is invalid, please reset and start race"));
-        else if (code == 424 && online) ApiCall::Toast("网络超时，请稍后再试");
+        if (code == 420) ApiCall::Toast(Tr("The room is disbanded"));
+        else if (code == 421) ApiCall::Toast(Tr("Only the homeowner can start the race"));
+        else if (code == 423) ApiCall::Toast(Tr("Race route is invalid, please reset and start race"));
+        else if (code == 424 && online) ApiCall::Toast(Tr("网络超时，请稍后再试"));
       });
 }
 
@@ -314,9 +315,9 @@ void RoomApi::DateRidingSetRoutes(std::string roomID, int id, int type, Util::No
       [fail](int64_t code) {
         engine::Log::Warning("[API] DateRidingSetRoutes code ", code);
         Call(fail, code);
-        if (code == 420) ApiCall::Toast(I18N::GetText("The room is disbanded"));
-        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can set the content of the ride"));
-        else if (code == 422) ApiCall::Toast(I18N::GetText("Race route is invalid, please reset and start race"));
+        if (code == 420) ApiCall::Toast(Tr("The room is disbanded"));
+        else if (code == 421) ApiCall::Toast(Tr("Only the homeowner can set the content of the ride"));
+        else if (code == 422) ApiCall::Toast(Tr("Race route is invalid, please reset and start race"));
       });
 }
 
@@ -339,7 +340,7 @@ void RoomApi::DateRidingGetRoomStatus(std::string roomID, Util::NoneParamFunctio
           Dialog("You've left the room", [] { Publish<CloseDateRidingRoomMsg>(); }, {}, "YES", false);
         } else if (code == 420) {
           Publish<DateRidingStopRoomStatus>();
-          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, I18N::GetText("I see"), false);
+          Dialog("The room is disbanded", DissolveDateRidingRoom, {}, Tr("I see"), false);
         }
       });
 }
@@ -570,10 +571,10 @@ void RoomApi::RowerRoomStartGame(std::string roomID, EidCallback succ, Util::Non
         engine::Log::Warning("[API] RowerRoomStartGame code ", code);
         ApiCall::HideOverlay();
         Call(fail);
-        if (code == 420) ApiCall::Toast(I18N::GetText("RowerRoomDissolved"));
-        else if (code == 421) ApiCall::Toast(I18N::GetText("Only the homeowner can start the race"));
-        else if (code == 423) ApiCall::Toast(I18N::GetText("RowerRoomStartGameError"));
-        else if (code == 424) ApiCall::Toast(I18N::GetText("RowerRoomStartGameErrorReady"));
+        if (code == 420) ApiCall::Toast(Tr("RowerRoomDissolved"));
+        else if (code == 421) ApiCall::Toast(Tr("Only the homeowner can start the race"));
+        else if (code == 423) ApiCall::Toast(Tr("RowerRoomStartGameError"));
+        else if (code == 424) ApiCall::Toast(Tr("RowerRoomStartGameErrorReady"));
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
 #include "net/api/records/FieldReader.h"
@@ -329,7 +330,7 @@ void SocialApi::HandleUserPageSupport(int64_t userid, Util::NoneParamFunction su
       },
       [](int64_t code) {
         engine::Log::Warning("[API] HandleUserPageSupport code : ", code);
-        if (code == 423) ApiCall::Toast(I18N::GetText("userPageSupportTimeRate"));
+        if (code == 423) ApiCall::Toast(Tr("userPageSupportTimeRate"));
       });
 }
 
@@ -367,7 +368,7 @@ void SocialApi::GetQuickFriendInfo(int type, Util::NoneParamFunction success) {
       },
       [](int64_t code) {
         engine::Log::Warning("[API] GetQuickFriendInfo code : ", code);
-        ApiCall::Toast(I18N::GetText("SendNetReqError"));
+        ApiCall::Toast(Tr("SendNetReqError"));
       });
 }
 

@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/assets/Assets.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "net/http/RequestUrl.h"
@@ -23,12 +24,6 @@ namespace {
 using json = nlohmann::json;
 
 InfoConfirmAlert* Alert() { return GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; }
-
-// A language text, or `fallback` while the texts are not there.
-std::string TextOr(const char* key, const char* fallback) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? fallback : t;
-}
 
 engine::Task<bool> DefaultPlatformConfig() {
   auto request = TaskableHTTP::Get(ServerConfig::HttpReqUrl() + std::string(RequestUrl::platformConfigUrl), "");
@@ -97,7 +92,7 @@ void LoginGate::Start() {
 void LoginGate::ShowServerError(const std::string& why) {
   engine::Log::Warning("[Gate] ", why);
   if (auto* a = Alert())
-    a->ShowWithText("Tips", "服务器错误", Guard([this] { Quit(); }), {}, "YES", "NO", ConfirmAlertType::Single, 20, 160);
+    a->ShowWithText("Tips", Tr("服务器错误"), Guard([this] { Quit(); }), {}, "YES", "NO", ConfirmAlertType::Single, 20, 160);
   else
     Quit();
 }
@@ -144,12 +139,12 @@ engine::Task<bool> LoginGate::CheckMaintenance() {
   co_await EnsureTexts();
   std::string content;
   try {
-    content = ResourceManager::MaintenanceContent(TextOr("maintain", "Maintenance from {0} for {1} hours"), m.serverData);
+    content = ResourceManager::MaintenanceContent(Tr("maintain"), m.serverData);
   } catch (const std::exception& e) {
     ShowServerError(std::string("maintenance reply: ") + e.what());
     co_return false;
   }
-  updateAndMaintenanceAlert->SetContent(TextOr("MAINTENANCE", "MAINTENANCE"), content, "", TextOr("QUIT GAME", "QUIT GAME"))
+  updateAndMaintenanceAlert->SetContent(Tr("MAINTENANCE"), content, "", Tr("QUIT GAME"))
       ->HideConfirm()
       ->SetCloseOnClick(false);
   co_await updateAndMaintenanceAlert->Show();
@@ -184,7 +179,7 @@ engine::Task<bool> LoginGate::CheckUpgrade() {
   AndroidApkDownloader downloader;
   int64_t size = co_await Precheck(downloader, primary, secondary);
 
-  updateAndMaintenanceAlert->SetContent(title, content, "立即更新", forced ? "退出" : "暂不更新")->SetCloseOnClick(false);
+  updateAndMaintenanceAlert->SetContent(title, content, Tr("立即更新"), forced ? Tr("退出") : Tr("暂不更新"))->SetCloseOnClick(false);
   auto answer = co_await updateAndMaintenanceAlert->Show();
   engine::Log::Info("[Gate] update dialog ", static_cast<int>(answer));
   if (answer != AsyncDialog::DialogResult::ConfirmClicked) {
@@ -201,7 +196,7 @@ engine::Task<bool> LoginGate::CheckUpgrade() {
       std::optional<bool> retry;
       if (auto* a = Alert())
       {
-        auto ask = a->ShowWithTextAsync("提示", "查询Android更新包信息失败", "重试", "退出");
+        auto ask = a->ShowWithTextAsync(Tr("提示"), Tr("查询Android更新包信息失败"), Tr("重试"), Tr("退出"));
         retry = co_await ask;
       }
       if (!retry || !*retry) {
@@ -252,12 +247,12 @@ engine::Task<bool> LoginGate::DownloadAndInstallApkTask(AndroidApkDownloader& do
     co_return true;
   }
   Event("androidupdate", "fail", json{{"time", elapsed}, {"reason", AndroidApkDownloader::ResultName(result)}}.dump());
-  const char* content = "下载失败，请检查网络后，点击确定重试";
-  if (result == AndroidApkDownloader::DownloadResult::MD5CheckFail) content = "MD5校验失败，请检查网络后,点击确定重试";
-  if (result == AndroidApkDownloader::DownloadResult::OpenApkFail) content = "打开apk文件失败，点击确定重试";
+  std::string content = Tr("下载失败，请检查网络后，点击确定重试");
+  if (result == AndroidApkDownloader::DownloadResult::MD5CheckFail) content = Tr("MD5校验失败，请检查网络后,点击确定重试");
+  if (result == AndroidApkDownloader::DownloadResult::OpenApkFail) content = Tr("打开apk文件失败，点击确定重试");
   std::optional<bool> retry;
   if (auto* a = Alert()) {
-    auto ask = a->ShowWithTextAsync("Tips", content, "重试", "退出");
+    auto ask = a->ShowWithTextAsync("Tips", content, Tr("重试"), Tr("退出"));
     retry = co_await ask;
   }
   if (!retry || !*retry) {
@@ -275,7 +270,7 @@ engine::Task<void> LoginGate::ProceedToAssets() {
 }
 
 void LoginGate::DownloadRes(std::function<void()> success) {
-  downloadResUI->SetText(DownloadResUI::kChecking);
+  downloadResUI->SetText(Tr("资源检查中,请勿退出"));
   downloadResUI->SetProgress(0.44f);
   auto* am = AddressableManager::Instance();
   DownloadResUI* panel = downloadResUI;
@@ -304,8 +299,8 @@ void LoginGate::DownloadRes(std::function<void()> success) {
       Quit();
       return;
     }
-    a->ShowWithText("Tips", "资源下载失败，请检查网络后，点击确定重试", Guard([am] { am->GetDownloadAssets(); }),
-                    Guard([this] { Quit(); }), "重试", "退出");
+    a->ShowWithText("Tips", Tr("资源下载失败，请检查网络后，点击确定重试"), Guard([am] { am->GetDownloadAssets(); }),
+                    Guard([this] { Quit(); }), Tr("重试"), Tr("退出"));
   });
   am->GetDownloadAssets();
 }

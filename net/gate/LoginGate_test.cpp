@@ -214,7 +214,7 @@ TEST_F(LoginGateTest, DeclinedUpdates) {
     ASSERT_TRUE(RunUntil([&] { return g.updateAndMaintenanceAlert->IsShown() && Sent("prechecksuccess"); }));
     EXPECT_EQ(g.updateAndMaintenanceAlert->cancelText->text, mode == Upgrade::Forced ? "退出" : "暂不更新");
     EXPECT_EQ(g.updateAndMaintenanceAlert->confirmText->text, "立即更新");
-    EXPECT_NE(g.downloadResUI->wifiPromptText->text.find(DownloadResUI::kWifiPrompt), std::string::npos);
+    EXPECT_NE(g.downloadResUI->wifiPromptText->text.find("建议WIFI环境更新，此次更新大小约为"), std::string::npos);
     g.updateAndMaintenanceAlert->cancelBtn->Press();
     if (mode == Upgrade::Optional) {
       ASSERT_TRUE(RunUntil([&] { return ready == 1; }));
@@ -349,9 +349,8 @@ TEST_F(LoginGateTest, HotUpdateLinkBecomesTheCatalogueAddress) {
 TEST_F(LoginGateTest, FailedMapDownloadOnTheHomeSceneOffersARetryWithTheMapSize) {
   StartGate();
   ASSERT_TRUE(RunUntil([&] { return ready == 1 && I18N::manager->current_dict.has_value(); }));
-  // The China server's rider reads Chinese; the fixture's map texts are English only.
-  EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
-  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+  // A first start on an English desktop reads English.
+  EXPECT_EQ(I18N::manager->currentLang, "en");
   engine::SceneManager::Register(2, "Home", [] {});
   engine::SceneManager::LoadSceneAsync(2);
   loop().RunFrames(3);

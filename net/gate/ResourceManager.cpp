@@ -1,15 +1,17 @@
 #include "net/gate/ResourceManager.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/ServerConfig.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
+#include "foundation/DateUtils.h"
 #include "foundation/JsonNumbers.h"
 
 namespace quorin {
@@ -101,14 +103,18 @@ bool ResourceManager::IsMaintenance(const TaskableAccessResult& r) {
   return d.is_object() && d.contains("type") && d["type"].is_string() && d["type"].get<std::string>() == "maintain";
 }
 
+namespace {
+// Ten thousand years on either side of 1970, in seconds.
+constexpr int64_t kMaxSeconds = int64_t{10000} * 366 * 86400;
+}  // namespace
+
 std::string ResourceManager::MaintenanceContent(const std::string& templateText, const nlohmann::json& data) {
   int64_t shutdownAt = JsonValue(data, "shutdown_at", int64_t{0});
   int64_t last = JsonValue(data, "last", int64_t{0});
-  std::time_t t = static_cast<std::time_t>(shutdownAt);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char when[64];
-  std::strftime(when, sizeof when, "%d/%m/%Y %H:%M UTC", &tm);
+  // The date the way the language writes it (a reply's absurd time is held to a readable one).
+  shutdownAt = std::clamp<int64_t>(shutdownAt, -kMaxSeconds, kMaxSeconds);
+  const std::string when =
+      DateTime::FromUnixMillisecondsUtc(shutdownAt * 1000).ToShownString(Tr("dd/MM/yyyy HH:mm 'UTC'"));
   double hours = static_cast<double>(last) / 3600.0;
   if (hours == 0) hours = 0.1;
   char h[32];

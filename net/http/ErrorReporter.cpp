@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
+#include "engine/text/Texts.h"
 #include "net/http/CredentialFilter.h"
 #include "net/http/HttpEnvironment.h"
 #include "net/http/HttpSettings.h"
@@ -90,7 +91,7 @@ void ErrorReporter::SendReport(const std::string& rUrl, const std::string& rMeth
     auto env = HttpEnvironment::Get();
     try {
       if (env->CurrentSceneName() == "Login")
-        env->ShowWarning("Network Error");
+        env->ShowWarning(Tr("Network Error"));
       else
         env->ShowWarning(env->GetText("NetworkError"));
     } catch (const std::exception& e) {

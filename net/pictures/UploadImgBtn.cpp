@@ -7,6 +7,7 @@
 #include "foundation/DialogKit.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/gallery/SimGallery.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilHooks.h"
 #include "net/pictures/PictureUpload.h"
 #include "net/pictures/UploadImgForWeb.h"
@@ -109,8 +110,8 @@ void UploadImgBtn::HandlePick(const std::string& path) {
   std::string ext = std::filesystem::path(path).extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
   if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".heif") {
-    if (showToast) showToast(kUnsupportedToast);
-    engine::Log::Warning(std::string("[Picker] ") + kUnsupportedToast + ": " + path);
+    if (showToast) showToast(Tr("图片格式不支持"));
+    engine::Log::Warning("[Picker] unsupported picture format: ", path);
     return;
   }
   // The web picker's loader: scaled to 2048 pixels, photoLen from the prepared file.

@@ -29,7 +29,6 @@ class UploadImgBtn : public engine::Component {
   // The rejection text names the limit that applies here.
   static constexpr const char* kTooLargeKey =
       "The picture size exceeds 5MB, please re-select a picture smaller than 5MB to upload.";
-  static constexpr const char* kUnsupportedToast = "图片格式不支持";
 
   // Builds the button with its preview, block image and choice panel under `parent`.
   static UploadImgBtn* Create(engine::GameObject* parent, const std::string& name = "UploadImgBtn");

@@ -18,6 +18,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilFiles.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
@@ -160,7 +161,7 @@ class SessionHttpEnvironment : public HttpEnvironment {
   void ShowWarning(const std::string& text) override {
     if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
   }
-  std::string GetText(const std::string& key) override { return I18N::GetText(key); }
+  std::string GetText(const std::string& key) override { return Tr(key); }
 
  private:
   std::mutex mutex_;
@@ -367,7 +368,7 @@ void NetworkController::DefaultNetFailure() {
   if (gc && gc->loadingUI) gc->loadingUI->Hide();
   if (gc && gc->fullScreenWarningAlert) {
     bool login = engine::SceneManager::ActiveScene().name() == "Login";
-    gc->fullScreenWarningAlert->Show(login ? "Network Error" : I18N::GetText("NetworkError"));
+    gc->fullScreenWarningAlert->Show(login ? Tr("Network Error") : Tr("NetworkError"));
   }
   if (gc) {
     LoginEventMsg m;

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
@@ -191,7 +192,7 @@ void NetworkController::OnRecvPopUp(int32_t, PayloadStream* stream) {
   auto* gc = Root();
   if (gc) gc->logined = false;
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
-  if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("alreadyLogin"), {}, {}, "YES", "NO");
+  if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", Tr("alreadyLogin"), {}, {}, "YES", "NO");
   if (auto* ride = SessionRide::Current()) ride->DestroyDisplay();
   if (rowerRoomPopup) rowerRoomPopup();
   if (closeWebPage) closeWebPage();
@@ -208,11 +209,10 @@ void NetworkController::OnRecvServerMaintain(int32_t, PayloadStream* stream) {
   double whole = std::ceil(seconds / 60.0);
   // A time already past (or unreadable) reads as five minutes.
   auto minutes = whole < 0 || !std::isfinite(whole) ? int64_t{5} : static_cast<int64_t>(std::min(whole, 1e9));
-  std::string text = I18N::GetText("maintainTip");
-  if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, std::to_string(minutes));
+  const std::string text = Tr("maintainTip", minutes);
   auto* gc = Root();
   if (gc && gc->infoConfirmAlert)
-    gc->infoConfirmAlert->ShowWithText(I18N::GetText("MAINTENANCE"), text, {}, {}, I18N::GetText("CONFIRM"), "",
+    gc->infoConfirmAlert->ShowWithText(Tr("MAINTENANCE"), text, {}, {}, Tr("CONFIRM"), "",
                                        ConfirmAlertType::Single);
 }
 
@@ -231,8 +231,7 @@ void NetworkController::OnReceiveMatchAchievement(int32_t, PayloadStream* stream
     Publish(m);
     auto* gc = Root();
     if (m.result.id != OwnId() && gc && gc->topWarningAlert)
-      gc->topWarningAlert->Show(I18N::GetText("Congratulations") + " " + m.result.username +
-                                I18N::GetText(" finished the race"));
+      gc->topWarningAlert->Show(Tr("Congratulations {0} finished the race", m.result.username));
   } else if (m.mode == MatchType::RowerRoomMatch) {
     Publish(m);
   }

@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/SettleChecks.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -47,11 +48,6 @@ void OneButton(const std::string& title, const std::string& text, const std::str
   gc->infoConfirmAlert->ShowWithText(title, text, std::move(action), {}, button, "", ConfirmAlertType::Single);
 }
 
-std::string TextOr(const std::string& key, const std::string& fallbackKey) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? I18N::GetText(fallbackKey) : t;
-}
-
 }  // namespace
 
 // --- room entry --------------------------------------------------------------------------------
@@ -75,9 +71,9 @@ void NetworkController::SendEnterRoom(MatchType type, uint32_t map, int lid, boo
   });
 
   if (isRestrictedDevice && isRestrictedDevice(type)) {
-    OneButton(I18N::GetText("Current devices are restricted from participating in the competition"),
-              I18N::GetText("Due to the fairness of the competition, all non-power devices are restricted from participating"),
-              I18N::GetText("I GOT IT "), {});
+    OneButton(Tr("Current devices are restricted from participating in the competition"),
+              Tr("Due to the fairness of the competition, all non-power devices are restricted from participating"),
+              Tr("I GOT IT "), {});
     gc->inRequestEnterRoom = false;
     return;
   }
@@ -176,25 +172,24 @@ void NetworkController::OnEnterRoomFailure(int64_t code, Callback fail) {
   if (auto* gc = Root()) gc->inRequestEnterRoom = false;
   engine::Log::Warning("[ENET] enter room code : ", code);
   Telemetry::SendEventToDataCollection("SendEnterRoom", std::to_string(code));
-  auto T = [](const char* k) { return I18N::GetText(k); };
   switch (code) {
     case 424:
-      return OneButton("Tips", T("Please select other activities as the number of participants is full"), T("Confirm"),
+      return OneButton("Tips", Tr("Please select other activities as the number of participants is full"), Tr("Confirm"),
                        fail);
     case 425:
-      return OneButton(T("MAINTENANCE"), T("maintaining"), T("CONFIRM"), [fail] {
+      return OneButton(Tr("MAINTENANCE"), Tr("maintaining"), Tr("CONFIRM"), [fail] {
         Call(fail);
         ImageCache::ClearImageCache();
         Util::ExitGame();
       });
     case 426:
-      return OneButton("Tips", T("You are not selected for this event and cannot participate."), T("OK"), fail);
+      return OneButton("Tips", Tr("You are not selected for this event and cannot participate."), Tr("OK"), fail);
     case 427:
-      return OneButton("Tips", T("NotApply"), T("OK"), fail);
+      return OneButton("Tips", Tr("NotApply"), Tr("OK"), fail);
     case 428:
-      return OneButton("Tips", T("The game is off the shelf"), T("OK"), fail);
+      return OneButton("Tips", Tr("The game is off the shelf"), Tr("OK"), fail);
     case 440:
-      return OneButton("Tips", T("RowerRoomNotExist"), T("OK"), fail);
+      return OneButton("Tips", Tr("RowerRoomNotExist"), Tr("OK"), fail);
     default:
       Call(fail);
   }
@@ -405,7 +400,7 @@ void NetworkController::CloseConnection(bool popUp) {
   if (auto w = waitingObj.lock()) w->SetActive(false);
   auto* gc = Root();
   int scene = engine::SceneManager::ActiveScene().buildIndex();
-  std::string title = TextOr("networkInterrupted", "Your network connection has been interrupted");
+  std::string title = Tr("networkInterrupted");
   if (scene == 4 || scene == SceneFlow::kDefaultMapScene || scene == SceneFlow::kMap9Scene) {
     auto* ride = SessionRide::Current();
     if (ride && ride->IsResultPageShown()) {
@@ -419,7 +414,7 @@ void NetworkController::CloseConnection(bool popUp) {
     if (ride && ride->RecordUploaded()) return;
     if (gc && gc->infoConfirmAlert)
       gc->infoConfirmAlert->ShowWithText(title, "", {}, [this] { ExitAfterNetworkLoss(); },
-                                         I18N::GetText("RIDE OFFLINE"), I18N::GetText("EXIT"));
+                                         Tr("RIDE OFFLINE"), Tr("EXIT"));
     return;
   }
   if (scene != SceneFlow::kLoginScene) {
@@ -430,14 +425,14 @@ void NetworkController::CloseConnection(bool popUp) {
       engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
     };
     if (gc && gc->fullScreenWarningAlert)
-      gc->fullScreenWarningAlert->Show(TextOr("networkInterrupted", "Your network has been interrupted"), after);
+      gc->fullScreenWarningAlert->Show(Tr("networkInterrupted"), after);
     else
       after();
     return;
   }
   if (beKicked) return;
   if (gc && gc->infoConfirmAlert)
-    gc->infoConfirmAlert->ShowWithText(title, "", [] { engine::MainLoop::Get().Quit(0); }, {}, I18N::GetText("YES"),
+    gc->infoConfirmAlert->ShowWithText(title, "", [] { engine::MainLoop::Get().Quit(0); }, {}, Tr("YES"),
                                        "NO");
 }
 
@@ -480,8 +475,8 @@ void NetworkController::RequestServerList(std::function<void(const nlohmann::jso
         auto* gc = Root();
         if (gc && gc->infoConfirmAlert)
           gc->infoConfirmAlert->ShowWithText(
-              "Tips", I18N::GetText("The network is abnormal. Please check the network and exit and try again."),
-              [] { engine::MainLoop::Get().Quit(0); }, {}, I18N::GetText("EXIT"), "NO");
+              "Tips", Tr("The network is abnormal. Please check the network and exit and try again."),
+              [] { engine::MainLoop::Get().Quit(0); }, {}, Tr("EXIT"), "NO");
       });
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
@@ -42,7 +43,7 @@ void KickOffByHttp() {
     gc->HideTeamPanels();
   }
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
-  if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText("alreadyLogin"), {}, {}, "YES", "NO");
+  if (gc && gc->infoConfirmAlert) gc->infoConfirmAlert->ShowWithText("Tips", Tr("alreadyLogin"), {}, {}, "YES", "NO");
   if (auto* ride = SessionRide::Current()) ride->DestroyDisplay();
   if (NetworkController::rowerRoomPopup) NetworkController::rowerRoomPopup();
   if (NetworkController::closeWebPage) NetworkController::closeWebPage();

@@ -1,5 +1,6 @@
 #include "records/upload/RecordUploadMan.h"
 
+#include "engine/text/Texts.h"
 #include <chrono>
 #include <thread>
 
@@ -52,14 +53,6 @@ std::string DefaultResultText(RecordUploadMan::Op op) {
   return "";
 }
 
-// The language text of `key`, or `english` (the key itself when not given) when the language
-// has none.
-std::string Text(const std::string& key, const std::string& english = "") {
-  std::string t = I18N::GetText(key);
-  if (!t.empty()) return t;
-  return english.empty() ? key : english;
-}
-
 // The rider's two-button dialog of a failed upload; false when the app has none to show.
 bool DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, std::function<void()> retry) {
   auto* gc = GameController::manager;
@@ -67,11 +60,10 @@ bool DefaultFailedDialog(RecordUploadMan::Op op, std::function<void()> leave, st
   bool upper = op == RecordUploadMan::Op::Common || op == RecordUploadMan::Op::RowRoomMatch;
   gc->infoConfirmAlert->ShowWithText(
       "Tips",
-      // The key runs the title and the sentence together with two blanks; the English words
-      // shown without a language text are the title and its sentence.
-      Text("Upload Failed  The record will be saved locally and uploaded again when the network is restored",
-           "Upload failed. The record will be saved locally and uploaded again when the network is restored."),
-      std::move(leave), std::move(retry), Text(upper ? "YES" : "Yes"), Text("RETRY"));
+      // The key runs the title and the sentence together with two blanks; the tables give the
+      // title and its sentence.
+      Tr("Upload Failed  The record will be saved locally and uploaded again when the network is restored"),
+      std::move(leave), std::move(retry), upper ? Tr("YES") : Tr("Yes"), Tr("RETRY"));
   return true;
 }
 
@@ -326,15 +318,14 @@ void RecordUploadMan::Upload(Op op, std::function<void()> callback) {
   }
   switch (op) {
     case Op::FreeRide:
-      ShowOverlay(Text(activityFinish
-                                    ? "Congratulations on completing the route challenge. Please wait while this ride is uploaded"
-                                    : "Please wait while this ride record is uploaded"));
+      ShowOverlay(activityFinish ? Tr("Congratulations on completing the route challenge. Please wait while this ride is uploaded")
+                                 : Tr("Please wait while this ride record is uploaded"));
       // The free-ride end entry precedes the closing entries of the stream.
       if (hooks.writeFreeRideEnd) hooks.writeFreeRideEnd(activityFinish);
       else if (RideRecorder::active) RideRecorder::active->FreeRideEnd(RideClock::Now(), activityFinish);
       break;
-    case Op::Competition: ShowOverlay(Text("Please wait while this ride record is uploaded")); break;
-    case Op::FitRoute: ShowOverlay(activityFinish ? "恭喜完成模拟路线，请等待骑行记录上传" : "请等待骑行记录上传"); break;
+    case Op::Competition: ShowOverlay(Tr("Please wait while this ride record is uploaded")); break;
+    case Op::FitRoute: ShowOverlay(activityFinish ? Tr("恭喜完成模拟路线，请等待骑行记录上传") : Tr("请等待骑行记录上传")); break;
     default: break;
   }
   if (hooks.finishStream) hooks.finishStream();

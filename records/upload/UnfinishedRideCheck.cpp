@@ -1,4 +1,5 @@
 #include "records/upload/UnfinishedRideCheck.h"
+#include "engine/text/Texts.h"
 
 #include <chrono>
 #include <filesystem>
@@ -197,7 +198,7 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
       hooks.showDialog(text, two, std::move(yes), std::move(no));
     } else if (GameController::manager && GameController::manager->infoConfirmAlert) {
       GameController::manager->infoConfirmAlert->ShowWithText(
-          "Tips", text, std::move(yes), std::move(no), two ? "YES" : I18N::GetText("OK"), "NO",
+          "Tips", text, std::move(yes), std::move(no), two ? "YES" : Tr("OK"), "NO",
           two ? ConfirmAlertType::Double : ConfirmAlertType::Single);
     } else {
       engine::Log::Warning("[UPLOAD] no dialog for the unfinished ride; it stays for the next check");
@@ -235,7 +236,7 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
         hooks.leaveDateRidingRoom(static_cast<int32_t>(m.roomID));
       convert();
     };
-    show(I18N::GetText("Back to Unfinished Riding"), true, resume, decline);
+    show(Tr("Back to Unfinished Riding"), true, resume, decline);
     return Outcome::OfferedResume;
   }
   switch (t) {
@@ -255,7 +256,7 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
   }
   bool observer = hooks.inObserverMode ? hooks.inObserverMode() : false;
   if ((t != MatchType::RowerRoomMatch || participant()) && !observer) {
-    show(I18N::GetText("Your unfinished event has already ended - your data will be uploaded automatically"), false,
+    show(Tr("Your unfinished event has already ended - your data will be uploaded automatically"), false,
          convert, {});
     return Outcome::NoticeShown;
   }

@@ -1,5 +1,6 @@
 #include "results/finish/GameResultAnalysisUI.h"
 
+#include "engine/text/Texts.h"
 #include <cmath>
 
 #include "engine/Log.h"
@@ -61,7 +62,7 @@ void GameResultAnalysisUI::Start() {
   gameNameText->SetText(ResultText::GameName(src.matchType ? src.matchType() : MatchType::FreeRide));
   UpdatePawerRingChart();
   CalculateAveragesBalance();
-  smoothTitle->SetText("踏频平顺度");
+  smoothTitle->SetText(Tr("踏频平顺度"));
   balanceList.clear();
   candenceList.clear();
   DrawXCharts(AnalysisUIChartType::Balance);
@@ -95,12 +96,12 @@ void GameResultAnalysisUI::CalculateAveragesBalance() {
 void GameResultAnalysisUI::ShowAveragesBalanceText(double right) {
   int r = ResultChartMath::RightShare(right);
   if (r == 0) {
-    balanceTitle->SetText("左：--%         右：--%");
+    balanceTitle->SetText(Tr("左：{0}%         右：{1}%", "--", "--"));
     leftPowerText->SetText("--");
     rightPowerText->SetText("--");
     return;
   }
-  balanceTitle->SetText("左：" + std::to_string(100 - r) + "%" + "         右：" + std::to_string(r) + "%");
+  balanceTitle->SetText(Tr("左：{0}%         右：{1}%", 100 - r, r));
   float avg = stats_ ? stats_->AvgPower(false) : 0;
   float rightPower = avg * static_cast<float>(r) * 0.01f;
   rightPowerText->SetText(ResultText::Format(rightPower, 0));

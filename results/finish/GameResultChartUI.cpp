@@ -1,5 +1,6 @@
 #include "results/finish/GameResultChartUI.h"
 
+#include "engine/text/Texts.h"
 #include <cmath>
 #include <cstdio>
 
@@ -60,7 +61,7 @@ void GameResultChartUI::Awake() {
     });
     chartBtnsList.push_back(toggle);
     chartTitles[i] = ResultWidgets::MakeText(all[i]->gameObject(), "Title");
-    chartTitles[i]->SetText(I18N::GetText(titles[i]));
+    chartTitles[i]->SetText(Tr(titles[i]));
   }
   ResultLayout::ChartPage(*this);
 }

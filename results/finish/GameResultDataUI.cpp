@@ -1,4 +1,5 @@
 #include "results/finish/GameResultDataUI.h"
+#include "engine/text/Texts.h"
 
 #include <cmath>
 
@@ -29,13 +30,6 @@ GameResultDataUI::Hooks GameResultDataUI::hooks;
 namespace {
 
 using M = MatchType;
-
-std::string Fill0(const std::string& pattern, int v) {
-  std::string s = pattern;
-  auto at = s.find("{0}");
-  if (at != std::string::npos) s.replace(at, 3, std::to_string(v));
-  return s;
-}
 
 void SetActive(engine::GameObject* go, bool on) {
   if (go) go->SetActive(on);
@@ -79,7 +73,7 @@ void GameResultDataUI::Awake() {
 
 void GameResultDataUI::Start() {
   TakeReplies();
-  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  noFinishText->SetText(Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   CheckFTP();
   Fill();
 }
@@ -154,10 +148,10 @@ void GameResultDataUI::SetResultInfo(int rank, double time) {
 }
 
 void GameResultDataUI::UpdateFinishTip(const std::string& tip) {
-  if (limit) noFinishText->SetText(I18N::GetText("ResultFinishTipSpeed"));
-  else if (notAtListReason == 6) noFinishText->SetText(I18N::GetText("ResultFinishTipSpinningBike"));
+  if (limit) noFinishText->SetText(Tr("ResultFinishTipSpeed"));
+  else if (notAtListReason == 6) noFinishText->SetText(Tr("ResultFinishTipSpinningBike"));
   else if (!tip.empty()) noFinishText->SetText(tip);
-  else noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  else noFinishText->SetText(Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
 }
 
 void GameResultDataUI::SetFinishStatus(bool finished) {
@@ -211,8 +205,8 @@ void GameResultDataUI::Fill() {
   double recordRidingTime = up ? up->recordRidingTime : 0;
   int uploadRank = up ? up->rank : 0;
 
-  bestResultIconText->SetText(panels::Tr("best results", "BEST"));
-  noFinishText->SetText(panels::Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE.", "UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
+  bestResultIconText->SetText(Tr("best results"));
+  noFinishText->SetText(Tr("UNFORTUNATELY, YOU DID NOT COMPLETE THE ROUTE."));
   gameNameText->SetText(ResultText::GameName(type));
   // The national badge: races and series races of a national event only.
   SetActive(isCountry, (type == M::Match || type == M::Competition) && hooks.nationalEvent && hooks.nationalEvent());
@@ -266,7 +260,7 @@ void GameResultDataUI::Fill() {
       noFinishText->SetText(*msg);
     } else if (bestTime < 0) {
       SetActive(noFinishGo, true);
-      noFinishText->SetText(I18N::GetText("Unfortunately, you didn't finish the game"));
+      noFinishText->SetText(Tr("Unfortunately, you didn't finish the game"));
     } else {
       SetActive(noFinishGo, false);
     }
@@ -280,7 +274,7 @@ void GameResultDataUI::Fill() {
       bestRankText->SetText(row->first);
     } else {
       bestResultTimeText->SetText("--");
-      bestResultIconText->SetText(panels::Tr("No.", "No."));
+      bestResultIconText->SetText(Tr("No."));
       SetActive(bestRankGo, false);
     }
     SetResultInfo(bestRank, bestTime);
@@ -298,7 +292,7 @@ void GameResultDataUI::Fill() {
     } else {
       resultTimeText->SetText("--");
       SetActive(noFinishGo, true);
-      noFinishText->SetText(I18N::GetText("Unfortunately, you didn't finish the game"));
+      noFinishText->SetText(Tr("Unfortunately, you didn't finish the game"));
     }
     bestRankText->SetText(bestRank >= 1 ? std::to_string(bestRank) : "--");
     bestResultTimeText->SetText(ResultText::Time(bestTime));
@@ -323,7 +317,7 @@ void GameResultDataUI::Fill() {
       resultTimeText->SetText("--");
       bestResultTimeText->SetText("--");
       SetActive(noFinishGo, true);
-      noFinishText->SetText("很遗憾，您没有完成模拟路线");
+      noFinishText->SetText(Tr("很遗憾，您没有完成模拟路线"));
       SetActive(bestResultGo, true);
       SetActive(bestRankGo, false);
       SetActive(integralGo, false);
@@ -415,22 +409,22 @@ void GameResultDataUI::OfferFTP(int ftp) {
     if (!alive.expired()) CheckThresholdHeartRate();
   };
   if (ftp < BasicData::minFTP || ftp > BasicData::maxFTP) {
-    alert->ShowWithText("Tips", I18N::GetText("UpdateFTPDescInvalid"), hr, {}, I18N::GetText("OK"), "NO",
+    alert->ShowWithText("Tips", Tr("UpdateFTPDescInvalid"), hr, {}, Tr("OK"), "NO",
                         ConfirmAlertType::Single);
     return;
   }
   auto& src = ResultSources::Get();
   M type = src.matchType ? src.matchType() : M::FreeRide;
   std::string text = type == M::Workout
-                         ? I18N::GetText("Your new FTP is {0} w, do you want to update")
-                         : I18N::GetText("During this ride, it was detected that your FTP has increased to {0} watts. Do you want to update");
+                         ? Tr("Your new FTP is {0} w, do you want to update", ftp)
+                         : Tr("During this ride, it was detected that your FTP has increased to {0} watts. Do you want to update", ftp);
   alert->ShowWithText(
-      "Tips", Fill0(text, ftp),
+      "Tips", text,
       [this, alive, ftp, hr] {
         if (alive.expired()) return;
         auto& s = ResultSources::Get();
         if (s.online && !s.online()) {
-          Toast(I18N::GetText("Your network connection failed to update"), false);
+          Toast(Tr("Your network connection failed to update"), false);
           return;
         }
         std::string body = nlohmann::json{{"FTP", ftp}}.dump();
@@ -442,7 +436,7 @@ void GameResultDataUI::OfferFTP(int ftp) {
         hr();
         Telemetry::SentRidingSettingClickMsg("GameResulDatatUI", "CancelUpdateFTP", "", "");
       },
-      I18N::GetText("Upgrade Immediately"), I18N::GetText("Don't update"), ConfirmAlertType::Double, 20, 160,
+      Tr("Upgrade Immediately"), Tr("Don't update"), ConfirmAlertType::Double, 20, 160,
       engine::ui::TextAnchor::MiddleCenter);
 }
 
@@ -459,19 +453,19 @@ void GameResultDataUI::CheckThresholdHeartRate() {
   auto alive = gameObject()->Handle();
   alert->ShowWithText(
       "Tips",
-      Fill0(I18N::GetText("After the test, the threshold heart rate data of your test is {0},  do you want to update and apply this threshold heart rate data"), hr),
+      Tr("After the test, the threshold heart rate data of your test is {0},  do you want to update and apply this threshold heart rate data", hr),
       [this, alive, hr] {
         if (alive.expired()) return;
         auto& s = ResultSources::Get();
         if (s.online && !s.online()) {
-          Toast(I18N::GetText("Your network connection failed to update"), true);
+          Toast(Tr("Your network connection failed to update"), true);
           return;
         }
         std::string body = nlohmann::json{{"mhr_mode", 1}, {"LTHR", hr}}.dump();
         if (hooks.sendAttrInfo) hooks.sendAttrInfo(body);
         else AccountApi::SendAttrInfo(body, {}, {});
       },
-      {}, I18N::GetText("Upgrade Immediately"), I18N::GetText("Don't update"));
+      {}, Tr("Upgrade Immediately"), Tr("Don't update"));
 }
 
 }  // namespace quorin

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Texts.h"
 #include "engine/image/Image.h"
 #include "engine/QualitySettings.h"
 #include "engine/media/ScreenCapture.h"
@@ -251,6 +252,12 @@ TEST_F(ResultPagesTest, LeaveButtonWiredOnceAndShareBarByMode) {
   ShowPage(rowing);
   EXPECT_TRUE(rowing->shareWith3RdTop->gameObject()->activeSelf());
   EXPECT_FALSE(rowing->shareWith3Rd->gameObject()->activeSelf());
+  // The top bar stands on the card's top edge, as wide as the card.
+  const engine::Rect bar = engine::ui::RectTransform::WorldRectOf(rowing->shareWith3RdTop->gameObject());
+  const engine::Rect card = engine::ui::RectTransform::WorldRectOf(rowing->normalResultObj);
+  EXPECT_NEAR(bar.y, card.y + card.height + 12, 0.5f) << "12 above the card (canvas space, y up)";
+  EXPECT_NEAR(bar.x, card.x, 0.5f);
+  EXPECT_NEAR(bar.width, card.width, 0.5f);
 }
 
 TEST_F(ResultPagesTest, HighlightVideoOnlyForRankedRaces) {
@@ -314,7 +321,7 @@ TEST_F(ResultPagesTest, DataPageTipAndStoredRouteRank) {
   EXPECT_EQ(d->resultTimeText->text, "01:40.00");
   EXPECT_EQ(d->bestRankText->text, "5");
   EXPECT_TRUE(d->noFinishGo->activeSelf());
-  EXPECT_EQ(d->noFinishText->text, I18N::GetText("ResultFinishTipSpinningBike"));
+  EXPECT_EQ(d->noFinishText->text, Tr("ResultFinishTipSpinningBike"));
   // Without a reason and without a stored best, a ride on the open world is told nothing.
   GameResultDataUI::hooks.routeRank = nullptr;
   d->SetFinishTipString(false, "", -1);
@@ -830,8 +837,8 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
     const char* label;
   } cases[] = {
       {M::FreeRow, true, "分享"},         {M::RowMusicWorkout, true, "分享"},
-      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "SHARE"},
-      {M::FreeRide, false, "SHARE"},      {M::Match, false, "SHARE"},
+      {M::RowerRoomMatch, false, "分享"}, {M::ExploreFreeRide, true, "Share"},
+      {M::FreeRide, false, "Share"},      {M::Match, false, "Share"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
@@ -850,7 +857,7 @@ TEST_F(ResultPagesTest, TheShareButtonTakesTheLeaveButtonsLookAndLabelByMode) {
       auto* t = page->shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
       return t ? t->text : std::string();
     };
-    EXPECT_EQ(label(), "SHARE");  // not yet in the set-up's frame
+    EXPECT_EQ(label(), "Share");  // not yet in the set-up's frame (the keys: no tables here)
     loop().RunFrames(3);
     EXPECT_EQ(label(), c.label);
     engine::GameObject::Destroy(page->gameObject());

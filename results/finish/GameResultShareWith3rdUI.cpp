@@ -1,5 +1,6 @@
 #include "results/finish/GameResultShareWith3rdUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "engine/Task.h"
 #include "engine/ui/RectTransform.h"
@@ -244,8 +245,7 @@ void GameResultShareWith3rdUI::TryAgain() {
 void GameResultShareWith3rdUI::Toast(const std::string& key) {
   bool pageShown = hooks.platformPageShown && hooks.platformPageShown();
   if (pageShown || duringShare) return;
-  std::string text = I18N::GetText(key);
-  if (text.empty()) text = key;
+  std::string text = Tr(key);
   if (hooks.toast) {
     hooks.toast(text);
     return;

@@ -1,5 +1,6 @@
 #include "results/finish/GameResultUI.h"
 
+#include "engine/text/Texts.h"
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
@@ -142,7 +143,7 @@ void GameResultUI::Build() {
   if (auto* gc = GameController::manager)
     evaluationToken_ = gc->tinyMsgHub.Subscribe<SubmitEvaluationResult>([this](const SubmitEvaluationResult& m) {
       evaluationSuccess = m.success;
-      evaluationText->SetText(I18N::GetText(m.success ? "EvaluationState2" : "EvaluationState1"));
+      evaluationText->SetText(Tr(m.success ? "EvaluationState2" : "EvaluationState1"));
     });
   ResultLayout::FinishPage(*this);
   // Panels no owner fills get their plain summary now, so that they draw in full the frame
@@ -191,8 +192,7 @@ void GameResultUI::PerShow() {
   // E is summed in watt-minutes per sample and U in watt-seconds: both texts are watt-hours.
   float wh = static_cast<float>(e) / 60.0f;
   electricEnergyText->SetText(ResultText::Format(wh, 2) + "W·h");
-  unusedElectricEnergyText->SetText("您刚刚丢失了<color=#00FF06>" + ResultText::Format(u / 60.0 / 60.0, 2) +
-                                    "W·h</color>闲置电量");
+  unusedElectricEnergyText->SetText(Tr("您刚刚丢失了<color=#00FF06>{0}W·h</color>闲置电量", ResultText::Format(u / 60.0 / 60.0, 2)));
   float c = Util::GetCo2(wh);
   co2Text->SetText(ResultText::Format(c, 2) + "g");
   bool trees = c > 50;
@@ -531,7 +531,7 @@ void GameResultUI::StyleShareButton() {
     if (alive.expired()) return;
     engine::ui::Text* label = shareBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
     if (!label) label = ResultWidgets::MakeText(shareBtn->gameObject(), "Text");
-    label->SetText("分享");
+    label->SetText(Tr("分享"));
   });
 }
 

@@ -1,4 +1,5 @@
 #include "results/finish/ModePanelSummary.h"
+#include "engine/text/Texts.h"
 
 #include <string>
 
@@ -49,18 +50,18 @@ void Fill(engine::GameObject* panel, MatchType mode) {
   title->fontStyle = engine::ui::FontStyle::Bold;
   std::string name = ResultText::GameName(mode);
   if (name.empty()) name = Util::GetCurMatchTypeName(mode, LanguageText);
-  title->SetText(name.empty() ? panels::Tr("RESULT", "RESULT") : name);
+  title->SetText(name.empty() ? Tr("RESULT") : name);
 
   float distance = src.distance ? src.distance() : 0;
   float time = src.totalRidingTime ? src.totalRidingTime() : 0;
   float power = stats ? const_cast<RidingStatusData*>(stats)->AvgPower(false) : 0;
-  Value(panel, "SummaryDistance", panels::Tr("DISTANCE", "DISTANCE") + " (km)", 0, 0)
+  Value(panel, "SummaryDistance", Tr("DISTANCE (km)"), 0, 0)
       ->SetText(ResultText::Format(distance / 1000.0, 2));
-  Value(panel, "SummaryTime", panels::Tr("TIME", "TIME"), 1, 0)->SetText(Util::SecondToStringWithFormat(time, "m:s:c"));
-  Value(panel, "SummaryPower", panels::Tr("AVG POWER", "AVG POWER") + " (W)", 2, 0)->SetText(ResultText::Format(power, 0));
-  Value(panel, "SummaryCalories", panels::Tr("CALORIES", "CALORIES") + " (kcal)", 0, 1)
+  Value(panel, "SummaryTime", Tr("TIME"), 1, 0)->SetText(Util::SecondToStringWithFormat(time, "m:s:c"));
+  Value(panel, "SummaryPower", Tr("AVG POWER (W)"), 2, 0)->SetText(ResultText::Format(power, 0));
+  Value(panel, "SummaryCalories", Tr("CALORIES (kcal)"), 0, 1)
       ->SetText(ResultText::Format(stats ? stats->calorie : 0, 1));
-  engine::ui::Text* strokes = Value(panel, "SummaryStrokes", panels::Tr("STROKES", "STROKES"), 1, 1);
+  engine::ui::Text* strokes = Value(panel, "SummaryStrokes", Tr("STROKES"), 1, 1);
   strokes->SetText(ResultText::Format(stats ? stats->GetStrokeCount() : 0, 0));
   strokes->gameObject()->SetActive(rower);
   if (engine::GameObject* c = panel->Find("SummaryStrokesCaption")) c->SetActive(rower);

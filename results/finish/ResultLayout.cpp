@@ -1,4 +1,5 @@
 #include "results/finish/ResultLayout.h"
+#include "engine/text/Texts.h"
 
 #include <vector>
 
@@ -194,31 +195,31 @@ void FinishPage(GameResultUI& p) {
 
   // Under the card: the highlight video, the picture share and the leave button.
   Vector2 buttonSize{240, 52};
-  Face(p.generateRecBtn, kBlock, panels::Tr("GenerateRec", "HIGHLIGHTS"));
-  Face(p.shareBtn, kBlock, panels::Tr("Share", "SHARE"));
-  Face(p.completeBtn, kAccent(), panels::Tr("Finish", "FINISH"));
+  Face(p.generateRecBtn, kBlock, Tr("GenerateRec"));
+  Face(p.shareBtn, kBlock, Tr("Share"));
+  Face(p.completeBtn, kAccent(), Tr("Finish"));
 
   // The course evaluation entry right of the leave button, its state above it; the share group
   // stands where the share button does and opens upwards.
   if (p.evaluationObj) {
     At(p.evaluationBtn->gameObject(), {0, 0}, buttonSize);
-    Face(p.evaluationBtn, kBlock, panels::Tr("Evaluation", "RATE COURSE"));
+    Face(p.evaluationBtn, kBlock, Tr("Evaluation"));
     AtText(p.evaluationText, {0, -24}, {240, 20});
     Style(p.evaluationText, 14, kMuted, TextAnchor::MiddleCenter);
   }
   if (p.shareGroup) {
-    Face(p.shareGroup, kBlock, panels::Tr("Share", "SHARE"));
+    Face(p.shareGroup, kBlock, Tr("Share"));
     At(p.shareGroupArrow->gameObject(), {204, 18}, {16, 16});
     p.shareGroupArrow->raycastTarget = false;
     Paint(p.shareExpand, kCard);
     At(p.shareGroupImageButton->gameObject(), {0, 0}, buttonSize);
-    Face(p.shareGroupImageButton, kBlock, panels::Tr("SharePicture", "PICTURE"));
+    Face(p.shareGroupImageButton, kBlock, Tr("SharePicture"));
     At(p.shareGroupRecButton->gameObject(), {0, 60}, buttonSize);
-    Face(p.shareGroupRecButton, kBlock, panels::Tr("GenerateRec", "HIGHLIGHTS"));
+    Face(p.shareGroupRecButton, kBlock, Tr("GenerateRec"));
   }
   if (p.adClickJumpBtn) {
     Place(p.adClickJumpBtn->gameObject(), {1, 0}, {-32, 32}, {200, 48});
-    Face(p.adClickJumpBtn, kBlock, panels::Tr("SponsorLink", "SPONSOR"), 18);
+    Face(p.adClickJumpBtn, kBlock, Tr("SponsorLink"), 18);
   }
 
   // The shared picture's marks, over the card's top-right corner while a capture runs.
@@ -231,7 +232,9 @@ void FinishPage(GameResultUI& p) {
           engine::ui::FontStyle::Bold;
   }
 
-  if (p.shareWith3RdTop) Place(p.shareWith3RdTop->gameObject(), {0.5f, 0}, {0, 24}, {kCardWidth, 52});
+  // The top bar of outside platforms stands on the card's top edge, 12 above it.
+  if (p.shareWith3RdTop)
+    Place(p.shareWith3RdTop->gameObject(), {0.5f, 0.5f}, {0, kCardOffsetY - kCardHeight / 2 - 12 - 26}, {kCardWidth, 52});
 
   // The energy panels, right of the card (placed by their centres from the screen's centre).
   const float side = kCardWidth / 2 + 40 + 200;
@@ -240,11 +243,11 @@ void FinishPage(GameResultUI& p) {
   if (p.electricEnergyObj) {
     Place(p.electricEnergyObj, {0.5f, 0.5f}, {side, kCardOffsetY}, {400, 420});
     Paint(p.electricEnergyObj, kBlock);
-    Caption(p.electricEnergyObj, "Title", panels::Tr("ElectricEnergyTitle", "ENERGY GENERATED"), {24, 20}, {300, 30}, 20)
+    Caption(p.electricEnergyObj, "Title", Tr("ElectricEnergyTitle"), {24, 20}, {300, 30}, 20)
         ->fontStyle = engine::ui::FontStyle::Bold;
     AtText(p.electricEnergyText, {24, 70}, {352, 64});
     Style(p.electricEnergyText, 44, "#00FF06", TextAnchor::MiddleLeft, true);
-    Caption(p.electricEnergyObj, "Co2Caption", panels::Tr("Co2Saved", "CO2 SAVED"), {24, 150}, {300, 26}, 16)->color =
+    Caption(p.electricEnergyObj, "Co2Caption", Tr("Co2Saved"), {24, 150}, {300, 26}, 16)->color =
         Hex(kMuted);
     AtText(p.co2Text, {24, 178}, {352, 48});
     Style(p.co2Text, 32, kWhite, TextAnchor::MiddleLeft, true);
@@ -318,19 +321,19 @@ void DataPage(GameResultDataUI& p) {
   At(p.isCountry, {672, 26}, {108, 32});
   Paint(p.isCountry, kAccent());
   if (p.isCountry && p.isCountry->children().empty())
-    Caption(p.isCountry, "Text", panels::Tr("NationalEvent", "NATIONAL"), {0, 0}, {108, 32}, 16, TextAnchor::MiddleCenter);
+    Caption(p.isCountry, "Text", Tr("NationalEvent"), {0, 0}, {108, 32}, 16, TextAnchor::MiddleCenter);
 
   // This ride's time, the best time and the best rank side by side.
-  auto* timeCaption = Caption(p.resultGo, "Caption", panels::Tr("RESULT TIME", "TIME"), {0, 0}, {10, 10});
+  auto* timeCaption = Caption(p.resultGo, "Caption", Tr("RESULT TIME"), {0, 0}, {10, 10});
   Block(p.resultGo, p.resultTimeText, timeCaption, {32, 80});
   Block(p.bestResultGo, p.bestResultTimeText, p.bestResultIconText, {286, 80});
-  auto* rankCaption = Caption(p.bestRankGo, "Caption", panels::Tr("RANK", "RANK"), {0, 0}, {10, 10});
+  auto* rankCaption = Caption(p.bestRankGo, "Caption", Tr("RANK"), {0, 0}, {10, 10});
   Block(p.bestRankGo, p.bestRankText, rankCaption, {540, 80});
   for (engine::GameObject* mark : {p.newRecordImage, p.newRankImage}) {
     At(mark, {168, 10}, {60, 24});
     Paint(mark, kAccent());
     if (mark && mark->children().empty())
-      Caption(mark, "Text", "NEW", {0, 0}, {60, 24}, 14, TextAnchor::MiddleCenter)->fontStyle =
+      Caption(mark, "Text", Tr("NEW"), {0, 0}, {60, 24}, 14, TextAnchor::MiddleCenter)->fontStyle =
           engine::ui::FontStyle::Bold;
   }
 
@@ -347,13 +350,13 @@ void DataPage(GameResultDataUI& p) {
 
   auto* rule = panels::MakeBox(go, "Rule", {32, 262}, {748, 2}, Hex(kBlock));
   (void)rule;
-  Cell(go, p.distanceText, "DistanceCaption", panels::Tr("DISTANCE", "DISTANCE") + " (km)", 0, 0);
-  Cell(go, p.totalTimeText, "TotalTimeCaption", panels::Tr("TIME", "TOTAL TIME"), 1, 0);
-  Cell(go, p.climbText, "ClimbCaption", panels::Tr("CLIMB", "CLIMB") + " (m)", 2, 0);
-  Cell(go, p.apText, "ApCaption", panels::Tr("AVG POWER", "AVG POWER") + " (W)", 0, 1);
+  Cell(go, p.distanceText, "DistanceCaption", Tr("DISTANCE (km)"), 0, 0);
+  Cell(go, p.totalTimeText, "TotalTimeCaption", Tr("TOTAL TIME"), 1, 0);
+  Cell(go, p.climbText, "ClimbCaption", Tr("CLIMB (m)"), 2, 0);
+  Cell(go, p.apText, "ApCaption", Tr("AVG POWER (W)"), 0, 1);
   Cell(go, p.npText, "NpCaption", "NP (W)", 1, 1);
   Cell(go, p.wkgText, "WkgCaption", "W/KG", 2, 1);
-  Cell(go, p.kcalText, "KcalCaption", panels::Tr("CALORIES", "CALORIES") + " (kcal)", 0, 2);
+  Cell(go, p.kcalText, "KcalCaption", Tr("CALORIES (kcal)"), 0, 2);
   Cell(go, p.tssText, "TssCaption", "TSS", 1, 2);
   Cell(go, p.ifText, "IfCaption", "IF", 2, 2);
 }
@@ -409,7 +412,7 @@ void ChartPage(GameResultChartUI& p) {
     Paint(tg, kBlock);
     t->targetGraphic = tg->GetComponent<engine::ui::Image>();
     if (tg->children().empty()) {
-      Caption(tg, "Text", panels::Tr(tabs[i], tabs[i]), {0, 0}, {160, 40}, 16, TextAnchor::MiddleCenter);
+      Caption(tg, "Text", Tr(tabs[i]), {0, 0}, {160, 40}, 16, TextAnchor::MiddleCenter);
       auto* bar = panels::MakeBox(tg, "Selected", {0, 36}, {160, 4}, Hex(kAccent()));
       t->graphic = bar->GetComponent<engine::ui::Image>();
       t->graphic->SetEnabled(t->isOn());
@@ -480,9 +483,9 @@ void AnalysisPage(GameResultAnalysisUI& p) {
   Style(p.leftPowerText, 20, kWhite, TextAnchor::MiddleCenter);
   AtText(p.rightPowerText, {472, 200}, {280, 28});
   Style(p.rightPowerText, 20, kWhite, TextAnchor::MiddleCenter);
-  Caption(p.gameObject(), "LeftCaption", panels::Tr("LEFT", "LEFT"), {140, 112}, {120, 48}, 18, TextAnchor::MiddleCenter)
+  Caption(p.gameObject(), "LeftCaption", Tr("LEFT"), {140, 112}, {120, 48}, 18, TextAnchor::MiddleCenter)
       ->color = Hex(kMuted);
-  Caption(p.gameObject(), "RightCaption", panels::Tr("RIGHT", "RIGHT"), {552, 112}, {120, 48}, 18, TextAnchor::MiddleCenter)
+  Caption(p.gameObject(), "RightCaption", Tr("RIGHT"), {552, 112}, {120, 48}, 18, TextAnchor::MiddleCenter)
       ->color = Hex(kMuted);
   // The balance and the smoothness over the ride, one above the other.
   if (p.banlanceChart) At(p.banlanceChart->gameObject(), {32, 236}, {748, 170});

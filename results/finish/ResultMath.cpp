@@ -1,3 +1,4 @@
+#include "engine/text/Texts.h"
 #include "results/finish/ResultMath.h"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ float GetCo2(float electricEnergy) { return electricEnergy * 0.997f; }
 long RoundHalfEven(double v) { return std::lrint(v); }  // the default rounding mode: to nearest, ties to even
 
 std::string ConvertToTreeSequestration(float co2Reduction) {
-  if (co2Reduction >= 50) return "1棵树" + std::to_string(RoundHalfEven(co2Reduction / 50.0)) + "天";
-  return "CO₂减排量不足50g，无法转换为固碳量";
+  if (co2Reduction >= 50) return Tr("1棵树{0}天", RoundHalfEven(co2Reduction / 50.0));
+  return Tr("CO₂减排量不足50g，无法转换为固碳量");
 }
 
 }  // namespace Util

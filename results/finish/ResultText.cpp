@@ -1,4 +1,5 @@
 #include "results/finish/ResultText.h"
+#include "engine/text/Texts.h"
 
 #include <cstdio>
 
@@ -26,8 +27,7 @@ std::string GameName(MatchType type) {
   std::string name = gc ? Util::GetGameName(type, gc->rideSelections) : "";
   // A free ride on no chosen route has no name of its own: its title says what it was.
   if (name.empty() && (type == MatchType::FreeRide || type == MatchType::Relax)) {
-    name = I18N::GetText("Free ride");
-    if (name.empty()) name = "Free ride";
+    name = Tr("Free ride");
   }
   return name;
 }

@@ -1,5 +1,6 @@
 #include "results/history/ActivityRecordManager.h"
 
+#include "engine/text/Texts.h"
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -60,10 +61,6 @@ void ActivityRecordManager::InstallSlot() {
 
 std::optional<UserProfile>& ActivityRecordManager::selfUserProfile() const {
   return ProfileApi::profileData.selfUserProfile;
-}
-
-std::string ActivityRecordManager::Text(const std::string& key) {
-  return hooks.text ? hooks.text(key) : key;
 }
 
 void ActivityRecordManager::AfterPage() {
@@ -266,40 +263,40 @@ std::optional<std::string> ActivityRecordManager::QueuedName(int matchType, cons
     case 0:
     case 2:
     case 8:
-      return Text("FREE RIDE");
+      return Tr("FREE RIDE");
     case 3:
       return name().value_or("");
     case 4:
-      return name().value_or(Text("The Race"));
+      return name().value_or(Tr("The Race"));
     case 6:
-      return Text("Record");
+      return Tr("Record");
     case 11:
-      return Text("Friend Ride") + "-竞速";
+      return Tr("Friend Ride-竞速");
     case 12:
-      return Text("freeRower");
+      return Tr("freeRower");
     case 13: {
       auto n = name();
       if (!n) return std::nullopt;
-      return Text("WORKOUTS") + ":" + *n;
+      return Tr("WORKOUTS:{0}", *n);
     }
     case 14:
-      return std::string("自由骑行");
+      return Tr("自由骑行");
     case 15:
-      return std::string("比赛");
+      return Tr("比赛");
     case 16:
-      return std::string("约骑训练");
+      return Tr("约骑训练");
     case 17:
-      return name().value_or("我的路线");
+      return name().value_or(Tr("我的路线"));
     case 1:
     case 5:
     case 7:
     case 9:
     case 10: {
       auto n = name();
-      return n ? Text("WORKOUTS") + ":" + *n : Text("WORKOUTS");
+      return n ? Tr("WORKOUTS:{0}", *n) : Tr("WORKOUTS");
     }
     default:
-      return Text("Record");
+      return Tr("Record");
   }
 }
 

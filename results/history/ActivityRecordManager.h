@@ -140,8 +140,7 @@ class ActivityRecordManager : public RootManager {
 
   // Neighbours outside this library; defaults in parentheses.
   struct Hooks {
-    std::function<std::string(const std::string&)> text;  // language texts (I18N::GetText)
-    std::function<bool()> merachDeviceConnected;          // a Merach trainer is connected (false)
+    std::function<bool()> merachDeviceConnected;  // a Merach trainer is connected (false)
   };
   static Hooks hooks;
 
@@ -202,7 +201,6 @@ class ActivityRecordManager : public RootManager {
 
  private:
   void AfterPage();
-  static std::string Text(const std::string& key);
 };
 
 }  // namespace quorin

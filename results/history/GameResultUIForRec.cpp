@@ -1,4 +1,5 @@
 #include "results/history/GameResultUIForRec.h"
+#include "engine/text/Texts.h"
 
 #include "home/previews/IndexPlayer.h"
 
@@ -80,13 +81,13 @@ void GameResultUIForRec::Build() {
   merachBtn = Press(merachObj, "merachBtn", {0, 0}, {200, 60}, "MERACH");
   merachObj1 = Group(go, "merachObj1", {180, -388}, {200, 60});
   merachBtn1 = Press(merachObj1, "merachBtn1", {0, 0}, {200, 60}, "MERACH");
-  completeBtn = Press(go, "completeBtn", {0, -460}, {300, 70}, "COMPLETE");
-  shareBtn = Press(go, "shareBtn", {-400, -460}, {200, 70}, "SHARE");
+  completeBtn = Press(go, "completeBtn", {0, -460}, {300, 70}, Tr("COMPLETE"));
+  shareBtn = Press(go, "shareBtn", {-400, -460}, {200, 70}, Tr("SHARE"));
   shareButtonImage = shareBtn->gameObject()->GetComponent<engine::ui::Image>();
   shareImg = Group(go, "shareImg", {0, 0}, {1400, 900});
   shareImg2 = Group(go, "shareImg2", {0, 0}, {1400, 900});
   trainDataScroll = Group(go, "trainDataScroll", {8, 0}, {600, 600});
-  trainDataBackBtn = Press(go, "trainDataBackBtn", {-880, 480}, {100, 80}, "BACK");
+  trainDataBackBtn = Press(go, "trainDataBackBtn", {-880, 480}, {100, 80}, Tr("BACK"));
   downLoadFitBtn = Press(go, "downLoadFitBtn", {400, -460}, {200, 70}, "FIT");
   electricEnergyObj = Group(go, "electricEnergyObj", {-600, 300}, {400, 200});
   electricEnergyText = Label(electricEnergyObj, "electricEnergyText", {0, 60});
@@ -241,7 +242,7 @@ void GameResultUIForRec::SetElectric() {
   }
   electricEnergyText->text = Fixed(selfInfo.useElectric, 2) + "W·h";
   unusedElectricEnergyText->text =
-      "您刚刚丢失了<color=#00FF06>" + Fixed(selfInfo.unusedElectirc, 2) + "W·h</color>闲置电量";
+      Tr("您刚刚丢失了<color=#00FF06>{0}W·h</color>闲置电量", Fixed(selfInfo.unusedElectirc, 2));
   float co2 = Util::GetCo2(selfInfo.useElectric);
   co2Text->text = Fixed(co2, 2) + "g";
   bool trees = co2 > 50;
@@ -285,7 +286,7 @@ void GameResultUIForRec::ChangeBtnState(StravaBtnState state) {
 }
 
 void GameResultUIForRec::Say(const std::string& key) {
-  if (!StravaConnect::IsShown() && !duringShare) HistoryKit::Toast(HistoryKit::Text(key));
+  if (!StravaConnect::IsShown() && !duringShare) HistoryKit::Toast(Tr(key));
 }
 
 void GameResultUIForRec::TryUploadRecord() {
@@ -435,7 +436,7 @@ void GameResultUIForRec::OnDownload() {
   std::string path = ActivityRecordManager::RecordFilePath(selfInfo.Key);
   if (path.empty()) {
     engine::Log::Warning("[History] the record key cannot name a file; no download");
-    HistoryKit::Toast(HistoryKit::Text("Download fail"));
+    HistoryKit::Toast(Tr("Download fail"));
     return;
   }
   std::error_code ec;
@@ -444,7 +445,7 @@ void GameResultUIForRec::OnDownload() {
     return;
   }
   downLoadFitBtn->SetInteractable(false);
-  Busy(true, HistoryKit::Text("Downloading"));
+  Busy(true, Tr("Downloading"));
   auto handle = gameObject()->Handle();
   auto restore = [this, handle] {
     Busy(false);
@@ -457,7 +458,7 @@ void GameResultUIForRec::OnDownload() {
         ShareUtils::ShareImgByFileName(path, nullptr);
       },
       [restore] {
-        HistoryKit::Toast(HistoryKit::Text("Download fail"));
+        HistoryKit::Toast(Tr("Download fail"));
         restore();
       }));
 }

@@ -1,4 +1,5 @@
 #include "results/history/MakerAccounts.h"
+#include "engine/text/Texts.h"
 
 #include "engine/Log.h"
 #include "net/api/ApiCall.h"
@@ -53,10 +54,10 @@ DecathlonConnect* DecathlonConnect::Build(engine::GameObject* parent, engine::Ve
   Label(go, "name", {-250, 0}, {250, 60})->text = "Decathlon";
   c->blindBtn = Press(go, "blindBtn", {150, 0}, {260, 60});
   c->blindText = Label(c->blindBtn->gameObject(), "blindText", {0, 0}, {260, 60});
-  c->blindText->text = "CONNECT";
+  c->blindText->text = Tr("CONNECT");
   c->blindBtnImage = Picture(c->blindBtn->gameObject(), "blindBtnImage", {0, 0}, {36, 36});
   c->blindBtnImage->gameObject()->SetActive(false);
-  c->unBlindBtn = Press(go, "unBlindBtn", {150, 0}, {260, 60}, "DISCONNECT");
+  c->unBlindBtn = Press(go, "unBlindBtn", {150, 0}, {260, 60}, Tr("DISCONNECT"));
   c->connectedImage = Picture(go, "connectedImage", {-60, 0}, {40, 40});
   if (!c->inited) {
     c->Wire();
@@ -85,7 +86,7 @@ void DecathlonConnect::OnLink() {
   OpenLinkPage(true, "Decathlon");
   auto handle = gameObject()->Handle();
   HistoryKit::Confirm(
-      "Tips", HistoryKit::Text("Please check the account connection status"), HistoryKit::Text("OK"), "",
+      "Tips", Tr("Please check the account connection status"), Tr("OK"), "",
       [this, handle] {
         ReloadProfile([this, handle] {
           if (handle.expired()) return;
@@ -113,18 +114,18 @@ void DecathlonConnect::UploadLateastActivity() {
 }
 
 void DecathlonConnect::OnUnlink() {
-  HistoryKit::Confirm("Tips", HistoryKit::Text("Do you want to disconnect from Decathlon"),
-                      HistoryKit::Text("YES,DISCONNECT"), HistoryKit::Text("CANCEL"), [] {
+  HistoryKit::Confirm("Tips", Tr("Do you want to disconnect from Decathlon"),
+                      Tr("YES,DISCONNECT"), Tr("CANCEL"), [] {
                         api::ApiCall::Get(
                             kDecathlonUnbind,
                             [](const nlohmann::json&) -> std::string {
                               ReloadProfile({});
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Success"));
+                              HistoryKit::Toast(Tr("UnBlind Success"));
                               return "";
                             },
                             [](int64_t code) {
                               engine::Log::Warning("[Decathlon] unlinking failed: ", code);
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Fail"));
+                              HistoryKit::Toast(Tr("UnBlind Fail"));
                             });
                       });
 }
@@ -137,8 +138,8 @@ MerachConnect* MerachConnect::Build(engine::GameObject* parent, engine::Vector2 
   go->SetActive(false);
   auto* c = go->AddComponent<MerachConnect>();
   Label(go, "name", {-250, 0}, {250, 60})->text = "Merach";
-  c->bindBtn = Press(go, "bindBtn", {150, 0}, {260, 60}, "CONNECT");
-  c->unBindBtn = Press(go, "unBindBtn", {150, 0}, {260, 60}, "DISCONNECT");
+  c->bindBtn = Press(go, "bindBtn", {150, 0}, {260, 60}, Tr("CONNECT"));
+  c->unBindBtn = Press(go, "unBindBtn", {150, 0}, {260, 60}, Tr("DISCONNECT"));
   c->connectedImage = Picture(go, "connectedImage", {-60, 0}, {40, 40});
   if (!c->inited) {
     c->Wire();
@@ -192,7 +193,7 @@ void MerachConnect::OnLink() {
   OpenLinkPage(false, "Merach");
   auto handle = gameObject()->Handle();
   HistoryKit::Confirm(
-      "Tips", HistoryKit::Text("Please check the account connection status"), HistoryKit::Text("OK"), "",
+      "Tips", Tr("Please check the account connection status"), Tr("OK"), "",
       [this, handle] {
         if (!handle.expired()) Reload();
       },
@@ -201,18 +202,18 @@ void MerachConnect::OnLink() {
 
 void MerachConnect::OnUnlink() {
   auto handle = gameObject()->Handle();
-  HistoryKit::Confirm("Tips", HistoryKit::Text("disConnectMerit"), HistoryKit::Text("YES,DISCONNECT"),
-                      HistoryKit::Text("CANCEL"), [this, handle] {
+  HistoryKit::Confirm("Tips", Tr("disConnectMerit"), Tr("YES,DISCONNECT"),
+                      Tr("CANCEL"), [this, handle] {
                         api::ApiCall::Get(
                             kMerachUnbind,
                             [this, handle](const nlohmann::json&) -> std::string {
                               if (!handle.expired()) Reload();
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Success"));
+                              HistoryKit::Toast(Tr("UnBlind Success"));
                               return "";
                             },
                             [](int64_t code) {
                               engine::Log::Warning("[Merach] unlinking failed: ", code);
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Fail"));
+                              HistoryKit::Toast(Tr("UnBlind Fail"));
                             });
                       });
 }

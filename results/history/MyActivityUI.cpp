@@ -99,7 +99,7 @@ void MyActivityUI::Build() {
   titleText = Label(go, "titleText", {0, 480}, {600, 60});
   titleText->alignment = engine::ui::TextAnchor::MiddleCenter;
   titleText->fontSize = 28;
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
+  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
   bg = Group(go, "bg", {0, 330}, {1400, 200});
   nameGo = Group(go, "nameGo", {-500, 380});
   nameText = Label(nameGo, "nameText");
@@ -115,11 +115,11 @@ void MyActivityUI::Build() {
   climbGo = Group(go, "climbGo", {400, 260});
   climbText = Label(climbGo, "climbText");
   climbDesTxt = Label(climbGo, "climbDesTxt", {0, 40});
-  climbDesTxt->text = Tr("Climb (m)");
+  climbDesTxt->text = Tr("CLIMB (m)");
   strocksGo = Group(go, "strocksGo", {400, 260});
   strocks = Label(strocksGo, "strocks");
   strocksDesTxt = Label(strocksGo, "strocksDesTxt", {0, 40});
-  strocksDesTxt->text = Tr("Strokes");
+  strocksDesTxt->text = Tr("STROKES");
   hideInRower = Group(go, "hideInRower", {700, 300}, {100, 100});
   avaterImage = Picture(go, "avaterImage", {-700, 380}, {72, 72});
   playerImg = Picture(go, "playerImg", {640, 320}, {150, 150});
@@ -136,7 +136,7 @@ void MyActivityUI::Build() {
     line->alignment = engine::ui::TextAnchor::MiddleCenter;
     line->gameObject()->SetActive(false);  // until the list has answered
   }
-  swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, "QUEUE");
+  swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, Tr("QUEUE"));
   swapUIIcon = Group(swapUIBtn->gameObject(), "swapUIIcon", {90, 30}, {20, 20});
   auto detail = Group(go, "GameResultUIForRec", {0, 0}, {1920, 1080});
   gameResult = detail->AddComponent<GameResultUIForRec>();
@@ -213,17 +213,17 @@ void MyActivityUI::OnDisable() { RecordRetransmissionMan::isUploading = false; }
 void MyActivityUI::FillProfile() {
   bool rower = Rower();
   if (rower) {
-    disDesTxt->text = "总距离（公里）";
-    timeDesTxt->text = "时间";
-    calDesTxt->text = "卡路里";
+    disDesTxt->text = Tr("总距离（公里）");
+    timeDesTxt->text = Tr("时间");
+    calDesTxt->text = Tr("卡路里");
   } else {
-    disDesTxt->text = "距离（公里）";
-    timeDesTxt->text = "时间（小时）";
-    calDesTxt->text = "热量（千卡）";
+    disDesTxt->text = Tr("距离（公里）");
+    timeDesTxt->text = Tr("时间（小时）");
+    calDesTxt->text = Tr("热量（千卡）");
   }
   const auto& p = ActivityRecordManager::Instance()->selfUserProfile();
   if (!p) {
-    HistoryKit::Confirm("Tips", "Server Error", "YES", "NO", {});
+    HistoryKit::Confirm("Tips", Tr("Server Error"), "YES", "NO", {});
     return;
   }
   nameText->text = p->userName;
@@ -238,10 +238,8 @@ void MyActivityUI::FillProfile() {
     bg->SetActive(true);
     climbText->text = Fixed(p->elevation, 1);
     int64_t now = NetworkController::manager ? NetworkController::manager->GetServerTime() : 0;
-    std::string text = "来到奎林已经{0}天啦～";
-    text.replace(text.find("{0}"), 3, std::to_string(DateDiff(now, p->regTime * 1000)));
     // Without the sign-up date the line would count the days since 1970: it stays empty.
-    starText->text = p->regTime > 0 ? text : "";
+    starText->text = p->regTime > 0 ? Tr("来到奎林已经{0}天啦～", DateDiff(now, p->regTime * 1000)) : "";
     timeText->text = Fixed(p->time / 3600.0, 1);
   }
   climbGo->SetActive(!rower);

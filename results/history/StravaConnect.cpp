@@ -1,4 +1,5 @@
 #include "results/history/StravaConnect.h"
+#include "engine/text/Texts.h"
 
 #include "engine/Log.h"
 #include "net/api/ApiCall.h"
@@ -57,15 +58,15 @@ void StravaConnect::Build() {
   connectPanel = Group(go, "connectPanel", {0, 0}, {800, 600});
   blindBtn = Press(connectPanel, "blindBtn", {0, 100}, {300, 70});
   blindText = Label(blindBtn->gameObject(), "blindText", {0, 0}, {300, 70});
-  blindText->text = "CONNECT";
+  blindText->text = Tr("CONNECT");
   blindBtnImage = Picture(blindBtn->gameObject(), "blindBtnImage", {0, 0}, {40, 40});
-  unBlindBtn = Press(connectPanel, "unBlindBtn", {0, 0}, {300, 70}, "DISCONNECT");
-  uploadBtn = Press(connectPanel, "uploadBtn", {0, -100}, {300, 70}, "UPLOAD");
+  unBlindBtn = Press(connectPanel, "unBlindBtn", {0, 0}, {300, 70}, Tr("DISCONNECT"));
+  uploadBtn = Press(connectPanel, "uploadBtn", {0, -100}, {300, 70}, Tr("UPLOAD"));
   autoUploadObj = Group(connectPanel, "autoUploadObj", {0, -200}, {400, 70});
   autoUploadBtn = Press(autoUploadObj, "autoUploadBtn", {100, 0}, {120, 60});
   connectedImage = Picture(connectPanel, "connectedImage", {-300, 200}, {60, 60});
   infoText = Label(connectPanel, "infoText", {0, 250}, {700, 50});
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, "BACK");
+  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
   // The equipment makers' accounts stand beside the Strava binding.
   decathlonConnect = DecathlonConnect::Build(connectPanel, {0, -320});
   merachConnect = MerachConnect::Build(connectPanel, {0, -420});
@@ -114,9 +115,9 @@ void StravaConnect::Show(const std::string& key) {
 void StravaConnect::ConnectStrava(std::function<void()> close, const std::string& key) {
   closeFunc = std::move(close);
   HistoryKit::Confirm(
-      HistoryKit::Text("CONNECTIONS"),
-      HistoryKit::Text("Are you want to connect and post activities to your Strava account"),
-      HistoryKit::Text("YES CONNECT"), HistoryKit::Text("CANCEL"), [this, key] { Show(key); });
+      Tr("CONNECTIONS"),
+      Tr("Are you want to connect and post activities to your Strava account"),
+      Tr("YES CONNECT"), Tr("CANCEL"), [this, key] { Show(key); });
 }
 
 void StravaConnect::Publish(const std::string& key) {
@@ -136,7 +137,7 @@ void StravaConnect::UpdateUI() {
   HistoryKit::Show(autoUploadObj, bound);
   if (auto* img = autoUploadBtn->gameObject()->GetComponent<engine::ui::Image>())
     img->sprite = sps[autoUp ? 1 : 0];
-  infoText->text = HistoryKit::Text("ConnectWithStrava");
+  infoText->text = Tr("ConnectWithStrava");
   if (bound) {
     HistoryKit::Show(blindBtn, false);
     HistoryKit::Show(uploadBtn, !autoUp && !showKey.empty());
@@ -146,7 +147,7 @@ void StravaConnect::UpdateUI() {
     HistoryKit::Show(unBlindBtn, false);
   }
   if (autoUp && bound && !showKey.empty()) {
-    infoText->text = HistoryKit::Text("UploadTip");
+    infoText->text = Tr("UploadTip");
     std::string key = std::move(showKey);
     showKey.clear();
     Publish(key);
@@ -163,8 +164,8 @@ void StravaConnect::OnBind() {
     engine::Log::Warning("[Strava] the binding address is not a web address; not opened");
   auto handle = gameObject()->Handle();
   HistoryKit::Confirm(
-      "Tips", HistoryKit::Text("Please check the account connection status"),
-      HistoryKit::Text("OK"), "",
+      "Tips", Tr("Please check the account connection status"),
+      Tr("OK"), "",
       [this, handle] {
         if (!handle.expired()) Reload();
       },
@@ -189,20 +190,20 @@ void StravaConnect::OnSwitch() {
 
 void StravaConnect::OnUnbind() {
   auto handle = gameObject()->Handle();
-  HistoryKit::Confirm("Tips", HistoryKit::Text("Are you want to disconnect from Strava"),
-                      HistoryKit::Text("YES,DISCONNECT"), HistoryKit::Text("CANCEL"),
+  HistoryKit::Confirm("Tips", Tr("Are you want to disconnect from Strava"),
+                      Tr("YES,DISCONNECT"), Tr("CANCEL"),
                       [this, handle] {
                         api::ApiCall::Get(
                             kUnbindPath,
                             [this, handle](const nlohmann::json&) -> std::string {
                               if (handle.expired()) return "";
                               Reload();
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Success"));
+                              HistoryKit::Toast(Tr("UnBlind Success"));
                               return "";
                             },
                             [](int64_t code) {
                               engine::Log::Warning("[Strava] unbind failed: ", code);
-                              HistoryKit::Toast(HistoryKit::Text("UnBlind Fail"));
+                              HistoryKit::Toast(Tr("UnBlind Fail"));
                             });
                       });
 }
@@ -211,7 +212,7 @@ void StravaConnect::OnUpload() {
   std::string key = std::move(showKey);
   showKey.clear();
   Publish(key);
-  infoText->text = HistoryKit::Text("UploadTip");
+  infoText->text = Tr("UploadTip");
   HistoryKit::Show(uploadBtn, false);
 }
 

@@ -1,4 +1,5 @@
 #include "results/history/UploadFitItem.h"
+#include "engine/text/Texts.h"
 
 #include <filesystem>
 
@@ -137,7 +138,7 @@ void UploadFitItem::SetRecordContent(const UploadItemInfo& info, bool record) {
   ifText->text = "IF:" + Fixed(info.IF, 2);
   tssText->text = "TSS:" + Fixed(info.TSS, 2);
   nameText->text =
-      ActivityRecordManager::IsOfMode(info.type, MatchType::MusicMatch) ? "踏频PK赛" : info.name;
+      ActivityRecordManager::IsOfMode(info.type, MatchType::MusicMatch) ? Tr("踏频PK赛") : info.name;
   distanceText->text = Fixed(info.distance / 1000.0, 1) + "km";
   elevationText->text = Fixed(info.elevation, 1) + "m";
   calorieText->text = Fixed(info.calorie, 1) + "kcal";
@@ -174,14 +175,14 @@ void UploadFitItem::OnJump() {
 void UploadFitItem::OnDownload() {
   if (!isRecord) {
     HistoryKit::Confirm(
-        "Tips", HistoryKit::Text("File in the") + QuorinSTManager::GetFileFullName("records"),
-        HistoryKit::Text("OK"), "NO", {});
+        "Tips", Tr("File in the {0}", QuorinSTManager::GetFileFullName("records")),
+        Tr("OK"), "NO", {});
     return;
   }
   std::string path = ActivityRecordManager::RecordFilePath(jumpKey);
   if (path.empty()) {
     engine::Log::Warning("[History] the record key cannot name a file; no download");
-    HistoryKit::Toast(HistoryKit::Text("Download fail"));
+    HistoryKit::Toast(Tr("Download fail"));
     return;
   }
   std::error_code ec;
@@ -192,7 +193,7 @@ void UploadFitItem::OnDownload() {
   downloadBtn->SetInteractable(false);
   downLoadingImage->gameObject()->SetActive(true);
   downloadImage->gameObject()->SetActive(false);
-  Busy(true, HistoryKit::Text("Downloading"));
+  Busy(true, Tr("Downloading"));
   auto handle = gameObject()->Handle();
   auto restore = [this, handle] {
     Busy(false);
@@ -208,7 +209,7 @@ void UploadFitItem::OnDownload() {
         ShareUtils::ShareImgByFileName(path, nullptr);
       },
       [restore] {
-        HistoryKit::Toast(HistoryKit::Text("Download fail"));
+        HistoryKit::Toast(Tr("Download fail"));
         restore();
       }));
 }
@@ -226,7 +227,7 @@ void UploadFitItem::OnUploadTap() {
 }
 
 void UploadFitItem::Say(const std::string& key) {
-  if (!StravaConnect::IsShown()) HistoryKit::Toast(HistoryKit::Text(key));
+  if (!StravaConnect::IsShown()) HistoryKit::Toast(Tr(key));
 }
 
 void UploadFitItem::TryUpload() {
@@ -302,7 +303,7 @@ void UploadFitItem::TryAgain(int gen) {
   }
   ChangeBtnState(StravaBtnState::UPLOADING);
   if (!StravaConnect::IsShown())
-    HistoryKit::Confirm("Tips", HistoryKit::Text("WAIT UPLOAD TIP"), HistoryKit::Text("DETERMINE"),
+    HistoryKit::Confirm("Tips", Tr("WAIT UPLOAD TIP"), Tr("DETERMINE"),
                         "", {}, {}, true);
 }
 
@@ -316,7 +317,7 @@ void UploadFitItem::ChangeBtnState(StravaBtnState state) {
   auto look = [&](int label, bool dim) {
     uploadText->gameObject()->SetActive(true);
     uploadImg->gameObject()->SetActive(false);
-    uploadText->text = HistoryKit::Text(strs[static_cast<size_t>(label)]);
+    uploadText->text = Tr(strs[static_cast<size_t>(label)]);
     uploadText->color = dim ? kGrey : kWhite;
     if (img) img->color = dim ? kDark : kBlue;
   };

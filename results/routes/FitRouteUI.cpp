@@ -1,5 +1,6 @@
 #include "results/routes/FitRouteUI.h"
 
+#include "engine/text/Texts.h"
 #include <stdexcept>
 
 #include "engine/Log.h"
@@ -41,7 +42,7 @@ void Notice(const std::string& text) {
     engine::Log::Warning("[FitRoute] ", text);
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, "我知道了", "NO",
+  gc->infoConfirmAlert->ShowWithText("Tips", text, {}, {}, Tr("我知道了"), "NO",
                                      ConfirmAlertType::Single, 20, 160,
                                      engine::ui::TextAnchor::MiddleCenter);
 }
@@ -54,7 +55,7 @@ void FitRouteUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   PageGround(go);
-  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, "BACK");
+  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, Tr("BACK"));
   auto* view = Group(go, "scrollRect", {0, -60}, {1400, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();
@@ -144,7 +145,7 @@ FitRouteItem* FitRouteItem::Create(engine::GameObject* parent) {
   row->calorieText = Label(go, "calorieText", {150, 5}, {140, 30});
   row->timeText = Label(go, "timeText", {300, 5}, {140, 30});
   row->deviceNameText = Label(go, "deviceNameText", {-80, -30}, {300, 30});
-  row->startBtn = Press(go, "startBtn", {540, 0}, {160, 70}, "START");
+  row->startBtn = Press(go, "startBtn", {540, 0}, {160, 70}, Tr("START"));
   row->startBtn->onClick.AddListener([row] { row->OnStart(); });
   return row;
 }
@@ -157,18 +158,18 @@ void FitRouteItem::SetFitRouteInfo(const FitRouteInfo& info) {
   calorieText->text = HistoryKit::Fixed(info.cal, 1) + "kcal";
   timeText->text = Util::SecondToStringWithFormat(info.time, "h:m:s");
   startTimeText->text = Util::TimeStampToTimeStr(info.startRidingTime, "yyyy.MM.dd HH:mm");
-  deviceNameText->text = "来自" + info.from;
+  deviceNameText->text = Tr("来自{0}", info.from);
 }
 
 void FitRouteItem::DataDialog() {
-  Notice("该路线数据异常，无法模拟骑行");
+  Notice(Tr("该路线数据异常，无法模拟骑行"));
   openingGame = false;
 }
 
 void FitRouteItem::OnStart() {
   if (openingGame) return;
   if (_fitRouteInfo.totalDistance < 500) {
-    Notice("骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行");
+    Notice(Tr("骑行记录不足500米，无法进入路线骑行\n请重新选择路线开始骑行"));
     return;
   }
   openingGame = true;
@@ -177,7 +178,7 @@ void FitRouteItem::OnStart() {
   auto handle = gameObject()->Handle();
   auto fail = [this, handle] {
     Busy(false);
-    HistoryKit::Toast("fit文件下载失败,请重试");
+    HistoryKit::Toast(Tr("fit文件下载失败,请重试"));
     engine::Log::Warning("Get Route Error");
     if (!handle.expired()) openingGame = false;
   };
@@ -257,7 +258,7 @@ void ConvertAndEnter(const FitRouteInfo& info) {
         CompRouteDataMan::Instance().ParseData(data);
         engine::MainLoop::Post([] {
           if (!CompRouteDataMan::Instance().CheckData() || FitRouteManager::Instance()->fitRouteCommon.lines.empty()) {
-            Notice("该路线数据异常，无法模拟骑行");
+            Notice(Tr("该路线数据异常，无法模拟骑行"));
             return;
           }
           if (FitRouteUI::hooks.enterFitRoute) FitRouteUI::hooks.enterFitRoute([] {});
@@ -266,7 +267,7 @@ void ConvertAndEnter(const FitRouteInfo& info) {
       },
       [](int64_t code) {
         engine::Log::Warning("Request   Code--->", code);
-        Notice("该路线数据异常，无法模拟骑行");
+        Notice(Tr("该路线数据异常，无法模拟骑行"));
       });
 }
 
@@ -289,7 +290,7 @@ bool FitRouteUI::ResumeRide(const FitRouteInfo& info, const FitRouteCommon& comm
       },
       [] {
         engine::Log::Warning("Get Route Error");
-        HistoryKit::Toast("fit文件读取失败,请重试");
+        HistoryKit::Toast(Tr("fit文件读取失败,请重试"));
       });
   return true;
 }

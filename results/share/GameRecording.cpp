@@ -295,6 +295,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
   // Shot 1: the cover.
   StartRecording(info, {ui});
   if (!recorder_) co_return;
+  // not shown: the shot's name goes to the log and the timing list
   BeginShot("第一个镜头");
   co_await engine::WaitSecondsRealtime(firstTime1);
 
@@ -312,6 +313,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     show->ShowOverlay(false);
     show->ShowSelfView(0);
     Resume({main});
+    // not shown: the shot's name goes to the log and the timing list
     BeginShot("第二个镜头");
     co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) +
                                          secondTime1);
@@ -331,6 +333,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     show->TurnEndCamera(0, static_cast<float>(EndCameraTurnTime(show->OwnSpeed(), secondTime2)),
                         25);
     Resume({end});
+    // not shown: the shot's name goes to the log and the timing list
     BeginShot("第三个镜头");
     co_await engine::WaitSecondsRealtime(secondTime2 - fadeOutTime);
     FadeOut(GetFadeImage(end), fadeOutTime);
@@ -350,6 +353,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     co_await engine::WaitSecondsRealtime(2);
     // Shot 4: the second pass at the finish camera.
     Resume({end});
+    // not shown: the shot's name goes to the log and the timing list
     BeginShot("第四个镜头");
     co_await engine::WaitSecondsRealtime(RemainTime(show->RemainDistance(), show->OwnSpeed()) +
                                          thirdTime1);
@@ -361,6 +365,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
   show->ShowOverlay(true);
   show->ShowIntro(true);
   Resume({ui});
+  // not shown: the shot's name goes to the log and the timing list
   BeginShot("第五个镜头");
   co_await engine::WaitSecondsRealtime(fourthTime1);
   show->ShowIntro(false);
@@ -389,6 +394,7 @@ engine::Task<void> GameRecording::FourthRecording() {
   for (Camera* c : show->PodiumCameras()) recordCams.push_back(c);
   // Shot 6: the podium, until its animation fires the closing event.
   Resume({recordCams.size() > 2 ? recordCams[2] : nullptr});
+  // not shown: the shot's name goes to the log and the timing list
   BeginShot("第六个镜头");
   co_await engine::NextFrame();
 }
@@ -399,12 +405,14 @@ engine::Task<void> GameRecording::FifthRecordin() {
   // Shot 7.
   Pause();
   Resume({podium3});
+  // not shown: the shot's name goes to the log and the timing list
   BeginShot("第七个镜头");
   co_await engine::WaitSecondsRealtime(sixthTime1);
   // Shot 8: the result card on the podium.
   Pause();
   show->ShowSelfView(2);
   Resume({podium3});
+  // not shown: the shot's name goes to the log and the timing list
   BeginShot("第八个镜头");
   co_await engine::WaitSecondsRealtime(seventhTime1);
   show->ShowOverlay(false);

@@ -1,5 +1,6 @@
 #include "results/share/GameRecordingView.h"
 
+#include "engine/text/Texts.h"
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -63,7 +64,7 @@ void RecordItem::SetSelect(bool on) {
   }
 }
 
-void RecordItem::SetRecommand() { levelText->SetText(levelStr + "(推荐)"); }
+void RecordItem::SetRecommand() { levelText->SetText(Tr("{0}(推荐)", levelStr)); }
 
 void GameRecordingView::Build() {
   if (closeBtn) return;
@@ -82,13 +83,13 @@ void GameRecordingView::Build() {
   place(still, {0, 120}, {640, 360});
   captureImage = still->AddComponent<engine::ui::RawImage>();
   captureImage->raycastTarget = false;
-  const char* labels[] = {"流畅", "标清", "高清"};
+  const char* labels[] = {"流畅", "标清", "高清"};  // not shown: keys of the quality rows
   for (int i = 0; i < 3; ++i) {
     auto* go = ResultWidgets::MakeObject(gameObject(), "RecordItem" + std::to_string(i));
     place(go, {-300.0f + 300.0f * i, -150}, {200, 60});
     auto* row = go->AddComponent<RecordItem>();
     row->level = i;
-    row->levelStr = labels[i];
+    row->levelStr = Tr(labels[i]);
     itemList.push_back(row);
   }
   auto* bar = ResultWidgets::MakeObject(gameObject(), "Slider");
@@ -115,7 +116,7 @@ void GameRecordingView::Build() {
       return;
     }
     Log::Info("视频没有生成结束");
-    Toast("视频生成后可播放");
+    Toast(Tr("视频生成后可播放"));
   });
 }
 
@@ -161,7 +162,7 @@ void GameRecordingView::SetContent() {
   inGenerate = true;
   curPaseTime = 0;
   filePath.clear();
-  timeText->SetText("视频生成中，时长约" + Plain(recordVideoTime) + "s…");
+  timeText->SetText(Tr("视频生成中，时长约{0}s…", Plain(recordVideoTime)));
   ratioText->SetText("0%");
   slider->SetValue(0);
 }
@@ -201,13 +202,13 @@ void GameRecordingView::LoadMp4() {
 
 void GameRecordingView::OnItem(RecordItem& item) {
   if (!Ready()) {
-    Toast("视频生成后可切换画质");
+    Toast(Tr("视频生成后可切换画质"));
     return;
   }
   video->Stop();
   for (RecordItem* row : itemList) row->SetSelect(false);
   if (item.level == 2 && engine::QualitySettings::SystemMemorySize() <= 2199) {
-    Toast("设备不支持该画质");
+    Toast(Tr("设备不支持该画质"));
     return;
   }
   StartRecord(item.level);
@@ -222,7 +223,7 @@ std::string GameRecordingView::SaveName(const std::tm& t) {
 void GameRecordingView::OnSaveBtnClick() {
   if (!Ready()) {
     Log::Info("视频没有生成结束");
-    Toast("视频生成后可保存");
+    Toast(Tr("视频生成后可保存"));
     return;
   }
   std::tm t{};
@@ -239,7 +240,7 @@ void GameRecordingView::OnSaveBtnClick() {
     Log::Warning("save video failed");
     return;
   }
-  Toast("保存成功");
+  Toast(Tr("保存成功"));
   if (dataEvent)
     dataEvent("GameRecordingView", "Save",
               nlohmann::json{{"level", recording->selectIndex}}.dump());
@@ -248,7 +249,7 @@ void GameRecordingView::OnSaveBtnClick() {
 void GameRecordingView::OnShareBtnClick() {
   if (!Ready()) {
     Log::Info("视频没有生成结束");
-    Toast("视频生成后可分享");
+    Toast(Tr("视频生成后可分享"));
     return;
   }
   if (dataEvent) dataEvent("GameRecordingView", "ShareBtn", "");

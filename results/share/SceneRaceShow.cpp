@@ -1,6 +1,9 @@
 #include "results/share/SceneRaceShow.h"
 
+#include <algorithm>
+
 #include "engine/MainLoop.h"
+#include "engine/render/ArtCanvas.h"
 #include "engine/render/Camera.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -47,14 +50,49 @@ SceneRaceShow::SceneRaceShow(engine::GameObject* host) {
       });
 }
 
+namespace {
+struct Step {
+  float x, height;
+  engine::Color medal;
+};
+// First in the middle and highest, second to its left (the cameras' left), third to its right.
+constexpr Step kSteps[] = {{0, 1.1f, {0.95f, 0.74f, 0.18f, 1}},
+                           {-1.7f, 0.75f, {0.7f, 0.72f, 0.76f, 1}},
+                           {1.7f, 0.5f, {0.78f, 0.5f, 0.26f, 1}}};
+constexpr float kStepHalfWidth = 0.85f;
+
+// The front of a step: its place's number in the medal's colour under a band of it, on the
+// step's white, drawn once in the face's own shape.
+std::shared_ptr<const engine::Texture2D> StepFace(int place) {
+  static std::shared_ptr<const engine::Texture2D> faces[3];
+  std::shared_ptr<const engine::Texture2D>& face = faces[place];
+  if (face) return face;
+  const Step& s = kSteps[place];
+  const int w = 340, h = static_cast<int>(s.height / (2 * kStepHalfWidth) * w);
+  engine::render::ArtCanvas art(w, h);
+  art.FillRoundedRect({0, 0, static_cast<float>(w), static_cast<float>(h)}, 0, {0.95f, 0.95f, 0.93f, 1}, {0.84f, 0.84f, 0.82f, 1});
+  art.FillRoundedRect({0, 0, static_cast<float>(w), 14}, 0, s.medal);
+  const float digit = std::min(static_cast<float>(h) - 26, 150.0f);
+  art.Text(std::to_string(place + 1), {0, 18, static_cast<float>(w), static_cast<float>(h) - 22}, digit, s.medal);
+  face = std::make_shared<engine::Texture2D>(art.ToImage(), "PodiumStep" + std::to_string(place + 1));
+  return face;
+}
+}  // namespace
+
+engine::Vector3 SceneRaceShow::StepTop(engine::Vector3 at, int place) {
+  const Step& s = kSteps[std::clamp(place, 0, 2)];
+  return at + engine::Vector3{s.x, s.height, 0};
+}
+
 void SceneRaceShow::AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const engine::Texture2D> picture,
                                    std::vector<engine::render::WorldBox>& out) {
-  // First in the middle and highest, second to its left (the cameras' left), third to its right.
   const engine::Color step{0.92f, 0.92f, 0.9f, 1};
-  struct Step {
-    float x, height;
-  } steps[] = {{0, 1.1f}, {-1.7f, 0.75f}, {1.7f, 0.5f}};
-  for (const Step& s : steps) out.push_back({at + engine::Vector3{s.x, s.height / 2, 0}, {0, 0, -1}, {0.85f, s.height / 2, 0.7f}, step});
+  for (int place = 0; place < 3; ++place) {
+    const Step& s = kSteps[place];
+    engine::render::WorldBox b{at + engine::Vector3{s.x, s.height / 2, 0}, {0, 0, -1}, {kStepHalfWidth, s.height / 2, 0.7f}, step};
+    b.picture = StepFace(place);
+    out.push_back(std::move(b));
+  }
   engine::render::WorldBox backdrop{at + engine::Vector3{0, 2.4f, 1.6f}, {0, 0, -1}, {3.6f, 2.4f, 0.1f}, {0.16f, 0.2f, 0.35f, 1}};
   backdrop.picture = std::move(picture);
   out.push_back(std::move(backdrop));

@@ -2,7 +2,7 @@
 // and follow rig, and the show's own objects (the overlay's render camera, the finish camera,
 // the podium with its two share cameras and the overlay's cover, intro and result parts). This
 // tree stores no finish replay, so the show goes from the cover to the intro. While shown, the
-// podium stands in the 3D world: three steps before a backdrop that carries the podium's
+// podium stands in the 3D world: three numbered steps before a backdrop that carries the podium's
 // sponsor picture, in front of its share cameras.
 //
 //   recording->show = std::make_unique<SceneRaceShow>(recording->gameObject());
@@ -28,6 +28,8 @@ class SceneRaceShow : public RaceShow {
   // look at them.
   static void AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const engine::Texture2D> picture,
                              std::vector<engine::render::WorldBox>& out);
+  // The middle of the top of the step of `place` (0: first, 1: second, 2: third) of a podium at `at`.
+  static engine::Vector3 StepTop(engine::Vector3 at, int place);
 
   // The show's objects live under `host`.
   explicit SceneRaceShow(engine::GameObject* host);

@@ -67,15 +67,19 @@ TEST_F(SceneRaceShowTest, ThePodiumStandsBeforeItsShareCamerasWithTheBackdropsPi
     EXPECT_TRUE(camera->WorldToScreen(at, {0, 0, kW, kH}, &s));
     return renderer.FrameImage().GetPixel(static_cast<int>(s.x), static_cast<int>(s.y));
   };
-  // Above the winner's step, the backdrop's picture; the step itself white, in front of it.
+  // Above the winner's step, the backdrop's picture; the step itself white with its number, in
+  // front of it.
   for (auto* camera : cameras) {
     EXPECT_TRUE(green(probe(camera, podium + Vector3{0, 3.2f, 1.45f})))
         << camera->gameObject()->name();
-    Color32 step = probe(camera, podium + Vector3{0, 0.6f, -0.72f});
+    Color32 step = probe(camera, podium + Vector3{0.6f, 0.5f, -0.72f});
     EXPECT_GT(std::min({step.r, step.g, step.b}), 120)
         << "the first step, " << camera->gameObject()->name();
     EXPECT_LT(std::max({step.r, step.g, step.b}) - std::min({step.r, step.g, step.b}), 25)
         << "white, in shade";
+    // Its number in gold in the middle of its face.
+    Color32 number = probe(camera, podium + Vector3{0, 0.5f, -0.72f});
+    EXPECT_GT(number.r, number.b + 60) << "the first step's gold number, " << camera->gameObject()->name();
   }
   // Without a podium picture the backdrop keeps its own dark blue.
   picture.reset();

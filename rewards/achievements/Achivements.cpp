@@ -1,5 +1,6 @@
 #include "rewards/achievements/Achivements.h"
 
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 
 namespace quorin {
@@ -14,15 +15,15 @@ AchivementUI* AchivementUI::Build(engine::GameObject* parent) {
   page->achivementText = DialogKit::MakeText(go, "achivementText", {0, 400}, {600, 60}, "", 28);
   page->achicemetnNameText = DialogKit::MakeText(go, "achicemetnNameText", {0, 340}, {600, 40});
   page->levelUpTipTxt = DialogKit::MakeText(go, "levelUpTipTxt", {0, 290}, {600, 40});
-  page->getRewardBtn = DialogKit::MakeButton(go, "getRewardBtn", {-300, -420}, {200, 60}, "Get").first;
-  page->allRewardBtn = DialogKit::MakeButton(go, "allRewardBtn", {0, -420}, {200, 60}, "All").first;
-  page->RankBtn = DialogKit::MakeButton(go, "RankBtn", {300, -420}, {200, 60}, "Rank").first;
+  page->getRewardBtn = DialogKit::MakeButton(go, "getRewardBtn", {-300, -420}, {200, 60}, Tr("Get")).first;
+  page->allRewardBtn = DialogKit::MakeButton(go, "allRewardBtn", {0, -420}, {200, 60}, Tr("All")).first;
+  page->RankBtn = DialogKit::MakeButton(go, "RankBtn", {300, -420}, {200, 60}, Tr("Rank")).first;
   page->getRewardBtn->onClick.AddListener([page] { page->OnGetRewardClick(); });
   page->allRewardBtn->onClick.AddListener([page] { page->OnAllRewardClick(); });
   page->RankBtn->onClick.AddListener([page] { page->OnRankClick(); });
   auto* kind = DialogKit::MakeRect(go, "AchivementKindReward", {0, 150}, {900, 160});
   page->achivementKindReward = kind->AddComponent<AchivementKindReward>();
-  page->achivementKindReward->getBtn = DialogKit::MakeButton(kind, "getBtn", {380, 0}, {120, 50}, "Get").first;
+  page->achivementKindReward->getBtn = DialogKit::MakeButton(kind, "getBtn", {380, 0}, {120, 50}, Tr("Get")).first;
   auto* reward = page->achivementKindReward;
   reward->getBtn->onClick.AddListener([reward] { reward->OnGetBtnClick(); });
   page->achivementListParent = DialogKit::MakeRect(go, "achivementListParent", {0, -150}, {900, 400});

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/StringExtension.h"
 #include "foundation/UtilText.h"
@@ -14,17 +15,11 @@
 namespace quorin::ActivityKit {
 
 std::string Text(const std::string& key, const std::vector<FormatArg>& args) {
-  std::string t = I18N::GetText(key);
-  if (t.empty()) {
-    t = key;
+  std::string t = Tr(key);
+  // A key no table has: its values still show after it.
+  if (t == key && t.find("{0}") == std::string::npos) {
     for (size_t i = 0; i < args.size(); ++i) t += (i ? ", {" : " {") + std::to_string(i) + "}";
   }
-  return args.empty() ? t : StringExtension::Format(t, args);
-}
-
-std::string TextOr(const std::string& key, const std::string& words, const std::vector<FormatArg>& args) {
-  std::string t = I18N::GetText(key);
-  if (t.empty()) t = words;
   return args.empty() ? t : StringExtension::Format(t, args);
 }
 

@@ -20,9 +20,6 @@ namespace quorin::ActivityKit {
 
 // The language text of `key` (the key itself when the language has none) with {0}, {1}, …
 std::string Text(const std::string& key, const std::vector<FormatArg>& args = {});
-// The same, with `words` (their slots filled) in place of the key while the language has no text
-// for it: a control's caption or a figure that must read as words, never as a key.
-std::string TextOr(const std::string& key, const std::string& words, const std::vector<FormatArg>& args = {});
 // Empty or white space only.
 bool Blank(const std::string& s);
 // Downloads `url` into `image` (nothing for a blank address; a failure keeps the picture).

@@ -260,7 +260,7 @@ TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   EXPECT_EQ(ride->taskButtonText->color, ride->taskTextColors[0]);
   EXPECT_TRUE(ride->separator->activeSelf());
   EXPECT_FALSE(reward->separator->activeSelf());
-  EXPECT_EQ(reward->rateText->text, K::TextOr("UserActivityTaskRate", "{0}/{1}", {5, 5}));  // 7 of 5
+  EXPECT_EQ(reward->rateText->text, K::Text("UserActivityTaskRate", {5, 5}));  // 7 of 5
   EXPECT_FLOAT_EQ(reward->slider->value(), 1);
   EXPECT_TRUE(reward->collectButton->gameObject()->activeSelf());
   // The group prize waits for its tasks; the big prize is ready.

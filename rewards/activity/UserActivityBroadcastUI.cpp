@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UiUtils.h"
@@ -24,8 +25,8 @@ int Random(int lo, int hi) {
 void UserActivityBroadcastItem::SetData(const UserActivityBroadcast& record) {
   data = record;
   nickname->SetText(record.user_name);
-  text->SetText("恭喜");
-  content->SetText("完成任务获得" + record.name);
+  text->SetText(Tr("恭喜"));
+  content->SetText(Tr("完成任务获得{0}", record.name));
   const float a = text->PreferredWidth(), b = nickname->PreferredWidth(), c = content->PreferredWidth();
   text->gameObject()->transform().localPosition = {a / 2, 0, 0};
   nicknameBtn->gameObject()->transform().localPosition = {a + b / 2, 0, 0};

@@ -6,6 +6,7 @@
 #include "engine/ui/LayoutGroup.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "foundation/DialogKit.h"
@@ -97,7 +98,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<UserActivityUI>();
   ui->bg = DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1})->gameObject();
   ui->emptyText = DialogKit::MakeText(go, "emptyText", {0, 0}, {600, 60}, K::Text("UserActivityEmpty"), 24);
-  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, "Back").first;
+  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, Tr("Back")).first;
   auto view = DialogKit::MakeRect(go, "ActivityScroll", {-700, -40}, {380, 900});
   ui->listScroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->activityList = DialogKit::MakeRect(view, "Content", {0, 0}, {380, 900});
@@ -107,8 +108,8 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   ui->timeText = DialogKit::MakeText(go, "timeText", {100, 330}, {900, 40}, "", 20);
   ui->stateObject = DialogKit::MakeText(go, "stateObject", {600, 420}, {160, 40}, K::Text("UserActivityEnded"), 20)
                         ->gameObject();
-  ui->ruleButton = DialogKit::MakeButton(go, "ruleButton", {700, 330}, {140, 50}, "Rules").first;
-  ui->rewardRecordButton = DialogKit::MakeButton(go, "rewardRecordButton", {700, 260}, {140, 50}, "Records").first;
+  ui->ruleButton = DialogKit::MakeButton(go, "ruleButton", {700, 330}, {140, 50}, Tr("Rules")).first;
+  ui->rewardRecordButton = DialogKit::MakeButton(go, "rewardRecordButton", {700, 260}, {140, 50}, Tr("Records")).first;
   ui->prizeContainer = DialogKit::MakeRect(go, "prizeContainer", {-100, 120}, {400, 280});
   ui->prizeImage = DialogKit::MakeImage(ui->prizeContainer, "prizeImage", {0, 30}, {200, 200});
   ui->prizeImage->sprite = "Prize/Placeholder";  // until the prize's picture is here

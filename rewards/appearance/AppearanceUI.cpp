@@ -2,6 +2,7 @@
 
 #include "account/api/AccountApi.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilTables.h"
@@ -176,7 +177,7 @@ AppearanceBikeUI* AppearanceBikeUI::Build(engine::GameObject* parent) {
     auto* item = b->AddComponent<PlayerMultiChoiceItem>();
     item->normalImage = DialogKit::MakeImage(b, "normalImage", {0, 0}, {200, 120}, {0.2f, 0.2f, 0.25f, 1});
     item->selectImage = ChosenLook(b, {200, 120}, {188, 108}, {0.2f, 0.2f, 0.25f, 1});
-    DialogKit::MakeText(b, "name", {0, 0}, {200, 40}, "Bike " + std::to_string(i + 1));
+    DialogKit::MakeText(b, "name", {0, 0}, {200, 40}, Tr("Bike {0}", i + 1));
     ui->bikeSelectItems.push_back(item);
   }
   return ui;

@@ -3,6 +3,7 @@
 #include "account/pages/ProfileMessages.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
 #include "engine/ui/LayoutGroup.h"
@@ -46,8 +47,7 @@ bool GuideAvatarTask() {
 }
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 }  // namespace
@@ -56,11 +56,11 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "AvatarUI");
   auto* ui = go->AddComponent<AvatarUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.08f, 0.09f, 0.11f, 1});
-  ui->backHomeBtn = DialogKit::MakeButton(go, "backHomeBtn", {-880, 480}, {120, 60}, "Back").first;
+  ui->backHomeBtn = DialogKit::MakeButton(go, "backHomeBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
   ui->curAvatarIamge = DialogKit::MakeImage(go, "curAvatarIamge", {-500, 200}, {240, 240});
   ui->curAvatarName = DialogKit::MakeText(go, "curAvatarName", {-500, 40}, {400, 50}, "", 28);
-  ui->saveBtn = DialogKit::MakeButton(go, "saveBtn", {-500, -120}, {240, 70}, "Save").first;
-  ui->usingText = DialogKit::MakeText(go, "usingText", {-500, -120}, {240, 70}, "In use", 24);
+  ui->saveBtn = DialogKit::MakeButton(go, "saveBtn", {-500, -120}, {240, 70}, Tr("Save")).first;
+  ui->usingText = DialogKit::MakeText(go, "usingText", {-500, -120}, {240, 70}, Tr("In use"), 24);
   ui->introduceText = DialogKit::MakeText(go, "introduceText", {-500, -200}, {500, 80}, "", 20);
   auto* view = DialogKit::MakeRect(go, "Scroll View", {300, 0}, {900, 900});
   ui->scroll = view->AddComponent<engine::ui::ScrollRect>();

@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -37,8 +38,7 @@ const char* kTitles[] = {"BIKES", "JERSEYS", "HELMETS", "GLASSES", "DRESS"};
 
 // The language text of a key; the key itself while no language file has it.
 std::string Label(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::string OneDecimal(float v) {
@@ -184,16 +184,13 @@ std::string EquipList::ValidityTip(int64_t start, int64_t end, int64_t nowMs, bo
   if (start >= 1) MonthDay(start, &sm, &sd);
   if (end >= 1) MonthDay(end, &em, &ed);
   if (start >= 1 && end >= 1)
-    return Format(lit ? "<color=#C1C4C9>有效期</color><color=#FFCD00>{0}月{1}日~{2}月{3}日</color>"
-                      : "<color=#989DA3>有效期{0}月{1}日~{2}月{3}日</color>",
-                  {sm, sd, em, ed});
+    return lit ? Tr("<color=#C1C4C9>有效期</color><color=#FFCD00>{0}月{1}日~{2}月{3}日</color>", sm, sd, em, ed)
+               : Tr("<color=#989DA3>有效期{0}月{1}日~{2}月{3}日</color>", sm, sd, em, ed);
   if (end >= 1)
-    return Format(lit ? "<color=#C1C4C9>有效期到</color><color=#FFCD00>{0}月{1}日止</color>"
-                      : "<color=#989DA3>有效期到{0}月{1}日止</color>",
-                  {em, ed});
-  return Format(lit ? "<color=#C1C4C9>有效期从</color><color=#FFCD00>{0}月{1}日始</color>"
-                    : "<color=#989DA3>有效期从{0}月{1}日始</color>",
-                {sm, sd});
+    return lit ? Tr("<color=#C1C4C9>有效期到</color><color=#FFCD00>{0}月{1}日止</color>", em, ed)
+               : Tr("<color=#989DA3>有效期到{0}月{1}日止</color>", em, ed);
+  return lit ? Tr("<color=#C1C4C9>有效期从</color><color=#FFCD00>{0}月{1}日始</color>", sm, sd)
+             : Tr("<color=#989DA3>有效期从{0}月{1}日始</color>", sm, sd);
 }
 
 void EquipList::Awake() {
@@ -343,7 +340,7 @@ void EquipList::Select(EquipSelectItem* row) {
       equipBtn->gameObject()->SetActive(true);
       equipBtn->SetInteractable(false);
     }
-    if (equipText) equipText->text = "无法装备";
+    if (equipText) equipText->text = Tr("无法装备");
   }
   bool shown = false;
   std::string text = ValidityTip(item.validity_start_at, item.validity_end_at, now, &shown);
@@ -454,7 +451,7 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   GameObject* det = DialogKit::MakeRect(tab0, "EquipDetailUI", {0, 0}, {1280, 600});
   ui->detail = det->AddComponent<EquipDetailUI>();
   ui->detail->backBtn = DialogKit::MakeButton(det, "BackBtn", {-600, 250}, {80, 60}, "<").first;
-  ui->detail->photoBtn = DialogKit::MakeButton(det, "PhotoBtn", {600, 250}, {80, 60}, "Photo").first;
+  ui->detail->photoBtn = DialogKit::MakeButton(det, "PhotoBtn", {600, 250}, {80, 60}, Tr("Photo")).first;
   ui->detail->title = DialogKit::MakeText(det, "Title", {0, 250}, {400, 50});
   GameObject* listGo = DialogKit::MakeRect(det, "EquipList", {0, -150}, {1280, 300});
   EquipList* list = listGo->AddComponent<EquipList>();

@@ -11,6 +11,7 @@
 #include "shell/Resources.h"
 #include "services/PermissionUtils.h"
 #include "engine/image/Texture2D.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -18,7 +19,7 @@ TakePhotosUI* TakePhotosUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "TakePhotosUI", {0, 0}, {1280, 600});
   auto* ui = go->AddComponent<TakePhotosUI>();
   ui->backBtn = DialogKit::MakeButton(go, "BackBtn", {-600, 250}, {80, 60}, "<").first;
-  ui->photoBtn = DialogKit::MakeButton(go, "PhotoBtn", {0, -250}, {100, 100}, "Photo").first;
+  ui->photoBtn = DialogKit::MakeButton(go, "PhotoBtn", {0, -250}, {100, 100}, Tr("Photo")).first;
   ui->preview = DialogKit::MakeRect(go, "Preview", {500, -200}, {240, 135});
   ui->previewImage = DialogKit::MakeImage(ui->preview, "Image", {0, 0}, {240, 135});
   ui->preview->SetActive(false);

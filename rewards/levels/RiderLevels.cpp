@@ -2,6 +2,7 @@
 
 #include "engine/Log.h"
 #include "engine/Task.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
@@ -40,8 +41,7 @@ const LevelRow& Row(const std::string& level) {
 }
 
 std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
+  return Tr(key);
 }
 
 std::string RiderAbility() {
@@ -100,7 +100,7 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   }
   page->dialogTextParent = DialogKit::MakeRect(go, "dialogTextParent", {0, -250}, {1400, 200});
   // The explanation is the language text itself: without one, the page shows none.
-  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, I18N::GetText("RiderLevelMsg"), 18);
+  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, Tr("RiderLevelMsg"), 18);
   page->submitButton = DialogKit::MakeButton(go, "submitButton", {0, -420}, {260, 70}, Text("SUBMIT")).first;
   if (withClose) page->closeButton = DialogKit::MakeButton(go, "closeButton", {860, 480}, {100, 60}, "X").first;
   // Shown by the page manager, the page leads back to the page it was opened over.
@@ -199,7 +199,7 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   back->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Career);
   });
-  page->activitiesBtn = DialogKit::MakeButton(go, "activitiesBtn", {-600, 200}, {300, 200}, "Activities").first;
+  page->activitiesBtn = DialogKit::MakeButton(go, "activitiesBtn", {-600, 200}, {300, 200}, Tr("Activities")).first;
   page->activitiesRemindImage = DialogKit::MakeImage(page->activitiesBtn->gameObject(), "activitiesRemindImage", {130, 80}, {20, 20}, {0.9f, 0.2f, 0.2f, 1});
   page->cyclingChallengeBtn = DialogKit::MakeButton(go, "cyclingChallengeBtn", {-200, 200}, {300, 200}, "").first;
   page->cyclingChallengeName = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "cyclingChallengeName", {0, 40}, {280, 40}, "", 20);
@@ -210,9 +210,9 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   page->challengeProgressbar->type = ui::ImageType::Filled;
   page->challengeProgressbar->fillMethod = ui::FillMethod::Horizontal;
   page->challengeProgressbarText = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "challengeProgressbarText", {0, -70}, {200, 30}, "", 18);
-  page->gearsBtn = DialogKit::MakeButton(go, "gearsBtn", {200, 200}, {300, 200}, "Gears").first;
-  page->riderLevelsBtn = DialogKit::MakeButton(go, "riderLevelsBtn", {600, 200}, {300, 200}, "Rider levels").first;
-  page->myEventOrderBtn = DialogKit::MakeButton(go, "myEventOrderBtn", {0, -150}, {300, 120}, "My event orders").first;
+  page->gearsBtn = DialogKit::MakeButton(go, "gearsBtn", {200, 200}, {300, 200}, Tr("Gears")).first;
+  page->riderLevelsBtn = DialogKit::MakeButton(go, "riderLevelsBtn", {600, 200}, {300, 200}, Tr("Rider levels")).first;
+  page->myEventOrderBtn = DialogKit::MakeButton(go, "myEventOrderBtn", {0, -150}, {300, 120}, Tr("My event orders")).first;
   auto open = [](UIPageType t) {
     return [t] {
       if (UIManager::instance) UIManager::instance->ShowPage(t);

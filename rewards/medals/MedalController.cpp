@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/QualitySettings.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
@@ -120,8 +121,8 @@ void MedalController::Build() {
   DialogKit::MakeImage(resultUI, "Shade", {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f});
   resultRaw = DialogKit::MakeImage(resultUI, "ResultRaw", {0, 80}, {360, 360});
   resultName = DialogKit::MakeText(resultUI, "ResultName", {0, -160}, {600, 60}, "", 32);
-  shareBtn = DialogKit::MakeButton(resultUI, "shareBtn", {-120, -300}, {200, 64}, "Share").first;
-  closeResultBtn = DialogKit::MakeButton(resultUI, "closeResultBtn", {120, -300}, {200, 64}, "Close").first;
+  shareBtn = DialogKit::MakeButton(resultUI, "shareBtn", {-120, -300}, {200, 64}, Tr("Share")).first;
+  closeResultBtn = DialogKit::MakeButton(resultUI, "closeResultBtn", {120, -300}, {200, 64}, Tr("Close")).first;
   shareBtn->onClick.AddListener([this] { OnShareResult(); });
   closeResultBtn->onClick.AddListener([this] { OnCloseResult(); });
   resultUI->SetActive(false);

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
@@ -238,9 +239,9 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "MedalDetailsUI");
   auto* page = go->AddComponent<MedalDetailsUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
-  page->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 480}, {120, 60}, "Back").first;
-  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, "Home").first;
-  page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, "Share").first;
+  page->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, Tr("Home")).first;
+  page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
   page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here
   page->medalName = DialogKit::MakeText(go, "medalName", {0, -140}, {800, 50}, "", 32);
@@ -437,8 +438,8 @@ ChangeMedalUI* ChangeMedalUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "ChangeMedalUI");
   auto* dlg = go->AddComponent<ChangeMedalUI>();
   dlg->curSelectCntText = DialogKit::MakeText(go, "curSelectCntText", {0, 200}, {300, 50}, "0");
-  dlg->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {-120, -200}, {200, 60}, "OK").first;
-  dlg->closeBtn = DialogKit::MakeButton(go, "closeBtn", {120, -200}, {200, 60}, "Close").first;
+  dlg->confirmBtn = DialogKit::MakeButton(go, "confirmBtn", {-120, -200}, {200, 60}, Tr("OK")).first;
+  dlg->closeBtn = DialogKit::MakeButton(go, "closeBtn", {120, -200}, {200, 60}, Tr("Close")).first;
   return dlg;
 }
 

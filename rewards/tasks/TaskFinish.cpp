@@ -5,6 +5,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "home/HomeMessages.h"
@@ -82,8 +83,8 @@ void TaskFinish::ShowTip() {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
   // Quick connect opens the device page; "got it" only closes.
-  gc->infoConfirmAlert->ShowWithText("Tips", "当前运动模式不支持此任务,请切换运动模式后重试",
-                                     [this] { Show(UIPageType::Device); }, {}, "快速连接", "我知道了");
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr("当前运动模式不支持此任务,请切换运动模式后重试"),
+                                     [this] { Show(UIPageType::Device); }, {}, Tr("快速连接"), Tr("我知道了"));
 }
 
 void TaskFinish::ShowFreeride(const std::string& line) {
@@ -128,10 +129,10 @@ void TaskFinish::WorkoutJump(const JumpType& jump) {
     }
     if (!(need == have || (need == 3 && have == 0))) {
       if (need < 0 || need > 4) return;
-      static const char* const kToasts[] = {"你不是自行车模式，无法加入", "你不是动感单车死飞模式，无法加入",
-                                            "你不是动感单车活飞模式，无法加入", "你不是自行车模式，无法加入",
-                                            "你不是划船机模式，无法加入"};
-      Toast(kToasts[need]);
+      const std::string toasts[] = {Tr("你不是自行车模式，无法加入"), Tr("你不是动感单车死飞模式，无法加入"),
+                                    Tr("你不是动感单车活飞模式，无法加入"), Tr("你不是自行车模式，无法加入"),
+                                    Tr("你不是划船机模式，无法加入")};
+      Toast(toasts[need]);
       return;
     }
   }
@@ -232,7 +233,7 @@ void TaskFinish::Finish(const JumpType& jump) {
       ShowAvatar();
       break;
     case 500:
-      if (!Blank(jump.p4)) ShowWechat("奎林企业微信", "", jump.p4);
+      if (!Blank(jump.p4)) ShowWechat(Tr("奎林企业微信"), "", jump.p4);
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "foundation/DialogKit.h"
@@ -56,11 +57,11 @@ TaskChildItem* TaskChildItem::Build(engine::GameObject* parent) {
   row->rewardIcon = DialogKit::MakeButton(go, "reward", {220, 0}, {70, 70}, "").first;
   row->rewardImage = DialogKit::MakeImage(row->rewardIcon->gameObject(), "rewardImage", {0, 0}, {64, 64});
   row->rewardImage->raycastTarget = false;
-  row->collectButton = DialogKit::MakeButton(go, "collectButton", {400, 0}, {160, 60}, K::TextOr("TaskCenterCollect", "COLLECT")).first;
-  auto [task, taskText] = DialogKit::MakeButton(go, "taskButton", {400, 0}, {160, 60}, K::TextOr("TaskCenterGo", "GO"));
+  row->collectButton = DialogKit::MakeButton(go, "collectButton", {400, 0}, {160, 60}, K::Text("TaskCenterCollect")).first;
+  auto [task, taskText] = DialogKit::MakeButton(go, "taskButton", {400, 0}, {160, 60}, K::Text("TaskCenterGo"));
   row->taskButton = task;
   row->taskButtonText = taskText;
-  row->doneMark = DialogKit::MakeText(go, "doneMark", {400, 0}, {160, 60}, K::TextOr("TaskCenterDone", "DONE"), 20)->gameObject();
+  row->doneMark = DialogKit::MakeText(go, "doneMark", {400, 0}, {160, 60}, K::Text("TaskCenterDone"), 20)->gameObject();
   auto* line = DialogKit::MakeImage(go, "separator", {0, -54}, {1000, 2}, {0.3f, 0.3f, 0.3f, 1});
   line->raycastTarget = false;
   row->separator = line->gameObject();
@@ -90,7 +91,7 @@ void TaskChildItem::SetContent(const TaskInfo& task, int index, int count) {
   item = task;
   index_ = index;
   titleText->SetText(task.name);
-  rateText->SetText(K::TextOr("UserActivityTaskRate", "{0}/{1}", {std::min(task.num, task.total), task.total}));
+  rateText->SetText(K::Text("UserActivityTaskRate", {std::min(task.num, task.total), task.total}));
   slider->SetValueWithoutNotify(SliderValue(task.num, task.total));
   separator->SetActive(index + 1 != count);
   rewardIcon->onClick.RemoveAllListeners();
@@ -309,12 +310,12 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "UserTaskCenterUI");
   auto* ui = go->AddComponent<UserTaskCenterUI>();
   DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1});
-  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, "Back").first;
-  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-740, 480}, {120, 60}, "Home").first;
+  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, Tr("Back")).first;
+  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-740, 480}, {120, 60}, Tr("Home")).first;
   ui->titleText = DialogKit::MakeText(go, "titleText", {0, 480}, {800, 60}, "", 34);
   ui->timeText = DialogKit::MakeText(go, "timeText", {0, 430}, {800, 40}, "", 20);
   ui->ask = DialogKit::MakeButton(go, "ask", {760, 480}, {60, 60}, "?").first;
-  ui->refreshButton = DialogKit::MakeButton(go, "refreshButton", {860, 480}, {100, 60}, "Refresh").first;
+  ui->refreshButton = DialogKit::MakeButton(go, "refreshButton", {860, 480}, {100, 60}, Tr("Refresh")).first;
   ui->bigPrizeStrip = DialogKit::MakeRect(go, "bigPrizeStrip", {0, 315}, {1600, 110});
   ui->progress = TaskProgressUI::Build(ui->bigPrizeStrip);
   auto [big, bigText] = DialogKit::MakeButton(ui->bigPrizeStrip, "bigPrizeButton", {650, 0}, {260, 70}, "");
@@ -470,8 +471,8 @@ void UserTaskCenterUI::SetGroupInfoUI() {
         row->gameObject()->transform().localPosition = {0, 240.0f - 115.0f * i, 0};
         row->SetContent(t, i, count);
       });
-  groupPrizeTitle->SetText(K::TextOr("TaskCenterRewardTitle", "{0} prize", {g.name}));
-  groupPrizeRule->SetText(K::TextOr("TaskCenterRewardRule", "Finish {0} tasks to draw", {g.total}));
+  groupPrizeTitle->SetText(K::Text("TaskCenterRewardTitle", {g.name}));
+  groupPrizeRule->SetText(K::Text("TaskCenterRewardRule", {g.total}));
   const GroupAward award = g.award.value_or(GroupAward{});
   K::Download(award.img, groupPrizeImage);
   groupPrizeName->SetText(award.name);
@@ -555,12 +556,12 @@ void UserTaskCenterUI::SetTimeShow() {
 
 void UserTaskCenterUI::OnRefresh() {
   if (!canClickRefresh) {
-    K::Toast("操作太频繁了，稍后再试");
+    K::Toast(Tr("操作太频繁了，稍后再试"));
     return;
   }
   canClickRefresh = false;
   Util::DelayExecuteWithSecondByHost(this, kRefreshCooldown, [this] { canClickRefresh = true; });
-  Run(RequestTaskCenterInfo([] { K::Toast("已刷新"); }));
+  Run(RequestTaskCenterInfo([] { K::Toast(Tr("已刷新")); }));
 }
 
 void UserTaskCenterUI::OnBack() {

@@ -4,14 +4,14 @@
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
 namespace {
 // The language text of the key "Enter " (the key itself without a language table).
 std::string EnterText() {
-  std::string t = I18N::GetText("Enter ");
-  return t.empty() ? "Enter " : t;
+  return Tr("Enter ");
 }
 }  // namespace
 

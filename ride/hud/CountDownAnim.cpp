@@ -9,6 +9,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/UtilText.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -74,8 +75,7 @@ void CountDownAnim::Hide() {
 std::string CountDownAnim::GetPostureString(int posture) {
   static const char* names[] = {"Seated Flat", "Seated Climb", "Standing Flat", "Standing Climb", "Standing And Seated"};
   if (posture < 1 || posture > 5) return "";
-  std::string t = I18N::GetText(names[posture - 1]);
-  return t.empty() ? names[posture - 1] : t;
+  return Tr(names[posture - 1]);
 }
 
 engine::Task<void> CountDownAnim::After(float seconds, std::function<void()> callback) {
@@ -97,14 +97,10 @@ void CountDownAnim::ShowTargetCadence(float targetCadence, int posture, float ti
   int fly = flywheel ? flywheel() : (BLEBridge::manager ? static_cast<int>(BLEBridge::manager->deviceFlywheel) : 2);
   spinObj->SetActive(fly == static_cast<int>(DeviceFlywheel::DeadFly) || fly == static_cast<int>(DeviceFlywheel::Empty));
   bikeObj->SetActive(fly == static_cast<int>(DeviceFlywheel::LiveFly));
-  std::string cadence = I18N::GetText("Cadence");
-  if (cadence.empty()) cadence = "Cadence";
-  std::string line = cadence + ":" + DefaultNumber(targetCadence);
+  std::string line = Tr("Cadence:{0}", DefaultNumber(targetCadence));
   tagetSpinCadenceText->SetText(line);
   tagetBikeCadenceText->SetText(line);
-  std::string hand = I18N::GetText("Hand Position");
-  if (hand.empty()) hand = "Hand Position";
-  handPositionText->SetText(hand + (posture == 4 ? " 3 " : " 2 ") + GetPostureString(posture));
+  handPositionText->SetText(Tr("Hand Position {0} {1}", posture == 4 ? 3 : 2, GetPostureString(posture)));
   handPositionSprite = sps[posture == 4 ? 0 : 1];
   StartCoroutine(After(time, std::move(successCallback)));
 }

@@ -17,6 +17,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -251,8 +252,8 @@ void GameUIControl::RouteCompleted() {
     if (limitUI) limitUI->Show();
   } else {
     StoreManifest();
-    std::string text = I18N::GetText("Congratulations on completing the route.");
-    std::string second = I18N::GetText("Riding time:") + Util::SecondToStringWithFormat(totalRidingTime, "m:s:c");
+    std::string text = Tr("Congratulations on completing the route.");
+    std::string second = Tr("Riding time: {0}", Util::SecondToStringWithFormat(totalRidingTime, "m:s:c"));
     if (toast) {
       toast(text, second, 3, 70);
     } else if (gc && gc->infoShowAlert) {
@@ -333,7 +334,7 @@ void GameUIControl::ClassResult() {
       if (gc && gc->finishAlert) gc->finishAlert->Show(last);
       else last();
     } else if (campSessionComplete && campSessionComplete() && gc->fullScreenWarningAlert) {
-      gc->fullScreenWarningAlert->Show(I18N::GetText("Congratulations on completing this session"), last);
+      gc->fullScreenWarningAlert->Show(Tr("Congratulations on completing this session"), last);
     } else {
       last();
     }

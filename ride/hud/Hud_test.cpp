@@ -76,7 +76,7 @@ class HudTest : public quorin::testing::EngineTest {
     i18nRoot = engine::GameObject::Create("I18N");
     i18nRoot->AddComponent<I18N>()->current_dict = nlohmann::json{
         {"QUIT GAME", "Quit?"}, {Util::kQuitLongContent, "Sure?"}, {Util::kQuitShortContent, "Too short"},
-        {"Congratulations on completing the route.", "Well done!"}, {"Riding time:", "Time: "}};
+        {"Congratulations on completing the route.", "Well done!"}, {"Riding time: {0}", "Time: {0}"}};
     root = engine::GameObject::Create("Ride");
     bm = root->AddComponent<BikeManager>();
     bm->routeNet = world->net;

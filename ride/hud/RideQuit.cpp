@@ -13,6 +13,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/LoadingUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin::Util {
 namespace {
@@ -127,7 +128,7 @@ RideQuitHooks& QuitHooks() {
 }
 
 void ShowLongDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
-  Dialog(I18N::GetText(kQuitTitle), I18N::GetText(kQuitLongContent), "YES", "NO", std::move(success),
+  Dialog(Tr(kQuitTitle), Tr(kQuitLongContent), Tr("YES"), Tr("NO"), std::move(success),
          [fail] {
            if (auto* u = GameUIControl::instance) u->isExitWithIn500 = false;
            if (fail) fail();
@@ -136,8 +137,8 @@ void ShowLongDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
 
 void ShowShortDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
   std::string content =
-      Machine() == ConnectMode::Rower ? kQuitShortRowerContent : I18N::GetText(kQuitShortContent);
-  Dialog(I18N::GetText(kQuitTitle), content, "YES", "NO",
+      Tr(Machine() == ConnectMode::Rower ? kQuitShortRowerContent : kQuitShortContent);
+  Dialog(Tr(kQuitTitle), content, Tr("YES"), Tr("NO"),
          [success] {
            ResumeScoring();
            DiscardAndLeave();
@@ -149,8 +150,8 @@ void ShowShortDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
 }
 
 void ShowNRDisQuitAlert(NoneParamFunction success, NoneParamFunction fail) {
-  Dialog(I18N::GetText(kQuitFirstClassTitle), I18N::GetText(kQuitFirstClassContent), I18N::GetText("CONFIRM QUIT"),
-         I18N::GetText("KEEP RIDING"), std::move(success), [fail] {
+  Dialog(Tr(kQuitFirstClassTitle), Tr(kQuitFirstClassContent), Tr("CONFIRM QUIT"),
+         Tr("KEEP RIDING"), std::move(success), [fail] {
            if (fail) fail();
          });
 }

@@ -64,6 +64,7 @@ namespace Util {
 inline const std::string kQuitLongContent = "Are you sure you to quit the game";
 inline const std::string kQuitShortContent =
     "Total ride distance less than 500m - unable to produce an effective riding record";
+// not shown: the key of the rower's text, shown through Tr
 inline const std::string kQuitShortRowerContent = "划船距离不足100米-无法产生有效的记录";
 inline const std::string kQuitFirstClassContent = "you will not be able to evaluate If you exit halfway";
 inline const std::string kQuitTitle = "QUIT GAME";

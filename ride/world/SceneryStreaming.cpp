@@ -60,7 +60,7 @@ engine::Task<void> RoadMatLoad::Choose() {
   std::string name = matName ? matName(id, roadId) : RoadFeelManager::GetMatName(id, roadId);
   if (name.empty()) co_return;
   engine::Log::Info("所属地块:", loadName, "路线号:", roadId, "物体名字:", gameObject()->name(), "材质id:", id,
-                    "材质球名字:", name);
+                    "材质球名字:", name);  // not shown: a log line
   LoadScene(name);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/ApiCall.h"
 #include "net/api/RoomMessages.h"
@@ -248,7 +249,7 @@ void DateRidingManager::EnterFailed(uint64_t attempt, const std::string& message
   enterAttempt_ = 0;
   engine::Log::Warning("[OpenRoom] the ride could not be entered: ", message);
   api::ApiCall::HideOverlay();
-  Toast(I18N::GetText("EnterRoomFailed"));
+  Toast(Tr("EnterRoomFailed"));
   roomState = DateRidingRoomState::WaitingStart;
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(DateRidingStartRoomStatus{});
 }

@@ -1,6 +1,7 @@
 #include "rooms/openroom/DateRidingSettingUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
@@ -175,7 +176,7 @@ void DateRidingSettingUI::ShowPage(int index) {
 void DateRidingSettingUI::OnToggle(int index) {
   if (index == static_cast<int>(pageType)) return;
   if (index != 0) {
-    SettingToast(I18N::GetText("Temporarily not opened"));
+    SettingToast(Tr("Temporarily not opened"));
     return;
   }
   saveBtn->SetInteractable(false);

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -45,7 +46,7 @@ void PageToast(const std::string& text) {
 }
 
 std::string WithName(const std::string& key, const std::string& name) {
-  std::string text = I18N::GetText(key);
+  std::string text = Tr(key);
   auto at = text.find("{0}");
   if (at != std::string::npos) text.replace(at, 3, name);
   return text;
@@ -73,7 +74,7 @@ void ConfirmDialog(const std::string& key, std::function<void()> yes, std::funct
     engine::Log::Warning("[OpenRoom] no dialog for ", key);
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", I18N::GetText(key), std::move(yes), std::move(no), ok, cancel);
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr(key), std::move(yes), std::move(no), ok, cancel);
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ std::string DateRidingCreateUI::Number() const {
 
 bool DateRidingCreateUI::CheckFour() {
   if (showNumStack_.size() == 4) return true;
-  PageToast(I18N::GetText("Please enter four numbers"));
+  PageToast(Tr("Please enter four numbers"));
   return false;
 }
 
@@ -245,8 +246,8 @@ void DateRidingInviteUI::OnEnable() {
   auto* gc = GameController::manager;
   DateRidingManager* m = Man();
   const std::string nick = gc ? gc->userInfo.nickname : "";
-  nameText->SetText(nick + "邀请您一起组队骑车");
-  roomID->SetText("房间号" + (m ? m->roomID : std::string()) + "，快来和他一起运动吧！");
+  nameText->SetText(Tr("{0}邀请您一起组队骑车", nick));
+  roomID->SetText(Tr("房间号{0}，快来和他一起运动吧！", m ? m->roomID : std::string()));
   const std::string text = nameText->text + roomID->text;
   engine::Clipboard::SetText(text);
   engine::PluginObject("quorin.platform.System").Call("shareText", {text});
@@ -279,7 +280,7 @@ void DateRidingRoomUI::OnEnable() {
   if (!built) return;
   DateRidingManager* m = Man();
   if (!m) return;
-  roomNameText->SetText(m->roomID + I18N::GetText("Room"));
+  roomNameText->SetText(m->roomID + Tr("Room"));
   auto begin = [this] {
     StartUpdateStatus();
     ConnectGVoice();
@@ -429,7 +430,7 @@ void DateRidingRoomUI::UpdateTip() {
   if (preRouteID == -1 || m->IsHouseowner()) {
     preRouteID = routeId;
   } else if (routeId != preRouteID) {
-    Toast(I18N::GetText("The owner has changed his route"));
+    Toast(Tr("The owner has changed his route"));
     preRouteID = routeId;
   }
   const auto& now = m->participantInfoDic();
@@ -477,7 +478,7 @@ void DateRidingRoomUI::OnStartClick() {
   auto* net = NetworkController::manager;
   if (!m || !net) return;
   if (m->participantInfoDic().size() < 2 || !m->IsReady()) {
-    Toast(I18N::GetText("Only two or more people in the room can start the game"));
+    Toast(Tr("Only two or more people in the room can start the game"));
     return;
   }
   StopUpdateStatus();
@@ -500,9 +501,8 @@ void DateRidingRoomUI::OnInviteClick() {
   DateRidingManager* m = Man();
   auto* gc = GameController::manager;
   if (!m || !gc) return;
-  engine::Clipboard::SetText(gc->userInfo.nickname + "邀请您一起组队骑车，好友约骑房间号" + m->roomID +
-                             "，快来奎林竞技和他一起运动吧！");
-  Toast(I18N::GetText("The room number has been copied. Send it to your friend"));
+  engine::Clipboard::SetText(Tr("{0}邀请您一起组队骑车，好友约骑房间号{1}，快来奎林竞技和他一起运动吧！", gc->userInfo.nickname, m->roomID));
+  Toast(Tr("The room number has been copied. Send it to your friend"));
   Telemetry::SendButtonClickEvent("DateRiding", "InviteBtn");
 }
 
@@ -549,7 +549,7 @@ void DateRidingRoomUI::Leave() {
           DateRidingManager* dm = Man();
           if (!dm || dm->roomID.empty()) return;
           if (dm->roomState == DateRidingRoomState::None) dm->roomState = before;
-          Toast(I18N::GetText("SendNetReqError"));
+          Toast(Tr("SendNetReqError"));
           if (gameObject()->activeInHierarchy()) {
             StartUpdateStatus();
             ConnectGVoice();
@@ -626,7 +626,7 @@ void DateRidingRoomUI::ReconnectDialog() {
       [this, host] {
         if (!host.expired()) JoinVoiceRoom(true);
       },
-      {}, I18N::GetText("OK"), I18N::GetText("Cancel"));
+      {}, Tr("OK"), Tr("Cancel"));
 }
 
 engine::Task<void> DateRidingRoomUI::RestoreVoice(std::weak_ptr<engine::GameObject> host) {
@@ -697,7 +697,7 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* pad = DialogKit::MakeRect(g, "DateRidingCreateUI", {0, 0}, {800, 900});
   auto* k = pad->AddComponent<DateRidingCreateUI>();
   DialogKit::MakeImage(pad, "panel", {0, 0}, {800, 900}, PageGround::kPopupPanel);
-  DialogKit::MakeText(pad, "title", {0, 380}, {600, 50}, HomeKit::Text("Enter a room code"), 28);
+  DialogKit::MakeText(pad, "title", {0, 380}, {600, 50}, Tr("Enter a room code"), 28);
   for (int i = 0; i < 10; ++i) {
     auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-315.0f + 70.0f * i, -100}, {60, 60},
                                     std::to_string(i)).first;
@@ -710,10 +710,10 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
     k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, "", 36));
   }
   k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 400}, {60, 60}, "X").first;
-  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, -250}, {120, 60}, HomeKit::Text("Delete")).first;
-  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, -250}, {120, 60}, HomeKit::Text("Clear")).first;
-  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, -250}, {160, 60}, HomeKit::Text("Create room")).first;
-  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, -250}, {160, 60}, HomeKit::Text("Join")).first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, -250}, {120, 60}, Tr("Delete")).first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, -250}, {120, 60}, Tr("Clear")).first;
+  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, -250}, {160, 60}, Tr("Create room")).first;
+  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, -250}, {160, 60}, Tr("Join")).first;
   k->delBtn->onClick.AddListener([k] { k->DelNum(); });
   k->cleanBtn->onClick.AddListener([k] { k->CleanAll(); });
   k->createRoomBtn->onClick.AddListener([k] { k->CreateRoom(); });
@@ -729,7 +729,7 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* r = v->AddComponent<DateRidingRoomUI>();
   r->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
   r->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
-  r->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  r->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   auto* block = DialogKit::MakeRect(v, "routeBlock", {-400, 380}, {1000, 80});
   r->routeNameText = DialogKit::MakeText(block, "routeNameText", {-350, 0}, {300, 40});
   r->distanceText = DialogKit::MakeText(block, "distanceText", {-50, 0}, {150, 40});
@@ -739,14 +739,14 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   r->participantParent = DialogKit::MakeRect(v, "participantItems", {-200, 0}, {1200, 600});
   r->watchingNumText = DialogKit::MakeText(v, "watchingNumText", {700, 370}, {200, 40});
   r->watchingParent = DialogKit::MakeRect(v, "watchingContent", {700, 0}, {300, 600});
-  r->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, HomeKit::Text("Copy code")).first;
-  r->showInviteBtn = DialogKit::MakeButton(v, "showInviteBtn", {-520, -480}, {200, 70}, HomeKit::Text("Invite")).first;
-  r->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  r->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, Tr("Copy code")).first;
+  r->showInviteBtn = DialogKit::MakeButton(v, "showInviteBtn", {-520, -480}, {200, 70}, Tr("Invite")).first;
+  r->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
   r->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
-  r->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
+  r->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, Tr("Mic")).first;
   r->micOpenImg = DialogKit::MakeRect(r->micBtn->gameObject(), "open", {0, 0}, {80, 80});
   r->micCloseImg = DialogKit::MakeRect(r->micBtn->gameObject(), "close", {0, 0}, {80, 80});
-  r->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
+  r->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, Tr("Sound")).first;
   r->speakerOpenImg = DialogKit::MakeRect(r->speakerBtn->gameObject(), "open", {0, 0}, {80, 80});
   r->speakerCloseImg = DialogKit::MakeRect(r->speakerBtn->gameObject(), "close", {0, 0}, {80, 80});
   r->backBtn->onClick.AddListener([r] { r->OnBackClick(); });

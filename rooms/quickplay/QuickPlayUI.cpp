@@ -1,5 +1,6 @@
 #include "rooms/quickplay/QuickPlayUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::stri
   c->friendObj = DialogKit::MakeRect(go, "friendObj", {0, -60}, {300, 40});
   c->totalNumText = DialogKit::MakeText(c->friendObj, "totalNumText", {-80, 0}, {140, 30});
   c->friendText = DialogKit::MakeText(c->friendObj, "friendText", {40, 0}, {60, 30});
-  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, HomeKit::Text("Join")).first;
+  c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, Tr("Join")).first;
   return c;
 }
 
@@ -80,7 +81,7 @@ void QuickPlayItem::SetContent(const QuickPlayInfo& card, QuickPlayUIType look) 
   if (type == QuickPlayItemType::ChallengeUI || type == QuickPlayItemType::RowerWorkoutUI ||
       type == QuickPlayItemType::FreeRowUI || type == QuickPlayItemType::UserActivityUI)
     friendObj->SetActive(false);
-  totalNumText->SetText(std::to_string(card.olTotalNum) + I18N::GetText("PeopleWithUnit"));
+  totalNumText->SetText(Tr("PeopleWithUnit", card.olTotalNum));
   friendText->SetText(std::to_string(card.olFriendNum));
   joinButton->gameObject()->SetActive(card.olFriendNum > 0);
   joinButton->onClick.RemoveAllListeners();
@@ -109,7 +110,7 @@ std::vector<std::vector<size_t>> QuickPlayGroupItem::Columns(const std::vector<Q
 void QuickPlayGroupItem::SetContent(const QuickPlayGroup& g) {
   group = g;
   detailButton->onClick.RemoveAllListeners();
-  const std::string title = "【" + g.name + "】" + I18N::GetText("Detail");
+  const std::string title = Tr("Detail", g.name);
   const std::string desc = g.desc;
   detailButton->onClick.AddListener([title, desc] {
     if (auto* hub = Hub()) hub->Publish(QuickPlayTipMessage(title, desc));
@@ -202,7 +203,7 @@ engine::Task<void> FriendInfoItem::Reenable() {
 void QuickPlayFriendUI::SetContent(int type, const std::string& name) {
   _type = type;
   _name = name;
-  topText->SetText("这些好友正在【" + name + "】");
+  topText->SetText(Tr("这些好友正在【{0}】", name));
   gameObject()->SetActive(true);
 }
 
@@ -309,7 +310,7 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto* f = fr->AddComponent<QuickPlayFriendUI>();
   f->topText = DialogKit::MakeText(fr, "topText", {0, 350}, {700, 40});
   f->closeButton = DialogKit::MakeButton(fr, "closeButton", {350, 350}, {60, 60}, "X").first;
-  f->lookButton = DialogKit::MakeButton(fr, "lookButton", {0, -350}, {200, 60}, HomeKit::Text("Take a look")).first;
+  f->lookButton = DialogKit::MakeButton(fr, "lookButton", {0, -350}, {200, 60}, Tr("Take a look")).first;
   f->content = DialogKit::MakeRect(fr, "content", {0, 0}, {700, 600});
   f->noFriendObj = DialogKit::MakeRect(fr, "noFriendObj", {0, 0}, {400, 100});
   f->closeButton->onClick.AddListener([fr] {

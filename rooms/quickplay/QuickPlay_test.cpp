@@ -171,7 +171,7 @@ TEST_F(QuickPlayJoinTest, GuestGetsOnlyTheSignInPanel) {
 TEST_F(QuickPlayJoinTest, PageReloadAndFriendPanel) {
   json dict = json::object();
   dict["SendNetReqError"] = "<net error>";
-  dict["PeopleWithUnit"] = " riders";
+  dict["PeopleWithUnit"] = "{0} riders";
   I18N::manager->current_dict = dict;
   server->SetStartPage({{"mains", {{{"name", "Together"}, {"desc", "d"},
                                     {"list", {{{"name", "Rooms"}, {"desc", ""}, {"img", ""}, {"label", ""}, {"style", 2},

@@ -1,6 +1,7 @@
 #include "rowing/race/ParvoRankAlert.h"
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -34,11 +35,10 @@ void ParvoRankAlert::OnDestroy() {
 void ParvoRankAlert::Write(const WarningAlertInfo& e) {
   const bool own = selfId && e.id == selfId();
   if (own) {
-    warningText->SetText("<color=#FFD900>恭喜完赛</color>");
-    rankText->SetText("第" + std::to_string(e.rank) + "名");
+    warningText->SetText("<color=#FFD900>" + Tr("恭喜完赛") + "</color>");
+    rankText->SetText(Tr("第{0}名", e.rank));
   } else {
-    warningText->SetText("恭喜<color=#FFD900>" + PlainInRichText(e.name) + "</color>获得第<color=#FFD900>" +
-                         std::to_string(e.rank) + "</color>名");
+    warningText->SetText(Tr("恭喜<color=#FFD900>{0}</color>获得第<color=#FFD900>{1}</color>名", PlainInRichText(e.name), e.rank));
   }
   engine::SetActiveFast(rankObj, own);
 }

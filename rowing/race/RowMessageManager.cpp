@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "rowing/rooms/RowerRoomManager.h"
@@ -206,7 +207,7 @@ void RowMessageManager::QuitRide() {
 bool RowMessageManager::EndWatchStep() {
   const bool participant = hooks.isSelfParticipant ? hooks.isSelfParticipant() : (Rooms() && Rooms()->IsSelfParticipant());
   if (CheckAllComplete()) {
-    if (!participant && hooks.dialog) hooks.dialog("所有参赛选手已完赛", true, [this] { QuitRide(); });
+    if (!participant && hooks.dialog) hooks.dialog(Tr("所有参赛选手已完赛"), true, [this] { QuitRide(); });
     if (hooks.publishEnded) hooks.publishEnded();
     return false;
   }
@@ -214,7 +215,7 @@ bool RowMessageManager::EndWatchStep() {
   if (GetParticipantInNearBy()) {
     count = 300;
   } else if (count < 1) {
-    if (hooks.dialog) hooks.dialog("All riders have quit the game", false, [this] { QuitRide(); });
+    if (hooks.dialog) hooks.dialog(Tr("All riders have quit the game"), false, [this] { QuitRide(); });
     return false;
   } else {
     --count;

@@ -1,6 +1,7 @@
 #include "rowing/race/RowRoomMatchCtrlMan.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "rowing/race/RowMessageManager.h"
@@ -9,11 +10,6 @@
 
 namespace quorin {
 namespace {
-// The language text of `key`, or the key while no language is loaded.
-std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 }  // namespace
 
 int64_t RowRoomMatchCtrlMan::Now() const {
@@ -105,7 +101,7 @@ void RowRoomMatchCtrlMan::Tick(int64_t now) {
     WatcherFollow();
     if (!matchFiveMinClose && CheckRowFiveMinutesToClose(now)) {
       matchFiveMinClose = true;
-      if (hooks.toast) hooks.toast(Lang("5 minutes before closing time, please save the data as soon as possible"));
+      if (hooks.toast) hooks.toast(Tr("5 minutes before closing time, please save the data as soon as possible"));
     }
   }
   if (matchClose || !CheckRowMatchClose(now)) return;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
 #include "results/history/HistoryKit.h"
@@ -100,9 +101,9 @@ void UnlimitWarmUI::BuildRows() {
 void UnlimitWarmUI::SetContent() {
   if (!HasDetail()) return;
   const auto& d = Rooms()->detailInfo;
-  distanceText->SetText("里程：" + std::to_string(d.distance) + "m");
-  timeText->SetText("比赛时限：" + Fixed(static_cast<double>(d.duration) / 60.0, 0) + "分钟");
-  peopleNumText->SetText("人数：" + std::to_string(Rooms()->participantInfoDic.size()) + "人");
+  distanceText->SetText(Tr("里程：{0}m", d.distance));
+  timeText->SetText(Tr("比赛时限：{0}分钟", Fixed(static_cast<double>(d.duration) / 60.0, 0)));
+  peopleNumText->SetText(Tr("人数：{0}人", Rooms()->participantInfoDic.size()));
 }
 
 void UnlimitWarmUI::Start() {
@@ -150,8 +151,7 @@ void UnlimitWarmUI::Update() {
   }
   if (now >= startMs) return;
   engine::SetActiveFast(top, reaminTime > 5);
-  topCountDownTimeText->SetText("距离开始  <color=#C0FF35>" + Util::SecondToStringWithFormat(reaminTime, "m:s") +
-                                "</color>");
+  topCountDownTimeText->SetText(Tr("距离开始  <color=#C0FF35>{0}</color>", Util::SecondToStringWithFormat(reaminTime, "m:s")));
   if (reaminTime > 10 && reaminTime < 15) {
     if (isShowCamera) return;
     isShowCamera = true;
@@ -194,7 +194,7 @@ void UnlimitSceneDataUI::SetNearNum() {
   RowMessageManager* s = RowMessageManager::current;
   BikeManager* bm = BikeManager::manager;
   const size_t n = s ? s->rowRoomDataDic.size() : 0;
-  showNearByNumText->SetText(n > 0 ? std::to_string(n) + "人" : "--");
+  showNearByNumText->SetText(n > 0 ? Tr("{0}人", n) : "--");
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   const int rank = s && focus && s->rowRoomDataDic.count(focus->bikeID) ? s->LiveRank(focus->bikeID) : 0;
   curRankText->SetText(rank > 0 ? std::to_string(rank) : "--");
@@ -231,7 +231,7 @@ void UnlimitSceneDataUI::UpdateDataUI() {
     distanceCount = static_cast<int>(metres / static_cast<float>(deltaDistance));
   }
   if (metres > static_cast<float>(deltaDistance * (distanceCount + 1)) && toast)
-    toast("已通过" + std::to_string(deltaDistance * (distanceCount + 1)) + "m");
+    toast(Tr("已通过{0}m", deltaDistance * (distanceCount + 1)));
   distanceCount = static_cast<int>(metres / static_cast<float>(deltaDistance));
 }
 
@@ -249,7 +249,7 @@ UnlimitSceneGameUI* UnlimitSceneGameUI::Build(engine::GameObject* go) {
   g->statusImage = Label(g->statusUI, "statusImage");
   g->rowMatchStatusText = Label(go, "rowMatchStatusText", {0, 340});
   g->icon = HistoryKit::Group(go, "icon", {-80, 340}, {24, 24});
-  g->rowMatchStatusText->SetText("比赛中");
+  g->rowMatchStatusText->SetText(Tr("比赛中"));
   g->warmUI->gameObject()->SetActive(false);
   g->dataUI->gameObject()->SetActive(false);
   g->statusUI->SetActive(false);
@@ -263,7 +263,7 @@ void UnlimitSceneGameUI::Awake() {
   instance = this;
   if (auto* gc = GameController::manager)
     token_ = gc->tinyMsgHub.Subscribe<ChangeRowRoomTextStatus>([this](const ChangeRowRoomTextStatus&) {
-      rowMatchStatusText->SetText("比赛已结束");
+      rowMatchStatusText->SetText(Tr("比赛已结束"));
       rowMatchStatusText->color = engine::Color{0x98 / 255.0f, 0x9D / 255.0f, 0xA3 / 255.0f, 1};
       if (icon) icon->SetActive(false);
     });
@@ -286,15 +286,15 @@ void UnlimitSceneGameUI::Update() {
   engine::SetActiveFast(dataUI->gameObject(), started);
   if (now >= t0 && now <= t0 + 3000) {
     statusUI->SetActive(true);
-    statusImage->SetText("start");
+    statusImage->SetText(Tr("start"));
   } else if (now >= end - 3000 && now < end) {
     if (RankShown()) {
       // The rower reads the ranking: one toast instead of the closing badge.
-      if (!isEndTip && dataUI->toast) dataUI->toast("比赛结束");
+      if (!isEndTip && dataUI->toast) dataUI->toast(Tr("比赛结束"));
       isEndTip = true;
     } else {
       statusUI->SetActive(true);
-      statusImage->SetText("close");
+      statusImage->SetText(Tr("close"));
     }
   } else {
     engine::SetActiveFast(statusUI, false);

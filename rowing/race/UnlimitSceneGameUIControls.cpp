@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/http/Telemetry.h"
 #include "net/session/NetworkController.h"
@@ -32,10 +33,6 @@ using HistoryKit::Press;
 
 RowerRoomManager* Rooms() { return RowerRoomManager::Instance(); }
 
-std::string Lang(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 // The ride's main camera, or nullptr.
 engine::render::Camera* MainCamera(BikeManager& bm) {
@@ -120,7 +117,7 @@ void UnlimitSceneGameUI::ReconnectDialog() {
   }
   auto handle = gameObject()->Handle();
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", Lang("Reconnect?"),
+      "Tips", Tr("Reconnect?"),
       [this, handle] {
         RowerRoomManager* rm = Rooms();
         auto* v = VoiceManager::instance;
@@ -134,7 +131,7 @@ void UnlimitSceneGameUI::ReconnectDialog() {
         engine::StartRoutine(OpenMic(), gameObject()->Handle());
         VoiceManager::SetSpeakerLevel(100);
       },
-      {}, Lang("OK"), Lang("Cancel"), ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter, false,
+      {}, Tr("OK"), Tr("Cancel"), ConfirmAlertType::Double, 20, 160, engine::ui::TextAnchor::MiddleCenter, false,
       false);
 }
 

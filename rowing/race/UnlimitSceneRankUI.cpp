@@ -1,6 +1,7 @@
 #include "rowing/race/UnlimitSceneRankUI.h"
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
 #include "foundation/UtilUi.h"
@@ -60,7 +61,7 @@ void UnlimitRankItem::SetContent(const UnlimitSceneRankInfo& info) {
   rankText->SetText(std::to_string(info.rank));
   nameText->SetText(Util::GetLimitNumString(nameText, info.name, kNameWidth));
   strokeCount->SetText(info.strokeCount < 1 ? "--" : std::to_string(info.strokeCount));
-  timeText->SetText(info.score <= 0 ? "未完赛" : Util::SecondToStringWithFormat(info.score, "h:m:s.c"));
+  timeText->SetText(info.score <= 0 ? Tr("未完赛") : Util::SecondToStringWithFormat(info.score, "h:m:s.c"));
   headImage->sprite.clear();
   AvatarDownload::SetAvatarImage(ImageTarget::Of(headImage), info.aid);
   Colour(static_cast<uint32_t>(info.uid) == RowerRoomManager::SelfUid());
@@ -71,7 +72,7 @@ void UnlimitRankItem::SetContent(const Position& message) {
   rankText->SetText(placed ? std::to_string(message.position().x()) : "--");
   strokeCount->SetText(placed && message.position().z() != 0 ? std::to_string(message.position().z()) : "--");
   timeText->SetText(message.ridingtime() == 0
-                        ? "未完赛"
+                        ? Tr("未完赛")
                         : Util::SecondToStringWithFormat(message.ridingtime() / 1000.0, "h:m:s.c"));
   sync_messages::UserInfo user;
   const bool known = GameController::manager && GameController::manager->TryGetUser(message.id(), user);
@@ -159,7 +160,7 @@ void UnlimitSceneRankUI::Start() {
       if (GameUIControl::instance) GameUIControl::instance->ShowGameResult();
     });
   if (RowerRoomManager* rooms = RowerRoomManager::Instance(); rooms && rooms->detailInfo.eid != 0)
-    SetName("个人竞速赛-" + std::to_string(rooms->detailInfo.distance) + "m");
+    SetName(Tr("个人竞速赛-{0}m", rooms->detailInfo.distance));
   auto* gc = GameController::manager;
   if (GameUIControl::instance && gc && gc->CurMatchType() == MatchType::RowerRoomMatch)
     StartCoroutine([]() -> engine::Task<void> {
@@ -216,7 +217,7 @@ void UnlimitSceneWatchUI::Update() {
   timer -= 1;
   for (auto* img : headImages) img->gameObject()->SetActive(false);
   if (!list) return;
-  watchNumText->SetText("<color=#C0FF35>" + std::to_string(list->count) + "</color>人");
+  watchNumText->SetText(Tr("<color=#C0FF35>{0}</color>人", list->count));
   for (size_t i = 0; i < list->top3.size() && i < headImages.size(); ++i) {
     engine::ui::Image* img = headImages[i];
     img->gameObject()->SetActive(true);

@@ -1,5 +1,6 @@
 #include "rowing/race/UnlimitSceneResultShareUI.h"
 
+#include "engine/text/Texts.h"
 #include "net/pictures/AvatarDownload.h"
 #include "results/history/HistoryKit.h"
 #include "rowing/race/UnlimitSceneResultUI.h"
@@ -17,7 +18,7 @@ UnlimitSceneResultShareUI* UnlimitSceneResultShareUI::Build(engine::GameObject* 
   c->rankObj = HistoryKit::Group(go, "rankObj", {250, 330});
   c->rankText = Label(c->rankObj, "rankText");
   c->UnFinishObj = HistoryKit::Group(go, "UnFinishObj", {250, 330});
-  Label(c->UnFinishObj, "unFinishText")->SetText("未完赛");
+  Label(c->UnFinishObj, "unFinishText")->SetText(Tr("未完赛"));
   c->totalTimeText = Label(go, "totalTimeText", {-250, 120});
   c->distanceText = Label(go, "distanceText", {0, 120});
   c->paceText = Label(go, "paceText", {250, 120});

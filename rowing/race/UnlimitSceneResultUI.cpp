@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
 #include "engine/QualitySettings.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
@@ -42,7 +43,7 @@ UnlimitSceneResultUI* UnlimitSceneResultUI::Build(engine::GameObject* go) {
   p->rankObj = HistoryKit::Group(go, "rankObj", {0, 320});
   p->rankText = Label(p->rankObj, "rankText");
   p->UnFinishObj = HistoryKit::Group(go, "UnFinishObj", {0, 320});
-  Label(p->UnFinishObj, "unFinishText")->SetText("未完赛");
+  Label(p->UnFinishObj, "unFinishText")->SetText(Tr("未完赛"));
   // The swipe area with the two pages side by side.
   engine::GameObject* area = HistoryKit::Group(go, "UnlimitResultUiAnim", {0, -40}, {1600, 640});
   area->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0};
@@ -101,8 +102,8 @@ void UnlimitSceneResultUI::InitUI() {
   const RideFigures f = rideFigures ? rideFigures() : RideFigures{};
   double distance = f.distance;
   if (f.hasDetail) {
-    gameNameText->SetText(std::to_string(f.raceDistance) + "m划船竞速赛");
-    rankUI->SetName("个人竞速赛-" + std::to_string(f.raceDistance) + "m");
+    gameNameText->SetText(Tr("{0}m划船竞速赛", f.raceDistance));
+    rankUI->SetName(Tr("个人竞速赛-{0}m", f.raceDistance));
     distance = std::min(distance, static_cast<double>(f.raceDistance));
     auto handle = gameObject()->Handle();
     rankUI->FetchRank(f.eid, [this, handle] {

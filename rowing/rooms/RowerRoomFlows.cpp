@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/WarningAlert.h"
@@ -49,7 +50,7 @@ void Dialog(const std::string& text, std::function<void()> yes, bool twoButtons,
 
 void Toast(const std::string& key) {
   auto* gc = GameController::manager;
-  const std::string text = I18N::GetText(key);
+  const std::string text = Tr(key);
   if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text, {}, 16);
   else engine::Log::Warning("[RowerRoom] ", text);
 }
@@ -140,9 +141,9 @@ void RowerRoomManager::CheckRoomResultHandle(RoomJoinType joinType, int roomId, 
     if (joinable || isKeepRowerRoom) RequestJoinRoom(RoomJoinType::HomePage, roomId, roomPassword, state);
     return;
   }
-  std::string text = I18N::GetText(tip);
+  std::string text = Tr(tip);
   if (joinType != RoomJoinType::Hall)
-    text = Fill(I18N::GetText(joinable ? "RowerRoomInviteTitleJoin" : "RowerRoomInviteTitleNoJoin"), state.name, text);
+    text = Fill(Tr(joinable ? "RowerRoomInviteTitleJoin" : "RowerRoomInviteTitleNoJoin"), state.name, text);
   if (!joinable) {
     Dialog(text, {}, false, "YES");
     return;
@@ -283,12 +284,12 @@ void RowerRoomManager::JoinRoomErrorCode(RoomJoinType joinType, int64_t code, co
   if (key.empty()) return;
   auto alive = alive_;
   Dialog(
-      I18N::GetText(key),
+      Tr(key),
       [this, alive, gone] {
         if (!*alive) return;
         if ((gone || isKeepRowerRoom) && PageShown(static_cast<int>(UIPageType::RowerRoomUI))) DissolveRoom();
       },
-      false, I18N::GetText("I see"));
+      false, Tr("I see"));
 }
 
 void RowerRoomManager::JoinRoomEvent(int cmd) {
@@ -457,11 +458,11 @@ void RowerRoomManager::RequestRoomStatus(std::function<void()> applied) {
     if (self->roomState == RowerRoomRoomState::None || self->roomState == RowerRoomRoomState::LeaveRoom) co_return;
     if (code != 420 && code != 421) co_return;
     Publish<RowerRoomStopRoomStatus>();
-    Dialog(I18N::GetText(code == 421 ? "RowerRoomQuitBecauseOfSetting" : "RowerRoomDissolved"),
+    Dialog(Tr(code == 421 ? "RowerRoomQuitBecauseOfSetting" : "RowerRoomDissolved"),
            [self, alive] {
              if (*alive) self->DissolveRoom();
            },
-           false, code == 421 ? "YES" : I18N::GetText("I see"));
+           false, code == 421 ? "YES" : Tr("I see"));
   }(this, alive, roomID, std::move(applied)));
 }
 

@@ -1,5 +1,6 @@
 #include "rowing/rooms/RowerRoomHallUI.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Image.h"
@@ -23,7 +24,7 @@ int64_t RowerRoomHallUI::NowS() { return RowerRoomManager::NowS(); }
 
 void RowerRoomHallItem::SetContent(const HallItemData& item) {
   _item = item;
-  typeInfo->SetText(std::string(item.type == 1 ? "个人" : "组队") + "竞速赛｜" + std::to_string(item.distance) + "m");
+  typeInfo->SetText(item.type == 1 ? Tr("个人竞速赛｜{0}m", item.distance) : Tr("组队竞速赛｜{0}m", item.distance));
   coverUrl = item.img;
   // The picture is fetched on the root, so it lands even when the list is redrawn meanwhile.
   if (coverImage && !item.img.empty()) {
@@ -43,12 +44,11 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RowerRoomHallUI", parent);
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
-  p->defaultTitle = "Rower rooms";
   PageGround::MakeGround(g);
   p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, HomeKit::Text("Create room")).first;
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, Tr("Create room")).first;
   p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
-  p->home = DialogKit::MakeButton(g, "home", {-760, 470}, {100, 60}, HomeKit::Text("Home")).first;
+  p->home = DialogKit::MakeButton(g, "home", {-760, 470}, {100, 60}, Tr("Home")).first;
   p->ask = DialogKit::MakeButton(g, "ask", {560, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 600});
   PageGround::MakePopup(p->askAlert, {900, 600});
@@ -56,11 +56,11 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] { p->askAlert->SetActive(true); });
   p->closeAsk->onClick.AddListener([p] { p->askAlert->SetActive(false); });
-  p->refresh = DialogKit::MakeButton(g, "refresh", {870, 470}, {100, 60}, HomeKit::Text("Refresh")).first;
+  p->refresh = DialogKit::MakeButton(g, "refresh", {870, 470}, {100, 60}, Tr("Refresh")).first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {870, 470}, {100, 60});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
-  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, HomeKit::Text("No rooms open yet"), 24);
+  DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, Tr("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, -60}, {1600, 800});  // under the tabs
   auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
@@ -74,7 +74,7 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   p->switchAnim->InitUI();
   WireHallRefresh(p, [] {
     if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-      gc->fullScreenWarningAlert->Show(I18N::GetText("RowerRoomHallRefresh"), {}, 16);
+      gc->fullScreenWarningAlert->Show(Tr("RowerRoomHallRefresh"), {}, 16);
   });
   p->createRoomButton->onClick.AddListener([p] {
     RowerRoomManager* rooms = RowerRoomManager::Instance();

@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Reachability.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -22,7 +23,7 @@ namespace {
 
 void Toast(const std::string& key) {
   auto* gc = GameController::manager;
-  const std::string text = I18N::GetText(key);
+  const std::string text = Tr(key);
   if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text, {}, 16);
   else engine::Log::Warning("[RowerRoom] ", text);
 }
@@ -126,7 +127,7 @@ engine::Task<void> RowerRoomSettingUI::Load() {
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   if (!rooms) co_return;
   if (rooms->roomShowType == RoomShowType::CreateRoom) {
-    std::string format = I18N::GetText("RowerRoomSettingTitleCreate");
+    std::string format = Tr("RowerRoomSettingTitleCreate");
     const std::string nick = GameController::manager ? GameController::manager->userInfo.nickname : "";
     if (auto at = format.find("{0}"); at != std::string::npos) format.replace(at, 3, nick);
     title->SetText(format);

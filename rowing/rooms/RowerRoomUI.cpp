@@ -5,6 +5,7 @@
 #include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/Reachability.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
@@ -242,7 +243,7 @@ void RowerRoomRoomUI::UpdateUI() {
   RowerRoomManager* r = Rooms();
   if (!r) return;
   const RoomSettingInfo& s = r->roomSettingInfo;
-  roomNameText->SetText(s.Name().empty() ? HomeKit::Text("Rower room") : s.Name());
+  roomNameText->SetText(s.Name().empty() ? Tr("Rower room") : s.Name());
   noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
   // Seats: members in server order, then empty seats up to the limit, then unavailable ones.
   std::vector<RowerRoomPlayerInfo> seated;
@@ -323,11 +324,11 @@ void RowerRoomRoomUI::UpdateUI() {
   machineBtn->gameObject()->SetActive(owner);
   waitingGO->SetActive(!owner);
   startBtn->SetInteractable(owner && r->IsReady());
-  typeText->SetText(I18N::GetText(s.type == 1 ? "RowerRoomTypePerson" : "RowerRoomTypeGroup"));
+  typeText->SetText(Tr(s.type == 1 ? "RowerRoomTypePerson" : "RowerRoomTypeGroup"));
   // Only seated members of a password room see its password.
   const bool showPassword = s.open == 2 && r->IsSelfParticipant();
   passwordText->gameObject()->SetActive(showPassword);
-  passwordText->SetText(showPassword ? Fill(I18N::GetText("RowerRoomPassword"), s.password) : "");
+  passwordText->SetText(showPassword ? Fill(Tr("RowerRoomPassword"), s.password) : "");
   routeName->SetText(r->MapInfo(0));
   lockImage->SetActive(s.open == 2);
   routeDistance->SetText(r->Distance());
@@ -360,7 +361,7 @@ void RowerRoomRoomUI::UpdateTip() {
   snap.limit = now.limit;
   preRoomSetting = snap;
   const bool seatedNow = r->IsSelfParticipant();
-  if (changed && seatedNow && !r->IsHouseowner()) Toast(I18N::GetText("RowerRoomOwnerChangeSetting"));
+  if (changed && seatedNow && !r->IsHouseowner()) Toast(Tr("RowerRoomOwnerChangeSetting"));
   auto handle = gameObject()->Handle();
   auto named = [handle](uint32_t uid, std::string key, double delay) {
     RowerRoomManager* rm = Rooms();
@@ -368,7 +369,7 @@ void RowerRoomRoomUI::UpdateTip() {
     rm->GetUserInfo(uid, [handle, uid, key, delay] {
       RowerRoomManager* rr = Rooms();
       if (handle.expired() || !rr) return;
-      const std::string text = Fill(I18N::GetText(key), NameOf(*rr, uid));
+      const std::string text = Fill(Tr(key), NameOf(*rr, uid));
       if (delay <= 0) {
         if (auto* page = RowerRoomUI::instance) page->rowerRoomRoomUI->Toast(text);
         return;
@@ -383,7 +384,7 @@ void RowerRoomRoomUI::UpdateTip() {
   auto askToLeave = [this, handle, &asked] {
     if (asked) return;
     asked = true;
-    Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
+    Confirm(Tr("RowerRoomQuitBecauseOfSetting"), [this, handle] {
       if (!handle.expired()) LeaveRoom();
     }, false);
   };
@@ -402,7 +403,7 @@ void RowerRoomRoomUI::UpdateTip() {
     for (const auto& [uid, p] : r->participantInfoDic) {
       if (preParticipantInfoDic.count(uid)) continue;
       if (preWatchingInfoDic.count(uid)) {
-        if (uid == me) Toast(I18N::GetText("RowerRoomPlayerYou"));
+        if (uid == me) Toast(Tr("RowerRoomPlayerYou"));
         else if (seatedNow) named(uid, "RowerRoomPlayerWatch", 2.0);
       } else if (seatedNow && uid != me && p.memberType != RowerRoomMemberType::Machine) {
         named(uid, "RowerRoomPlayerJoin", 0);
@@ -441,7 +442,7 @@ engine::Task<void> RowerRoomRoomUI::UpdateRoomStatus(uint64_t generation) {
       co_return;
     }
     if (NowS() - r->localStatusTime >= 300) {
-      Confirm(I18N::GetText("RowerRoomQuitBecauseOfSetting"), [this, handle] {
+      Confirm(Tr("RowerRoomQuitBecauseOfSetting"), [this, handle] {
         if (!handle.expired()) LeaveRoom();
       }, false);
       co_return;
@@ -464,7 +465,7 @@ void RowerRoomRoomUI::OnStartClick() {
   if (now - startBtnTimestamp < 2) return;
   startBtnTimestamp = now;
   if (r->participantInfoDic.size() < 2 || !r->IsReady()) {
-    Toast(I18N::GetText("Only two or more people in the room can start the game"));
+    Toast(Tr("Only two or more people in the room can start the game"));
     return;
   }
   StopUpdateRoomStatus();
@@ -495,7 +496,7 @@ void RowerRoomRoomUI::OnBackClick() {
                     : r->IsWatchingPeople() ? "Do you want to exit the room?"
                                             : "If you quit the room, you will lose your seat. Do you want to quit the room?";
   auto handle = gameObject()->Handle();
-  Confirm(I18N::GetText(key), [this, handle] {
+  Confirm(Tr(key), [this, handle] {
     if (!handle.expired()) RequestLeaveRoom();
   }, true);
 }
@@ -527,15 +528,15 @@ void RowerRoomRoomUI::OnInviteClick() {
   RowerRoomManager* r = Rooms();
   if (!r) return;
   const RoomSettingInfo& s = r->roomSettingInfo;
-  std::string code = I18N::GetText("RowerRoomInviteCode") + s.code;
+  std::string code = Tr("RowerRoomInviteCode") + s.code;
   std::string toastKey = "RowerRoomInvitePublic";
   // The password travels only in a seated member's invitation to a password room.
   if (s.open != 1 && r->IsSelfParticipant() && !s.password.empty()) {
-    code += I18N::GetText("RowerRoomInvitePassword") + s.password;
+    code += Tr("RowerRoomInvitePassword") + s.password;
     toastKey = "RowerRoomInvitePrivate";
   }
-  engine::Clipboard::SetText(Fill(I18N::GetText("RowerRoomInvite"), s.Name(), code));
-  Toast(I18N::GetText(toastKey));
+  engine::Clipboard::SetText(Fill(Tr("RowerRoomInvite"), s.Name(), code));
+  Toast(Tr(toastKey));
   Telemetry::SendButtonClickEvent("RowerRoomMatch", "invite", "");
 }
 
@@ -568,7 +569,7 @@ void RowerRoomRoomUI::ConnectGVoice() {
 void RowerRoomRoomUI::ReconnectDialog() {
   auto handle = gameObject()->Handle();
   Confirm(
-      I18N::GetText("Reconnect?"),
+      Tr("Reconnect?"),
       [this, handle] {
         RowerRoomManager* rm = Rooms();
         auto* v = VoiceManager::instance;
@@ -576,7 +577,7 @@ void RowerRoomRoomUI::ReconnectDialog() {
         joinGVoice = v->JoinRoom(rm->VoiceRoomId(), true);
         if (joinGVoice) JoinGVoiceSucc();  // a refused join is not taken as joined
       },
-      true, I18N::GetText("OK"), I18N::GetText("Cancel"));
+      true, Tr("OK"), Tr("Cancel"));
 }
 
 void RowerRoomRoomUI::JoinGVoiceSucc() {
@@ -639,9 +640,9 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
   room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-560, 500}, {420, 60}, HomeKit::Text("Rower room"), 28);
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-560, 500}, {420, 60}, Tr("Rower room"), 28);
   room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
-  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, HomeKit::Text("Settings")).first;
+  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
   room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, 430}, {40, 40});
   room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, 430}, {200, 40});
@@ -653,23 +654,23 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 370}, {500, 40});
-  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, HomeKit::Text("Watching"));
+  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, Tr("Watching"));
   room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
   room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, 370}, {40, 40});
   room->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 200});
-  DialogKit::MakeText(room->noWatchPeople, "Text", {0, 0}, {300, 40}, HomeKit::Text("Nobody is watching"));
+  DialogKit::MakeText(room->noWatchPeople, "Text", {0, 0}, {300, 40}, Tr("Nobody is watching"));
   room->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 160}, {1200, 40},
-                                                HomeKit::Text("No rider is in this room yet"), 24);
+                                                Tr("No rider is in this room yet"), 24);
   room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
   room->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
-  room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, HomeKit::Text("Rowing machine")).first;
-  room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, -480}, {200, 70}, HomeKit::Text("Invite")).first;
-  room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, HomeKit::Text("Start")).first;
+  room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, Tr("Rowing machine")).first;
+  room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, -480}, {200, 70}, Tr("Invite")).first;
+  room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
   room->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
-  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, HomeKit::Text("Mic")).first;
+  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, Tr("Mic")).first;
   room->micOpenGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micOpenGO", {0, 0}, {60, 60});
   room->micCloseGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micCloseGO", {0, 0}, {60, 60});
-  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, HomeKit::Text("Sound")).first;
+  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, Tr("Sound")).first;
   room->speakerOpenGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerOpenGO", {0, 0}, {60, 60});
   room->speakerCloseGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerCloseGO", {0, 0}, {60, 60});
   room->rowerRoomSettingUI = RowerRoomSettingUI::Build(v);

@@ -7,6 +7,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "devices/bridge/DeviceStatus.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "foundation/UtilColor.h"
@@ -27,10 +28,6 @@
 namespace quorin {
 namespace {
 
-std::string Say(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 const std::vector<WorkoutStepPtr>* Steps() {
   TrainingMan* tm = TrainingMan::Instance();
@@ -128,7 +125,7 @@ void RowerWorkoutLeftUI::Update() {
     StepIndex = index;
     findPos = true;
   }
-  curStepText->text = Say("Course break") + "(" + std::to_string(index + 1) + "/" + std::to_string(n) + ")";
+  curStepText->text = Tr("Course break") + "(" + std::to_string(index + 1) + "/" + std::to_string(n) + ")";
   if (index != StepIndex) {
     StepIndex = index;
     for (auto* r : detailItemList) r->SetSelected(false);
@@ -212,7 +209,7 @@ void RowerTrainingUI::SetUp() {
     TrainingMan* tm = TrainingMan::Instance();
     WorkoutStep* step = tm ? tm->CurStep() : nullptr;
     if (links.showIntroduction)
-      links.showIntroduction(Say("Action introduction"), RowingUtil::GetRowerPostureIntroduce(step ? step->posture : 0));
+      links.showIntroduction(Tr("Action introduction"), RowingUtil::GetRowerPostureIntroduce(step ? step->posture : 0));
   });
   scrollAlert->SetActive(false);
   strokeRateIcon->gameObject()->SetActive(false);
@@ -265,7 +262,7 @@ void RowerTrainingUI::InitCommon() {
           return;
         }
         countDown->ShowTargetStrokeRate(step->targetCadence, step->posture, static_cast<float>(step->duration), 4,
-                                        [this] { countDown->ShowCountDown(3, [this] { BeginClass(); }, Say("GO")); });
+                                        [this] { countDown->ShowCountDown(3, [this] { BeginClass(); }, Tr("GO")); });
       },
       [handle = gameObject()->Handle(), this] {
         if (handle.expired()) return true;
@@ -459,7 +456,7 @@ void RowerTrainingUI::UpdataAlert(int current, int target) {
     colour = "#51FF6D";
     strokeRateIcon->sprite = sps[0];
   }
-  alertText->text = Say(key);
+  alertText->text = Tr(key);
   alertText->color = Util::GetColorFromString(colour);
   if (scrollAlert->activeSelf()) {
     if (alertType != preAlertType) {

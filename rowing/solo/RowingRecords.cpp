@@ -4,6 +4,7 @@
 #include <ctime>
 #include <numeric>
 
+#include "engine/text/Texts.h"
 #include "foundation/UtilText.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/history/HistoryKit.h"
@@ -14,11 +15,6 @@ namespace {
 
 using HistoryKit::Fixed;
 
-// The language text of `key`, or the key itself when the texts lack it.
-std::string Say(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 
@@ -50,7 +46,7 @@ std::string GetMonth(int month) {
   static const char* const names[] = {"January", "February", "March",     "April",   "May",      "June",
                                       "July",    "August",   "September", "October", "November", "December"};
   if (month < 1 || month > 12) return "error";
-  return Say(names[month - 1]);
+  return Tr(names[month - 1]);
 }
 
 }  // namespace RowingFormat
@@ -136,9 +132,9 @@ void FreeRowResultUI::InitUI() {
     scoreObj->SetActive(true);
     kcalObj->SetActive(false);
     scoreText->text = std::to_string(f.totalScore);
-    gameNameText->text = Say("End training") + "(" + f.className + ")";
+    gameNameText->text = Tr("End training") + "(" + f.className + ")";
   } else {
-    gameNameText->text = Say("End training (free stroke)");
+    gameNameText->text = Tr("End training (free stroke)");
     kcalObj->SetActive(true);
     scoreObj->SetActive(false);
     kcalText->text = Fixed(f.calorie, 1);

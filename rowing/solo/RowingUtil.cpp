@@ -8,6 +8,7 @@
 #include "devices/bridge/DeviceStatus.h"
 #include "devices/control/TrainerCommands.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilColor.h"
 #include "workouts/library/LibraryRules.h"
 #include "workouts/model/TrainingMan.h"
@@ -18,18 +19,19 @@ namespace quorin::RowingUtil {
 std::string GetRowerPostureString(int posture) { return library::GetRowerPostureString(posture); }
 
 std::string GetRowerPostureIntroduce(int posture) {
-  static const char* const intros[] = {
-      "双手正握浆把，双腿发力，上半身核心收紧，向后拉浆至两腿伸直，躯干继续向后倾斜20至30度，直至把浆程拉满，"
-      "整个过程中双臂保持伸直不参与做功，只依靠下肢和躯干力量划桨",
-      "双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，"
-      "接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，然后继续完成划桨回浆动作，全程两腿伸直保持膝关节锁死，不参与做功",
-      "双手反握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至下腹部，"
-      "接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，然后继续重复划桨回浆动作，全程两腿伸直保持膝关节锁死，不参与做功",
-      "双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，"
-      "接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，屈膝，浆把还原至动作起始位置。注意划桨的速度是回浆速度的3倍左右。",
-      "双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，"
-      "接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，屈膝，浆把还原至动作起始位置。注意划桨的速度与回浆速度的相同。"};
-  return posture >= 1 && posture <= 5 ? intros[posture - 1] : "";
+  switch (posture) {
+    case 1:
+      return Tr("双手正握浆把，双腿发力，上半身核心收紧，向后拉浆至两腿伸直，躯干继续向后倾斜20至30度，直至把浆程拉满，整个过程中双臂保持伸直不参与做功，只依靠下肢和躯干力量划桨");
+    case 2:
+      return Tr("双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，然后继续完成划桨回浆动作，全程两腿伸直保持膝关节锁死，不参与做功");
+    case 3:
+      return Tr("双手反握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至下腹部，接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，然后继续重复划桨回浆动作，全程两腿伸直保持膝关节锁死，不参与做功");
+    case 4:
+      return Tr("双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，屈膝，浆把还原至动作起始位置。注意划桨的速度是回浆速度的3倍左右。");
+    case 5:
+      return Tr("双手正握浆把，双腿发力向后蹬直后，膝关节锁死，躯干向后倾斜20至30度，依靠核心和上肢的力量曲臂将桨把拉至上腹部，接着向前回浆，躯干回到与地面垂直的位置，手臂伸直，屈膝，浆把还原至动作起始位置。注意划桨的速度与回浆速度的相同。");
+    default: return "";
+  }
 }
 
 int ResistanceBand(float targetPower) {
@@ -39,8 +41,11 @@ int ResistanceBand(float targetPower) {
 }
 
 std::string GetRowerResistance(float targetPower) {
-  static const char* const labels[] = {"低阻力", "中阻力", "高阻力"};
-  return labels[ResistanceBand(targetPower)];
+  switch (ResistanceBand(targetPower)) {
+    case 0: return Tr("低阻力");
+    case 1: return Tr("中阻力");
+    default: return Tr("高阻力");
+  }
 }
 
 std::string GetRowerResistanceColorText(float targetPower) {

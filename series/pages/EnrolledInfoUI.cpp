@@ -1,4 +1,5 @@
 #include "series/pages/EnrolledInfoUI.h"
+#include "engine/text/Texts.h"
 
 #include <algorithm>
 
@@ -174,10 +175,10 @@ EnrolledInfoUI* EnrolledInfoUI::Build(engine::GameObject* parent) {
     HomeKit::MakeText(go, "Label", {0, 0}, {240, 56}, label, 18);
     return go->AddComponent<engine::ui::Toggle>();
   };
-  p->noTeamToggle = toggle("NoTeamToggle", {-130, 0}, HomeKit::Text("Riders"));
-  p->teamToggle = toggle("TeamToggle", {130, 0}, HomeKit::Text("Teams"));
-  p->firstRankTxt = HomeKit::MakeText(root, "FirstRankTxt", {-50, 360}, {150, 50}, "号码牌", 18);
-  p->nameRect = HomeKit::MakeText(root, "NameRect", {92, 360}, {200, 50}, HomeKit::Text("Name"), 18)->gameObject();
+  p->noTeamToggle = toggle("NoTeamToggle", {-130, 0}, Tr("Riders"));
+  p->teamToggle = toggle("TeamToggle", {130, 0}, Tr("Teams"));
+  p->firstRankTxt = HomeKit::MakeText(root, "FirstRankTxt", {-50, 360}, {150, 50}, Tr("号码牌"), 18);
+  p->nameRect = HomeKit::MakeText(root, "NameRect", {92, 360}, {200, 50}, Tr("Name"), 18)->gameObject();
   p->superScrollView = HomeKit::MakeRect(root, "SuperScrollView", {300, 20}, {800, 620});
   p->noTeamContent = HomeKit::MakeRect(p->superScrollView, "Content", {0, 0}, {800, 620});
   for (int i = 0; i < kRows; ++i) {
@@ -231,7 +232,7 @@ EnrolledInfoUI* EnrolledInfoUI::Build(engine::GameObject* parent) {
   p->bottomHeaderItem->teamName = HomeKit::MakeText(ownTeam, "TeamName", {-50, 0}, {400, 56}, "", 18);
   ownTeam->SetActive(false);
   p->userNameTxt = HomeKit::MakeText(root, "UserNameTxt", {-600, -300}, {400, 50}, "", 22);
-  p->detailBtn = HomeKit::MakeButton(root, "DetailBtn", {-600, -370}, {200, 60}, HomeKit::Text("Details"));
+  p->detailBtn = HomeKit::MakeButton(root, "DetailBtn", {-600, -370}, {200, 60}, Tr("Details"));
   p->detailBtn->onClick.AddListener([p] { p->OnDetailClick(); });
   p->noTeamToggle->onValueChanged.AddListener([p](bool on) {
     if (on) p->OnRidersToggle();
@@ -261,7 +262,7 @@ void EnrolledInfoUI::OnEnable() {
   sm->enrollPage = 1;
   dataCnt = 0;
   firstHeader = firstIndex = 0;
-  firstRankTxt->text = "号码牌";
+  firstRankTxt->text = Tr("号码牌");
   SetX(nameRect, 92);
   playerEnrolledInfoList.clear();
   sm->teamDatas.clear();
@@ -281,7 +282,7 @@ void EnrolledInfoUI::OnEnable() {
   const std::vector<int32_t> units = d ? d->enroll_unit : std::vector<int32_t>{};
   teamRankTitleObj->SetActive(units.size() > 1);
   if (units.size() == 1 && units[0] == 2) {
-    firstRankTxt->text = "队徽";
+    firstRankTxt->text = Tr("队徽");
     curReqType = 2;
     superScrollView->SetActive(false);
     mLoopListView->SetActive(true);
@@ -409,7 +410,7 @@ void EnrolledInfoUI::ShowOwnTeam() {
 void EnrolledInfoUI::OnRidersToggle() {
   curReqType = 1;
   RequestRankData(!playerEnrolledInfoList.empty());
-  firstRankTxt->text = "号码牌";
+  firstRankTxt->text = Tr("号码牌");
   SetX(nameRect, 92);
   superScrollView->SetActive(true);
   mLoopListView->SetActive(false);
@@ -422,7 +423,7 @@ void EnrolledInfoUI::OnRidersToggle() {
 void EnrolledInfoUI::OnTeamsToggle() {
   curReqType = 2;
   RequestRankData(!SeriesManager::Instance()->teamDatas.empty());
-  firstRankTxt->text = "队徽";
+  firstRankTxt->text = Tr("队徽");
   SetX(nameRect, 52);
   mLoopListView->SetActive(true);
   superScrollView->SetActive(false);

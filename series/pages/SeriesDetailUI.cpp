@@ -1,5 +1,6 @@
 #include "series/pages/SeriesDetailUI.h"
 
+#include "engine/text/Texts.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -32,8 +33,6 @@
 namespace quorin {
 
 namespace {
-
-std::string Tr(const std::string& key) { return HomeKit::Text(key); }
 
 int64_t ServerNowMs() {
   if (auto* net = NetworkController::manager) return net->GetServerTime();
@@ -89,7 +88,7 @@ float Width(engine::GameObject* go) { return engine::ui::RectTransform::Of(go)->
 
 std::string SeriesDetailUI::LegTime(const api::SeriesEventInfo& leg) {
   std::string t = LocalTime(leg.start_at, "yyyy.MM.dd-HH:mm");
-  if (leg.type == 2) t += "～" + LocalTime(leg.end_at, "yyyy.MM.dd-HH:mm");
+  if (leg.type == 2) t = Tr("{0}～{1}", t, LocalTime(leg.end_at, "yyyy.MM.dd-HH:mm"));
   return t;
 }
 
@@ -106,7 +105,8 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
     typeImage->color = HomeKit::HexColor(s->tag);
     typeText->color = Util::ReadableOn(HomeKit::HexColor(s->text), typeImage->color);
   }
-  startTypeText->text = std::string(l.isfitLine ? "卫星地图·" : "虚拟场景·") + Tr(l.type == 1 ? "Large Group" : "Challenge");
+  const std::string kind = Tr(l.type == 1 ? "Large Group" : "Challenge");
+  startTypeText->text = l.isfitLine ? Tr("卫星地图·{0}", kind) : Tr("虚拟场景·{0}", kind);
   startTypeImage->color = l.type == 1 ? HomeKit::HexColor("#FFDB14") : Util::AccentColor();
   startTypeText->color = Util::ReadableOn(l.type == 1 ? HomeKit::HexColor("#1D202B") : engine::Color::White(), startTypeImage->color);
   elevationButton->onClick.RemoveAllListeners();
@@ -370,7 +370,7 @@ void SeriesDetailUI::SetContentLefttDetail() {
     }, {});
   }
   leftNameText->text = Util::GetLimitNumString(leftNameText, sm->selectedEntranceEventInfo->name, 259);
-  leftTimeText->text = LocalTime(d->start_at, "yyyy.MM.dd") + "～" + LocalTime(d->end_at, "yyyy.MM.dd");
+  leftTimeText->text = Tr("{0}～{1}", LocalTime(d->start_at, "yyyy.MM.dd"), LocalTime(d->end_at, "yyyy.MM.dd"));
   leftEnrollInfoBtn->gameObject()->SetActive(d->show_enroll == 1);
 }
 
@@ -426,18 +426,18 @@ void SeriesDetailUI::SelectFromList() {
 }
 
 std::string SeriesDetailUI::ResultLine(const api::SeriesEventInfo& leg, const SeriesDetailInfo& series, int64_t nowMs) {
-  const std::string g = Tr("Course Grades");
+  auto line = [](const std::string& shown) { return Tr("Course Grades: {0}", shown); };
   if (leg.status == 1) {
-    if (leg.type == 1) return g + "：<color=#FFFFFF>" + Tr("The game hasn't started yet") + "</color>";
-    if (!leg.enrolled && nowMs < series.enroll_start_at * 1000) return g + ": <color=#FFFFFF>" + Tr("No result") + "</color>";
-    return g + "：<color=#FFFFFF>" + LocalTime(leg.start_at, "yyyy.MM.dd") + Tr("Routes open") + "</color>";
+    if (leg.type == 1) return line("<color=#FFFFFF>" + Tr("The game hasn't started yet") + "</color>");
+    if (!leg.enrolled && nowMs < series.enroll_start_at * 1000) return line("<color=#FFFFFF>" + Tr("No result") + "</color>");
+    return line("<color=#FFFFFF>" + Tr("Routes open on {0}", LocalTime(leg.start_at, "yyyy.MM.dd")) + "</color>");
   }
-  if (leg.rank < 1) return g + ": <color=#FFFFFF>" + Tr("No result") + "</color>";
+  if (leg.rank < 1) return line("<color=#FFFFFF>" + Tr("No result") + "</color>");
   std::string rank = Tr("rank");
   const std::string figure = "<size=22>" + std::to_string(leg.rank) + "</size>";
   if (auto at = rank.find("{0}"); at != std::string::npos) rank.replace(at, 3, figure);
   else rank += figure;
-  return g + "：<color=#FFDB14>" + rank + "   </color> (" + Util::SecondToStringWithFormat(std::max(0.0, leg.score), "h:m:s.c") + ")";
+  return line("<color=#FFDB14>" + rank + "   </color> (" + Util::SecondToStringWithFormat(std::max(0.0, leg.score), "h:m:s.c") + ")");
 }
 
 void SeriesDetailUI::SetContentRightDetailAsync() {
@@ -452,10 +452,10 @@ void SeriesDetailUI::SetContentRightDetailAsync() {
   offlineMatchButton->gameObject()->SetActive(l.has_address);
   rightNameText->text = Util::GetLimitNumString(rightNameText, l.name, 427);
   rightTimeText->text = LegTime(l);
-  distanceText->text = Fixed1(l.distance / 1000.0) + Tr("kilometer");
+  distanceText->text = Tr("{0} km", Fixed1(l.distance / 1000.0));
   slopeText->text = Plain(l.avg_slope) + "%";
-  climbText->text = Plain(l.elevation) + Tr("meter");
-  closeTimeText->text = std::to_string(l.duration / 60) + Tr("min");
+  climbText->text = Tr("{0} m", Plain(l.elevation));
+  closeTimeText->text = Tr("{0} min", l.duration / 60);
   if (d) scoreText->text = ResultLine(l, *d, ServerNowMs());
   if (const StatusLook* s = StatusOf(l.status)) {
     startTypeText->text = Tr(s->key);
@@ -466,8 +466,8 @@ void SeriesDetailUI::SetContentRightDetailAsync() {
   allowSpeedLimit->text = Tr(l.allow_speed_device ? "Speedometer allowed" : "The speedometer cannot run");
   allowSpinningDevice->text = Tr(l.allowSpinningDevice ? "Spinning device allowed" : "The spinning device cannot run");
   rightIntegralButton->gameObject()->SetActive(l.has_integral || l.has_team_integral);
-  descText->text = Tr("Course description") + l.description;
-  winText->text = Tr("MatchWinRule") + l.win_cond;
+  descText->text = Tr("Course description{0}", l.description);
+  winText->text = Tr("MatchWinRule{0}", l.win_cond);
   CheckMap();
 }
 
@@ -491,8 +491,8 @@ void SeriesDetailUI::DrawTeam() {
 
 std::string SeriesDetailUI::IntegralRuleText(const api::SeriesEventInfo& leg) {
   std::string text;
-  if (leg.has_integral) text += "个人积分规则：" + leg.integral_rule + "\n";
-  if (leg.has_team_integral) text += "团体积分规则：" + leg.team_integral_rule;
+  if (leg.has_integral) text += Tr("个人积分规则：{0}", leg.integral_rule) + "\n";
+  if (leg.has_team_integral) text += Tr("团体积分规则：{0}", leg.team_integral_rule);
   return text;
 }
 

@@ -3,6 +3,7 @@
 // with its lock, and the check and download of a downloadable map the leg runs on.
 #include <cstdio>
 
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "engine/Task.h"
 #include "foundation/DateUtils.h"
@@ -23,8 +24,6 @@
 namespace quorin {
 
 namespace {
-
-std::string Tr(const std::string& key) { return HomeKit::Text(key); }
 
 int64_t ServerNowMs() {
   if (auto* net = NetworkController::manager) return net->GetServerTime();
@@ -60,7 +59,7 @@ SeriesDetailUI::StartState SeriesDetailUI::StartButtonState(const api::SeriesEve
   }
   if (leg.status == 3) return {Tr("The game is over"), false};
   if (nowMs < series.enroll_start_at * 1000)
-    return {DateTime::FromUnixMillisecondsLocal(series.enroll_start_at * 1000).ToString("yyyy.MM.dd") + Tr("To sign up"),
+    return {Tr("{0}To sign up", DateTime::FromUnixMillisecondsLocal(series.enroll_start_at * 1000).ToString("yyyy.MM.dd")),
             false};
   if (nowMs < series.enroll_end_at * 1000) return {Tr(leg.type == 1 ? "Match_apply" : "sign up a contest"), downloadOver};
   return {Tr("ApplyEnd"), false};
@@ -189,9 +188,7 @@ void SeriesDetailUI::DownloadMap() {
   const double mb = static_cast<double>(am->GetSizeByMapId(leg->map_id) / 1024) / 1024 + 1;
   char size[32];
   std::snprintf(size, sizeof size, "%.2f", mb);
-  std::string text = Tr("downloadSizeTip");
-  if (auto at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, size);
-  else text += " " + std::string(size);
+  const std::string text = Tr("downloadSizeTip", size);
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   gc->infoConfirmAlert->ShowWithText(
       Tr("reminder"), text,
@@ -200,7 +197,7 @@ void SeriesDetailUI::DownloadMap() {
         for (auto* c : downloadBtnChilds) c->SetActive(false);
         downloadMapBtn->gameObject()->SetActive(true);
         downloadingPercent->SetFillAmount(0);
-        downloadPercent->text = "下载0%...";
+        downloadPercent->text = Tr("下载{0}%...", 0);
         downloadPercent->gameObject()->SetActive(true);
         downloadMapBtn->SetInteractable(false);
         AddressableManager::AddDowwnloadingMapHandle(this, [this] { OnMapDownloading(); });
@@ -230,7 +227,7 @@ void SeriesDetailUI::OnMapDownloading() {
   downloadMapBtn->SetInteractable(false);
   for (auto* c : downloadBtnChilds) c->SetActive(false);
   downloadPercent->gameObject()->SetActive(true);
-  downloadPercent->text = "下载" + std::to_string(static_cast<int>(map->percent * 100 + 0.5f)) + "%...";
+  downloadPercent->text = Tr("下载{0}%...", static_cast<int>(map->percent * 100 + 0.5f));
   downloadingPercent->SetFillAmount(map->percent);
   downloadMapBtn->gameObject()->SetActive(inDownloading);
 }

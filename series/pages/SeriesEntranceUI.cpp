@@ -1,4 +1,5 @@
 #include "series/pages/SeriesEntranceUI.h"
+#include "engine/text/Texts.h"
 
 #include <cmath>
 
@@ -40,52 +41,49 @@ std::string SeriesEntranceItem::Day(int64_t seconds) {
 std::string SeriesEntranceItem::Countdown(const SeriesEntranceInfo& s, int64_t nowMs, bool* over) {
   const int64_t now = nowMs / 1000;
   int64_t deadline = 0;
-  std::string label;
   if (over) *over = false;
   if (s.vudu_enrolled) {
     if (s.end_at < now) {
       if (over) *over = true;
-      return HomeKit::Text("Series") + HomeKit::Text("EventEnd");
+      return Tr("Series ended");
     }
     deadline = s.end_at;
-    label = "Series";
   } else {
     if (s.sign_end_at < now) {
       if (over) *over = true;
-      return HomeKit::Text(s.end_at < now ? "Series" : "ApplyTo") + HomeKit::Text("EventEnd");
+      return s.end_at < now ? Tr("Series ended") : Tr("Enrolment ended");
     }
     deadline = s.sign_end_at;
-    label = "ApplyTo";
   }
   const double r = static_cast<double>(deadline * 1000 - nowMs) / 1000.0;
   const int64_t sec = static_cast<int64_t>(r);
-  std::string text = HomeKit::Text(label) + HomeKit::Text("surplus") + ":<color=#C0FF35>";
+  std::string left;
   if (r <= 60) {
-    text += "1" + HomeKit::Text("min");
+    left = Tr("{0} min", 1);
   } else if (r <= 3600) {
-    text += std::to_string(sec / 60 % 60) + HomeKit::Text("min");
+    left = Tr("{0} min", sec / 60 % 60);
   } else if (r <= 86400) {
-    text += std::to_string(sec / 3600 % 24) + HomeKit::Text("hour") + std::to_string(sec / 60 % 60) + HomeKit::Text("min");
+    left = Tr("{0} h {1} min", sec / 3600 % 24, sec / 60 % 60);
   } else {
     const double days = r / 86400;
     int64_t whole = static_cast<int64_t>(days);
     if (days != static_cast<double>(whole)) ++whole;
-    text += std::to_string(whole) + HomeKit::Text("day_2");
+    left = Tr("{0} days", whole);
   }
-  return text + "</color>";
+  const std::string shown = "<color=#C0FF35>" + left + "</color>";
+  return s.vudu_enrolled ? Tr("Series ends in {0}", shown) : Tr("Enrolment ends in {0}", shown);
 }
 
 void SeriesEntranceItem::SetContent(const SeriesEntranceInfo& series, std::function<void()> callback) {
   info = series;
   if (!series.cover.empty() && ImageCache::Find(series.cover)) showImage->sprite = series.cover;
-  enrolledTxt->text = series.enrolled_team == 1 ? "团体·已报名" : "已报名";
+  enrolledTxt->text = series.enrolled_team == 1 ? Tr("团体·已报名") : Tr("已报名");
   enrolledObj->SetActive(series.vudu_enrolled);
   nameText->text = Util::GetLimitNumString(nameText, series.name, 323);
-  enrollNumText->text = Util::JoinWords(std::to_string(series.sign_num + series.pub_num), HomeKit::Text("people enrolled"));
+  enrollNumText->text = Util::JoinWords(std::to_string(series.sign_num + series.pub_num), Tr("people enrolled"));
   const bool enrolled = series.vudu_enrolled;
-  timeText->text = HomeKit::Text(enrolled ? "The Race" : "ApplyTo") + ":" +
-                   Day(enrolled ? series.start_at : series.sign_start_at) + "～" +
-                   Day(enrolled ? series.end_at : series.sign_end_at);
+  timeText->text = enrolled ? Tr("Race: {0}～{1}", Day(series.start_at), Day(series.end_at))
+                            : Tr("Enrolment: {0}～{1}", Day(series.sign_start_at), Day(series.sign_end_at));
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([this, callback] {
     if (!info) return;

@@ -86,18 +86,18 @@ TEST(SeriesResultLine, ByStatusTypeAndRank) {
   leg.status = 1;
   leg.type = 1;
   EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0),
-            "Course Grades：<color=#FFFFFF>The game hasn't started yet</color>");
+            "Course Grades: <color=#FFFFFF>The game hasn't started yet</color>");
   leg.type = 2;
   EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 500 * 1000), "Course Grades: <color=#FFFFFF>No result</color>");
   leg.enrolled = true;
-  EXPECT_NE(SeriesDetailUI::ResultLine(leg, series, 500 * 1000).find("Routes open</color>"), std::string::npos);
+  EXPECT_NE(SeriesDetailUI::ResultLine(leg, series, 500 * 1000).find("Routes open on "), std::string::npos);
   leg.status = 2;
   leg.rank = 0;
   EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0), "Course Grades: <color=#FFFFFF>No result</color>");
   leg.rank = 3;
   leg.score = 3723.45;
   EXPECT_EQ(SeriesDetailUI::ResultLine(leg, series, 0),
-            "Course Grades：<color=#FFDB14>rank<size=22>3</size>   </color> (01:02:03.45)");
+            "Course Grades: <color=#FFDB14>rank<size=22>3</size>   </color> (01:02:03.45)");
   leg.score = -5;
   EXPECT_NE(SeriesDetailUI::ResultLine(leg, series, 0).find("(00:00:00.00)"), std::string::npos);
 }
@@ -109,11 +109,11 @@ TEST(SeriesCountdown, RemainingTimeAndTheEndedForms) {
   struct Case {
     int64_t left;
     std::string figure;
-  } cases[] = {{30, "1min"}, {3599, "59min"}, {2 * 3600 + 5 * 60, "2hour5min"}, {86401, "2day_2"}, {3 * 86400, "3day_2"}};
+  } cases[] = {{30, "1 min"}, {3599, "59 min"}, {2 * 3600 + 5 * 60, "2 h 5 min"}, {86401, "2 days"}, {3 * 86400, "3 days"}};
   for (const auto& c : cases) {
     s.end_at = now + c.left;
     bool over = true;
-    EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "Seriessurplus:<color=#C0FF35>" + c.figure + "</color>")
+    EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "Series ends in <color=#C0FF35>" + c.figure + "</color>")
         << c.left;
     EXPECT_FALSE(over);
   }
@@ -122,10 +122,10 @@ TEST(SeriesCountdown, RemainingTimeAndTheEndedForms) {
   s.sign_end_at = now - 10;
   s.end_at = now + 100;
   bool over = false;
-  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "ApplyToEventEnd");
+  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "Enrolment ended");
   EXPECT_TRUE(over);
   s.end_at = now - 1;
-  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "SeriesEventEnd");
+  EXPECT_EQ(SeriesEntranceItem::Countdown(s, now * 1000, &over), "Series ended");
 }
 
 TEST(SeriesRules, IndividualLineEndsWithABreak) {

@@ -1,5 +1,6 @@
 #include "series/pages/SeriesRankUI.h"
 
+#include "engine/text/Texts.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -18,7 +19,6 @@ namespace quorin {
 
 namespace {
 
-std::string Tr(const std::string& key) { return HomeKit::Text(key); }
 std::string Hmsc(double s) { return Util::SecondToStringWithFormat(s, "h:m:s.c"); }
 std::string OneDecimal(double v) {
   char buf[32];

@@ -1,4 +1,5 @@
 #include "series/pages/SeriesUI.h"
+#include "engine/text/Texts.h"
 
 #include <filesystem>
 #include <system_error>
@@ -50,7 +51,7 @@ SeriesUI* SeriesUI::Create(engine::GameObject* parent) {
   p->detailUI = SeriesDetailUI::Build(g);
   p->rankUI = SeriesRankUI::Build(g);
   p->enrolledInfoUI = EnrolledInfoUI::Build(g);
-  p->titleText = HomeKit::MakeText(g, "TitleText", {0, 500}, {800, 60}, HomeKit::Text("Series"), 28);
+  p->titleText = HomeKit::MakeText(g, "TitleText", {0, 500}, {800, 60}, Tr("Series"), 28);
   p->backButton = HomeKit::MakeButton(g, "BackButton", {-880, 500}, {100, 60}, "<");
   p->backButton->onClick.AddListener([p] { p->OnBack(); });
   if (auto* hub = HomeKit::Hub()) {
@@ -82,7 +83,7 @@ void SeriesUI::OnEnable() {
   detailUI->gameObject()->SetActive(false);
   rankUI->gameObject()->SetActive(false);
   enrolledInfoUI->gameObject()->SetActive(false);
-  titleText->text = HomeKit::Text("Series");
+  titleText->text = Tr("Series");
   std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
   SeriesManager::Instance()->GetEntranceData([this, alive] {
     if (alive.expired()) return;
@@ -123,7 +124,7 @@ void SeriesUI::ShowPage(int type) {
   } else if (type == 4 && sm->selectedSeriesEventInfo) {
     titleText->text = Util::GetLimitNumString(titleText, sm->selectedSeriesEventInfo->name, 698);
   } else {
-    titleText->text = HomeKit::Text("Series");
+    titleText->text = Tr("Series");
   }
 }
 
@@ -175,7 +176,7 @@ void SeriesUI::JumpToLeg(int cid, int pid) {
         found = &s;
         break;
       }
-    if (!found) return FullScreenToast("该系列赛不存在");
+    if (!found) return FullScreenToast(Tr("该系列赛不存在"));
     sm->Select(*found);
     sm->GetDetailData([this, alive, jump, cid, pid] {
       if (alive.expired() || jump != jump_) return;
@@ -183,7 +184,7 @@ void SeriesUI::JumpToLeg(int cid, int pid) {
       auto it = store->SeriesDetailInfoDic.find(cid);
       if (it == store->SeriesDetailInfoDic.end()) return;
       SeriesLegPtr leg = SeriesManager::GetSeriesEventInfo(it->second, pid);
-      if (!leg) return FullScreenToast("该系列赛不包含此比赛");
+      if (!leg) return FullScreenToast(Tr("该系列赛不包含此比赛"));
       store->Select(leg);
       Util::DelayFrameForTask(1, [] { HomeKit::Publish(ShowSeriesPage(SerisePageType::DetailInfoUI)); });
     });
@@ -202,7 +203,7 @@ void SeriesUI::OnShareClick(int id, const std::string& posterImg) {
   const std::string path = (folder / file).string();
   std::filesystem::remove(path, ec);
   lastPosterPath = path;
-  if (gc->loadingUI) gc->loadingUI->ShowWithText(HomeKit::Text("Downloading"), 0);
+  if (gc->loadingUI) gc->loadingUI->ShowWithText(Tr("Downloading"), 0);
   engine::WebRequest::Request req;
   req.url = posterImg;  // no token: the poster may live on any host
   req.downloadPath = path;
@@ -215,7 +216,7 @@ void SeriesUI::OnShareClick(int id, const std::string& posterImg) {
       std::error_code ec;
       std::filesystem::remove(path, ec);
       engine::Log::Warning("[Series] poster download failed: ", r.error.empty() ? std::to_string(r.status) : r.error);
-      return FullScreenToast(HomeKit::Text("Download fail"));
+      return FullScreenToast(Tr("Download fail"));
     }
     auto completed = [](const std::string& channel) {
       Telemetry::SendButtonClickEvent("NSShareResultCallback", "OnShareCompleted",

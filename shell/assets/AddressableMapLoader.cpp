@@ -1,6 +1,7 @@
 #include "shell/assets/AddressableMapLoader.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -38,8 +39,7 @@ void AddressableMapLoader::Finish(bool ok, const std::string& error) {
   succeeded = ok;
   if (!ok) {
     engine::Log::Error("[Map] ", mapLabel, ": ", error);
-    std::string text = I18N::GetText("mapLoadFailed");
-    if (text.empty()) text = "The map could not be loaded";
+    const std::string text = Tr("mapLoadFailed");
     if (GameController::manager && GameController::manager->topWarningAlert)
       GameController::manager->topWarningAlert->Show(text);
   }

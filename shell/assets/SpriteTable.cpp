@@ -269,6 +269,14 @@ const std::vector<SpriteEntry>& Table() {
       {"Image/HandPosition3", K::Icon, "hand-pointing-right", kLime, ""},
       {"Image/ShareBg3", K::Cover, "bike", kDark, ""},
       {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
+      // The spectator's speed gauge: a ring the gauge's radial fill cuts to the speed.
+      {"Observer/SpeedRing", K::Ring, "", kWhite, ""},
+      // The world's sponsor spaces before (or without) a sponsor's pictures: the arch's beam,
+      // the roll banners, the print on the road and the podium's backdrop.
+      {"World/Ad_Arch", K::Banner, "", kBlue, "QUORIN"},
+      {"World/Ad_Roll", K::Poster, "bike", kBlue, "QUORIN"},
+      {"World/Ad_Ground", K::Cover, "", kDark, "QUORIN"},
+      {"World/Ad_Podium", K::Cover, "", kDark, "QUORIN"},
       {"Guide/TipImgBg", K::Panel, "", kDark, ""},
       {"Gif/bg_0", K::Cover, "bike", kDark, ""},
       {"Gif/bg_1", K::Cover, "run", kDark, ""},
@@ -422,6 +430,27 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
       art.FillRoundedRect({8, 12, 4, 40}, 2, c);
       if (*e.icon) art.Icon(e.icon, {196, 8, 52, 52}, {c.r, c.g, c.b, 0.22f});
       art.FillRoundedRect({20, 69, 220, 12}, 6, {1, 1, 1, 0.1f});
+      return art.ToImage();
+    }
+    case SpriteKind::Banner: {
+      engine::render::ArtCanvas art(1024, 160);
+      art.FillRoundedRect({0, 0, 1024, 160}, 0, Light(c, 0.2f), Shade(c, 0.7f));
+      art.FillRoundedRect({0, 0, 1024, 10}, 0, {0.75f, 1, 0.2f, 1});
+      art.FillRoundedRect({0, 150, 1024, 10}, 0, {0.75f, 1, 0.2f, 1});
+      if (*e.text) art.Text(e.text, {40, 22, 944, 116}, 104, Color::White());
+      return art.ToImage();
+    }
+    case SpriteKind::Poster: {
+      engine::render::ArtCanvas art(168, 400);
+      art.FillRoundedRect({0, 0, 168, 400}, 0, Light(c, 0.2f), Shade(c, 0.7f));
+      art.FillRoundedRect({0, 0, 168, 12}, 0, {0.75f, 1, 0.2f, 1});
+      if (*e.icon) art.Icon(e.icon, {24, 70, 120, 120}, Color::White());
+      if (*e.text) art.Text(e.text, {8, 230, 152, 60}, 40, {0.75f, 1, 0.2f, 1});
+      return art.ToImage();
+    }
+    case SpriteKind::Ring: {
+      engine::render::ArtCanvas art(160, 160);
+      art.StrokeCircle({80, 80}, 70, c, 16);
       return art.ToImage();
     }
     case SpriteKind::Bar: {

@@ -32,6 +32,9 @@ enum class SpriteKind {
   Cover,   // art: a wide gradient cover with a symbol
   Gauge,   // art: a read-out's backdrop: a dark plate edged in its colour, its symbol faint at the right, a bar's track
   Bar,     // art: a level bar's fill: a gradient in its colour with step notches (cut by its fill amount)
+  Banner,  // art: a sponsor space's own picture across a wide beam: its text on a band of its colour
+  Poster,  // art: a sponsor space's own picture on an upright banner: its symbol over its text
+  Ring,    // art: a round gauge's ring in its colour (a radial fill cuts it to the value)
 };
 
 struct SpriteEntry {

@@ -143,7 +143,7 @@ TEST_F(DownloadResUITest, ProgressAndPackageSizeTexts) {
   EXPECT_EQ(ui->showText->text, "50.0mb / 100.0mb");
   for (auto [mb, end] : std::vector<std::pair<int, std::string>>{{600, "600M"}, {1536, "1.5G"}}) {
     ui->SetApkSize(mb);
-    EXPECT_EQ(ui->wifiPromptText->text, DownloadResUI::kWifiPrompt + end);
+    EXPECT_EQ(ui->wifiPromptText->text, "建议WIFI环境更新，此次更新大小约为" + end);
     EXPECT_FALSE(ui->ProgressVisible());
   }
   ui->SetApkDownloadingStatus();

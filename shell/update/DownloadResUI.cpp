@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 
@@ -23,7 +24,7 @@ DownloadResUI* DownloadResUI::Create(engine::GameObject* parent) {
   ui->wifiPromptText = DialogKit::MakeText(panel, "wifiPromptText", {0, -30}, {780, 30}, "", 16);
   ui->wifiPromptText->gameObject()->SetActive(false);
   ui->apkDownloadingText = DialogKit::MakeText(panel, "apkDownloadingText", {0, -30}, {780, 30},
-                                               "正在下载新版本，请勿退出", 16);
+                                               Tr("正在下载新版本，请勿退出"), 16);
   ui->apkDownloadingText->gameObject()->SetActive(false);
   return ui;
 }
@@ -42,10 +43,8 @@ void DownloadResUI::UpdateProgress(float value, float totalBytes, bool isDownloa
 void DownloadResUI::SetApkSize(int megaByte) {
   progressSlider->gameObject()->SetActive(false);
   float g = static_cast<float>(megaByte) / 1024.0f;
-  std::string text = kWifiPrompt;
-  if (g < 1) text += std::to_string(megaByte) + "M";
-  else text += OneDecimal(g) + "G";
-  wifiPromptText->SetText(text);
+  const std::string size = g < 1 ? std::to_string(megaByte) + "M" : OneDecimal(g) + "G";
+  wifiPromptText->SetText(Tr("建议WIFI环境更新，此次更新大小约为{0}", size));
   wifiPromptText->gameObject()->SetActive(true);
 }
 

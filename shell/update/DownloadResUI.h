@@ -17,9 +17,6 @@ namespace quorin {
 
 class DownloadResUI : public engine::Component {
  public:
-  static constexpr const char* kWifiPrompt = "建议WIFI环境更新，此次更新大小约为";
-  static constexpr const char* kChecking = "资源检查中,请勿退出";
-
   engine::ui::Text* showText = nullptr;
   engine::ui::Slider* progressSlider = nullptr;
   engine::ui::Text* wifiPromptText = nullptr;

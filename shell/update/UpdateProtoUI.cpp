@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -28,8 +29,9 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(card->gameObject())->overlay = true;  // the panels and buttons stand on it
   auto panel = [&](const char* name, bool en, bool start) {
     auto* p = MakeRect(page, name, {0, 40}, {700, 400});
-    MakeText(p, "title", {0, 160}, {600, 40}, en ? (start ? "Privacy Policy" : "Privacy Policy Update")
-                                                 : (start ? "隐私政策" : "隐私政策更新"), 22);
+    auto* title = MakeText(p, "title", {0, 160}, {600, 40}, "", 22);
+    ui->captions_.push_back({title, en ? (start ? Words([] { return Tr("Privacy Policy"); }) : [] { return Tr("Privacy Policy Update"); })
+                                       : (start ? Words([] { return Tr("隐私政策"); }) : [] { return Tr("隐私政策更新"); })});
     p->SetActive(false);
     return p;
   };
@@ -38,22 +40,23 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   ui->enUpdatePanel = panel("enUpdatePanel", true, false);
   ui->cnUpdatePanel = panel("cnUpdatePanel", false, false);
   // The documents' links side by side under the panel's text (a single one in the middle).
-  auto link = [&](engine::GameObject* p, const char* name, const char* label) {
+  auto link = [&](engine::GameObject* p, const char* name, Words label) {
     bool second = p->children().size() > 1 && p->children().back()->name() == "privacyPolicyBtn";
     bool paired = std::string(name) == "privacyPolicyBtn" && (p == ui->enStartPanel || p == ui->cnStartPanel);
-    auto [button, text] = MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, label);
+    auto [button, text] = MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, "");
+    ui->captions_.push_back({text, std::move(label)});
     // A link reads as one: its words on the page (no box behind them), underlined in their
     // own colour.
     button->gameObject()->GetComponent<engine::ui::Image>()->color = {0, 0, 0, 0.01f};
     text->gameObject()->AddComponent<_QRN::Scripts::Component::TextLine>();
     return button;
   };
-  ui->privacyPolicyStartEnBtn = link(ui->enStartPanel, "privacyPolicyBtn", "Privacy Policy");
-  ui->termServiceStartEnBtn = link(ui->enStartPanel, "termServiceBtn", "Terms of Service");
-  ui->privacyPolicyStartCnBtn = link(ui->cnStartPanel, "privacyPolicyBtn", "隐私政策");
-  ui->termServiceStartCnBtn = link(ui->cnStartPanel, "termServiceBtn", "服务条款");
-  ui->privacyPolicyUpdateEnBtn = link(ui->enUpdatePanel, "privacyPolicyBtn", "Privacy Policy");
-  ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", "隐私政策");
+  ui->privacyPolicyStartEnBtn = link(ui->enStartPanel, "privacyPolicyBtn", [] { return Tr("Privacy Policy"); });
+  ui->termServiceStartEnBtn = link(ui->enStartPanel, "termServiceBtn", [] { return Tr("Terms of Service"); });
+  ui->privacyPolicyStartCnBtn = link(ui->cnStartPanel, "privacyPolicyBtn", [] { return Tr("隐私政策"); });
+  ui->termServiceStartCnBtn = link(ui->cnStartPanel, "termServiceBtn", [] { return Tr("服务条款"); });
+  ui->privacyPolicyUpdateEnBtn = link(ui->enUpdatePanel, "privacyPolicyBtn", [] { return Tr("Privacy Policy"); });
+  ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", [] { return Tr("隐私政策"); });
   std::tie(ui->refuseBtn, ui->refuseText) = MakeButton(page, "refuseBtn", {-120, -200}, {200, 48}, "");
   std::tie(ui->agreeBtn, ui->agreeText) = MakeButton(page, "agreeBtn", {120, -200}, {200, 48}, "");
 
@@ -80,9 +83,11 @@ void UpdateProtoUI::ShowPage() {
   for (auto* p : {enStartPanel, cnStartPanel, enUpdatePanel, cnUpdatePanel}) p->SetActive(false);
   engine::GameObject* chosen = first ? (global ? enStartPanel : cnStartPanel) : (global ? enUpdatePanel : cnUpdatePanel);
   chosen->SetActive(true);
-  // Without captions a rider could not tell which of the two buttons agrees.
-  if (refuseText) refuseText->SetText(global ? "Disagree" : "不同意");
-  if (agreeText) agreeText->SetText(global ? "Agree" : "同意");
+  // The captions in the chosen language: the tables are loaded by now, not yet when the page
+  // was built. Without captions a rider could not tell which of the two buttons agrees.
+  for (const auto& [text, words] : captions_) text->SetText(words());
+  if (refuseText) refuseText->SetText(global ? Tr("Disagree") : Tr("不同意"));
+  if (agreeText) agreeText->SetText(global ? Tr("Agree") : Tr("同意"));
   gameObject()->SetActive(true);
 }
 

@@ -1,6 +1,6 @@
-// The privacy consent page of the login page: the first-launch or the changed-policy panel, in
-// English (global server) or Chinese (China server). Agreeing stores the accepted policy
-// version and marks the root's consent; refusing stores the refusal and quits the app.
+// The privacy consent page of the login page: the first-launch or the changed-policy panel with
+// the global or the China server's documents, in the chosen language. Agreeing stores the
+// accepted policy version and marks the root's consent; refusing stores the refusal and quits.
 //
 //   auto* page = UpdateProtoUI::Create(loginPage);
 //   page->onAgreed = [] { GameController::manager->CheckInitAPM(); };
@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
@@ -53,6 +55,11 @@ class UpdateProtoUI : public engine::Component {
   bool IsShown() const;
   void Agree();
   void Refuse();
+
+ private:
+  // The panels' titles and links with their words, set as the page shows.
+  using Words = std::function<std::string()>;
+  std::vector<std::pair<engine::ui::Text*, Words>> captions_;
 };
 
 }  // namespace quorin

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "devices/bridge/BLEBridge.h"
+#include "engine/text/Texts.h"
 #include "engine/Log.h"
 #include "engine/Task.h"
 #include "net/http/SmartHTTP.h"
@@ -21,13 +22,8 @@ DeviceFlywheel Flywheel() {
   return BLEBridge::manager ? BLEBridge::manager->deviceFlywheel : DeviceFlywheel::Empty;
 }
 
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
-
 std::string Format(const std::string& key, const std::string& arg) {
-  std::string t = Text(key);
+  std::string t = Tr(key);
   if (auto at = t.find("{0}"); at != std::string::npos) return t.replace(at, 3, arg);
   return t + " " + arg;
 }

@@ -25,8 +25,6 @@ namespace quorin::library {
 
 ConnectMode Machine();
 DeviceFlywheel Flywheel();
-// The language text of `key`, or the key itself when the texts lack it.
-std::string Text(const std::string& key);
 // The language text of `key` with "{0}" replaced by `arg`.
 std::string Format(const std::string& key, const std::string& arg);
 

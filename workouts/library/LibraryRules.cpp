@@ -1,3 +1,4 @@
+#include "engine/text/Texts.h"
 #include "workouts/library/LibraryRules.h"
 
 #include <algorithm>
@@ -92,9 +93,10 @@ std::string TwoDecimals(double v) {
 }
 
 std::string GetRowerPostureString(int posture) {
+  // not shown: the keys of the rowing postures, shown through Tr below
   static const char* const names[] = {"直臂半程划船", "直腿半程划船", "反握直腿半程划船", "全程快划慢回桨划船",
-                                      "全程慢划慢回桨划船"};
-  return posture >= 1 && posture <= 5 ? names[posture - 1] : "";
+                                      "全程慢划慢回桨划船"};  // not shown: keys, as above
+  return posture >= 1 && posture <= 5 ? Tr(names[posture - 1]) : "";
 }
 
 }  // namespace quorin::library

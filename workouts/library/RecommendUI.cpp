@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
@@ -45,7 +46,7 @@ void RecommendUI::SetContent() {
   rows.clear();
   TrainingMan* tm = TrainingMan::Instance();
   if (!tm) return;
-  tip->text = library::Text(TipKey(tm->recommendCats.msgType));
+  tip->text = Tr(TipKey(tm->recommendCats.msgType));
   nlohmann::json ids = nlohmann::json::array();
   float y = 0;
   for (const auto& pw : tm->recommendCats.workouts) {

@@ -1,6 +1,7 @@
 #include "workouts/library/SportsAbilityUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/GameController.h"
@@ -27,17 +28,17 @@ SportsAbilityUI* SportsAbilityUI::Build(engine::GameObject* parent) {
   auto* d = go->AddComponent<SportsAbilityUI>();
   d->sportsTestWarn = library::Box(go, "sportsTestWarn", 560, 340, 800, 400, "#1D202B")->gameObject();
   library::Label(d->sportsTestWarn, "text", 40, 40, 720, 200, 24)->text =
-      library::Text("You have no spinning ability score yet. Take the test first.");
+      Tr("You have no spinning ability score yet. Take the test first.");
   d->testWarnButton = library::Press(d->sportsTestWarn, "testWarnButton", 200, 290, 400, 72, Util::AccentHex());
-  library::Label(d->testWarnButton->gameObject(), "text", 0, 0, 400, 72, 26)->text = library::Text("TAKE THE TEST");
+  library::Label(d->testWarnButton->gameObject(), "text", 0, 0, 400, 72, 26)->text = Tr("TAKE THE TEST");
   d->sportsInputTip = library::Box(go, "sportsInputTip", 560, 340, 800, 400, "#1D202B")->gameObject();
   auto* field = library::Box(d->sportsInputTip, "sportsAbilityInput", 200, 100, 400, 72, "#2A2F3A");
   d->sportsAbilityInput = field->gameObject()->AddComponent<engine::ui::InputField>();
   d->sportsAbilityInput->textComponent = library::Label(field->gameObject(), "Text", 10, 0, 380, 72, 28);
   d->inputCancelBtn = library::Press(d->sportsInputTip, "inputCancelBtn", 60, 290, 320, 72, "#4C5462");
-  library::Label(d->inputCancelBtn->gameObject(), "text", 0, 0, 320, 72, 24)->text = library::Text("TAKE THE TEST");
+  library::Label(d->inputCancelBtn->gameObject(), "text", 0, 0, 320, 72, 24)->text = Tr("TAKE THE TEST");
   d->inputConfirmBtn = library::Press(d->sportsInputTip, "inputConfirmBtn", 420, 290, 320, 72, Util::AccentHex());
-  library::Label(d->inputConfirmBtn->gameObject(), "text", 0, 0, 320, 72, 24)->text = library::Text("CONFIRM");
+  library::Label(d->inputConfirmBtn->gameObject(), "text", 0, 0, 320, 72, 24)->text = Tr("CONFIRM");
   d->testWarnButton->onClick.AddListener([d] { d->ToQuestionnaire(); });
   d->inputCancelBtn->onClick.AddListener([d] { d->ToQuestionnaire(); });
   d->sportsAbilityInput->onEndEdit.AddListener(
@@ -98,11 +99,10 @@ TSSDataAlert* TSSDataAlert::Ensure() {
     if (auto* a = gc->tssDescriptionGo->GetComponent<TSSDataAlert>()) return a;
   auto* go = library::Box(gc->gameObject(), "TssDescription", 460, 240, 1000, 600, "#1D202B")->gameObject();
   go->AddComponent<engine::ui::Canvas>()->sortingOrder = 40;
-  library::Label(go, "text", 40, 40, 920, 400, 22)->text = library::Text(
-      "TSS (training stress score) measures the load of a ride from its intensity and length.");
+  library::Label(go, "text", 40, 40, 920, 400, 22)->text = Tr("TSS (training stress score) measures the load of a ride from its intensity and length.");
   auto* a = go->AddComponent<TSSDataAlert>();
   a->confirmBtn = library::Press(go, "confirmBtn", 300, 480, 400, 72, Util::AccentHex());
-  library::Label(a->confirmBtn->gameObject(), "text", 0, 0, 400, 72, 24)->text = library::Text("CONFIRM");
+  library::Label(a->confirmBtn->gameObject(), "text", 0, 0, 400, 72, 24)->text = Tr("CONFIRM");
   a->confirmBtn->onClick.AddListener([] {
     if (auto* root = GameController::manager) root->ChangeTssDescriptionStatus(false);
   });

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/UtilDelay.h"
 #include "engine/ui/RectTransform.h"
 #include "workouts/library/LibraryKit.h"
@@ -217,7 +218,7 @@ WorkoutCatalogPanel* WorkoutCatalogPanel::Build(engine::GameObject* parent) {
     t->targetGraphic = img;
     t->SetGroup(pair);
     auto* caption = library::Label(img->gameObject(), "Label", 0, 0, 180, 64, 20);
-    caption->text = library::Text(label);
+    caption->text = Tr(label);
     caption->alignment = engine::ui::TextAnchor::MiddleCenter;
     return t;
   };

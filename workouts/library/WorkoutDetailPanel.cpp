@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ToggleGroup.h"
 #include "foundation/UtilDelay.h"
@@ -60,17 +61,17 @@ void WorkoutStageItem::SetContent(int index, bool isMusic, const WorkoutStep& st
     t->gameObject()->SetActive(isMusic);
   std::string time = Util::SecondToStringWithFormat(step.duration, "m:s");
   if (isMusic) {
-    musicStageText->text = library::Text(step.nameKey);
+    musicStageText->text = Tr(step.nameKey);
     musicTimeText->text = time;
     musicPositionText->text =
-        Rower() ? library::GetRowerPostureString(step.posture) : library::Text(step.posture < 3 ? "Seated" : "Standing");
+        Rower() ? library::GetRowerPostureString(step.posture) : (step.posture < 3 ? Tr("Seated") : Tr("Standing"));
     musicCadanceText->text = page::FormatNumber(step.targetCadence);
     return;
   }
-  normalStageText->text = library::Text(step.nameKey);
+  normalStageText->text = Tr(step.nameKey);
   normalTimeText->text = time;
   if (step.unit == "%")
-    normalFTPText->text = step.targetPower <= 0 ? "--" : page::FormatNumber(step.targetPower) + library::Text("%FTP");
+    normalFTPText->text = step.targetPower <= 0 ? "--" : page::FormatNumber(step.targetPower) + Tr("%FTP");
   else if (step.unit == "w")
     normalFTPText->text = page::FormatNumber(step.targetPower) + "w";
 }
@@ -156,7 +157,7 @@ void WorkoutClassDetailItem::SetContent(int r, int i, const WorkoutPtr& bean, Cl
   button->onClick.AddListener([this, itemClickCallback] {
     if (itemClickCallback) itemClickCallback(rIndex, index, dataBean);
   });
-  nameText->text = bean ? bean->name : library::Text("Course Description");
+  nameText->text = bean ? bean->name : Tr("Course Description");
   SetSelect(select);
   if (lastWorkout && bean && lastWorkout->wid != 0 && lastWorkout->wid == bean->id) {
     long long t = now ? now()
@@ -206,7 +207,7 @@ void WorkoutClassDetailRootItem::SetData(int index, const WorkoutList& bean, std
   childHeight = n * kRow;
   RectTransform::Of(gameObject())->sizeDelta = {600, height};
   RectTransform::Of(contentRectTransform)->sizeDelta = {600, childHeight};
-  nameText->text = library::Text("WEEK") + " " + std::to_string(index);
+  nameText->text = Tr("WEEK {0}", index);
   auto weak = gameObject()->weak_from_this();
   button->onClick.RemoveAllListeners();
   button->onClick.AddListener([weak, callback, index] {
@@ -290,7 +291,7 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
     auto* toggle = img->gameObject()->AddComponent<engine::ui::Toggle>();
     toggle->targetGraphic = img;
     toggle->SetGroup(tabs);
-    library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20)->text = library::Text(names[t]);
+    library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20)->text = Tr(names[t]);
     p->detailTopToggles[static_cast<size_t>(t)] = toggle;
   }
   p->workoutMusicTrainingView = WorkoutMusicTrainingView::Build(p->detailGObj);

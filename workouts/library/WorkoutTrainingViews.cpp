@@ -2,6 +2,7 @@
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilText.h"
@@ -96,15 +97,15 @@ void WorkoutNormalTrainingView::ShowChart(const WorkoutPtr& w, engine::ui::Image
 void WorkoutNormalTrainingView::SetData(const PreWorkoutPtr& preWorkout, const WorkoutPtr& w, int, int) {
   workout = std::dynamic_pointer_cast<NormalWorkout>(w);
   SetVideoShow(w);
-  startText->text = library::Text("GO");
+  startText->text = Tr("GO");
   if (!workout) return;
   nameText->text = workout->name;
   bool own = preWorkout && preWorkout->classid == 0;
   diffImagesGroup->SetActive(!own);
   needHideImg->SetActive(!own);
   if (!own && preWorkout) SetDiffImage(diffImages, preWorkout->difficulty);
-  ftpText->text = library::Text("IF:") + library::TwoDecimals(workout->IF);
-  tssText->text = library::Text("TSS:") + library::TwoDecimals(workout->TSS);
+  ftpText->text = Tr("IF:") + library::TwoDecimals(workout->IF);
+  tssText->text = Tr("TSS:") + library::TwoDecimals(workout->TSS);
   timeText->text = Util::SecondToStringWithFormat(workout->duration, "h:m:s");
   descText->text = workout->intro;
   ShowChart(workout, chartImage);
@@ -176,14 +177,14 @@ void WorkoutMusicTrainingView::SetVideoShow(const WorkoutPtr& w) { videoTagGo->S
 void WorkoutMusicTrainingView::SetContent(const PreWorkoutPtr& preWorkout, const WorkoutPtr& w, int, int) {
   workout = std::dynamic_pointer_cast<MusicWorkout>(w);
   SetVideoShow(w);
-  startText->text = library::Text("GO");
+  startText->text = Tr("GO");
   if (!workout) return;
   nameText->text = workout->name;
   WorkoutNormalTrainingView::SetDiffImage(diffImages, preWorkout ? preWorkout->difficulty : 0);
   numText->text = std::to_string(workout->nums);
   timeText->text = Util::SecondToStringWithFormat(workout->duration, "h:m:s");
   std::string key = PostureStepKey(workout->posture);
-  typeText->text = key.empty() ? "" : library::Text(key);
+  typeText->text = key.empty() ? "" : Tr(key);
   WorkoutNormalTrainingView::ShowChart(workout, chartImage);
   startButton->onClick.RemoveAllListeners();
   startButton->onClick.AddListener([this] { Start_(); });
@@ -246,7 +247,7 @@ void WorkoutMusicRankingItem::SetContent(const MusicRank& rank, bool select) {
   isSelect = select;
   numText->text = rank.rank == 0 ? "--" : std::to_string(rank.rank);
   nameText->text = rank.username;
-  scoreText->text = rank.rank == 0 ? library::Text("NONE") : std::to_string(rank.score);
+  scoreText->text = rank.rank == 0 ? Tr("NONE") : std::to_string(rank.score);
   // The row's avatar, or the catalogue's default one for an id it does not know; with no
   // catalogue at all there is no picture to show and the image stays empty.
   headerImage->sprite.clear();

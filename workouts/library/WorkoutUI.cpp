@@ -1,6 +1,7 @@
 #include "workouts/library/WorkoutUI.h"
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "net/http/RequestUrl.h"
 #include "shell/GameController.h"
@@ -27,7 +28,7 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   auto* title = library::Label(top, "titleText", 110, 20, 1000, 50, 32);
   auto* mine = library::Press(top, "myWorkoutButton", 1660, 13, 240, 64, "#2A2F3A");
   auto* mineText = library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22);
-  mineText->text = library::Text("MY WORKOUTS");
+  mineText->text = Tr("MY WORKOUTS");
   mineText->alignment = engine::ui::TextAnchor::MiddleCenter;
   auto* catalogue = WorkoutCatalogPanel::Build(go.get());
   auto* detail = WorkoutDetailPanel::Build(go.get());
@@ -66,7 +67,7 @@ void WorkoutUI::Start() {
 void WorkoutUI::OnEnable() {
   if (Instance && Instance != this) return;
   ++shown_;
-  titleText->text = library::Text("QUICK PLAY");
+  titleText->text = Tr("QUICK PLAY");
   if (!jumpFromHomepage) workoutCatalogPanel->gameObject()->SetActive(true);
 }
 
@@ -120,7 +121,7 @@ void WorkoutUI::jumpFromActivities(int mode, int /*catId*/, int id, Util::NonePa
 void WorkoutUI::OnBackButtonClick() {
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
   if (!Direct()) {
-    titleText->text = library::Text("QUICK PLAY");
+    titleText->text = Tr("QUICK PLAY");
     if (workoutDetailPanel->gameObject()->activeSelf()) {
       workoutDetailPanel->gameObject()->SetActive(false);
       // Showing the catalogue asks for the categories again and reselects the remembered tab.

@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/RequestUrl.h"
 #include "net/http/SmartHTTP.h"
@@ -17,7 +18,7 @@ namespace {
 
 void Toast(const std::string& text) {
   auto* gc = GameController::manager;
-  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
+  if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr(text));
   else engine::Log::Warning("[WorkoutLink] ", text);
 }
 
@@ -57,9 +58,9 @@ int WorkoutJumpHandler::OwnMachineCode() {
 
 std::string WorkoutJumpHandler::MachineToast(int linkMode) {
   switch (linkMode) {
-    case 0: return "你不是自行车模式，无法加入";
-    case 1: return "你不是动感单车死飞模式，无法加入";
-    case 2: return "你不是动感单车活飞模式，无法加入";
+    case 0: return Tr("你不是自行车模式，无法加入");
+    case 1: return Tr("你不是动感单车死飞模式，无法加入");
+    case 2: return Tr("你不是动感单车活飞模式，无法加入");
     default: return "";
   }
 }

@@ -35,8 +35,9 @@ class WorkoutJumpHandler {
   static void EnterMusicWorkout(const WorkoutPtr& workout);
   static void EnterNormalWorkout(const WorkoutPtr& workout);
 
-  static inline const std::string kNoClass = "该课程不存在";
-  static inline const std::string kBadDetail = "该课程详情异常";
+  // The keys of the failed look-ups' toasts (shown through Tr).
+  static inline const std::string kNoClass = "该课程不存在";  // not shown: a key, see above
+  static inline const std::string kBadDetail = "该课程详情异常";  // not shown: a key, see above
 };
 
 }  // namespace quorin

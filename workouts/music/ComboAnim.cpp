@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/I18N.h"
@@ -30,11 +31,6 @@ engine::ui::Text* Label(engine::GameObject* parent, const char* name) {
 
 float EaseIn(float x) { return x * x; }
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-
-std::string Word(const char* key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 
@@ -84,7 +80,7 @@ void ComboAnim::Layout() {
     t->raycastTarget = false;
   };
   engine::ui::Text* caption = panels::MakeText(go, "scoreCaption", {-40, -34}, {200, 28}, 18);
-  caption->text = Word("SCORE");
+  caption->text = Tr("SCORE");
   put(bottomScoreText, {-40, 124}, {200, 50}, 40);
   panels::Place(scoreGO, {0, 0}, {130, 20}, {160, 80});
   put(comboScoreText, {0, 0}, {160, 44}, 36);
@@ -187,7 +183,7 @@ void ComboAnim::SetComboScore() {
   const int index = n < 50 ? n / 10 - 1 : 4;
   encourageColor = kScoreColors[index];
   encourageText->color = Hex(encourageColor);
-  encourageText->SetText(Word(kEncourageWords[index]));
+  encourageText->SetText(Tr(kEncourageWords[index]));
   scoreImage = it->second;
   PlayEncourageAnim();
 }

@@ -4,6 +4,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
 #include "net/http/RequestUrl.h"
@@ -18,12 +19,6 @@
 
 namespace quorin {
 namespace {
-
-// The language text of `key`, or the key's own words while no language text is there.
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 void Call(const JoinEventManager::Callback& f) {
   if (f) f();
@@ -49,7 +44,7 @@ void DownloadFailed() {
   }
   auto* gc = GameController::manager;
   if (gc && gc->infoConfirmAlert) {
-    gc->infoConfirmAlert->ShowWithText("Tips", Text("The music failed to load.Please try again!"), {}, {},
+    gc->infoConfirmAlert->ShowWithText("Tips", Tr("The music failed to load.Please try again!"), {}, {},
                                        "YES", "NO", ConfirmAlertType::Single);
   } else {
     engine::Log::Warning("[Music] the music failed to load");

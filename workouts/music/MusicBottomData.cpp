@@ -5,6 +5,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/ScrollAlert.h"
@@ -21,11 +22,6 @@
 
 namespace quorin {
 namespace {
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 std::string Whole(float v) {
   char buf[32];
@@ -161,7 +157,7 @@ void MusicBottomData::Layout() {
   panels::Place(curCalorieText->gameObject(), {0, 0}, {x, 16}, {160, 60});
   style(curCalorieText, 46, engine::Color::White());
   engine::ui::Text* kcal = panels::MakeText(go, "curCalorieUnit", {x, 76}, {160, 26}, 18, TextAnchor::MiddleLeft);
-  kcal->text = "kcal";
+  kcal->text = Tr("kcal");
   kcal->color = grey;
   panels::Place(longTipGO, {0.5f, 0}, {0, -100}, {600, 40});
 }
@@ -220,13 +216,13 @@ bool MusicBottomData::CheckPowerDevice(float dt) {
     powerGO->SetActive(true);
     powerDataGO->SetActive(receiving);
     powerTipText->gameObject()->SetActive(!receiving);
-    if (!receiving) powerTipText->SetText(Text(tipText[1]));
+    if (!receiving) powerTipText->SetText(Tr(tipText[1]));
     return true;
   }
   powerTimer += dt;
   powerDataGO->SetActive(false);
   powerTipText->gameObject()->SetActive(true);
-  powerTipText->SetText(Text(tipText[0]));
+  powerTipText->SetText(Tr(tipText[0]));
   if (powerTimer >= kAbsentSeconds) powerGO->SetActive(false);
   return false;
 }
@@ -240,13 +236,13 @@ bool MusicBottomData::CheckCadenceDevice(float dt) {
     longTipGO->SetActive(false);
     cadenceDataGO->SetActive(receiving);
     cadenceTipText->gameObject()->SetActive(!receiving);
-    if (!receiving) cadenceTipText->SetText(Text(tipText[1]));
+    if (!receiving) cadenceTipText->SetText(Tr(tipText[1]));
     return true;
   }
   cadenceTimer += dt;
   cadenceDataGO->SetActive(false);
   cadenceTipText->gameObject()->SetActive(true);
-  cadenceTipText->SetText(Text(tipText[0]));
+  cadenceTipText->SetText(Tr(tipText[0]));
   if (cadenceTimer >= kAbsentSeconds) longTipGO->SetActive(true);
   return false;
 }
@@ -260,13 +256,13 @@ bool MusicBottomData::CheckHeartDevice(float dt) {
     heartRateGO->SetActive(true);
     heartRateDataGO->SetActive(receiving);
     heartRateTipText->gameObject()->SetActive(!receiving);
-    if (!receiving) heartRateTipText->SetText(Text(tipText[1]));
+    if (!receiving) heartRateTipText->SetText(Tr(tipText[1]));
     return true;
   }
   heartRateTimer += dt;
   heartRateDataGO->SetActive(false);
   heartRateTipText->gameObject()->SetActive(true);
-  heartRateTipText->SetText(Text(tipText[0]));
+  heartRateTipText->SetText(Tr(tipText[0]));
   if (heartRateTimer >= kAbsentSeconds) heartRateGO->SetActive(false);
   return false;
 }
@@ -340,7 +336,7 @@ void MusicBottomData::ShowTipOffset() {
     if (music->currentTipIndex == k) music->DropNextTip();
     return;
   }
-  const std::string text = Text(tips[static_cast<size_t>(k)]->tip);
+  const std::string text = Tr(tips[static_cast<size_t>(k)]->tip);
   if (banner) banner->ShowWithText(text, 3);
   shownTips.push_back(text);
   pendingTip_ = k;
@@ -363,12 +359,11 @@ void MusicBottomData::ShowWarningTip(float dt) {
   if (tipUI && tm && tm->selectedMusicWorkout) {
     if (heart == 1)
       tipUI->ShowWithText(
-          Text("Attention, please！Your heart rate has exceeded the safe range, it is dangerous "
-               "now.Please lower your intensity and keep deep breathing."),
+          Tr("Attention, please！Your heart rate has exceeded the safe range, it is dangerous now.Please lower your intensity and keep deep breathing."),
           static_cast<float>(tm->selectedMusicWorkout->duration), TipType::First);
     else if (heart == 2)
       tipUI->ShowWithText(
-          Text("Your heart rate is above the target heart rate zone.Please lower your intensity."),
+          Tr("Your heart rate is above the target heart rate zone.Please lower your intensity."),
           5, TipType::Second);
     else if (heart == 3)
       tipUI->Hide(TipType::First);
@@ -402,19 +397,18 @@ void MusicBottomData::CheckCadence(const MBike& player, float dt) {
       tm->selectedMusicWorkout ? static_cast<float>(tm->selectedMusicWorkout->duration) : 0;
   if (cadenceLowerTimer >= kWarnSeconds) {
     cadenceLowerTimer = 0;
-    tipUI->ShowWithText(Text("Please increase the cadence.Try to focus on the target cadence."), 5,
+    tipUI->ShowWithText(Tr("Please increase the cadence.Try to focus on the target cadence."), 5,
                         TipType::Third);
     cadWarnType = CadenceWarningType::Low;
   }
   if (cadenceHigherTimer >= kWarnSeconds) {
     cadenceHigherTimer = 0;
-    tipUI->ShowWithText(Text("Please decrease the cadence.Try to focus on the target cadence."), 5,
+    tipUI->ShowWithText(Tr("Please decrease the cadence.Try to focus on the target cadence."), 5,
                         TipType::Third);
     cadWarnType = CadenceWarningType::High;
   }
   if (noCadenceTimer >= kWarnSeconds) {
-    tipUI->ShowWithText(Text("Your riding process is interrupted.Please go on to make sure the "
-                             "training continuity."),
+    tipUI->ShowWithText(Tr("Your riding process is interrupted.Please go on to make sure the training continuity."),
                         duration, TipType::Third);
     cadWarnType = CadenceWarningType::NoCadence;
   } else if (noCadenceTimer == 0 && cadWarnType == CadenceWarningType::NoCadence) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
@@ -13,12 +14,6 @@
 
 namespace quorin {
 namespace {
-
-// The language text of `key`, or the key's own words while no language text is there.
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 constexpr double kCancelDelay = 30;
 
@@ -99,8 +94,8 @@ void MusicDownloadingUI::Update() {
   if (manager_ && (firstRemain_ || timer <= 0)) {
     firstRemain_ = false;
     timer = 3;
-    downloadText->SetText(Text("The course download is expected to be completed in ") +
-                          Util::GetI18NTimeStr(static_cast<int>(manager_->remainTime)));
+    downloadText->SetText(Tr("The course download is expected to be completed in {0}",
+                             Util::GetI18NTimeStr(static_cast<int>(manager_->remainTime))));
   }
 }
 
@@ -113,8 +108,8 @@ void MusicDownloadingUI::CancelBtnOnClick() {
     cancel();
     return;
   }
-  gc->infoConfirmAlert->ShowWithText("Tips", Text("After cancellation, re-enter will download again"), cancel,
-                                     {}, "Cancel Download", "Keep Waiting");
+  gc->infoConfirmAlert->ShowWithText("Tips", Tr("After cancellation, re-enter will download again"), cancel,
+                                     {}, Tr("Cancel Download"), Tr("Keep Waiting"));
 }
 
 }  // namespace quorin

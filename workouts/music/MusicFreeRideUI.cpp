@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/widgets/InputWidgets.h"
@@ -35,10 +36,7 @@ GoalAlert* GoalAlert::Create(engine::GameObject* parent) {
   auto* a = go->AddComponent<GoalAlert>();
   a->closeBtn = Btn(go.get(), "closeBtn");
   a->confirmBtn = Btn(go.get(), "confirmBtn");
-  std::string min = I18N::GetText("min");
-  if (min.empty()) min = "min";
-  for (int m : MusicFreeRideManager::musicFreeRideTimeList)
-    a->options.push_back(std::to_string(m) + " " + min);
+  for (int m : MusicFreeRideManager::musicFreeRideTimeList) a->options.push_back(Tr("{0} min", m));
   auto* sel = DialogKit::MakeRect(go.get(), "timeSelect", {0, 0}, {420, 56});
   a->timeSelect = sel->AddComponent<HorizontalSelect>();
   a->timeSelect->leftBtn = DialogKit::MakeButton(sel, "leftBtn", {-180, 0}, {50, 50}, "<").first;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
 #include "net/http/RequestUrl.h"
@@ -20,11 +21,6 @@
 
 namespace quorin {
 namespace {
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 std::string Kcal(float v) {
   char buf[32];
@@ -53,23 +49,19 @@ std::string PlayerPicture() {
 }  // namespace
 
 std::string GetMusicTrainingEvaluation(int s) {
-  if (s >= 100) return Text("Exerllent! Congratulations on your perfect performance!");
-  if (s >= 90) return Text("Wonderful! You did an outstanding job.");
-  if (s >= 80) return Text("Bravo! You did a great job.");
+  if (s >= 100) return Tr("Exerllent! Congratulations on your perfect performance!");
+  if (s >= 90) return Tr("Wonderful! You did an outstanding job.");
+  if (s >= 80) return Tr("Bravo! You did a great job.");
   if (s >= 71)
-    return Text(
-        "You have finished the training but you can do better.Please focus on improving the "
-        "integrity, consistency and cadence stability next time.");
-  return Text(
-      "It’s so pity you did not reach the required Training Completion Rate.Please focus on "
-      "improving the integrity, consistency and cadence stability next time.");
+    return Tr("You have finished the training but you can do better.Please focus on improving the integrity, consistency and cadence stability next time.");
+  return Tr("It’s so pity you did not reach the required Training Completion Rate.Please focus on improving the integrity, consistency and cadence stability next time.");
 }
 
 std::string GetPostureStepString(int posture) {
   static const char* names[] = {"All Seated", "More Seated", "Half seated and Half standing",
                                 "More Standing", "All Standing"};
   if (posture < 1 || posture > 5) return "";
-  return Text(names[posture - 1]);
+  return Tr(names[posture - 1]);
 }
 
 std::string GetPostureString(int posture) { return CountDownAnim::GetPostureString(posture); }
@@ -139,10 +131,10 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   row->completionText->alignment = engine::ui::TextAnchor::MiddleCenter;
   row->completionText->color = engine::Color::White();  // inside the ring, on the card
   auto* ringCaption = panels::MakeText(r, "completionCaption", {32, 172}, {150, 24}, 16);
-  ringCaption->SetText(panels::Tr("Completion", "Completion"));
+  ringCaption->SetText(Tr("Completion"));
   ringCaption->color = kMutedColour;
   auto* totalCaption = panels::MakeText(r, "totalScoreCaption", {220, 24}, {300, 26}, 18, engine::ui::TextAnchor::MiddleLeft);
-  totalCaption->SetText(panels::Tr("Total score", "Total score"));
+  totalCaption->SetText(Tr("Total score"));
   totalCaption->color = kMutedColour;
   Figure(row->totalScoreText, {220, 56}, {300, 90}, 64);
   // The rider between the total score and the rank.
@@ -150,16 +142,16 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   panels::Place(row->rankGO, {0, 0}, {560, 24}, {220, 122});
   panels::MakeBox(row->rankGO, "rankGround", {0, 0}, {220, 122}, kBlockColour)->SetSiblingIndex(0);
   auto* rankCaption = panels::MakeText(row->rankGO, "rankCaption", {14, 8}, {192, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
-  rankCaption->SetText(panels::Tr("Rank", "Rank"));
+  rankCaption->SetText(Tr("Rank"));
   rankCaption->color = kMutedColour;
   Figure(row->rankText, {14, 40}, {192, 70}, 44);
   const float w = 176, gap = 14, y = 214;
-  Block(r, "powerScoreBlock", panels::Tr("Power score", "Power score"), row->powerScoreText, {32, y}, {w, 96});
-  Block(r, "heartScoreBlock", panels::Tr("Heart rate score", "Heart rate score"), row->heartScoreText, {32 + (w + gap), y}, {w, 96});
-  Block(r, "cadenceScoreBlock", panels::Tr("Cadence score", "Cadence score"), row->cadenceScoreText, {32 + 2 * (w + gap), y}, {w, 96});
-  Block(r, "cadenceHoldBlock", panels::Tr("Cadence hold", "Cadence hold"), row->cadenceHoldText, {32 + 3 * (w + gap), y}, {w, 96});
-  Block(r, "timeBlock", panels::Tr("Time", "Time"), row->timeText, {32, y + 110}, {2 * w + gap, 96});
-  Block(r, "kcalBlock", panels::Tr("Calories (kcal)", "Calories (kcal)"), row->kcalText, {32 + 2 * (w + gap), y + 110}, {2 * w + gap, 96});
+  Block(r, "powerScoreBlock", Tr("Power score"), row->powerScoreText, {32, y}, {w, 96});
+  Block(r, "heartScoreBlock", Tr("Heart rate score"), row->heartScoreText, {32 + (w + gap), y}, {w, 96});
+  Block(r, "cadenceScoreBlock", Tr("Cadence score"), row->cadenceScoreText, {32 + 2 * (w + gap), y}, {w, 96});
+  Block(r, "cadenceHoldBlock", Tr("Cadence hold"), row->cadenceHoldText, {32 + 3 * (w + gap), y}, {w, 96});
+  Block(r, "timeBlock", Tr("Time"), row->timeText, {32, y + 110}, {2 * w + gap, 96});
+  Block(r, "kcalBlock", Tr("Calories (kcal)"), row->kcalText, {32 + 2 * (w + gap), y + 110}, {2 * w + gap, 96});
   panels::Place(row->evaluateText->gameObject(), {0, 0}, {32, 440}, {748, 64});
   row->evaluateText->fontSize = 20;
   row->evaluateText->color = engine::Color::White();
@@ -191,8 +183,7 @@ void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double
   timeText->SetText(Util::SecondToStringWithFormat(seconds, "h:m:s"));
   kcalText->SetText(Kcal(calories));
   evaluateText->SetText(camp && !score.GetCampIsFinish()
-                            ? Text("Unfortunately, the training in this class is not up to "
-                                   "standard. Please ride again")
+                            ? Tr("Unfortunately, the training in this class is not up to standard. Please ride again")
                             : GetMusicTrainingEvaluation(completion));
   rankText->SetText("--");
 }

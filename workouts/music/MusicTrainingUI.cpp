@@ -7,6 +7,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/ScrollAlert.h"
 #include "foundation/ShowTipUI.h"
@@ -156,7 +157,7 @@ engine::Task<void> MusicTrainingUI::CountIn() {
   countDown->gameObject()->SetActive(true);
   countDown->ShowTargetCadence(step->targetCadence, step->posture, 4, [this] {
     countDown->ShowCountDown(
-        3, [this] { BeginClass(); }, "GO");
+        3, [this] { BeginClass(); }, Tr("GO"));
   });
 }
 

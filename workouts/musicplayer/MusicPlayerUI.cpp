@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/InfoShowAlert.h"
@@ -26,11 +27,6 @@ T* Child(engine::GameObject* parent, const char* name) {
 }
 
 VoiceManager* Voice() { return VoiceManager::instance; }
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 
@@ -189,9 +185,9 @@ void MusicPlayerUI::InitPlayList() {
 void MusicPlayerUI::UpdateUI() {
   const bool none = engine::KeyValueStore::Get().GetString("musicPlayerPath", "").empty();
   if (none)
-    titleText->SetText("未选择音乐");
+    titleText->SetText(Tr("未选择音乐"));
   else if (musicFiles.empty())
-    titleText->SetText("无内容");
+    titleText->SetText(Tr("无内容"));
   else
     titleText->SetText(Util::GetLimitNumString(titleText, GetMusicName(curMusicIndex_), titleTextLength));
   const bool any = !musicFiles.empty();
@@ -207,7 +203,7 @@ void MusicPlayerUI::ShowPlaying(bool playing) {
 
 void MusicPlayerUI::PlayMusic() {
   if (handlePlayMusic) {
-    if (auto* gc = GameController::manager; gc && gc->infoShowAlert) gc->infoShowAlert->Show("请稍后再试...", 3, "", {}, 70);
+    if (auto* gc = GameController::manager; gc && gc->infoShowAlert) gc->infoShowAlert->Show(Tr("请稍后再试..."), 3, "", {}, 70);
     return;
   }
   handlePlayMusic = true;
@@ -313,8 +309,8 @@ void MusicPlayerUI::OnProgressClick() {
 void MusicPlayerUI::ShowProtocol() {
   auto* gc = GameController::manager;
   if (!gc || !gc->infoConfirmAlert) return;
-  gc->infoConfirmAlert->ShowWithText("使用承诺", Text("Music Player Use Commitment"), [this] { OnAgreeProtocol(); },
-                                     [this] { OnDisagreeProtocol(); }, "同意", "不同意", ConfirmAlertType::Double, 20,
+  gc->infoConfirmAlert->ShowWithText(Tr("使用承诺"), Tr("Music Player Use Commitment"), [this] { OnAgreeProtocol(); },
+                                     [this] { OnDisagreeProtocol(); }, Tr("同意"), Tr("不同意"), ConfirmAlertType::Double, 20,
                                      250, engine::ui::TextAnchor::MiddleCenter, false, true);
 }
 

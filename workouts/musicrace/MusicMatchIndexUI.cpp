@@ -5,6 +5,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -22,11 +23,6 @@
 
 namespace quorin {
 namespace {
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 bool OnSpinningBike() { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::SpinningBike; }
 
@@ -64,9 +60,9 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   // Close in the top corner, the page's title, the two race kinds side by side and the hours
   // the races open.
   page->closeBtn = DialogKit::MakeButton(go.get(), "closeBtn", {-860, 480}, {100, 60}, "<").first;
-  DialogKit::MakeText(go.get(), "titleText", {0, 480}, {800, 60}, Text("Music race"), 32);
-  page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 200}, Text("One-to-one race")).first;
-  page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 200}, Text("Team race")).first;
+  DialogKit::MakeText(go.get(), "titleText", {0, 480}, {800, 60}, Tr("Music race"), 32);
+  page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 200}, Tr("One-to-one race")).first;
+  page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 200}, Tr("Team race")).first;
   page->openTimeText = DialogKit::MakeText(go.get(), "openTimeText", {0, -200}, {1000, 40});
   page->closeBtn->onClick.AddListener([] {
     if (hooks.backHome) hooks.backHome();
@@ -102,7 +98,7 @@ void MusicMatchIndexUI::OnEnable() {
   m->InitData();
   if (openTimeText)
     openTimeText->SetText(m->allowedTimeList.size() < 2 ? ""
-                                                        : Text("The daily opening time of pedal PK competition is") + " " + FormatTime());
+                                                        : Tr("The daily opening time of pedal PK competition is {0}", FormatTime()));
   if (!m->isMatchFailExitGame) return;
   nlohmann::json body = {{"id", Telemetry::GetShareBehaviorId()},
                          {"type", Util::GetGameType(OnSpinningBike(), GameController::manager
@@ -110,7 +106,7 @@ void MusicMatchIndexUI::OnEnable() {
                                                                            : MatchType::None)}};
   Telemetry::SendEventToDataCollection("MusicMatchIndexUI", "VoluntaryWithdrawal", body.dump());
   m->isMatchFailExitGame = false;
-  const std::string text = Text("Did not start on time, logged out of match");
+  const std::string text = Tr("Did not start on time, logged out of match");
   if (hooks.fullScreenToast)
     hooks.fullScreenToast(text);
   else if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
@@ -138,9 +134,9 @@ void MusicMatchIndexUI::JoinMusicMatch() {
     return;
   }
   if (!IsAllowEnter()) {
-    const std::string content = Text("The daily opening time of pedal PK competition is") + FormatTime();
+    const std::string content = Tr("The daily opening time of pedal PK competition is {0}", FormatTime());
     if (gc->infoConfirmAlert)
-      gc->infoConfirmAlert->ShowWithText("Game Not Started", content, {}, {}, "I see", "NO", ConfirmAlertType::Single,
+      gc->infoConfirmAlert->ShowWithText(Tr("Game Not Started"), content, {}, {}, Tr("I see"), "NO", ConfirmAlertType::Single,
                                          20, 160, engine::ui::TextAnchor::MiddleCenter);
     else
       engine::Log::Warning("[MusicMatch] closed: ", content);

@@ -2,6 +2,7 @@
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
@@ -14,11 +15,6 @@
 
 namespace quorin::MusicMatchLinks {
 namespace {
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 
@@ -34,7 +30,7 @@ void OnSpinningBike(std::function<void()> then, bool thenAfterSwitch) {
     return;
   }
   gc->infoConfirmAlert->ShowWithText(
-      "Tips", Text("In the current version, pedal PK is only available to spinning users"),
+      "Tips", Tr("In the current version, pedal PK is only available to spinning users"),
       [then, thenAfterSwitch] {
         if (BLEBridge* b = BLEBridge::manager) {
           b->SetMode(ConnectMode::SpinningBike);
@@ -43,7 +39,7 @@ void OnSpinningBike(std::function<void()> then, bool thenAfterSwitch) {
         if (auto* root = GameController::manager) root->tinyMsgHub.Publish(ChangeSportTypeMessage{});
         if (thenAfterSwitch && then) then();
       },
-      {}, Text("Switch to spinning"), Text("Cancel"), ConfirmAlertType::Double, 20, 160,
+      {}, Tr("Switch to spinning"), Tr("Cancel"), ConfirmAlertType::Double, 20, 160,
       engine::ui::TextAnchor::MiddleCenter);
 }
 

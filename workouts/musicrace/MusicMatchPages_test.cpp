@@ -243,14 +243,14 @@ TEST_F(MusicMatchResultTest, FinishPagePlacesTheWinningSideFirstWithTotalsAndVer
   const Case cases[] = {
       // A single race the red rider won, seen by the blue rider.
       {1, {1, 2}, {{"result", 1}, {"info", {Rider(2, 1, 300), Rider(1, 0, 200)}}}, 1, "img_lose",
-       {"r2", "-", "r1", "-"}, "Blue Team total score:200", "Red Team total score:300"},
+       {"r2", "-", "r1", "-"}, "Blue Team total score: 200", "Red Team total score: 300"},
       // A draw: blue first for both sides.
       {1, {1, 2}, {{"result", 2}, {"info", {Rider(2, 1, 250), Rider(1, 0, 250)}}}, 2, "img_draw",
-       {"r1", "-", "r2", "-"}, "Blue Team total score:250", "Red Team total score:250"},
+       {"r1", "-", "r2", "-"}, "Blue Team total score: 250", "Red Team total score: 250"},
       // A double race blue won 550 to 300.
       {2, {1, 2, 3, 4},
        {{"result", 0}, {"info", {Rider(1, 0, 300), Rider(3, 1, 200), Rider(2, 0, 250), Rider(4, 1, 100)}}}, 4,
-       "img_lose", {"r1", "r2", "r3", "r4"}, "Blue Team total score:550", "Red Team total score:300"},
+       "img_lose", {"r1", "r2", "r3", "r4"}, "Blue Team total score: 550", "Red Team total score: 300"},
   };
   for (const Case& c : cases) {
     m.musicMatchType = c.type;
@@ -297,7 +297,7 @@ TEST_F(MusicMatchResultTest, RecordPanelFollowsTheRecordAndShowsTheRowsAnUnevenR
   info.extraPk->info.push_back({3, 9, "third", 0, 1, "", 50, 1, 0});
   ASSERT_TRUE(p->SetContent(info));
   EXPECT_EQ(Rows(p), (std::vector<std::string>{"you", "third", "me", "-"}));
-  EXPECT_EQ(p->redTeamTotalScore->text, "Red Team total score:350");
+  EXPECT_EQ(p->redTeamTotalScore->text, "Red Team total score: 350");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "net/api/EventApi.h"
 #include "net/pictures/AvatarDownload.h"
@@ -14,11 +15,6 @@
 
 namespace quorin {
 namespace {
-
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 template <typename T>
 T* Child(engine::GameObject* parent, const char* name) {
@@ -66,7 +62,7 @@ void MusicMatchResultItem::SetContent(const MusicMatchResultInfo& info, bool isB
   comboText->SetText("x" + std::to_string(info.combo));
   char cal[32];
   std::snprintf(cal, sizeof cal, "%.1f", static_cast<double>(info.cal));
-  caloryText->SetText(cal + Text("KCAL"));
+  caloryText->SetText(cal + Tr("KCAL"));
   sexImage->SetSprite(sexSprites[info.sex != 0 ? 1 : 0]);
   bool blue = isBlue;
   if (sideFromRace) {
@@ -126,8 +122,8 @@ bool MusicMatchResultPanel::Fill(const std::vector<MusicMatchResultInfo>& first,
   place(3, second, 1, !firstBlue);
   const auto& blue = firstBlue ? first : second;
   const auto& red = firstBlue ? second : first;
-  blueTeamTotalScore->SetText(Text("Blue Team total score:") + std::to_string(Sum(blue, need)));
-  redTeamTotalScore->SetText(Text("Red Team total score:") + std::to_string(Sum(red, need)));
+  blueTeamTotalScore->SetText(Tr("Blue Team total score: {0}", Sum(blue, need)));
+  redTeamTotalScore->SetText(Tr("Red Team total score: {0}", Sum(red, need)));
   return whole;
 }
 

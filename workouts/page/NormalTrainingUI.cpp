@@ -1,5 +1,6 @@
 #include "workouts/page/NormalTrainingUI.h"
 
+#include "engine/text/Texts.h"
 #include "workouts/video/VideoManager.h"
 
 #include "engine/MainLoop.h"
@@ -79,8 +80,7 @@ void NormalTrainingUI::CheckTorsion() {
   WarningAlert* toast = gc->fullScreenWarningAlert;
   if (bike.Torsion() < 5 && bike.Power() > tm->TargetPower() && toast && !toast->IsShown() &&
       page::Machine() == ConnectMode::Bicycle) {
-    std::string text = I18N::GetText(kLowTargetKey);
-    toast->Show(text.empty() ? kLowTargetKey : text);
+    toast->Show(Tr(kLowTargetKey));
     torsionCoolDown = 0;
   }
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "net/api/ContentApi.h"
 #include "net/realtime/NetManager.h"
 #include "ride/bike/MBike.h"
@@ -34,7 +35,7 @@ bool IsBlank(const std::string& s) {
 }
 
 void ShowLoading() {
-  if (auto* gc = Root(); gc && gc->loadingUI) gc->loadingUI->ShowWithText(VideoManager::kLoadingText, 0);
+  if (auto* gc = Root(); gc && gc->loadingUI) gc->loadingUI->ShowWithText(Tr(VideoManager::kLoadingText), 0);
 }
 // The in-ride display's video player page, when the display has one.
 VideoPlayerCtrlUI* Page() {

@@ -33,8 +33,9 @@ class VideoManager : public RootManager {
   using VideoDetailData = api::VideoDetailData;
   static constexpr int kSlot = 50;
   static constexpr int64_t kCacheMs = 7'200'000;
-  static inline const std::string kLoadingText = "正在加载视频...";
-  static inline const std::string kFetchFailed = "获取视频详情失败";
+  // The keys of the loading text (shown through Tr) and of the failed detail's log line.
+  static inline const std::string kLoadingText = "正在加载视频...";  // not shown: a key, see above
+  static inline const std::string kFetchFailed = "获取视频详情失败";  // not shown: a log line
 
   int curVideoIndex = -1;
   int64_t lastUpdateTime = 0;

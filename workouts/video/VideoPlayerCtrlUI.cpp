@@ -10,6 +10,7 @@
 #include "engine/QualitySettings.h"
 #include "engine/SystemInfo.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "net/http/Telemetry.h"
 #include "net/pictures/ImageCache.h"
@@ -63,7 +64,7 @@ Presentation MakePresentation(VideoPlayerCtrlUI& ui, engine::GameObject* parent,
   auto* retry = page::MakeRect(p.root, "retryPanel", {size.x / 2 - 100, size.y / 2 - 40}, {200, 80});
   retry->AddComponent<engine::ui::Image>()->color = engine::Color{0, 0, 0, 0.8f};
   auto* retryBtn = MakeButton(retry, "retryButton", {40, 20}, {120, 40});
-  page::MakeText(retryBtn->gameObject(), "text", {0, 0}, {120, 40}, 18)->SetText("Retry");
+  page::MakeText(retryBtn->gameObject(), "text", {0, 0}, {120, 40}, 18)->SetText(Tr("Retry"));
   retry->SetActive(false);
   ui.retryPanels.push_back(retry);
   ui.retryButtons.push_back(retryBtn);

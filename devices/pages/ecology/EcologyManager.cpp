@@ -11,6 +11,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/SystemInfo.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
@@ -32,36 +33,32 @@ bool InLoginOrHome() {
 
 BLEBridge* Hub() { return BLEBridge::manager; }
 
-// The language text of `key`, the key itself before the texts are loaded.
-std::string Text(const std::string& key) {
-  std::string t = I18N::GetText(key);
-  return t.empty() ? key : t;
-}
 
 }  // namespace
 
+// Only logged: the rider sees the dialogs of StartFailed.
 std::string EcologyDeviceError::GetErrorDetail(int code) {
   switch (code) {
-    case SUCCESS: return "执行正常";
-    case FAILED: return "没有安装华为运动健康App";
+    case SUCCESS: return "执行正常";  // not shown: logged
+    case FAILED: return "没有安装华为运动健康App";  // not shown: logged
     case PARAM_INVALID:
-    case ERR_API_EXECEPTION: return "与运动健康App通信中断";
-    case ERR_DEVICE_EXCEPTION: return "设备数据读取失败或设备不支持功能";
-    case ERR_HEALTH_VERSION_IS_NOT_SUPPORTED: return "运动健康App版本较低";
-    case ERR_HEALTH_SERVICE_DISCONNECTED: return "与运动健康App的连接断开";
-    case ERR_HMS_UNAVAILABLE_VERSION: return "HMS版本低";
-    case ERR_REPEAT_EXCEPTION: return "使用相同模型重复订阅日常数据";
-    case ERR_LIMIT_EXCEPTION: return "订阅日常数据使用模型数超过10个";
-    case ERR_DEVICE_NOT_CONNECTED: return "未连接设备";
-    case ERR_WRONG_DEVICE: return "选择了与运动类型不一致的设备类型";
-    case ERR_CANCEL_SELECT_DEVICE: return "取消选择设备";
-    case ERR_PERMISSION_EXCEPTION: return "隐私权限校验异常";
-    case ERR_PRIVACY_USER_DENIED: return "用户未在华为运动健康App上同意隐私协议";
-    case ERR_NETWORK: return "网络请求失败";
-    case ERR_BLUETOOTH_NOT_ENABLED: return "蓝牙未开启";
-    case ERR_LOCATION_PERMISSION_DENIED: return "定位权限未开启";
-    case ERR_STORAGE_PERMISSION_DENIED: return "存储权限未开启";
-    default: return "连接失败";
+    case ERR_API_EXECEPTION: return "与运动健康App通信中断";  // not shown: logged
+    case ERR_DEVICE_EXCEPTION: return "设备数据读取失败或设备不支持功能";  // not shown: logged
+    case ERR_HEALTH_VERSION_IS_NOT_SUPPORTED: return "运动健康App版本较低";  // not shown: logged
+    case ERR_HEALTH_SERVICE_DISCONNECTED: return "与运动健康App的连接断开";  // not shown: logged
+    case ERR_HMS_UNAVAILABLE_VERSION: return "HMS版本低";  // not shown: logged
+    case ERR_REPEAT_EXCEPTION: return "使用相同模型重复订阅日常数据";  // not shown: logged
+    case ERR_LIMIT_EXCEPTION: return "订阅日常数据使用模型数超过10个";  // not shown: logged
+    case ERR_DEVICE_NOT_CONNECTED: return "未连接设备";  // not shown: logged
+    case ERR_WRONG_DEVICE: return "选择了与运动类型不一致的设备类型";  // not shown: logged
+    case ERR_CANCEL_SELECT_DEVICE: return "取消选择设备";  // not shown: logged
+    case ERR_PERMISSION_EXCEPTION: return "隐私权限校验异常";  // not shown: logged
+    case ERR_PRIVACY_USER_DENIED: return "用户未在华为运动健康App上同意隐私协议";  // not shown: logged
+    case ERR_NETWORK: return "网络请求失败";  // not shown: logged
+    case ERR_BLUETOOTH_NOT_ENABLED: return "蓝牙未开启";  // not shown: logged
+    case ERR_LOCATION_PERMISSION_DENIED: return "定位权限未开启";  // not shown: logged
+    case ERR_STORAGE_PERMISSION_DENIED: return "存储权限未开启";  // not shown: logged
+    default: return "连接失败";  // not shown: logged
   }
 }
 
@@ -239,13 +236,12 @@ void EcologyManager::StartFailed(int code) {
     if (InLoginOrHome())
       gc->infoConfirmAlert->ShowWithText(
           "Tips",
-          Text("Connection failed, please retry after check the equipment status. * if you want to connect a "
-                        "new device, please in huawei's fitness to add new equipment, Quorin back to connect *"),
-          {}, {}, "确定", "", ConfirmAlertType::Single);
+          Tr("Connection failed, please retry after check the equipment status. * if you want to connect a new device, please in huawei's fitness to add new equipment, Quorin back to connect *"),
+          {}, {}, Tr("确定"), "", ConfirmAlertType::Single);
     else
       gc->infoConfirmAlert->ShowWithText("Tips",
-                                         "您的设备已断开连接，请检查华为运动健康是否后台运行， 并尝试重新连接设备。", {},
-                                         {}, "我知道了", "", ConfirmAlertType::Single);
+                                         Tr("您的设备已断开连接，请检查华为运动健康是否后台运行， 并尝试重新连接设备。"), {},
+                                         {}, Tr("我知道了"), "", ConfirmAlertType::Single);
   }
   isStartingSport = false;
   startDeadline_ = 0;
@@ -319,7 +315,7 @@ void EcologyManager::FinishSubscription() {
     hub->StoreConnectedDevice();
   }
   if (auto* gc = GameController::manager; gc && gc->fullScreenWarningAlert)
-    gc->fullScreenWarningAlert->Show(Text("You have successfully connected devices"));
+    gc->fullScreenWarningAlert->Show(Tr("You have successfully connected devices"));
   Event("RegSportSucc");
   isStartingSport = false;
   startDeadline_ = 0;

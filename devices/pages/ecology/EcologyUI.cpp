@@ -4,6 +4,7 @@
 #include "devices/pages/ecology/EcologyManager.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/PageGround.h"
@@ -68,16 +69,16 @@ EcologyUI* EcologyUI::Build(engine::GameObject* parent, bool inRide) {
   PageGround::MakeShade(root);
   page->inRide_ = inRide;
   DialogKit::MakeImage(root, "bg", {0, 0}, {720, 480}, Hex(0x1B1E27));
-  DialogKit::MakeText(root, "title", {0, 200}, {500, 40}, "华为运动健康", 22);
+  DialogKit::MakeText(root, "title", {0, 200}, {500, 40}, Tr("华为运动健康"), 22);
   page->closeBtn = DialogKit::MakeButton(root, "closeBtn", {330, 200}, {40, 40}, "×").first;
-  DialogKit::MakeText(root, "step1", {-200, 90}, {200, 30}, "1. 授权App", 16);
+  DialogKit::MakeText(root, "step1", {-200, 90}, {200, 30}, Tr("1. 授权App"), 16);
   std::tie(page->loginBtn, page->loginLabel) = DialogKit::MakeButton(root, "loginBtn", {120, 90}, {200, 50}, "");
   page->loginSignGO = DialogKit::MakeImage(root, "loginSignGO", {250, 90}, {24, 24}, Hex(0x00A8D3))->gameObject();
-  DialogKit::MakeText(root, "step2", {-200, 0}, {200, 30}, "2. 连接设备", 16);
+  DialogKit::MakeText(root, "step2", {-200, 0}, {200, 30}, Tr("2. 连接设备"), 16);
   std::tie(page->connectBtn, page->connectLabel) = DialogKit::MakeButton(root, "connectBtn", {120, 0}, {200, 50}, "");
   page->connectSignGO = DialogKit::MakeImage(root, "connectSignGO", {250, 0}, {24, 24}, Hex(0x00A8D3))->gameObject();
   page->connectLoadingGO = DialogKit::MakeImage(root, "connectLoadingGO", {120, 0}, {30, 30}, Hex(0xFFFFFF))->gameObject();
-  page->courseBtn = DialogKit::MakeButton(root, "courseBtn", {0, -120}, {240, 40}, "连接教程").first;
+  page->courseBtn = DialogKit::MakeButton(root, "courseBtn", {0, -120}, {240, 40}, Tr("连接教程")).first;
   page->courseDetailTF = DialogKit::MakeRect(root, "courseDetailTF", {0, 0}, {720, 480});
   DialogKit::MakeImage(page->courseDetailTF, "bg", {0, 0}, {720, 480}, Hex(0x252935));
   auto* slide = DialogKit::MakeRect(page->courseDetailTF, "slide", {0, -40}, {600, 300});
@@ -87,7 +88,7 @@ EcologyUI* EcologyUI::Build(engine::GameObject* parent, bool inRide) {
   anim->endTF = DialogKit::MakeRect(page->courseDetailTF, "end", {0, -40}, {1, 1});
   page->closeCourseBtn = DialogKit::MakeButton(page->courseDetailTF, "closeCourseBtn", {330, 200}, {40, 40}, "×").first;
   page->courseDetailButton =
-      DialogKit::MakeButton(page->courseDetailTF, "courseDetailButton", {0, -190}, {240, 40}, "查看帮助").first;
+      DialogKit::MakeButton(page->courseDetailTF, "courseDetailButton", {0, -190}, {240, 40}, Tr("查看帮助")).first;
   page->courseDetailTF->SetActive(false);
   if (inRide) inRide = page;
   return page;
@@ -160,7 +161,7 @@ void EcologyUI::SetStep(engine::ui::Button* btn, engine::ui::Text* label, bool d
 void EcologyUI::Refresh() {
   auto* eco = Eco();
   bool auth = eco && eco->IsAuth();
-  SetStep(loginBtn, loginLabel, auth, auth ? "取消授权" : "点击授权");
+  SetStep(loginBtn, loginLabel, auth, auth ? Tr("取消授权") : Tr("点击授权"));
   loginSignGO->SetActive(auth);
   if (eco && (eco->IsStartingSport() || eco->IsEndingSport())) {
     loginBtn->SetInteractable(false);
@@ -173,15 +174,15 @@ void EcologyUI::Refresh() {
   connectLoadingGO->SetActive(false);
   bool connected = eco && (eco->IsConnetedEcologyBike() || eco->IsConnetedEcologyRower());
   if (auth && connected) {
-    SetStep(connectBtn, connectLabel, true, "断开连接");
+    SetStep(connectBtn, connectLabel, true, Tr("断开连接"));
     connectBtn->SetInteractable(true);
     connectSignGO->SetActive(true);
   } else if (auth) {
-    SetStep(connectBtn, connectLabel, false, "连接设备");
+    SetStep(connectBtn, connectLabel, false, Tr("连接设备"));
     connectBtn->SetInteractable(true);
     connectSignGO->SetActive(false);
   } else {
-    SetStep(connectBtn, connectLabel, true, "连接设备");
+    SetStep(connectBtn, connectLabel, true, Tr("连接设备"));
     connectBtn->SetInteractable(false);
     connectSignGO->SetActive(false);
   }
@@ -194,7 +195,7 @@ void EcologyUI::OnClickLogin() {
   if (eco->IsAuth()) {
     if (auto* alert = Alert())
       alert->ShowWithText(
-          "Tips", "您是否要取消对华为运动健康的授权？",
+          "Tips", Tr("您是否要取消对华为运动健康的授权？"),
           [this] {
             if (auto* e = Eco()) {
               e->EndSport();
@@ -202,18 +203,18 @@ void EcologyUI::OnClickLogin() {
             }
             Report("CancelScope");
           },
-          {}, "取消授权", "再想想");
+          {}, Tr("取消授权"), Tr("再想想"));
   } else {
     eco->LoginHealth();
     Report("LoginHealth");
     if (auto* alert = Alert())
       alert->ShowWithText(
-          "Tips", "请刷新账户绑定状态",
+          "Tips", Tr("请刷新账户绑定状态"),
           [this] {
             requestFreshAuthStatus = true;
             if (auto* e = Eco()) e->CheckLoginStatus();
           },
-          {}, "我知道了", "", ConfirmAlertType::Single);
+          {}, Tr("我知道了"), "", ConfirmAlertType::Single);
   }
   loginBtn->SetInteractable(false);
   connectBtn->SetInteractable(false);
@@ -226,12 +227,12 @@ void EcologyUI::OnClickConnect() {
   if (eco->IsConnetedEcologyBike() || eco->IsConnetedEcologyRower()) {
     if (auto* alert = Alert())
       alert->ShowWithText(
-          "Tips", "您是否要断开连接？",
+          "Tips", Tr("您是否要断开连接？"),
           [this] {
             Report("EndSport");
             if (auto* e = Eco()) e->EndSport();
           },
-          {}, "确定", "取消");
+          {}, Tr("确定"), Tr("取消"));
   } else {
     Report("StartSport");
     eco->StartSport();
@@ -245,7 +246,7 @@ void EcologyUI::RecheckResult() {
   auto* eco = Eco();
   if (requestFreshAuthStatus && !(eco && eco->IsAuth()))
     if (auto* alert = Alert())
-      alert->ShowWithText("Tips", "您的连接前准备未完成，请按步骤检查您的连接前准备工作。", {}, {}, "我知道了", "",
+      alert->ShowWithText("Tips", Tr("您的连接前准备未完成，请按步骤检查您的连接前准备工作。"), {}, {}, Tr("我知道了"), "",
                           ConfirmAlertType::Single);
   requestFreshAuthStatus = false;
 }
@@ -263,7 +264,7 @@ EcologyTypeItem* EcologyTypeItem::Create(engine::GameObject* parent, engine::Vec
   item->ecologyDisconnectBg = DialogKit::MakeImage(go, "ecologyDisconnectBg", {0, 0}, {1, 1}, Hex(0x252935));
   item->ecologyConnectBg->gameObject()->SetActive(false);
   item->ecologyDisconnectBg->gameObject()->SetActive(false);
-  item->nameText = DialogKit::MakeText(go, "nameText", {0, 30}, {130, 24}, "华为运动健康", 14);
+  item->nameText = DialogKit::MakeText(go, "nameText", {0, 30}, {130, 24}, Tr("华为运动健康"), 14);
   item->tipText = DialogKit::MakeText(go, "tipText", {0, 0}, {130, 24}, "", 12);
   item->valueText = DialogKit::MakeText(go, "valueText", {0, -30}, {130, 28}, "", 18);
   go->SetActive(true);
@@ -297,14 +298,14 @@ void EcologyTypeItem::OnEnable() {
 void EcologyTypeItem::Refresh() {
   auto* eco = Eco();
   bool connected = Connected();
-  if (!(eco && eco->IsAuth())) tipText->SetText("授权App");
-  else if (!connected) tipText->SetText("发现设备");
+  if (!(eco && eco->IsAuth())) tipText->SetText(Tr("授权App"));
+  else if (!connected) tipText->SetText(Tr("发现设备"));
   if (connected) {
     bg->SetSprite(ecologyConnectBg->sprite);
     bg->color = ecologyConnectBg->color;
     valueText->gameObject()->SetActive(true);
     nameText->color = connectColor;
-    tipText->SetText(BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower ? "划船机" : "动感单车");
+    tipText->SetText(BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower ? Tr("划船机") : Tr("动感单车"));
   } else {
     bg->SetSprite(ecologyDisconnectBg->sprite);
     bg->color = ecologyDisconnectBg->color;

@@ -19,6 +19,7 @@
 #include "ride/routes/RouteNet.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -213,10 +214,7 @@ void RoadTip::Start() {
 
 void RoadTip::OnTap() {
   ++taps;
-  auto text = [](const char* key) {
-    std::string t = I18N::GetText(key);
-    return t.empty() ? std::string(key) : t;
-  };
+  auto text = [](const char* key) { return Tr(key); };
   if (showDialog) {
     showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "),
                text("NO"));

@@ -13,6 +13,7 @@
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -60,7 +61,7 @@ void CommonDataUI::Awake() {
   targetCadenceText = panels::MakeText(c.value, "TargetCadenceText", {200, 8}, {110, 60}, 30);
   allTipObject = panels::MakeNode(strip, "AllTipObject", {0.5f, 0}, {0, -40}, {600, 36});
   panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22)->text =
-      panels::Tr("Please connect a power device", "Please connect a power device");
+      Tr("Please connect a power device");
   allTipObject->SetActive(false);
   // The arrow and its tip stand left of the power chart, just above the strip (clear of the
   // figures); the arrow nudges about its own origin in its place.

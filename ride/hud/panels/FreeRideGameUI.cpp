@@ -11,6 +11,7 @@
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -86,7 +87,7 @@ void FreeRideGameUI::BuildLayout() {
   cadenceText = cad.number, cadenceUnit = cad.unit, cadenceTipText = cad.tipText;
   allTipObject = panels::MakeNode(bottomObj, "AllTipObject", {0.5f, 0}, {0, -40}, {600, 36});
   auto* all = panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22);
-  all->text = panels::Tr("Please connect a power device", "Please connect a power device");
+  all->text = Tr("Please connect a power device");
   allTipObject->SetActive(false);
   auto* btn = panels::MakeNode(bottomObj, "DeviceConnectBtn", {1, 0.5f}, {-4, 0}, {60, 60});
   auto* plate = btn->AddComponent<engine::ui::Image>();

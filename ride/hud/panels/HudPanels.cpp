@@ -17,6 +17,7 @@
 #include "ride/hud/panels/TeamWorkoutBottomData.h"
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "ride/hud/panels/WindBreakUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -65,7 +66,7 @@ void HudPanels::Build(GameUIControl& ui) {
   netCtrl = panels::MakeNode(bar, "NetCtrl", {0, 0}, {150, 0}, {140, 30})->AddComponent<NetCtrl>();
   menuButton = panels::MakeNode(layer, "MenuBtn", {1, 0}, {-20, 80}, {120, 44});
   menuButton->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.6f};
-  panels::MakeText(menuButton, "Label", {0, 0}, {120, 44}, 20)->text = panels::Tr("Data", "Data");
+  panels::MakeText(menuButton, "Label", {0, 0}, {120, 44}, 20)->text = Tr("Data");
   menuButton->AddComponent<engine::ui::Button>()->onClick.AddListener([this] {
     if (trainingDataUI) trainingDataUI->Open(TrainingDataUIType::CyclingDataUI);
   });

@@ -17,6 +17,7 @@
 #include "ride/hud/panels/TrainingDataUI.h"
 #include "shell/GameController.h"
 #include "shell/LoadingUI.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -606,7 +607,7 @@ void NearByUI::UpdateNormalMatchUI() {
     engine::SetActiveFast(row->gameObject(), true);
     ++index;
     if (entry.id() == self)
-      ShowRankText->text = panels::Tr("NO.", "NO.") + "<color=#C0FF35>" + std::to_string(index) + "</color>";
+      ShowRankText->text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(index) + "</color>";
     if (focus && entry.id() == focus->bikeID) {
       row->SetHeight(true);
       ScrollToSelected(row, focus->bikeID != lastFocusBikeId);
@@ -827,11 +828,11 @@ void NearByUI::UpdateRankTopText() {
   M m = panels::Mode();
   auto* bm = panels::Ride();
   if (m == M::DateRidingMatch || m == M::DateRidingWorkout) {
-    rankTopText->text = panels::Tr("Room Member", "Room Member");
+    rankTopText->text = Tr("Room Member");
     return;
   }
   uint32_t online = bm && bm->nearByDatas ? bm->nearByDatas->onlineusersnum() : 0;
-  rankTopText->text = panels::Tr("NEARBY", "NEARBY") + "(" + std::to_string(online) + ")";
+  rankTopText->text = Tr("NEARBY") + "(" + std::to_string(online) + ")";
 }
 
 }  // namespace quorin

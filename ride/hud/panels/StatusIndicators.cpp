@@ -9,6 +9,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
 #include "ride/hud/panels/PanelKit.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -88,7 +89,7 @@ void NetCtrl::Ping() {
     return;
   }
   img->sprite = sprites[2];
-  lagText->text = panels::Tr("OffLine", "OffLine");
+  lagText->text = Tr("OffLine");
   img->color = lagText->color = {0.5f, 0.5f, 0.5f, 1};
 }
 
@@ -133,15 +134,14 @@ void ArrowUI::SetContent(float curNum, float targetNum) {
 void ArrowUI::SetUpOrDown(bool up) {
   gameObject()->SetActive(true);
   if (TipObject) TipObject->SetActive(true);
-  if (tipText) tipText->text = up ? panels::Tr("More Cadence", "More Cadence") : panels::Tr("Reduce Cadence", "Reduce Cadence");
+  if (tipText) tipText->text = up ? Tr("More Cadence") : Tr("Reduce Cadence");
   Point(up);
 }
 
 void ArrowUI::SetNormalTrainTip(float curNum, float targetNum) {
   if (TipObject) TipObject->SetActive(true);
   if (tipText)
-    tipText->text = panels::Tr("Please stabilize the cadence to ensure power output",
-                               "Please stabilize the cadence to ensure power output");
+    tipText->text = Tr("Please stabilize the cadence to ensure power output");
   Point(!(curNum > targetNum));
 }
 

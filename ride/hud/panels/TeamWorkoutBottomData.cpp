@@ -13,6 +13,7 @@
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -43,7 +44,7 @@ void TeamWorkoutBottomData::Awake() {
   targetCadenceText = panels::MakeText(cadenceObject, "TargetCadenceText", {200, 8}, {110, 60}, 30);
   allTipObject = panels::MakeNode(bar, "AllTipObject", {0.5f, 0}, {0, -40}, {600, 36});
   panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22)->text =
-      panels::Tr("Please connect a power device", "Please connect a power device");
+      Tr("Please connect a power device");
   allTipObject->SetActive(false);
   auto* arrow = panels::MakeNode(bar, "ArrowUI", {0, 0}, {220, -44}, {500, 36});
   arrowUI = arrow->AddComponent<ArrowUI>();

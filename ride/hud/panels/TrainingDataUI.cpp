@@ -25,6 +25,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/RideModeUtil.h"
 #include "settings/SettingInterface.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -118,13 +119,13 @@ void TrainingData::Awake() {
   powerChart = chart("PowerChart", 460);
   heartChart = chart("HeartChart", 620);
   cadenceChart = chart("CadenceChart", 780);
-  powerChart->title = panels::Tr("POWER", "POWER");
+  powerChart->title = Tr("POWER");
   if (Rowing()) {
-    heartChart->title = panels::Tr("STROKE RATE", "STROKE RATE");
-    cadenceChart->title = panels::Tr("HEART RATE", "HEART RATE");
+    heartChart->title = Tr("STROKE RATE");
+    cadenceChart->title = Tr("HEART RATE");
   } else {
-    heartChart->title = panels::Tr("HEART RATE", "HEART RATE");
-    cadenceChart->title = panels::Tr("CADENCE", "CADENCE");
+    heartChart->title = Tr("HEART RATE");
+    cadenceChart->title = Tr("CADENCE");
   }
 }
 
@@ -300,7 +301,7 @@ void TrainingDataUI::Awake() {
   auto* panel = panels::MakeNode(go, "Panel", {0.5f, 0.5f}, {0, 0}, {940, 1000});
   panels::MakeBox(panel, "Background", {0, 0}, {940, 1000}, {0.04f, 0.05f, 0.06f, 0.94f});
   labelText = panels::MakeText(panel, "LabelText", {20, 10}, {400, 40}, 30, TextAnchor::MiddleLeft);
-  labelText->text = panels::Tr("Riding Data", "Riding Data");
+  labelText->text = Tr("Riding Data");
   const char* tabs[3] = {"Data", "Equipment", "Options"};
   for (int i = 0; i < 3; ++i) {
     auto* tab = panels::MakeNode(panel, std::string("Tab") + tabs[i], {0, 0}, {20 + 160.0f * i, 60}, {150, 40});
@@ -342,8 +343,8 @@ void TrainingDataUI::Awake() {
 void TrainingDataUI::OnEnable() {
   // The captions of the machine: a rower's data and exit, else the ride's.
   bool rower = BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Rower;
-  if (labelText) labelText->text = rower ? panels::Tr("Data", "Data") : panels::Tr("Riding Data", "Riding Data");
-  if (exitText) exitText->text = rower ? panels::Tr("Exit", "Exit") : panels::Tr("Exit Ride", "Exit Ride");
+  if (labelText) labelText->text = rower ? Tr("Data") : Tr("Riding Data");
+  if (exitText) exitText->text = rower ? Tr("Exit") : Tr("Exit Ride");
   if (shareBtn) ShowShareButton();
 }
 
@@ -383,7 +384,7 @@ void TrainingDataUI::SaveOptionsIfChanged(std::function<void()> saved) {
         if (!standing()) return;
         engine::Log::Warning("[HUD] the options were not saved: ", why);
         if (!saveFailedText) return;
-        saveFailedText->text = panels::Tr("Save failed, please try again", "Save failed, please try again");
+        saveFailedText->text = Tr("Save failed, please try again");
         engine::SetActiveFast(saveFailedText->gameObject(), true);
       });
 }
@@ -470,10 +471,10 @@ void TrainingDataUI::RefreshEquipment() {
     auto d = hub->GetDeviceInfoByType(t);
     if (!d) continue;
     lines += panels::Tr(names[t], names[t]) + ": " + (d->Name.empty() ? d->UUID : d->Name) +
-             (d->connectStatus == 1 ? "" : " (" + panels::Tr("Device no signal", "Device no signal") + ")") +
+             (d->connectStatus == 1 ? "" : " (" + Tr("Device no signal") + ")") +
              (hub->defaultPowerDevice == t ? "  *" : "") + "\n";
   }
-  equipmentText->text = lines.empty() ? panels::Tr("Device Disconnected", "Device Disconnected") : lines;
+  equipmentText->text = lines.empty() ? Tr("Device Disconnected") : lines;
 }
 
 void TrainingDataUI::OnEquipmentBackEvent(bool closing) {

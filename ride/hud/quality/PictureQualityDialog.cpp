@@ -13,6 +13,7 @@
 #include "shell/GameQualitySetting.h"
 #include "shell/SystemSettingsInfo.h"
 #include "foundation/UtilColor.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -62,7 +63,7 @@ void PictureQualityDialog::Awake() {
     contentGo->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.5f};
     engine::GameObject* panel = Box(contentGo, "Panel", {0, 0}, {640, 300}, {0.12f, 0.12f, 0.14f, 0.95f});
     engine::GameObject* yes = Box(panel, "YesBtn", {-150, -80}, {240, 80}, Util::AccentColor());
-    Label(yes, "Text", "Yes", 28);
+    Label(yes, "Text", Tr("Yes"), 28);
     yesBtn = yes->AddComponent<engine::ui::Button>();
     engine::GameObject* no = Box(panel, "NoBtn", {150, -80}, {240, 80}, {0.3f, 0.3f, 0.32f, 1});
     noBtn = no->AddComponent<engine::ui::Button>();
@@ -133,7 +134,7 @@ engine::Task<void> PictureQualityDialog::Sampling() {
 
 engine::Task<void> PictureQualityDialog::Countdown() {
   for (;;) {
-    if (noTimeText) noTimeText->SetText("(" + std::to_string(totalTime) + "s)");
+    if (noTimeText) noTimeText->SetText(Tr("({0}s)", totalTime));
     co_await engine::WaitSeconds(1);
     totalTime -= 1;
     if (totalTime < 0) {

@@ -8,11 +8,12 @@
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
 namespace {
-std::string Text(const std::string& key) { return I18N::GetText(key); }
+std::string Text(const std::string& key) { return key.empty() ? key : Tr(key); }
 
 const char* kSpeedWarning =
     "Sorry, the results of using speedometer equipment to complete the competition will not be recorded in this "

@@ -21,6 +21,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "services/InputMan.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -230,10 +231,7 @@ void RidingSetting::OnClickTurnAroundButton() {
                                : GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
     if (dialog) {
       std::weak_ptr<GameObject> alive = gameObject()->Handle();
-      auto text = [](const char* key) {
-        std::string t = I18N::GetText(key);
-        return t.empty() ? std::string(key) : t;
-      };
+      auto text = [](const char* key) { return Tr(key); };
       dialog->ShowWithText(text("TURNING ROUND"), text("Turn around and enter free riding?"),
                            [this, alive] {
                              if (!alive.expired()) TurnNow();

@@ -13,6 +13,7 @@
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 
@@ -136,7 +137,7 @@ void ToggleSwitchErg::OnChanged(bool on) {
   }
   if (old != on) {
     ++toasts;
-    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(I18N::GetText(lastKey));
+    if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(Tr(lastKey));
     std::string page = gc ? Util::MatchTypeName(gc->CurMatchType()) : "";
     Telemetry::SendButtonClickEvent(page, "ToggleSwitchErg");
   }
@@ -184,8 +185,8 @@ void DoublingPieceRatio::UpdateDisplay(const Inputs& in, Shown shown, float rati
     ratioText->SetText("--");
     return;
   }
-  std::snprintf(buf, sizeof buf, "传动效率(η) %.2f", ratio);
-  ratioText->SetText(buf);
+  std::snprintf(buf, sizeof buf, "%.2f", ratio);
+  ratioText->SetText(Tr("传动效率(η) {0}", buf));
 }
 
 bool DoublingPieceRatio::UpdateRatioDisplay() {

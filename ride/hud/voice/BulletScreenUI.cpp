@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "shell/I18N.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 namespace {
@@ -51,13 +52,13 @@ std::string BulletDistanceLabel(MatchType mode, bool own, float ownDistance, flo
   if (own || !HasDistanceLabel(mode)) return "";
   float d = ownDistance - senderDistance;
   float a = std::fabs(d);
-  if (a < 1e-4f) return "【0m】";
+  if (a < 1e-4f) return Tr("【0m】");
   char amount[64];
   if (a > 1000)
     std::snprintf(amount, sizeof amount, "%.1fkm", a / 1000.0f);
   else
     std::snprintf(amount, sizeof amount, "%.1fm", a);
-  return "【" + (d > 0 ? afterText : frontText) + amount + "】";
+  return Tr("【{0}{1}】", d > 0 ? afterText : frontText, std::string(amount));
 }
 
 void BulletScreenItem::Awake() {
@@ -218,8 +219,8 @@ void BulletScreenUI::StartRow(int laneIndex, const BulletScreenInfo& info) {
   ctx.ownUid = ownUid ? ownUid() : 0;
   ctx.mode = matchType ? matchType() : MatchType::None;
   ctx.ownDistance = ownDistance ? ownDistance() : 0;
-  ctx.afterText = I18N::GetText("after");
-  ctx.frontText = I18N::GetText("front");
+  ctx.afterText = Tr("after");
+  ctx.frontText = Tr("front");
   ctx.loadAvatar = loadAvatar;
   auto* m = Manager();
   item->SetContent(lane->gameObject()->name(), info, parentWith, ctx, m ? m->speed : 8,

@@ -15,6 +15,7 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
+#include "engine/text/Texts.h"
 
 namespace quorin {
 namespace {
@@ -391,8 +392,8 @@ void ChatUI::OnPresetTap(const BulletScreenInfo& info) {
     return;
   }
   auto* m = Manager();
-  std::string text = Fill(I18N::GetText("Only one barrage can be sent every {0} seconds"),
-                          std::to_string(m ? m->delayTime : 5));
+  std::string text = Tr("Only one barrage can be sent every {0} seconds",
+                          m ? m->delayTime : 5);
   if (toast)
     toast(text);
   else
@@ -433,7 +434,7 @@ void ChatUI::OnVoiceButton() {
     _voiceAnim->Reset();
     _voiceAnim->SetCallback([this] { SayOver(); },
                             [this](int left) {
-                              listeningTitle->SetText(Fill(I18N::GetText("VoiceListening"), std::to_string(left)));
+                              listeningTitle->SetText(Tr("VoiceListening", left));
                             });
   } else {
     noMicPermissionPanel->SetActive(true);
@@ -482,7 +483,7 @@ engine::Task<void> ChatUI::ResultWait() {
 
 void ChatUI::ShowNoResult(const std::string& key) {
   translatePanel->SetActive(false);
-  invalidResultText->SetText(I18N::GetText(key));
+  invalidResultText->SetText(Tr(key));
   invalidResultPanel->SetActive(true);
   noResultHide_.Stop();
   noResultHide_ = StartCoroutine(NoResultHide());
@@ -520,7 +521,7 @@ void ChatUI::OnVoiceResult(const std::string& text) {
 
 engine::Task<void> ChatUI::SendCountdown() {
   for (int left = 3; left >= 1; --left) {
-    voiceSendText->SetText(Fill(I18N::GetText("VoiceSendTime"), std::to_string(left)));
+    voiceSendText->SetText(Tr("VoiceSendTime", left));
     co_await engine::WaitSeconds(1.0);
   }
   SendVoiceContent();
