@@ -70,7 +70,7 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
 
   ASSERT_TRUE(ui->menuBtn->Click());
   loop.RunFrames(1);
-  EXPECT_EQ(ui->optionsUI->typeOfSportText->text, "BIKE");
+  EXPECT_EQ(ui->optionsUI->typeOfSportText->text, "Bike");
   // Every bicycle slot the connected trainer, power meter and strap fill gets a tile within 3 s.
   loop.RunFor(3.1);
   int filled = 0;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/text/Texts.h"
 #include "local/LocalCampaigns.h"
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
@@ -296,9 +297,9 @@ TEST_F(CampaignsAppTest, EachTaskJumpOpensItsTarget) {
        }},
       {"a workout's part", ConnectMode::Bicycle, 1, "", weeks, part,
        [&] { return shown(UIPageType::Workout) && partSelected(LocalLibraryFixture::kWeek2Second); }},
-      {"an unknown course", ConnectMode::Bicycle, 1, "", "999", "", [&] { return toast() == "该课程不存在"; }},
+      {"an unknown course", ConnectMode::Bicycle, 1, "", "999", "", [&] { return toast() == Tr("该课程不存在"); }},
       {"a part the course lacks", ConnectMode::Bicycle, 1, "", weeks, "777",
-       [&] { return toast() == "该课程内不包含此内容"; }},
+       [&] { return toast() == Tr("该课程内不包含此内容"); }},
       {"the music races", ConnectMode::SpinningBike, 7, "", "", "",
        [&] { return shown(UIPageType::MusicMatchIndexUI); }},
       {"free rowing", ConnectMode::Rower, 11, "", "", "",

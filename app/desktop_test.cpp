@@ -22,6 +22,7 @@
 #include "engine/desktop/GtkWebView.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilTables.h"
 #include "foundation/WarningAlert.h"
@@ -169,7 +170,7 @@ TEST_F(DesktopAppTest, APageThatNeverLoadsGivesUpAfterTenSeconds) {
   loop().RunFor(1);
   EXPECT_EQ(closed, 1);
   EXPECT_EQ(engine::GtkWebView::Current(), nullptr);
-  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, "Network Error");
+  EXPECT_EQ(gc->fullScreenWarningAlert->warningText->text, Tr("Network Error"));  // on the login scene
   services.Http().Release(testing::WebPagesServer::kSeries);
 }
 

@@ -291,7 +291,7 @@ TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledT
     bool whole;
   } texts[] = {
       {"title", [&] { return page->curNameText->text; }, "Online races", "线上比赛", true},
-      {"watch", [&] { return label(page->observerBtn); }, "Watch", "观战", true},
+      {"watch", [&] { return label(page->observerBtn); }, "Watch", "观赛", true},
       {"race info", [&] { return label(page->elevationButton); }, "Race info", "赛事信息", true},
       {"join", [&] { return page->joinText->text; }, "ENROL", "报名", true},
       {"enrolled", [&] { return page->orderNumText->text; }, "0 enrolled", "0人已报名", false},

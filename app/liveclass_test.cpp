@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "local/LocalLiveClass.h"
 #include "local/LocalMusic.h"
 #include "local/LocalServices.h"
@@ -377,7 +378,7 @@ TEST_F(LiveClassTest, ALiveMusicClassGivesTheCoachsTipsOnTheClassClockAfterTheSt
   ASSERT_NE(count, nullptr);
   auto card = [&] {
     return count->gameObject()->activeInHierarchy() && count->bg && count->bg->activeSelf() &&
-           count->tagetSpinCadenceText->text == "Cadence:90";
+           count->tagetSpinCadenceText->text == Tr("Cadence:{0}", 90);
   };
   ASSERT_TRUE(loop.RunUntil(card, 20));
   EXPECT_GE(classTime(), 13.0);

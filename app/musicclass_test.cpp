@@ -183,9 +183,9 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   // before each of the first two step ends the next target and a count of 4.
   ASSERT_GE(countIn.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(countIn.begin(), countIn.begin() + 5),
-            (std::vector<std::string>{"card Cadence:80", "3", "2", "1", "GO"}));
-  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:90"), countIn.end());
-  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card Cadence:100"), countIn.end());
+            (std::vector<std::string>{"card " + Tr("Cadence:{0}", 80), "3", "2", "1", Tr("GO")}));
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card " + Tr("Cadence:{0}", 90)), countIn.end());
+  EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card " + Tr("Cadence:{0}", 100)), countIn.end());
   // The tracks switched at the step ends and the tip (due at 5 s) was heard.
   EXPECT_EQ(played, (std::vector<std::string>{"track1.mp3", "track2.mp3", "track3.mp3"}));
   EXPECT_EQ(tips, (std::vector<std::string>{"tip1.mp3"}));

@@ -409,7 +409,9 @@ TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFir
   // asks for a spinning bike (or a cadence sensor); no race class was fetched yet.
   EXPECT_TRUE(alert->IsShown());
   EXPECT_NE(alert->contentText->text, offer);
-  EXPECT_NE(alert->contentText->text.find("SPINNINGBIKE"), std::string::npos) << alert->contentText->text;
+  EXPECT_TRUE(alert->contentText->text == Tr("NO TIP CONNECT SPINNINGBIKEORCADENCE") ||
+              alert->contentText->text == Tr("NO TIP CONNECT SPINNINGBIKE"))
+      << alert->contentText->text;
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/601").empty());
 }
 

@@ -27,6 +27,7 @@
 #include "app/AppCommandLine.h"
 #include "app/AppResults.h"
 #include "app/AppRide.h"
+#include "engine/text/Texts.h"
 #include "results/finish/GameResultUI.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
@@ -46,6 +47,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/render/LayoutCheck.h"
+#include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
 #include "home/SportTypeUI.h"
@@ -720,7 +722,7 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
         // An entry within 6 s of the workout's is ignored by the app's entry guard: tapped again.
         TapUntil("enter the race", [event]() -> GameObject* {
               auto* page = event();
-              return page && page->downloadOver && page->joinText->text == "EnterTheEvent" && page->joinBtn->IsInteractable()
+              return page && page->downloadOver && page->joinText->text == Tr("EnterTheEvent") && page->joinBtn->IsInteractable()
                          ? page->joinBtn->gameObject() : nullptr;
             }, [] { return engine::SceneManager::IsLoading() || !InScene(SceneFlow::kHomeScene); }),
         Do("the race's first second", [] { return FirstSecondOf(MatchType::Match); },

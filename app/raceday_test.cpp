@@ -35,6 +35,7 @@
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "rooms/RoomManager.h"
 #include "shell/UIManager.h"
 #include "home/HomepageUI.h"
@@ -312,6 +313,11 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   // asked for, and without it nothing opens.
   ASSERT_TRUE(HomepageUI::instance && !HomepageUI::instance->soonStartUI->items.empty());
   SoonStartItem* row = HomepageUI::instance->soonStartUI->items[0];
+  EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
+  // The same line in Chinese takes the Chinese word order and unit, and comes back.
+  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+  EXPECT_EQ(row->tipMsg->text, "您报名的比赛30分钟后开始");
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
   ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
   ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/4242").size() == 1; }, 10));

@@ -5,6 +5,7 @@
 // record route to their pages; a rowing class sends each step's level to the machine.
 #include <gtest/gtest.h>
 
+#include "engine/text/Texts.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 
 #include <algorithm>
@@ -382,7 +383,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   BikeManager* bm = BikeManager::manager;
   // The first step: its level went to the machine once; the steps' rows name their postures.
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) >= 1; }, 10));
-  EXPECT_EQ(screen->typeText->text, "直臂半程划船");
+  EXPECT_EQ(screen->typeText->text, Tr("直臂半程划船"));
   EXPECT_EQ(screen->targetStrokeRateText->text, "/22 SPM");
   EXPECT_EQ(screen->resistanceText->text, "Low resistance");  // 100 W
   ASSERT_EQ(screen->leftUI->detailItemList.size(), 3u);

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "engine/plugins/system/SimSystem.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/EventSystem.h"
 #include "net/realtime/NetworkInfo.h"
 #include "results/finish/GameResultUI.h"
@@ -37,7 +38,7 @@ class RowRaceClosingTest : public RowRaceTest {
     BikeManager* bm = BikeManager::manager;
     auto* warning = GameController::manager->fullScreenWarningAlert;
     ASSERT_TRUE(loop().RunUntil([&] { return warning->IsShown(); }, 10));
-    EXPECT_EQ(warning->warningText->text, "5 minutes left: save your data soon");
+    EXPECT_EQ(warning->warningText->text, Tr("5 minutes before closing time, please save the data as soon as possible"));
     const int64_t closeMs = RowerRoomManager::Instance()->detailInfo.start_at * 1000 + duration * 1000;
     ASSERT_TRUE(loop().RunUntil([&] { return bm->ServerNow() >= closeMs - 500; }, duration + 10));
     const float rowed = bm->primaryBike->AccumulateDistance();

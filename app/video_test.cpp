@@ -15,6 +15,7 @@
 #include "app/AppDisplay.h"
 #include "app/AppResults.h"
 #include "app/AppVideo.h"
+#include "engine/text/Texts.h"
 #include "local/LocalEvents.h"
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
@@ -117,7 +118,7 @@ TEST_F(AppVideoTest, ARaceWonAtRankOneGivesAHighlightVideoToSaveAndShare) {
     EXPECT_TRUE(overlay->cover->activeInHierarchy());
     EXPECT_EQ(overlay->nameText->text, "Local race");
     EXPECT_EQ(overlay->nikNameText->text, GameController::manager->userInfo.nickname);
-    EXPECT_NE(overlay->enrollNumText->text.find("Event Scale: "), std::string::npos);
+    EXPECT_NE(overlay->enrollNumText->text.find("Event size: "), std::string::npos);
     EXPECT_TRUE(overlay->renderCamera && overlay->renderCamera->enabled());
     ASSERT_TRUE(loop.RunUntil([&] { return overlay->adLogo->gameObject()->activeSelf(); }, 0.8));
     {

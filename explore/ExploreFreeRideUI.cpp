@@ -11,7 +11,6 @@
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideRankUI.h"
 #include "explore/ExploreLaunch.h"
-#include "home/HomeKit.h"
 #include "net/api/ContentApi.h"
 #include "results/history/HistoryKit.h"
 #include "shell/GameController.h"

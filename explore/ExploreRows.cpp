@@ -7,7 +7,6 @@
 #include "net/api/SocialApi.h"
 #include "net/pictures/AvatarDownload.h"
 #include "results/history/HistoryKit.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

@@ -49,7 +49,9 @@ TEST_F(GameTestUITest, AnswersGoOutOnceBothGroupsAreChosenAndResubmitSendsTheSam
   ASSERT_EQ(sent.size(), 2u);
   for (auto& r : sent) EXPECT_EQ(r.body, R"({"difficulty":2,"tag":3,"type":2})");
   ASSERT_EQ(ContentApi::contentData.recommendCats.workouts.size(), 1u);
-  EXPECT_EQ(ContentApi::contentData.recommendCats.workouts[0].classname, "Easy spin");
+  // The server's own class name, in the language the requests asked for.
+  EXPECT_EQ(ContentApi::contentData.recommendCats.workouts[0].classname,
+            sent[0].Header("Language") == "zh-cn" ? "轻松骑" : "Easy spin");
   GameTestUI::showGuideResult = {};
 }
 

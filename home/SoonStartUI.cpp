@@ -28,9 +28,21 @@ void SoonStartItem::ShowTime() {
                                    : Tr("The group practice you signed up for has begun"));
     return;
   }
-  const std::string duration = GetI18NTimeStr(data.time);
-  tipMsg->SetText(data.type == 0 ? Tr("The competition you signed up for will begin in {0}", duration)
-                                 : Tr("The group practice you signed up for will begin in {0}", duration));
+  // One text per shape of the time, its figures in the slots: a language switch fills it anew.
+  const bool race = data.type == 0;
+  const int64_t s = data.time, minutes = s % 3600 / 60;
+  if (s < 60)
+    tipMsg->SetText(race ? Tr("The competition you signed up for will begin in {0} s", s)
+                         : Tr("The group practice you signed up for will begin in {0} s", s));
+  else if (s < 3600)
+    tipMsg->SetText(race ? Tr("The competition you signed up for will begin in {0} min", s / 60)
+                         : Tr("The group practice you signed up for will begin in {0} min", s / 60));
+  else if (minutes < 1)
+    tipMsg->SetText(race ? Tr("The competition you signed up for will begin in {0} h", s / 3600)
+                         : Tr("The group practice you signed up for will begin in {0} h", s / 3600));
+  else
+    tipMsg->SetText(race ? Tr("The competition you signed up for will begin in {0} h {1} min", s / 3600, minutes)
+                         : Tr("The group practice you signed up for will begin in {0} h {1} min", s / 3600, minutes));
 }
 
 void SoonStartItem::SetContent(const api::OrderActivityItem& info, bool showUnderline) {

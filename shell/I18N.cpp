@@ -202,8 +202,12 @@ bool I18N::ChangeLang(const std::string& id) {
     if (en != trans.end())
       for (const auto& [key, value] : en->second.items())
         if (value.is_string()) keyOf[value.get<std::string>()] = key;
+    // A text several keys give maps back to the key that is the text itself, where one is.
     for (const auto& [key, value] : current_dict->items())
-      if (value.is_string()) keyOf[value.get<std::string>()] = key;
+      if (value.is_string()) {
+        auto [at, added] = keyOf.emplace(value.get<std::string>(), key);
+        if (!added && at->second != at->first) at->second = key;
+      }
   }
   current_dict = it->second;
   currentLang = id;
@@ -218,11 +222,23 @@ void I18N::RetranslateShown(const std::map<std::string, std::string>& keyOf) {
     for (const auto& root : scene->rootObjects()) CollectTexts(root, texts);
   for (auto* t : texts) {
     if (t->text.empty()) continue;
-    if (auto filled = engine::texts::Refill(t->text)) {
-      t->SetText(*filled);
-    } else if (auto k = keyOf.find(t->text); k != keyOf.end()) {
-      t->SetText(Tr(k->second));
+    auto k = keyOf.find(t->text);
+    std::string key;
+    if (!t->languageKey.empty() && t->text == t->languageText) {
+      key = t->languageKey;  // found at an earlier switch
+    } else if (k != keyOf.end() && k->first == k->second) {
+      key = k->second;
+    } else if (auto again = engine::texts::Refill(t->text)) {
+      t->SetText(*again);
+      continue;
+    } else if (k != keyOf.end()) {
+      key = k->second;
+    } else {
+      continue;
     }
+    t->SetText(Tr(key));
+    t->languageKey = key;
+    t->languageText = t->text;
   }
 }
 

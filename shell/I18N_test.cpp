@@ -148,9 +148,9 @@ TEST_F(I18NTest, LabelWithoutSettersFillsItsOwnTextWidget) {
 // shows itself, each logged once.
 TEST_F(I18NTest, ShownTextsFollowTheSwitchAndMissingKeysFallBackLoggedOnce) {
   assets["Assets/_AB/Locales/en.json"] =
-      R"({"id":"en","languageName":"English","QUIT GAME":"Quit game","Begins in {0} min":"Begins in {0} min","Only English":"Only in English"})";
+      R"({"id":"en","languageName":"English","QUIT GAME":"Quit game","Begins in {0} min":"Begins in {0} min","Only English":"Only in English","完成":"Done","FINISH":"FINISH"})";
   assets["Assets/_AB/Locales/zh.json"] =
-      R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏","Begins in {0} min":"{0}分钟后开始"})";
+      R"({"id":"zh-cn","languageName":"中文","QUIT GAME":"退出游戏","Begins in {0} min":"{0}分钟后开始","完成":"完成","FINISH":"完成"})";
   i18n->InitTranslation();
   loop().RunFrames(5);
   auto page = engine::GameObject::Create("Page");
@@ -163,15 +163,22 @@ TEST_F(I18NTest, ShownTextsFollowTheSwitchAndMissingKeysFallBackLoggedOnce) {
   auto* quit = label(Tr("QUIT GAME"));
   auto* begins = label(Tr("Begins in {0} min", 30));
   auto* name = label("Anna");
+  auto* done = label(Tr("完成"));
+  auto* finish = label(Tr("FINISH"));
   page->SetActive(false);  // a hidden page follows too
   EXPECT_EQ(quit->text, "Quit game");
   EXPECT_EQ(begins->text, "Begins in 30 min");
   ASSERT_TRUE(i18n->ChangeLang("zh-cn"));
+  EXPECT_EQ(done->text, "完成");
+  EXPECT_EQ(finish->text, "完成");
   EXPECT_EQ(quit->text, "退出游戏");
   EXPECT_EQ(begins->text, "30分钟后开始");
   EXPECT_EQ(name->text, "Anna");
   ASSERT_TRUE(i18n->ChangeLang("en"));
   EXPECT_EQ(begins->text, "Begins in 30 min");
+  // Two keys with one Chinese text each go back to their own English.
+  EXPECT_EQ(done->text, "Done");
+  EXPECT_EQ(finish->text, "FINISH");
   i18n->ChangeLang("zh-cn");
 
   engine::Log::StartCapture();

@@ -90,7 +90,7 @@ void ObserverGroupCardParts::MakeParts(engine::GameObject* card) {
 void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
   if (!groupData) return;
   const GroupData& g = *groupData;
-  memberCountTxt->text = Tr("{0}人", g.memberIds.size());
+  memberCountTxt->text = Tr("集团{0}人", g.memberIds.size());
   if (g.groupId == 1) {
     Show(groupIndexImg->gameObject(), false);
     groupNameTxt->text = GetGroupNameByGroupId(1);

@@ -108,7 +108,7 @@ TEST_F(ObserverGroupTest, StripCardsShowEachPackAndLeaveTheSnapshotAlone) {
   EXPECT_TRUE(cards[0]->firstObj->activeSelf());
   EXPECT_FALSE(cards[0]->groupIndexImg->gameObject()->activeSelf());
   EXPECT_EQ(cards[0]->distanceTxt->text, "1.2 km ");
-  EXPECT_EQ(cards[0]->memberCountTxt->text, "2人");
+  EXPECT_EQ(cards[0]->memberCountTxt->text, "集团2人");
   EXPECT_TRUE(cards[0]->infoObj->activeSelf());
   EXPECT_EQ(cards[0]->tipTxt->text, "1.5 km ");
   // Pack 2: gap and its time.
@@ -132,7 +132,7 @@ TEST_F(ObserverGroupTest, StripCardsShowEachPackAndLeaveTheSnapshotAlone) {
   strip->UpdateGroupUI(ob->observerGroupData());
   ASSERT_EQ(strip->Cards().size(), 4u);
   EXPECT_TRUE(cards[0]->gameObject()->activeSelf());
-  EXPECT_EQ(cards[0]->memberCountTxt->text, "3人");
+  EXPECT_EQ(cards[0]->memberCountTxt->text, "集团3人");
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(cards[i]->gameObject()->activeSelf()) << i;
 }
 

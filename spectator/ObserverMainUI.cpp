@@ -25,7 +25,6 @@
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "shell/GameQualitySetting.h"
 #include "shell/SystemSettingsInfo.h"
 #include "shell/UserDeviceMan.h"

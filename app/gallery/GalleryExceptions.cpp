@@ -25,27 +25,16 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
       {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
        // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
-      // The language check's findings on pages whose texts are still being moved into the
-      // language tables, each by the folder that owns it; an entry goes once its folder's texts
-      // are in (the aim is none).
-      {Kind::Language, "Canvas/HomePage/broadcastPanel/", "social: the broadcast's own line is still Chinese"},
-      {Kind::Language, "LoginPageCtrl/", "account: the login gate's texts, consent and sign-in buttons"},
-      {Kind::Language, "RootCanvas/FullScreenWarningAlert/", "account: the sign-in toast's raw key"},
-      {Kind::Language, "RootCanvas/InfoConfirmAlert/", "devices: the location permission dialog"},
-      {Kind::Language, "Canvas/BodyDataUI/", "account: the body data page's button"},
-      {Kind::Language, "Canvas/MatchDetailUI/", "events: the event page's raw keys"},
-      {Kind::Language, "Canvas/SpinningBikeMatch/", "events: the spinning bike races' raw keys"},
-      {Kind::Language, "Canvas/RuzoRMainPage/", "events: the organiser page's raw keys"},
-      {Kind::Language, "Canvas/TrainingCampUI/", "events: the camps' date ranges"},
-      {Kind::Language, "Canvas/SeriesUI/", "series: the series' dates and labels"},
-      {Kind::Language, "Canvas/MyActivityUI/", "results: the activity page's captions"},
-      {Kind::Language, "GameResultUI/NormalResult/Pages/GameResultDataUI/", "results: the result page's captions"},
-      {Kind::Language, "Canvas/FitRouteUI/", "results: the fit route rows"},
-      {Kind::Language, "Canvas/SettingsUI/", "settings: the settings' buttons"},
-      {Kind::Language, "Canvas/UserActivityUI/", "rewards: the activity page's button"},
-      {Kind::Language, "Canvas/UserTaskCenterUI/", "rewards: the task centre's time"},
-      {Kind::Language, "Canvas/EcologyUI/", "devices: the ecology page"},
-      {Kind::Language, "chinese-login", "account: the login gate has no Chinese text yet"},
+      // Findings on pages whose texts are still being moved into the language tables (English
+      // captions longer than their buttons, texts of the other language, keys shown raw, a
+      // flag without its picture), each by the folder that owns it; an entry goes once its
+      // folder's texts are in (the aim is none).
+      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/DownloadMapBtn/Caption", "events: the download button's caption"},
+      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/JoinBtn/Text", "events: the join button's caption"},
+      {Kind::Language, "Canvas/TrainingCampUI/", "events: the camps' date ranges ('～')"},
+      {Kind::Language, "Canvas/MyActivityUI/GameResultUIForRec/stravaObj/", "results: the outside platform's raw key"},
+      {Kind::MissingPicture, "Canvas/SettingsUI/pages/SystemSettingsUI/languageParent/languageDropdown/Flag",
+       "settings: the language row's flag, shown on every server now, finds no picture yet"},
   };
   return list;
 }

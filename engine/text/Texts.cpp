@@ -49,14 +49,11 @@ std::string FillSlots(std::string text, const std::vector<std::string>& values) 
   }
   return out;
 }
-}  // namespace
-
-void SetSource(Source source) { TheSource() = std::move(source); }
-
-std::string Fill(std::string_view key, const std::vector<std::string>& values) {
-  std::string shown = FillSlots(Lookup(key), values);
+// Remembers what gave `shown`, the latest first, within the bound.
+void Remember(const std::string& shown, std::string_view key, const std::vector<std::string>& values) {
   auto& filled = FilledTexts();
   auto [it, added] = filled.insert_or_assign(shown, Filled{std::string(key), values});
+  (void)it;
   if (added) {
     FilledOrder().push_back(shown);
     if (FilledOrder().size() > kRemembered) {
@@ -64,6 +61,15 @@ std::string Fill(std::string_view key, const std::vector<std::string>& values) {
       FilledOrder().pop_front();
     }
   }
+}
+
+}  // namespace
+
+void SetSource(Source source) { TheSource() = std::move(source); }
+
+std::string Fill(std::string_view key, const std::vector<std::string>& values) {
+  std::string shown = FillSlots(Lookup(key), values);
+  Remember(shown, key, values);
   return shown;
 }
 
@@ -89,6 +95,10 @@ void ForgetFilled() {
 }
 }  // namespace engine::texts
 
-std::string Tr(std::string_view key) { return engine::texts::Lookup(key); }
+std::string Tr(std::string_view key) {
+  std::string shown = engine::texts::Lookup(key);
+  engine::texts::Remember(shown, key, {});
+  return shown;
+}
 
 }  // namespace quorin

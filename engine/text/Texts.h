@@ -25,8 +25,8 @@ using Source = std::function<std::optional<std::string>(std::string_view key)>;
 void SetSource(Source source);
 // The text of `key` with `values` in its slots ("{0}" … "{9}"); a slot without a value stays.
 std::string Fill(std::string_view key, const std::vector<std::string>& values);
-// After a language change: the text `shown` filled anew in the current language when it is a
-// text Fill gave lately; nullopt for any other text.
+// After a language change: the text `shown` given anew in the current language when it is a
+// text Tr or Fill gave lately (the latest key that gave it); nullopt for any other text.
 std::optional<std::string> Refill(const std::string& shown);
 // Forgets the filled texts remembered for Refill.
 void ForgetFilled();

@@ -52,6 +52,10 @@ class Text : public Graphic, public ILayoutElement {
   // Font used for measuring; nullptr means Font::Default().
   const Font* font = nullptr;
 
+  // The language key the text came from and the text it gave, as a language switch found them
+  // (so a text that several keys give follows its own key at the next switch).
+  std::string languageKey, languageText;
+
   void SetText(std::string t) { text = std::move(t); }
   const Font& GetFont() const { return font ? *font : Font::Default(); }
   // The size the text is drawn at: fontSize, or the best fit when that is on.

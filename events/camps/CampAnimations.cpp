@@ -31,8 +31,6 @@ namespace {
 
 const char* kPage = "CampAnimations";
 
-// A button's caption: the language's text of `key`, or the key itself where it has none.
-
 std::string SelfName() { return GameController::manager ? GameController::manager->userInfo.nickname : ""; }
 
 engine::ui::Button* Rebind(engine::ui::Button* b, std::function<void()> f) {

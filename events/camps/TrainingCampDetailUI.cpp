@@ -29,8 +29,6 @@ using DialogKit::MakeText;
 
 namespace {
 
-// A caption: the language's text of `key`, or the key itself where it has none.
-
 constexpr int32_t kWeekOnGoing = static_cast<int32_t>(CampScheduleInfoStatus::onGoing);
 constexpr int32_t kCourseWillOpen = static_cast<int32_t>(CampWorkoutInfoStatus::willOpen);
 constexpr int32_t kCourseOver = static_cast<int32_t>(CampWorkoutInfoStatus::eventEnd);

@@ -48,7 +48,6 @@ std::string StartTime(int64_t startAt) {
 
 namespace {
 
-
 engine::ui::Text* Label(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                         engine::Vector2 size, int font = 18) {
   return panels::MakeText(parent, name, pos, size, font, engine::ui::TextAnchor::MiddleLeft);

@@ -27,7 +27,6 @@
 
 namespace quorin {
 
-
 LiveClassVoicePage* LiveClassVoicePage::current = nullptr;
 TeamWorkoutUI* TeamWorkoutUI::instance = nullptr;
 TeamWorkoutNearby* TeamWorkoutNearby::detailed = nullptr;

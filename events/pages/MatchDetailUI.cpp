@@ -33,7 +33,6 @@ using engine::ui::TextAnchor;
 constexpr int64_t kEnterAheadMs = 1'800'000;
 constexpr float kRowHeight = 96;
 
-
 int64_t ServerNowMs() { return EventManager::ServerNow(); }
 
 int64_t DeviceNowSeconds() {

@@ -19,7 +19,6 @@ namespace quorin {
 
 namespace {
 
-
 bool Downloadable(const EventInfo& e) { return e.map_id >= 600 && e.map_id <= 699; }
 
 // The selected race's map record, when the race is on a downloadable map the manager knows.

@@ -24,7 +24,6 @@ namespace {
 using json = nlohmann::json;
 constexpr int64_t kEnterAheadMs = 1'800'000;
 
-
 void Toast(const std::string& key, std::function<void()> after = {}) {
   if (MatchDetailUI::hooks.toast) return MatchDetailUI::hooks.toast(Tr(key), std::move(after));
   api::ApiCall::Toast(Tr(key), std::move(after));

@@ -24,7 +24,6 @@ namespace {
 
 using json = nlohmann::json;
 
-
 MatchType ModeOf(const EventInfo& e) {
   if (e.type == "regiment") return MatchType::TeamWorkout;
   if (e.type == "music_regiment") return MatchType::MusicTeam;

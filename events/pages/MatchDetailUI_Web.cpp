@@ -25,7 +25,6 @@ namespace {
 
 constexpr const char* kFormHostName = "RiraWebView";
 
-
 bool IsHttps(const std::string& url) {
   std::string head = url.substr(0, 8);
   std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });

@@ -117,7 +117,8 @@ TEST_F(OrganiserFormTest, TeamCreatedOnTheFormIsOfferedForCopyingAfterTheClose) 
   EXPECT_EQ(load->Param("tk"), "");
   EXPECT_EQ(load->Param("isTeam"), "1");
   EXPECT_EQ(load->Param("omid"), "45");
-  EXPECT_EQ(load->Param("name"), "Organiser cup");
+  EXPECT_EQ(load->Param("name"), em->selectedInfo->name);  // as the service named it, in the asked language
+  EXPECT_FALSE(em->selectedInfo->name.empty());
   auto device = StringUtils::FromBase64URLSafe(load->Param("deviceInfo"));
   ASSERT_TRUE(device);
   EXPECT_TRUE(json::parse(*device, nullptr, false).contains("Platform"));

@@ -107,8 +107,8 @@ TEST_F(RideUploadsTest, AFreeRideEndsByItselfWhenItsRouteIsRidden) {
   ASSERT_GT(start, 0);
   EXPECT_GT(ui->totalRidingTime, 20);
   EXPECT_LT(ui->totalRidingTime, 36);
-  // The time as minutes, seconds and hundredths (no language table here: the texts are empty).
-  EXPECT_TRUE(std::regex_match(toasts[0], std::regex(R"(\|00:[23]\d\.\d\d)"))) << toasts[0];
+  // The time as minutes, seconds and hundredths after the congratulation (the keys: no tables here).
+  EXPECT_TRUE(std::regex_match(toasts[0], std::regex(R"(.*\|.*00:[23]\d\.\d\d)"))) << toasts[0];
   EXPECT_DOUBLE_EQ(uploads->man.recordRidingTime, uploads->man.totalRidingTime);
   ASSERT_FALSE(gc->FreeRideResult.empty());
   auto result = nlohmann::json::parse(gc->FreeRideResult);

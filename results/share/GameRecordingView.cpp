@@ -44,7 +44,7 @@ void RecordItem::Build() {
 }
 
 void RecordItem::SetContent(std::function<void(RecordItem&)> onTap) {
-  levelText->SetText(levelStr);
+  levelText->SetText(Tr(levelStr));
   button->onClick.RemoveAllListeners();
   button->onClick.AddListener([this, onTap] {
     if (onTap) onTap(*this);
@@ -64,7 +64,13 @@ void RecordItem::SetSelect(bool on) {
   }
 }
 
-void RecordItem::SetRecommand() { levelText->SetText(Tr("{0}(推荐)", levelStr)); }
+void RecordItem::SetRecommand() {
+  switch (level) {
+    case 0: levelText->SetText(Tr("流畅(推荐)")); break;
+    case 1: levelText->SetText(Tr("标清(推荐)")); break;
+    default: levelText->SetText(Tr("高清(推荐)")); break;
+  }
+}
 
 void GameRecordingView::Build() {
   if (closeBtn) return;
@@ -89,7 +95,7 @@ void GameRecordingView::Build() {
     place(go, {-300.0f + 300.0f * i, -150}, {200, 60});
     auto* row = go->AddComponent<RecordItem>();
     row->level = i;
-    row->levelStr = Tr(labels[i]);
+    row->levelStr = labels[i];
     itemList.push_back(row);
   }
   auto* bar = ResultWidgets::MakeObject(gameObject(), "Slider");

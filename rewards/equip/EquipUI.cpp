@@ -430,7 +430,7 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   for (int i = 0; i < 2; ++i) {
     auto* tab = DialogKit::MakeRect(page, "Tab" + std::to_string(i), {-100.0f + 200 * i, 330}, {180, 60});
     ui->tabPlates.push_back(DialogKit::MakeImage(tab, "Background", {0, 0}, {180, 60}, {53 / 255.f, 59 / 255.f, 76 / 255.f, 1}));
-    DialogKit::MakeText(tab, "Label", {0, 0}, {180, 60}, Label(i == 0 ? "Equipment" : "Appearance"));
+    DialogKit::MakeText(tab, "Label", {0, 0}, {180, 60}, Label(i == 0 ? "Gears" : "Appearance"));
     ui->toggles.push_back(tab->AddComponent<engine::ui::Toggle>());
     ui->pages.push_back(DialogKit::MakeRect(page, "Page" + std::to_string(i), {0, 0}, {1280, 600}));
   }

@@ -3,7 +3,6 @@
 #include "devices/zolo/ZOLOStatus.h"
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

@@ -8,7 +8,6 @@
 #include "engine/ui/Text.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/UtilText.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

@@ -15,7 +15,6 @@
 #include "foundation/FinishAlert.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "engine/text/Texts.h"
 

@@ -11,7 +11,6 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "shell/LoadingUI.h"
 #include "engine/text/Texts.h"
 

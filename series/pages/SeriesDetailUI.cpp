@@ -105,8 +105,8 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
     typeImage->color = HomeKit::HexColor(s->tag);
     typeText->color = Util::ReadableOn(HomeKit::HexColor(s->text), typeImage->color);
   }
-  const std::string kind = Tr(l.type == 1 ? "Large Group" : "Challenge");
-  startTypeText->text = l.isfitLine ? Tr("卫星地图·{0}", kind) : Tr("虚拟场景·{0}", kind);
+  if (l.isfitLine) startTypeText->text = l.type == 1 ? Tr("卫星地图·大团赛") : Tr("卫星地图·挑战赛");
+  else startTypeText->text = l.type == 1 ? Tr("虚拟场景·大团赛") : Tr("虚拟场景·挑战赛");
   startTypeImage->color = l.type == 1 ? HomeKit::HexColor("#FFDB14") : Util::AccentColor();
   startTypeText->color = Util::ReadableOn(l.type == 1 ? HomeKit::HexColor("#1D202B") : engine::Color::White(), startTypeImage->color);
   elevationButton->onClick.RemoveAllListeners();
@@ -426,18 +426,14 @@ void SeriesDetailUI::SelectFromList() {
 }
 
 std::string SeriesDetailUI::ResultLine(const api::SeriesEventInfo& leg, const SeriesDetailInfo& series, int64_t nowMs) {
-  auto line = [](const std::string& shown) { return Tr("Course Grades: {0}", shown); };
   if (leg.status == 1) {
-    if (leg.type == 1) return line("<color=#FFFFFF>" + Tr("The game hasn't started yet") + "</color>");
-    if (!leg.enrolled && nowMs < series.enroll_start_at * 1000) return line("<color=#FFFFFF>" + Tr("No result") + "</color>");
-    return line("<color=#FFFFFF>" + Tr("Routes open on {0}", LocalTime(leg.start_at, "yyyy.MM.dd")) + "</color>");
+    if (leg.type == 1) return Tr("Course Grades: <color=#FFFFFF>The game hasn't started yet</color>");
+    if (!leg.enrolled && nowMs < series.enroll_start_at * 1000) return Tr("Course Grades: <color=#FFFFFF>No result</color>");
+    return Tr("Course Grades: <color=#FFFFFF>Routes open on {0}</color>", LocalTime(leg.start_at, "yyyy.MM.dd"));
   }
-  if (leg.rank < 1) return line("<color=#FFFFFF>" + Tr("No result") + "</color>");
-  std::string rank = Tr("rank");
-  const std::string figure = "<size=22>" + std::to_string(leg.rank) + "</size>";
-  if (auto at = rank.find("{0}"); at != std::string::npos) rank.replace(at, 3, figure);
-  else rank += figure;
-  return line("<color=#FFDB14>" + rank + "   </color> (" + Util::SecondToStringWithFormat(std::max(0.0, leg.score), "h:m:s.c") + ")");
+  if (leg.rank < 1) return Tr("Course Grades: <color=#FFFFFF>No result</color>");
+  return Tr("Course Grades: <color=#FFDB14>rank<size=22>{0}</size>   </color> ({1})", leg.rank,
+            Util::SecondToStringWithFormat(std::max(0.0, leg.score), "h:m:s.c"));
 }
 
 void SeriesDetailUI::SetContentRightDetailAsync() {

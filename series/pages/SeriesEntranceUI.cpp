@@ -57,21 +57,21 @@ std::string SeriesEntranceItem::Countdown(const SeriesEntranceInfo& s, int64_t n
   }
   const double r = static_cast<double>(deadline * 1000 - nowMs) / 1000.0;
   const int64_t sec = static_cast<int64_t>(r);
-  std::string left;
-  if (r <= 60) {
-    left = Tr("{0} min", 1);
-  } else if (r <= 3600) {
-    left = Tr("{0} min", sec / 60 % 60);
-  } else if (r <= 86400) {
-    left = Tr("{0} h {1} min", sec / 3600 % 24, sec / 60 % 60);
-  } else {
-    const double days = r / 86400;
-    int64_t whole = static_cast<int64_t>(days);
-    if (days != static_cast<double>(whole)) ++whole;
-    left = Tr("{0} days", whole);
+  // One text per shape of the time left, its figures in the slots.
+  const bool ofSeries = s.vudu_enrolled;
+  if (r <= 60 || r <= 3600) {
+    const int64_t minutes = r <= 60 ? 1 : sec / 60 % 60;
+    return ofSeries ? Tr("Series ends in <color=#C0FF35>{0} min</color>", minutes)
+                    : Tr("Enrolment ends in <color=#C0FF35>{0} min</color>", minutes);
   }
-  const std::string shown = "<color=#C0FF35>" + left + "</color>";
-  return s.vudu_enrolled ? Tr("Series ends in {0}", shown) : Tr("Enrolment ends in {0}", shown);
+  if (r <= 86400)
+    return ofSeries ? Tr("Series ends in <color=#C0FF35>{0} h {1} min</color>", sec / 3600 % 24, sec / 60 % 60)
+                    : Tr("Enrolment ends in <color=#C0FF35>{0} h {1} min</color>", sec / 3600 % 24, sec / 60 % 60);
+  const double days = r / 86400;
+  int64_t whole = static_cast<int64_t>(days);
+  if (days != static_cast<double>(whole)) ++whole;
+  return ofSeries ? Tr("Series ends in <color=#C0FF35>{0} days</color>", whole)
+                  : Tr("Enrolment ends in <color=#C0FF35>{0} days</color>", whole);
 }
 
 void SeriesEntranceItem::SetContent(const SeriesEntranceInfo& series, std::function<void()> callback) {

@@ -14,9 +14,6 @@
 #include "workouts/musicrace/MusicMatchManager.h"
 
 namespace quorin::MusicMatchLinks {
-namespace {
-
-}  // namespace
 
 void OnSpinningBike(std::function<void()> then, bool thenAfterSwitch) {
   BLEBridge* hub = BLEBridge::manager;

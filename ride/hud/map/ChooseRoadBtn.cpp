@@ -18,7 +18,6 @@
 #include "ride/routes/CatmullRomSpline.h"
 #include "ride/routes/RouteNet.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

@@ -60,8 +60,10 @@ void HudPanels::Build(GameUIControl& ui) {
   // The clock, battery and link stand at the top, left of the map panel (the button row has
   // the top-left corner).
   auto* bar = panels::MakeNode(layer, "StatusBar", {1, 0}, {-310, 16}, {260, 30});
-  // A dark plate under the clock, battery and link: a bright sky would swallow their colours.
-  panels::MakeBox(bar, "Ground", {-10, -3}, {310, 36}, {0.05f, 0.06f, 0.08f, 0.6f});
+  // On a dark plate of their own, so the clock, the battery and the link read over any sky.
+  panels::MakeBox(bar, "Ground", {-8, -1}, {306, 32}, {0.05f, 0.06f, 0.08f, 0.55f})
+      ->GetComponent<engine::ui::Image>()
+      ->raycastTarget = false;
   battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();
   netCtrl = panels::MakeNode(bar, "NetCtrl", {0, 0}, {150, 0}, {140, 30})->AddComponent<NetCtrl>();
   menuButton = panels::MakeNode(layer, "MenuBtn", {1, 0}, {-20, 80}, {120, 44});

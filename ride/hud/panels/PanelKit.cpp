@@ -14,7 +14,6 @@
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
-#include "engine/text/Texts.h"
 
 namespace quorin::panels {
 

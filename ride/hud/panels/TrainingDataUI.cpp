@@ -303,10 +303,12 @@ void TrainingDataUI::Awake() {
   labelText = panels::MakeText(panel, "LabelText", {20, 10}, {400, 40}, 30, TextAnchor::MiddleLeft);
   labelText->text = Tr("Riding Data");
   const char* tabs[3] = {"Data", "Equipment", "Options"};
+  // The tabs' captions ("Equipment" lists the connected devices).
+  const char* captions[3] = {"Data", "Equipment (devices)", "Options"};
   for (int i = 0; i < 3; ++i) {
     auto* tab = panels::MakeNode(panel, std::string("Tab") + tabs[i], {0, 0}, {20 + 160.0f * i, 60}, {150, 40});
     tab->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.12f};
-    panels::MakeText(tab, "Label", {0, 0}, {150, 40}, 20)->text = panels::Tr(tabs[i], tabs[i]);
+    panels::MakeText(tab, "Label", {0, 0}, {150, 40}, 20)->text = Tr(captions[i]);
     togglesList[i] = tab->AddComponent<engine::ui::Button>();
     togglesList[i]->onClick.AddListener([this, i] { SwitchTab(static_cast<TrainingDataUIType>(i)); });
     pages[i] = panels::MakeNode(panel, std::string(tabs[i]) + "Page", {0, 0}, {0, 110}, {940, 890});

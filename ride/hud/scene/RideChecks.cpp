@@ -7,7 +7,6 @@
 #include "net/session/SessionRide.h"
 #include "ride/hud/GameUIControl.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {
@@ -224,7 +223,7 @@ engine::Task<void> RideChecks::CheckNoContestants() {
   // A dialog already up (any id but -1, 0 included) is left as it is.
   if (display && display->quiteDialogId == kNoDialog) {
     std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();
-    display->quiteDialogId = ShowDialog("All riders have quit the game", false, "QUIT", "", [this, alive] {
+    display->quiteDialogId = ShowDialog("All riders have left the ride", false, "QUIT", "", [this, alive] {
       if (!alive.expired() && hooks.quitRide) hooks.quitRide();
     });
   }

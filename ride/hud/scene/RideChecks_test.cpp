@@ -27,7 +27,7 @@ constexpr const char* kBefore =
 constexpr const char* kAfter =
     "Note: The race has started and according to the rules, finishes using power equipment do not count in the "
     "standings. You can exit the race to connect the power device and re-enter!";
-constexpr const char* kRoom = "All riders have quit the game";
+constexpr const char* kRoom = "All riders have left the ride";
 
 class RideChecksTest : public testing::EngineTest {
  protected:

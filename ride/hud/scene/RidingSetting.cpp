@@ -19,7 +19,6 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "services/InputMan.h"
 #include "engine/text/Texts.h"
 

@@ -12,7 +12,6 @@
 #include "net/http/Telemetry.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

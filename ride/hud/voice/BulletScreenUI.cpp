@@ -6,7 +6,6 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "shell/I18N.h"
 #include "engine/text/Texts.h"
 
 namespace quorin {

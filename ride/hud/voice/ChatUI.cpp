@@ -13,7 +13,6 @@
 #include "ride/hud/voice/BulletScreenUI.h"
 #include "ride/hud/voice/voiceAnim.h"
 #include "shell/GameController.h"
-#include "shell/I18N.h"
 #include "services/voice/VoiceManager.h"
 #include "engine/text/Texts.h"
 
@@ -71,12 +70,6 @@ GameObject* MakePanel(GameObject* parent, const std::string& name, engine::Vecto
   rt->sizeDelta = size;
   rt->SetAnchoredPosition(pos);
   return c;
-}
-
-std::string Fill(std::string format, const std::string& value) {
-  auto at = format.find("{0}");
-  if (at != std::string::npos) format.replace(at, 3, value);
-  return format;
 }
 
 // "。" in UTF-8.
