@@ -119,6 +119,14 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(page->disDesTxt->text, "距离（公里）");
   ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   EXPECT_EQ(page->starText->text, "30 days on Quorin");
+  // Every figure of the header says what it counts, the page has its title, and a list with
+  // rows shows no empty line.
+  for (auto* label : {page->disDesTxt, page->timeDesTxt, page->calDesTxt, page->climbDesTxt}) {
+    EXPECT_TRUE(label->gameObject()->activeInHierarchy()) << label->gameObject()->name();
+    EXPECT_FALSE(label->text.empty()) << label->gameObject()->name();
+  }
+  EXPECT_FALSE(page->titleText->text.empty());
+  EXPECT_FALSE(page->recordEmptyText->gameObject()->activeInHierarchy());
 
   // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
   const std::string list = "/api/v2/match/riding/record";
@@ -232,6 +240,7 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
   ASSERT_TRUE(page->swapUIBtn->Click());
   auto queued = page->Rows(page->unUploadItemParent);
   ASSERT_EQ(queued.size(), 1u);
+  EXPECT_FALSE(page->unUploadEmptyText->gameObject()->activeInHierarchy());
   EXPECT_EQ(queued[0]->nameText->text, I18N::GetText("FREE RIDE"));
   EXPECT_EQ(queued[0]->itemInfo.type, -100);
   EXPECT_TRUE(queued[0]->jumpKey.empty());
@@ -249,6 +258,7 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
   EXPECT_EQ(history->Keys().size(), before + 1);
   ASSERT_TRUE(page->swapUIBtn->Click());
   EXPECT_TRUE(page->Rows(page->unUploadItemParent).empty());
+  EXPECT_TRUE(page->unUploadEmptyText->gameObject()->activeInHierarchy());  // says so, not a blank page
   RecordRetransmissionMan::Shutdown();
   engine::MainLoop::Reset();
 }

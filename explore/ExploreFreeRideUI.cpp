@@ -35,10 +35,25 @@ void ExploreFreeRideTipIcon::Build() {
   unPassTip = Group(go, "unPassTip");
   startPointGreenTip = Group(go, "startPointGreenTip");
   startPointGrayTip = Group(go, "startPointGrayTip");
-  title = Label(go, "title");
-  startButton = Press(go, "startButton", {0, 0}, {60, 60});
   lastSelectTip = Group(go, "lastSelectTip");
   lastUnSelectTip = Group(go, "lastUnSelectTip");
+  // A starting point is a round mark, green while chosen, grey otherwise; its name stands
+  // above the mark, clear of it.
+  auto dot = [](engine::GameObject* tip, engine::Color colour) {
+    auto* mark = Picture(tip, "mark", {0, 0}, {36, 36});
+    mark->sprite = "Icon/Dot";
+    mark->color = colour;
+    mark->raycastTarget = false;
+  };
+  const engine::Color chosen{0.27f, 0.8f, 0.47f, 1}, other{0.62f, 0.65f, 0.7f, 1};
+  dot(startPointGreenTip, chosen);
+  dot(startPointGrayTip, other);
+  dot(lastSelectTip, chosen);
+  dot(lastUnSelectTip, other);
+  title = Label(go, "title", {0, 52}, {240, 36});
+  title->alignment = engine::ui::TextAnchor::MiddleCenter;
+  startButton = Press(go, "startButton", {0, 0}, {60, 60});
+  if (auto* face = startButton->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
   HideAll();
 }
 

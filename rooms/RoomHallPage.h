@@ -175,6 +175,9 @@ Row* MakeHallRow(engine::GameObject* parent, const std::string& name, float y,
   auto* row = DialogKit::MakeRect(parent, name, {0, y}, {1500, 100});
   auto* item = row->AddComponent<Row>();
   item->typeInfo = DialogKit::MakeText(row, "typeInfo", {-600, 0}, {174, 40});
+  item->typeInfo->resizeTextForBestFit = true;  // a long kind ("个人竞速赛｜500m") shrinks to its line
+  item->typeInfo->resizeTextMinSize = 12;
+  item->typeInfo->resizeTextMaxSize = 20;
   if (cover) cover(row, item);
   item->watchImage = DialogKit::MakeRect(row, "watchImage", {-400, 0}, {40, 40});
   item->openImage = DialogKit::MakeRect(row, "openImage", {-350, 0}, {40, 40});

@@ -60,7 +60,9 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
       x += 260;
     }
   };
-  row("type", 260, "Room type", {{"Race", static_cast<int>(RoomType::Single)}, {"Training", static_cast<int>(RoomType::Group)}},
+  row("type", 260, "Room type",
+      {{"Race", static_cast<int>(RoomType::Single)}, {"Training", static_cast<int>(RoomType::Group)},
+       {"PK", static_cast<int>(RoomType::PK)}},
       &p->typeChoices, [p](int v) {
         if (std::string refusal = p->SwitchPage(static_cast<RoomType>(v)); !refusal.empty()) p->Toast(refusal);
         p->ShowChoices();
@@ -136,6 +138,10 @@ engine::Task<void> RoomSettingUI::Init() {
   const bool ok = co_await rooms->RequestSettingData();
   rooms = RoomManager::Instance();
   if (!ok || !rooms || !rooms->roomSettingParse) co_return;
+  // The type choices carry the catalogue's names.
+  for (const RoomSettingType& t : rooms->roomSettingParse->type)
+    for (const Choice& c : typeChoices)
+      if (c.value == t.id && !t.name.empty()) c.caption->SetText(t.name);
   auto& s = rooms->settingBefore;
   if (create) {
     s = BasicRoomSettingBefore{};

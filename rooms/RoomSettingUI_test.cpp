@@ -70,8 +70,10 @@ TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
   EXPECT_EQ(panel->SwitchPage(RoomType::Group), "");
   EXPECT_EQ(panel->cardText->text, "Sweet spot");
   EXPECT_EQ(rooms->settingBefore.id, 35);
-  EXPECT_NE(panel->SwitchPage(RoomType::PK), "");  // not open on this server
-  EXPECT_EQ(rooms->settingBefore.type, RoomType::Group);
+  // A PK room rides a route, as a race does.
+  EXPECT_EQ(panel->SwitchPage(RoomType::PK), "");
+  EXPECT_EQ(panel->cardText->text, "Local loop");
+  EXPECT_EQ(rooms->settingBefore.type, RoomType::PK);
   EXPECT_EQ(panel->SwitchPage(RoomType::Single), "");
   EXPECT_EQ(rooms->settingBefore.id, 1);
 
@@ -86,6 +88,21 @@ TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
   ASSERT_TRUE(Wait([&] { return rooms->roomID != 0; }));
   EXPECT_TRUE(rooms->IsHouseowner());
   EXPECT_EQ(rooms->roomShowType, RoomShowType::HomePage);
+}
+
+// A type the catalogue lists as not open is refused with its toast and leaves the type as it was;
+// the type choices carry the catalogue's names, PK among them.
+TEST_F(RoomSettingTest, AClosedTypeIsRefusedAndTheChoicesAreNamedByTheCatalogue) {
+  server->options().closedTypes = {14};
+  rooms->roomShowType = RoomShowType::CreateRoom;
+  panel = RoomSettingUI::Build(nullptr);
+  panel->initServerSettingPage();
+  ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
+  std::vector<std::string> names;
+  for (const auto& c : panel->typeChoices) names.push_back(c.caption->text);
+  EXPECT_EQ(names, (std::vector<std::string>{"Race", "Training", "PK"}));
+  EXPECT_NE(panel->SwitchPage(RoomType::PK), "");
+  EXPECT_EQ(rooms->settingBefore.type, RoomType::Single);
 }
 
 // The choices are buttons a rider taps: each row lights the one chosen, taps change the settings

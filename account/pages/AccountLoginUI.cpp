@@ -41,6 +41,7 @@ void AccountLoginUI::Awake() {
   LoginWidgets::FieldAt(passwordInput, {0, RowY(1)});
   LoginWidgets::Primary(loginBtn, RowY(2));
   At(forgetPasswordBtn, {0, RowY(3)}, 240);
+  LoginWidgets::MakeTitle(gameObject(), "LOG IN");
   // Between the forgotten password's link and the consents.
   keyringNote = DialogKit::MakeText(gameObject(), "keyringNote", {0, (RowY(3) + kPolicyRowY) / 2}, {520, 28},
                                     LoginWidgets::Label(kKeyringNoteKey), 15);

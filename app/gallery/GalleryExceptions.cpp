@@ -23,6 +23,7 @@ bool RideScreen(const std::string& picture) {
 const std::vector<engine::render::LayoutException>& DesignedExceptions() {
   static const std::vector<engine::render::LayoutException> list = {
       {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
+       // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
       // Findings on pages whose texts are still being moved into the language tables (English
       // captions longer than their buttons, texts of the other language, keys shown raw, a
@@ -41,10 +42,7 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
 // Pending: the pages of these pictures are being mended; an entry goes once its picture passes
 // (the gallery lists an entry whose picture passes for removal). The aim is none.
 const std::vector<KnownFailure>& KnownFailures() {
-  static const std::vector<KnownFailure> list = {
-      // The medal wall stands at the page side's scale; the check measures its texts unscaled.
-      {"user-page", Kind::TextOverflow, "SocialOverlay/UserPageUI/medalParent/UserMedalInfoUI/getCountText: \"userPageMedalCount\" breaks inside a w..."},
-  };
+  static const std::vector<KnownFailure> list = {};
   return list;
 }
 

@@ -60,6 +60,10 @@
 #include "spectator/RaceInformationUI.h"
 #include "spectator/ObserverManager.h"
 #include "rooms/RoomHallUI.h"
+#include "rowing/rooms/RowerRoomHallUI.h"
+#include "rowing/rooms/RowerRoomPanels.h"
+#include "rowing/rooms/RowerRoomUI.h"
+#include "rowing/rooms/RowerRoomManager.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRoomUI.h"
 #include "rooms/RoomSettingUI.h"
@@ -121,7 +125,6 @@ const PageShot kPages[] = {
     {UIPageType::DateRidingUI, "page-date-riding", "Date riding"},
     {UIPageType::ExploreFreeRide, "page-explore", "Explore map"},
     {UIPageType::RowerRoomHallUI, "page-rower-room-hall", "Rower rooms"},
-    {UIPageType::RowerRoomUI, "page-rower-room", "Rower room"},
     {UIPageType::EcologyUI, "page-ecology", "Ecology"},
     {UIPageType::UserActivityUI, "page-user-activity", "User activity"},
     {UIPageType::UserTaskCenterUI, "page-task-centre", "Task centre"},
@@ -281,6 +284,40 @@ class RowClockTicker : public engine::Component {
 
 // A rower picks the rowing machine on the home page, connects the simulated rower and rows
 // freely on the rowing water.
+// A rower's own room, made in the hall as a rower makes it (the settings as offered): the
+// rider in the first seat, free seats numbered up to the room's limit, the rest closed. The
+// room is dismissed again after its picture.
+bool RowerRoomPicture(Gallery& g, std::string* reason) {
+  auto fail = [reason](const char* r) {
+    *reason = r;
+    return false;
+  };
+  auto entry = HomepageUI::hooks.entries.find(UIPageType::RowerRoomHallUI);
+  if (entry == HomepageUI::hooks.entries.end() || !entry->second) return fail("no rower room hall entry");
+  entry->second();
+  if (!Loop().RunUntil([] { return RowerRoomHallUI::instance && RowerRoomHallUI::instance->gameObject()->activeInHierarchy(); }, 10))
+    return fail("the rower room hall did not open");
+  if (!RowerRoomHallUI::instance->createRoomButton->Click()) return fail("the hall's create button did not answer");
+  auto room = [] { return RowerRoomUI::instance ? RowerRoomUI::instance->rowerRoomRoomUI : nullptr; };
+  if (!Loop().RunUntil([&] { return room() && !room()->rowerRoomSettingUI->Maps().empty() &&
+                                    room()->rowerRoomSettingUI->saveBtn->gameObject()->activeInHierarchy(); }, 10))
+    return fail("the rower room settings did not open");
+  RowerRoomManager* rooms = RowerRoomManager::Instance();
+  if (!rooms || !room()->rowerRoomSettingUI->saveBtn->Click() ||
+      !Loop().RunUntil([&] { return rooms->roomID != 0 && room()->Polling(); }, 10))
+    return fail("the rower room was not made");
+  g.Take("page-rower-room", "Rower room: its owner waiting for rowers", 1.5);
+  if (!room()->backBtn->Click()) return fail("the rower room's back button did not answer");
+  Loop().RunFrames(2);
+  if (auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; alert && alert->IsShown())
+    alert->confirmBtn->Click();
+  if (!Loop().RunUntil([&] { return rooms->roomID == 0; }, 10)) return fail("the rower room was not dismissed");
+  Loop().RunFrames(2);
+  UIManager::instance->DestoryPage(UIPageType::RowerRoomHallUI);
+  Loop().RunFrames(2);
+  return true;
+}
+
 bool Rowing(Gallery& g) {
   RideScriptOptions opt;
   opt.simDevices = [](engine::sim::SimBluetoothScript& s) { s.rider.steps = {{1e9, 300, 0, 0, 130, 26}}; };
@@ -314,6 +351,10 @@ bool Rowing(Gallery& g) {
     if (!Loop().RunUntil([rower] { return engine::sim::SimBluetooth::Instance()->IsConnected(rower); }, 5))
       return why("the simulated rower did not connect");
     g.Take("home-rower", "Home page of a rower", 1);
+    if (std::string why_not; !RowerRoomPicture(g, &why_not)) {
+      reason = why_not;
+      return false;
+    }
     bool entered = false;
     StartFreeRow([&](bool e) { entered = e; });
     if (!Loop().RunUntil([&] { return entered; }, 10)) return why("the free rowing was not entered");

@@ -220,7 +220,7 @@ class Checker {
     Rect r = ui::RectTransform::WorldRectOf(go);
     bool split = false;
     std::vector<std::string> lines = t->WrappedLines(&split);
-    float size = static_cast<float>(t->EffectiveFontSize());
+    float size = t->WorldFontSize();
     const ui::Font& f = t->GetFont();
     std::string quoted = "\"" + t->VisibleText().substr(0, 40) + "\"";
     if (std::string slot = UnfilledSlot(t->VisibleText()); !slot.empty())
@@ -309,7 +309,7 @@ class Checker {
       int row = static_cast<int>(t->alignment) / 3;  // 0 upper, 1 middle, 2 lower
       if (row == 1) return;
       // A caption as high as its lines are (nothing to centre in) is where it should be.
-      float lines = static_cast<float>(t->Lines().size()) * t->GetFont().LineHeight(static_cast<float>(t->EffectiveFontSize())) * t->lineSpacing;
+      float lines = static_cast<float>(t->Lines().size()) * t->GetFont().LineHeight(t->WorldFontSize()) * t->lineSpacing;
       if (lines >= widget.height - 2 * kSlack) return;
       Add(LayoutFinding::Kind::Caption, at,
           "\"" + t->VisibleText().substr(0, 40) + "\" sits at the " + (row == 0 ? "top" : "bottom") + " of its " +

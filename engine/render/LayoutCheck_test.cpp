@@ -66,6 +66,31 @@ TEST_F(LayoutCheckTest, FindsTextsThatDoNotFitImagesWithoutPicturesAndOverlappin
   EXPECT_EQ(found[3].sprite, "avatar_default");
 }
 
+TEST_F(LayoutCheckTest, ATextInAScaledGroupIsMeasuredAndDrawnAtItsScale) {
+  // A wall drawn at half size: its caption's letters shrink with its box, so the caption that
+  // fits its box unscaled fits it scaled too, and its ink stays inside the box on screen.
+  GameObject* canvas = MakeCanvas("Page");
+  GameObject* wall = MakeRect(canvas, "Wall", {0, 0}, {200, 100});
+  wall->transform().localScale = {0.5f, 0.5f, 1};
+  ui::Text* caption = MakeText(wall, "Caption", {0, 0}, {160, 40}, "Ride on", 24);
+  caption->color = Color::White();
+  EXPECT_FLOAT_EQ(caption->WorldFontSize(), 12);
+  EXPECT_EQ(caption->Lines().size(), 1u);
+  for (auto& f : LayoutCheck::Run()) ADD_FAILURE() << f.Describe();
+  Image frame = Draw();  // the caption's box on screen: x 60..140, y 40..60
+  int top = frame.height(), bottom = -1;
+  for (int y = 0; y < frame.height(); ++y)
+    for (int x = 0; x < frame.width(); ++x)
+      if (frame.GetPixel(x, y).r > 128) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(bottom, 0) << "the caption draws";
+  EXPECT_GE(top, 40);
+  EXPECT_LE(bottom, 60);
+  EXPECT_LT(bottom - top, 14);  // 12-pixel letters, not 24
+}
+
 TEST_F(LayoutCheckTest, OverlaysByDesignAndTextsCutByTheirSettingPass) {
   ASSERT_NE(FontLibrary::Get(), nullptr);
   GameObject* canvas = MakeCanvas("Page");

@@ -64,6 +64,9 @@ class Paintable {
  public:
   virtual ~Paintable() = default;
   virtual void OnPaint(Painter& painter, Rect box) = 0;
+  // True when it draws in place of its object's own graphic (which still takes taps and keeps
+  // its colour, but is not drawn as such).
+  virtual bool ReplacesGraphic() const { return false; }
 };
 
 }  // namespace quorin::engine::render

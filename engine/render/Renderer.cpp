@@ -449,6 +449,8 @@ void Renderer::DrawObject(const GameObject* go, const ui::Canvas* root, bool isR
   }
   Rect box{};
   if (graphic || clip || !paintables.empty()) box = ToPainter(ui::RectTransform::WorldRectOf(go));
+  for (Paintable* p : paintables)
+    if (p->ReplacesGraphic()) showOwnGraphic = false;
   if (graphic && showOwnGraphic) DrawGraphic(graphic, box);
   for (Paintable* p : paintables) p->OnPaint(*painter_, box);
   // A mask with a picture shows its children through the picture's shape; otherwise (and for
@@ -485,7 +487,7 @@ void Renderer::SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) cons
     if (text) {
       // Text may overflow its rectangle: sideways when it does not wrap, below and above when
       // its lines need more height.
-      float size = static_cast<float>(text->EffectiveFontSize());
+      float size = text->WorldFontSize();
       float w = text->wrap ? r.width : std::max(r.width, text->PreferredWidth() * size / std::max(1, text->fontSize));
       float h = std::max(r.height, text->GetFont().LineHeight(size) * text->lineSpacing *
                                        static_cast<float>(text->Lines().size()));
@@ -510,7 +512,8 @@ void Renderer::DrawGraphic(const ui::Graphic* g, Rect box) {
   if (color.a <= 0) return;
   if (auto* text = dynamic_cast<const ui::Text*>(g)) {
     TextStyle st;
-    st.size = static_cast<float>(text->EffectiveFontSize());
+    st.size = text->WorldFontSize();
+    if (st.size <= 0) return;  // scaled away to nothing
     st.color = color;
     st.bold = text->IsBold();
     st.italic = text->IsItalic();
@@ -637,7 +640,13 @@ void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
       for (float x = box.x; x < box.x + box.width; x += src.width) painter_->DrawSurface(s, src, {x, y, src.width, src.height});
   } else {
     Rect dst = box;
-    if (image->preserveAspect && src.width > 0 && src.height > 0) {
+    if (image->coverAspect && src.width > 0 && src.height > 0) {
+      float k = std::max(box.width / src.width, box.height / src.height);
+      dst = {box.x + (box.width - src.width * k) / 2, box.y + (box.height - src.height * k) / 2, src.width * k,
+             src.height * k};
+      cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+      cairo_clip(cr);
+    } else if (image->preserveAspect && src.width > 0 && src.height > 0) {
       float k = std::min(box.width / src.width, box.height / src.height);
       dst = {box.x + (box.width - src.width * k) / 2, box.y + (box.height - src.height * k) / 2, src.width * k,
              src.height * k};

@@ -207,6 +207,26 @@ TEST_F(RenderTest, ImagesShowTheirSpriteTintedSlicedAndFilled) {
   EXPECT_EQ(Draw().GetPixel(100, 50), (Color32{0, 255, 0, 255}));
 }
 
+TEST_F(RenderTest, ACoveringImageKeepsItsSpritesShapeAndStaysInItsBox) {
+  // A 3 x 1 sprite, red | blue | red, in a 60 x 60 box (x 70..130, y 20..80): covering it grows
+  // to 180 x 60 and shows its blue middle alone; stretched, its red thirds show at the sides.
+  Image pic(3, 1, kRed32);
+  pic.SetPixel(1, 0, {0, 0, 255, 255});
+  Renderer::RegisterSprite("strip", Sprite::Create(std::make_shared<Texture2D>(pic, "strip"), "strip"));
+  GameObject* canvas = MakeCanvas("Page");
+  ui::Image* img = MakeImage(canvas, "Cover", {}, {60, 60}, Color::White());
+  img->sprite = "strip";
+  img->coverAspect = true;
+  Image covered = Draw();
+  Color32 side = covered.GetPixel(76, 50);
+  EXPECT_GT(side.b, side.r);
+  EXPECT_EQ(covered.GetPixel(60, 50), kBlack32);  // what sticks out of the box is cut off
+  EXPECT_EQ(covered.GetPixel(140, 50), kBlack32);
+  img->coverAspect = false;
+  side = Draw().GetPixel(76, 50);
+  EXPECT_GT(side.r, side.b);
+}
+
 TEST_F(RenderTest, ANamedSpriteWithoutAPictureIsAGreyOutlineLoggedOnce) {
   Renderer::ForgetMissingSprites();
   Log::StartCapture();

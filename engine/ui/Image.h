@@ -28,6 +28,9 @@ class Image : public Graphic, public ILayoutElement {
   bool fillClockwise = true;
   int fillOrigin = 0;
   bool preserveAspect = false;
+  // Keeps the sprite's aspect and covers the whole box, cutting off what sticks out (a cover
+  // picture in a card of another shape).
+  bool coverAspect = false;
 
   float fillAmount() const { return fillAmount_; }
   // Sets the filled share, clamped to [0, 1].

@@ -105,6 +105,8 @@ Rect ToScreen(const Frame& f) {
 
 Rect RectTransform::WorldRectOf(const GameObject* go) { return ToScreen(FrameOf(go)); }
 
+Vector2 RectTransform::WorldScaleOf(const GameObject* go) { return FrameOf(go).scale; }
+
 Rect detail::WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect) {
   Frame f = FrameOf(go);
   *childRect = child && child->parent() == go ? ToScreen(ChildFrame(child, f)) : RectTransform::WorldRectOf(child);

@@ -26,6 +26,8 @@ class RectTransform final : public Component {
   // by its local position (an object without one fills its parent); root canvases fill the
   // screen.
   static Rect WorldRectOf(const GameObject* go);
+  // How much the object's own scale and its parents' scale it on screen ({1, 1}: not at all).
+  static Vector2 WorldScaleOf(const GameObject* go);
 
   Vector2 anchorMin{0.5f, 0.5f};
   Vector2 anchorMax{0.5f, 0.5f};

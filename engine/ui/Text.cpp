@@ -39,14 +39,22 @@ std::string Text::VisibleText() const {
   return out;
 }
 
+namespace {
+// The vertical factor the object and its parents scale a text by (its letters keep their shape).
+float TextScale(const GameObject* go) { return std::abs(RectTransform::WorldScaleOf(go).y); }
+}  // namespace
+
+float Text::WorldFontSize() const { return static_cast<float>(EffectiveFontSize()) * TextScale(gameObject()); }
+
 int Text::EffectiveFontSize() const {
   if (!resizeTextForBestFit) return fontSize;
   Rect r = RectTransform::WorldRectOf(gameObject());
+  const float scale = TextScale(gameObject());
   std::string visible = VisibleText();
   const Font& f = GetFont();
   int lo = std::min(resizeTextMinSize, resizeTextMaxSize), hi = std::max(resizeTextMinSize, resizeTextMaxSize);
   for (int size = hi; size > lo; --size) {
-    float fs = static_cast<float>(size);
+    float fs = static_cast<float>(size) * scale;  // measured on screen, as the box is
     bool split = false;
     auto lines = f.WrapLines(visible, fs, wrap ? r.width : 0, IsBold(), &split);
     if (split) continue;
@@ -70,7 +78,7 @@ float Text::PreferredHeight(float width) const {
 float Text::PreferredHeight() const { return PreferredHeight(wrap ? RectTransform::WorldRectOf(gameObject()).width : 0); }
 
 std::vector<std::string> Text::WrappedLines(bool* splitWord) const {
-  return GetFont().WrapLines(VisibleText(), static_cast<float>(EffectiveFontSize()),
+  return GetFont().WrapLines(VisibleText(), WorldFontSize(),
                              wrap ? RectTransform::WorldRectOf(gameObject()).width : 0, IsBold(), splitWord);
 }
 
@@ -79,7 +87,7 @@ std::vector<std::string> Text::Lines() const {
   if (overflow == TextOverflow::Overflow || lines.empty()) return lines;
   Rect r = RectTransform::WorldRectOf(gameObject());
   const Font& f = GetFont();
-  float size = static_cast<float>(EffectiveFontSize());
+  float size = WorldFontSize();
   float lineH = f.LineHeight(size) * lineSpacing;
   // The lines whose glyphs fit the height (the first always shows).
   size_t keep = lineH > 0 ? static_cast<size_t>(std::max(1.0f, std::floor((r.height + 0.25f * size) / lineH))) : lines.size();

@@ -60,6 +60,9 @@ class Text : public Graphic, public ILayoutElement {
   const Font& GetFont() const { return font ? *font : Font::Default(); }
   // The size the text is drawn at: fontSize, or the best fit when that is on.
   int EffectiveFontSize() const;
+  // The size of the letters on screen: EffectiveFontSize as the object and its parents scale
+  // it (a text in a wall drawn at half size has letters half as tall).
+  float WorldFontSize() const;
   // Width of the widest line at the font size, rich-text tags left out.
   float PreferredWidth() const;
   // Height of the text wrapped at `width` (<= 0: only explicit line breaks).

@@ -74,8 +74,8 @@ CampWeekItem* CampWeekItem::Build(engine::GameObject* parent) {
   auto* row = go->AddComponent<CampWeekItem>();
   row->bg = MakeImage(go, "bg", {0, 0}, {300, 110}, row->normalColor);
   // The week's name and time on the left, its state on the right.
-  row->nameText = MakeText(go, "nameText", {-50, -25}, {180, 40}, "", 22);
-  row->timeText = MakeText(go, "timeText", {-50, 20}, {180, 30}, "", 16);
+  row->nameText = MakeText(go, "nameText", {-50, 20}, {180, 40}, "", 22);
+  row->timeText = MakeText(go, "timeText", {-50, -25}, {180, 30}, "", 16);
   row->statusText = MakeText(go, "statusText", {95, 0}, {100, 30}, "", 16);
   row->clickButton = go->AddComponent<engine::ui::Button>();
   return row;
@@ -116,9 +116,9 @@ CampCourseItem* CampCourseItem::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "CampCourseItem", {0, 0}, {900, 110});
   auto* row = go->AddComponent<CampCourseItem>();
   row->bg = MakeImage(go, "bg", {0, 0}, {900, 110}, row->normalColor);
-  row->nameText = MakeText(go, "nameText", {-200, -20}, {400, 40}, "", 22);
-  row->timeText = MakeText(go, "timeText", {-300, 25}, {200, 30}, "", 16);
-  row->calText = MakeText(go, "calText", {-80, 25}, {200, 30}, "", 16);
+  row->nameText = MakeText(go, "nameText", {-200, 20}, {400, 40}, "", 22);
+  row->timeText = MakeText(go, "timeText", {-300, -25}, {200, 30}, "", 16);
+  row->calText = MakeText(go, "calText", {-80, -25}, {200, 30}, "", 16);
   row->statusImage = MakeImage(go, "statusImage", {380, 0}, {48, 48});
   row->clickButton = go->AddComponent<engine::ui::Button>();
   return row;
@@ -146,12 +146,12 @@ CampCourseItemPC* CampCourseItemPC::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "CampCourseItemPC", {0, 0}, {900, 110});
   auto* row = go->AddComponent<CampCourseItemPC>();
   row->bg = MakeImage(go, "bg", {0, 0}, {900, 110}, row->normalColor);
-  row->nameText = MakeText(go, "nameText", {-200, -20}, {400, 40}, "", 22);
-  row->timeIcon = MakeImage(go, "timeIcon", {-420, 25}, {24, 24});
+  row->nameText = MakeText(go, "nameText", {-200, 20}, {400, 40}, "", 22);
+  row->timeIcon = MakeImage(go, "timeIcon", {-420, -25}, {24, 24});
   row->timeIcon->sprite = "Icon/Clock";
-  row->timeText = MakeText(go, "timeText", {-300, 25}, {200, 30}, "", 16);
-  row->calIcon = MakeImage(go, "calIcon", {-190, 25}, {24, 24});
-  row->calText = MakeText(go, "calText", {-80, 25}, {200, 30}, "", 16);
+  row->timeText = MakeText(go, "timeText", {-300, -25}, {200, 30}, "", 16);
+  row->calIcon = MakeImage(go, "calIcon", {-190, -25}, {24, 24});
+  row->calText = MakeText(go, "calText", {-80, -25}, {200, 30}, "", 16);
   row->statusImage = MakeImage(go, "statusImage", {380, 0}, {48, 48});
   row->clickButton = go->AddComponent<engine::ui::Button>();
   return row;
@@ -191,9 +191,9 @@ void CampCourseItemPC::OnPointerExit(engine::ui::PointerEventData&) {
 CalendarItem* CalendarItem::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "CalendarItem", {0, 0}, {110, 130});
   auto* cell = go->AddComponent<CalendarItem>();
-  cell->weekText = MakeText(go, "weekText", {0, -40}, {110, 30}, "", 16);
+  cell->weekText = MakeText(go, "weekText", {0, 40}, {110, 30}, "", 16);
   cell->dayText = MakeText(go, "dayText", {0, 5}, {110, 40}, "", 24);
-  auto* status = MakeImage(go, "statusImage", {0, 45}, {20, 20});
+  auto* status = MakeImage(go, "statusImage", {0, -45}, {20, 20});
   status->sprite = "Icon/Dot";
   cell->statusImage = status->gameObject();
   cell->todayImage = MakeImage(go, "todayImage", {0, 0}, {100, 120}, {1, 1, 1, 0.1f})->gameObject();
@@ -212,7 +212,7 @@ void CalendarItem::SetContent(const CampDayInfo& info) {
 // --- the view ---
 
 TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, 90}, {1600, 860});  // under the tabs
+  auto* go = MakeRect(parent, "TrainingCampDetailUI", {0, -90}, {1600, 860});  // under the tabs
   auto* ui = go->AddComponent<TrainingCampDetailUI>();
   ui->contentPanel = MakeRect(go, "contentPanel", {0, 0}, {1600, 860});
   ui->loadPanel = MakeImage(go, "loadPanel", {0, 0}, {1600, 900}, {0, 0, 0, 0.6f})->gameObject();
@@ -358,13 +358,15 @@ void TrainingCampDetailUI::SetContentRightCourse(const CampEntrancePtr& camp, co
   float y = 0;
   for (const CampWorkoutInfo& course : courses) {
     CampCourseItem* row = pointerRows ? CampCourseItemPC::Build(courseContent) : CampCourseItem::Build(courseContent);
-    panels::Place(row->gameObject(), {0.5f, 0}, {-450, y}, {900, 110});
+    // One under the other down the middle of the list (the place is the row's top centre).
+    panels::Place(row->gameObject(), {0.5f, 0}, {0, y}, {900, 110});
     y += 120;
     row->SetContent(course, [this, camp, course] { OnCourse(camp, course); });
   }
   // The extra row: the quick-play page for a ride beside the plan.
   freeCourseItem = MakeRect(courseContent, "freeCourseItem", {0, 0}, {900, 110});
-  panels::Place(freeCourseItem, {0.5f, 0}, {-450, y}, {900, 110});
+  panels::Place(freeCourseItem, {0.5f, 0}, {0, y}, {900, 110});
+  engine::ui::RectTransform::Of(courseContent)->sizeDelta = {0, y + 110};  // scrolls over every row
   auto [btn, label] = MakeButton(freeCourseItem, "freeCourseButton", {0, 0}, {900, 110}, Tr("Free ride"));
   (void)label;
   btn->onClick.AddListener([] {

@@ -74,7 +74,7 @@ void CampRankItem::SetColor(engine::Color c) {
 }
 
 TrainingCampRankUI* TrainingCampRankUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampRankUI", {0, 60}, {1600, 900});
+  auto* go = MakeRect(parent, "TrainingCampRankUI", {0, -90}, {1600, 900});
   auto* ui = go->AddComponent<TrainingCampRankUI>();
   // Student card.
   auto* card = MakeImage(go, "card", {-560, 0}, {420, 820}, {0.13f, 0.14f, 0.17f, 1})->gameObject();

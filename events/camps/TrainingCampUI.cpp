@@ -61,12 +61,12 @@ TrainingCampEntranceItem* TrainingCampEntranceItem::Build(engine::GameObject* pa
   auto* go = MakeRect(parent, "TrainingCampEntranceItem", {0, 0}, {1400, 220});
   auto* row = go->AddComponent<TrainingCampEntranceItem>();
   row->showImage = MakeImage(go, "showImage", {-520, 0}, {340, 200});
-  row->nameText = MakeText(go, "nameText", {-100, -60}, {420, 50}, "", 26);
+  row->nameText = MakeText(go, "nameText", {-100, 60}, {420, 50}, "", 26);  // the name on top
   auto* clock = MakeImage(go, "timeIcon", {-300, 0}, {24, 24});
   clock->sprite = "Icon/Clock";
   row->timeIcon = clock->gameObject();
   row->timeText = MakeText(go, "timeText", {-100, 0}, {360, 40}, "", 20);
-  row->enrollNumText = MakeText(go, "enrollNumText", {-100, 60}, {360, 40}, "", 20);
+  row->enrollNumText = MakeText(go, "enrollNumText", {-100, -60}, {360, 40}, "", 20);
   row->statusImage = MakeImage(go, "statusImage", {-620, -80}, {120, 40});
   row->statusText = MakeText(row->statusImage->gameObject(), "statusText", {0, 0}, {120, 40}, "", 18);
   auto [btn, label] = MakeButton(go, "clickButton", {520, 0}, {220, 64}, "");
@@ -121,7 +121,7 @@ void TrainingCampEntranceItem::Clear() {
 // --- the entrance view ---
 
 TrainingCampEntranceUI* TrainingCampEntranceUI::Build(engine::GameObject* parent) {
-  auto* go = MakeRect(parent, "TrainingCampEntranceUI", {0, 60}, {1500, 900});
+  auto* go = MakeRect(parent, "TrainingCampEntranceUI", {0, -60}, {1500, 900});
   auto* ui = go->AddComponent<TrainingCampEntranceUI>();
   auto* view = MakeRect(go, "Scroll View", {0, 0}, {1500, 900});
   ui->content = engine::GameObject::Create("Content", view).get();
@@ -262,12 +262,14 @@ TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   auto* page = go->AddComponent<TrainingCampUI>();
   PageGround::MakeGround(go);
   instance = page;
-  page->titleText = MakeText(go, "titleText", {0, -480}, {600, 60}, "", 30);
-  page->backButton = MakeButton(go, "backButton", {-860, -480}, {100, 60}, "<").first;
-  page->TopButton = MakeRect(go, "TopButton", {0, -400}, {500, 60});
+  // The page's head on top (the kit measures y upwards): title and its two buttons, the tabs
+  // under them, the lists below.
+  page->titleText = MakeText(go, "titleText", {0, 480}, {600, 60}, "", 30);
+  page->backButton = MakeButton(go, "backButton", {-860, 480}, {100, 60}, "<").first;
+  page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, Tr("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, Tr("Ranking"));
-  page->homeButton = MakeButton(go, "homeButton", {860, -480}, {100, 60}, Tr("Home")).first;
+  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, Tr("Home")).first;
   page->entranceUI = TrainingCampEntranceUI::Build(go);
   page->detailUI = TrainingCampDetailUI::Build(go);
   page->rankUI = TrainingCampRankUI::Build(go);

@@ -99,6 +99,7 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   for (int i = 0; i < 6; ++i) {
     auto* t = panels::MakeText(g, "ChartText" + std::to_string(i), {60, 470.0f + 30 * i}, {50, 30}, 14);
     if (i == 5) t->text = "0";
+    t->gameObject()->SetActive(false);  // the cadence axis shows with its chart
     p->chartTexts.push_back(t);
   }
   p->goButton = MakeButton(g, "GoButton", {517, 660}, {300, 70}, &p->goText);
@@ -190,9 +191,11 @@ void SpinningBikeMatch::setCompetitonInfo(const std::optional<Competition>& c) {
 
 void SpinningBikeMatch::ShowChartImage(const std::string& address) {
   engine::ui::Image* image = chartImage;
-  engine::StartDetached(ImageCache::DownloadImage(address, ImageTarget::Of(image), [image] {
+  std::vector<engine::ui::Text*> axis = chartTexts;
+  engine::StartDetached(ImageCache::DownloadImage(address, ImageTarget::Of(image), [image, axis] {
     image->color = engine::Color::White();
     image->gameObject()->SetActive(true);
+    for (auto* label : axis) label->gameObject()->SetActive(true);
   }));
 }
 

@@ -93,6 +93,8 @@ TEST_F(CompetitionPageTest, EachStatusShowsItsActionAndTheAxisIsLabelled) {
     std::vector<std::string> labels;
     for (auto* t : page->chartTexts) labels.push_back(t->text);
     EXPECT_EQ(labels, (std::vector<std::string>{"120", "96", "72", "48", "24", "0"}));
+    // Without its chart picture the axis stays hidden: no lone "0" on the page.
+    for (auto* t : page->chartTexts) EXPECT_FALSE(t->gameObject()->activeInHierarchy()) << t->text;
     engine::GameObject::DestroyImmediate(page->gameObject());
   }
   EXPECT_EQ(types.front(), "1");  // a spinning bike asks with type 1

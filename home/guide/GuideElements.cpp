@@ -1,5 +1,7 @@
 #include "home/guide/GuideElements.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
@@ -97,8 +99,10 @@ GuideTipUI* GuideTipUI::Build(engine::GameObject* parent, const std::string& nam
   // A bubble of text on the card's ground, its edge in the accent.
   auto* go = DialogKit::MakeRect(parent, name, {0, 0}, {560, 150});
   auto* ui = go->AddComponent<GuideTipUI>();
-  DialogKit::MakeImage(go, "Edge", {0, 0}, {564, 154}, Util::AccentColor())->raycastTarget = false;
-  DialogKit::MakeImage(go, "Bubble", {0, 0}, {560, 150}, kCard)->raycastTarget = false;
+  ui->edge = DialogKit::MakeImage(go, "Edge", {0, 0}, {564, 154}, Util::AccentColor());
+  ui->edge->raycastTarget = false;
+  ui->bubble = DialogKit::MakeImage(go, "Bubble", {0, 0}, {560, 150}, kCard);
+  ui->bubble->raycastTarget = false;
   ui->showText = DialogKit::MakeText(go, "Text", {0, 0}, {520, 130}, "", 22);
   ui->showText->wrap = true;
   go->SetActive(false);
@@ -111,6 +115,14 @@ void GuideTipUI::Show(const GuideTipInfo& info) {
   if (MoveToAnchor(gameObject(), info.anchor)) {
     width = info.width;
     height = info.height;
+    // The bubble takes the step's size: its edge around it, the text inside its margins.
+    if (width > 0 && height > 0) {
+      engine::ui::RectTransform::Of(gameObject())->sizeDelta = {width, height};
+      engine::ui::RectTransform::Of(bubble->gameObject())->sizeDelta = {width, height};
+      engine::ui::RectTransform::Of(edge->gameObject())->sizeDelta = {width + 4, height + 4};
+      engine::ui::RectTransform::Of(showText->gameObject())->sizeDelta = {std::max(0.0f, width - 40),
+                                                                          std::max(0.0f, height - 20)};
+    }
   }
 }
 
@@ -125,6 +137,7 @@ void GuideOutlineUI::Show(const GuideOutlineInfo& info) {
   if (MoveToAnchor(gameObject(), info.anchor)) {
     width = info.width;
     height = info.height;
+    if (frame && width > 0 && height > 0) engine::ui::RectTransform::Of(frame->gameObject())->sizeDelta = {width, height};
   }
 }
 
@@ -170,6 +183,38 @@ std::shared_ptr<engine::GameObject> BuildTipImage(engine::GameObject* parent) {
   ui->leftBtn = MakeButton(ui->btns, "LeftBtn");
   ui->rightBtn = MakeButton(ui->btns, "RightBtn");
   return go;
+}
+
+engine::Rect GuideBackdropPaint::Hole(engine::Rect box) const {
+  auto m = image ? image->SharedMaterial() : nullptr;
+  if (!m) return {};
+  const float w = m->GetFloat("_Width"), h = m->GetFloat("_Height");
+  if (w <= 0 || h <= 0) return {};
+  // The pass-through's reading: units of an 812 x 375 screen from the screen's centre, y up.
+  const float s = std::min(box.width / 812.0f, box.height / 375.0f);
+  const float cx = box.x + box.width / 2 + s * m->GetFloat("_Center_x");
+  const float cy = box.y + box.height / 2 - s * m->GetFloat("_Center_y");
+  return {cx - s * w / 2, cy - s * h / 2, s * w, s * h};
+}
+
+void GuideBackdropPaint::OnPaint(engine::render::Painter& painter, engine::Rect box) {
+  if (!image || image->color.a <= 0) return;
+  const engine::Color c = image->color;
+  engine::Rect hole = Hole(box);
+  if (hole.width <= 0 || hole.height <= 0) {
+    painter.FillRoundedRect(box, 0, c);
+    return;
+  }
+  // The dim around the hole: the bands above and below it, then left and right of it.
+  const float x0 = std::clamp(hole.x, box.x, box.x + box.width), x1 = std::clamp(hole.x + hole.width, box.x, box.x + box.width);
+  const float y0 = std::clamp(hole.y, box.y, box.y + box.height), y1 = std::clamp(hole.y + hole.height, box.y, box.y + box.height);
+  auto fill = [&](float l, float t, float r, float b) {
+    if (r > l && b > t) painter.FillRoundedRect({l, t, r - l, b - t}, 0, c);
+  };
+  fill(box.x, box.y, box.x + box.width, y0);
+  fill(box.x, y1, box.x + box.width, box.y + box.height);
+  fill(box.x, y0, x0, y1);
+  fill(x1, y0, box.x + box.width, y1);
 }
 
 engine::ui::Material& GuideBackgroundUI::mat() { return backgroundImage->GetMaterial(); }

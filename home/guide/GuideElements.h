@@ -16,6 +16,7 @@
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/render/Painter.h"
 #include "engine/ui/Text.h"
 #include "home/guide/GuideInfo.h"
 
@@ -38,6 +39,7 @@ class GuideConfirmUI : public engine::Component {
 class GuideTipUI : public engine::Component {
  public:
   engine::ui::Text* showText = nullptr;
+  engine::ui::Image *edge = nullptr, *bubble = nullptr;
   float width = 0, height = 0;
   void Show(const GuideTipInfo& info);
   void Show(const GuideAutoHideTipInfo& info);
@@ -46,6 +48,7 @@ class GuideTipUI : public engine::Component {
 
 class GuideOutlineUI : public engine::Component {
  public:
+  engine::ui::Image* frame = nullptr;
   float width = 0, height = 0;
   void Show(const GuideOutlineInfo& info);
 };
@@ -87,6 +90,18 @@ class GuideBackgroundUI : public engine::Component {
   // No cut-out; alpha 0.5 while the device guide runs, else 0.1.
   void ResetState();
   engine::ui::Material& mat();
+};
+
+// The backdrop as drawn: its image's colour over the whole overlay except the cut-out its
+// material names, placed as the click pass-through reads it (EventPermeate::InsideHole), so
+// the rider sees the control that a tap reaches.
+class GuideBackdropPaint : public engine::Component, public engine::render::Paintable {
+ public:
+  engine::ui::Image* image = nullptr;
+  bool ReplacesGraphic() const override { return true; }
+  void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
+  // The cut-out in the painter's units (y down) inside the backdrop's `box`; empty: none.
+  engine::Rect Hole(engine::Rect box) const;
 };
 
 // Builds the image element that the template "Guide/TipImgBg" instantiates.

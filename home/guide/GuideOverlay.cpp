@@ -54,10 +54,13 @@ std::shared_ptr<engine::GameObject> GuideOverlay::Build(engine::GameObject* pare
   auto* bg = Child(root, "Background");
   ui->backgroundUI = bg->AddComponent<GuideBackgroundUI>();
   ui->backgroundUI->backgroundImage = bg->AddComponent<engine::ui::Image>();
+  ui->backgroundUI->backgroundImage->color = engine::Color::Black();  // dims what is under it
+  bg->AddComponent<GuideBackdropPaint>()->image = ui->backgroundUI->backgroundImage;
   bg->AddComponent<EventPermeate>();
   ui->outlineUI = View<GuideOutlineUI>(root, "Outline");
   // The outline: an accent frame around what the step points at.
-  DialogKit::MakeImage(ui->outlineUI->gameObject(), "Frame", {0, 0}, {240, 120})->sprite = "img_frame_rider";
+  ui->outlineUI->frame = DialogKit::MakeImage(ui->outlineUI->gameObject(), "Frame", {0, 0}, {240, 120});
+  ui->outlineUI->frame->sprite = "img_frame_rider";
   ui->tipUI1 = GuideTipUI::Build(root, "TipUI1");
   ui->tipUI2 = GuideTipUI::Build(root, "TipUI2");
   ui->tipUI3 = GuideTipUI::Build(root, "TipUI3");

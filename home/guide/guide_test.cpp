@@ -806,5 +806,50 @@ TEST_F(GuideTest, TheOverlaysTipAndConfirmAreDrawnOverTheScreen) {
   EXPECT_EQ(o->confirmType1UI->leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "LATER");
 }
 
+// A tip of a step file takes the step's size at its anchor, the outline frames the step's size,
+// and the dimmed backdrop leaves the cut-out bright where the pass-through lets taps through.
+TEST_F(GuideTest, TheStepsSizeShapesTheTipAndTheBackdropCutsOutTheHighlight) {
+  auto under = engine::GameObject::Create("Under");
+  under->AddComponent<engine::ui::Canvas>();
+  auto ground = engine::GameObject::Create("Ground", under.get());
+  engine::ui::RectTransform::Of(ground.get())->SetStretch();
+  ground->AddComponent<engine::ui::Image>()->color = engine::Color::White();
+  auto target = engine::GameObject::Create("Target");
+  target->transform().localPosition = {0, 0, 0};
+  SetSteps(R"([{"id":1,"content":[{"type":"tip1","content":"Your speed","anchor":"Target","width":300,"height":90},)"
+           R"({"type":"outline","anchor":"Target","width":100,"height":50}]}])");
+  gm->ParseGuideInfos("Test/steps");
+  gm->guideInfos[0].canHandle = true;
+  overlay->ShowStep(0);
+  engine::Rect tip = engine::ui::RectTransform::WorldRectOf(overlay->tipUI1->bubble->gameObject());
+  EXPECT_FLOAT_EQ(tip.width, 300);
+  EXPECT_FLOAT_EQ(tip.height, 90);
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::WorldRectOf(overlay->tipUI1->edge->gameObject()).width, 304);
+  EXPECT_FLOAT_EQ(engine::ui::RectTransform::WorldRectOf(overlay->outlineUI->frame->gameObject()).width, 100);
+  overlay->Hide();
+  // The backdrop drawn alone, over a white screen, with the step's cut-out at the target.
+  auto root = engine::GameObject::Create("Root");
+  auto drawn = GuideOverlay::Build(root.get());
+  auto* o = drawn->GetComponent<GuideOverlay>();
+  drawn->SetActive(true);
+  o->backgroundUI->SetRectState(static_cast<const GuideOutlineInfo&>(*gm->guideInfos[0].detailInfos[1]), true);
+  o->backgroundUI->backgroundImage->SetAlpha(0.5f);
+  loop().RunFrames(1);
+  auto draw = [] {
+    engine::render::Renderer renderer(1920, 1080);
+    renderer.DrawFrame();
+    return renderer.FrameImage();
+  };
+  // The cut-out: 100 x 50 units of the 812 x 375 screen, 236 x 118 pixels round the centre.
+  engine::Image cut = draw();
+  EXPECT_GT(cut.GetPixel(960, 540).r, 240);       // the highlighted control shows as it is
+  EXPECT_GT(cut.GetPixel(960 + 110, 540).r, 240);  // still inside, near its edge
+  EXPECT_LT(cut.GetPixel(960, 540 - 80).r, 150);   // above it: dimmed
+  EXPECT_LT(cut.GetPixel(960 + 140, 540).r, 150);  // beside it: dimmed
+  o->backgroundUI->ResetState();  // no cut-out: all of it dimmed
+  o->backgroundUI->backgroundImage->SetAlpha(0.5f);
+  EXPECT_LT(draw().GetPixel(960, 540).r, 150);
+}
+
 }  // namespace
 }  // namespace quorin

@@ -1,5 +1,7 @@
 #include "local/servers/OnlineRoomServer.h"
 
+#include <algorithm>
+
 namespace quorin::testing {
 
 struct OnlineRoomServer::Impl : RoomServerCore::State {
@@ -43,9 +45,12 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
   }
 
   json Configuration() const override {
-    return {{"type", json::array({{{"id", 11}, {"status", 1}, {"name", "Race"}},
-                                  {{"id", 12}, {"status", 1}, {"name", "Training"}},
-                                  {{"id", 14}, {"status", 0}, {"name", "PK"}}})},
+    json types = json::array();
+    for (const auto& [id, name] : {std::pair<int, const char*>{11, "Race"}, {12, "Training"}, {14, "PK"}}) {
+      const bool closed = std::find(options.closedTypes.begin(), options.closedTypes.end(), id) != options.closedTypes.end();
+      types.push_back({{"id", id}, {"status", closed ? 0 : 1}, {"name", name}});
+    }
+    return {{"type", types},
             {"lines", Lines()},
             {"workouts", json::array({{{"id", 35}, {"name", "Sweet spot"}, {"IF", 0.8}, {"TSS", 40},
                                        {"duration", 1800}}})},

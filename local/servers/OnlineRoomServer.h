@@ -43,6 +43,9 @@ class OnlineRoomServer : public RoomServerCore {
     // rides the route file at `fitLineUrl` (cached under `fitLineHash`).
     int fitLineRouteId = 0;
     std::string fitLineUrl, fitLineHash;
+    // Room types the catalogue lists as not open yet (race 11, training 12, PK 14); a live
+    // server offers all three.
+    std::vector<int> closedTypes;
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the
   // servers' clock in ms (default: the wall clock).

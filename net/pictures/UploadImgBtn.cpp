@@ -29,10 +29,13 @@ UploadImgBtn::Parts UploadImgBtn::MakeParts(engine::GameObject* parent, const st
   // The block image and the preview sit under the button and let taps through to it.
   p.blockImage = DialogKit::MakeImage(p.root, "blockImage", {0, 0}, {200, 200});
   p.blockImage->sprite = "Upload/Add";
+  p.blockImage->coverAspect = true;  // the camera card keeps its shape in the square slot
   p.blockImage->raycastTarget = false;
   p.showImage = DialogKit::MakeRect(p.root, "showImage", {0, 0}, {200, 200})->AddComponent<engine::ui::RawImage>();
   p.showImage->raycastTarget = false;
   p.selfBtn = MakeButton(p.root, "selfBtn", {0, 0}, {200, 200});
+  // The button is the slot itself: its face lets the camera card (or the photo) show through.
+  if (auto* face = p.selfBtn->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
   p.choiceGO = DialogKit::MakeRect(p.root, "choiceGO", {0, -200}, {400, 100});
   p.takePhotoBtn = MakeButton(p.choiceGO, "takePhotoBtn", {-100, 0});
   p.galleryBtn = MakeButton(p.choiceGO, "galleryBtn", {100, 0});

@@ -1,10 +1,10 @@
 #include "results/history/MyActivityUI.h"
-#include "engine/text/Texts.h"
 
 #include <ctime>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
@@ -97,6 +97,8 @@ void MyActivityUI::Build() {
   pageBg->color = HomeKit::HexColor("#1B1E27");  // the pages' dark ground, not a plain white sheet
   pageBg->raycastTarget = true;
   titleText = Label(go, "titleText", {0, 480}, {600, 60});
+  titleText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  titleText->fontSize = 28;
   backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
   bg = Group(go, "bg", {0, 330}, {1400, 200});
   nameGo = Group(go, "nameGo", {-500, 380});
@@ -112,8 +114,12 @@ void MyActivityUI::Build() {
   calText = Label(go, "calText", {100, 260});
   climbGo = Group(go, "climbGo", {400, 260});
   climbText = Label(climbGo, "climbText");
+  climbDesTxt = Label(climbGo, "climbDesTxt", {0, 40});
+  climbDesTxt->text = Tr("CLIMB (m)");
   strocksGo = Group(go, "strocksGo", {400, 260});
   strocks = Label(strocksGo, "strocks");
+  strocksDesTxt = Label(strocksGo, "strocksDesTxt", {0, 40});
+  strocksDesTxt->text = Tr("STROKES");
   hideInRower = Group(go, "hideInRower", {700, 300}, {100, 100});
   avaterImage = Picture(go, "avaterImage", {-700, 380}, {72, 72});
   playerImg = Picture(go, "playerImg", {640, 320}, {150, 150});
@@ -122,6 +128,14 @@ void MyActivityUI::Build() {
   recordScroll = MakeList(uploadUIObj, "recordScroll", recordItemParent);
   noUploadUIObj = Group(go, "noUploadUIObj", {0, -100}, {1400, 600});
   unUploadScroll = MakeList(noUploadUIObj, "unUploadScroll", unUploadItemParent);
+  recordEmptyText = Label(uploadUIObj, "recordEmptyText", {0, 200}, {800, 60});
+  recordEmptyText->text = Tr("No activities yet: your rides show here once you finish one");
+  unUploadEmptyText = Label(noUploadUIObj, "unUploadEmptyText", {0, 200}, {800, 60});
+  unUploadEmptyText->text = Tr("No rides are waiting for upload");
+  for (auto* line : {recordEmptyText, unUploadEmptyText}) {
+    line->alignment = engine::ui::TextAnchor::MiddleCenter;
+    line->gameObject()->SetActive(false);  // until the list has answered
+  }
   swapUIBtn = Press(go, "swapUIBtn", {700, 480}, {200, 70}, Tr("QUEUE"));
   swapUIIcon = Group(swapUIBtn->gameObject(), "swapUIIcon", {90, 30}, {20, 20});
   auto detail = Group(go, "GameResultUIForRec", {0, 0}, {1920, 1080});
@@ -149,6 +163,17 @@ void MyActivityUI::FillHistory(bool rower) {
   FillRows(recordItemParent, HistoryRows(rower), true);
 }
 
+void MyActivityUI::ShowEmptyLines() {
+  auto rows = [](engine::GameObject* parent) {
+    int n = 0;
+    for (int i = 0; i < parent->ChildCount(); ++i)
+      if (!parent->Child(i)->destroyed() && parent->Child(i)->activeSelf()) ++n;
+    return n;
+  };
+  recordEmptyText->gameObject()->SetActive(rows(recordItemParent) == 0);
+  unUploadEmptyText->gameObject()->SetActive(rows(unUploadItemParent) == 0);
+}
+
 void MyActivityUI::OnDestroy() {
   if (auto* hub = HistoryKit::Hub()) hub->Unsubscribe(detailToken_);
   detailToken_ = {};
@@ -158,6 +183,7 @@ void MyActivityUI::OnEnable() {
   Build();
   Util::DeleteChildren(recordItemParent);
   engine::ui::RectTransform::Of(recordItemParent)->sizeDelta = {0, 0};
+  recordEmptyText->gameObject()->SetActive(false);
   auto handle = gameObject()->Handle();
   if (auto* net = NetworkController::manager)
     net->GetUserProfile([this, handle] {
@@ -234,7 +260,10 @@ void MyActivityUI::GetRecordList() {
         std::string err = rower ? arm->ParseUploadInfoListRower(data, false)
                                 : arm->ParseUploadInfoList(data, false);
         if (!err.empty()) return err;
-        if (!handle.expired()) FillHistory(rower);
+        if (!handle.expired()) {
+          FillHistory(rower);
+          ShowEmptyLines();
+        }
         return "";
       },
       [](int64_t code) { engine::Log::Warning("history page 1 failed: ", code); });
@@ -257,7 +286,10 @@ void MyActivityUI::OnScroll(engine::Vector2 pos) {
         std::string err = rower ? arm->ParseUploadInfoListRower(data, true)
                                 : arm->ParseUploadInfoList(data, true);
         if (!err.empty()) return err;
-        if (!handle.expired()) FillHistory(rower);
+        if (!handle.expired()) {
+          FillHistory(rower);
+          ShowEmptyLines();
+        }
         return "";
       },
       [this, handle](int64_t code) {
@@ -319,6 +351,7 @@ void MyActivityUI::OnQueue() {
     return;
   }
   FillRows(unUploadItemParent, arm->unUploadItemList, false);
+  ShowEmptyLines();
   arm->SaveFileNum();
   swapUIIcon->SetActive(arm->HaveNewUnUploadFile());
 }

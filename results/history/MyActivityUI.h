@@ -43,6 +43,9 @@ class MyActivityUI : public engine::Component {
                    *timeText = nullptr, *calText = nullptr, *strocks = nullptr, *starText = nullptr,
                    *disDesTxt = nullptr, *timeDesTxt = nullptr, *calDesTxt = nullptr,
                    *titleText = nullptr;
+  // What the climb and stroke figures count, and the line each list shows while it has no row.
+  engine::ui::Text *climbDesTxt = nullptr, *strocksDesTxt = nullptr, *recordEmptyText = nullptr,
+                   *unUploadEmptyText = nullptr;
   engine::GameObject *nameGo = nullptr, *climbGo = nullptr, *starGo = nullptr, *levelGo = nullptr,
                      *strocksGo = nullptr, *hideInRower = nullptr, *bg = nullptr;
   engine::GameObject *uploadUIObj = nullptr, *recordItemParent = nullptr, *noUploadUIObj = nullptr,
@@ -88,6 +91,8 @@ class MyActivityUI : public engine::Component {
   void OnBack();
   void UpdateUI();
   void FillHistory(bool rower);
+  // Shows each list's empty line exactly while the list holds no row.
+  void ShowEmptyLines();
   static bool Rower();
   SubscriptionToken detailToken_;
   bool built_ = false;

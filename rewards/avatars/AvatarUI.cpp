@@ -6,6 +6,7 @@
 #include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilUi.h"
+#include "engine/ui/LayoutGroup.h"
 #include "foundation/WarningAlert.h"
 #include "home/guide/GuideManager.h"
 #include "net/api/ApiCall.h"
@@ -64,6 +65,12 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   auto* view = DialogKit::MakeRect(go, "Scroll View", {300, 0}, {900, 900});
   ui->scroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->content = DialogKit::MakeRect(view, "Content", {0, 0}, {900, 900});
+  // The choices in a grid of five a row from the top left, owned ones first.
+  auto* grid = ui->content->AddComponent<engine::ui::GridLayoutGroup>();
+  grid->cellSize = {160, 160};
+  grid->spacing = {25, 25};
+  grid->constraint = engine::ui::GridLayoutGroup::Constraint::FixedColumnCount;
+  grid->constraintCount = 5;
   ui->saveBtn->onClick.AddListener([ui] { ui->OnSave(); });
   ui->backHomeBtn->onClick.AddListener([ui] { ui->OnBack(); });
   return ui;
@@ -125,6 +132,7 @@ void AvatarUI::BuildRows() {
     auto* item = go->AddComponent<MultipleChoiceItem>();
     item->showImage = DialogKit::MakeImage(go, "showImage", {0, 0}, {150, 150});
     item->selectImage = DialogKit::MakeImage(go, "selectImage", {0, 0}, {160, 160}, {1, 0.6f, 0.1f, 0.5f});
+    item->selectImage->gameObject()->SetActive(false);  // framed only while chosen
     item->confirmImage = DialogKit::MakeImage(go, "confirmImage", {60, 60}, {30, 30}, {0.2f, 0.8f, 0.3f, 1});
     item->newImage = DialogKit::MakeImage(go, "newImage", {-60, 60}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});
     item->lockImage = DialogKit::MakeImage(go, "lockImage", {0, 0}, {50, 50}, {0.3f, 0.3f, 0.3f, 1});

@@ -5,6 +5,9 @@
 #include "engine/ui/EventSystem.h"
 #include "rewards/avatars/AvatarManager.h"
 #include "rewards/avatars/AvatarUI.h"
+#include "engine/MainLoop.h"
+#include "engine/ui/LayoutGroup.h"
+#include "engine/ui/RectTransform.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
 #include "testing/TempDataDir.h"
@@ -101,6 +104,18 @@ TEST_F(AvatarPageTest, OwnedFirstDefaultsOnTopThenLocked) {
   EXPECT_EQ(RowIds(), (std::vector<std::string>{"P50001", "P50002", "P50003", "P50005", "P50004"}));
   EXPECT_EQ(page->avatarItemManager.confirmItem, page->RowOf("P50003"));
   EXPECT_EQ(page->curAvatarName->text, "NP50003");
+  // Only the chosen one is framed.
+  engine::MainLoop::Get().RunFrames(1);
+  for (auto* r : page->rows)
+    EXPECT_EQ(r->selectImage->gameObject()->activeSelf(), r == page->RowOf("P50003")) << r->index;
+  // The choices stand side by side in the grid, in their order, not on top of one another.
+  engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(page->content);
+  for (size_t i = 1; i < page->rows.size(); ++i) {
+    engine::Rect before = engine::ui::RectTransform::WorldRectOf(page->rows[i - 1]->gameObject());
+    engine::Rect here = engine::ui::RectTransform::WorldRectOf(page->rows[i]->gameObject());
+    EXPECT_GE(here.x, before.x + before.width) << i;
+    EXPECT_FLOAT_EQ(here.y, before.y) << i;
+  }
 
   // Three states: locked shows its condition, owned the save button, the one in use its mark.
   Choose("P50005");

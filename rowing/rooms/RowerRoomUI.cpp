@@ -270,9 +270,13 @@ void RowerRoomRoomUI::UpdateUI() {
       item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 50}, {120, 30});
       item->otherAvatar = DialogKit::MakeImage(item->otherGO, "otherAvatar", {0, -10}, {80, 80});
       item->nobodyGO = DialogKit::MakeRect(go, "nobodyGO", {0, 0}, {120, 160});
+      // A free seat shows a plus over its number; one the room does not open, a lock on a dimmer plate.
+      DialogKit::MakeImage(item->nobodyGO, "free", {0, 10}, {56, 56})->sprite = "Seat/Free";
       item->houseownerGO = DialogKit::MakeRect(go, "houseownerGO", {40, -60}, {30, 30});
       item->participatingGO = DialogKit::MakeRect(go, "participatingGO", {-40, -60}, {30, 30});
       item->disableGO = DialogKit::MakeRect(go, "disableGO", {0, 0}, {120, 160});
+      DialogKit::MakeImage(item->disableGO, "shade", {0, 0}, {120, 160}, {0.07f, 0.08f, 0.1f, 0.6f});
+      DialogKit::MakeImage(item->disableGO, "locked", {0, 0}, {44, 44})->sprite = "Seat/Locked";
       item->number = DialogKit::MakeText(go, "number", {0, -70}, {40, 30});
       item->delMachine = DialogKit::MakeButton(go, "delMachine", {50, 70}, {30, 30}, "").first;
       item->delMachine->onClick.AddListener([item] {

@@ -110,6 +110,7 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     auto* item = card->AddComponent<SeriesEntranceItem>();
     item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400});
     item->showImage->sprite = "Cover/Placeholder";  // until the series' cover is here
+    item->showImage->coverAspect = true;           // the picture keeps its shape in the tall card
     auto* btnGo = HomeKit::MakeRect(card, "ClickButton", {0, 0}, {340, 600});
     btnGo->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.01f};
     item->clickButton = btnGo->AddComponent<engine::ui::Button>();

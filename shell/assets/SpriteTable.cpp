@@ -230,6 +230,9 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/Crown", K::Icon, "crown", kGold, ""},
       {"Icon/Clock", K::Icon, "clock", kWhite, ""},
       {"Icon/Open", K::Icon, "chevron-down", kWhite, ""},
+      // A room's seats: a free one waiting for a rider, one the room does not open.
+      {"Seat/Free", K::Icon, "plus", kGrey, ""},
+      {"Seat/Locked", K::Icon, "lock", kGrey, ""},
       {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
       {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
       {"Upload/Add", K::Cover, "camera", kDark, ""},

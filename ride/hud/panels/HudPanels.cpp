@@ -60,8 +60,8 @@ void HudPanels::Build(GameUIControl& ui) {
   // The clock, battery and link stand at the top, left of the map panel (the button row has
   // the top-left corner).
   auto* bar = panels::MakeNode(layer, "StatusBar", {1, 0}, {-310, 16}, {260, 30});
-  // On a dark plate of their own, so the clock and the link read over any sky.
-  panels::MakeBox(bar, "Ground", {-8, -1}, {258, 32}, {0.05f, 0.06f, 0.08f, 0.55f})
+  // On a dark plate of their own, so the clock, the battery and the link read over any sky.
+  panels::MakeBox(bar, "Ground", {-8, -1}, {306, 32}, {0.05f, 0.06f, 0.08f, 0.55f})
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = false;
   battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();
