@@ -47,14 +47,6 @@ std::string OneDecimal(float v) {
   return buf;
 }
 
-std::string Format(std::string text, const std::vector<int>& args) {
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string key = "{" + std::to_string(i) + "}";
-    if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), std::to_string(args[i]));
-  }
-  return text;
-}
-
 void MonthDay(int64_t seconds, int* month, int* day) {
   std::time_t t = static_cast<std::time_t>(seconds);
   std::tm tm{};
