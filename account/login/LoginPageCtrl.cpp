@@ -121,10 +121,10 @@ void LoginPageCtrl::Start() {
     LoginData::ChangeAlertPage(LoginAlertType::SwitchAccount);
   });
   Util::lastLogNid = engine::KeyValueStore::Get().GetInt("lastLogNid", 0);
-  std::string version = "Quorin Version " + GameController::appVersion;
+  std::string version = GameController::appVersion;
   if (auto t = ServerConfig::CurrentServerType(); t && *t != ServerType::CN_FORMAL)
     version += " " + std::string(ServerConfig::ServerTypeName(*t));
-  versionText->SetText(version);
+  versionText->SetText(Tr("Quorin Version {0}", version));
   filingBtn->onClick.AddListener([] {
     if (UpdateProtoUI::openUrl)
       UpdateProtoUI::openUrl(FilingUrl());

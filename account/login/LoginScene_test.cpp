@@ -766,7 +766,7 @@ TEST_F(LoginSceneTest, FormalServerVersionTextEmptyNodeListAndASecondEntryInTheS
   accounts.SetNodes({});
   auto* page = StartApp();
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(page->versionText->text, "Quorin Version " + GameController::appVersion);
+  EXPECT_EQ(page->versionText->text, Tr("Quorin Version {0}", GameController::appVersion));
   // No node: nothing to ping, and the page shows all the same.
   EXPECT_TRUE(page->contentShown);
   EXPECT_FLOAT_EQ(page->canvasGroup->alpha, 1.0f);
