@@ -117,7 +117,9 @@ class SettingsPageTest : public quorin::testing::DataDirTest {
     auto canvas = engine::GameObject::Create("PageCanvas");
     canvas->AddComponent<engine::ui::Canvas>();
     auto* page = SystemSettingsUI::Build(canvas.get(), layout);
-    EXPECT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+    // The locale files come over a real socket: waiting for them takes no virtual time, so the
+    // page's clocks (the export countdown) stand where a rider would see them.
+    EXPECT_TRUE(loop().RunUntilFrozen([&] { return page->LanguagesReady(); }, 10));
     loop().RunFrames(1);
     return page;
   }
