@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
@@ -71,6 +72,10 @@ int32_t InfoConfirmAlert::Show(ShowInfoData data, bool needCache, bool isNeedClo
     return 0;
   }
   DropShown();
+  // A request kept in the queue or for after the loading scene reads in today's words (the
+  // tables may have come or the language changed meanwhile).
+  for (auto* text : {&data.title, &data.content, &data.confirmText, &data.cancelText})
+    *text = engine::texts::Current(*text);
   titleText->fontSize = data.titleTextFont;
   contentText->SetText(data.content);
   if (data.content.empty()) engine::Log::Info("没内容弹啥弹窗！！！！！！！！！！！！！！！！");

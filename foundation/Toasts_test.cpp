@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "engine/render/Renderer.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/FinishAlert.h"
@@ -59,6 +60,31 @@ TEST_F(ToastsTest, WarningsQueueTwoSecondsEach) {
   EXPECT_EQ(toast->warningText->text, "from callback");
   RunTo(10.1);
   EXPECT_FALSE(toast->IsShown());
+}
+
+// A toast waits in the queue while the language tables arrive: it shows the tables' words, not
+// the key it was queued with; a text no table gave (a server's message) shows as it came.
+TEST_F(ToastsTest, AQueuedToastShowsTheWordsOfTheTablesThatCameMeanwhile) {
+  engine::texts::SetSource(nullptr);
+  engine::texts::ForgetFilled();
+  auto* toast = WarningAlert::Create(canvas);
+  toast->Show("first");
+  toast->Show(Tr("CodeSended"));
+  toast->Show(Tr("Wait {0} s", 5));
+  toast->Show("CodeSended by the server");
+  engine::texts::SetSource([](std::string_view key) -> std::optional<std::string> {
+    if (key == "CodeSended") return std::string("Code sent");
+    if (key == "Wait {0} s") return std::string("Wait {0} seconds");
+    return std::nullopt;
+  });
+  RunTo(2.1);
+  EXPECT_EQ(toast->warningText->text, "Code sent");
+  RunTo(4.1);
+  EXPECT_EQ(toast->warningText->text, "Wait 5 seconds");
+  RunTo(6.1);
+  EXPECT_EQ(toast->warningText->text, "CodeSended by the server");
+  engine::texts::SetSource(nullptr);
+  engine::texts::ForgetFilled();
 }
 
 TEST_F(ToastsTest, HideDropsTheQueueWithoutCallbacks) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
@@ -36,6 +37,8 @@ engine::Task<void> WarningAlert::RunQueue(uint64_t generation) {
     }
     WarningAlertInfo info = std::move(queue.front());
     queue.pop_front();
+    // Queued before the tables came or before a language switch: shown in today's words.
+    info.text = engine::texts::Current(info.text);
     warningText->SetText(info.text);
     std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
     Util::DelayExecuteWithFrame(1, [self, text = info.text] {

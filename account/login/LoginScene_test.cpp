@@ -154,11 +154,18 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     if (!field->isFocused()) return ::testing::AssertionFailure() << field->gameObject()->name() << " took no focus";
     return ::testing::AssertionSuccess();
   }
-  // Waits for the full-screen toast to show the language text of `key`.
-  bool ToastShows(const std::string& key) {
+  // Waits for the full-screen toast to show the language text of `key`; says what it shows if not.
+  ::testing::AssertionResult ToastShows(const std::string& key) {
     auto* t = GameController::manager->fullScreenWarningAlert;
-    std::string want = I18N::GetText(key).empty() ? key : I18N::GetText(key);
-    return RunUntil([&] { return t->warningText && t->warningText->text == want; }, 10);
+    // The tables may arrive after the toast went up: it then turns into their text, so the
+    // wanted text is read again each frame.
+    std::string want;
+    auto shown = [&] {
+      want = I18N::GetText(key).empty() ? key : I18N::GetText(key);
+      return t->warningText && t->warningText->text == want;
+    };
+    if (RunUntil(shown, 10)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the toast shows \"" << (t->warningText ? t->warningText->text : "") << "\", not \"" << want << "\"";
   }
 
   quorin::testing::AssetServer srv;

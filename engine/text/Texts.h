@@ -28,6 +28,10 @@ std::string Fill(std::string_view key, const std::vector<std::string>& values);
 // After a language change: the text `shown` given anew in the current language when it is a
 // text Tr or Fill gave lately (the latest key that gave it); nullopt for any other text.
 std::optional<std::string> Refill(const std::string& shown);
+// A text Tr or Fill gave earlier, as it reads now: given anew where remembered (a key set
+// before the tables came takes its text, a text of the language left takes the one chosen);
+// any other text (a name, a server's message) as it stands. For texts kept before they show.
+inline std::string Current(const std::string& kept) { return Refill(kept).value_or(kept); }
 // Forgets the filled texts remembered for Refill.
 void ForgetFilled();
 // The language of the desktop session for a first start: "zh-cn" when its locale for messages
