@@ -8,6 +8,8 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Assets.h"
+#include "engine/image/Texture2D.h"
+#include "engine/render/Renderer.h"
 #include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilDelay.h"
@@ -149,7 +151,12 @@ engine::Task<void> SystemSettingsUI::StartRoutine(std::weak_ptr<engine::GameObje
     auto flag = engine::Assets::LoadAssetAsync(flagsUrlList[i]);
     co_await flag;
     if (!alive()) co_return;
-    if (flag.Succeeded() && flag.Result()) option.image = flagsUrlList[i];
+    // The flag is shown under its address: its picture is registered by that name.
+    if (flag.Succeeded() && flag.Result())
+      if (std::shared_ptr<engine::Texture2D> picture = flag.Result()->Texture()) {
+        engine::render::Renderer::RegisterSprite(flagsUrlList[i], engine::Sprite::Create(picture, flagsUrlList[i]));
+        option.image = flagsUrlList[i];
+      }
     engine::Assets::Release(flag);
     languageOptions.push_back(option);
   }

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/Scene.h"
 #include "engine/assets/Assets.h"
+#include "engine/render/Renderer.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -155,6 +156,11 @@ TEST_F(SettingsPageTest, PageShowsTheStoredRecordAndTheCatalogueLanguages) {
   EXPECT_EQ(page->flagsUrlList,
             (std::vector<std::string>{"Assets/_AB/Flag/en.png", "Assets/_AB/Flag/cn.png"}));
   EXPECT_EQ(page->languageDropdown->captionText->text, "English");
+  // The chosen language's flag is drawn from the served picture, as is every option's.
+  const auto flag = engine::render::Renderer::PictureOf(*page->languageDropdown->captionImage);
+  ASSERT_TRUE(flag && flag->texture);
+  EXPECT_GT(flag->texture->width(), 0);
+  for (const auto& option : page->languageDropdown->options()) EXPECT_NE(engine::render::Renderer::FindSprite(option.image), nullptr) << option.text;
   EXPECT_EQ(page->graphicsQualitySelect->showText->text, "MIDDLE");
   EXPECT_EQ(page->powerModeSelect->showText->text, "INSTANT");
   EXPECT_FLOAT_EQ(page->volumeSlider->value(), 0.3f);

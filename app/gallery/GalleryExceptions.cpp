@@ -25,16 +25,6 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
       {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
        // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
-      // Findings on pages whose texts are still being moved into the language tables (English
-      // captions longer than their buttons, texts of the other language, keys shown raw, a
-      // flag without its picture), each by the folder that owns it; an entry goes once its
-      // folder's texts are in (the aim is none).
-      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/DownloadMapBtn/Caption", "events: the download button's caption"},
-      {Kind::TextOverflow, "Canvas/MatchDetailUI/DetailObj/JoinBtn/Text", "events: the join button's caption"},
-      {Kind::Language, "Canvas/TrainingCampUI/", "events: the camps' date ranges ('～')"},
-      {Kind::Language, "Canvas/MyActivityUI/GameResultUIForRec/stravaObj/", "results: the outside platform's raw key"},
-      {Kind::MissingPicture, "Canvas/SettingsUI/pages/SystemSettingsUI/languageParent/languageDropdown/Flag",
-       "settings: the language row's flag, shown on every server now, finds no picture yet"},
   };
   return list;
 }

@@ -87,7 +87,7 @@ void CampWeekItem::SetContent(const CampScheduleInfo& info, Util::NoneParamFunct
   auto md = [](int64_t t) {
     return CampDate(t, "M") + "." + CampDate(t, "d");
   };
-  timeText->SetText(md(info.start_at) + "～" + md(info.end_at));  // not shown: a dash between dates, alike in both languages
+  timeText->SetText(Tr("{0}～{1}", md(info.start_at), md(info.end_at)));
   statusText->color = info.status == kWeekOnGoing ? jinxingzhongColor : noJinxingzhongColor;
   switch (static_cast<CampScheduleInfoStatus>(info.status)) {
     case CampScheduleInfoStatus::onGoing: statusText->SetText(Tr("Ongoing")); break;

@@ -91,7 +91,7 @@ void TrainingCampEntranceItem::SetContent(const CampEntrancePtr& camp, Util::Non
   }
   nameText->SetText(Util::GetLimitNumString(nameText, camp->name, 343));
   enrollNumText->SetText(std::to_string(camp->student_num) + Tr("People participate"));
-  timeText->SetText(CampDate(camp->start_at, "yyyy.MM.dd") + "～" + CampDate(camp->end_at, "yyyy.MM.dd"));  // not shown: a dash between dates, alike in both languages
+  timeText->SetText(Tr("{0}～{1}", CampDate(camp->start_at, "yyyy.MM.dd"), CampDate(camp->end_at, "yyyy.MM.dd")));
   statusImage->color = camp->status == onGoing ? jinxingzhongImgColor : yijieshuImgColor;
   statusText->color = Util::ReadableOn(camp->status == onGoing ? jinxingzhongColor : yijieshuColor, statusImage->color);
   // The designed caption colour where it reads on the button's plate, else the ink that does.

@@ -51,7 +51,7 @@ class CampPageTest : public api_test::ApiTest {
     I18N::manager->current_dict = json{
         {"Camp", "Camps"}, {"reminder", "Reminder"}, {"I see", "I see"}, {"Waiting for camp", "Opens soon"},
         {"View schedule", "Schedule"}, {"Ongoing", "Running"}, {"EventEnd", "Over"},
-        {"People participate", " riders"}, {"unaccomplished", "Locked"}, {"Completed", "Done"}, {"KCAL", "kcal"},
+        {"People participate", " riders"}, {"{0}～{1}", "{0} – {1}"}, {"unaccomplished", "Locked"}, {"Completed", "Done"}, {"KCAL", "kcal"},
         {"rank", "Place {0}"}, {"Saturday", "Sat"}, {"Sunday", "Sun"},
         {"The training camp is over. Please choose another course for training", "Camp over"},
         {"This course has not been unlocked", "Locked course"}, {"User is not in this camp", "Not a student"},
@@ -137,7 +137,8 @@ TEST_F(CampPageTest, EntranceRowsShowEachCampByItsState) {
     }
     EXPECT_EQ(rows[i]->enrollNumText->text, "35 riders");
   }
-  EXPECT_EQ(rows[0]->timeText->text, CampDate(1768046400, "yyyy.MM.dd") + "～" + CampDate(1772424000, "yyyy.MM.dd"));
+  // The range in the chosen language's form: English joins the dates with a dash.
+  EXPECT_EQ(rows[0]->timeText->text, CampDate(1768046400, "yyyy.MM.dd") + " – " + CampDate(1772424000, "yyyy.MM.dd"));
   // A waiting camp cannot be opened.
   EXPECT_FALSE(rows[1]->clickButton->Press());
   // A later, shorter list leaves the rows beyond it empty and unclickable.
@@ -255,6 +256,7 @@ TEST_F(CampPageTest, TheDetailViewSelectsTheCurrentWeekAndListsItsCourses) {
   EXPECT_FALSE(weeks[0]->selected);
   EXPECT_EQ(weeks[0]->statusText->text, "Done");
   EXPECT_EQ(weeks[1]->statusText->text, "Running");
+  EXPECT_NE(weeks[0]->timeText->text.find(" – "), std::string::npos) << weeks[0]->timeText->text;
   EXPECT_EQ(weeks[0]->nameText->color, Util::GetColorFromString("#989DA3"));
   auto courses = d->CourseRows();
   ASSERT_EQ(courses.size(), 2u);

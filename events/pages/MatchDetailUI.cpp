@@ -67,6 +67,15 @@ engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& na
   return b;
 }
 
+// A caption that keeps to its box: drawn at `size` on one line or two, smaller where its words
+// need it.
+void FitCaption(engine::ui::Text* t, int size) {
+  t->wrap = true;
+  t->resizeTextForBestFit = true;
+  t->resizeTextMaxSize = size;
+  t->resizeTextMinSize = 12;
+}
+
 }  // namespace
 
 void MatchDetailPopup(const std::string& text, bool twoButtons, const std::string& confirmText,
@@ -302,6 +311,9 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->groupTypeText =
       panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
   p->joinBtn = MakeButton(d, "JoinBtn", {0, 860}, {180, 70}, &p->joinText);
+  // The join button's words change with the event's state ("ENTER THE EVENT", "THE
+  // RESERVATION IS FULL"): the longer ones are drawn smaller to stay on the button.
+  FitCaption(p->joinText, 20);
   p->joinBtn->gameObject()->AddComponent<engine::ui::CanvasGroup>();
   p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15},
                                       {40, 40}, engine::Color::White());
@@ -322,6 +334,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
                           panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
                               ->gameObject()};
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->text = Tr("Download map");
+  FitCaption(p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>(), 18);
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
   p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},

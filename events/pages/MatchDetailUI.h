@@ -216,6 +216,8 @@ class MatchDetailUI : public engine::Component {
   std::vector<engine::GameObject*> downloadBtnChilds;
   float joinBtnWidth = 180;
   // The selected race's map state: ready, downloading (joined), or the download button offered.
+  // The join button's width (narrower beside the download button) and its caption's with it.
+  void SetJoinWidth(float w);
   void CheckMapState(const EventInfo& e);
   void DownloadMap();
   void HandleDownloadEvent();

@@ -44,10 +44,7 @@ std::string MatchDetailUI::ProgressText(float percent) {
 }
 
 void MatchDetailUI::CheckMapState(const EventInfo& e) {
-  auto setWidth = [this](float w) {
-    joinBtnWidth = w;
-    if (auto* rt = joinBtn->gameObject()->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = w;
-  };
+  auto setWidth = [this](float w) { SetJoinWidth(w); };
   downloadPercent->gameObject()->SetActive(false);
   downloadPercent->text = "";
   downloadingPercent->SetFillAmount(0);
@@ -153,8 +150,14 @@ void MatchDetailUI::OnMapDownloading() {
   downloadingPercent->SetFillAmount(map->percent);
   EventManager* em = EventManager::Instance();
   downloadMapBtn->gameObject()->SetActive(inDetailPage && em->selectedInfo->IsMatchType());
-  joinBtnWidth = 150;
-  if (auto* rt = joinBtn->gameObject()->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = 150;
+  SetJoinWidth(150);
+}
+
+void MatchDetailUI::SetJoinWidth(float w) {
+  joinBtnWidth = w;
+  // The caption narrows with its button (it stays centred on it).
+  for (engine::GameObject* go : {joinBtn->gameObject(), joinText->gameObject()})
+    if (auto* rt = go->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = w;
 }
 
 void MatchDetailUI::OnMapDownloadFinish() {

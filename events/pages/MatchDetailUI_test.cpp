@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/LayoutCheck.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/Log.h"
 #include "events/store/EventManager.h"
 #include "shell/assets/AddressableManager.h"
@@ -278,6 +280,26 @@ TEST_F(EventPageTest, JoinAndSpectatePresses) {
 }
 
 // The organiser checks before any request, in their order; the unit choice by enroll_unit.
+// The join button's words for each state and the download button's caption keep to their
+// buttons, in English as in Chinese.
+TEST_F(EventPageTest, TheJoinAndDownloadCaptionsStayOnTheirButtons) {
+  em->selectedInfo = em->globalEventDict.at(1);
+  page->SetEventInfo(*em->selectedInfo);
+  page->downloadMapBtn->gameObject()->SetActive(true);
+  page->SetJoinWidth(150);  // beside the download button
+  const engine::Rect button = engine::ui::RectTransform::WorldRectOf(page->joinBtn->gameObject());
+  const engine::Rect text = engine::ui::RectTransform::WorldRectOf(page->joinText->gameObject());
+  EXPECT_FLOAT_EQ(text.x + text.width / 2, button.x + button.width / 2) << "the caption stays centred on its button";
+  auto* caption = page->downloadBtnChilds[1]->GetComponent<engine::ui::Text>();
+  for (const char* words : {"ENROL", "ENTER THE EVENT", "THE RESERVATION IS FULL", "The event is over", "WAITING", "等待开赛"}) {
+    page->joinText->text = words;
+    caption->text = words == std::string("ENROL") ? "Download map" : words;
+    for (engine::GameObject* button : {page->joinBtn->gameObject(), page->downloadMapBtn->gameObject()})
+      for (const auto& f : engine::render::LayoutCheck::RunOn(button))
+        EXPECT_NE(f.kind, engine::render::LayoutFinding::Kind::TextOverflow) << words << ": " << f.Describe();
+  }
+}
+
 TEST_F(EventPageTest, OrganiserEnrolmentChecksAndUnits) {
   now = (S - 7200) * 1000;
   const int64_t nowS = now / 1000;

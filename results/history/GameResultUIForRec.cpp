@@ -68,7 +68,7 @@ void GameResultUIForRec::Build() {
                      engine::ui::Button*& btn, engine::ui::Image*& reload, engine::ui::Image*& done,
                      engine::GameObject*& busy) {
     obj = Group(go, "stravaObj" + suffix, pos, {300, 60});
-    btn = Press(obj, "stravaBtn" + suffix, {0, 0}, {300, 60}, "STRAVA");
+    btn = Press(obj, "stravaBtn" + suffix, {0, 0}, {300, 60}, Tr("STRAVA"));
     reload = Picture(obj, "reloadImg" + suffix, {120, 0});
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/storage/KeyValueStore.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
 #include "foundation/UtilColor.h"
 #include "testing/TempDataDir.h"
@@ -58,6 +61,23 @@ TEST_F(GameResultUIForRecTest, BodyAndControlByType) {
     EXPECT_EQ(page->stravaObj1->activeSelf(), c.strava1) << c.type;
     EXPECT_EQ(page->resultType, c.kind) << c.type;
     EXPECT_FALSE(page->merachObj->activeSelf()) << c.type;  // no Merach first record stored
+  }
+}
+
+// The outside platform's buttons are captioned from the tables, not with their key.
+TEST_F(GameResultUIForRecTest, TheUploadButtonsTakeTheirCaptionFromTheTables) {
+  engine::texts::SetSource([](std::string_view key) -> std::optional<std::string> {
+    if (key == "STRAVA") return "Strava";
+    return std::nullopt;
+  });
+  auto go = engine::GameObject::Create("Captioned", canvas.get());
+  auto* captioned = go->AddComponent<GameResultUIForRec>();
+  captioned->Build();
+  engine::texts::SetSource(nullptr);
+  for (engine::ui::Button* b : {captioned->stravaBtn, captioned->stravaBtn1}) {
+    auto* caption = b->gameObject()->GetComponentInChildren<engine::ui::Text>(true);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text, "Strava") << b->gameObject()->name();
   }
 }
 
