@@ -1,6 +1,7 @@
 // The gallery's groups: how each page and scene is reached through the app's composition on the
 // local services (the scripted sign-in and rides, the pages' own buttons and the page manager).
 #include <atomic>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -396,6 +397,39 @@ void LoginPages(Gallery& g) {
   Loop().RunFrames(2);
 }
 
+// Opens a page by type over the home page and draws it as `name`; a question the page asked
+// (the device page's location permission) is answered as a rider would, so that it does not
+// stand over the pages after it, `answered` is called and the page closes again. The medal
+// detail shows a medal the rider has not received yet, the task centre the tasks of an
+// activity the rider joined on the activity page; false (noted) when the page did not open.
+bool TakePage(Gallery& g, const PageShot& p, const std::string& name, const std::string& title,
+              const std::function<void(UIPageType)>& answered = {}) {
+  if (p.type == UIPageType::MedalDetailsUI && !ChooseLockedMedal()) {
+    g.Fail(name, "no locked medal in the rider's list");
+    return false;
+  }
+  if (p.type == UIPageType::UserTaskCenterUI && !JoinActivity()) {
+    g.Fail(name, "the activity could not be joined");
+    return false;
+  }
+  UIManager::instance->ShowPage(p.type);
+  if (!UIManager::instance->GetPage(p.type)) {
+    g.Fail(name, "the page did not open");
+    return false;
+  }
+  g.Take(name, title, 1.5);
+  for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
+                  GameController::manager->infoConfirmAlert->IsShown();
+       ++n) {
+    GameController::manager->infoConfirmAlert->confirmBtn->Click();
+    Loop().RunFrames(2);
+  }
+  if (answered) answered(p.type);
+  UIManager::instance->HidePage(p.type);
+  Loop().RunFrames(2);
+  return true;
+}
+
 bool Home(Gallery& g) {
   RideScriptOptions opt;
   opt.atPage = [&g](const std::string& page) {
@@ -428,36 +462,11 @@ bool Home(Gallery& g) {
   home->sportTypeBtn->Click();
   g.Take("home-sport-selector", "Home: machine selector", 0.5);
   home->sportTypeBtn->Click();
-  for (const PageShot& p : kPages) {
-    if (p.type == UIPageType::MedalDetailsUI && !ChooseLockedMedal()) {
-      g.Fail(p.name, "no locked medal in the rider's list");
-      continue;
-    }
-    // The task centre holds the tasks of an activity the rider joined: joined on the activity
-    // page, as a rider joins.
-    if (p.type == UIPageType::UserTaskCenterUI && !JoinActivity()) {
-      g.Fail(p.name, "the activity could not be joined");
-      continue;
-    }
-    UIManager::instance->ShowPage(p.type);
-    if (!UIManager::instance->GetPage(p.type)) {
-      g.Fail(p.name, "the page did not open");
-      continue;
-    }
-    g.Take(p.name, p.title, 1.5);
-    // A question a page asked (the device page's location permission) is answered as a rider
-    // would, so that it does not stand over the pages after it.
-    for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
-                    GameController::manager->infoConfirmAlert->IsShown();
-         ++n) {
-      GameController::manager->infoConfirmAlert->confirmBtn->Click();
-      Loop().RunFrames(2);
-    }
-    // The device page itself once the question is answered: the slots of the rider's machine.
-    if (p.type == UIPageType::Device) g.Take("page-device-slots", "Devices: the machine's slots", 1.5);
-    UIManager::instance->HidePage(p.type);
-    Loop().RunFrames(2);
-  }
+  for (const PageShot& p : kPages)
+    TakePage(g, p, p.name, p.title, [&g](UIPageType type) {
+      // The device page itself once the question is answered: the slots of the rider's machine.
+      if (type == UIPageType::Device) g.Take("page-device-slots", "Devices: the machine's slots", 1.5);
+    });
   // The new rider's form itself, once its introduction is read: fields, sex, skin and bike.
   UIManager::instance->ShowPage(UIPageType::CreatePlayer);
   if (auto* pageGo = UIManager::instance->GetPage(UIPageType::CreatePlayer);
@@ -682,7 +691,7 @@ class WatchClockTicker : public engine::Component {
 
 // A spectator watches the local race from its event page (the race's page is drawn) and the
 // watch starts.
-bool Spectator(Gallery& g) {
+bool Spectator(Gallery& g, const std::string& prefix = "") {
   if (!Script(g, "signin; connect")) return false;
   WatchClockTicker::Tick();
   auto ticker = engine::GameObject::Create("WatchClock");
@@ -714,7 +723,7 @@ bool Spectator(Gallery& g) {
         return (reason = "the map did not download", false);
       Loop().RunFrames(2);
     }
-    g.Take("spectator-event-page", "Spectator: the running race's page", 0.5);
+    g.Take(prefix + "spectator-event-page", "Spectator: the running race's page", 0.5);
     if (!page->observerBtn->gameObject()->activeSelf() || !page->observerBtn->Click()) return (reason = "no watch button", false);
     if (!Loop().RunUntil([] { return RideComposition::current && RideComposition::current->driver &&
                                      RideComposition::current->driver->finishInit; }, 30))
@@ -725,24 +734,24 @@ bool Spectator(Gallery& g) {
     auto* found = ui && ui->observerMainUI ? ui->observerMainUI->FindDeep("ObserverMainUI") : nullptr;
     ObserverMainUI* screen = found ? found->GetComponent<ObserverMainUI>() : nullptr;
     if (!screen) return (reason = "no spectator screen", false);
-    g.Take("spectator-screen", "Spectator: the watch screen", 4);
+    g.Take(prefix + "spectator-screen", "Spectator: the watch screen", 4);
     // The packs' detail page and the race information panel, each from its own button.
     if (screen->groupDetailBtn->Click() && screen->observerGroupDetailUI) {
-      g.Take("spectator-pack-detail", "Spectator: the packs' detail", 1.5);
+      g.Take(prefix + "spectator-pack-detail", "Spectator: the packs' detail", 1.5);
       screen->observerGroupDetailUI->gameObject()->SetActive(false);
     } else {
-      g.Fail("spectator-pack-detail", "the packs' detail did not open");
+      g.Fail(prefix + "spectator-pack-detail", "the packs' detail did not open");
     }
     if (screen->matchDetailBtn->Click() && screen->raceInformationUI) {
-      g.Take("spectator-race-information", "Spectator: the race information", 2);
+      g.Take(prefix + "spectator-race-information", "Spectator: the race information", 2);
     } else {
-      g.Fail("spectator-race-information", "the race information did not open");
+      g.Fail(prefix + "spectator-race-information", "the race information did not open");
     }
     race.StopTicking();
     if (ObserverManager* ob = ObserverManager::Existing()) ob->InObserverMode(false);
     return true;
   }();
-  if (!ok) g.Fail("spectator", reason);
+  if (!ok) g.Fail(prefix + "spectator", reason);
   services->Realtime().SetClock(nullptr);
   RideClock::Set(nullptr);
   NetworkController::localClock = nullptr;
@@ -803,8 +812,8 @@ bool RoomPages(Gallery& g) {
   return true;
 }
 
-// A handful of the main pages drawn with Chinese chosen: the login gate, a free ride's screen
-// and its result, the home page, the device page and the race's page.
+// Drawn with Chinese chosen: the login gate, a free ride's screen and its result, the home page,
+// the device page and the race's page.
 bool Chinese(Gallery& g) {
   RideScriptOptions opt;
   opt.atPage = [&g](const std::string& page) {
@@ -820,11 +829,45 @@ bool Chinese(Gallery& g) {
     return false;
   }
   g.Take("chinese-home", "Chinese: the home page", 2);
-  UIManager::instance->ShowPage(UIPageType::Device);
-  g.Take("chinese-page-device", "Chinese: devices", 1);
-  UIManager::instance->HidePage(UIPageType::Device);
+  // The device page asks once for the location permission (the simulated phone plug-ins know
+  // none granted): its picture shows the question, answered as a rider would, then the slots.
+  const PageShot device{UIPageType::Device, "chinese-page-device", "Chinese: devices"};
+  TakePage(g, device, device.name, device.title,
+           [&g](UIPageType) { g.Take("chinese-page-device-slots", "Chinese: the machine's slots", 1); });
   if (!OpenRacePage(g, "chinese-event-detail")) return false;
   g.Take("chinese-event-detail", "Chinese: the race's page", 2);
+  // A question of a page drawn before stands over no later page.
+  if (auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; alert && alert->IsShown())
+    g.Fail("chinese-event-detail", "a dialog stands over the race's page: " + alert->contentText->text);
+  return true;
+}
+
+// The main page of each family drawn with Chinese chosen, each as the home page opens it.
+const PageShot kChinesePages[] = {
+    {UIPageType::Settings, "chinese-page-settings", "Chinese: settings"},
+    {UIPageType::Workout, "chinese-page-workouts", "Chinese: the workout library"},
+    {UIPageType::TrainingCampUI, "chinese-page-training-camp", "Chinese: training camps"},
+    {UIPageType::SeriesUI, "chinese-page-series", "Chinese: series"},
+    {UIPageType::RoomHallUI, "chinese-page-room-hall", "Chinese: the room hall"},
+    {UIPageType::RowerRoomHallUI, "chinese-page-rower-room-hall", "Chinese: rower rooms"},
+    {UIPageType::Activities, "chinese-page-activities", "Chinese: activities (history)"},
+    {UIPageType::MedalDetailsUI, "chinese-page-medals", "Chinese: medals"},
+    {UIPageType::RiderLevels, "chinese-page-levels", "Chinese: rider levels"},
+    {UIPageType::Avatar, "chinese-page-avatar", "Chinese: avatar"},
+    {UIPageType::Equip, "chinese-page-equip", "Chinese: equipment"},
+    {UIPageType::UserActivityUI, "chinese-page-user-activity", "Chinese: a campaign's page"},
+    {UIPageType::UserTaskCenterUI, "chinese-page-task-centre", "Chinese: the task centre"},
+    {UIPageType::MyPageUI, "chinese-page-my-page", "Chinese: my page"},
+    {UIPageType::Help, "chinese-page-help", "Chinese: help"},
+};
+
+bool ChinesePages(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  for (const PageShot& p : kChinesePages) TakePage(g, p, p.name, p.title);
+  UiUtils::jumpToUserMainPage(3003);
+  g.Take("chinese-user-page", "Chinese: another rider's page", 1.5);
+  if (auto* page = UserPageUI::instance) page->backBtn->Click();
+  Loop().RunFrames(2);
   return true;
 }
 
@@ -835,7 +878,7 @@ const std::vector<Group>& Groups() {
       {"details", Details},
       {"events", EventPages},
       {"rooms", RoomPages},
-      {"spectator", Spectator},
+      {"spectator", [](Gallery& g) { return Spectator(g); }},
       {"ride-rowing", Rowing},
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-race", RaceDay},
@@ -856,6 +899,8 @@ const std::vector<Group>& Groups() {
        }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
       {"chinese", Chinese, true},
+      {"chinese-pages", ChinesePages, true},
+      {"chinese-spectator", [](Gallery& g) { return Spectator(g, "chinese-"); }, true},
   };
   return groups;
 }
