@@ -396,7 +396,7 @@ class Runner {
       if (!alert) break;
       const std::string text = alert->contentText->text;
       // "…click OK to retry": the dialog's own words say its confirm button retries.
-      const bool retry = text == Tr("资源下载失败，请检查网络后，点击确定重试") ||
+      const bool retry = text == LoginGate::AssetFailureText() ||
                          text == Tr("下载失败，请检查网络后，点击确定重试") ||
                          text == Tr("MD5校验失败，请检查网络后,点击确定重试") || text == Tr("打开apk文件失败，点击确定重试");
       if (!retry || retries == 3) return Fail("launch", "the launcher said \"" + text + "\"");

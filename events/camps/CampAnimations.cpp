@@ -71,8 +71,10 @@ CampAnimations* CampAnimations::Build(engine::GameObject* parent) {
   auto* a = go->AddComponent<CampAnimations>();
   MakeImage(go, "Mask", {0, 0}, {1920, 1080}, {0, 0, 0, 0.7f});
   // The letter and the welcome card.
-  a->openCampAni1 = MakeImage(go, "openCampAni1", {0, 0}, {600, 400}, {0.9f, 0.3f, 0.25f, 1})->gameObject();
-  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, 120}, {240, 64}, Tr("Open")).first;
+  auto* letter = MakeImage(go, "openCampAni1", {0, 0}, {600, 400}, engine::Color::White());
+  letter->sprite = kLetterSprite;  // the envelope, sealed
+  a->openCampAni1 = letter->gameObject();
+  a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, -140}, {240, 64}, Tr("Open")).first;
   a->openCampAni1->SetActive(false);
   a->openCampAni2 = MakeImage(go, "openCampAni2", {0, 0}, {700, 900}, {0.98f, 0.95f, 0.88f, 1})->gameObject();
   auto* card = a->openCampAni2;

@@ -27,6 +27,7 @@ class CampAnimations : public engine::Component {
  public:
   static constexpr float kCardSeconds = 3.8f;
   static constexpr float kDesignWidth = 812;
+  static constexpr const char* kLetterSprite = "Camp/Letter";
   engine::GameObject *openCampAni1 = nullptr, *openCampAni2 = nullptr;
   engine::ui::Button* openLetterBtn = nullptr;
   engine::ui::Text *welcomeTip = nullptr, *curCampDes = nullptr;

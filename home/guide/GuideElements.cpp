@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilColor.h"
@@ -78,17 +79,18 @@ GuideConfirmUI* GuideConfirmUI::Build(engine::GameObject* parent, const std::str
 void GuideConfirmUI::Show(const GuideConfirmInfo& info, int stepIndex,
                           std::function<void(int)> jump) {
   gameObject()->SetActive(true);
-  titleText->text = info.title;
-  contentText->text = info.content;
+  // The step files are the app's own: their words are keys of the language tables.
+  titleText->text = Tr(info.title);
+  contentText->text = Tr(info.content);
   Wire(leftBtn, HookOf(&GuideManager::leftCallbackDict, stepIndex), info.leftInfo.toIndex, jump);
   rightBtn->onClick.RemoveAllListeners();
   if (info.rightInfo)
     Wire(rightBtn, HookOf(&GuideManager::rightCallbackDict, stepIndex), info.rightInfo->toIndex,
          jump);
   if (auto* label = leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
-    label->text = info.leftInfo.text;
+    label->text = Tr(info.leftInfo.text);
   if (auto* label = rightBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
-    label->text = info.rightInfo ? info.rightInfo->text : "";
+    label->text = info.rightInfo ? Tr(info.rightInfo->text) : "";
   leftBtn->gameObject()->SetActive(true);
   rightBtn->gameObject()->SetActive(info.type == GuideType::confirm1);
   // One answer alone stands in the middle.
@@ -111,7 +113,7 @@ GuideTipUI* GuideTipUI::Build(engine::GameObject* parent, const std::string& nam
 
 void GuideTipUI::Show(const GuideTipInfo& info) {
   gameObject()->SetActive(true);
-  showText->text = info.content;
+  showText->text = Tr(info.content);
   if (MoveToAnchor(gameObject(), info.anchor)) {
     width = info.width;
     height = info.height;
@@ -128,7 +130,7 @@ void GuideTipUI::Show(const GuideTipInfo& info) {
 
 void GuideTipUI::Show(const GuideAutoHideTipInfo& info) {
   gameObject()->SetActive(true);
-  showText->text = info.content;
+  showText->text = Tr(info.content);
   MoveToAnchor(gameObject(), info.anchor);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/render/Renderer.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -804,6 +805,37 @@ TEST_F(GuideTest, TheOverlaysTipAndConfirmAreDrawnOverTheScreen) {
   EXPECT_LT(go.b, 110);
   EXPECT_EQ(o->confirmType1UI->rightBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "GO");
   EXPECT_EQ(o->confirmType1UI->leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "LATER");
+}
+
+// The step files are the app's own words: the tip, the card and its answers show them in the
+// chosen language.
+TEST_F(GuideTest, TheStepsWordsComeFromTheLanguageTables) {
+  engine::texts::SetSource([](std::string_view key) -> std::optional<std::string> {
+    if (key == "Welcome to the harbour loop. Pedal to get going.") return "欢迎来到港湾环线，踩动踏板出发吧。";
+    if (key == "Ready?") return "准备好了吗？";
+    if (key == "LATER") return "稍后";
+    if (key == "GO") return "出发";
+    return std::nullopt;
+  });
+  auto root = engine::GameObject::Create("Root");
+  auto overlay = GuideOverlay::Build(root.get());
+  auto* o = overlay->GetComponent<GuideOverlay>();
+  overlay->SetActive(true);
+  GuideAutoHideTipInfo tip;
+  tip.content = "Welcome to the harbour loop. Pedal to get going.";
+  o->tipUI1->Show(tip);
+  GuideConfirmInfo confirm;
+  confirm.type = GuideType::confirm1;
+  confirm.title = "Ready?";
+  confirm.leftInfo.text = "LATER";
+  confirm.rightInfo = std::make_unique<GuideBtnInfo>();
+  confirm.rightInfo->text = "GO";
+  o->confirmType1UI->Show(confirm, 0, {});
+  engine::texts::SetSource(nullptr);
+  EXPECT_EQ(o->tipUI1->showText->text, "欢迎来到港湾环线，踩动踏板出发吧。");
+  EXPECT_EQ(o->confirmType1UI->titleText->text, "准备好了吗？");
+  EXPECT_EQ(o->confirmType1UI->leftBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "稍后");
+  EXPECT_EQ(o->confirmType1UI->rightBtn->gameObject()->GetComponentInChildren<engine::ui::Text>()->text, "出发");
 }
 
 // A tip of a step file takes the step's size at its anchor, the outline frames the step's size,

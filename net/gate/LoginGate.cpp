@@ -97,6 +97,11 @@ void LoginGate::ShowServerError(const std::string& why) {
     Quit();
 }
 
+std::string LoginGate::AssetFailureText() {
+  if (I18N::manager && I18N::manager->current_dict) return Tr("资源下载失败，请检查网络后，点击确定重试");
+  return "Resource download failed: check your network, then click Retry";
+}
+
 engine::Task<void> LoginGate::CheckForMaintainAndResDownload() {
   engine::WaitUntil rootReady([] { return GameController::manager != nullptr; });
   co_await rootReady;
@@ -299,8 +304,8 @@ void LoginGate::DownloadRes(std::function<void()> success) {
       Quit();
       return;
     }
-    a->ShowWithText("Tips", Tr("资源下载失败，请检查网络后，点击确定重试"), Guard([am] { am->GetDownloadAssets(); }),
-                    Guard([this] { Quit(); }), Tr("重试"), Tr("退出"));
+    a->ShowWithText("Tips", AssetFailureText(), Guard([am] { am->GetDownloadAssets(); }), Guard([this] { Quit(); }),
+                    Tr("重试"), Tr("退出"));
   });
   am->GetDownloadAssets();
 }

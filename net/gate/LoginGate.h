@@ -38,6 +38,12 @@ class LoginGate {
   // Posts a data-collection event (page, event, body); default: Telemetry.
   static inline std::function<void(const std::string&, const std::string&, const std::string&)> postEvent;
 
+  // The message of the dialog that offers a new try when the assets did not download: from the
+  // language tables once they are loaded, the built-in English words before (the tables come
+  // with the assets, so a first start that fails has none; the dialog's buttons and title have
+  // built-in words of their own).
+  static std::string AssetFailureText();
+
   explicit LoginGate(engine::GameObject* loginPage);
   ~LoginGate();
 

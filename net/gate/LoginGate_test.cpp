@@ -290,7 +290,8 @@ TEST_F(LoginGateTest, DigestMismatchIsNeverInstalledAndAnUppercaseDigestIs) {
 TEST_F(LoginGateTest, FailedCatalogueCheckOffersRetryInsteadOfWaiting) {
   srv.http().FailNext("/assets/catalog.json", Reply::Status(500));
   auto& g = StartGate();
-  ASSERT_TRUE(RunUntil([&] { return AlertShows("资源下载失败，请检查网络后，点击确定重试"); }));
+  // A first start has no language tables yet (they come with the assets): the built-in words.
+  ASSERT_TRUE(RunUntil([&] { return AlertShows("Resource download failed: check your network, then click Retry"); }));
   EXPECT_EQ(ready, 0);
   Alert()->ConfirmButtonOnClick();
   ASSERT_TRUE(RunUntil([&] { return ready == 1; }));
@@ -307,7 +308,7 @@ TEST_F(LoginGateTest, FailedCatalogueCheckOffersRetryInsteadOfWaiting) {
 TEST_F(LoginGateTest, CorruptedPreloadBundleOffersRetry) {
   srv.CorruptBundle("preload_pack");
   StartGate();
-  ASSERT_TRUE(RunUntil([&] { return AlertShows("资源下载失败，请检查网络后，点击确定重试"); }));
+  ASSERT_TRUE(RunUntil([&] { return AlertShows("Resource download failed: check your network, then click Retry"); }));
   EXPECT_EQ(ready, 0);
   Alert()->CancelButtonOnClick();
   EXPECT_TRUE(loop().Quitting());

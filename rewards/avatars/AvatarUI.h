@@ -25,6 +25,7 @@ namespace quorin {
 
 class AvatarUI : public engine::Component {
  public:
+  static constexpr const char* kSelectedFrame = "Avatar/Selected";
   // The server calls (default: the session's avatar requests).
   struct Hooks {
     std::function<void(std::function<void()> parsed)> requestList;

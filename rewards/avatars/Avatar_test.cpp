@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/Log.h"
+#include "engine/image/Texture2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "net/pictures/AvatarDownload.h"
+#include "net/pictures/PictureHolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "rewards/avatars/AvatarManager.h"
@@ -130,6 +135,42 @@ TEST_F(AvatarPageTest, OwnedFirstDefaultsOnTopThenLocked) {
   EXPECT_FALSE(Shown(page->saveBtn));
   EXPECT_TRUE(Shown(page->usingText));
   EXPECT_TRUE(changes.empty());
+}
+
+// The chosen cell shows its avatar as the large preview does: framed, nothing laid over it.
+TEST_F(AvatarPageTest, TheChosenCellShowsThePictureOfThePreview) {
+  auto picture = [](const std::string& name, engine::Color32 c) {
+    return engine::Sprite::Create(std::make_shared<engine::Texture2D>(engine::Image(8, 8, c), name), name);
+  };
+  AvatarDownload::spritesCacheDic["P50001"] = picture("grey", {138, 154, 170, 255});
+  AvatarDownload::spritesCacheDic["P50002"] = picture("green", {20, 180, 90, 255});
+  listAnswer = {{"current_aid", "P50001"}, {"avatars", json::array({Avatar("P50001", true, true), Avatar("P50002", false, true)})}};
+  canvas->AddComponent<engine::ui::Canvas>();
+  page->gameObject()->SetActive(true);
+  engine::MainLoop::Get().RunFrames(1);
+  engine::ui::LayoutRebuilder::ForceRebuildLayoutImmediate(page->content);
+  auto* chosen = page->RowOf("P50001");
+  ASSERT_NE(chosen, nullptr);
+  ASSERT_TRUE(chosen->selectImage->gameObject()->activeSelf());
+  engine::render::Renderer renderer(1920, 1080);
+  engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
+    auto sprite = PictureHolder::SpriteOf(&image);
+    return sprite ? sprite : engine::render::Renderer::FindSprite(image.sprite);
+  });
+  renderer.DrawFrame();
+  engine::render::Renderer::SetSpriteResolver(nullptr);
+  AvatarDownload::spritesCacheDic.clear();
+  engine::Image frame = renderer.FrameImage();
+  auto at = [&](engine::GameObject* go) {
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
+    return frame.GetPixel(static_cast<int>(r.x + r.width * 0.3f), static_cast<int>(1080 - (r.y + r.height * 0.65f)));
+  };
+  const engine::Color32 cell = at(chosen->showImage->gameObject()), preview = at(page->curAvatarIamge->gameObject());
+  EXPECT_NEAR(preview.r, 138, 6);
+  EXPECT_NEAR(preview.b, 170, 6);
+  EXPECT_NEAR(cell.r, preview.r, 6);
+  EXPECT_NEAR(cell.g, preview.g, 6);
+  EXPECT_NEAR(cell.b, preview.b, 6);
 }
 
 TEST_F(AvatarPageTest, NewAvatarIsViewedAndASaveIsStored) {

@@ -192,6 +192,7 @@ const std::vector<SpriteEntry>& Table() {
       {"Camp/WeekSelected", K::Frame, "", kLime, ""},
       {"Camp/StampFinished", K::Badge, "check", kLime, ""},
       {"Camp/StampGraduated", K::Badge, "school", kGold, ""},
+      {"Camp/Letter", K::Letter, "email", 0xE64C40FF, ""},
       {"MatchType/Race", K::Icon, "trophy", kGold, ""},
       {"MatchType/Group", K::Icon, "account-multiple", kBlue, ""},
       {"MatchIcon/Clock", K::Icon, "clock", kGrey, ""},
@@ -205,6 +206,7 @@ const std::vector<SpriteEntry>& Table() {
       // Riders, coaches and their gender marks.
       {"Avatar/Default", K::Avatar, "account", kGrey, ""},
       {"img_frame_rider", K::Frame, "", kOrange, ""},
+      {"Avatar/Selected", K::Frame, "", kOrange, ""},
       {"img_frame_guest", K::Frame, "", kGrey, ""},
       {"img_guest_head", K::Avatar, "account-outline", kGrey, ""},
       {"DefaultHead", K::Avatar, "account", kGrey, ""},
@@ -451,6 +453,18 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
     case SpriteKind::Ring: {
       engine::render::ArtCanvas art(160, 160);
       art.StrokeCircle({80, 80}, 70, c, 16);
+      return art.ToImage();
+    }
+    case SpriteKind::Letter: {
+      // 300 x 200: the envelope's body, the folds from its lower corners, the flap from its
+      // upper edge down to the middle and the seal where they meet.
+      engine::render::ArtCanvas art(300, 200);
+      art.FillRoundedRect({0, 0, 300, 200}, 10, Light(c, 0.15f), Shade(c, 0.8f));
+      art.FillPolygon({{0, 200}, {150, 95}, {300, 200}}, {0, 0, 0, 0.12f});
+      art.FillPolygon({{4, 4}, {296, 4}, {150, 112}}, Shade(c, 0.7f));
+      art.FillPolygon({{4, 4}, {296, 4}, {150, 106}}, Light(c, 0.3f));
+      art.FillCircle({150, 108}, 30, {0.98f, 0.84f, 0.36f, 1}, {0.8f, 0.58f, 0.12f, 1});
+      if (*e.icon) art.Icon(e.icon, {130, 88, 40, 40}, {0.55f, 0.2f, 0.12f, 0.9f});
       return art.ToImage();
     }
     case SpriteKind::Bar: {

@@ -35,6 +35,7 @@ enum class SpriteKind {
   Banner,  // art: a sponsor space's own picture across a wide beam: its text on a band of its colour
   Poster,  // art: a sponsor space's own picture on an upright banner: its symbol over its text
   Ring,    // art: a round gauge's ring in its colour (a radial fill cuts it to the value)
+  Letter,  // art: a sealed envelope in its colour, its flap folded down to a seal with the symbol
 };
 
 struct SpriteEntry {

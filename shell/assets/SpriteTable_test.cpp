@@ -158,4 +158,26 @@ TEST(SpriteTable, TheDragPowerAndGearReadOutsAreDrawnInTheirOwnColourWithTheirSy
 }
 
 }  // namespace
+// The camp's letter is an envelope, not a plain box: a lighter flap over the body and a gold
+// seal with its symbol where the flap's point meets the folds.
+TEST(SpriteTable, TheCampLetterIsASealedEnvelope) {
+  ASSERT_NE(engine::render::IconFont::Get(), nullptr);
+  const SpriteEntry* e = SpriteTable::Find("Camp/Letter");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(SpriteTable::IsArt(*e));
+  engine::Image img = SpriteTable::Draw(*e);
+  ASSERT_EQ(img.width(), 300);
+  ASSERT_EQ(img.height(), 200);
+  auto sum = [](engine::Color32 p) { return p.r + p.g + p.b; };
+  const engine::Color32 flap = img.GetPixel(150, 30), body = img.GetPixel(40, 170), seal = img.GetPixel(128, 108);
+  EXPECT_GT(body.r, body.g + 60) << "the body is red";
+  EXPECT_GT(sum(flap), sum(body) + 40) << "the flap stands out of the body";
+  EXPECT_GT(seal.r, 180);
+  EXPECT_GT(seal.g, 120) << "the seal is gold";
+  int symbol = 0;
+  for (int y = 92; y < 124; ++y)
+    for (int x = 134; x < 166; ++x) symbol += sum(img.GetPixel(x, y)) < sum(seal) - 120;
+  EXPECT_GT(symbol, 40) << "no symbol on the seal";
+}
+
 }  // namespace quorin
