@@ -131,10 +131,12 @@ void AvatarUI::BuildRows() {
     auto* go = DialogKit::MakeRect(content, "Avatar_" + e.aid, {0, 0}, {160, 160});
     auto* item = go->AddComponent<MultipleChoiceItem>();
     item->showImage = DialogKit::MakeImage(go, "showImage", {0, 0}, {150, 150});
-    // The chosen one is framed, its picture seen as the large preview shows it.
+    // The chosen one is framed, its picture seen as the large preview shows it: the frame lies
+    // under the picture, its edge around it.
     item->selectImage = DialogKit::MakeImage(go, "selectImage", {0, 0}, {160, 160}, engine::Color::White());
     item->selectImage->sprite = kSelectedFrame;
     item->selectImage->type = engine::ui::ImageType::Sliced;
+    item->selectImage->gameObject()->SetSiblingIndex(0);
     item->selectImage->gameObject()->SetActive(false);  // framed only while chosen
     item->confirmImage = DialogKit::MakeImage(go, "confirmImage", {60, 60}, {30, 30}, {0.2f, 0.8f, 0.3f, 1});
     item->newImage = DialogKit::MakeImage(go, "newImage", {-60, 60}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});

@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/pictures/PictureHolder.h"
+#include "shell/assets/SpriteTable.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/EventSystem.h"
 #include "rewards/avatars/AvatarManager.h"
@@ -152,6 +153,11 @@ TEST_F(AvatarPageTest, TheChosenCellShowsThePictureOfThePreview) {
   auto* chosen = page->RowOf("P50001");
   ASSERT_NE(chosen, nullptr);
   ASSERT_TRUE(chosen->selectImage->gameObject()->activeSelf());
+  // The frame as the app draws it (its middle faintly filled).
+  engine::render::Renderer::RegisterSprite(
+      AvatarUI::kSelectedFrame,
+      engine::Sprite::Create(std::make_shared<engine::Texture2D>(SpriteTable::Draw(*SpriteTable::Find(AvatarUI::kSelectedFrame))),
+                             AvatarUI::kSelectedFrame));
   engine::render::Renderer renderer(1920, 1080);
   engine::render::Renderer::SetSpriteResolver([](const engine::ui::Image& image) {
     auto sprite = PictureHolder::SpriteOf(&image);
