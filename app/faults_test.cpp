@@ -226,7 +226,7 @@ TEST_F(FaultRecoveryTest, RetryInTheFailedUploadsDialogUploadsOnceTheStorageIsBa
 // away.)
 // The launcher's failed asset download offers a retry: the rider takes it, and the ride goes on
 // once the server answers again; a server that keeps failing ends the launch with the dialog's
-// own words, not after a wait.
+// own words (its built-in English: the language tables come with the assets), not after a wait.
 TEST_F(FaultRecoveryTest, TheLaunchersAssetRetryIsTakenUntilTheServerAnswers) {
   struct Case {
     std::string faults;
@@ -238,12 +238,12 @@ TEST_F(FaultRecoveryTest, TheLaunchersAssetRetryIsTakenUntilTheServerAnswers) {
     FaultRun run(dir.Path(), kFreeRide, c.faults, Family::Assets);
     EXPECT_EQ(run.rc, c.rc) << run.out;
     int retries = 0;
-    for (size_t at = 0; (at = run.out.find("launcher: \"资源下载失败", at)) != std::string::npos; ++at) ++retries;
+    for (size_t at = 0; (at = run.out.find("launcher: \"Resource download failed", at)) != std::string::npos; ++at) ++retries;
     EXPECT_EQ(retries, c.retries) << run.out;
     if (c.rc == 0) {
       EXPECT_EQ(run.completedUploads, 1) << run.out;
     } else {
-      EXPECT_NE(run.out.find("ride failed at launch: the launcher said \"资源下载失败"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find("ride failed at launch: the launcher said \"Resource download failed"), std::string::npos) << run.out;
     }
   }
 }
