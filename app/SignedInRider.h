@@ -1,7 +1,9 @@
 // The app tests' rider on the local services: the services started, then a scripted ride run on
 // them as the tests run it (no per-second lines), most often "signin; connect": the rider signed
 // in with the simulated devices connected. It lives in the test's body, so the services go when
-// the body ends, as a test's own services would.
+// the body ends, as a test's own services would; a fixture whose helpers share the services
+// holds it as a member instead (started in SetUp, gone with the fixture after TearDown). Either
+// way the test's data folder is its own (a DataDirTest fixture or a TempDataDir in the body).
 //
 //   SignedInRider rider;
 //   ASSERT_NO_FATAL_FAILURE(rider.SignIn());            // started, "signin; connect" ridden
@@ -10,6 +12,7 @@
 //   ASSERT_NO_FATAL_FAILURE(rider.Start());             // the services only, to set them up first
 //   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
 //   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));           // rider.result, rider.out
+//   ASSERT_NO_FATAL_FAILURE(rider.Ride("signin", kAlone));  // a script on the started services
 //
 // Main thread only.
 #pragma once
@@ -59,10 +62,13 @@ class SignedInRider {
     ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
   }
 
+  // Rides `actions` on the started services, as Script makes them.
+  void Ride(const std::string& actions, bool alone = false) { Ride(Script(actions, alone)); }
+
   // Starts the services and rides `actions` (by default the sign-in with the devices connected).
   void SignIn(const std::string& actions = "signin; connect", bool alone = false) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(Ride(Script(actions, alone)));
+    ASSERT_NO_FATAL_FAILURE(Ride(actions, alone));
   }
 };
 

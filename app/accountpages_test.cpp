@@ -38,10 +38,10 @@
 #include "account/pages/PersonalInfoUI.h"
 #include "account/pages/RealNameVerificationUI.h"
 #include "account/pages/WeChatLoginManager.h"
-#include "app/AppServices.h"
 #include "app/AppRide.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -83,8 +83,7 @@ class AccountPagesAppTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
   }
   void TearDown() override {
     engine::Log::StopCapture();
@@ -92,14 +91,7 @@ class AccountPagesAppTest : public testing::DataDirTest {
     DataDirTest::TearDown();
   }
   void SignIn() {
-    InstallAppServices();
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride("signin"));
     ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
     gc = GameController::manager;
   }
@@ -137,7 +129,8 @@ class AccountPagesAppTest : public testing::DataDirTest {
     in->EndEdit();
   }
 
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
   GameController* gc = nullptr;
   SettingsUI* settings = nullptr;
 };
@@ -1195,14 +1188,7 @@ TEST_F(AccountPagesAppTest, AnAppleAnswerWhoseStateIsNotTextFailsAndTheNextReque
 }
 
 TEST_F(AccountPagesAppTest, AProfileChangeDuringARideChangesTheBikesMass) {
-  InstallAppServices();
-  RideScriptOptions opt;
-  std::string error;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 1", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride("signin; connect; freeride; start; ride 1"));
   gc = GameController::manager;
   auto* ride = RideComposition::current;
   ASSERT_TRUE(ride && ride->driver && ride->driver->primaryBike);

@@ -14,6 +14,7 @@
 #include "local/LocalEcology.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/DeviceUI.h"
 #include "devices/pages/ecology/EcologyManager.h"
@@ -49,14 +50,13 @@ class AppEcologyTest : public testing::DataDirTest {
     engine::SystemInfo::SetDeviceModel(phone);
     SimHealthKit::Install();
     SimSurvey::Install();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
     engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
     hadPermissions = engine::PluginRegistry::Has(engine::SimPermissions::kClassName);
     engine::SimPermissions::Install();
     engine::SimPermissions::SetGranted("android.permission.ACCESS_FINE_LOCATION", true);
     if (signIn) {
-      ASSERT_TRUE(Script("signin"));
+      ASSERT_NO_FATAL_FAILURE(rider.Ride("signin", kAlone));
       MakeHub();
     }
   }
@@ -116,19 +116,6 @@ class AppEcologyTest : public testing::DataDirTest {
     testing::DataDirTest::TearDown();
   }
   static engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-  bool Script(const std::string& actions) {
-    RideScriptOptions opt;
-    opt.peers = false;
-    std::string error;
-    if (!RideScript::Parse(actions, &opt.actions, &error)) {
-      ADD_FAILURE() << error;
-      return false;
-    }
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    if (!r.ok) ADD_FAILURE() << r.failedStep << ": " << r.error << "\n" << out.str();
-    return r.ok;
-  }
   DeviceUI* OpenDevicePage() {
     auto* home = HomepageUI::instance;
     if (!home) return nullptr;
@@ -144,7 +131,8 @@ class AppEcologyTest : public testing::DataDirTest {
   }
   static SimHealthKit::State& kit() { return SimHealthKit::Script(); }
 
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
   std::shared_ptr<engine::GameObject> hubObject;
   bool hadPermissions = false;
 };
@@ -156,10 +144,9 @@ TEST_F(AppEcologyTest, AHealthServiceBikeIsConnectedOnItsPageRiddenAndReportedTo
   kit().data.cadence = 85;
   size_t rideStart = 0, secondEntry = 0;
   std::vector<std::string> attrs;
-  RideScriptOptions opt;
+  // The free ride's bot rides along; the two scripted riders do not.
+  RideScriptOptions opt = rider.Script("signin; freeride; start; ride 2; finish; freeride; start");
   opt.peers = false;
-  std::string error;
-  ASSERT_TRUE(RideScript::Parse("signin; freeride; start; ride 2; finish; freeride; start", &opt.actions, &error)) << error;
   opt.afterAction = [&](size_t index) {
     if (index == 0) {
       ConnectOnThePage();
@@ -176,9 +163,8 @@ TEST_F(AppEcologyTest, AHealthServiceBikeIsConnectedOnItsPageRiddenAndReportedTo
     }
     return true;
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  const RideResult& r = rider.result;
 
   // Two minutes' free ride on its power: a resistance command to the kit each second.
   int resistance = 0;

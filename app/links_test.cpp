@@ -13,9 +13,9 @@
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
 #include "app/AppPreviews.h"
-#include "app/AppServices.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
@@ -40,8 +40,7 @@ class LinksAppTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
   }
   void TearDown() override {
     engine::MainLoop::Reset();
@@ -49,18 +48,13 @@ class LinksAppTest : public testing::DataDirTest {
   }
   // Runs the script (none: the app only starts and shows the login page).
   void Run(const std::string& script) {
-    InstallAppServices();
     RideScriptOptions opt;
-    std::string error;
-    if (!script.empty()) {
-      ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
-    }
+    if (!script.empty()) opt = rider.Script(script);
     opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   }
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
 };
 
 TEST_F(LinksAppTest, ThePolicyAndFilingButtonsOpenTheirAddressesInTheBrowser) {

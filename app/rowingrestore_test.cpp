@@ -12,6 +12,7 @@
 #include "local/LocalRowerRooms.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -70,17 +71,16 @@ class RowingRestoreTest : public testing::DataDirTest {
     testing::DataDirTest::TearDown();
   }
 
-  void SignInAsRower(LocalServices& services) {
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
+  // Starts the rider's services, signs in with the devices connected and the simulated rower
+  // picked, on the test's clock.
+  void SignInAsRower(SignedInRider& rider) {
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    RideScriptOptions opt = rider.Script("signin; connect");
     opt.simDevices = [](engine::sim::SimBluetoothScript& s) { s.rider.steps = {{1e9, 320, 0, 0, 130, 28}}; };
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
     RideClock::Set(&Clock);
     NetworkController::localClock = &Clock;
-    services.Realtime().SetClock(&Clock);
+    rider.services.Realtime().SetClock(&Clock);
     RowerRoomManager::localSeconds = [] { return Clock() / 1000; };
     if (auto* rooms = LocalRowerRoomServer()) rooms->SetClock(&Clock);
     clock_ = engine::GameObject::Create("RowingClock");
@@ -110,12 +110,11 @@ class RowingRestoreTest : public testing::DataDirTest {
 };
 
 TEST_F(RowingRestoreTest, ARowerRoomRaceKilledMidWayComesBackWithItsRoomAndHeartbeat) {
-  std::string error;
   int no = 0, eid = 0;
   {
-    LocalServices services;
-    ASSERT_TRUE(services.Start(&error)) << error;
-    ASSERT_NO_FATAL_FAILURE(SignInAsRower(services));
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(SignInAsRower(rider));
+    LocalServices& services = rider.services;
     testing::RowerRoomServer* server = LocalRowerRoomServer();
     RowerRoomManager* rooms = RowerRoomManager::Instance();
     ASSERT_TRUE(server && rooms);
@@ -135,9 +134,9 @@ TEST_F(RowingRestoreTest, ARowerRoomRaceKilledMidWayComesBackWithItsRoomAndHeart
     ASSERT_GE(server->Heartbeats(no, services.RiderId()), 1);
     Kill();
   }
-  LocalServices services;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  ASSERT_NO_FATAL_FAILURE(SignInAsRower(services));
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignInAsRower(rider));
+  LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(Resume());
   RowerRoomManager* rooms = RowerRoomManager::Instance();
   ASSERT_TRUE(loop().RunUntil([] { return InScene(SceneFlow::kRowerRoomScene) && BikeManager::manager &&

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "account/login/LoginPageCtrl.h"
-#include "app/AppServices.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
@@ -46,14 +46,7 @@ class SettingsAppTest : public testing::DataDirTest {
   }
   // Signs in through the app's login page and lands on the home scene.
   void SignIn() {
-    InstallAppServices();
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride("signin"));
     ASSERT_EQ(engine::SceneManager::ActiveScene().buildIndex(), SceneFlow::kHomeScene);
   }
   // The settings container from the home scene, its languages loaded.
@@ -72,11 +65,11 @@ class SettingsAppTest : public testing::DataDirTest {
   }
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
   }
 
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
 };
 
 TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
@@ -343,16 +336,10 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
 // In a ride the settings panel of the in-ride menu sends a road-feel change to the simulated
 // page-protocol trainer: saved when the trainer confirms, the page restored when it does not.
 TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) {
-  InstallAppServices();
-  RideScriptOptions opt;
-  std::string error;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start");
   opt.peers = false;
   opt.pageProtocolTrainer = true;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_TRUE(GameUIControl::instance);
   auto* gc = GameController::manager;
   ASSERT_TRUE(gc->settingsInfo->roadTurnOn);

@@ -12,6 +12,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalSocial.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/ui/EventSystem.h"
 #include "explore/FreeRideRankUI.h"
@@ -72,24 +73,14 @@ class SocialAppTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
   }
   void TearDown() override {
     SF::Reset();
     engine::MainLoop::Reset();
     DataDirTest::TearDown();
   }
-  void SignIn(const char* script = "signin") {
-    RideScriptOptions opt;
-    std::string error;
-    ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    opt.peers = false;
-    opt.bots = false;
-    std::ostringstream out;
-    ASSERT_TRUE(RideScript::Run(services, opt, out).ok) << out.str();
-  }
+  void SignIn(const char* script = "signin") { ASSERT_NO_FATAL_FAILURE(rider.Ride(script, kAlone)); }
   size_t Count(const std::string& method, const std::string& path) {
     size_t n = 0;
     for (const auto& r : services.Http().RequestsTo(path)) n += r.method == method;
@@ -101,7 +92,8 @@ class SocialAppTest : public testing::DataDirTest {
     SF::clockSeconds = SF::clockSeconds.load() + seconds;
   }
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
 };
 
 TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFromTheFollowsPage) {
@@ -224,12 +216,7 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
 TEST_F(SocialAppTest, AfterARideTheRiderEvaluatesAndAnswersTheSurveyWhichIsSentLaterWhenTheServerWasDown) {
   ResultStandIns(services.Http())->SetEvaluation(SF::EvaluationPattern().dump());
   SF::surveyOn = true;
-  RideScriptOptions opt;
-  std::string error;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 30; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  opt.peers = false;
-  opt.bots = false;
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 30; finish", kAlone);
   std::string surveyFile;
   opt.atResultPage = [&] {
     GameResultUI* result = CurrentResultPage();
@@ -293,9 +280,7 @@ TEST_F(SocialAppTest, AfterARideTheRiderEvaluatesAndAnswersTheSurveyWhichIsSentL
     surveyFile = c.curResearchInfo.filePath;
     ASSERT_TRUE(loop().RunUntil([&] { return c.curResearchInfo.pleaseType == 5; }, 10));
   };
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_FALSE(surveyFile.empty());
   // The first home page tries ten times while the server is still down; the file stays.
   ASSERT_TRUE(loop().RunUntil([&] { return Count("POST", "/api/v1/survey/saveUserSurvey") == 1 + 10; }, 20));

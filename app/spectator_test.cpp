@@ -18,6 +18,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/RenderTexture.h"
@@ -81,19 +82,12 @@ class SpectatorTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
     SignIn();
   }
+  // Signs in with the devices connected, then puts the race's clock under the ride.
   void SignIn() {
-    std::string error;
-    RideScriptOptions opt;
-    ASSERT_TRUE(RideScript::Parse("signin; connect", &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    opt.peers = false;
-    opt.bots = false;
-    RideResult r = RideScript::Run(services, opt, out);
-    ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
+    ASSERT_NO_FATAL_FAILURE(rider.Ride("signin; connect", kAlone));
     Tick();
     auto ticker = engine::GameObject::Create("SpectatorClock");
     ticker->DontDestroyOnLoad();
@@ -207,8 +201,9 @@ class SpectatorTest : public testing::DataDirTest {
     return GameUIControl::instance->uiLayerParent->GetComponentsInChildren<T>(true);
   }
 
-  LocalServices services;
-  std::ostringstream out;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
+  std::ostringstream& out = rider.out;
 };
 
 TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
@@ -904,9 +899,8 @@ TEST_F(SpectatorTest, ACrashWhileWatchingResumesAsAWatch) {
   engine::MainLoop::Reset();  // the app ends with the race being watched
   ObserverManager::msgPositionsCache.clear();
   services.Stop();
-  std::string error;
-  ASSERT_TRUE(services.Start(&error)) << error;
-  SignIn();
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  ASSERT_NO_FATAL_FAILURE(SignIn());
   auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
   ASSERT_NE(alert, nullptr);
   ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown(); }, 10)) << "no resume question on the home page";

@@ -12,9 +12,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppRide.h"
-#include "app/AppServices.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
+#include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
@@ -35,22 +35,11 @@ class TelemetryAppTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     DataDirTest::SetUp();
-    std::string error;
-    ASSERT_TRUE(services.Start(&error)) << error;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
   }
   void TearDown() override {
     engine::MainLoop::Reset();
     DataDirTest::TearDown();
-  }
-  RideResult Run(const std::string& script, RideScriptOptions opt = {}) {
-    InstallAppServices();
-    std::string error;
-    EXPECT_TRUE(RideScript::Parse(script, &opt.actions, &error)) << error;
-    opt.printSeconds = false;
-    std::ostringstream out;
-    RideResult r = RideScript::Run(services, opt, out);
-    EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-    return r;
   }
   // Lets every request under way reach its server.
   bool Settle() {
@@ -58,11 +47,12 @@ class TelemetryAppTest : public testing::DataDirTest {
     loop().RunFrames(3);
     return ok;
   }
-  LocalServices services;
+  SignedInRider rider;
+  LocalServices& services = rider.services;
 };
 
 TEST_F(TelemetryAppTest, EachEventReachesTheLogServerOnlyWhileTheRiderConsents) {
-  Run("signin");
+  ASSERT_NO_FATAL_FAILURE(rider.Ride("signin"));
   auto* gc = GameController::manager;
   ASSERT_NE(gc, nullptr);
   ASSERT_TRUE(gc->privacyAgreed);
@@ -126,14 +116,9 @@ TEST_F(TelemetryAppTest, EachEventReachesTheLogServerOnlyWhileTheRiderConsents) 
 TEST_F(TelemetryAppTest, AFailedBlockOfTheRideUploadIsReportedByTheRoot) {
   // The storage refuses every block: the ride's upload fails and stays queued.
   services.Storage().FailBlocksFrom("", 0, 1000);
-  InstallAppServices();
-  RideScriptOptions opt;
-  std::string error;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error)) << error;
-  opt.printSeconds = false;
-  std::ostringstream out;
-  RideResult r = RideScript::Run(services, opt, out);
-  ASSERT_EQ(r.failedStep, "upload") << r.error << "\n" << out.str();
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 3; finish");
+  RideResult r = RideScript::Run(services, opt, rider.out);
+  ASSERT_EQ(r.failedStep, "upload") << r.error << "\n" << rider.out.str();
   ASSERT_FALSE(r.recordKey.empty());
   EXPECT_EQ(services.Storage().CompletedCount(r.recordKey), 0);
   ASSERT_TRUE(loop().RunUntil(

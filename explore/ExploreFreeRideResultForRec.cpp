@@ -9,10 +9,6 @@ namespace quorin {
 
 using namespace HistoryKit;
 
-namespace {
-std::string Best(float v) { return v > 0 ? Fixed(v, 0) : "0"; }
-}  // namespace
-
 void ExploreFreeRideResultForRec::Build() {
   if (built_) return;
   built_ = true;
@@ -68,16 +64,7 @@ void ExploreFreeRideResultForRec::Build() {
     gameNameText->SetText(selfInfo.Name);
     for (int i = 0; i < rightBts->ChildCount(); ++i) rightBts->Child(i)->SetActive(true);
   });
-  detailToggle->onValueChanged.AddListener([this](bool on) {
-    if (!on) return;
-    detailScrollObj->SetActive(true);
-    legScrollObj->SetActive(false);
-  });
-  legToggle->onValueChanged.AddListener([this](bool on) {
-    if (!on) return;
-    detailScrollObj->SetActive(false);
-    legScrollObj->SetActive(true);
-  });
+  ExploreRows::BindTabs(detailToggle, legToggle, detailScrollObj, legScrollObj);
 }
 
 void ExploreFreeRideResultForRec::Show(const RecordDetailInfo& info) {
@@ -100,14 +87,7 @@ void ExploreFreeRideResultForRec::Show(const RecordDetailInfo& info) {
     });
   }
   InitUI();
-  for (int i = content->ChildCount(); i-- > 0;) engine::GameObject::Destroy(content->Child(i));
-  float y = 0;
-  for (const auto& leg : info.Events) {
-    auto* row = Group(content, "legInfoItem", {0, y}, {1000, 40})->AddComponent<LegInfoItem>();
-    row->Build();
-    row->SetContent(leg);
-    y -= 44;
-  }
+  ExploreRows::FillLegRows(content, info.Events, 1000);
 }
 
 void ExploreFreeRideResultForRec::InitUI() {
@@ -122,10 +102,10 @@ void ExploreFreeRideResultForRec::InitUI() {
   totalTimeDataText->SetText(time);
   distanceDataText->SetText(dist);
   climbDataText->SetText(climb);
-  power5SecText->SetText(Best(r.avgPower5sec));
-  power1MinText->SetText(Best(r.avgPower1min));
-  power5MinText->SetText(Best(r.avgPower5min));
-  power20MinText->SetText(Best(r.avgPower20min));
+  power5SecText->SetText(ExploreRows::PowerBest(r.avgPower5sec));
+  power1MinText->SetText(ExploreRows::PowerBest(r.avgPower1min));
+  power5MinText->SetText(ExploreRows::PowerBest(r.avgPower5min));
+  power20MinText->SetText(ExploreRows::PowerBest(r.avgPower20min));
   wkgText->SetText(Fixed(r.WKG, 1));
   npText->SetText(Fixed(r.Np, 1));
   apText->SetText(Fixed(r.Ap, 1));
@@ -146,12 +126,7 @@ void ExploreFreeRideResultForRec::OnDisable() {
 }
 
 std::vector<LegInfoItem*> ExploreFreeRideResultForRec::LegRows() const {
-  std::vector<LegInfoItem*> out;
-  for (int i = 0; i < content->ChildCount(); ++i)
-    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>();
-        r && !content->Child(i)->destroyed())
-      out.push_back(r);
-  return out;
+  return ExploreRows::RowsIn<LegInfoItem>(content);
 }
 
 }  // namespace quorin

@@ -39,8 +39,6 @@ engine::ui::Slider* Bar(engine::GameObject* parent, const std::string& name, eng
   return Group(parent, name, pos, {400, 16})->AddComponent<engine::ui::Slider>();
 }
 
-std::string Best(float v) { return v > 0 ? Fixed(v, 0) : "0"; }
-
 void SendEvent(const std::string& page, const std::string& what) {
   if (GameController::sendDataCollection) GameController::sendDataCollection(page, what, "");
 }
@@ -269,10 +267,10 @@ void ExploreResultUI::InitUI() {
   distanceDataText->SetText(dist);
   climbDataText->SetText(climb);
   auto best = [stats](AvgPowerType t) { return stats ? stats->GetAvgPowerByType(t) : 0.f; };
-  power5SecText->SetText(Best(best(AvgPowerType::Sec5)));
-  power1MinText->SetText(Best(best(AvgPowerType::Min1)));
-  power5MinText->SetText(Best(best(AvgPowerType::Min5)));
-  power20MinText->SetText(Best(best(AvgPowerType::Min20)));
+  power5SecText->SetText(ExploreRows::PowerBest(best(AvgPowerType::Sec5)));
+  power1MinText->SetText(ExploreRows::PowerBest(best(AvgPowerType::Min1)));
+  power5MinText->SetText(ExploreRows::PowerBest(best(AvgPowerType::Min5)));
+  power20MinText->SetText(ExploreRows::PowerBest(best(AvgPowerType::Min20)));
   npText->SetText(Fixed(stats ? stats->NP : 0, 1));
   const float ap = stats ? const_cast<RidingStatusData*>(stats)->AvgPower(false) : 0.f;
   apText->SetText(Fixed(ap, 1));
@@ -370,16 +368,7 @@ void ExploreResultUI::Complete() {
   PlayMapAnim();
   if (!tabsAttached) {
     tabsAttached = true;
-    detailToggle->onValueChanged.AddListener([this](bool on) {
-      if (!on) return;
-      detailScrollObj->SetActive(true);
-      legScrollObj->SetActive(false);
-    });
-    legToggle->onValueChanged.AddListener([this](bool on) {
-      if (!on) return;
-      detailScrollObj->SetActive(false);
-      legScrollObj->SetActive(true);
-    });
+    ExploreRows::BindTabs(detailToggle, legToggle, detailScrollObj, legScrollObj);
   }
 }
 
@@ -406,16 +395,7 @@ void ExploreResultUI::InitDetailUI() {
       ->SetLink(go);
 }
 
-void ExploreResultUI::SetLegInfoList() {
-  for (int i = content->ChildCount(); i-- > 0;) engine::GameObject::Destroy(content->Child(i));
-  float y = 0;
-  for (const auto& leg : recordLegInfoList) {
-    auto* row = Group(content, "legInfoItem", {0, y}, {560, 40})->AddComponent<LegInfoItem>();
-    row->Build();
-    row->SetContent(leg);
-    y -= 44;
-  }
-}
+void ExploreResultUI::SetLegInfoList() { ExploreRows::FillLegRows(content, recordLegInfoList, 560); }
 
 void ExploreResultUI::InitNearUI() {
   for (int i = nearContent->ChildCount(); i-- > 0;)
@@ -431,22 +411,10 @@ void ExploreResultUI::InitNearUI() {
   tipText->gameObject()->SetActive(legNearInfoList.empty());
 }
 
-std::vector<LegInfoItem*> ExploreResultUI::LegRows() const {
-  std::vector<LegInfoItem*> out;
-  for (int i = 0; i < content->ChildCount(); ++i)
-    if (auto* r = content->Child(i)->GetComponent<LegInfoItem>();
-        r && !content->Child(i)->destroyed())
-      out.push_back(r);
-  return out;
-}
+std::vector<LegInfoItem*> ExploreResultUI::LegRows() const { return ExploreRows::RowsIn<LegInfoItem>(content); }
 
 std::vector<LegNearInfoItem*> ExploreResultUI::NearRows() const {
-  std::vector<LegNearInfoItem*> out;
-  for (int i = 0; i < nearContent->ChildCount(); ++i)
-    if (auto* r = nearContent->Child(i)->GetComponent<LegNearInfoItem>();
-        r && !nearContent->Child(i)->destroyed())
-      out.push_back(r);
-  return out;
+  return ExploreRows::RowsIn<LegNearInfoItem>(nearContent);
 }
 
 void ExploreResultUI::SetMinMap() {

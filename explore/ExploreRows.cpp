@@ -113,4 +113,35 @@ void LegNearInfoItem::Update() {
   }
 }
 
+namespace ExploreRows {
+
+void FillLegRows(engine::GameObject* content, const std::vector<RecordLegInfo>& legs, float width) {
+  for (int i = content->ChildCount(); i-- > 0;) engine::GameObject::Destroy(content->Child(i));
+  float y = 0;
+  for (const auto& leg : legs) {
+    auto* row = Group(content, "legInfoItem", {0, y}, {width, 40})->AddComponent<LegInfoItem>();
+    row->Build();
+    row->SetContent(leg);
+    y -= 44;
+  }
+}
+
+void BindTabs(engine::ui::Toggle* detailToggle, engine::ui::Toggle* legToggle, engine::GameObject* detailList,
+              engine::GameObject* legList) {
+  detailToggle->onValueChanged.AddListener([detailList, legList](bool on) {
+    if (!on) return;
+    detailList->SetActive(true);
+    legList->SetActive(false);
+  });
+  legToggle->onValueChanged.AddListener([detailList, legList](bool on) {
+    if (!on) return;
+    detailList->SetActive(false);
+    legList->SetActive(true);
+  });
+}
+
+std::string PowerBest(float watts) { return watts > 0 ? Fixed(watts, 0) : "0"; }
+
+}  // namespace ExploreRows
+
 }  // namespace quorin

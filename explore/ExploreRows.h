@@ -15,11 +15,13 @@
 #include <optional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "results/history/ActivityRecordManager.h"
 
 namespace quorin {
@@ -86,5 +88,27 @@ class LegNearInfoItem : public engine::Component {
  private:
   void ShowFollow();
 };
+
+// What the fresh explore result and the stored explore ride both show the same way.
+namespace ExploreRows {
+
+// The rows of type Row among `content`'s children, in order (rows being destroyed left out).
+template <class Row>
+std::vector<Row*> RowsIn(engine::GameObject* content) {
+  std::vector<Row*> out;
+  for (int i = 0; i < content->ChildCount(); ++i)
+    if (auto* r = content->Child(i)->GetComponent<Row>(); r && !content->Child(i)->destroyed()) out.push_back(r);
+  return out;
+}
+// Lays a stage row of `width` for each of `legs` in `content`, 44 apart from the top, in
+// place of the rows it held.
+void FillLegRows(engine::GameObject* content, const std::vector<RecordLegInfo>& legs, float width);
+// The detail and stage tabs: the one turned on shows its list and hides the other's.
+void BindTabs(engine::ui::Toggle* detailToggle, engine::ui::Toggle* legToggle, engine::GameObject* detailList,
+              engine::GameObject* legList);
+// A power best as shown: whole watts, "0" without one.
+std::string PowerBest(float watts);
+
+}  // namespace ExploreRows
 
 }  // namespace quorin

@@ -11,7 +11,6 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Tweens.h"
 #include "events/store/EventManager.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoShowAlert.h"
@@ -169,91 +168,42 @@ void RaceInfomationUIAnim::Start() {
     SetEnabled(false);
     return;
   }
-  InitializeResultUI();
-}
-
-void RaceInfomationUIAnim::InitializeResultUI() {
-  currentPageIndex = 0;
-  totalPages = static_cast<int>(pageItems.size());
-  pagePositions.clear();
-  engine::StartRoutine(
-      [](RaceInfomationUIAnim* self) -> engine::Task<void> {
-        co_await engine::WaitEndOfFrame{};
-        for (int k = 0; k < self->totalPages; ++k)
-          self->pagePositions[k] = RectTransform::Of(self->pageItems[static_cast<size_t>(k)])->anchoredPosition();
-        if (self->totalPages > 0) {
-          const engine::Vector2 first = self->pagePositions[0];
-          for (int k = -1; k >= -self->totalPages; --k)
-            self->pagePositions[k] = {first.x + self->pageItemWidth * static_cast<float>(k), first.y};
-        }
-      }(this),
-      gameObject()->Handle());
+  Begin();
   UpdateToggleState();
 }
 
 void RaceInfomationUIAnim::Update() {
   if (clickTimer > 0) clickTimer -= static_cast<float>(engine::Time::deltaTime());
+  StepSlide();
 }
-
-bool RaceInfomationUIAnim::Animating() const { return running_ > 0; }
 
 void RaceInfomationUIAnim::OnPointerDown(float x) {
   clickTimer = minClickDuration;
-  if (Animating()) return;
+  if (Sliding()) return;
   isDragging = true;
   dragStartPositionX = x;
   engine::Log::Info("StartDragDetection ", x);
 }
 
 void RaceInfomationUIAnim::OnPointerUp(float x) {
-  if ((clickTimer > 0 && !isDragging) || Animating()) return;
+  if ((clickTimer > 0 && !isDragging) || Sliding()) return;
   isDragging = false;
   const float delta = x - dragStartPositionX;
   engine::Log::Info("HandleDragDetection ", delta);
   if (std::abs(delta) > slideDetectionThreshold) {
-    if (delta > 0) NavigateToPreviousPage();
-    else NavigateToNextPage();
+    if (delta > 0) SwitchPrePage([this] { UpdateToggleState(); });
+    else SwitchNextPage([this] { UpdateToggleState(); });
   }
-}
-
-void RaceInfomationUIAnim::NavigateToNextPage() {
-  if (currentPageIndex >= totalPages - 1) return;
-  ++currentPageIndex;
-  AnimatePageTransition([this] { UpdateToggleState(); });
-}
-
-void RaceInfomationUIAnim::NavigateToPreviousPage() {
-  if (currentPageIndex <= 0) return;
-  --currentPageIndex;
-  AnimatePageTransition([this] { UpdateToggleState(); });
 }
 
 void RaceInfomationUIAnim::ShowPage(int index) {
-  if (Animating() || index == currentPageIndex) return UpdateToggleState();
-  if (index > currentPageIndex) NavigateToNextPage();
-  else NavigateToPreviousPage();
-}
-
-void RaceInfomationUIAnim::AnimatePageTransition(std::function<void()> callback) {
-  int started = 0;
-  auto done = std::make_shared<std::function<void()>>(std::move(callback));
-  for (size_t i = 0; i < pageItems.size(); ++i) {
-    auto it = pagePositions.find(static_cast<int>(i) - currentPageIndex);
-    if (it == pagePositions.end()) continue;
-    auto tween = engine::ui::MoveTo(RectTransform::Of(pageItems[i]), it->second, switchAnimDuration);
-    if (!tween) continue;
-    ++started;
-    ++running_;
-    tween->SetEase(engine::ui::Ease::InOutCubic);
-    tween->OnComplete([this, done] {
-      if (--running_ == 0 && *done) (*done)();
-    });
-  }
-  if (started == 0 && *done) (*done)();
+  if (Sliding() || index == curPageIndex) return UpdateToggleState();
+  if (index > curPageIndex) SwitchNextPage([this] { UpdateToggleState(); });
+  else SwitchPrePage([this] { UpdateToggleState(); });
 }
 
 void RaceInfomationUIAnim::UpdateToggleState() {
-  const bool list = currentPageIndex == 1;
+  const bool list = curPageIndex == 1;
   if (showInfoListToggle) showInfoListToggle->SetIsOnWithoutNotify(list);
   if (showElevationToggle) showElevationToggle->SetIsOnWithoutNotify(!list);
 }
@@ -316,7 +266,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   // Close at the panel's top right, outside it; the page dots under it.
   ui->closeButton = DialogKit::MakeButton(go, "closeButton", {kPageWidth / 2 + 35, 275}, {50, 50}, "x").first;
   ui->anim = ui->bg->AddComponent<RaceInfomationUIAnim>();
-  ui->anim->pageItems = {elevationPage, listPage};
+  ui->anim->itemObjs = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
     auto* t = MakeRect(go, name, {x, -318}, {16, 16});
     t->AddComponent<engine::ui::Image>()->sprite = "Icon/Dot";  // a page dot, tinted by its state

@@ -28,6 +28,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/widgets/SwipePager.h"
 #include "ride/routes/RouteData.h"
 #include "shell/MessageHub.h"
 #include "spectator/ObserverManager.h"
@@ -61,26 +62,23 @@ class RaceInfoItem : public engine::Component {
   void Update() override;
 };
 
-// The panel's two pages (elevation, rider list) swiped side by side: a press and release on
-// the panel that moved sideways turns the page, and a tap on a page dot shows its page.
-class RaceInfomationUIAnim : public engine::Component,
+// The panel's two pages (elevation, rider list) swiped side by side (SwipePager, one page
+// width of 812 apart, recorded a frame after the pager starts): a press and release on the
+// panel that moved sideways turns the page, and a tap on a page dot shows its page. Presses
+// while a page slides are not taken, nor a release within 0.15 s of such a press.
+class RaceInfomationUIAnim : public SwipePager,
                              public engine::ui::IPointerDownHandler,
                              public engine::ui::IPointerUpHandler {
  public:
-  float switchAnimDuration = 0.2f, slideDetectionThreshold = 3, minClickDuration = 0.15f, pageItemWidth = 812;
-  int currentPageIndex = -1, totalPages = -1;
+  RaceInfomationUIAnim() { recordAfterFrames = 1; }
+
+  float slideDetectionThreshold = 3, minClickDuration = 0.15f;
   bool isDragging = false;
   float dragStartPositionX = 0, clickTimer = 0;
-  std::vector<engine::GameObject*> pageItems;
-  std::map<int, engine::Vector2> pagePositions;
   engine::ui::Toggle *showElevationToggle = nullptr, *showInfoListToggle = nullptr;
 
   void Start() override;
   void Update() override;
-  void InitializeResultUI();
-  void NavigateToNextPage();
-  void NavigateToPreviousPage();
-  void AnimatePageTransition(std::function<void()> callback);
   void UpdateToggleState();
   void OnPointerDown(float x);
   void OnPointerUp(float x);
@@ -88,10 +86,6 @@ class RaceInfomationUIAnim : public engine::Component,
   void OnPointerUp(engine::ui::PointerEventData& e) override { OnPointerUp(e.position.x); }
   // Shows page `index` (0 the profile, 1 the riders) as its dot's tap does.
   void ShowPage(int index);
-
- private:
-  bool Animating() const;
-  int running_ = 0;
 };
 
 class RaceInformationUI : public engine::Component {

@@ -284,12 +284,12 @@ TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
   // The riders' page waits beside the profile, out of the panel: its buttons take no tap.
   EXPECT_NE(engine::ui::EventSystem::WhyNotClickable(panel->minimapButton->gameObject()), "");
   ToRiders(panel);
-  EXPECT_EQ(panel->anim->currentPageIndex, 1);
+  EXPECT_EQ(panel->anim->curPageIndex, 1);
   EXPECT_TRUE(panel->anim->showInfoListToggle->isOn());
   // Its dot brings the profile back, the other dot the riders again.
   ASSERT_TRUE(panel->anim->showElevationToggle->Click());
   loop().RunFor(0.5);
-  EXPECT_EQ(panel->anim->currentPageIndex, 0);
+  EXPECT_EQ(panel->anim->curPageIndex, 0);
   ASSERT_TRUE(panel->anim->showInfoListToggle->Click());
   loop().RunFor(0.5);
   EXPECT_TRUE(panel->minimapButton->Click());

@@ -8,6 +8,7 @@
 #include "engine/MainLoop.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Tweens.h"
 #include "events/challenges/ChallengeUI.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -152,31 +153,22 @@ int ChallengeTaskListPanelAnim::SnapPage(float settledX, float unit, float oldDi
 void ChallengeTaskListPanelAnim::ChangeContentPosition() {
   if (!laidOut_) Layout();
   if (scrollRect) scrollRect->StopMovement();
-  const int page = SnapPage(contentPositionStart, itemSlidingUnit, oldSlidingDistance);
-  RectTransform* content = scrollRect ? scrollRect->content : nullptr;
-  if (!content) return;
-  slideTween = engine::ui::Tween::To(
-                   [content] { return content->anchoredPosition(); },
-                   [content](engine::Vector2 v) { content->SetAnchoredPosition(v); },
-                   engine::Vector2{-itemSlidingUnit * static_cast<float>(page), 0}, 0.3)
-                   ->SetLink(gameObject())
-                   ->OnComplete([this, page] {
-                     if (OnChangePageAction) OnChangePageAction(page);
-                     oldSlidingDistance = ContentX();
-                   });
+  SlideTo(SnapPage(contentPositionStart, itemSlidingUnit, oldSlidingDistance), 0.3f, true);
 }
 
 void ChallengeTaskListPanelAnim::JumpPage(int pageIndex, float scendTime) {
   if (!laidOut_) Layout();
+  SlideTo(pageIndex, scendTime, false);
+}
+
+void ChallengeTaskListPanelAnim::SlideTo(int page, float seconds, bool afterDrag) {
   RectTransform* content = scrollRect ? scrollRect->content : nullptr;
   if (!content) return;
-  slideTween = engine::ui::Tween::To(
-                   [content] { return content->anchoredPosition(); },
-                   [content](engine::Vector2 v) { content->SetAnchoredPosition(v); },
-                   engine::Vector2{-itemSlidingUnit * static_cast<float>(pageIndex), 0}, scendTime)
+  slideTween = engine::ui::MoveTo(content, {-itemSlidingUnit * static_cast<float>(page), 0}, seconds)
                    ->SetLink(gameObject())
-                   ->OnComplete([this, pageIndex] {
-                     if (OnChangePageAction) OnChangePageAction(pageIndex);
+                   ->OnComplete([this, page, afterDrag] {
+                     if (OnChangePageAction) OnChangePageAction(page);
+                     if (afterDrag) oldSlidingDistance = ContentX();
                    });
 }
 

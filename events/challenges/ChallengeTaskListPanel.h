@@ -58,6 +58,9 @@ class ChallengeTaskListPanelAnim : public engine::Component,
  private:
   float ContentX() const;
   void ChangeContentPosition();
+  // Tweens the pages to page `page` over `seconds`, then reports it (after a drag the settled
+  // position is kept for the next snap).
+  void SlideTo(int page, float seconds, bool afterDrag);
   bool laidOut_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/Task.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Tweens.h"
 #include "foundation/DialogKit.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/PageGround.h"
@@ -55,11 +56,7 @@ void SetX(engine::GameObject* go, float x) {
 }
 
 ui::TweenPtr MoveX(engine::GameObject* go, float to, double t) {
-  return ui::Tween::To([go] { return X(go); }, [go](float v) { SetX(go, v); }, to, t)->SetEase(ui::Ease::InOutCubic);
-}
-
-ui::TweenPtr Fade(ui::Image* img, double t) {
-  return ui::Tween::To([img] { return img->color.a; }, [img](float a) { img->color.a = a; }, 1.0f, t);
+  return ui::MoveXTo(ui::RectTransform::Of(go), to, t)->SetEase(ui::Ease::InOutCubic);
 }
 
 }  // namespace
@@ -182,8 +179,8 @@ void RiderLevelAnim::Play() {
   seq_->AppendInterval(0.1);
   seq_->Append(MoveX(leftTransform, leftEndPosX, leftMoveTime));
   seq_->Insert(0.1 + offTime, MoveX(rightTransform, rightEndPosX, rightMoveTime));
-  if (leftImg) seq_->Insert(0.2, Fade(leftImg, leftMoveTime));
-  if (rightImg) seq_->Insert(0.2, Fade(rightImg, rightMoveTime));
+  if (leftImg) seq_->Insert(0.2, ui::FadeTo(leftImg, 1, leftMoveTime));
+  if (rightImg) seq_->Insert(0.2, ui::FadeTo(rightImg, 1, rightMoveTime));
 }
 
 // --- career page -----------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Tweens.h"
 #include "events/store/EventManager.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
@@ -70,19 +71,6 @@ void DefaultShareDetail(const std::string& mid, std::function<void(const api::Me
   net->RequestShareMedal(mid, [done] {
     if (done) done(SocialApi::socialData.shareMedal);
   });
-}
-
-ui::TweenPtr ScaleTo(engine::GameObject* go, float s, double t) {
-  return ui::Tween::To([go] { return go->transform().localScale; },
-                       [go](engine::Vector3 v) { go->transform().localScale = v; }, engine::Vector3{s, s, s}, t)
-      ->SetEase(ui::Ease::InCubic);
-}
-
-ui::TweenPtr MoveTo(engine::GameObject* go, engine::Vector2 to, double t) {
-  auto* rt = ui::RectTransform::Of(go);
-  return ui::Tween::To([rt] { return rt->anchoredPosition(); }, [rt](engine::Vector2 v) { rt->SetAnchoredPosition(v); },
-                       to, t)
-      ->SetEase(ui::Ease::InCubic);
 }
 
 }  // namespace
@@ -366,13 +354,12 @@ void MedalController::PlayGamingHead() {
         gamingMedalName->SetText(text);
         auto* pic = gamingRaw->gameObject();
         auto seq = ui::Sequence::Create();
-        seq->Insert(0, ScaleTo(pic, 1, 0.4));
+        seq->Insert(0, ui::ScaleTo(pic, 1, 0.4)->SetEase(ui::Ease::InCubic));
         seq->Insert(0, Spin(0.2));
-        seq->Insert(2.5, MoveTo(pic, endPos, 0.3));
-        seq->Insert(2.5, ScaleTo(pic, 0.55f, 0.3));
+        seq->Insert(2.5, ui::MoveTo(ui::RectTransform::Of(pic), endPos, 0.3)->SetEase(ui::Ease::InCubic));
+        seq->Insert(2.5, ui::ScaleTo(pic, 0.55f, 0.3)->SetEase(ui::Ease::InCubic));
         auto* bg = gamingBg;
-        seq->Insert(2.8, ui::Tween::To([bg] { return bg->fillAmount(); }, [bg](float v) { bg->SetFillAmount(v); }, 1.0f, 0.3)
-                             ->SetEase(ui::Ease::InCubic));
+        seq->Insert(2.8, ui::FillTo(bg, 1.0f, 0.3)->SetEase(ui::Ease::InCubic));
         seq->InsertCallback(5.7, [this] { GamingDone(); });
         gamingSequence = seq;
       },

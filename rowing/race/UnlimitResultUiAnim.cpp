@@ -9,7 +9,6 @@ void UnlimitResultUiAnim::OnEnable() {
 }
 
 void UnlimitResultUiAnim::SetData() {
-  totalPage = 2;
   itemObjs = {dataUI, rankUI};
   Begin();
 }
