@@ -31,6 +31,16 @@ namespace {
 
 class GuideTest : public quorin::testing::DataDirTest {
  protected:
+  // The first confirm card asking "Ready?" with the answers LATER and GO.
+  static void ShowReadyConfirm(GuideOverlay* o) {
+    GuideConfirmInfo confirm;
+    confirm.type = GuideType::confirm1;
+    confirm.title = "Ready?";
+    confirm.leftInfo.text = "LATER";
+    confirm.rightInfo = std::make_unique<GuideBtnInfo>();
+    confirm.rightInfo->text = "GO";
+    o->confirmType1UI->Show(confirm, 0, {});
+  }
   void SetUp() override {
     DataDirTest::SetUp();
     Resources::Clear();
@@ -779,13 +789,7 @@ TEST_F(GuideTest, TheOverlaysTipAndConfirmAreDrawnOverTheScreen) {
   GuideTipInfo tip;
   tip.content = "Pedal to get going.";
   o->tipUI1->Show(tip);
-  GuideConfirmInfo confirm;
-  confirm.type = GuideType::confirm1;
-  confirm.title = "Ready?";
-  confirm.leftInfo.text = "LATER";
-  confirm.rightInfo = std::make_unique<GuideBtnInfo>();
-  confirm.rightInfo->text = "GO";
-  o->confirmType1UI->Show(confirm, 0, {});
+  ShowReadyConfirm(o);
   // The confirm card moved down out of the tip's way.
   engine::ui::RectTransform::Of(o->confirmType1UI->gameObject())->SetAnchoredPosition({0, -300});
   loop().RunFrames(1);
@@ -824,13 +828,7 @@ TEST_F(GuideTest, TheStepsWordsComeFromTheLanguageTables) {
   GuideAutoHideTipInfo tip;
   tip.content = "Welcome to the harbour loop. Pedal to get going.";
   o->tipUI1->Show(tip);
-  GuideConfirmInfo confirm;
-  confirm.type = GuideType::confirm1;
-  confirm.title = "Ready?";
-  confirm.leftInfo.text = "LATER";
-  confirm.rightInfo = std::make_unique<GuideBtnInfo>();
-  confirm.rightInfo->text = "GO";
-  o->confirmType1UI->Show(confirm, 0, {});
+  ShowReadyConfirm(o);
   engine::texts::SetSource(nullptr);
   EXPECT_EQ(o->tipUI1->showText->text, "欢迎来到港湾环线，踩动踏板出发吧。");
   EXPECT_EQ(o->confirmType1UI->titleText->text, "准备好了吗？");
