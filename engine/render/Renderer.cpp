@@ -636,8 +636,15 @@ void Renderer::DrawImage(const ui::Image* image, Rect box, Color color) {
   } else if (image->type == ui::ImageType::Tiled) {
     cairo_rectangle(cr, box.x, box.y, box.width, box.height);
     cairo_clip(cr);
-    for (float y = box.y; y < box.y + box.height; y += src.height)
-      for (float x = box.x; x < box.x + box.width; x += src.width) painter_->DrawSurface(s, src, {x, y, src.width, src.height});
+    // Whole tiles counted first: a tile of no size, or a box far out where adding a tile's width
+    // no longer moves a float, draws nothing instead of looping.
+    const double across = std::ceil(static_cast<double>(box.width) / src.width);
+    const double down = std::ceil(static_cast<double>(box.height) / src.height);
+    if (src.width >= 1 && src.height >= 1 && across >= 0 && down >= 0 && across * down <= 1e5)
+      for (int j = 0; j < static_cast<int>(down); ++j)
+        for (int i = 0; i < static_cast<int>(across); ++i)
+          painter_->DrawSurface(s, src, {box.x + static_cast<float>(i) * src.width,
+                                         box.y + static_cast<float>(j) * src.height, src.width, src.height});
   } else {
     Rect dst = box;
     if (image->coverAspect && src.width > 0 && src.height > 0) {

@@ -8,6 +8,7 @@
 #include "engine/render/CairoPainter.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/PaintDigest.h"
+#include "engine/render/TagStack.h"
 #include "engine/render/Terrain.h"
 #include "engine/ui/Font.h"
 
@@ -89,12 +90,15 @@ void DrawTerrains(cairo_t* cr, const Camera& camera, Rect screen, float horizon,
     Color hills = q.Fogged(terrain->hills, hillDistance, camera.farClipPlane);
     cairo_set_source_rgba(cr, hills.r, hills.g, hills.b, hills.a);
     cairo_move_to(cr, screen.x, horizon);
-    for (float x = screen.x;; x += step) {
-      float sx = std::min(x, screen.x + screen.width);
+    // The samples counted first, so that a screen far out or not a number ends the line.
+    const float wanted = std::ceil(screen.width / step);
+    const int samples = wanted > 0 ? static_cast<int>(std::min(wanted, 100000.0f)) : 0;
+    for (int k = 0;; ++k) {
+      float sx = k >= samples ? screen.x + screen.width : std::min(screen.x + static_cast<float>(k) * step, screen.x + screen.width);
       float az = yaw + std::atan((sx - screen.x - screen.width / 2) / f);
       float h = terrain->hillHeight * (0.55f + 0.25f * std::sin(3 * az) + 0.2f * std::sin(7 * az + 1.3f));
       cairo_line_to(cr, sx, horizon - h * f / hillDistance);
-      if (sx >= screen.x + screen.width) break;
+      if (k >= samples || sx >= screen.x + screen.width) break;
     }
     cairo_line_to(cr, screen.x + screen.width, horizon);
     cairo_close_path(cr);
@@ -177,35 +181,6 @@ Vector2 Knee(Vector2 hip, Vector2 pedal, float len) {
   // Bent towards +along (the front of the bike) and up.
   return {hip.x + u.x * along - u.y * off, hip.y + u.y * along + u.x * off};
 }
-// Moves name tags up out of each other's way.
-void StackTags(size_t count, const std::function<Rect&(size_t)>& rect, const std::function<bool(size_t)>& own) {
-  // `count` tags in drawing order (far to near): placed from the near end, the own first.
-  std::vector<size_t> order;
-  for (size_t i = count; i-- > 0;)
-    if (own(i)) order.push_back(i);
-  for (size_t i = count; i-- > 0;)
-    if (!own(i)) order.push_back(i);
-  constexpr float kGap = 2;
-  std::vector<size_t> placed;
-  for (size_t i : order) {
-    Rect& r = rect(i);
-    // Up above whatever it would cover, until it covers nothing (a tag moves up only).
-    for (bool moved = true; moved;) {
-      moved = false;
-      for (size_t j : placed) {
-        const Rect& o = rect(j);
-        bool across = r.x < o.x + o.width && o.x < r.x + r.width;
-        bool down = r.y < o.y + o.height + kGap && o.y < r.y + r.height + kGap;
-        if (across && down) {
-          r.y = o.y - r.height - kGap;
-          moved = true;
-        }
-      }
-    }
-    placed.push_back(i);
-  }
-}
-
 }  // namespace
 
 void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect screen, const WorldRider& r, Color marker,
@@ -516,9 +491,18 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
     float h = st.size * 1.5f;
     tags.push_back({&r, Rect{top.x - w / 2, top.y - 6 - h, w, h}, st});
   }
-  StackTags(tags.size(), [&](size_t i) -> Rect& { return tags[i].rect; },
-            [&](size_t i) { return tags[i].rider->own; });
+  // Tags in drawing order (far to near): placed from the near end, the own first.
+  std::vector<Rect> rects;
+  std::vector<size_t> order;
+  for (const Tag& t : tags) rects.push_back(t.rect);
+  for (size_t i = tags.size(); i-- > 0;)
+    if (tags[i].rider->own) order.push_back(i);
+  for (size_t i = tags.size(); i-- > 0;)
+    if (!tags[i].rider->own) order.push_back(i);
+  StackTags(rects, order);
+  for (size_t i = 0; i < tags.size(); ++i) tags[i].rect = rects[i];
   for (const Tag& t : tags) {
+    if (!PlaceableTag(t.rect)) continue;  // a rider with no place on the screen has no tag
     painter.FillRoundedRect(t.rect, t.rect.height / 2, t.rider->own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
     painter.Text(t.rider->name, t.rect, t.style);
   }

@@ -141,6 +141,20 @@ TEST_F(WorldViewTest, RidersSideBySideShowTwoTagsOneAboveTheOther) {
   for (int rows : bands) EXPECT_GE(rows, 5);
 }
 
+// A column of a hundred riders straight ahead, drawn at 1920 x 1080 and at 1280 x 720: their
+// tags stack above each other and the frame ends.
+TEST_F(WorldViewTest, AColumnOfAHundredRidersDrawsItsFrameAtEachScreenSize) {
+  for (int i = 0; i < 100; ++i)
+    riders.push_back({{0, 0, 8 + 3.0f * static_cast<float>(i)}, "Rider " + std::to_string(2001 + i), i == 0, i > 24});
+  for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1280, 720}}) {
+    ui::Canvas::SetScreenSize(w, h);
+    Renderer big(w, h);
+    big.SetWorldView(&view);
+    big.DrawFrame();
+    EXPECT_EQ(big.FrameImage().width(), w);
+  }
+}
+
 // A rider the camera's ball test leaves out leaves no pixel in the picture; one it keeps is
 // drawn. The camera stands 2 m above the road 5 m before its start and looks along it.
 TEST_F(WorldViewTest, ARiderOutsideTheCamerasBallTestLeavesNoPixel) {

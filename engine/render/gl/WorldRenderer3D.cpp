@@ -138,7 +138,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       lo = glm::min(lo, c[i]);
       hi = glm::max(hi, c[i]);
     }
-    float along = 0;
+    double along = 0;  // the dashes' phase along the whole road
     for (size_t i = 0; i + 1 < n; ++i) {
       glm::vec3 a = c[i], b = c[i + 1], sa = side[i], sb = side[i + 1];
       MeshData& road = roads_->At(a);
@@ -154,15 +154,21 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       }
       // The centre line in dashes of 3 m every 9 m.
       float len = glm::distance(a, b);
-      for (float t = 0; t < len;) {
-        float phase = std::fmod(along + t, 9.0f);
+      // At most two pieces (a dash and a gap) every 9 m; a step that no longer moves the float on
+      // ends the segment.
+      const float pieces = 2 * std::ceil(len / 9) + 4;
+      int piecesLeft = pieces > 0 ? static_cast<int>(std::min(pieces, 1e6f)) : 0;
+      for (float t = 0; t < len && piecesLeft-- > 0;) {
+        float phase = static_cast<float>(std::fmod(static_cast<double>(along) + t, 9.0));
         float dash = phase < 3 ? std::min(3 - phase, len - t) : 0;
         if (dash > 0 && half > 1.5f) {
           glm::vec3 p = glm::mix(a, b, t / len), q = glm::mix(a, b, (t + dash) / len);
           glm::vec3 sp = glm::mix(sa, sb, t / len), sq = glm::mix(sa, sb, (t + dash) / len);
           marks.Quad(p - sp * 0.08f, p + sp * 0.08f, q + sq * 0.08f, q - sq * 0.08f, up, lane);
         }
-        t += phase < 3 ? std::max(dash, 1e-3f) : 9 - phase;
+        float next = t + (phase < 3 ? std::max(dash, 1e-3f) : std::max(9 - phase, 1e-3f));
+        if (!(next > t)) break;
+        t = next;
       }
       along += len;
     }
