@@ -1,4 +1,5 @@
 #include "explore/FreeRideUI.h"
+#include "foundation/DialogKit.h"
 
 #include <cmath>
 #include <sstream>
@@ -74,8 +75,8 @@ void FreeRideUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   HistoryKit::PageGround(go);
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
-  myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, Tr("MY ROUTES"));
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  myFitBtn = Press(go, "myFitBtn", {-652, 476}, {180, 64}, Tr("MY ROUTES"));
   contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen

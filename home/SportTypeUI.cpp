@@ -1,4 +1,5 @@
 #include "home/SportTypeUI.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include "devices/bridge/BLEBridge.h"
@@ -28,7 +29,7 @@ void SportTypeUI::Awake() {
   instance = this;
   auto* go = gameObject();
   HomeKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
-  backButton = HomeKit::MakeButton(go, "backButton", {-860, 480}, {80, 60}, "<");
+  backButton = DialogKit::MakeBackButton(go, "backButton").first;
   confirmButton = HomeKit::MakeButton(go, "confirmButton", {0, -380}, {320, 72}, Tr("CONFIRM"));
   firstLoginNaviText = HomeKit::MakeText(go, "firstLoginNaviText", {0, 380}, {800, 40}, Tr("Choose your machine"))->gameObject();
   auto make = [&](const char* name, float x, engine::ui::Image** bg, engine::ui::Image** icon, const char* label) {

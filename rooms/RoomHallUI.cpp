@@ -39,7 +39,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
-  p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
+  p->back = DialogKit::MakeBackButton(g, "back").first;
   p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, Tr("Refresh")).first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {860, 470}, {100, 60});
   p->refreshDis->SetActive(false);

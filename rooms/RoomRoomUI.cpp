@@ -87,8 +87,8 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(g);
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
-  p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-520, 500}, {500, 60}, Tr("Online room"), 28);
+  p->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
+  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-500, 500}, {500, 60}, Tr("Online room"), 28);
   p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 430}, {500, 40});
   p->routeText = DialogKit::MakeText(v, "routeText", {-450, 370}, {800, 40});

@@ -1,4 +1,5 @@
 #include "social/ContactCustomer.h"
+#include "foundation/DialogKit.h"
 
 #include <ctime>
 
@@ -139,7 +140,7 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
   HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"));
-  page->backBtn = HomeKit::MakeButton(go.get(), "backBtn", {-760, 340}, {80, 50}, "<");
+  page->backBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
   page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, Tr("Save"));
   page->backBtn->onClick.AddListener([] {
     if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();

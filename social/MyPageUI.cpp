@@ -1,4 +1,5 @@
 #include "social/MyPageUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/text/Texts.h"
 #include "foundation/UtilColor.h"
@@ -161,7 +162,7 @@ void MyPageUI::Awake() {
   engine::GameObject* go = gameObject();
   PageGround::MakeGround(go);
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
-  backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, Tr("Home"));
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 280}, {200, 56});
   // The selected tab lies in the accent.

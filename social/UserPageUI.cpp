@@ -1,4 +1,5 @@
 #include "social/UserPageUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,7 +104,7 @@ void UserPageUI::Build() {
   PageGround::MakeGround(go);
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
   titleText = HomeKit::MakeText(go, "titleText", {0, 340}, {600, 40});
-  backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, Tr("Home"));
   avatarImg = HomeKit::MakeImage(go, "avatarImg", {-600, 200}, {120, 120});
   // Beside the avatar: the name and gender, then the three counts, each over its word.
@@ -326,7 +327,7 @@ UserMainPage* UserMainPage::Create(engine::GameObject* parent) {
   page->followBtn = HomeKit::MakeButton(g, "followBtn", {-400, -50}, {160, 50}, Tr("UserWatch"));
   page->unfollowBtn = HomeKit::MakeButton(g, "unfollowBtn", {-400, -50}, {160, 50}, Tr("UserWatchCancel"));
   page->supportBtn = HomeKit::MakeButton(g, "supportBtn", {-200, -50}, {160, 50}, Tr("UserSupport"));
-  page->backBtn = HomeKit::MakeButton(g, "backBtn", {-760, 340}, {80, 50}, "<");
+  page->backBtn = DialogKit::MakeBackButton(g, "backBtn").first;
   page->selfMark = HomeKit::MakeRect(g, "selfMark", {-400, -50}, {160, 50});
   page->followTip = HomeKit::MakeRect(g, "followTip", {-400, 0}, {200, 40});
   page->supportTip = HomeKit::MakeRect(g, "supportTip", {-200, 0}, {200, 40});

@@ -324,7 +324,7 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   go->SetActive(false);
   auto* ui = go->AddComponent<ObserverGroupDetailUI>();
   DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0, 0, 0, 0.8f});
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 380}, {120, 60}, Tr("Back")).first;  // below the ride's top bar
+  ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;  // below the ride's top bar
   auto* groupView = MakeRect(go, "groupScroll", {-400, 0}, {400, 900});
   ui->groupScroll = groupView->AddComponent<engine::ui::ScrollRect>();
   ui->groupScroll->horizontal = false;

@@ -104,7 +104,7 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<BodyDataUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+  ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, Tr("APPLY")).first;
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});
   ui->lastNameInput = Field(go, "lastNameInput", "Last name", {400, 300});

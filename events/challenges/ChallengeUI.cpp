@@ -1,4 +1,5 @@
 #include "events/challenges/ChallengeUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
@@ -22,15 +23,6 @@ ChallengeUI* ChallengeUI::instance = nullptr;
 namespace {
 
 using json = nlohmann::json;
-
-// A button on a plate that stands out from the page's ground, with its caption.
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size, const std::string& caption) {
-  auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{58 / 255.f, 63 / 255.f, 78 / 255.f, 1});
-  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  panels::MakeText(go, "Text", {0, 0}, size, 24, engine::ui::TextAnchor::MiddleCenter)->text = caption;
-  return go->AddComponent<engine::ui::Button>();
-}
 
 }  // namespace
 
@@ -90,7 +82,7 @@ ChallengeListPanel* ChallengeListPanel::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("ChallengeListPanel", parent);
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<ChallengeListPanel>();
-  p->backButton = MakeButton(go.get(), "BackButton", {20, 20}, {80, 60}, "<");
+  p->backButton = DialogKit::MakeBackButton(go.get(), "BackButton").first;
   p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {100, 120}, {1300, 800});
   p->built_ = true;
   return p;

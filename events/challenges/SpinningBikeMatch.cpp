@@ -1,4 +1,5 @@
 #include "events/challenges/SpinningBikeMatch.h"
+#include "foundation/DialogKit.h"
 
 #include <filesystem>
 #include <system_error>
@@ -82,11 +83,10 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   Instance = p;
   auto* g = go.get();
-  p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
-  panels::MakeText(p->backButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = "<";
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
   p->shareButton = MakeButton(g, "ShareButton", {1220, 20}, {80, 60});
   panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = Tr("Share");
-  p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
+  p->titleText = panels::MakeText(g, "TitleText", {230, 26}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();
   p->nameText = panels::MakeText(g, "NameText", {700, 100}, {600, 50}, 28, engine::ui::TextAnchor::MiddleLeft);

@@ -1,4 +1,5 @@
 #include "events/pages/MatchDetailUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 
@@ -271,8 +272,8 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   PageGround::MakeGround(g);
   p->curNameText =
-      panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
-  p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr, Tr("Back"));
+      panels::MakeText(g, "CurNameText", {230, 24}, {1400, 64}, 30, TextAnchor::MiddleLeft);
+  p->backBtn = DialogKit::MakeBackButton(g, "BackBtn").first;
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
   p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});

@@ -1,4 +1,5 @@
 #include "events/pages/MyEventOrderUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,10 +111,7 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
       ->raycastTarget = true;
   // The page's title and its way back to the page it was opened over.
   panels::MakeText(go.get(), "Title", {300, 30}, {1300, 60}, 32)->text = Tr("My event orders");
-  auto* back = panels::MakeBox(go.get(), "BackBtn", {40, 30}, {100, 60}, {0.23f, 0.25f, 0.31f, 1});
-  back->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  panels::MakeText(back, "Text", {0, 0}, {100, 60}, 28)->text = "<";
-  back->AddComponent<engine::ui::Button>()->onClick.AddListener([] {
+  DialogKit::MakeBackButton(go.get(), "BackBtn").first->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
   });
   p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 900});

@@ -1,4 +1,5 @@
 #include "events/pages/RuzoRMainPage.h"
+#include "foundation/DialogKit.h"
 
 #include <cmath>
 
@@ -75,11 +76,10 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   p->followButton = button(p->followObj, "FollowButton", {0, 0}, &p->watchText);
   p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1100, 160}, {200, 60});
   p->cancelFollowButton = button(p->cancelFollowObj, "CancelFollowButton", {0, 0}, &p->unWatchText);
-  engine::ui::Text *supportLabel = nullptr, *backLabel = nullptr;
+  engine::ui::Text* supportLabel = nullptr;
   p->supportButton = button(g, "SupportButton", {1320, 160}, &supportLabel);
-  p->backButton = button(g, "BackButton", {1700, 20}, &backLabel);
-  backLabel->text = Tr("BACK");
-  for (auto* label : {supportLabel, backLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
+  for (auto* label : {supportLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
   p->followAddTip = panels::MakeText(g, "FollowAddTip", {1100, 110}, {200, 40}, 20)->gameObject();
   p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1320, 110}, {200, 40}, 20)->gameObject();
   p->followAddTip->GetComponent<engine::ui::Text>()->text = "+1";

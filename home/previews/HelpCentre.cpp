@@ -1,4 +1,5 @@
 #include "home/previews/HelpCentre.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include <algorithm>
@@ -218,7 +219,7 @@ HelpChatItem* HelpChatItem::Create(GameObject* parent, bool fromService) {
 HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpIndexUI>();
   PageGround::MakeGround(page);
-  ui->backBtn = MakeButton(page, "BackBtn", "<");
+  ui->backBtn = DialogKit::MakeBackButton(page, "BackBtn").first;
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
   MakeLine(page, "TitleText", Tr("Help centre"), {0, 480}, 34);
   auto list = GameObject::Create("FAQList", page);
@@ -418,7 +419,7 @@ void HelpIndexUI::SendMsg() {
 HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
   PageGround::MakeGround(page);
-  ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
+  ui->backOptionsBtn = DialogKit::MakeBackButton(page, "BackBtn").first;
   MakeLine(page, "TitleText", Tr("Customer service"), {0, 480}, 34);
   // While the conversation holds no message: a line that says so, where the messages stand.
   MakeLine(page, "EmptyText", Tr("No messages yet: write your question below"), {0, 60}, 22);

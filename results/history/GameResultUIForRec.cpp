@@ -1,4 +1,5 @@
 #include "results/history/GameResultUIForRec.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include "home/previews/IndexPlayer.h"
@@ -87,7 +88,7 @@ void GameResultUIForRec::Build() {
   shareImg = Group(go, "shareImg", {0, 0}, {1400, 900});
   shareImg2 = Group(go, "shareImg2", {0, 0}, {1400, 900});
   trainDataScroll = Group(go, "trainDataScroll", {8, 0}, {600, 600});
-  trainDataBackBtn = Press(go, "trainDataBackBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  trainDataBackBtn = DialogKit::MakeBackButton(go, "trainDataBackBtn").first;
   downLoadFitBtn = Press(go, "downLoadFitBtn", {400, -460}, {200, 70}, "FIT");
   electricEnergyObj = Group(go, "electricEnergyObj", {-600, 300}, {400, 200});
   electricEnergyText = Label(electricEnergyObj, "electricEnergyText", {0, 60});

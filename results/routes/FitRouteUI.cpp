@@ -1,4 +1,5 @@
 #include "results/routes/FitRouteUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/text/Texts.h"
 #include <stdexcept>
@@ -55,7 +56,7 @@ void FitRouteUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   PageGround(go);
-  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, Tr("BACK"));
+  backButton = DialogKit::MakeBackButton(go, "backButton").first;
   auto* view = Group(go, "scrollRect", {0, -60}, {1400, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();

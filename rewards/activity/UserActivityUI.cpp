@@ -98,7 +98,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<UserActivityUI>();
   ui->bg = DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1})->gameObject();
   ui->emptyText = DialogKit::MakeText(go, "emptyText", {0, 0}, {600, 60}, K::Text("UserActivityEmpty"), 24);
-  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, Tr("Back")).first;
+  ui->backButton = DialogKit::MakeBackButton(go, "backButton").first;
   auto view = DialogKit::MakeRect(go, "ActivityScroll", {-700, -40}, {380, 900});
   ui->listScroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->activityList = DialogKit::MakeRect(view, "Content", {0, 0}, {380, 900});

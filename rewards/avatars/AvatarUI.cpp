@@ -56,7 +56,7 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "AvatarUI");
   auto* ui = go->AddComponent<AvatarUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.08f, 0.09f, 0.11f, 1});
-  ui->backHomeBtn = DialogKit::MakeButton(go, "backHomeBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
+  ui->backHomeBtn = DialogKit::MakeBackButton(go, "backHomeBtn").first;
   ui->curAvatarIamge = DialogKit::MakeImage(go, "curAvatarIamge", {-500, 200}, {240, 240});
   ui->curAvatarName = DialogKit::MakeText(go, "curAvatarName", {-500, 40}, {400, 50}, "", 28);
   ui->saveBtn = DialogKit::MakeButton(go, "saveBtn", {-500, -120}, {240, 70}, Tr("Save")).first;

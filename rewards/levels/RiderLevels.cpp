@@ -102,7 +102,7 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   if (withClose) page->closeButton = DialogKit::MakeButton(go, "closeButton", {860, 480}, {100, 60}, "X").first;
   // Shown by the page manager, the page leads back to the page it was opened over.
   if (!withClose)
-    DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first->onClick.AddListener([] {
+    DialogKit::MakeBackButton(go, "backBtn").first->onClick.AddListener([] {
       if (UIManager::instance) UIManager::instance->HidePage(UIPageType::RiderLevels);
     });
   return page;
@@ -192,7 +192,7 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go);
   // The page's title, and its way back to the page it was opened over.
   DialogKit::MakeText(go, "title", {0, 470}, {600, 60}, Text("Career"), 32);
-  auto* back = DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first;
+  auto* back = DialogKit::MakeBackButton(go, "backBtn").first;
   back->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Career);
   });

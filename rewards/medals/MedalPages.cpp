@@ -239,8 +239,8 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "MedalDetailsUI");
   auto* page = go->AddComponent<MedalDetailsUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
-  page->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
-  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, Tr("Home")).first;
+  page->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 476}, {120, 64}, Tr("Home")).first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
   page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here

@@ -293,7 +293,7 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<QuickPlayUI>();
   PageGround::MakeGround(g);
-  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 485}, {100, 60}, "<").first;
+  p->backButton = DialogKit::MakeBackButton(g, "backButton").first;
   auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, 0}, {1920, 900});
   p->groupContent = DialogKit::MakeRect(scroll, "groupContent", {0, -100}, {1900, 600});
   p->subContent = DialogKit::MakeRect(scroll, "subContent", {0, 350}, {1900, 200});

@@ -81,6 +81,8 @@ const std::vector<SpriteEntry>& Table() {
       {"img_spinbike", K::Icon, "run", kWhite, ""},
       {"img_rower", K::Icon, "rowing", kWhite, ""},
       {"img_sport_selected", K::Frame, "", kLime, ""},
+      // The back button of every page.
+      {"Common/Back", K::Icon, "arrow-left", kWhite, ""},
       {"fly_left_off", K::Icon, "chevron-left", kGrey, ""},
       {"fly_left_on", K::Icon, "chevron-left", kLime, ""},
       {"fly_right_off", K::Icon, "chevron-right", kGrey, ""},
