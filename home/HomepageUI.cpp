@@ -62,12 +62,15 @@ void HomepageUI::Awake() {
   avatarRemindeImage->sprite = "Icon/Dot";  // a round reminder dot in its colour
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
   levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});
-  starText = HomeKit::MakeText(go, "starText", {-520, 450}, {120, 28});
+  // The challenge stars: the star before their count says what it counts.
+  HomeKit::MakeImage(go, "starIcon", {-575, 450}, {28, 28})->sprite = "img_star_full";
+  starText = HomeKit::MakeText(go, "starText", {-495, 450}, {120, 28});
   loginBtn = HomeKit::MakeButton(go, "loginBtn", {-400, 470}, {160, 56}, Tr("LOGIN"));
   // Machine selector and device status.
   sportTypeBtn = HomeKit::MakeButton(go, "sportTypeBtn", {300, 470}, {220, 64});
   sportTypeImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportTypeImg", {-70, 0}, {56, 56});
   sportTypeText = HomeKit::MakeText(sportTypeBtn->gameObject(), "sportTypeText", {30, 0}, {140, 40});
+  sportTypeText->alignment = engine::ui::TextAnchor::MiddleLeft;
   changeIcon = HomeKit::MakeRect(sportTypeBtn->gameObject(), "changeIcon", {96, 0}, {20, 20});
   sportOpenImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportOpenImg", {96, 0}, {20, 20});
   sportOpenImg->sprite = "Icon/Open";

@@ -162,6 +162,10 @@ bool LocalServices::Start(std::string* error) {
     return !token.empty() && token == accounts->TokenOf(kRiderAccount);
   });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
+  // These services are the rider's servers, not a test environment of them (unless the
+  // environment was chosen).
+  ownsServerType_ = !engine::AppConfig::IsOverridden("server_type");
+  if (ownsServerType_) engine::AppConfig::Set("server_type", "CN_FORMAL");
   engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
@@ -198,6 +202,8 @@ void LocalServices::Stop() {
   realtime_.Stop();
   assets_.reset();
   mapTiles_.reset();  // its routes went with the API server
+  if (ownsServerType_) engine::AppConfig::Unset("server_type");
+  ownsServerType_ = false;
   std::error_code ec;
   std::filesystem::remove_all(worldDir_, ec);
   started_ = false;

@@ -48,7 +48,7 @@ class LocalServices {
   static inline const std::string kFixtureLabel = "fixture";
   // The real-time node of the node list and of room entry.
   static constexpr int kNodeId = 7;
-  static inline const std::string kNodeName = "local";
+  static inline const std::string kNodeName = "Quorin Local";
   // The drafting model switch of the boot configuration (1: the drag model).
   static constexpr int kBreakingWind = 1;
 
@@ -110,6 +110,7 @@ class LocalServices {
   std::filesystem::path worldDir_;  // the fixture world's built route assets
   uint32_t riderId_ = 0;
   bool started_ = false;
+  bool ownsServerType_ = false;  // Start chose the server environment, Stop forgets it
   bool BuildWorld(std::string* error);
   void RouteUploads();
   void RouteRideEntry();

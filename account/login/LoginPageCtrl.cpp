@@ -98,10 +98,10 @@ void LoginPageCtrl::Awake() {
   switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
   filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
   // The version at the bottom left, the page's own buttons along the bottom to its right.
-  At(versionText, {-200, -280}, 380);
-  At(settingsBtn, {90, -280});
-  At(switchAccountBtn, {285, -280}, 210);
-  At(filingBtn, {310, 270});
+  At(versionText, {-260, -280}, 300);
+  At(settingsBtn, {-25, -280});
+  At(switchAccountBtn, {175, -280}, 210);
+  At(filingBtn, {385, -280}, 180);
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
   settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK", {0, -250});
   indexLoginUI = IndexLoginUI::Create(content);
