@@ -1,5 +1,7 @@
 #include "local/LocalServices.h"
 
+#include "local/servers/ContentWords.h"
+
 #include "records/QuorinSTManager.h"
 
 #include "local/FixtureScenery.h"
@@ -167,6 +169,7 @@ bool LocalServices::Start(std::string* error) {
   ownsServerType_ = !engine::AppConfig::IsOverridden("server_type");
   if (ownsServerType_) engine::AppConfig::Set("server_type", "CN_FORMAL");
   engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
+  assets_->http().SetReplyFilter(testing::ContentWords::Filter());  // the content in the rider's language
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
   engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());

@@ -234,11 +234,11 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
   // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
   auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});
-  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, "Map").first;
+  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, Tr("Map")).first;
   ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-190, 250}, {280, 40})
                         ->AddComponent<engine::ui::InputField>();
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
-  ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, "Compare").first;
+  ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, Tr("Compare")).first;
   ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, "OK").first;
   ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, "Cancel").first;
   // The page arrows stand at the sides of the columns.

@@ -212,18 +212,24 @@ int RunAll(const std::string& dir, int jobs) {
 
 // GALLERY_PROBE="X,Y" (picture pixels from the top left) lists what is drawn there in each
 // picture: the path, rectangle and picture or text of every graphic covering the point.
+// GALLERY_TEXTS=1 lists every text drawn in each picture, with its path.
 void Probe(const std::string& picture) {
   const char* at = std::getenv("GALLERY_PROBE");
-  if (!at) return;
+  const bool texts = std::getenv("GALLERY_TEXTS") != nullptr;
+  if (!at && !texts) return;
   float px = 0, py = 0;
-  if (std::sscanf(at, "%f,%f", &px, &py) != 2) return;
+  if (at && std::sscanf(at, "%f,%f", &px, &py) != 2) return;
   engine::Rect screen = engine::ui::Canvas::ScreenRect();
   engine::Vector2 p{px, screen.height - py};
   std::function<void(const engine::GameObject*, const std::string&)> visit = [&](const engine::GameObject* go,
                                                                                  const std::string& path) {
     if (!go->activeInHierarchy()) return;
     engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
-    if (r.Contains(p)) {
+    if (texts)
+      for (auto& c : go->components())
+        if (auto* t = dynamic_cast<const engine::ui::Text*>(c.get()); t && c->enabled() && !t->text.empty())
+          std::printf("text %s: %s \"%s\"\n", picture.c_str(), path.c_str(), t->text.c_str());
+    if (at && r.Contains(p)) {
       for (auto& c : go->components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::ui::Image*>(c.get()); img && img->color.a > 0)

@@ -118,6 +118,7 @@ struct LocalHttpServer::Impl {
   std::vector<Static> statics;
   std::vector<Failure> failures;
   Interceptor interceptor;
+  ReplyFilter filter;
   ReplyObserver observer;
   std::vector<Request> log;
   std::vector<std::string> held;  // paths whose requests wait for Release
@@ -252,11 +253,14 @@ struct LocalHttpServer::Impl {
     std::optional<Reply> intercepted;
     if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
     Reply reply = intercepted ? std::move(*intercepted) : Dispatch(req);
+    ReplyFilter rewrite;
     ReplyObserver observe;
     {
       std::lock_guard lock(mutex);
+      rewrite = filter;
       observe = observer;
     }
+    if (rewrite) rewrite(req, reply);
     if (observe) observe(req, reply);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
@@ -392,6 +396,11 @@ void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) 
 void LocalHttpServer::SetInterceptor(Interceptor interceptor) {
   std::lock_guard lock(impl_->mutex);
   impl_->interceptor = std::move(interceptor);
+}
+
+void LocalHttpServer::SetReplyFilter(ReplyFilter filter) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->filter = std::move(filter);
 }
 
 void LocalHttpServer::SetReplyObserver(ReplyObserver observer) {

@@ -237,9 +237,10 @@ const std::vector<SpriteEntry>& Table() {
       // A room's seats: a free one waiting for a rider, one the room does not open.
       {"Seat/Free", K::Icon, "plus", kGrey, ""},
       {"Seat/Locked", K::Icon, "lock", kGrey, ""},
+      {"Avatar/InUse", K::Icon, "check-circle", kGreen, ""},
       {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
       {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
-      {"Upload/Add", K::Cover, "camera", kDark, ""},
+      {"Upload/Add", K::Plate, "camera", kWhite, ""},
       // Results, records, evaluations and sharing.
       {"Chart/EmptyGraph", K::Icon, "chart-line", kGrey, ""},
       {"Record/item_bg", K::Panel, "", kDark, ""},

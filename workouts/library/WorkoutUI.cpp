@@ -27,6 +27,7 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   auto* top = library::Rect(go.get(), "Top", 0, 0, 1920, 90);
   auto* back = DialogKit::MakeBackButton(top, "backButton").first;
   auto* title = library::Label(top, "titleText", 230, 24, 1000, 64, 32);
+  title->alignment = engine::ui::TextAnchor::MiddleLeft;
   auto* mine = library::Press(top, "myWorkoutButton", 1660, 13, 240, 64, "#2A2F3A");
   auto* mineText = library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22);
   mineText->text = Tr("MY WORKOUTS");
