@@ -11,6 +11,8 @@
 #include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
+#include "events/challenges/SpinningBikeMatch.h"
+#include "local/ChallengeServer.h"
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
 #include "rewards/activity/UserActivityUI.h"
@@ -412,6 +414,8 @@ bool TakePage(Gallery& g, const PageShot& p, const std::string& name, const std:
     g.Fail(name, "the activity could not be joined");
     return false;
   }
+  // The competition page shows the cup a rider opened it on (the services' cup).
+  if (p.type == UIPageType::SpinningBikeMatch) SpinningBikeMatch::jumpToCompetitionId = testing::ChallengeServer::kCompetitionId;
   UIManager::instance->ShowPage(p.type);
   if (!UIManager::instance->GetPage(p.type)) {
     g.Fail(name, "the page did not open");

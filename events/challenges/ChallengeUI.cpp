@@ -1,5 +1,6 @@
 #include "events/challenges/ChallengeUI.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
@@ -38,8 +39,9 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   card->bgImage->raycastTarget = true;
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
   card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
-  card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
-  card->goingObj->GetComponent<engine::ui::Text>()->text = Tr("Ongoing");
+  // "Ongoing" on a badge of its own over the picture.
+  card->goingObj = panels::MakeBox(g, "GoingObj", {270, 64}, {116, 32}, Util::AccentColor());
+  panels::MakeText(card->goingObj, "Text", {0, 0}, {116, 32}, 16, engine::ui::TextAnchor::MiddleCenter)->text = Tr("Ongoing");
   card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
   // Each count beside the mark of what it counts: stars, equipment, avatars.
   auto group = [&](const char* name, float x, const char* mark, engine::GameObject** node, engine::ui::Text** text) {
@@ -83,6 +85,7 @@ ChallengeListPanel* ChallengeListPanel::Build(engine::GameObject* parent) {
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<ChallengeListPanel>();
   p->backButton = DialogKit::MakeBackButton(go.get(), "BackButton").first;
+  DialogKit::MakePageTitle(go.get(), "TitleText", Tr("Challenges"));
   p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {100, 120}, {1300, 800});
   p->built_ = true;
   return p;
