@@ -52,7 +52,7 @@ SeriesUI* SeriesUI::Create(engine::GameObject* parent) {
   p->detailUI = SeriesDetailUI::Build(g);
   p->rankUI = SeriesRankUI::Build(g);
   p->enrolledInfoUI = EnrolledInfoUI::Build(g);
-  p->titleText = HomeKit::MakeText(g, "TitleText", {0, 500}, {800, 60}, Tr("Series"), 28);
+  p->titleText = DialogKit::MakePageTitle(g, "TitleText", Tr("Series"));
   p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
   p->backButton->onClick.AddListener([p] { p->OnBack(); });
   if (auto* hub = HomeKit::Hub()) {
