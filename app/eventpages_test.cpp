@@ -293,7 +293,7 @@ TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledT
       {"title", [&] { return page->curNameText->text; }, "Online races", "线上比赛", true},
       {"watch", [&] { return label(page->observerBtn); }, "Watch", "观战", true},
       {"race info", [&] { return label(page->elevationButton); }, "Race info", "赛事信息", true},
-      {"join", [&] { return page->joinText->text; }, "ENROL", "报名", true},
+      {"join", [&] { return page->joinText->text; }, "Enrol", "报名", true},
       {"enrolled", [&] { return page->orderNumText->text; }, "0 enrolled", "0人已报名", false},
       {"download", [&] { return page->downloadPercent->text; }, "Downloading 42%...", "下载42%...", true},
       {"countdown", [] { return Tr("{0} until the start", "01:15"); }, "01:15 until the start", "距开始 01:15", true},

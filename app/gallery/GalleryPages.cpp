@@ -414,12 +414,22 @@ bool TakePage(Gallery& g, const PageShot& p, const std::string& name, const std:
     g.Fail(name, "the activity could not be joined");
     return false;
   }
+  // The event page opens as a quick join opens it: the races' list, the first one shown.
+  if (p.type == UIPageType::MatchDetailUI) {
+    EventManager::Instance()->isQuickJoin = true;
+    if (auto* net = NetworkController::manager) LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  }
   // The competition page shows the cup a rider opened it on (the services' cup).
   if (p.type == UIPageType::SpinningBikeMatch) SpinningBikeMatch::jumpToCompetitionId = testing::ChallengeServer::kCompetitionId;
   UIManager::instance->ShowPage(p.type);
   if (!UIManager::instance->GetPage(p.type)) {
     g.Fail(name, "the page did not open");
     return false;
+  }
+  if (p.type == UIPageType::MatchDetailUI && MatchDetailUI::Instance) {
+    Loop().RunFrames(1);
+    MatchDetailUI::Instance->SetInfoType("match");
+    MatchDetailUI::Instance->FetchData("match");
   }
   g.Take(name, title, 1.5);
   for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
@@ -579,6 +589,13 @@ bool EventPages(Gallery& g) {
   // Selected by its id: the store keeps the race selected before otherwise (and its page would
   // ask for that race's organiser, which it has none of).
   EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
+  // Its row in the list is pressed as a rider presses it; a race the list does not hold leaves
+  // no other row marked.
+  MatchItem* row = nullptr;
+  for (auto& c : page->content->children())
+    if (auto* item = c->GetComponent<MatchItem>(); item && item->eventInfo.eid == testing::EventServer::kOrganiserEventId) row = item;
+  if (row) row->ClickSelf();
+  else if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(UnSelectAllMatchItemMessage{});
   page->SetEventInfo(*EventManager::Instance()->selectedInfo);
   g.Take("event-detail-organiser", "Event: an organiser's race", 2);
   RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;

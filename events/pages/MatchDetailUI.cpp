@@ -297,7 +297,13 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
       panels::MakeText(m, "DurationText", {440, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
   p->orderNumText =
       panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
-  p->winText = panels::MakeText(m, "WinText", {0, 160}, {1200, 36}, 20, TextAnchor::MiddleLeft);
+  // Each figure over what it is.
+  const char* captions[] = {"Distance", "Climb", "Time limit"};
+  for (int i = 0; i < 3; ++i)
+    panels::MakeText(m, std::string("FigureCaption") + std::to_string(i), {220.0f * static_cast<float>(i), 146}, {200, 28}, 16,
+                     TextAnchor::MiddleLeft)
+        ->text = Tr(captions[i]);
+  p->winText = panels::MakeText(m, "WinText", {0, 190}, {1200, 36}, 20, TextAnchor::MiddleLeft);
   p->matchTypeBtn = MakeButton(m, "MatchTypeBtn", {760, 55}, {360, 44}, &p->matchTypeText);
   p->matchTypeText->alignment = TextAnchor::MiddleLeft;
   p->matchTypeBtn->gameObject()->SetActive(false);
@@ -305,7 +311,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->headMatch->gameObject()->GetComponent<engine::ui::Image>()->color = engine::Color::White();
   p->headMatch->onClick.AddListener([] { UiUtils::jumpToRuzoRMainPage(); });
   p->headMatch->gameObject()->SetActive(false);
-  p->desText = panels::MakeText(m, "DesText", {0, 210}, {1200, 300}, 18, TextAnchor::UpperLeft);
+  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 270}, 20, TextAnchor::UpperLeft);
   p->desText->wrap = true;
   p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);

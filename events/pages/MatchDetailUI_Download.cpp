@@ -164,6 +164,9 @@ void MatchDetailUI::OnMapDownloadFinish() {
   AddressableMapInfo* map = SelectedMap();
   if (!map || map->downloadState != DownloadState::Downloaded) return;
   downloadMapBtn->gameObject()->SetActive(false);
+  // The progress line goes with its download: a map that is here is not "Downloading 100%".
+  downloadPercent->text = "";
+  downloadPercent->gameObject()->SetActive(false);
   joinBtnWidth = 180;
   if (auto* rt = joinBtn->gameObject()->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = 180;
   downloadOver = true;

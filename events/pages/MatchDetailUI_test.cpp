@@ -545,6 +545,7 @@ TEST_F(EventPageTest, MapDownloadFollowsTheSelectedRacesOwnMap) {
   EXPECT_TRUE(page->downloadOver);
   EXPECT_EQ(page->joinBtnWidth, 180);
   EXPECT_FALSE(page->downloadMapBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->downloadPercent->gameObject()->activeSelf()) << "no progress line for a map that is here";
   // A cancelled download of B restores its button.
   em->selectedInfo = em->globalEventDict.at(22);
   page->OnMapDownloadCancel();

@@ -167,6 +167,7 @@ json EventServer::Detail(uint32_t uid, const std::string& base, const std::strin
           {"enrolled_info", info},
           {"team_owner", team ? static_cast<int64_t>(team->owner) : -1},
           {"badge", team ? team->badge : ""},
+          {"logo", base + "/web/organiser/logo.png"},
           {"poster_img", base + "/web/organiser/poster.PNG"}};
 }
 
@@ -305,6 +306,14 @@ void EventServer::Route(LocalHttpServer& http) {
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
 
+  // The organiser's logo (it needs no sign-in).
+  http.Route("GET", "/web/organiser/logo.png", [](const Request&) {
+    static const std::string png = LocalPictures::Avatar("Local Organiser", {0.2f, 0.5f, 0.45f, 1}, 128);
+    Reply reply;
+    reply.body = png;
+    reply.contentType = "image/png";
+    return reply;
+  });
   // The race's poster with its title (it needs no sign-in).
   http.Route("GET", "/web/organiser/poster.PNG", [](const Request&) {
     static const std::string png = LocalPictures::Banner("Race day", {0.85f, 0.3f, 0.18f, 1}, 540, 960);
@@ -339,7 +348,7 @@ void EventServer::Route(LocalHttpServer& http) {
   });
 
   // The organiser's page with its follow and like counts.
-  http.Route("GET", "/api/v1/blue/info", [state, rider](const Request& r) {
+  http.Route("GET", "/api/v1/blue/info", [state, rider, logo = http.BaseUrl() + "/web/organiser/logo.png"](const Request& r) {
     const uint32_t uid = rider(r);
     if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (r.Param("oid") != "3") return Reply::Json(R"({"code":404,"error":"no such organiser"})");
@@ -347,7 +356,7 @@ void EventServer::Route(LocalHttpServer& http) {
     const bool follows = state->followers.count(uid) > 0;
     return Reply::Json(json{{"code", 200},
                             {"data",
-                             {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", ""},
+                             {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", logo},
                               {"followNum", std::to_string(state->followers.size())},
                               {"socialNum", std::to_string(state->likes)}, {"isFollow", follows ? 1 : 0},
                               {"desc", Said(ContentLanguage(r), "Races on the fixture world", "在测试世界上的比赛")}}}}
