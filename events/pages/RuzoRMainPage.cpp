@@ -62,7 +62,8 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   panels::MakeBox(g, "Bg", {0, 0}, {1920, 1080}, Util::GetColorFromString("#1B1E27"))
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = true;
-  p->titleText = panels::MakeText(g, "TitleText", {760, 20}, {400, 60}, 28);
+  p->titleText = panels::MakeText(g, "TitleText", {760, 24}, {400, 64}, 32);
+  p->titleText->text = Tr("Organiser");
   // A neutral square until the organiser's logo arrives.
   p->headImage = panels::MakeBox(g, "HeadImage", {200, 140}, {160, 160}, Util::GetColorFromString("#3A3F4D"))
                      ->GetComponent<engine::ui::Image>();
@@ -195,7 +196,7 @@ void RuzoRMainPage::setContent() {
   isFollow = info->isFollow != 0;
   followTip->text = Tr("UserFans");
   supportTip->text = Tr("UserSupport");
-  if (auto* label = supportButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) label->text = "+1";
+  if (auto* label = supportButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) label->text = Tr("Give a like");
   watchText->text = Tr("UserWatch");
   unWatchText->text = Tr("UserWatchCancel");
   followObj->SetActive(!isFollow);
