@@ -32,7 +32,8 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<CreatePlayerUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 460}, {1200, 50});
+  DialogKit::MakePageTitle(go, "titleText", Tr("Create your rider"));
+  ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 424}, {1200, 40});
   auto* step = PersonalInfoUI::Build(go);
   ui->pagesList.push_back(step->gameObject());
   if (hooks.buildPanels) ui->panelsList = hooks.buildPanels(step->gameObject());
