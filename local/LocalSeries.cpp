@@ -121,7 +121,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
   http.RoutePrefix("GET", "/series/pictures/", [](const Request& r) {
     const std::string name = r.path.substr(std::string("/series/pictures/").size());
     std::string png;
-    if (name == "logo.png") png = testing::LocalPictures::Poster("shield-star", {0.75f, 0.55f, 0.1f, 1}, 128, 128);
+    if (name == "logo.png") png = testing::LocalPictures::Poster("seal", {0.75f, 0.55f, 0.1f, 1}, 128, 128);
     else if (name == "cover-" + std::to_string(S::kSeriesId) + ".png")
       png = testing::LocalPictures::Poster("trophy", {0.16f, 0.42f, 0.62f, 1}, 820, 420);
     else if (name == "cover-" + std::to_string(S::kOpenSeriesId) + ".png")

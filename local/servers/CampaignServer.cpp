@@ -81,7 +81,7 @@ std::string CampaignServer::Draw(const std::string& name) {
   // Prizes and awards: a picture of what they are, in their own colour, with no words on it
   // (the page names them in the rider's language).
   static const std::map<std::string, std::string> kSubjects = {
-      {"jersey", "tshirt-crew"}, {"bottle", "cup-water"}, {"badge", "shield-star"}, {"cap", "hat-fedora"}, {"prize", "gift"}};
+      {"jersey", "tshirt-crew"}, {"bottle", "cup-water"}, {"badge", "star-circle"}, {"cap", "crown"}, {"prize", "gift"}};
   auto subject = kSubjects.find(name);
   return LocalPictures::Poster(subject == kSubjects.end() ? "gift" : subject->second, LocalPictures::ColourOf(name), 256, 256);
 }

@@ -235,6 +235,8 @@ TaskProgressUI* TaskProgressUI::Build(engine::GameObject* parent) {
       const float x = -400 + 800.0f * (i + 0.5f) / n;
       segs.push_back(DialogKit::MakeImage(layout, "image" + std::to_string(i), {x, 0}, {800.0f / n, 16}));
       marks.push_back(DialogKit::MakeImage(layout, "state" + std::to_string(i), {x + 400.0f / n, 0}, {30, 30}));
+      // Under each mark the group it closes ("Week 1"), with its tasks done.
+      DialogKit::MakeText(marks.back()->gameObject(), "label", {0, -34}, {180, 26}, "", 16);
       segs.back()->sprite = p->childImages[i == 0 ? 0 : 2];  // open until the tasks say otherwise
       marks.back()->sprite = p->stateSprites[0];
     }
@@ -275,6 +277,9 @@ void TaskProgressUI::InitUI(const std::vector<GroupInfo>& groups) {
   SetUIShow(n);
   if (n >= 1 && n <= 4) {
     for (int i = 0; i < n; ++i) {
+      const GroupInfo& g = groups[static_cast<size_t>(i)];
+      if (auto* label = states[static_cast<size_t>(n - 1)][static_cast<size_t>(i)]->gameObject()->Find("label"))
+        label->GetComponent<engine::ui::Text>()->SetText(g.total > 0 ? g.name + " " + std::to_string(g.num) + "/" + std::to_string(g.total) : g.name);
       SetStateShow(states[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)]);
       SetProgressShow(images[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)], n,
                       i == 0);
