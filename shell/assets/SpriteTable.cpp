@@ -110,6 +110,7 @@ const std::vector<SpriteEntry>& Table() {
       {"ChooseRoad/Distance", K::Icon, "map-marker-radius", kWhite, ""},
       // The cadence hint's arrow (tinted green or red and turned by the data panels).
       {"Ride/HintArrow", K::Icon, "arrow-up-bold", kWhite, ""},
+      {"Ride/HintArrowDown", K::Icon, "arrow-down-bold", kWhite, ""},
       {"ChooseRoad/DistanceSelect", K::Icon, "map-marker-radius", kLime, ""},
       {"ChooseRoad/Climb", K::Icon, "trending-up", kWhite, ""},
       {"ChooseRoad/ClimbSelect", K::Icon, "trending-up", kLime, ""},
@@ -276,6 +277,8 @@ const std::vector<SpriteEntry>& Table() {
       {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
       // The spectator's speed gauge: a ring the gauge's radial fill cuts to the speed.
       {"Observer/SpeedRing", K::Ring, "", kWhite, ""},
+      // A result's completion ring (its fill cuts it to the share done).
+      {"Result/CompletionRing", K::Ring, "", kWhite, ""},
       // The world's sponsor spaces before (or without) a sponsor's pictures: the arch's beam,
       // the roll banners, the print on the road and the podium's backdrop.
       {"World/Ad_Arch", K::Banner, "", kBlue, "QUORIN"},
