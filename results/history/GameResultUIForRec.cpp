@@ -74,10 +74,10 @@ void GameResultUIForRec::Build() {
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});
   };
-  // The outside services' buttons stand in one row under the result (which takes -350..350),
-  // above the page's bottom buttons; each kind of result shows one pair of them.
-  control("", {450, -388}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
-  control("1", {450, -388}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
+  // The outside services' buttons stand in the page's bottom row, right of FIT; each kind of
+  // result shows one pair of them.
+  control("", {720, -460}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
+  control("1", {720, -460}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
   merachObj = Group(go, "merachObj", {180, -388}, {200, 60});
   merachBtn = Press(merachObj, "merachBtn", {0, 0}, {200, 60}, "MERACH");
   merachObj1 = Group(go, "merachObj1", {180, -388}, {200, 60});
