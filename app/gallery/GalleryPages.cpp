@@ -681,15 +681,17 @@ bool RaceDay(Gallery& g) {
     }
     if (SelfMatchResultView* own = SelfMatchResultView::instance) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
-      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card", 1.5);  // its rows slide in
+      // The card once its rows have slid in and its buttons stand under it.
+      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty() && own->buttonsGo->activeInHierarchy())
+        once("raceday-own-result", "Race day: the own result card", 0.5);
     }
     // The podium behind its rank list; the rider closes the list and sees the podium.
     const bool podium = SelfMatchResultView::hooks.podiumActive && SelfMatchResultView::hooks.podiumActive();
-    if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
-                                                          ranks->rankParentTrans->ChildCount() > 1) {
+    if (MatchRankResult* ranks = MatchRankResult::instance; podium && ranks && ranks->rankBgObj->activeInHierarchy() &&
+                                                                    ranks->rankParentTrans->ChildCount() > 1) {
       once("raceday-podium-ranks", "Race day: the podium's rank list");
       if (podium && taken.count("raceday-podium-ranks")) ranks->closeButton->Click();
-    } else if (podium) {
+    } else if (SelfMatchResultView* own = SelfMatchResultView::instance; podium && own && own->buttonsGo->activeInHierarchy()) {
       once("raceday-podium", "Race day: the podium", 1);
     }
   };
