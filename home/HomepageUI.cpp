@@ -108,6 +108,7 @@ void HomepageUI::Awake() {
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, Tr("MENU"));
   modesBtn = HomeKit::MakeButton(go, "modesBtn", {-810, -140}, {200, 72}, Tr("Modes"));
+  StackMenu();
   optionsUI = OptionsUI::Create(go);
   // The machine selector drops over the notices; the side menu slides over everything.
   sportTypeBtnPanel->SetSiblingIndex(static_cast<int>(go->children().size()) - 1);
@@ -367,6 +368,7 @@ void HomepageUI::OnHomeData() {
   }
   headFrame->sprite = headFrames[1];
   campBtn->gameObject()->SetActive(HomepageMsgMan::Get().show_training_camp() && !rower);
+  StackMenu();
   if (HomeKit::IsGuest()) {
     avatarImage->sprite = guestHead;
     headFrame->sprite = headFrames[0];
@@ -411,6 +413,18 @@ void HomepageUI::UpdateSportType() {
       equipBtn->gameObject()->SetActive(false);
       broadcastPanel->SetActive(false);
       break;
+  }
+  StackMenu();
+}
+
+void HomepageUI::StackMenu() {
+  // The side column's entries one under the other from its top, without holes where an entry
+  // is not offered (the rower has no camps and no equipment).
+  float y = 220;
+  for (engine::ui::Button* b : {campBtn, equipBtn, communityBtn, recordBtn, modesBtn}) {
+    if (!b || !b->gameObject()->activeSelf()) continue;
+    engine::ui::RectTransform::Of(b->gameObject())->SetAnchoredPosition({-810, y});
+    y -= 90;
   }
 }
 

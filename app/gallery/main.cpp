@@ -22,6 +22,7 @@
 #include "app/AppDisplay.h"
 #include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
+#include "rewards/activity/ActivityBanner.h"
 #include "app/gallery/GalleryExceptions.h"
 #include "app/gallery/GalleryLanguage.h"
 #include "engine/Log.h"
@@ -249,10 +250,25 @@ void Probe(const std::string& picture) {
 Gallery::Gallery(std::string dir, std::string group) : dir_(std::move(dir)), group_(std::move(group)) {}
 Gallery::~Gallery() = default;
 
+// True while a banner strip is between two of its pictures (the picture would catch it
+// half-slid).
+static bool BannerSliding() {
+  bool sliding = false;
+  std::function<void(const engine::GameObject*)> visit = [&](const engine::GameObject* go) {
+    if (sliding || !go->activeInHierarchy()) return;
+    if (auto* b = go->GetComponent<ActivityBanner>(); b && b->mNeedMove) sliding = true;
+    for (auto& ch : go->children()) visit(ch.get());
+  };
+  for (const engine::ui::Canvas* c : engine::ui::Canvas::All())
+    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) visit(c->gameObject());
+  return sliding;
+}
+
 void Gallery::Take(const std::string& name, const std::string& title, double seconds) {
   auto& loop = engine::MainLoop::Get();
   loop.RunFrames(2);
   if (seconds > 0) loop.RunFor(seconds);
+  for (int i = 0; i < 120 && BannerSliding(); ++i) loop.RunFrames(1);
   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
   // Nothing of what lies under a page may be seen through it.
   engine::render::LayoutCheck::SetPages(IsPage);
