@@ -21,8 +21,10 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  // The question stands over a dimmed screen (which takes the taps beside it) on a card of its own.
+  // The question stands over a dimmed screen on a card of its own (the dimming is a look: taps
+  // beside the card reach what lies under it, as before).
   auto* dimmer = MakeImage(panel, "Dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
+  dimmer->raycastTarget = false;
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
   engine::ui::RectTransform::Of(dimmer->gameObject())->overlay = true;
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});

@@ -279,7 +279,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   SignInWithPassword(page, kEmail, kPassword);
   auto* note = page->loginAlertUI->accountLoginUI->keyringNote;
   ASSERT_TRUE(note->gameObject()->activeInHierarchy());
-  EXPECT_EQ(note->text, "No keyring answers: your password will not be remembered");
+  EXPECT_EQ(note->text, Tr("No keyring answers: your password will not be remembered"));
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
 
   quorin::testing::PrivateBus bus;

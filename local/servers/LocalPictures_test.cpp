@@ -47,10 +47,10 @@ TEST(LocalPictures, AvatarsAndBannersAreRealPicturesInTheirColourWithTheirText) 
 
 TEST(LocalPictures, APosterShowsItsSubjectsSymbolInWhiteOnItsColour) {
   engine::Image trophy, bike;
-  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("trophy", {0.2f, 0.3f, 0.7f, 1}, 320, 180), trophy), engine::ImageError::None);
-  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("bike", {0.2f, 0.3f, 0.7f, 1}, 320, 180), bike), engine::ImageError::None);
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("trophy", {0.2f, 0.4f, 0.8f, 1}, 320, 180), trophy), engine::ImageError::None);
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("bike", {0.2f, 0.4f, 0.8f, 1}, 320, 180), bike), engine::ImageError::None);
   ASSERT_EQ(trophy.width(), 320);
-  EXPECT_EQ(trophy.GetPixel(3, 3), (engine::Color32{51, 77, 179, 255})) << "its colour in the corner";
+  EXPECT_EQ(trophy.GetPixel(3, 3), (engine::Color32{51, 102, 204, 255})) << "its colour in the corner";
   EXPECT_GT(WhitePixels(trophy), 1500) << "the symbol";
   int differ = 0;
   for (int y = 40; y < 140; ++y)
