@@ -77,6 +77,7 @@ void FreeRideUI::Build() {
   HistoryKit::PageGround(go);
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   myFitBtn = Press(go, "myFitBtn", {-652, 476}, {180, 64}, Tr("MY ROUTES"));
+  DialogKit::MakePageTitle(go, "titleText", Tr("Routes"));
   contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
@@ -96,6 +97,9 @@ void FreeRideUI::Build() {
   desText = Label(detailGo, "desText", {0, 200}, {900, 120});
   distanceText = Label(detailGo, "distanceText", {-200, 60}, {200, 40});
   heightText = Label(detailGo, "heightText", {200, 60}, {200, 40});
+  // Each figure over what it is.
+  Label(detailGo, "distanceCaption", {-200, 100}, {200, 30})->SetText(Tr("Distance"));
+  Label(detailGo, "heightCaption", {200, 100}, {200, 30})->SetText(Tr("Climb"));
   Group(detailGo, "elevationTransform", {0, -150}, {900, 250});
   auto* rankGo = Group(contentGo, "freeRideRankUI", {300, 0}, {1000, 700});
   freeRideRankUI = rankGo->AddComponent<FreeRideRankUI>();

@@ -108,7 +108,13 @@ ContactCustomerUI* ContactCustomerUI::Build(engine::GameObject* parent) {
   const bool shown = go->activeSelf();
   go->SetActive(false);
   auto* tab = go->AddComponent<ContactCustomerUI>();
+  // What the code is for, above it, and what the button under the page does with it, below.
+  auto* title = HomeKit::MakeText(go, "titleText", {0, 250}, {900, 44}, Tr("Scan the code to talk to customer service"), 26);
+  title->alignment = engine::ui::TextAnchor::MiddleCenter;
   tab->qrImage = HomeKit::MakeImage(go, "qrImage", {0, 0}, {360, 360});
+  auto* hint = HomeKit::MakeText(go, "hintText", {0, -235}, {900, 36}, Tr("Save image keeps the code in your pictures"), 18);
+  hint->alignment = engine::ui::TextAnchor::MiddleCenter;
+  hint->color = {0.6f, 0.62f, 0.66f, 1};
   go->SetActive(shown);
   return tab;
 }

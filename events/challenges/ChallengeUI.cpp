@@ -99,7 +99,8 @@ void ChallengeListPanel::Clear() {
 
 void ChallengeListPanel::OnEnable() {
   if (!built_) return;
-  if (!backButton->onClick.ListenerCount()) {
+  if (!backWired_) {
+    backWired_ = true;  // once (the kit's click sound listens to the button too)
     backButton->onClick.AddListener([] {
       if (UIManager::instance)
         UIManager::instance->HidePage(UIPageType::Challenge, [] {

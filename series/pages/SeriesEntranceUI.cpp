@@ -115,10 +115,10 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     auto* btnGo = HomeKit::MakeRect(card, "ClickButton", {0, 0}, {340, 600});
     btnGo->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.01f};
     item->clickButton = btnGo->AddComponent<engine::ui::Button>();
-    item->nameText = HomeKit::MakeText(card, "NameText", {0, -140}, {323, 40}, "", 22);
-    item->timeText = HomeKit::MakeText(card, "TimeText", {0, -180}, {330, 30}, "", 16);
-    item->remainTimeText = HomeKit::MakeText(card, "RemainTimeText", {0, -215}, {330, 30}, "", 16);
-    item->enrollNumText = HomeKit::MakeText(card, "EnrollNumText", {0, -250}, {330, 30}, "", 16);
+    item->nameText = HomeKit::MakeText(card, "NameText", {0, -140}, {306, 40}, "", 22);
+    item->timeText = HomeKit::MakeText(card, "TimeText", {0, -180}, {306, 30}, "", 16);
+    item->remainTimeText = HomeKit::MakeText(card, "RemainTimeText", {0, -215}, {306, 30}, "", 16);
+    item->enrollNumText = HomeKit::MakeText(card, "EnrollNumText", {0, -250}, {306, 30}, "", 16);
     item->enrolledObj = HomeKit::MakeRect(card, "EnrolledObj", {100, 270}, {140, 40});
     auto* enrolledMark = item->enrolledObj->AddComponent<engine::ui::Image>();
     enrolledMark->raycastTarget = false;
