@@ -45,6 +45,19 @@ TEST(LocalPictures, AvatarsAndBannersAreRealPicturesInTheirColourWithTheirText) 
   EXPECT_GT(WhitePixels(photo), 300);
 }
 
+TEST(LocalPictures, AChineseTitleIsDrawnInItsOwnCharacters) {
+  // Characters the first face lacks come from the fallback face: two titles of as many
+  // characters differ (as boxes for missing characters they would be the same).
+  engine::Image spring, other;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Banner("骑进春天", {0.2f, 0.4f, 0.8f, 1}, 600, 240), spring), engine::ImageError::None);
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Banner("冬季杯赛", {0.2f, 0.4f, 0.8f, 1}, 600, 240), other), engine::ImageError::None);
+  EXPECT_GT(WhitePixels(spring), 300) << "the title";
+  int differ = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 600; ++x) differ += !(spring.GetPixel(x, y) == other.GetPixel(x, y));
+  EXPECT_GT(differ, 500) << "each title its own characters";
+}
+
 TEST(LocalPictures, APosterShowsItsSubjectsSymbolInWhiteOnItsColour) {
   engine::Image trophy, bike;
   ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("trophy", {0.2f, 0.4f, 0.8f, 1}, 320, 180), trophy), engine::ImageError::None);
