@@ -36,8 +36,8 @@ json Days(int64_t from, int ridden) {
 json LocalCampFixture::Camps() {
   return json::array({{{"name", kCampName}, {"cover", ""}, {"tc_id", kCampId}, {"start_at", kStart},
                        {"end_at", kStart + 56 * kDay}, {"student_num", 24}, {"status", 1}},
-                      {{"name", "Summer camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart + 151 * kDay},
-                       {"end_at", kStart + 207 * kDay}, {"student_num", 12}, {"status", 1}}});  // June and July
+                      {{"name", "Winter camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart + 14 * kDay},
+                       {"end_at", kStart + 70 * kDay}, {"student_num", 12}, {"status", 1}}});
 }
 
 json LocalCampFixture::Detail(bool opening) {
@@ -77,7 +77,7 @@ testing::CampServer& RouteLocalCamps(testing::LocalHttpServer& http,
     const bool spring = id == LocalCampFixture::kCampId;
     if (!spring && id != LocalCampFixture::kClosedCampId) return testing::LocalHttpServer::Reply::Status(404);
     auto reply = testing::LocalHttpServer::Reply::Text(spring ? testing::LocalPictures::Poster("flower", {0.22f, 0.6f, 0.38f, 1}, 480, 270)
-                                                              : testing::LocalPictures::Poster("white-balance-sunny", {0.9f, 0.55f, 0.15f, 1}, 480, 270));
+                                                              : testing::LocalPictures::Poster("weather-snowy", {0.2f, 0.45f, 0.75f, 1}, 480, 270));
     reply.contentType = "image/png";
     return reply;
   });

@@ -457,7 +457,7 @@ HelpUI* HelpUI::Create(GameObject* page) {
   // Back in the top corner, the conversation, the message and its send under it.
   Place(view.get(), {0, 60});
   Place(ui->sendMsg, {-80, -430});
-  Place(ui->sendBtn, {300, -430});
+  Place(ui->sendBtn, {315, -430});
   ui->sendBtn->SetInteractable(false);
   ui->sendMsg->onValueChanged.AddListener([ui](const std::string& t) { ui->sendBtn->SetInteractable(!t.empty()); });
   ui->sendBtn->onClick.AddListener([ui] { ui->SendBtnOnClick(); });

@@ -45,7 +45,7 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60}, "", 32);
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, Tr("Create room")).first;
   p->back = DialogKit::MakeBackButton(g, "back").first;
   p->home = DialogKit::MakeButton(g, "home", {-672, 476}, {120, 64}, Tr("Home")).first;
