@@ -11,6 +11,7 @@
 #include "foundation/UtilText.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
+#include "ride/bots/AIManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/PanelKit.h"
@@ -133,6 +134,10 @@ void NearByItem::SetNormalContent() {
     }
   }
   if (!found && nearbyMsg.id() == panels::SelfId() && panels::Ride()) found = &panels::Ride()->user;
+  // A bot's record is its bike's own.
+  if (MBike* bike = !found && panels::Ride() && BikeManager::IsRobot(nearbyMsg.id()) ? panels::Ride()->GetPlayerById(nearbyMsg.id()) : nullptr;
+      bike && bike->hasUserInfo)
+    found = &bike->userInfo;
   if (!found) {
     shownName_.clear();
     normalNameText->text.clear();
@@ -510,7 +515,8 @@ void NearByUI::RequestUserProfile() {
   noInfoUIDList.clear();
   if (!bm || !bm->nearByDatas || !gc) return;
   for (const auto& p : bm->nearByDatas->positions())
-    if (!gc->IsUserExist(p.id()) && p.id() != panels::SelfId()) noInfoUIDList.push_back(p.id());
+    if (!gc->IsUserExist(p.id()) && p.id() != panels::SelfId() && !BikeManager::IsRobot(p.id()))
+      noInfoUIDList.push_back(p.id());
   if (noInfoUIDList.empty()) return;
   ++profileAsks;
   if (auto* net = NetworkController::manager) net->RequestUserProfile(noInfoUIDList);
@@ -535,6 +541,8 @@ void NearByUI::UpdateNearByPositions() {
   auto* bm = panels::Ride();
   if (!bm) return;
   if (!bm->nearByDatas || bm->LocalNow() - bm->nearByReceiveTime > 5000) InitializeNearByData();
+  // The ride's own bots ride beside the rider like any other riders, in the list's order.
+  if (bm->aiManager && bm->nearByDatas) bm->aiManager->PlaceInNearby(*bm->nearByDatas);
 }
 
 void NearByUI::InitializeNearByData() {
