@@ -128,6 +128,39 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
 }
 
+// The local race refuses speed-only devices: its page says so to a rider whose devices measure
+// no power (none paired yet), and not once a smart trainer and a power meter are paired.
+TEST_F(RaceRideTest, TheSpeedDeviceNoticeFollowsThePairedDevices) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  auto& loop = engine::MainLoop::Get();
+  // The rider opens the race's page after signing in, and again once the devices are paired.
+  std::vector<bool> shown;
+  RideScriptOptions opt = rider.Script("signin; connect", kAlone);
+  opt.afterAction = [&](size_t) {
+    auto* net = NetworkController::manager;
+    LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    EXPECT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+    EventManager::Instance()->AdoptRaceData(LocalEventFixture::kRaceId);
+    const EventInfo& race = *EventManager::Instance()->selectedInfo;
+    EXPECT_FALSE(race.allowSpeedDevice);
+    UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+    MatchDetailUI* page = MatchDetailUI::Instance;
+    if (!page || !loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) return false;
+    page->SetEventInfo(race);
+    EXPECT_EQ(page->allowSpeedText->text, "Speed-only devices cannot take part in this race");
+    shown.push_back(page->allowSpeedBg->activeSelf());
+    UIManager::instance->ShowPage(UIPageType::HomePage, true);
+    loop.RunFrames(2);
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  engine::MainLoop::Reset();
+}
+
 // A race entered a minute after its start joins it where it stands: the race's two other riders,
 // on the road since the start, ride ahead of the rider as bikes in the scene and rows of the
 // nearby list; the remaining distance counts down from the race's distance and no countdown
