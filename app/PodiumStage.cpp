@@ -46,7 +46,7 @@ std::vector<engine::render::WorldRider> PodiumStage::Figures(engine::Vector3 at,
     const PodiumPlace& p = *steps[place][k];
     const float shift = static_cast<float>(k) - static_cast<float>(steps[place].size() - 1) / 2;
     engine::render::WorldRider r;
-    r.position = SceneRaceShow::StepTop(at, place) + engine::Vector3{0.25f * shift, 0, 0.6f * shift};
+    r.position = SceneRaceShow::StepTop(at, place) + engine::Vector3{0.6f * shift, 0, 0.7f * shift};
     r.name = p.name.empty() ? std::to_string(p.uid) : p.name;
     r.own = self != 0 && p.uid == self;
     // Side on to the camera, turned a little towards it, so bike and rider both show.

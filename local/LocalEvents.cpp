@@ -1,6 +1,7 @@
 #include "local/LocalEvents.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -83,8 +84,9 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
   std::vector<Standing> out;
   const int64_t startMs = F::startAt.load() * 1000;
   for (const auto& r : F::FieldRiders()) {
-    const double secs = F::kRaceDistance / r.speed;
-    if (startMs <= 0 || nowMs < startMs + static_cast<int64_t>(secs * 1000)) continue;
+    const int64_t afterMs = testing::LocalRaceField::FinishAfterMs(F::kRaceDistance, r.speed);
+    if (startMs <= 0 || afterMs == INT64_MAX || nowMs < startMs + afterMs) continue;
+    const double secs = static_cast<double>(afterMs) / 1000;
     const double power = testing::LocalRaceField::SteadyPower(r.speed);
     out.push_back({r.id, r.name, "", secs, power / r.weight, power, r.weight});
   }
@@ -141,9 +143,10 @@ void LocalEventFixture::ClearRaceDay() {
   curvesJson.clear();
 }
 
-void RouteLocalEvents(testing::LocalHttpServer& http,
+void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
+                      testing::LocalCrowd::Course course,
                       std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId, std::function<int64_t()> serverNow) {
+                      std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
   auto denied = [tokenValid](const Request& req) {
@@ -190,9 +193,25 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                                               {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
                      return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
                    });
-  auto standings = [results, riderId, serverNow] {
-    return Standings(serverNow ? serverNow() : 0, *results, riderId ? riderId() : 0);
+  testing::LocalRealtimeServer* clock = &realtime;
+  auto standings = [results, riderId, clock] {
+    return Standings(clock->ServerNowMs(), *results, riderId ? riderId() : 0);
   };
+  // The race's riders on the real-time server, told of each finish at its rank of the results.
+  using F = LocalEventFixture;
+  testing::LocalRaceField::Plan plan;
+  plan.symbol = F::Symbol();
+  plan.riders = &F::FieldRiders;
+  plan.course = std::move(course);
+  plan.startMs = [] { return F::startAt.load() * 1000; };
+  plan.openMs = static_cast<int64_t>(F::kLeastTime) * 1000;
+  plan.distance = F::kRaceDistance;
+  plan.rankOf = [results, riderId](uint32_t id, int64_t ms) {
+    for (const Standing& s : Standings(ms, *results, riderId ? riderId() : 0))
+      if (s.uid == id) return s.rank;
+    return 0;
+  };
+  realtime.SetRaceField(std::make_shared<testing::LocalRaceField>(std::move(plan)));
   // The race's finishers so far (its podium) and the curves of their recorded rides.
   http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied, standings](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
@@ -247,17 +266,6 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     if (!me.is_null()) data["currUser"] = me;
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
-}
-
-void MountLocalRace(testing::LocalRealtimeServer& realtime, testing::LocalCrowd::Course course) {
-  using F = LocalEventFixture;
-  testing::LocalRaceField::Plan plan;
-  plan.symbol = F::Symbol();
-  plan.riders = &F::FieldRiders;
-  plan.course = std::move(course);
-  plan.startMs = [] { return F::startAt.load() * 1000; };
-  plan.openMs = static_cast<int64_t>(F::kLeastTime) * 1000;
-  realtime.SetRaceField(std::make_shared<testing::LocalRaceField>(std::move(plan)));
 }
 
 json LocalRaceSoonStart(int64_t nowMs) {

@@ -6,8 +6,8 @@
 // by the server's clock, and the rider's own posted result.
 //
 //   LocalEventFixture::startAt = serverNowS + 120;
-//   RouteLocalEvents(http, [&](const std::string& t) { return t == riderToken; }, riderId, serverNow);
-//   MountLocalRace(realtime, {{1, true, 1257.f}, {2, true, 40.f}});
+//   RouteLocalEvents(http, realtime, {{1, true, 1257.f}, {2, true, 40.f}},
+//                    [&](const std::string& t) { return t == riderToken; }, riderId);
 //
 // The server answers on its own thread.
 #pragma once
@@ -64,15 +64,13 @@ struct LocalEventFixture {
 // "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the finishers and their
 // curves, the home race list
 // "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
-// the rider's token only; other ids answer "not found".
-// `serverNow`: the servers' clock (ms since 1970), which tells who has finished.
-void RouteLocalEvents(testing::LocalHttpServer& http,
+// the rider's token only; other ids answer "not found". The race's other riders ride
+// `course` (the race's roads with the lengths the road network gives them) on `realtime` from
+// the race's start until it closes; the real-time server's clock tells who has finished.
+void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
+                      testing::LocalCrowd::Course course,
                       std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId, std::function<int64_t()> serverNow);
-
-// The race's other riders on `realtime`, riding `course` (the race's roads with the lengths the
-// road network gives them) from the race's start until it closes.
-void MountLocalRace(testing::LocalRealtimeServer& realtime, testing::LocalCrowd::Course course);
+                      std::function<uint32_t()> riderId);
 
 // The home page's soon-start rows ("order_activity") at server time `nowMs`: the race while the
 // rider is enrolled and it has not closed, with the seconds to its start (0 once started).

@@ -134,9 +134,8 @@ bool LocalServices::Start(std::string* error) {
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; },
-                   [this] { return realtime_.ServerNowMs(); });
-  MountLocalRace(realtime_, raceCourse_);
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                   [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });

@@ -1,7 +1,10 @@
 #include "local/servers/realtime/LocalRaceField.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+
+#include <nlohmann/json.hpp>
 
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
@@ -113,6 +116,35 @@ std::vector<proto::MsgUserPositionMessage> LocalRaceField::EntriesAt(int64_t ms)
   return out;
 }
 
+std::vector<std::string> LocalRaceField::FinishesBetween(int64_t afterMs, int64_t byMs) const {
+  const int64_t start = plan_.startMs ? plan_.startMs() : 0;
+  if (start <= 0 || plan_.distance <= 0) return {};
+  std::vector<Rider> riders = Riders();
+  auto finishMs = [&](const Rider& r) {
+    const int64_t after = FinishAfterMs(plan_.distance, r.speed);
+    return after == INT64_MAX ? after : start + after;
+  };
+  std::stable_sort(riders.begin(), riders.end(), [&](const Rider& a, const Rider& b) { return finishMs(a) < finishMs(b); });
+  std::vector<std::string> out;
+  for (const Rider& r : riders) {
+    const int64_t at = finishMs(r);
+    if (at <= afterMs || at > byMs) continue;
+    // Its place among the field: one behind every rider who finished before it.
+    int rank = 1;
+    for (const Rider& o : riders) rank += finishMs(o) < at;
+    if (plan_.rankOf) rank = plan_.rankOf(r.id, at);
+    const float power = SteadyPower(r.speed);
+    nlohmann::json body = {{"id", r.id},      {"rank", rank},
+                           {"score", static_cast<double>(at - start) / 1000},
+                           {"NP", std::lround(power)},
+                           {"WKG", r.weight > 0 ? power / r.weight : 0.0f},
+                           {"device", 1},     {"limit", 0},
+                           {"heartrate", 150}, {"username", r.name}};
+    out.push_back(body.dump());
+  }
+  return out;
+}
+
 std::optional<proto::Profile> LocalRaceField::ProfileOf(uint32_t id) const {
   for (const Rider& r : Riders()) {
     if (r.id != id) continue;
@@ -127,6 +159,10 @@ std::optional<proto::Profile> LocalRaceField::ProfileOf(uint32_t id) const {
     return p;
   }
   return std::nullopt;
+}
+
+int64_t LocalRaceField::FinishAfterMs(float distance, float speed) {
+  return speed > 0 ? static_cast<int64_t>(std::llround(static_cast<double>(distance) / speed * 1000)) : INT64_MAX;
 }
 
 float LocalRaceField::SteadyPower(float speed) {

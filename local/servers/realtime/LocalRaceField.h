@@ -3,8 +3,8 @@
 // and on round the course until the race closes. Their states at any server time are a pure
 // function of that time, so a rider who enters the race late meets them where they are. The
 // server answers each state of a rider of the race (a state carrying the race's activity
-// symbol, spectators' states aside) with the field's states of that moment, and its nearby
-// lists carry the field's riders.
+// symbol, spectators' states aside) with the field's states of that moment and the finishes
+// since its last answer, and its nearby lists carry the field's riders.
 //
 //   LocalRaceField::Plan plan;
 //   plan.symbol = (4u << 24) | 7001;                       // the race's activity symbol
@@ -47,6 +47,11 @@ class LocalRaceField {
     std::function<int64_t()> startMs;
     int64_t waitMs = 1'800'000;  // the riders wait on the line this long before the start
     int64_t openMs = 3'600'000;  // and ride this long after it (the race's closing time)
+    // The race's distance (m; 0: none): the race's riders are told of each finish at it.
+    float distance = 0;
+    // The rank among the race's results of field rider `id` as it finishes at server time
+    // `ms` (none: its place among the field).
+    std::function<int(uint32_t id, int64_t ms)> rankOf;
   };
 
   explicit LocalRaceField(Plan plan);
@@ -65,9 +70,14 @@ class LocalRaceField {
   std::vector<std::vector<uint8_t>> FramesAt(int64_t ms, size_t maxBytes = 1200) const;
   // Every rider's entry of a nearby list at `ms` (empty off the road).
   std::vector<proto::MsgUserPositionMessage> EntriesAt(int64_t ms) const;
+  // The finish messages (4611 bodies) of the riders who crossed the line after server time
+  // `afterMs` and by `byMs`, in the order they crossed it.
+  std::vector<std::string> FinishesBetween(int64_t afterMs, int64_t byMs) const;
   // The profile of field rider `id` as a profile answer (message 265) carries it.
   std::optional<proto::Profile> ProfileOf(uint32_t id) const;
 
+  // Milliseconds from the start to the finish of a rider at `speed` (m/s) over `distance` (m).
+  static int64_t FinishAfterMs(float distance, float speed);
   // The steady power (W) that holds `speed` (m/s) on a flat road, as the crowd's riders ride.
   static float SteadyPower(float speed);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "net/realtime/MsgRidingStateOps.h"
 
 namespace quorin::testing {
@@ -55,6 +57,28 @@ TEST(LocalRaceField, RidersWaitOnTheLineThenRideTheCourseRoundUntilTheRaceCloses
   ASSERT_EQ(field.EntriesAt(130'000).size(), 2u);
   EXPECT_EQ(field.EntriesAt(130'000)[0].totaldistance(), 300u);
   EXPECT_EQ(field.ProfileOf(2002)->username(), "Rider 2002");
+}
+
+// Each rider's finish is told once, when the race's rider's answers pass its moment: the faster
+// one after 12 s, the slower after 24 s of a 120 m race.
+TEST(LocalRaceField, FinishesAreToldAsTheyHappen) {
+  LocalRaceField::Plan plan = Field().plan();
+  plan.distance = 120;
+  const LocalRaceField field(plan);
+  EXPECT_TRUE(field.FinishesBetween(100'000, 111'999).empty());
+  const std::vector<std::string> first = field.FinishesBetween(111'999, 113'000);
+  ASSERT_EQ(first.size(), 1u);
+  const nlohmann::json told = nlohmann::json::parse(first[0]);
+  EXPECT_EQ(told["id"], 2001);
+  EXPECT_EQ(told["rank"], 1);
+  EXPECT_EQ(told["score"], 12.0);
+  EXPECT_EQ(told["username"], "Rider 2001");
+  const std::vector<std::string> both = field.FinishesBetween(100'000, 130'000);
+  ASSERT_EQ(both.size(), 2u);
+  EXPECT_EQ(nlohmann::json::parse(both[1])["rank"], 2);
+  // The race's results give the ranks when they are known (a tie here).
+  plan.rankOf = [](uint32_t, int64_t) { return 1; };
+  EXPECT_EQ(nlohmann::json::parse(LocalRaceField(plan).FinishesBetween(100'000, 130'000)[1])["rank"], 1);
   EXPECT_FALSE(field.ProfileOf(2003));
 }
 

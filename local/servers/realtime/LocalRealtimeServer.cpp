@@ -38,6 +38,7 @@ struct LocalRealtimeServer::Impl {
     int id = 0;
     bool handshaken = false;
     int64_t miniMapSecond = -1;  // the server second of the last mini-map report sent
+    int64_t fieldMs = -1;        // the server time of the last answer with a race's riders
   };
 
   ENetHost* host = nullptr;       // server thread only once running
@@ -328,9 +329,16 @@ void LocalRealtimeServer::Run() {
                           ENET_PACKET_FLAG_RELIABLE);
       }
     }
-    // The race's riders of the moment each rider of the race sent a state, to that rider.
-    for (auto& [peer, ms] : fieldAnswers)
+    // The race's riders of the moment each rider of the race sent a state, to that rider, and
+    // the finishes since its last answer.
+    for (auto& [peer, ms] : fieldAnswers) {
       for (const Bytes& frame : field->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      int64_t& last = s.peers[peer].fieldMs;
+      if (last >= 0 && ms > last)
+        for (const std::string& body : field->FinishesBetween(last, ms))
+          Impl::SendFrame(peer, Message::MSG_MATCH_ACHIEVEMENT, body, ENET_PACKET_FLAG_RELIABLE);
+      last = std::max(last, ms);
+    }
     enet_host_flush(s.host);
     LinkTraffic::serverReceived.fetch_add(received);
     if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();

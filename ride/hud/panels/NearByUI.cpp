@@ -386,10 +386,10 @@ void NearByUI::UpdatematchRank() {
     MatchRankItem* row = i < rows.size() ? rows[i]
                                          : engine::GameObject::Create("MatchRankItem", matchRankParent)->AddComponent<MatchRankItem>();
     row->SetContent(list[i]);
-    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -22.0f * static_cast<float>(i)});
   }
   if (withSecond)
     for (size_t i = list.size(); i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
+  LayoutMatchRows();
   auto shortRows = ShortMatchRows();
   for (size_t i = 0; i < list.size(); ++i) {
     ShortMatchRankItem* row = i < shortRows.size() ? shortRows[i]
@@ -400,6 +400,21 @@ void NearByUI::UpdatematchRank() {
   }
   if (withSecond)
     for (size_t i = list.size(); i < shortRows.size(); ++i) engine::GameObject::Destroy(shortRows[i]->gameObject());
+}
+
+void NearByUI::LayoutMatchRows() {
+  // One under the other by their heights (the watched rider's row is taller), the last one just
+  // over the panel's head.
+  constexpr float kGap = 2;
+  std::vector<MatchRankItem*> rows;
+  for (MatchRankItem* row : MatchRows())
+    if (row->gameObject()->activeSelf() && !row->gameObject()->destroyed()) rows.push_back(row);
+  float top = -engine::ui::RectTransform::Of(matchRankParent)->sizeDelta.y - kGap;
+  for (MatchRankItem* row : rows) top += row->height + kGap;
+  for (MatchRankItem* row : rows) {
+    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, top});
+    top -= row->height + kGap;
+  }
 }
 
 void NearByUI::UpdateRankText(const std::string& text) {
@@ -477,6 +492,7 @@ void NearByUI::Update() {
   UpdateTimers();
   UpdateNearbyData();
   SetLayoutHeight();
+  if (matchRankParent->activeInHierarchy()) LayoutMatchRows();
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;
