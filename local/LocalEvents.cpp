@@ -68,6 +68,14 @@ std::mutex raceDayMu;
 std::optional<std::string> finishersJson;
 std::map<std::string, std::string> curvesJson;
 
+// A member of a posted result: a number, or a text (0 or "" when missing or of another type).
+double Number(const json& j, const char* key) {
+  return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+}
+std::string Text(const json& j, const char* key) {
+  return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
 // One row of the race's results.
 struct Standing {
   uint32_t uid = 0;
@@ -94,13 +102,13 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
     std::lock_guard lock(results.mu);
     const json* best = nullptr;
     for (const json& p : results.posted)
-      if (p.value("ridingTime", 0.0) > 0 && (!best || p.value("ridingTime", 0.0) < best->value("ridingTime", 0.0)))
-        best = &p;
+      if (Number(p, "ridingTime") > 0 && (!best || Number(p, "ridingTime") < Number(*best, "ridingTime"))) best = &p;
     if (best) {
-      Standing own{rider, best->value("username", ""), best->value("key", ""), best->value("ridingTime", 0.0),
-                   best->value("WKG", 0.0), best->value("NP", 0.0), best->value("weight", 0.0)};
-      own.device = best->value("device", 0);
-      own.limit = best->value("limit", 0);
+      const json& b = *best;
+      Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
+                   Number(b, "WKG"), Number(b, "NP"), Number(b, "weight")};
+      own.device = static_cast<int>(Number(b, "device"));
+      own.limit = static_cast<int>(Number(b, "limit"));
       out.push_back(std::move(own));
     }
   }
@@ -241,12 +249,11 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     if (req.path != "/api/v3/event/rank/" + race)
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
     json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
+    if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
+      return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
     std::lock_guard lock(results->mu);
     results->posted.push_back(body);
-    return Reply::Json(json{
-        {"code", 200}, {"data", {{"msg", "well done"}, {"score", body.value("ridingTime", 0.0)}}}}
-                           .dump());
+    return Reply::Json(json{{"code", 200}, {"data", {{"msg", "well done"}, {"score", Number(body, "ridingTime")}}}}.dump());
   });
   // The race's ranks: its results by time, with the rider's own row.
   http.RoutePrefix("GET", "/api/v3/event/rank/", [race, denied, standings, riderId](const Request& req) {
