@@ -225,10 +225,11 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
       (std::filesystem::path(engine::Paths::PersistentDataPath()) / "platform_permissions").string());
   // Workouts ride the fixture world (the default world's resources are not shipped), as the
   // scripted workouts do. The local race, the real-route race and the two live classes start
-  // two minutes after the app and take entries until they close (a start a caller set stays).
+  // two minutes after the app on the servers' clock and take entries until they close (a start
+  // a caller set stays).
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
   for (std::atomic<int64_t>* start : {&LocalEventFixture::startAt, &LocalRealRouteFixture::startAt, &LocalLiveClassFixture::startAt})
-    if (start->load() == 0) *start = Clock() / 1000 + kStartsAfterS;
+    if (start->load() == 0) *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
   // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
   // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
   // rower; the device page finds them as a scan would.
