@@ -689,6 +689,30 @@ GameObject* ModeCard(int64_t type) {
     if (card->_info.type == type) return card->startBtn->gameObject();
   return nullptr;
 }
+// The library's class page once its plan is built (nullptr before).
+WorkoutDetailPanel* LibraryDetail() {
+  auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
+  return d && Shown(d) && d->planBuilt ? d : nullptr;
+}
+// From home to the workout library's class at `index` of its catalogue (of two).
+std::vector<Step> ToLibraryClass(const char* name, size_t index) {
+  return {
+      Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
+      Tap("workouts", [] { return ModeCard(0); }),
+      Tap(name, [index]() -> GameObject* {
+            auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
+            return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[index]->button->gameObject() : nullptr;
+          }),
+  };
+}
+// The GO of the workout chosen on the class page.
+Step WorkoutGo() {
+  return Tap("GO", []() -> GameObject* {
+    auto* d = LibraryDetail();
+    auto* v = d ? d->workoutNormalTrainingView : nullptr;
+    return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
+  });
+}
 // The ride of mode `mode` has run its first second on the road.
 bool FirstSecondOf(MatchType mode) {
   auto* bm = BikeManager::manager;
@@ -704,10 +728,6 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   int workoutId = 0;
   bool workoutRolled = false, raceRolled = false;
   int rc = Run([&](Person& me) {
-    auto detail = []() -> WorkoutDetailPanel* {
-      auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
-      return d && Shown(d) && d->planBuilt ? d : nullptr;
-    };
     auto event = []() -> MatchDetailUI* {
       auto* page = MatchDetailUI::Instance;
       return page && Shown(page) && page->detailObj->activeInHierarchy() ? page : nullptr;
@@ -716,26 +736,17 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
     LocalEventFixture::startAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     me.steps = SignIn(me);
     Then(me.steps, PairTrainerAndStrap());
+    Then(me.steps, ToLibraryClass("the two-week class", 1));
     Then(me.steps, {
-        Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
-        Tap("workouts", [] { return ModeCard(0); }),
-        Tap("the two-week class", []() -> GameObject* {
-              auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
-              return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[1]->button->gameObject() : nullptr;
-            }),
-        Tap("week 2", [detail]() -> GameObject* {
-              auto* d = detail();
+        Tap("week 2", []() -> GameObject* {
+              auto* d = LibraryDetail();
               return d && d->GetRootCount() == 2 ? d->_workoutClassDetailRootItems[1]->button->gameObject() : nullptr;
             }),
-        Tap("its second workout", [detail]() -> GameObject* {
-              auto* d = detail();
+        Tap("its second workout", []() -> GameObject* {
+              auto* d = LibraryDetail();
               return d && d->_rIndex == 2 && d->GetDetailCount(2) == 2 ? d->_workoutClassDetailItems[2][1]->button->gameObject() : nullptr;
             }),
-        Tap("GO", [detail]() -> GameObject* {
-              auto* d = detail();
-              auto* v = d ? d->workoutNormalTrainingView : nullptr;
-              return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
-            }),
+        WorkoutGo(),
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&] {
              workoutRolled = true;
@@ -847,30 +858,17 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
                                             std::this_thread::sleep_until(Steady::time_point(std::chrono::duration_cast<Steady::duration>(
                                                 std::chrono::duration<double>(until - slow->extra))));
                                           }});
-    auto detail = []() -> WorkoutDetailPanel* {
-      auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
-      return d && Shown(d) && d->planBuilt ? d : nullptr;
-    };
     auto wall = [] { return engine::MainLoop::Get().WallNow(); };
     me.steps = SignIn(me);
     Then(me.steps, PairTrainerPowerMeterAndStrap());
+    Then(me.steps, ToLibraryClass("the local class", 0));
     Then(me.steps, {
-        Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
-        Tap("workouts", [] { return ModeCard(0); }),
-        Tap("the local class", []() -> GameObject* {
-              auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
-              return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[0]->button->gameObject() : nullptr;
-            }),
-        Tap("the ladder", [detail]() -> GameObject* {
-              auto* d = detail();
+        Tap("the ladder", []() -> GameObject* {
+              auto* d = LibraryDetail();
               return d && d->_workoutClassDetailItems.size() == 2 && !d->_workoutClassDetailItems[1].empty()
                          ? d->_workoutClassDetailItems[1][0]->button->gameObject() : nullptr;
             }),
-        Tap("GO", [detail]() -> GameObject* {
-              auto* d = detail();
-              auto* v = d ? d->workoutNormalTrainingView : nullptr;
-              return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
-            }),
+        WorkoutGo(),
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&, wall] {
              watch->Start(wall());
