@@ -813,7 +813,7 @@ class RideWatch : public engine::Component {
     TrainingMan* tm = TrainingMan::Instance();
     return tm && Bike() ? tm->skipedTime + Bike()->PowerRidingTime() : 0;
   }
-  void Start(double wall) {
+  void Begin(double wall) {
     on = true;
     wall0 = lastWall = nextSample = wall;
     workout0 = WorkoutClock();
@@ -871,7 +871,7 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
         WorkoutGo(),
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&, wall] {
-             watch->Start(wall());
+             watch->Begin(wall());
              me.Key(XK_Up, true);
              me.Key(XK_Right, true);
            }),

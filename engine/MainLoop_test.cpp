@@ -428,7 +428,9 @@ TEST_F(MainLoopTest, APacedRunKeepsToTheWallClockWhateverItsFramesCost) {
     EXPECT_NEAR(loop().FixedTime(), loop().UnscaledTime(), MainLoop::kFixedDelta);
     EXPECT_TRUE(markedRight) << "each call runs frames and draws only its last";
     EXPECT_GE(static_cast<double>(f->frames) / static_cast<double>(f->drawn), c.perDrawnAtLeast * 0.9);
-    if (c.sim + c.draw < step) EXPECT_GT(waits, calls / 2) << "light frames wait for the wall clock";
+    if (c.sim + c.draw < step) {
+      EXPECT_GT(waits, calls / 2) << "light frames wait for the wall clock";
+    }
     loop().SetPacing(false);
   }
 }
