@@ -314,7 +314,7 @@ TEST_F(RaceDayTest, TheHomeRowTellsTheRaceFromItsOwnStart) {
   ASSERT_NE(home, nullptr);
   // The home page asks for its notices again, as it does whenever it updates itself.
   auto rows = [&](int64_t startIn) {
-    LocalEventFixture::startAt = services.Realtime().ServerNowMs() / 1000 + startIn;
+    LocalEventFixture::startAt = services.Realtime().ServerTime() / 1000 + startIn;
     const size_t asked = services.Http().RequestsTo("/api/v2/match/homepage/getNoticeMsg").size();
     home->UpdateUI();
     EXPECT_TRUE(loop.RunUntil(

@@ -203,7 +203,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
                    });
   testing::LocalRealtimeServer* clock = &realtime;
   auto standings = [results, riderId, clock] {
-    return Standings(clock->ServerNowMs(), *results, riderId ? riderId() : 0);
+    return Standings(clock->ServerTime(), *results, riderId ? riderId() : 0);
   };
   // The race's riders on the real-time server, told of each finish at its rank of the results.
   using F = LocalEventFixture;
@@ -285,7 +285,7 @@ json LocalRaceSoonStart(int64_t nowMs) {
   return rows;
 }
 
-bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
+bool EnterLocalRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out) {
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;
   auto* launcher = JoinEventManager::Instance();
@@ -293,7 +293,7 @@ bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
     out << "race: nobody is signed in (the script needs signin first)\n";
     return false;
   }
-  LocalEventFixture::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  LocalEventFixture::startAt = serverNowMs / 1000 + startInSeconds;
   auto& loop = engine::MainLoop::Get();
   int state = 0;  // 1 detail read, -1 failed
   net->GetEventInfo(

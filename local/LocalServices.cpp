@@ -381,7 +381,7 @@ void LocalServices::RouteHome() {
     return !token.empty() && token == accounts->TokenOf(kRiderAccount);
   });
   // The soon-start row is the local race's, from its start on the servers' clock.
-  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerNowMs()); });
+  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
   accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
     p.experience = kRiderExperience;
     p.realName = "Local Rider";
