@@ -537,6 +537,40 @@ namespace {
 
 bool RideReady() { return BikeManager::manager && BikeManager::manager->finishInit; }
 
+// A saved room race on a real route whose route file cannot be had again: the rider, still at
+// home, is told so, and nothing enters the room.
+TEST_F(RoomRideTest, AResumedRoomRaceWhoseRouteFileFailsTellsTheRider) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  RoomManager* rooms = RoomManager::Instance();
+  ASSERT_NE(rooms, nullptr);
+  // The records a room race on a real route leaves in its manifest.
+  auto& d = rooms->detailInfo;
+  d.eid = testing::OnlineRoomServer::kFirstEid, d.map_id = LocalServices::kFixtureMapId, d.type = "room_match";
+  d.lines = {1}, d.directions = {true};
+  d.isFitLine = true, d.fitLineUrl = services.Http().BaseUrl() + "/routes/gone.pb", d.fitLineHash = "gone";
+  rooms->basicRoomSettingInfo.type = 11;
+  RideManifest saved;
+  saved.matchType = MatchType::DateRidingMatch;
+  saved.dateRidingDetailInfo = rooms->DetailJson();
+  saved.basicRoomSettingInfo = rooms->SettingsJson();
+  saved.participantInfoDic = rooms->ParticipantsJson();
+  saved.roomID = 1201;
+  rooms->CleanData();
+  ASSERT_TRUE(resumeModeRide && resumeModeRide(saved));
+  auto& loop = engine::MainLoop::Get();
+  WarningAlert* toast = GameController::manager->fullScreenWarningAlert;
+  EXPECT_TRUE(loop.RunUntil([&] { return toast->IsShown() && toast->warningText->text == Tr("The route could not be loaded. Please try again."); }, 10))
+      << toast->warningText->text;
+  loop.RunFor(2);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+  EXPECT_TRUE(InScene(SceneFlow::kHomeScene));
+  EXPECT_EQ(rooms->detailInfo.eid, 0);  // the saved ride is let go
+  EXPECT_FALSE(rooms->detailInfo.reConnect);
+}
+
 // A room race with a closing time of an hour: the warning five minutes before the close, the
 // close after it; a ride of 500 m or less is not kept (record closed and its file deleted, the
 // ride left), a longer one fetches the room's ranks and ends with its upload.
