@@ -221,7 +221,7 @@ TEST_F(RoomPageTest, PasswordLockVenueAndWatchersFollowTheRoom) {
     EXPECT_EQ(page->Watchers().size(), c.watcherRows) << c.what;
     const bool venue = c.venue && !c.venue->empty();
     EXPECT_EQ(page->tiyandianObj->activeSelf(), venue) << c.what;
-    if (venue) EXPECT_EQ(page->tiyandianText->text, *c.venue);
+    EXPECT_EQ(page->tiyandianText->text, c.venue.value_or(""));
     // A watcher's invitation never carries the password; a rider's of a password room does.
     ASSERT_TRUE(page->inviteBtn->Click());
     const bool withPassword = c.open == 2 && !c.selfWatches;

@@ -10,8 +10,10 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "foundation/DialogKit.h"
@@ -76,6 +78,31 @@ WatchersColumn MakeWatchersColumn(engine::GameObject* view, engine::Vector2 top)
 
 engine::GameObject* MakeSeatPlate(engine::GameObject* parent, size_t index);
 engine::GameObject* MakeWatcherRow(engine::GameObject* parent, size_t index);
+
+// The seats of a room of `limit`: the members `seated` in order, padded to the larger of eight
+// and the limit with free seats up to the limit and closed ones after it.
+template <typename Info, typename Type>
+void PadSeats(std::vector<Info>& seated, int limit, Type free, Type closed) {
+  for (size_t i = seated.size(); i < static_cast<size_t>(std::max(8, limit)); ++i) {
+    Info filler;
+    filler.memberType = static_cast<int>(i) < limit ? free : closed;
+    seated.push_back(filler);
+  }
+}
+
+// Keeps `count` rows: those already made are reused in order, more come from `make(index)`,
+// the rest go; `fill(row, index)` gives each its entry.
+template <typename Item, typename Make, typename Fill>
+void KeepRows(std::vector<Item*>& rows, size_t count, Make make, Fill fill) {
+  for (size_t i = 0; i < count; ++i) {
+    if (i >= rows.size()) rows.push_back(make(i));
+    fill(rows[i], i);
+  }
+  while (rows.size() > count) {
+    engine::GameObject::DestroyImmediate(rows.back()->gameObject());
+    rows.pop_back();
+  }
+}
 
 // A seat row of type `Item` (a RoomSeatLooks) under `parent` at seat `index`.
 template <typename Item>

@@ -236,32 +236,16 @@ void RowerRoomRoomUI::UpdateUI() {
   std::vector<RowerRoomPlayerInfo> seated;
   for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(p);
   std::sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-  const size_t count = static_cast<size_t>(std::max(8, s.limit));
-  for (size_t i = seated.size(); i < count; ++i) {
-    RowerRoomPlayerInfo filler;
-    filler.memberType =
-        static_cast<int>(i) < s.limit ? RowerRoomMemberType::WaitBlank : RowerRoomMemberType::Disable;
-    seated.push_back(filler);
-  }
-  for (size_t i = 0; i < seated.size(); ++i) {
-    if (i >= seats_.size()) seats_.push_back(roomrows::MakeSeat<RowerRoomParticipantItem>(participantItemParent, i));
-    seats_[i]->SetContent(seated[i], static_cast<int>(i));
-  }
-  while (seats_.size() > seated.size()) {
-    engine::GameObject::DestroyImmediate(seats_.back()->gameObject());
-    seats_.pop_back();
-  }
+  roomrows::PadSeats(seated, s.limit, RowerRoomMemberType::WaitBlank, RowerRoomMemberType::Disable);
+  roomrows::KeepRows(
+      seats_, seated.size(), [this](size_t i) { return roomrows::MakeSeat<RowerRoomParticipantItem>(participantItemParent, i); },
+      [&seated](RowerRoomParticipantItem* seat, size_t i) { seat->SetContent(seated[i], static_cast<int>(i)); });
   // Watchers.
   const size_t shown = s.AllowWatch() ? r->watchingInfoList.size() : 0;
   eyeImage->SetActive(!s.AllowWatch());
-  for (size_t i = 0; i < shown; ++i) {
-    if (i >= watchers_.size()) watchers_.push_back(roomrows::MakeWatcher<RowerRoomWatchingItem>(watchingItemParent, i));
-    watchers_[i]->SetContent(r->watchingInfoList[i]);
-  }
-  while (watchers_.size() > shown) {
-    engine::GameObject::DestroyImmediate(watchers_.back()->gameObject());
-    watchers_.pop_back();
-  }
+  roomrows::KeepRows(
+      watchers_, shown, [this](size_t i) { return roomrows::MakeWatcher<RowerRoomWatchingItem>(watchingItemParent, i); },
+      [r](RowerRoomWatchingItem* w, size_t i) { w->SetContent(r->watchingInfoList[i]); });
   watchingNum->SetText(std::to_string(shown));
   noWatchPeople->SetActive(shown == 0);
   // Owner controls.
