@@ -134,7 +134,8 @@ TEST_F(PageLooksTest, EveryPageLeadsBackThroughTheOneBackButtonDrawnAtItsCorner)
                {UIPageType::HelpIndex, "help centre"},   {UIPageType::SpinningBikeMatch, "competition"},
                {UIPageType::MyEventOrderUI, "event orders"}, {UIPageType::SeriesUI, "series"},
                {UIPageType::MyInfoUI, "my info"},        {UIPageType::BodyData, "body data"},
-               {UIPageType::FitRouteUI, "my routes"}};
+               {UIPageType::FitRouteUI, "my routes"},    {UIPageType::MusicMatchIndexUI, "music races"},
+               {UIPageType::CommunityUI, "community"}};
   const engine::Rect screen = engine::ui::Canvas::ScreenRect();
   engine::render::Renderer renderer(1920, 1080);
   renderer.InstallScreenCapture();

@@ -36,7 +36,8 @@ void FreeRideItem::Build() {
   selectImage = Picture(go, "selectImage", {0, 0}, {400, 80});
   selectImage->color = HistoryKit::kChosenTint;
   selectImage->gameObject()->SetActive(false);
-  itemName = Label(go, "itemName", {-60, 0}, {147, 40});
+  itemName = Label(go, "itemName", {-100, 0}, {147, 40});
+  itemName->alignment = engine::ui::TextAnchor::MiddleLeft;
   for (int i = 0; i < 5; ++i) starArr.push_back(Picture(go, "star" + std::to_string(i), {80.f + 20.f * i, 0}, {16, 16}));
   roadTag = Group(go, "roadTag", {170, 0}, {30, 30});
   button->onClick.AddListener([this] { FreeRideUI::selectedItem = this; });

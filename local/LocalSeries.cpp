@@ -56,7 +56,7 @@ json Leg(int meid, int type, int eid, int sceneType) {
               {"enrolled", true},
               {"user_limit", 100},
               {"scene_type", sceneType},
-              {"stage", "1"},
+              {"stage", std::to_string(meid - LocalSeriesFixture::kRaceLeg + 1)},  // the legs' order: 1, 2, 3
               {"label", "Road"},
               {"event_logo", ""}};
   return leg;

@@ -145,7 +145,9 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
-  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"));
+  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"))
+      ->alignment = engine::ui::TextAnchor::MiddleCenter;
+  DialogKit::MakePageTitle(go.get(), "titleText", Tr("Community"));
   page->backBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
   page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, Tr("Save"));
   page->backBtn->onClick.AddListener([] {

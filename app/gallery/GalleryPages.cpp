@@ -16,6 +16,7 @@
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
 #include "rewards/activity/UserActivityUI.h"
+#include "workouts/library/WorkoutDetailPanel.h"
 #include "rewards/medals/MedalController.h"
 #include "local/servers/EventServer.h"
 #include "local/LocalRooms.h"
@@ -234,7 +235,8 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
     auto* ui = GameUIControl::instance;
     auto* page = ui ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
     ResultUIAnim* pager = page ? page->resultUIAnim : nullptr;
-    if (pager && key != "ride-explore" && page->gameObject()->FindDeep("GameResultChartUI")) {
+    // Only a result with a page to slide to: a class's one score row has none.
+    if (pager && key != "ride-explore" && pager->itemObjs.size() > 1 && page->gameObject()->FindDeep("GameResultChartUI")) {
       pager->switchNextPage = true;  // the rider's swipe: the page slides and its dot lights
       g.Take(key + "-result-charts", title + ": the ride's charts", 1.5);
     }
@@ -266,6 +268,12 @@ bool Details(Gallery& g) {
       g.Fail(l.name, "the list had no row to open");
       UIManager::instance->HidePage(l.type);
       continue;
+    }
+    // The class shows its first workout, as a rider picks it to see its steps and start it.
+    if (l.type == UIPageType::Workout) {
+      Loop().RunFor(1);
+      auto items = UIManager::instance->GetPage(l.type)->GetComponentsInChildren<WorkoutClassDetailItem>();
+      if (items.size() > 1 && items[1]->button) items[1]->button->Click();
     }
     g.Take(l.name, l.title, 1.5);
     // Back home: the pages the row opened go with the list's page.

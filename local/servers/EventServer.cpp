@@ -332,17 +332,17 @@ void EventServer::Route(LocalHttpServer& http) {
     const int count = orderCount_.load();
     const int pages = (count + kOrdersPerPage - 1) / kOrdersPerPage;
     json orders = json::array();
-    std::string thumb;
+    std::vector<std::string> thumbs;
     {
       std::lock_guard<std::mutex> lock(orderMu_);
-      thumb = orderThumb_;
+      thumbs = orderThumbs_;
     }
     const std::string lang = ContentLanguage(r);
     for (int i = (page - 1) * kOrdersPerPage; page >= 1 && i < std::min(count, page * kOrdersPerPage); ++i)
       orders.push_back({{"order_id", 9000 + i}, {"order_sn", "SN" + std::to_string(9000 + i)},
                         {"good_name", Said(lang, "Race pack ", "参赛包 ") + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
                         {"good_price", "19.90"}, {"order_status", 1}, {"match_name", Said(lang, "Organiser cup", "组织者杯")},
-                        {"thumb", thumb}});
+                        {"thumb", thumbs.empty() ? std::string() : thumbs[static_cast<size_t>(i) % thumbs.size()]}});
     (void)server;
     return Reply::Json(json{{"code", 200}, {"data", {{"page_count", pages}, {"orders", orders}}}}.dump());
   });

@@ -38,16 +38,16 @@ void ResultDataUIForRec::Build() {
   bestResultTimeText = figure(bestResultGo, "bestResultTimeText", {0, 0}, "Best");
   bestRankGo = Group(go, "bestRankGo", {300, 130});
   bestRankText = figure(bestRankGo, "bestRankText", {0, 0}, "Rank");
-  ifText = figure(go, "ifText", {-300, 30}, "IF");
   integralText = figure(go, "integralText", {300, 30}, "");
-  distanceText = figure(go, "distanceText", {-300, -70}, "Distance (km)");
-  climbText = figure(go, "climbText", {0, -70}, "Climb (m)");
-  tssText = figure(go, "tssText", {300, -70}, "TSS");
-  kcalText = figure(go, "kcalText", {-300, -170}, "Calories (kcal)");
-  totalTimeText = figure(go, "totalTimeText", {0, -170}, "Time");
-  wkgText = figure(go, "wkgText", {300, -170}, "W/kg");
-  npText = figure(go, "npText", {-300, -270}, "NP (W)");
-  apText = figure(go, "apText", {0, -270}, "AP (W)");
+  distanceText = figure(go, "distanceText", {-300, -20}, "Distance (km)");
+  climbText = figure(go, "climbText", {0, -20}, "Climb (m)");
+  tssText = figure(go, "tssText", {300, -20}, "TSS");
+  kcalText = figure(go, "kcalText", {-300, -120}, "Calories (kcal)");
+  totalTimeText = figure(go, "totalTimeText", {0, -120}, "Time");
+  wkgText = figure(go, "wkgText", {300, -120}, "W/kg");
+  npText = figure(go, "npText", {-300, -220}, "NP (W)");
+  apText = figure(go, "apText", {0, -220}, "AP (W)");
+  ifText = figure(go, "ifText", {300, -220}, "IF");
   iscountry = Group(go, "iscountry", {400, 230}, {40, 40});
 }
 

@@ -132,7 +132,15 @@ void QuickPlayGroupItem::SetContent(const QuickPlayGroup& g) {
   // side by side from its left edge.
   const float width = std::max(kMinWidth, kColumnPitch * static_cast<float>(columns.size()) - (kColumnPitch - kColumnWidth));
   engine::ui::RectTransform::Of(gameObject())->sizeDelta.x = width;
-  engine::ui::RectTransform::Of(content)->sizeDelta.x = width;
+  // The cards keep to the band under the heading; the heading stands over them at the group's
+  // left edge, as wide as its name, its "?" right after it.
+  engine::ui::RectTransform::Of(content)->sizeDelta = {width, 390};
+  nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* nameRect = engine::ui::RectTransform::Of(nameText->gameObject());
+  const float nameWidth = std::min(nameText->PreferredWidth() + 4, width - 120);
+  nameRect->sizeDelta.x = nameWidth;
+  nameRect->SetAnchoredPosition({-width / 2 + nameWidth / 2, 240});
+  engine::ui::RectTransform::Of(detailButton->gameObject())->SetAnchoredPosition({-width / 2 + nameWidth + 60, 240});
   std::vector<QuickPlayItem*> made;
   for (size_t c = 0; c < columns.size(); ++c) {
     const float x = -width / 2 + kColumnWidth / 2 + kColumnPitch * static_cast<float>(c);

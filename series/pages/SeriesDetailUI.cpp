@@ -207,6 +207,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
       item->stageGlyphs.push_back(
           HomeKit::MakeText(item->indexImg, "Glyph" + std::to_string(g + 1), {-25.0f + 25.0f * g, 0}, {24, 40}, "", 20));
     item->elevationButton = Btn(row, "ElevationButton", {360, -30}, {130, 50}, Tr("Race info"));
+    // Its plate lighter than the row it stands on.
+    item->elevationButton->gameObject()->GetComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     row->SetActive(false);
     p->rows_.push_back(item);
   }

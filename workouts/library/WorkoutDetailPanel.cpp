@@ -294,7 +294,11 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
     auto* toggle = img->gameObject()->AddComponent<engine::ui::Toggle>();
     toggle->targetGraphic = img;
     toggle->SetGroup(tabs);
-    library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20)->text = Tr(names[t]);
+    // The tab that is on takes the highlight's colour (the highlight itself lies under the tabs).
+    toggle->onValueChanged.AddListener([img](bool on) { img->color = library::Colour(on ? Util::AccentHex() : "#2A2F3A"); });
+    auto* label = library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20);
+    label->text = Tr(names[t]);
+    label->alignment = engine::ui::TextAnchor::MiddleCenter;
     p->detailTopToggles[static_cast<size_t>(t)] = toggle;
   }
   p->workoutMusicTrainingView = WorkoutMusicTrainingView::Build(p->detailGObj);
