@@ -735,7 +735,7 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   find->confirmPasswordInput->SetText("n3w-pa55!");
   ASSERT_TRUE(find->confirmBtn->Press());
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_TRUE(accounts.PasswordIs("13900139000", StringExtension::ConvertToMD5("n3w-pa55!")));
   EXPECT_EQ(LoginData::status().username(), "13900139000");
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
             R"({"account":"13900139000","password":")" + StringExtension::ConvertToMD5("n3w-pa55!") + R"("})");
@@ -757,7 +757,7 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
   find->confirmPasswordInput->SetText("m41l-pa55!");
   ASSERT_TRUE(find->confirmBtn->Press());
-  ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
+  ASSERT_TRUE(RunUntil([&] { return accounts.PasswordIs(kEmail, StringExtension::ConvertToMD5("m41l-pa55!")); }));
   EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
   // Signed in as the account that was reset, not the one remembered before.
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
@@ -1052,7 +1052,7 @@ TEST_F(LoginSceneTest, EveryControlOfTheRecoveryPagesTakesATapWhereItIsDrawn) {
   find->confirmPasswordInput->SetText("n3w-pa55!");
   ASSERT_TRUE(Tap(find->confirmBtn));
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_TRUE(accounts.PasswordIs("13900139000", StringExtension::ConvertToMD5("n3w-pa55!")));
 
   // Global: the e-mail page, then closing goes back to the login form.
   GameController::manager->gameServerType = GameServerType::Global;
