@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/LocalStore.h"
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
@@ -56,7 +57,7 @@ Printed printed_;
 
 struct Results {
   std::mutex mu;
-  std::vector<json> posted;
+  std::vector<json> posted;  // {"start_at": the race's start then, "result": the body}
 };
 
 std::mutex raceDayMu;
@@ -93,6 +94,15 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                       std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
+  // A kept world has the rider's enrolment and the results posted to the race's earlier runs.
+  testing::LocalStore* store = http.Store();
+  if (auto kept = store ? store->GetJson("events", "race") : std::nullopt; kept && kept->is_object()) {
+    LocalEventFixture::enrolled = kept->value("enrolled", LocalEventFixture::enrolled.load());
+    LocalEventFixture::enrollNum = kept->value("enroll_num", LocalEventFixture::enrollNum.load());
+  }
+  if (store)
+    for (auto& [key, posted] : store->ListJson("event-results"))
+      if (posted.is_object() && posted.contains("result")) results->posted.push_back(posted);
   auto denied = [tokenValid](const Request& req) {
     return !tokenValid(req.Header("Authorization"));
   };
@@ -109,7 +119,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });
-  http.Route("POST", "/api/v2/match/event/enroll", [denied](const Request& req) {
+  http.Route("POST", "/api/v2/match/event/enroll", [denied, store](const Request& req) {
     using F = LocalEventFixture;
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     json body = json::parse(req.body, nullptr, false);
@@ -124,6 +134,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     } else {
       return Reply::Json(R"({"code":400,"msg":"unknown action"})");
     }
+    if (store) store->PutJson("events", "race", {{"enrolled", F::enrolled.load()}, {"enroll_num", F::enrollNum.load()}});
     return Reply::Json(R"({"code":200,"data":{}})");
   });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
@@ -152,14 +163,15 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
     return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
   });
-  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
+  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results, store](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race)
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
     std::lock_guard lock(results->mu);
-    results->posted.push_back(body);
+    results->posted.push_back({{"start_at", LocalEventFixture::startAt.load()}, {"result", body}});
+    if (store) store->PutJson("event-results", std::to_string(results->posted.size()), results->posted.back());
     return Reply::Json(json{
         {"code", 200}, {"data", {{"msg", "well done"}, {"score", body.value("ridingTime", 0.0)}}}}
                            .dump());
@@ -182,7 +194,10 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
         json me = nullptr;
         std::lock_guard lock(results->mu);
         int rank = LocalEventFixture::leadersAhead ? 3 : 1;
-        for (const json& r : results->posted) {
+        // Only this run's results: the race is held again at each start of the services.
+        for (const json& posted : results->posted) {
+          if (posted.value("start_at", int64_t{0}) != LocalEventFixture::startAt.load()) continue;
+          const json& r = posted["result"];
           json own = row(riderId ? riderId() : 0, rank, r.value("ridingTime", 0.0),
                          r.value("username", ""));
           ranks.push_back(own);

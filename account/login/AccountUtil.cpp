@@ -82,6 +82,8 @@ std::string Cipher(const std::string& in, const std::string& key, bool encrypt, 
 // The kinds of the two remembered values in the desktop keyring.
 constexpr const char* kUsernameSecret = "username";
 constexpr const char* kPasswordSecret = "password";
+constexpr const char* kTokenSecret = "token";
+constexpr const char* kNoToken = "Token";  // the store's "no token" value
 
 // Says once a run that no keyring answers, so the password is not remembered.
 void NoteNoKeyring() {
@@ -282,5 +284,22 @@ std::string GetPasswordFromSettings() {
 }
 
 bool CanRememberPassword() { return engine::SecretStore::Available(); }
+
+bool SaveTokenSettings(const std::string& token) {
+  engine::KeyValueStore::Get().SetString("Token", kNoToken);
+  const auto kept = token.empty() ? engine::SecretStore::Clear(kTokenSecret) : engine::SecretStore::Store(kTokenSecret, token);
+  return kept == engine::SecretStore::Result::Ok && !token.empty();
+}
+
+std::string GetTokenFromSettings() {
+  auto& store = engine::KeyValueStore::Get();
+  if (std::string old = store.GetString("Token", kNoToken); !old.empty() && old != kNoToken) {
+    SaveTokenSettings(old);
+    return old;
+  }
+  std::string token;
+  if (engine::SecretStore::Lookup(kTokenSecret, token) == engine::SecretStore::Result::Ok) return token;
+  return "";
+}
 
 }  // namespace quorin::Util

@@ -93,6 +93,13 @@ bool SavePasswordSettings(const std::string& typed);
 std::string GetPasswordFromSettings();
 // True when a keyring answers, so a typed password will be remembered.
 bool CanRememberPassword();
+// Remembers the server token of the last sign-in in the keyring, "" forgets it; false when no
+// keyring answers: the token then lives in this run only. The store key "Token" holds "Token"
+// (no token) either way, never a token in the clear.
+bool SaveTokenSettings(const std::string& token);
+// The remembered server token, "" when none. A token an earlier version kept in "Token" is
+// moved into the keyring when one answers, taken off the store in any case, and returned.
+std::string GetTokenFromSettings();
 
 }  // namespace Util
 }  // namespace quorin
