@@ -234,12 +234,13 @@ void SaveUsernameSettings(const std::string& name) {
   if (store.HasKey("NEWusername")) store.ForgetKey("NEWusername");
   const auto kept = name.empty() ? engine::SecretStore::Clear(kUsernameSecret)
                                  : engine::SecretStore::Store(kUsernameSecret, name);
-  if (kept == engine::SecretStore::Result::Ok || name.empty()) {
+  if (kept != engine::SecretStore::Result::Ok && !name.empty()) NoteNoKeyring();
+  // The name is no secret (the switch-account view shows it): it stays in the store too, so
+  // that a start without the keyring still asks for the password of this account.
+  if (name.empty())
     store.DeleteKey("QRNusername");
-    return;
-  }
-  NoteNoKeyring();
-  store.SetString("QRNusername", name);
+  else
+    store.SetString("QRNusername", name);
 }
 
 std::string GetUsernameFromSettings() {

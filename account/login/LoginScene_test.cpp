@@ -304,6 +304,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
   EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
   EXPECT_FALSE(page->quickLoginUI->gameObject()->activeInHierarchy());
+  form = page->loginAlertUI->accountLoginUI;
   ASSERT_TRUE(form->gameObject()->activeInHierarchy());
   EXPECT_EQ(form->accountInput->text(), kEmail);
   EXPECT_EQ(form->passwordInput->text(), "");
