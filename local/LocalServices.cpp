@@ -47,6 +47,7 @@
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
+#include "ride/routes/RouteData.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/assets/SpriteTable.h"
 #include "local/servers/LocalPictures.h"
@@ -153,7 +154,7 @@ bool LocalServices::Start(std::string* error) {
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), riderToken);
   RouteLocalWorkouts(assets_->http(), riderToken);
   RouteLocalLibrary(assets_->http(), riderToken, [this] { return riderId_; });
-  RouteLocalEvents(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), riderToken);
   RouteLocalEventPages(assets_->http(), riderOf);
   RouteLocalRooms(assets_->http(), riderOf);
@@ -254,6 +255,19 @@ bool LocalServices::BuildWorld(std::string* error) {
   std::string L = world->prefix, dir = worldDir_.string(), description = *text;
   std::vector<int> roads;
   for (const auto& r : world->roads) roads.push_back(r.id);
+  // The local race's course, road 1 and then road 2 forward, at the lengths the road network
+  // reads from the route assets.
+  raceCourse_.clear();
+  for (int id : {1, 2}) {
+    auto bytes = fixtures::ReadText(worldDir_ / RouteAssets::GetMapsDataPath(L, id));
+    std::unique_ptr<RouteData> road =
+        bytes ? DecodeRouteData(std::vector<uint8_t>(bytes->begin(), bytes->end()), &why) : nullptr;
+    if (!road) {
+      if (error) *error = "the fixture world's road " + std::to_string(id) + " could not be read: " + why;
+      return false;
+    }
+    raceCourse_.push_back({id, true, road->totalDistance});
+  }
   assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
     b.Bundle("map_" + L, {L});
     for (int id : roads) {
@@ -399,6 +413,8 @@ void LocalServices::RouteHome() {
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
     return accounts->IsTokenOf(kRiderAccount, token);
   });
+  // The soon-start row is the local race's, from its start on the servers' clock.
+  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
   RouteGuideTasks(assets_->http());
 }
 

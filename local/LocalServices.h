@@ -34,6 +34,7 @@
 #include "local/servers/LocalStore.h"
 #include "local/servers/ObjectStorageServer.h"
 #include "local/servers/RoomInviteServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 #include "local/realtime/NearbyBoard.h"
 #include "local/servers/MapTileServer.h"
@@ -118,6 +119,7 @@ class LocalServices {
   LocalFaults faults_;
   LocalQuiet quiet_;  // frames wait for the services' answers while they run
   std::filesystem::path worldDir_;  // the fixture world's built route assets
+  testing::LocalCrowd::Course raceCourse_;  // the local race's roads
   uint32_t riderId_ = 0;
   std::optional<bool> keepDatabase_;
   bool started_ = false;

@@ -641,10 +641,8 @@ bool EventPages(Gallery& g) {
 }
 
 // The race: its screen at some seconds and the race-day panels as they come (the pre-race
-// panel, the start countdown and the finish strip; one rider is home already).
+// panel, the start countdown and the finish strip; the race's two other riders finish first).
 bool RaceDay(Gallery& g) {
-  LocalEventFixture::SetFinishers(
-      R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
   RideScriptOptions opt;
   std::set<std::string> taken;
   auto once = [&](const std::string& name, const std::string& title, double settle = 0) {
@@ -882,6 +880,7 @@ const std::vector<Group>& Groups() {
       {"ride-rowing", Rowing},
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-race", RaceDay},
+      {"ride-race-late", [](Gallery& g) { return Ride(g, "ride-race-late", "Race entered a minute after its start", "signin; connect; race -60; ride 1; finish", {5, 40}); }},
       {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
