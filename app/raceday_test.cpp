@@ -3,12 +3,16 @@
 // podium fills from the server's finishers, the finish messages and the leaders; the rider's
 // finish brings the narrow view and the finish shot, the own result strip, the podium and the
 // card with the rider's figures.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ride/bike/MBike.h"
+#include "ride/bike/FixRouteControl.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "app/AppRaceReplay.h"
 #include "app/AppRide.h"
 #include "local/LocalEvents.h"
@@ -211,6 +215,34 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
 // A free ride while an enrolled race opens its entry: the join-now panel comes with the race's
 // name and countdown; declining the quit question keeps the ride and no join pending; accepting
 // it leaves, lands on the home page and goes straight into the race.
+// The finish page makes the finish replay ready a frame after it shows: the race's bikes stand
+// at their first saved states and the ride knows it is being replayed.
+TEST_F(RaceDayTest, TheFinishPagePreparesTheReplayOnceItShows) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
+  bool beforeShow = true, prepared = false;
+  float firstDistance = -1, placedAt = -2;
+  opt.eachSecond = [&](int) {
+    if (auto* gc = GameController::manager) gc->isGaoguang = true;  // the full display, which can record
+    if (MatchVideoManager* replay = CurrentRaceReplay()) beforeShow = beforeShow && !replay->isMatchVideo;
+  };
+  opt.atResultPage = [&] {
+    engine::MainLoop::Get().RunFrames(2);  // the frame after the page came up
+    MatchVideoManager* replay = CurrentRaceReplay();
+    auto* bm = BikeManager::manager;
+    if (!replay || !bm || !bm->primaryBike || !replay->GetHaveSelfData()) return;
+    prepared = replay->isMatchVideo && bm->hooks.replaying && bm->hooks.replaying();
+    firstDistance = std::floor(static_cast<float>(proto::GetDistance(replay->matchVideoDic[replay->selfId].front())));
+    placedAt = bm->primaryBike->bikeController->startDistance;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(beforeShow);  // nothing replayed during the ride
+  EXPECT_TRUE(prepared);
+  EXPECT_FLOAT_EQ(placedAt, firstDistance);
+  engine::MainLoop::Reset();
+}
+
 TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());

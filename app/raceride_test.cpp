@@ -10,11 +10,16 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "app/AppEvents.h"
 #include "app/AppResults.h"
+#include "engine/image/Image.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/AppConfig.h"
+#include "app/AppDisplay.h"
 #include "app/AppRide.h"
 #include "app/PodiumStage.h"
 #include "engine/text/Texts.h"
@@ -270,6 +275,87 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
   EXPECT_GT(rider.result.distance, LocalEventFixture::kRaceDistance + 200);
   EXPECT_EQ(page["GameNameText"], "Local race");
   EXPECT_EQ(page["DistanceText"], "2.0");
+}
+
+// The start gate's display as the rider sees it, in the 3D world and in the flat drawing: at
+// 125 s to the start its four digits read 0, 2, 0, 5, and its light blinks once a second.
+TEST_F(RaceRideTest, TheStartGatesDisplayCountsDownInBothDrawingsOfTheWorld) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  DisplayOptions o;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 3", kAlone);
+  // The race entered two minutes ahead, then put back half a minute: the display is seen with
+  // more than 125 s to go.
+  opt.afterAction = [](size_t index) {
+    EventManager* em = EventManager::Instance();
+    if (index == 2 && em && em->selectedInfo) em->selectedInfo->start_at += 30;
+    return true;
+  };
+  using engine::Color32;
+  auto ink = [](Color32 c) { return c.r > 150 && c.r > c.g + 40 && c.g > 70 && c.b < 90; };
+  auto lit = [](Color32 c) { return c.r > 200 && c.g < 90 && c.b < 80; };
+  struct Seen {
+    std::vector<std::string> digitPictures;
+    int inkAt[4] = {0, 0, 0, 0};
+    int light = -1;
+    bool isLight = false;
+  };
+  std::optional<Seen> at125, at124Flat;
+  opt.eachSecond = [&](int) {
+    auto* bm = BikeManager::manager;
+    auto* start = bm ? bm->gameObject()->GetComponentInChildren<OriginPoint>() : nullptr;
+    engine::render::Camera* camera = engine::render::Camera::Main();
+    if (!start || !start->placed || !start->visible || !camera) return;
+    const int64_t left = start->start_at * 1000 - bm->ServerNow();
+    const bool first = left > 125'000 && left <= 126'000 && !at125, second = left > 124'000 && left <= 125'000 && !at124Flat;
+    if (!first && !second) return;
+    // The next second is drawn flat.
+    if (first) engine::AppConfig::Set("renderer", "3d");
+    engine::MainLoop::Get().RunFrames(1);
+    Seen seen;
+    std::vector<engine::render::WorldBox> boxes;
+    engine::render::WorldView::CollectBoxes(*camera, boxes);
+    for (const auto& b : boxes)
+      if (b.picture && b.picture->name.rfind("GateDigit_", 0) == 0) seen.digitPictures.push_back(b.picture->name);
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Rect screen{0, 0, static_cast<float>(shot.width()), static_cast<float>(shot.height())};
+    std::vector<engine::render::WorldBox> display;
+    AddCountDownBoxes(start->position + SceneShift::Offset(), start->lookDirection, start->roadWith, start->digits,
+                      start->isLight, display);
+    auto count = [&](const engine::render::WorldBox& b, auto is) {
+      engine::Vector2 p;
+      if (!camera->WorldToScreen(b.centre, screen, &p)) return -1;
+      int n = 0;
+      for (int y = static_cast<int>(p.y) - 10; y <= static_cast<int>(p.y) + 10; ++y)
+        for (int x = static_cast<int>(p.x) - 10; x <= static_cast<int>(p.x) + 10; ++x)
+          if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height()) n += is(shot.GetPixel(x, y));
+      return n;
+    };
+    for (int i = 0; i < 4; ++i) seen.inkAt[i] = count(display[1 + i], ink);
+    seen.light = count(display[5], lit);
+    seen.isLight = start->isLight;
+    if (first) {
+      EXPECT_EQ(start->digits, (std::array<int, 4>{0, 2, 0, 5}));
+      at125 = seen;
+      engine::AppConfig::Set("renderer", "2d");
+    } else {
+      at124Flat = seen;
+      engine::AppConfig::Set("renderer", "3d");
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  ASSERT_TRUE(at125 && at124Flat);
+  EXPECT_EQ(at125->digitPictures, (std::vector<std::string>{"GateDigit_0", "GateDigit_2", "GateDigit_0", "GateDigit_5"}));
+  for (const Seen* seen : {&*at125, &*at124Flat}) {
+    for (int i = 0; i < 4; ++i) EXPECT_GT(seen->inkAt[i], 0) << "digit " << i;
+    // The light shows lit exactly when it is on.
+    EXPECT_EQ(seen->light > 0, seen->isLight) << seen->light;
+  }
+  EXPECT_NE(at125->isLight, at124Flat->isLight);  // it blinked
+  engine::MainLoop::Reset();
 }
 
 // A race ride stands the start gate 10 m ahead of the start, counting down, and hides it after a
