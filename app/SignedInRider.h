@@ -23,7 +23,9 @@
 #include <string>
 
 #include "app/RideScript.h"
+#include "foundation/UtilTables.h"
 #include "local/LocalServices.h"
+#include "net/api/ResultApi.h"
 
 namespace quorin::app {
 
@@ -38,6 +40,10 @@ class SignedInRider {
 
   // Starts the local services (a fatal failure when they do not start).
   void Start() {
+    // What an app of an earlier test learned of its servers (the platform's page addresses, the
+    // results they accepted) is not this test's: these services are new.
+    Util::protocolInfo = {};
+    ResultApi::ResetAccepted();
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;
   }

@@ -47,6 +47,14 @@ bool DesktopSession::Start(std::string* error) {
   return true;
 }
 
+void DesktopSession::Forget() {
+  if (!started_) return;
+  portal_->Forget();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(home_, ec))
+    if (entry.path().filename() != ".config") fs::remove_all(entry.path(), ec);
+}
+
 DesktopSession::~DesktopSession() {
   if (!started_) return;
   engine::AppConfig::Set("portal_bus_address", "");

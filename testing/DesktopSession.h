@@ -33,6 +33,9 @@ class DesktopSession {
   // with the reason when Xvfb or dbus-daemon is missing.
   bool Start(std::string* error);
   FakePortal& Portal() { return *portal_; }
+  // Forgets what the portal saw and empties the person's folders, so that the next test of the
+  // process meets the session as it started.
+  void Forget();
   const std::string& Pictures() const { return pictures_; }
   const std::string& Home() const { return home_; }
   const std::string& BusAddress() const { return bus_.Address(); }
