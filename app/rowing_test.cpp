@@ -5,6 +5,8 @@
 // record route to their pages; a rowing class sends each step's level to the machine.
 #include <gtest/gtest.h>
 
+#include "ride/hud/scene/SaitAnim.h"
+
 #include "engine/text/Texts.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 
@@ -191,9 +193,24 @@ TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordI
   // No gate before 100 m.
   ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->AccumulateDistance() > 60; }, 120));
   EXPECT_TRUE(watch->gates.empty());
-  ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->AccumulateDistance() > 1120; }, 900))
+  auto* boat = bm->primaryBike->gameObject()->GetComponent<SaitAnim>();
+  ASSERT_TRUE(boat && boat->audio);
+  bool bladesHeard = false;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        bladesHeard = bladesHeard || boat->audio->isPlaying();
+        return bm->primaryBike->AccumulateDistance() > 1120;
+      },
+      900))
       << "rowed " << bm->primaryBike->AccumulateDistance() << " m";
   loop().RunFor(1);
+  // The own boat's blades are heard entering the water: the app's splash, not a silent clip.
+  EXPECT_TRUE(bladesHeard);
+  EXPECT_GT(boat->leftWater->played, 100);  // a splash at each stroke
+  ASSERT_TRUE(boat->audio->clip && boat->audio->clip->pcm);
+  float peak = 0;
+  for (float v : boat->audio->clip->pcm->samples) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.2f);
   // The live values of the boat.
   EXPECT_NE(screen->speedText->text, "--");
   EXPECT_EQ(screen->strokeRateText->text, "26");
