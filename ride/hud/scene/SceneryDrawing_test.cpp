@@ -141,6 +141,58 @@ TEST_F(SceneryDrawingTest, TheAeroplaneFliesItsCircuitAndTheBoardShowsItsSponsor
   EXPECT_FALSE(Green(At(Frame(), face)));
 }
 
+// A sweep's arms in the palette's colours where they point, a buoy that rides up and down, and
+// a fountain whose columns are as tall as its scale makes its sprays.
+TEST_F(SceneryDrawingTest, TheSweepsArmsTheBobbingBuoyAndTheFountainStandWhereTheyAre) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  json d = {{"scenery",
+             {{"palette", {{"key", json::array({0.1, 0.7, 0.2})}, {"colours", 3}}},
+              {"sweeps", json::array({{{"at", json::array({0, 0, 30})}, {"speed", 0.05}}})},
+              {"floats", json::array({{{"at", json::array({-6, 0, 30})}, {"range", 2}, {"ratioMov", 1}}})},
+              {"sprays", json::array({{{"at", json::array({6, 0, 30})}, {"scale", 2}, {"jets", 1}}})}}}};
+  WorldScenery* s = WorldScenery::Build(terrain.get(), d);
+  ASSERT_NE(s, nullptr);
+  engine::MainLoop::Get().RunFrame(0.02);
+  Look({0, 4, 12}, {0, 3, 30});
+  // The lowest arm, green from the palette, 1.6 m out along where it points.
+  const engine::Transform* arm = s->sweeps[0]->hxsTransforms[0];
+  Vector3 f = arm->Forward();
+  f.y = 0;
+  const Vector3 armMiddle = arm->Position() + f.Normalized() * 1.6f;
+  Image frame = Frame();
+  s->gameObject()->SetActive(false);
+  Image bare = Frame();
+  s->gameObject()->SetActive(true);
+  EXPECT_TRUE(Green(At(frame, armMiddle))) << "the arm in the palette's green";
+  // The fountain's column, 2 x 1.732 x 2 x 1.2 = 8.3 m tall: water at 7 m, none at 10 m.
+  EXPECT_TRUE(Differs(At(frame, {6, 7, 30}), At(bare, {6, 7, 30})));
+  EXPECT_FALSE(Differs(At(frame, {6, 10, 30}), At(bare, {6, 10, 30})));
+  // The buoy rides its 2 m range: the place of its body changes over a second.
+  auto buoyHeight = [&] {
+    std::vector<engine::render::WorldBox> boxes;
+    s->Boxes(*camera, boxes);
+    for (const auto& b : boxes)
+      if (std::fabs(b.centre.x + 6) < 1e-3f && std::fabs(b.half.x - 0.45f) < 1e-4f) return b.centre.y;
+    return -100.0f;
+  };
+  float lowest = 100, highest = -100;
+  for (int i = 0; i < 25; ++i) {
+    engine::MainLoop::Get().RunFor(0.08);
+    lowest = std::min(lowest, buoyHeight());
+    highest = std::max(highest, buoyHeight());
+  }
+  EXPECT_GT(lowest, -1.0f);
+  EXPECT_GT(highest - lowest, 1.5f);
+  // Seen while it rides high, clear of the ground.
+  for (int i = 0; i < 50 && buoyHeight() < 0.8f; ++i) engine::MainLoop::Get().RunFor(0.04);
+  const float now = buoyHeight();
+  ASSERT_GE(now, 0.8f);
+  Look({-6, 2, 20}, {-6, now, 30});
+  frame = Frame();
+  const Color32 c = At(frame, {-6, now, 30});  // its face in the shade
+  EXPECT_TRUE(c.g > c.r + 40 && c.g > c.b + 40) << "the buoy in the palette's green";
+}
+
 TEST_F(SceneryDrawingTest, ABillboardFacesTheCameraFromEitherSide) {
   if (NoGl()) GTEST_SKIP() << "no OpenGL here";
   json d = {{"scenery",

@@ -1,7 +1,8 @@
 // Small scene components that keep the ride's world light and alive: rider meshes by camera
 // distance (`DistanceLodSwitcher`), riders hidden in front of a spectator's camera
-// (`DistanceBasedVisibility`), an aeroplane on a circuit, a blinking light, a sky object placed
-// before a target and the advert switch of partner events.
+// (`DistanceBasedVisibility`), particles that grow and shrink with their object's scale, an
+// aeroplane on a circuit, a blinking light, a sky object placed before a target and the advert
+// switch of partner events.
 //
 //   auto* lod = model->AddComponent<DistanceLodSwitcher>();
 //   lod->distances = {10, 30};  lod->lodMeshes = {"near", "mid", "far"};
@@ -11,10 +12,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
 #include "engine/Task.h"
 
 namespace quorin {
@@ -81,6 +84,27 @@ class DistanceBasedVisibility : public engine::Component {
 
  private:
   void ShowAll(bool show);
+};
+
+// Scales the particle systems of its object and its children with the object's scale: their
+// start sizes and their renderers' length and velocity scales, as they were when it was made,
+// times the length of the local scale (about 1.732 at the unit scale).
+class ParticleScale : public engine::Component {
+ public:
+  engine::Vector3 lastScale{1, 1, 1};
+  // In order, per particle system: its start size, then its renderer's length and velocity
+  // scales when it has a renderer.
+  std::vector<float> initialSizes;
+  void Awake() override;
+  void Update() override;
+
+ private:
+  struct Scaled {
+    std::weak_ptr<engine::GameObject> owner;  // the system's object (its components go with it)
+    engine::ParticleSystem* system;
+    engine::ParticleSystemRenderer* renderer;
+  };
+  std::vector<Scaled> scaled_;
 };
 
 class AirPlaneCruse : public engine::Component {
