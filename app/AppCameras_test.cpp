@@ -2,6 +2,8 @@
 // and by the bar's camera button, and the pictures of the screen show each view.
 #include <gtest/gtest.h>
 
+#include "ride/hud/scene/SceneryMotion.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -609,6 +611,9 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
     return true;
   };
   int torso = -1, away = -1, cardShows = 0;
+  bool dragged = false;
+  float turnedBy = 0;
+  int changed = 0;
   std::string cardTexture, pictureName;
   opt.atResultPage = [&] {
     auto& loop = engine::MainLoop::Get();
@@ -643,12 +648,30 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
     cardTexture = card->rawImage->texture;
     cardShows = card->rawImage->color.a > 0.99f;
     pictureName = page->rendertexture->name;
+    // A drag across the picture turns the camera round the rider: the rider is seen from
+    // another side, so the picture changes where the jersey was.
+    engine::GameObject* pivot = figure->selfCamera->gameObject()->parent();
+    dragged = engine::ui::EventSystem::DragBy(page->player, {-120, 0});
+    turnedBy = YawDegrees(pivot->transform().localRotation);
+    loop.RunFrames(2);
+    engine::ScreenCapture::CaptureScreenshotAsImage();
+    engine::Image turned = engine::ScreenCapture::CaptureScreenshotAsImage();
+    changed = 0;
+    for (int y = -40; y <= 40; y += 4)
+      for (int x = -40; x <= 40; x += 4) {
+        const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
+        if (px < 0 || py < 0 || px >= shot.width() || py >= shot.height()) continue;
+        const engine::Color32 a = shot.GetPixel(px, py), b = turned.GetPixel(px, py);
+        changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+      }
   };
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_GT(torso, 60) << "the jersey's colour at the rider's torso";
   EXPECT_LT(away, 10) << "jersey-coloured pixels away from the rider";
   EXPECT_EQ(cardTexture, pictureName);
-  EXPECT_TRUE(cardShows);
+  EXPECT_TRUE(cardShows);  EXPECT_TRUE(dragged) << "the drag reached the picture";
+  EXPECT_NEAR(turnedBy, -60, 1);
+  EXPECT_GT(changed, 20) << "the turned rider's picture";
 }
 
 // The equipment page stands the showroom rider behind its controls: a jersey chosen on its list
