@@ -14,6 +14,9 @@
 #include "app/AppRide.h"
 #include "app/AppScenery.h"
 #include "app/RideScript.h"
+#include "engine/ui/Image.h"
+#include "shell/LoadingUI.h"
+#include "app/SignedInRider.h"
 #include "devices/control/RoadFeelManager.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -251,6 +254,28 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   EXPECT_GT(blocksChecked, 100);
   EXPECT_FALSE(blocksFreed.empty()) << "streamed blocks left behind are freed";
   EXPECT_GT(blocksLoaded.size(), blocksFreed.size());
+}
+
+// The running app's busy overlay shows its indicator's sprite animation in the indicator's
+// image: the picture steps through the frames while the overlay is up.
+TEST_F(SceneryAppTest, TheBusyOverlaysIndicatorTurnsInItsPicture) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LoadingUI* busy = GameController::manager ? GameController::manager->loadingUI : nullptr;
+  ASSERT_TRUE(busy && busy->busyIndicator);
+  auto* picture = busy->busyIndicator->GetComponent<engine::ui::Image>();
+  ASSERT_NE(picture, nullptr);
+  // The home page holds the overlay back for its first seconds.
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return !busy->ctrlByHP; }, 10));
+  busy->ShowWithText("", 0);
+  ASSERT_TRUE(busy->Visible());
+  std::set<std::string> shown;
+  for (int i = 0; i < 30; ++i) {
+    engine::MainLoop::Get().RunFrame(1.0 / 30);
+    if (picture->sprite.rfind("Busy/Spin_", 0) == 0) shown.insert(picture->sprite);
+  }
+  busy->Hide();
+  EXPECT_EQ(shown.size(), static_cast<size_t>(LoadingUI::kBusyFrames));
 }
 
 }  // namespace
