@@ -75,7 +75,7 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   int landChecked = 0, blocksChecked = 0;
   std::map<int, bool> blockWasLoaded, farLoadedBefore;
   bool drawnAtPlaces = false, sponsorOnBoard = false, shadowByLevel = false;
-  bool sweptAndDrawn = false, spraysScaled = false, flagsInPalette = false;
+  bool sweptAndDrawn = false, spraysScaled = false, flagsInPalette = false, ridersCulled = false;
   engine::Log::StartCapture();
   opt.eachSecond = [&](int second) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
@@ -176,6 +176,9 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
           flagsInPalette &= r->DrawnFloat("_B") == scenery->palette.m_colors[i].b;
         }
       }
+      // The ride's camera leaves riders out beyond 1200 m along its view, other layers go on.
+      ridersCulled = camera->layerCullDistances[static_cast<size_t>(engine::render::kRiderLayer)] == 1200 &&
+                     camera->layerCullDistances[0] == 0;
       // The own bike's blob shadow follows the graphics level's record.
       auto* style = bm->primaryBike->gameObject()->GetComponent<MBikeStyle>();
       shadowByLevel = style && style->blobShadow && QualityApplier::Instance &&
@@ -245,6 +248,7 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   EXPECT_TRUE(sweptAndDrawn);
   EXPECT_TRUE(spraysScaled);
   EXPECT_TRUE(flagsInPalette);
+  EXPECT_TRUE(ridersCulled);
   // The scene's menu asset was logged, a line a menu.
   EXPECT_TRUE(engine::Log::CapturedContains("[Holders] Bike equip Bike Icons/Bike"));
   engine::Log::StopCapture();

@@ -10,6 +10,7 @@
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
 #include "ride/bike/NumberCardController.h"
+#include "ride/hud/scene/FollowCameras.h"
 #include "ride/hud/scene/WorldScenery.h"
 
 namespace quorin {
@@ -214,6 +215,66 @@ TEST_F(SceneryDrawingTest, ABillboardFacesTheCameraFromEitherSide) {
     for (float side : {-1.5f, 1.5f})
       EXPECT_TRUE(Magenta(At(f, middle + v.across * side))) << "from " << v.from.x << "," << v.from.z;
   }
+}
+
+// The camera's blur softens the frame: the sharp edge of a bright board spreads into the sky
+// beside it; without its material the frame is the one drawn.
+TEST_F(SceneryDrawingTest, TheCamerasBlurSoftensTheFrameOnlyWithItsMaterial) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  const int id = engine::render::WorldView::AddBoxes([](const Camera&, std::vector<engine::render::WorldBox>& out) {
+    out.push_back({{0, 6, 30}, {0, 0, 1}, {3, 3, 0.1f}, {1, 1, 1, 1}, true});
+  });
+  Look({0, 6, 10}, {0, 6, 30});
+  const Vector2 edge = Screen({3, 6, 29.9f});
+  auto near = [&](const Image& f, int dx) { return f.GetPixel(static_cast<int>(edge.x) + dx, static_cast<int>(edge.y)); };
+  Image sharp = Frame();
+  auto* blur = cam->AddComponent<GaussianBlurCtrl>();
+  blur->BlurRadius = 2;
+  blur->downSample = 1;
+  Image same = Frame();
+  blur->material = std::make_shared<engine::render::EffectMaterial>(engine::render::EffectMaterial::kGaussianBlur);
+  Image soft = Frame();
+  for (int dx : {-6, 6}) EXPECT_FALSE(Differs(near(sharp, dx), near(same, dx))) << "no material: nothing done";
+  EXPECT_TRUE(Whitish(near(sharp, -6)));
+  EXPECT_FALSE(Whitish(near(sharp, 6))) << "sky beside the board";
+  // The sky beside the edge takes some of the board's white, the board's edge some of the sky.
+  EXPECT_GT(near(soft, 4).r, near(sharp, 4).r + 20);
+  EXPECT_LT(near(soft, -4).b + near(soft, -4).g, near(sharp, -4).b + near(sharp, -4).g);
+  // Inside the board, away from its edge, it stays white.
+  EXPECT_TRUE(Whitish(near(soft, -20)));
+  blur->SetEnabled(false);
+  Image off = Frame();
+  EXPECT_FALSE(Differs(near(off, 4), near(sharp, 4))) << "a disabled blur does nothing";
+  engine::render::WorldView::RemoveBoxes(id);
+}
+
+// A camera's cull distance of a layer leaves out what lies further along the view in it: boxes
+// of that layer and riders of theirs, while the other layers go on to the far plane.
+TEST_F(SceneryDrawingTest, TheCamerasLayerCullDistancesLeaveOutWhatLiesBeyond) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  const int id = engine::render::WorldView::AddBoxes([](const Camera&, std::vector<engine::render::WorldBox>& out) {
+    engine::render::WorldBox culled{{-4, 3, 60}, {0, 0, 1}, {1.5f, 1.5f, 0.1f}, {1, 1, 1, 1}, true};
+    culled.layer = 5;
+    out.push_back(culled);
+    out.push_back({{4, 3, 60}, {0, 0, 1}, {1.5f, 1.5f, 0.1f}, {1, 1, 1, 1}, true});
+  });
+  engine::render::WorldRider r{{0, 0, 60}, "Ann", false};
+  r.jersey = {0.1f, 0.7f, 0.2f, 1};
+  riders = {r};
+  Look({0, 3, 20}, {0, 3, 60});
+  auto* cull = cam->AddComponent<CameraLayerCullHelper>();
+  cull->distances[5] = 30;
+  cull->distances[engine::render::kRiderLayer] = 35;
+  engine::MainLoop::Get().RunFrame(0.02);
+  ASSERT_EQ(camera->layerCullDistances[5], 30);
+  Image near = Frame();
+  camera->layerCullDistances = {};
+  Image all = Frame();
+  EXPECT_TRUE(Differs(At(all, {-4, 3, 60}), At(near, {-4, 3, 60}))) << "the layer 5 board 40 m away, beyond its 30 m";
+  EXPECT_FALSE(Differs(At(all, {4, 3, 60}), At(near, {4, 3, 60}))) << "the default layer goes to the far plane";
+  EXPECT_TRUE(Whitish(At(near, {4, 3, 60})));
+  EXPECT_TRUE(Differs(At(all, {0, 1.1f, 60}), At(near, {0, 1.1f, 60}))) << "the rider 40 m away, beyond its 35 m";
+  engine::render::WorldView::RemoveBoxes(id);
 }
 
 TEST_F(SceneryDrawingTest, ARaceRiderCarriesTheNumberPlateOnTheBack) {

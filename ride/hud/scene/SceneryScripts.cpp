@@ -161,6 +161,26 @@ void ParticleScale::Update() {
   }
 }
 
+bool GaussianBlurCtrl::OnRenderImage(engine::render::ImageEffectStage& stage, engine::render::EffectPicture* from,
+                                     engine::render::EffectPicture* to) {
+  if (!material) return false;
+  const int shift = std::clamp(downSample, 0, 12);
+  const int w = stage.Width(from) >> shift, h = stage.Height(from) >> shift;
+  engine::render::EffectPicture* a = stage.GetTemporary(w, h);
+  engine::render::EffectPicture* b = stage.GetTemporary(w, h);
+  stage.Blit(from, a);
+  for (int i = 0; i < iteration; ++i) {
+    material->SetVector("_offsets", {0, BlurRadius, 0, 0});
+    stage.Blit(a, b, material.get());
+    material->SetVector("_offsets", {BlurRadius, 0, 0, 0});
+    stage.Blit(b, a, material.get());
+  }
+  stage.Blit(a, to);
+  stage.ReleaseTemporary(a);
+  stage.ReleaseTemporary(b);
+  return true;
+}
+
 void AirPlaneCruse::Start() {
   engine::GameObject* go = gameObject();
   if (go->ChildCount() == 0) return;

@@ -1,8 +1,8 @@
 // Small scene components that keep the ride's world light and alive: rider meshes by camera
 // distance (`DistanceLodSwitcher`), riders hidden in front of a spectator's camera
 // (`DistanceBasedVisibility`), particles that grow and shrink with their object's scale, an
-// aeroplane on a circuit, a blinking light, a sky object placed before a target and the advert
-// switch of partner events.
+// aeroplane on a circuit, a blinking light, a camera's blur image effect, a sky object placed
+// before a target and the advert switch of partner events.
 //
 //   auto* lod = model->AddComponent<DistanceLodSwitcher>();
 //   lod->distances = {10, 30};  lod->lodMeshes = {"near", "mid", "far"};
@@ -18,6 +18,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ParticleSystem.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/Task.h"
 
 namespace quorin {
@@ -132,6 +133,19 @@ class BlinkLight : public engine::Component {
 
  private:
   engine::Task<void> Blink();
+};
+
+// A camera's blur: the frame at 1 / 2^`downSample` of its size, blurred `iteration` times up
+// and down then across by `BlurRadius`, drawn back over the frame. Without a material the frame
+// passes as it was.
+class GaussianBlurCtrl : public engine::render::ImageEffect {
+ public:
+  float BlurRadius = 1;
+  int downSample = 2;
+  int iteration = 1;
+  std::shared_ptr<engine::render::EffectMaterial> material;
+  bool OnRenderImage(engine::render::ImageEffectStage& stage, engine::render::EffectPicture* from,
+                     engine::render::EffectPicture* to) override;
 };
 
 class ActiveSpace : public engine::Component {
