@@ -195,7 +195,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
       });
 }
 
-bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
+bool EnterLocalRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out) {
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;
   auto* launcher = JoinEventManager::Instance();
@@ -203,7 +203,7 @@ bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
     out << "race: nobody is signed in (the script needs signin first)\n";
     return false;
   }
-  LocalEventFixture::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  LocalEventFixture::startAt = serverNowMs / 1000 + startInSeconds;
   auto& loop = engine::MainLoop::Get();
   int state = 0;  // 1 detail read, -1 failed
   net->GetEventInfo(

@@ -52,9 +52,10 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                       std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId);
 
-// The scripted race entry: the race starts `startInSeconds` from now on the server clock; its
-// detail is fetched and the race entered. False with the reason on `out`.
-bool EnterLocalRace(int64_t startInSeconds, std::ostream& out);
+// The scripted race entry: the race starts `startInSeconds` from `serverNowMs`, the servers'
+// clock now (the app's own reckoning of it waits for its first time sync); its detail is
+// fetched and the race entered. False with the reason on `out`.
+bool EnterLocalRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out);
 // Once a ridden second: prints the race's start, finish and the rider's rank as they happen.
 void ReportRaceProgress(std::ostream& out);
 

@@ -348,6 +348,17 @@ void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
   impl_->timeOffset = ms;
 }
 
+int64_t LocalRealtimeServer::ServerTime() const {
+  std::function<int64_t()> clock;
+  int64_t offset = 0;
+  {
+    std::lock_guard lock(impl_->m);
+    clock = impl_->clock;
+    offset = impl_->timeOffset;
+  }
+  return (clock ? clock() : NetManager::GetTime()) + offset;
+}
+
 void LocalRealtimeServer::SetConnectRefusal(std::function<bool()> refuse) {
   std::lock_guard calling(impl_->tapCalls);
   std::lock_guard lock(impl_->m);

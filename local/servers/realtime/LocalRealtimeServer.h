@@ -63,6 +63,8 @@ class LocalRealtimeServer {
   // The clock of the 1001 replies in ms since 1970 (none: the local UTC clock); called on the
   // server's thread, so it must be safe to read there.
   void SetClock(std::function<int64_t()> clock);
+  // The server's time now (ms since 1970): its clock with the offset, as its 1001 replies give it.
+  int64_t ServerTime() const;
   // Replaces the whole reply body of a 1001 request (tests of unreadable replies); empty: normal.
   void SetSyncTimeReplyOverride(std::string body);
   // While on, the server keeps the link but answers nothing (no handshake, time or heartbeat
