@@ -20,6 +20,9 @@
 #include "engine/desktop/Desktop.h"
 #include "engine/desktop/DesktopTestSupport.h"
 #include "engine/desktop/GtkWebView.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/text/Texts.h"
@@ -53,6 +56,7 @@ class DesktopAppTest : public testing::DataDirTest {
     // One desktop for the process (GTK opens one display a process), met afresh by each test.
     desk_ = engine::DesktopForTests(&error);
     if (!desk_) GTEST_SKIP() << error;
+    ASSERT_TRUE(desk_->Enter(&error)) << error;
     desk_->Forget();
     ASSERT_TRUE(engine::Desktop::Install(&error)) << error;
     ASSERT_NO_FATAL_FAILURE(rider.Start());
@@ -69,7 +73,12 @@ class DesktopAppTest : public testing::DataDirTest {
     Resources::Clear();
     engine::MainLoop::Reset();
     engine::Desktop::Uninstall();
+    // The headless app's own simulated services come back in place of the desktop's.
+    engine::SimPermissions::Install();
+    engine::SimSystem::Install();
+    engine::SimGallery::Install();
     engine::AppConfig::Unset("help_article_url");  // the help case points it at its own services
+    if (desk_) desk_->Leave();  // later cases of the process meet no desktop
     DataDirTest::TearDown();
   }
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
