@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -315,7 +316,7 @@ class Runner {
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
-        case RideAction::Kind::Race: ok = EnterLocalRace(services_.Realtime().ServerTime(), 120, out_) && Start(); break;
+        case RideAction::Kind::Race: ok = EnterLocalRace(services_.Realtime().ServerTime(), a.startInSeconds, out_) && Start(); break;
         case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(services_.Realtime().ServerTime(), 30, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
@@ -1327,6 +1328,15 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Finish;
     } else if (verb == "race") {
       a.kind = RideAction::Kind::Race;
+      if (std::string start; words >> start) {
+        char* end = nullptr;
+        const long s = std::strtol(start.c_str(), &end, 10);
+        if (end == start.c_str() || *end != '\0' || s < -3600 || s > 24 * 3600) {
+          if (error) *error = "\"" + item + "\": race takes the seconds to its start (negative: started that long ago, at most an hour)";
+          return false;
+        }
+        a.startInSeconds = static_cast<int>(s);
+      }
     } else if (verb == "realrace") {
       a.kind = RideAction::Kind::RealRouteRace;
     } else if (verb == "music") {

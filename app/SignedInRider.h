@@ -38,10 +38,10 @@ class SignedInRider {
   RideResult result;      // the last ride's
   std::ostringstream out;  // the rides' lines
 
-  // Starts the local services (a fatal failure when they do not start).
+  // Starts the local services (a fatal failure when they do not start). Fresh servers have
+  // taken no result yet: what an earlier test's servers accepted is forgotten.
   void Start() {
-    // What an app of an earlier test learned of its servers (the platform's page addresses, the
-    // results they accepted) is not this test's: these services are new.
+    // Nor are the platform's page addresses an earlier test's app read from its servers.
     Util::protocolInfo = {};
     ResultApi::ResetAccepted();
     std::string error;
