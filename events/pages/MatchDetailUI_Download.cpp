@@ -167,8 +167,7 @@ void MatchDetailUI::OnMapDownloadFinish() {
   // The progress line goes with its download: a map that is here is not "Downloading 100%".
   downloadPercent->text = "";
   downloadPercent->gameObject()->SetActive(false);
-  joinBtnWidth = 180;
-  if (auto* rt = joinBtn->gameObject()->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = 180;
+  SetJoinWidth(180);
   downloadOver = true;
   inDownloading = false;
 }
