@@ -106,14 +106,17 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(g);
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
-  // The title bar: back, the owner's room with its lock, the venue, the owner's settings.
+  // The title bar, level with the back button: the owner's room with its lock, the venue, the
+  // owner's settings.
   p->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
-  p->lockImage = Icon(v, "lockImage", {-620, 500}, 36, "Room/Lock")->gameObject();
-  p->roomNameText = LeftText(v, "roomNameText", {-350, 500}, {460, 60}, Tr("Online room"), 28);
-  p->tiyandianObj = DialogKit::MakeRect(v, "tiyandianObj", {120, 500}, {460, 50});
+  p->lockImage = Icon(v, "lockImage", {-620, 484}, 36, "Room/Lock")->gameObject();
+  p->lockImage->SetActive(false);  // a password room shows it once the room is known
+  p->roomNameText = LeftText(v, "roomNameText", {-350, 484}, {460, 60}, Tr("Online room"), 28);
+  p->tiyandianObj = DialogKit::MakeRect(v, "tiyandianObj", {120, 484}, {460, 50});
   Icon(p->tiyandianObj, "icon", {-210, 0}, 32, "Room/Venue");
   p->tiyandianText = LeftText(p->tiyandianObj, "tiyandianText", {30, 0}, {420, 44}, "", 22);
-  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {140, 60}, Tr("Settings")).first;
+  p->tiyandianObj->SetActive(false);  // shown with the venue's name once the room names one
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 484}, {140, 60}, Tr("Settings")).first;
   // The route or the workout, and the password for the room's riders under it.
   p->curRoomRouteItem = RoomRouteItem::Build(v, {-445, 330});
   p->curRoomWorkoutItem = RoomWorkoutItem::Build(v, {-445, 330});
