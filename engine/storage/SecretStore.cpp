@@ -1,5 +1,6 @@
 #include "engine/storage/SecretStore.h"
 
+#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <cstdlib>
@@ -17,6 +18,69 @@ const AppConfig::Setting kBusAddress{"secrets_bus_address", "", 0,
 
 constexpr int kCallTimeoutMs = 20000;
 
+// libsecret and the GLib under it, loaded the first time a secret is wanted: a run that keeps
+// none (a scripted ride without a keyring, --help) does not map them at its start. The
+// functions are the headers' own declarations, looked up by name.
+struct Lib {
+  decltype(&::g_main_context_iteration) main_context_iteration = nullptr;
+  decltype(&::g_object_unref) object_unref = nullptr;
+  decltype(&::g_error_free) error_free = nullptr;
+  decltype(&::g_bus_get_sync) bus_get_sync = nullptr;
+  decltype(&::g_dbus_connection_is_closed) connection_is_closed = nullptr;
+  decltype(&::g_dbus_connection_set_exit_on_close) connection_set_exit_on_close = nullptr;
+  decltype(&::g_dbus_proxy_set_default_timeout) proxy_set_default_timeout = nullptr;
+  decltype(&::g_hash_table_unref) hash_table_unref = nullptr;
+  decltype(&::secret_service_get_type) service_get_type = nullptr;
+  decltype(&::secret_service_open_sync) service_open_sync = nullptr;
+  decltype(&::secret_service_store_sync) service_store_sync = nullptr;
+  decltype(&::secret_service_lookup_sync) service_lookup_sync = nullptr;
+  decltype(&::secret_service_clear_sync) service_clear_sync = nullptr;
+  decltype(&::secret_attributes_build) attributes_build = nullptr;
+  decltype(&::secret_value_new) value_new = nullptr;
+  decltype(&::secret_value_get) value_get = nullptr;
+  decltype(&::secret_value_unref) value_unref = nullptr;
+  std::string failure;  // why it is not there
+};
+
+template <typename F>
+bool Find(void* handle, const char* name, F& out) {
+  out = reinterpret_cast<F>(::dlsym(handle, name));
+  return out != nullptr;
+}
+
+// The library, or nullptr with the reason in `why` (looked for once).
+const Lib* Secrets(std::string* why) {
+  static const Lib lib = [] {
+    Lib l;
+    // Never closed: GLib keeps threads and types for the process's life.
+    void* h = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!h) {
+      const char* e = ::dlerror();
+      l.failure = std::string("libsecret is not installed (") + (e ? e : "unknown error") + ")";
+      return l;
+    }
+    const bool all =
+        Find(h, "g_main_context_iteration", l.main_context_iteration) && Find(h, "g_object_unref", l.object_unref) &&
+        Find(h, "g_error_free", l.error_free) && Find(h, "g_bus_get_sync", l.bus_get_sync) &&
+        Find(h, "g_dbus_connection_is_closed", l.connection_is_closed) &&
+        Find(h, "g_dbus_connection_set_exit_on_close", l.connection_set_exit_on_close) &&
+        Find(h, "g_dbus_proxy_set_default_timeout", l.proxy_set_default_timeout) &&
+        Find(h, "g_hash_table_unref", l.hash_table_unref) && Find(h, "secret_service_get_type", l.service_get_type) &&
+        Find(h, "secret_service_open_sync", l.service_open_sync) && Find(h, "secret_service_store_sync", l.service_store_sync) &&
+        Find(h, "secret_service_lookup_sync", l.service_lookup_sync) &&
+        Find(h, "secret_service_clear_sync", l.service_clear_sync) && Find(h, "secret_attributes_build", l.attributes_build) &&
+        Find(h, "secret_value_new", l.value_new) && Find(h, "secret_value_get", l.value_get) &&
+        Find(h, "secret_value_unref", l.value_unref);
+    if (!all) l.failure = "the installed libsecret lacks a function the app uses";
+    return l;
+  }();
+  if (!lib.failure.empty()) {
+    if (why) *why = lib.failure;
+    return nullptr;
+  }
+  return &lib;
+}
+
 const SecretSchema& Schema() {
   static const SecretSchema schema = [] {
     SecretSchema s{};
@@ -33,7 +97,8 @@ const SecretSchema& Schema() {
 // Runs what the bus connection left for the process's default GLib context (the app runs no
 // GLib loop): replies and signals it queued there, and the last references they hold.
 void RunPending() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  const Lib* lib = Secrets(nullptr);
+  while (lib && lib->main_context_iteration(nullptr, FALSE)) {
   }
 }
 
@@ -53,8 +118,8 @@ struct Keyring {
 
   void Close() {
     RunPending();
-    if (service) g_object_unref(service);
-    if (bus) g_object_unref(bus);
+    if (service) Secrets(nullptr)->object_unref(service);
+    if (bus) Secrets(nullptr)->object_unref(bus);
     RunPending();
     service = nullptr;
     bus = nullptr;
@@ -69,7 +134,7 @@ Keyring& State() {
 
 std::string TakeError(GError* error) {
   std::string text = error && error->message ? error->message : "unknown error";
-  if (error) g_error_free(error);
+  if (error) Secrets(nullptr)->error_free(error);
   return text;
 }
 
@@ -90,40 +155,41 @@ void PointSessionBusAt(Keyring& k, const std::string& setting) {
 // LastError() set when none answers.
 SecretService* Open() {
   Keyring& k = State();
+  const Lib* lib = Secrets(&k.lastError);
+  if (!lib) return nullptr;
   const std::string setting = kBusAddress.Get();
-  if (k.service && k.address == setting && !g_dbus_connection_is_closed(k.bus)) return k.service;
+  if (k.service && k.address == setting && !lib->connection_is_closed(k.bus)) return k.service;
   // Letting go of the old connection lets the next one read the bus address anew.
   k.Close();
   PointSessionBusAt(k, setting);
   GError* error = nullptr;
-  k.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  k.bus = lib->bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!k.bus) {
     k.lastError = "cannot reach the session bus: " + TakeError(error);
     return nullptr;
   }
   // The bus going away must not end the process (the shared connection's default).
-  g_dbus_connection_set_exit_on_close(k.bus, FALSE);
-  if (g_dbus_connection_is_closed(k.bus)) {
+  lib->connection_set_exit_on_close(k.bus, FALSE);
+  if (lib->connection_is_closed(k.bus)) {
     k.lastError = "the session bus closed";
     k.Close();
     return nullptr;
   }
-  SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                                    nullptr, &error);
+  SecretService* service = lib->service_open_sync(lib->service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (!service) {
     k.lastError = "no keyring answers: " + TakeError(error);
     k.Close();
     return nullptr;
   }
-  g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service), kCallTimeoutMs);
+  lib->proxy_set_default_timeout(reinterpret_cast<GDBusProxy*>(service), kCallTimeoutMs);
   k.service = service;
   k.address = setting;
   return service;
 }
 
 GHashTable* Attributes(const std::string& kind) {
-  return secret_attributes_build(&Schema(), "application", "quorin", "data_folder",
-                                 Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
+  return Secrets(nullptr)->attributes_build(&Schema(), "application", "quorin", "data_folder",
+                                            Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
 }
 
 // A failed call closes the connection: the next one opens it anew (the keyring may have restarted).
@@ -140,14 +206,15 @@ SecretStore::Result SecretStore::Store(const std::string& kind, const std::strin
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
-  SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  SecretValue* value = lib->value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   GError* error = nullptr;
   const std::string label = "Quorin " + kind;
-  const gboolean ok = secret_service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                                label.c_str(), value, nullptr, &error);
-  secret_value_unref(value);
-  g_hash_table_unref(attributes);
+  const gboolean ok = lib->service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                              nullptr, &error);
+  lib->value_unref(value);
+  lib->hash_table_unref(attributes);
   if (!ok) return Failed("cannot store the secret", error);
   State().lastError.clear();
   return Result::Ok;
@@ -157,17 +224,18 @@ SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& ou
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  SecretValue* value = secret_service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
-  g_hash_table_unref(attributes);
+  SecretValue* value = lib->service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->hash_table_unref(attributes);
   if (error) return Failed("cannot read the secret", error);
   State().lastError.clear();
   if (!value) return Result::NotFound;
   gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
+  const gchar* bytes = lib->value_get(value, &length);
   out.assign(bytes ? bytes : "", bytes ? length : 0);
-  secret_value_unref(value);
+  lib->value_unref(value);
   return Result::Ok;
 }
 
@@ -175,10 +243,11 @@ SecretStore::Result SecretStore::Clear(const std::string& kind) {
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  secret_service_clear_sync(service, &Schema(), attributes, nullptr, &error);
-  g_hash_table_unref(attributes);
+  lib->service_clear_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->hash_table_unref(attributes);
   if (error) return Failed("cannot remove the secret", error);
   State().lastError.clear();
   return Result::Ok;
