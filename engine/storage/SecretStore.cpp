@@ -21,32 +21,20 @@ constexpr int kCallTimeoutMs = 20000;
 // libsecret and the GLib under it, loaded the first time a secret is wanted: a run that keeps
 // none (a scripted ride without a keyring, --help) does not map them at its start. The
 // functions are the headers' own declarations, looked up by name.
+#define QUORIN_SECRET_FUNCTIONS(X)                                                                   \
+  X(g_main_context_iteration) X(g_object_unref) X(g_error_free) X(g_bus_get_sync)                  \
+  X(g_dbus_connection_is_closed) X(g_dbus_connection_set_exit_on_close)                            \
+  X(g_dbus_proxy_set_default_timeout) X(g_hash_table_unref) X(secret_service_get_type)             \
+  X(secret_service_open_sync) X(secret_service_store_sync) X(secret_service_lookup_sync)           \
+  X(secret_service_clear_sync) X(secret_attributes_build) X(secret_value_new) X(secret_value_get)  \
+  X(secret_value_unref)
+
 struct Lib {
-  decltype(&::g_main_context_iteration) main_context_iteration = nullptr;
-  decltype(&::g_object_unref) object_unref = nullptr;
-  decltype(&::g_error_free) error_free = nullptr;
-  decltype(&::g_bus_get_sync) bus_get_sync = nullptr;
-  decltype(&::g_dbus_connection_is_closed) connection_is_closed = nullptr;
-  decltype(&::g_dbus_connection_set_exit_on_close) connection_set_exit_on_close = nullptr;
-  decltype(&::g_dbus_proxy_set_default_timeout) proxy_set_default_timeout = nullptr;
-  decltype(&::g_hash_table_unref) hash_table_unref = nullptr;
-  decltype(&::secret_service_get_type) service_get_type = nullptr;
-  decltype(&::secret_service_open_sync) service_open_sync = nullptr;
-  decltype(&::secret_service_store_sync) service_store_sync = nullptr;
-  decltype(&::secret_service_lookup_sync) service_lookup_sync = nullptr;
-  decltype(&::secret_service_clear_sync) service_clear_sync = nullptr;
-  decltype(&::secret_attributes_build) attributes_build = nullptr;
-  decltype(&::secret_value_new) value_new = nullptr;
-  decltype(&::secret_value_get) value_get = nullptr;
-  decltype(&::secret_value_unref) value_unref = nullptr;
+#define QUORIN_SECRET_FIELD(name) decltype(&::name) name = nullptr;
+  QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIELD)
+#undef QUORIN_SECRET_FIELD
   std::string failure;  // why it is not there
 };
-
-template <typename F>
-bool Find(void* handle, const char* name, F& out) {
-  out = reinterpret_cast<F>(::dlsym(handle, name));
-  return out != nullptr;
-}
 
 // The library, or nullptr with the reason in `why` (looked for once).
 const Lib* Secrets(std::string* why) {
@@ -59,19 +47,11 @@ const Lib* Secrets(std::string* why) {
       l.failure = std::string("libsecret is not installed (") + (e ? e : "unknown error") + ")";
       return l;
     }
-    const bool all =
-        Find(h, "g_main_context_iteration", l.main_context_iteration) && Find(h, "g_object_unref", l.object_unref) &&
-        Find(h, "g_error_free", l.error_free) && Find(h, "g_bus_get_sync", l.bus_get_sync) &&
-        Find(h, "g_dbus_connection_is_closed", l.connection_is_closed) &&
-        Find(h, "g_dbus_connection_set_exit_on_close", l.connection_set_exit_on_close) &&
-        Find(h, "g_dbus_proxy_set_default_timeout", l.proxy_set_default_timeout) &&
-        Find(h, "g_hash_table_unref", l.hash_table_unref) && Find(h, "secret_service_get_type", l.service_get_type) &&
-        Find(h, "secret_service_open_sync", l.service_open_sync) && Find(h, "secret_service_store_sync", l.service_store_sync) &&
-        Find(h, "secret_service_lookup_sync", l.service_lookup_sync) &&
-        Find(h, "secret_service_clear_sync", l.service_clear_sync) && Find(h, "secret_attributes_build", l.attributes_build) &&
-        Find(h, "secret_value_new", l.value_new) && Find(h, "secret_value_get", l.value_get) &&
-        Find(h, "secret_value_unref", l.value_unref);
-    if (!all) l.failure = "the installed libsecret lacks a function the app uses";
+#define QUORIN_SECRET_RESOLVE(name)                                          \
+  l.name = reinterpret_cast<decltype(l.name)>(::dlsym(h, #name));           \
+  if (!l.name && l.failure.empty()) l.failure = "the installed libsecret has no " #name;
+    QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_RESOLVE)
+#undef QUORIN_SECRET_RESOLVE
     return l;
   }();
   if (!lib.failure.empty()) {
@@ -98,7 +78,7 @@ const SecretSchema& Schema() {
 // GLib loop): replies and signals it queued there, and the last references they hold.
 void RunPending() {
   const Lib* lib = Secrets(nullptr);
-  while (lib && lib->main_context_iteration(nullptr, FALSE)) {
+  while (lib && lib->g_main_context_iteration(nullptr, FALSE)) {
   }
 }
 
@@ -118,8 +98,8 @@ struct Keyring {
 
   void Close() {
     RunPending();
-    if (service) Secrets(nullptr)->object_unref(service);
-    if (bus) Secrets(nullptr)->object_unref(bus);
+    if (service) Secrets(nullptr)->g_object_unref(service);
+    if (bus) Secrets(nullptr)->g_object_unref(bus);
     RunPending();
     service = nullptr;
     bus = nullptr;
@@ -134,7 +114,7 @@ Keyring& State() {
 
 std::string TakeError(GError* error) {
   std::string text = error && error->message ? error->message : "unknown error";
-  if (error) Secrets(nullptr)->error_free(error);
+  if (error) Secrets(nullptr)->g_error_free(error);
   return text;
 }
 
@@ -158,37 +138,37 @@ SecretService* Open() {
   const Lib* lib = Secrets(&k.lastError);
   if (!lib) return nullptr;
   const std::string setting = kBusAddress.Get();
-  if (k.service && k.address == setting && !lib->connection_is_closed(k.bus)) return k.service;
+  if (k.service && k.address == setting && !lib->g_dbus_connection_is_closed(k.bus)) return k.service;
   // Letting go of the old connection lets the next one read the bus address anew.
   k.Close();
   PointSessionBusAt(k, setting);
   GError* error = nullptr;
-  k.bus = lib->bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  k.bus = lib->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!k.bus) {
     k.lastError = "cannot reach the session bus: " + TakeError(error);
     return nullptr;
   }
   // The bus going away must not end the process (the shared connection's default).
-  lib->connection_set_exit_on_close(k.bus, FALSE);
-  if (lib->connection_is_closed(k.bus)) {
+  lib->g_dbus_connection_set_exit_on_close(k.bus, FALSE);
+  if (lib->g_dbus_connection_is_closed(k.bus)) {
     k.lastError = "the session bus closed";
     k.Close();
     return nullptr;
   }
-  SecretService* service = lib->service_open_sync(lib->service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+  SecretService* service = lib->secret_service_open_sync(lib->secret_service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (!service) {
     k.lastError = "no keyring answers: " + TakeError(error);
     k.Close();
     return nullptr;
   }
-  lib->proxy_set_default_timeout(reinterpret_cast<GDBusProxy*>(service), kCallTimeoutMs);
+  lib->g_dbus_proxy_set_default_timeout(reinterpret_cast<GDBusProxy*>(service), kCallTimeoutMs);
   k.service = service;
   k.address = setting;
   return service;
 }
 
 GHashTable* Attributes(const std::string& kind) {
-  return Secrets(nullptr)->attributes_build(&Schema(), "application", "quorin", "data_folder",
+  return Secrets(nullptr)->secret_attributes_build(&Schema(), "application", "quorin", "data_folder",
                                             Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
 }
 
@@ -208,13 +188,13 @@ SecretStore::Result SecretStore::Store(const std::string& kind, const std::strin
   if (!service) return Result::NoKeyring;
   const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
-  SecretValue* value = lib->value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  SecretValue* value = lib->secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   GError* error = nullptr;
   const std::string label = "Quorin " + kind;
-  const gboolean ok = lib->service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+  const gboolean ok = lib->secret_service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
                                               nullptr, &error);
-  lib->value_unref(value);
-  lib->hash_table_unref(attributes);
+  lib->secret_value_unref(value);
+  lib->g_hash_table_unref(attributes);
   if (!ok) return Failed("cannot store the secret", error);
   State().lastError.clear();
   return Result::Ok;
@@ -227,15 +207,15 @@ SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& ou
   const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  SecretValue* value = lib->service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
-  lib->hash_table_unref(attributes);
+  SecretValue* value = lib->secret_service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->g_hash_table_unref(attributes);
   if (error) return Failed("cannot read the secret", error);
   State().lastError.clear();
   if (!value) return Result::NotFound;
   gsize length = 0;
-  const gchar* bytes = lib->value_get(value, &length);
+  const gchar* bytes = lib->secret_value_get(value, &length);
   out.assign(bytes ? bytes : "", bytes ? length : 0);
-  lib->value_unref(value);
+  lib->secret_value_unref(value);
   return Result::Ok;
 }
 
@@ -246,8 +226,8 @@ SecretStore::Result SecretStore::Clear(const std::string& kind) {
   const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  lib->service_clear_sync(service, &Schema(), attributes, nullptr, &error);
-  lib->hash_table_unref(attributes);
+  lib->secret_service_clear_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->g_hash_table_unref(attributes);
   if (error) return Failed("cannot remove the secret", error);
   State().lastError.clear();
   return Result::Ok;
