@@ -4,6 +4,7 @@
 #include <libsecret/secret.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "engine/AppConfig.h"
@@ -133,11 +134,28 @@ void PointSessionBusAt(Keyring& k, const std::string& setting) {
 
 // The keyring service, opened (with a session for the secrets) on first use; nullptr with
 // LastError() set when none answers.
+// Whether a session bus may answer at all: an address (the setting's or the process's), the
+// user's bus socket or a display to start one for (as GLib looks for it). Without any, the
+// keyring's library is not even loaded.
+bool SessionBusMayAnswer(const std::string& setting) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!setting.empty() || set("DBUS_SESSION_BUS_ADDRESS") || set("DISPLAY")) return true;
+  std::error_code ec;
+  return set("XDG_RUNTIME_DIR") && std::filesystem::exists(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "bus", ec);
+}
+
 SecretService* Open() {
   Keyring& k = State();
+  const std::string setting = kBusAddress.Get();
+  if (!k.service && !SessionBusMayAnswer(setting)) {
+    k.lastError = "cannot reach the session bus: no session bus is named";
+    return nullptr;
+  }
   const Lib* lib = Secrets(&k.lastError);
   if (!lib) return nullptr;
-  const std::string setting = kBusAddress.Get();
   if (k.service && k.address == setting && !lib->g_dbus_connection_is_closed(k.bus)) return k.service;
   // Letting go of the old connection lets the next one read the bus address anew.
   k.Close();
