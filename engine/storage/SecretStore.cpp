@@ -37,6 +37,8 @@ struct Lib {
   std::string failure;  // why it is not there
 };
 
+const Lib* loaded = nullptr;  // once Secrets found it
+
 // The library, or nullptr with the reason in `why` (looked for once).
 const Lib* Secrets(std::string* why) {
   static const Lib lib = [] {
@@ -59,6 +61,7 @@ const Lib* Secrets(std::string* why) {
     if (why) *why = lib.failure;
     return nullptr;
   }
+  loaded = &lib;
   return &lib;
 }
 
@@ -78,8 +81,7 @@ const SecretSchema& Schema() {
 // Runs what the bus connection left for the process's default GLib context (the app runs no
 // GLib loop): replies and signals it queued there, and the last references they hold.
 void RunPending() {
-  const Lib* lib = Secrets(nullptr);
-  while (lib && lib->g_main_context_iteration(nullptr, FALSE)) {
+  while (loaded && loaded->g_main_context_iteration(nullptr, FALSE)) {
   }
 }
 
