@@ -221,14 +221,21 @@ inline uint8_t Filtered(int x, int a, int b, int c) {
 }
 
 // Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
-// channel) and returns the sum of the filtered bytes read as signed.
+// channel) and returns the sum of the filtered bytes read as signed; stops (with a sum of at
+// least `limit`, and the row unfinished) once the sum reaches `limit`, where the row can no
+// longer be the best.
 template <int Type>
-uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out) {
+uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out, uint64_t limit) {
+  auto weight = [](uint8_t b) { return static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(b)))); };
   uint64_t cost = 0;
   const size_t first = std::min<size_t>(4, n);
-  for (size_t i = 0; i < first; ++i) out[i] = Filtered<Type>(row[i], 0, above[i], 0);
-  for (size_t i = first; i < n; ++i) out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]);
-  for (size_t i = 0; i < n; ++i) cost += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(out[i]))));
+  for (size_t i = 0; i < first; ++i) cost += weight(out[i] = Filtered<Type>(row[i], 0, above[i], 0));
+  constexpr size_t kStretch = 256;  // bytes between looks at the sum
+  for (size_t at = first; at < n; at += kStretch) {
+    if (cost >= limit) return cost;
+    const size_t end = std::min(n, at + kStretch);
+    for (size_t i = at; i < end; ++i) cost += weight(out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]));
+  }
   return cost;
 }
 
@@ -255,22 +262,23 @@ bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::s
   const size_t dataAt = out.size();
   z_stream z{};
   if (deflateInit(&z, 3) != Z_OK) return false;
+  // Deflated bytes come through one piece of memory and are appended as they come (growing the
+  // file by a zeroed piece for each row would clear far more bytes than it keeps).
   constexpr size_t kPiece = 64 * 1024;
+  std::vector<Bytef> piece(kPiece);
   auto deflateInto = [&](int flush) {
     int rc;
     do {
-      const size_t at = out.size();
-      out.resize(at + kPiece);
-      z.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+      z.next_out = piece.data();
       z.avail_out = static_cast<uInt>(kPiece);
       rc = deflate(&z, flush);
-      out.resize(at + (kPiece - z.avail_out));
+      out.append(reinterpret_cast<const char*>(piece.data()), kPiece - z.avail_out);
       if (rc == Z_STREAM_ERROR) return false;
     } while (flush == Z_FINISH ? rc != Z_STREAM_END : z.avail_out == 0);
     return true;
   };
   std::vector<uint8_t> line(stride + 1), trial(stride), zeros(stride, 0);
-  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*);
+  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*, uint64_t);
   static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
   bool ok = true;
   for (int y = 0; y < height && ok; ++y) {
@@ -278,7 +286,7 @@ bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::s
     const uint8_t* above = y > 0 ? row - stride : zeros.data();
     uint64_t best = UINT64_MAX;
     for (int type = 0; type < 5 && best > 0; ++type) {
-      const uint64_t cost = kFilters[type](row, above, stride, trial.data());
+      const uint64_t cost = kFilters[type](row, above, stride, trial.data(), best);
       if (cost < best) {
         best = cost;
         line[0] = static_cast<uint8_t>(type);
