@@ -58,7 +58,7 @@ void ShowLinkNotOpened(const std::string& url) {
     return;
   }
   gc->infoConfirmAlert->ShowWithText(
-      Tr("This link cannot be opened"), Tr("No program on this computer opens the address\n{0}", url),
+      Tr("This link cannot be opened"), Tr("No program opens this address:\n{0}", url),
       [url] {
         Util::CopyText(url);
         if (auto* root = GameController::manager; root && root->fullScreenWarningAlert)
