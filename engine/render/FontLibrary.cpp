@@ -1,6 +1,5 @@
 #include "engine/render/FontLibrary.h"
 
-#include <dlfcn.h>
 #include <cairo-ft.h>
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
@@ -13,6 +12,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 #include "engine/text/TextSegments.h"
 #include "engine/text/Utf8.h"
 
@@ -41,17 +41,11 @@ struct HarfBuzz {
 const HarfBuzz* Hb(std::string* why = nullptr) {
   static const HarfBuzz lib = [] {
     HarfBuzz l;
-    void* h = ::dlopen("libharfbuzz.so.0", RTLD_NOW | RTLD_LOCAL);  // never closed: the faces use it
-    if (!h) {
-      const char* e = ::dlerror();
-      l.failure = std::string("HarfBuzz cannot be loaded (") + (e ? e : "unknown error") + ")";
-      return l;
-    }
-#define QUORIN_HB_RESOLVE(name)                                              \
-  l.name = reinterpret_cast<decltype(l.name)>(::dlsym(h, #name));           \
-  if (!l.name && l.failure.empty()) l.failure = "the installed HarfBuzz has no " #name;
-    QUORIN_HB_FUNCTIONS(QUORIN_HB_RESOLVE)
-#undef QUORIN_HB_RESOLVE
+    SharedLibrary so;
+#define QUORIN_HB_FIND(name) so.Find(#name, l.name);
+    if (so.Open("libharfbuzz.so.0", "HarfBuzz")) QUORIN_HB_FUNCTIONS(QUORIN_HB_FIND)
+#undef QUORIN_HB_FIND
+    l.failure = so.failure();
     return l;
   }();
   if (!lib.failure.empty()) {

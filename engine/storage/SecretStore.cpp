@@ -1,6 +1,5 @@
 #include "engine/storage/SecretStore.h"
 
-#include <dlfcn.h>
 #include <libsecret/secret.h>
 
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 #include "engine/storage/Paths.h"
 
 namespace quorin::engine {
@@ -43,18 +43,11 @@ const Lib* loaded = nullptr;  // once Secrets found it
 const Lib* Secrets(std::string* why) {
   static const Lib lib = [] {
     Lib l;
-    // Never closed: GLib keeps threads and types for the process's life.
-    void* h = ::dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!h) {
-      const char* e = ::dlerror();
-      l.failure = std::string("libsecret is not installed (") + (e ? e : "unknown error") + ")";
-      return l;
-    }
-#define QUORIN_SECRET_RESOLVE(name)                                          \
-  l.name = reinterpret_cast<decltype(l.name)>(::dlsym(h, #name));           \
-  if (!l.name && l.failure.empty()) l.failure = "the installed libsecret has no " #name;
-    QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_RESOLVE)
-#undef QUORIN_SECRET_RESOLVE
+    SharedLibrary so;
+#define QUORIN_SECRET_FIND(name) so.Find(#name, l.name);
+    if (so.Open("libsecret-1.so.0", "libsecret")) QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIND)
+#undef QUORIN_SECRET_FIND
+    l.failure = so.failure();
     return l;
   }();
   if (!lib.failure.empty()) {
