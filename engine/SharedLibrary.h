@@ -2,15 +2,16 @@
 // looked up by name into pointers of the headers' own declarations: a program built against the
 // headers alone maps the library, and all it brings, only in the runs that use it.
 //
-//   engine::SharedLibrary so;
-//   decltype(&::hb_shape) shape = nullptr;
-//   if (so.Open("libharfbuzz.so.0", "HarfBuzz")) so.Find("hb_shape", shape);
-//   if (!so.failure().empty()) Log::Error(so.failure());
+//   struct HarfBuzz { decltype(&::hb_shape) hb_shape = nullptr; };
+//   const HarfBuzz* hb = engine::SharedLibrary::Once<HarfBuzz>("libharfbuzz.so.0", "HarfBuzz",
+//       [](engine::SharedLibrary& so, HarfBuzz& t) { so.Find("hb_shape", t.hb_shape); }, &why);
+//   if (hb) hb->hb_shape(font, buffer, nullptr, 0);
 //
 // Any thread (one object on one thread at a time).
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace quorin::engine {
 
@@ -25,6 +26,21 @@ class SharedLibrary {
   }
   // "" while everything was found.
   const std::string& failure() const { return failure_; }
+
+  // The table of functions `fill` finds in `soname`, loaded on the first call for that table:
+  // the table, or nullptr with the failure in `why` (the same answer on every call).
+  template <typename Table>
+  static const Table* Once(const char* soname, const char* what, void (*fill)(SharedLibrary&, Table&), std::string* why) {
+    static const std::pair<Table, std::string> loaded = [&] {
+      Table table{};
+      SharedLibrary so;
+      if (so.Open(soname, what)) fill(so, table);
+      return std::make_pair(table, so.failure());
+    }();
+    if (loaded.second.empty()) return &loaded.first;
+    if (why) *why = loaded.second;
+    return nullptr;
+  }
 
  private:
   void* Symbol(const char* name);

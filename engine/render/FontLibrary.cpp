@@ -34,29 +34,17 @@ struct HarfBuzz {
 #define QUORIN_HB_FIELD(name) decltype(&::name) name = nullptr;
   QUORIN_HB_FUNCTIONS(QUORIN_HB_FIELD)
 #undef QUORIN_HB_FIELD
-  std::string failure;  // why it is not there
 };
 
 // The library (looked for once), or nullptr with the reason in `why`.
 const HarfBuzz* Hb(std::string* why = nullptr) {
-  static const HarfBuzz lib = [] {
-    HarfBuzz l;
-    SharedLibrary so;
-#define QUORIN_HB_FIND(name) so.Find(#name, l.name);
-    if (so.Open("libharfbuzz.so.0", "HarfBuzz")) QUORIN_HB_FUNCTIONS(QUORIN_HB_FIND)
+  return SharedLibrary::Once<HarfBuzz>("libharfbuzz.so.0", "HarfBuzz", [](SharedLibrary& so, HarfBuzz& t) {
+#define QUORIN_HB_FIND(name) so.Find(#name, t.name);
+    QUORIN_HB_FUNCTIONS(QUORIN_HB_FIND)
 #undef QUORIN_HB_FIND
-    l.failure = so.failure();
-    return l;
-  }();
-  if (!lib.failure.empty()) {
-    if (why) *why = lib.failure;
-    return nullptr;
-  }
-  return &lib;
+  }, why);
 }
 
-}  // namespace
-namespace {
 const AppConfig::Setting kFontDir{"font_dir", "/usr/share/fonts/truetype/dejavu"};
 const AppConfig::Setting kFallbackFont{"font_fallback", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
 constexpr const char* kFiles[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};

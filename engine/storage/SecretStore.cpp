@@ -34,28 +34,19 @@ struct Lib {
 #define QUORIN_SECRET_FIELD(name) decltype(&::name) name = nullptr;
   QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIELD)
 #undef QUORIN_SECRET_FIELD
-  std::string failure;  // why it is not there
 };
 
 const Lib* loaded = nullptr;  // once Secrets found it
 
 // The library, or nullptr with the reason in `why` (looked for once).
 const Lib* Secrets(std::string* why) {
-  static const Lib lib = [] {
-    Lib l;
-    SharedLibrary so;
-#define QUORIN_SECRET_FIND(name) so.Find(#name, l.name);
-    if (so.Open("libsecret-1.so.0", "libsecret")) QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIND)
+  const Lib* lib = SharedLibrary::Once<Lib>("libsecret-1.so.0", "libsecret", [](SharedLibrary& so, Lib& t) {
+#define QUORIN_SECRET_FIND(name) so.Find(#name, t.name);
+    QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIND)
 #undef QUORIN_SECRET_FIND
-    l.failure = so.failure();
-    return l;
-  }();
-  if (!lib.failure.empty()) {
-    if (why) *why = lib.failure;
-    return nullptr;
-  }
-  loaded = &lib;
-  return &lib;
+  }, why);
+  if (lib) loaded = lib;
+  return lib;
 }
 
 const SecretSchema& Schema() {
