@@ -40,6 +40,7 @@
 #include "engine/Scene.h"
 #include "engine/desktop/GtkWebView.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -860,7 +861,29 @@ TEST_F(PersonTest, AWebPageLiesInTheWindowAndEscapeClosesItAndALinkWithoutAProgr
   EXPECT_EQ(asked[1], LoginPageCtrl::FilingUrl());
 }
 
+// Without the desktop module the window run says so and keeps the simulated web view.
+TEST_F(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPages) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  extraArgs_ = {"--set", "desktop_module=/nonexistent/libquorin_desktop_gtk.so"};
+  bool simulated = false;
+  int rc = Run([&](Person& me) {
+    me.steps = {Do("the launcher", [] { return InScene(SceneFlow::kLauncherScene) || InScene(SceneFlow::kLoginScene); },
+                   [&] {
+                     simulated = !engine::GtkWebView::Installed() && engine::PluginRegistry::Has("quorin.platform.System");
+                     me.CloseWindow();
+                   })};
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << me->gaveUpAt << "\n" << out;
+  EXPECT_TRUE(simulated);
+  EXPECT_NE(out.find("platform: web pages simulated (no desktop module at /nonexistent/libquorin_desktop_gtk.so)"), std::string::npos)
+      << out;
+}
+
 #else
+TEST(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPages) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
 TEST(PersonTest, AWebPageLiesInTheWindowAndEscapeClosesItAndALinkWithoutAProgramIsSaid) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
