@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/Log.h"
 #include "engine/desktop/GtkMain.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/Window.h"

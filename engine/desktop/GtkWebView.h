@@ -29,7 +29,6 @@ namespace quorin::engine {
 
 class GtkWebView : public web::WebViewBackend, private desktop::PageEvents {
  public:
-  static constexpr const char* kHandler = "quorin";
   // Starts GTK (with the desktop module) and installs the WebKit view as the web view factory;
   // false with the reason when there is no display or no module (the factory is left as it was).
   static bool Install(std::string* why);

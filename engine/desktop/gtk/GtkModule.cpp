@@ -117,8 +117,6 @@ GtkModule* instance = nullptr;
 
 }  // namespace
 
-bool GtkRunning() { return instance && instance->Started(); }
-
 bool PumpUntil(const std::function<bool()>& done, double wallSeconds) {
   return instance && instance->PumpUntil(done, wallSeconds);
 }
