@@ -6,7 +6,9 @@
 // on through a real-time link that drops, falls silent, talks garbage or replays old states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,9 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/SessionMessages.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -348,6 +353,62 @@ TEST_F(FaultRecoveryTest, TheHandshakesTimeSyncCarriesTheMachinesClock) {
   for (const auto& [carried, arrived] : wall.syncRequests) EXPECT_LT(std::llabs(carried - arrived), 1000);
 }
 
+// A real-time server whose clock runs 250 s ahead of the machine's or behind it: the time sync
+// takes the server's clock, and free rides start one after another, the scripted riders on the
+// road beside the rider, as with a true clock; the race entered two minutes before its start on
+// the server's clock holds the rider until then and releases it at the start.
+TEST_F(FaultRecoveryTest, RidesStartOnTheServersClockWhenItRunsOffTheMachines) {
+  std::vector<float> trueGaps;  // with the server's clock on the machine's
+  for (int offset : {0, 250, -250}) {
+    SCOPED_TRACE(offset);
+    const std::string fault = offset == 0 ? "" : "realtime=clock:" + std::to_string(offset);
+    testing::TempDataDir dir;
+    std::vector<int64_t> apart;  // the app's server time less its own clock, each second
+    std::vector<float> gaps;     // the first ride's scripted riders, metres ahead of the rider
+    FaultRun rides(dir.Path(),
+                   "signin; connect; freeride; start; ride 0.5; finish; freeride; start; ride 0.5; finish; "
+                   "freeride; start; ride 0.5; finish",
+                   fault, Family::Realtime, "", {}, [&](int) {
+                     auto* net = NetworkController::manager;
+                     BikeManager* bm = BikeManager::manager;
+                     if (!net || !bm || !bm->primaryBike) return;
+                     apart.push_back(net->GetServerTime() - RideClock::Now());
+                     if (apart.size() > 30) return;
+                     for (uint32_t id : {2001u, 2002u})
+                       if (MBike* peer = bm->GetPlayerById(id))
+                         gaps.push_back(peer->CurrentDistance() - bm->primaryBike->CurrentDistance());
+                   });
+    ASSERT_EQ(rides.rc, 0) << rides.out << rides.err;
+    EXPECT_EQ(rides.delivered, offset == 0 ? 0 : 1);
+    size_t starts = 0;
+    for (size_t at = rides.out.find("countdown 3, 2, 1, GO"); at != std::string::npos;
+         at = rides.out.find("countdown 3, 2, 1, GO", at + 1))
+      ++starts;
+    EXPECT_EQ(starts, 3u) << rides.out;
+    ASSERT_EQ(apart.size(), 90u);
+    for (size_t i = 0; i < apart.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(apart[i]), offset * 1000.0, 1000.0) << "second " << i;
+    // The scripted riders' states carry the server's time: they ride where they ride with a
+    // true clock, neither reckoned minutes ahead nor waiting minutes behind.
+    if (offset == 0) {
+      trueGaps = gaps;
+    } else {
+      ASSERT_EQ(gaps.size(), trueGaps.size());
+      for (size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], trueGaps[i], 2.0f) << "entry " << i;
+    }
+
+    testing::TempDataDir raceDir;
+    FaultRun race(raceDir.Path(), "signin; connect; race; start; ride 2.5; finish", fault, Family::Realtime);
+    ASSERT_EQ(race.rc, 0) << race.out << race.err;
+    std::smatch held, released;
+    ASSERT_TRUE(std::regex_search(race.out, held, std::regex("held on the start road, start in (-?[0-9]+) s"))) << race.out;
+    EXPECT_NEAR(std::stoi(held[1]), 110, 10) << race.out;
+    ASSERT_TRUE(std::regex_search(race.out, released, std::regex("race start: released ([0-9]+) ms after the start time")))
+        << race.out;
+    EXPECT_LT(std::stoi(released[1]), 2000) << race.out;
+  }
+}
+
 // The command line refuses what it cannot read, before anything starts.
 TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
   struct Case {
@@ -359,6 +420,9 @@ TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
                                          {"realtime=500", "\"500\" is no fault of realtime"},
                                          {"storage=503:0", "count \"0\""},
                                          {"storage=503:x", "count \"x\""},
+                                         {"realtime=clock", "needs an offset in seconds"},
+                                         {"realtime=clock:soon", "needs an offset in seconds"},
+                                         {"realtime=clock:90000", "needs an offset in seconds"},
                                          {"", "no fault"}}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--faults", c.spec};
     std::vector<char*> argv;
@@ -377,6 +441,11 @@ TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
   EXPECT_EQ(plan[1].kind, LocalFaults::Kind::Timeout);
   EXPECT_EQ(plan[1].count, -1);
   EXPECT_EQ(plan[2].kind, LocalFaults::Kind::Garbage);
+  ASSERT_TRUE(LocalFaults::Parse("realtime=clock:-250,realtime=clock:+30", &plan, &error)) << error;
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].kind, LocalFaults::Kind::Clock);
+  EXPECT_EQ(plan[0].seconds, -250);
+  EXPECT_EQ(plan[1].seconds, 30);
 }
 
 }  // namespace

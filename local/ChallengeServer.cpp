@@ -71,6 +71,12 @@ ChallengeServer::ChallengeServer(std::function<bool(const std::string&)> tokenVa
   c[kSpinFirstId] = {"spinning", Item(kSpinFirstId, "First Class", 1, 1, 0, kEnd),
                      {{"title", "First Class"}, {"cid", kSpinFirstId}, {"task_idx", 1}, {"status", 1},
                       {"tasks", {TaskJson(1, "Demo race", "newguy-match", 1, "", 0, false, "")}}}};
+  // The spinning-bike competition is listed with the spinning challenges; its card opens it.
+  json cup = Item(kCompetitionId, "Spring Cup", 1, 0, 0, kEnd);
+  cup["type"] = "competition";
+  cup["task_num"] = 0;
+  cup["equipment_num"] = 0;
+  c[kCompetitionId] = {"spinning", cup, {{"title", "Spring Cup"}, {"cid", kCompetitionId}, {"tasks", json::array()}}};
   state_->competition = {{"name", "Spring Cup"},  {"start_at", "2026.03.01"}, {"end_at", "2026.03.31"},
                          {"sign_num", 12},        {"content", "Ride the cup class."}, {"status", 2},
                          {"permission", 0},       {"sign_link", "https://example.test/cup/sign"},

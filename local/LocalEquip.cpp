@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "net/http/RequestUrl.h"
 #include "shell/assets/SpriteTable.h"
@@ -145,7 +146,21 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
-  for (const auto& i : kItems) {
+  // Beside the catalogue's items, the starter pieces a new rider's showroom riders wear and the
+  // three basic bikes the player creation offers (models only: nobody owns them yet).
+  std::vector<Item> items(std::begin(kItems), std::end(kItems));
+  for (const char* sex : {"RM", "RF"}) {
+    const std::string p = sex;
+    for (auto [type, rid] : {std::pair<const char*, std::string>{"jerseys", p + "_C_BASIC01"}, {"glasses", p + "_G_BASIC01"},
+                             {"helmet", p + "_H_BASIC01"}, {"bicycle", p + "_B_BASIC01"}, {"bicycle", p + "_B_BASIC02"},
+                             {"bicycle", p + "_B_BASIC03"}}) {
+      Item starter{};
+      starter.type = type;
+      starter.rid = rid;
+      items.push_back(starter);
+    }
+  }
+  for (const auto& i : items) {
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")

@@ -205,8 +205,9 @@ std::vector<std::string> LocalExplore::StageBodies() const {
 void RouteLocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
                        std::function<uint32_t()> riderId) {
   StandIns()[&http] = std::make_unique<LocalExplore>(http, std::move(tokenValid), std::move(riderId));
-  // Map 9 is ridden on the fixture world here.
+  // Map 9 and the relaxed rides' default world are ridden on the fixture world here.
   SceneFlow::rideMaps.exploreMapId = LocalServices::kFixtureMapId;
+  SceneFlow::rideMaps.relaxMapId = LocalServices::kFixtureMapId;
 }
 
 LocalExplore* ExploreStandIns(testing::LocalHttpServer& http) {

@@ -46,6 +46,7 @@
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
+#include "ride/routes/RouteData.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/assets/SpriteTable.h"
 #include "local/servers/LocalPictures.h"
@@ -133,7 +134,8 @@ bool LocalServices::Start(std::string* error) {
   });
   RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+                   [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
   RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
   RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
@@ -220,6 +222,19 @@ bool LocalServices::BuildWorld(std::string* error) {
   std::string L = world->prefix, dir = worldDir_.string(), description = *text;
   std::vector<int> roads;
   for (const auto& r : world->roads) roads.push_back(r.id);
+  // The local race's course, road 1 and then road 2 forward, at the lengths the road network
+  // reads from the route assets.
+  raceCourse_.clear();
+  for (int id : {1, 2}) {
+    auto bytes = fixtures::ReadText(worldDir_ / RouteAssets::GetMapsDataPath(L, id));
+    std::unique_ptr<RouteData> road =
+        bytes ? DecodeRouteData(std::vector<uint8_t>(bytes->begin(), bytes->end()), &why) : nullptr;
+    if (!road) {
+      if (error) *error = "the fixture world's road " + std::to_string(id) + " could not be read: " + why;
+      return false;
+    }
+    raceCourse_.push_back({id, true, road->totalDistance});
+  }
   assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
     b.Bundle("map_" + L, {L});
     for (int id : roads) {
@@ -365,6 +380,8 @@ void LocalServices::RouteHome() {
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
     return !token.empty() && token == accounts->TokenOf(kRiderAccount);
   });
+  // The soon-start row is the local race's, from its start on the servers' clock.
+  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
   accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
     p.experience = kRiderExperience;
     p.realName = "Local Rider";

@@ -30,6 +30,7 @@
 #include "local/servers/LocalHttpServer.h"
 #include "local/servers/ObjectStorageServer.h"
 #include "local/servers/RoomInviteServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 #include "local/realtime/NearbyBoard.h"
 #include "local/servers/MapTileServer.h"
@@ -108,6 +109,7 @@ class LocalServices {
   LocalFaults faults_;
   LocalQuiet quiet_;  // frames wait for the services' answers while they run
   std::filesystem::path worldDir_;  // the fixture world's built route assets
+  testing::LocalCrowd::Course raceCourse_;  // the local race's roads
   uint32_t riderId_ = 0;
   bool started_ = false;
   bool BuildWorld(std::string* error);
