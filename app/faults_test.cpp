@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,9 +29,12 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/SessionMessages.h"
+#include "engine/MainLoop.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -56,7 +60,8 @@ struct FaultRun {
 
   FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
            const std::string& countKey = "", std::vector<std::string> more = {},
-           const std::function<void(int second)>& eachSecond = {}) {
+           const std::function<void(int second)>& eachSecond = {},
+           const std::function<void(LocalServices&)>& atEnd = {}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", dir, "--quiet", "--no-bots",
                                      "--set", "http_timeout=2", "--script", script};
     args.insert(args.end(), more.begin(), more.end());
@@ -67,6 +72,7 @@ struct FaultRun {
     CommandLineHooks hooks;
     hooks.adjust = [&](RideScriptOptions& opt) { opt.eachSecond = eachSecond; };
     hooks.finished = [&](LocalServices& services, const RideResult& r) {
+      if (atEnd) atEnd(services);
       result = r;
       delivered = services.Faults().Delivered(family);
       const std::string key = countKey.empty() ? r.recordKey : countKey;
@@ -203,6 +209,55 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
     FaultRun third(dir.Path(), "signin", "", Family::Storage, key);
     ASSERT_EQ(third.rc, 0) << third.out;
     EXPECT_EQ(third.completedUploads, 0) << third.out;
+  }
+}
+
+// A queued ride whose entry was damaged on disk: rebuilt from what it still holds, it reaches
+// the server once at the next start; with nothing left to send it with, the rider is told, on
+// the page, where its record is kept.
+TEST_F(FaultRecoveryTest, ADamagedQueueEntryIsSentOnceOrNamedToTheRider) {
+  for (bool sendable : {true, false}) {
+    SCOPED_TRACE(sendable ? "rebuilt" : "set aside");
+    testing::TempDataDir dir;
+    FaultRun failed(dir.Path(), kFreeRide, "storage=503", Family::Storage);
+    const std::string key = failed.result.recordKey;
+    ASSERT_FALSE(key.empty()) << failed.out;
+    std::vector<std::filesystem::path> entries;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path() + "/1001/record_mani")) entries.push_back(e.path());
+    ASSERT_EQ(entries.size(), 1u);
+    std::string text;
+    {
+      std::ifstream in(entries[0], std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Its tail lost after the type, or the type's value damaged too.
+    size_t end = text.find("\"matchType\":") + std::string("\"matchType\":").size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    text.resize(end);
+    if (!sendable) text.back() = 'x';
+    std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << text;
+
+    std::string shown;
+    size_t summaries = 0;
+    FaultRun next(dir.Path(), "signin", "", Family::Storage, key, {}, {}, [&](LocalServices& services) {
+      auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+      ASSERT_NE(alert, nullptr);
+      engine::MainLoop::Get().RunUntil([&] { return alert->IsShown() || !std::filesystem::exists(failed.result.recordPath); }, 30);
+      if (alert->IsShown()) shown = alert->contentText->text;
+      summaries = services.Http().RequestsTo("/api/v2/riding/record").size();
+    });
+    ASSERT_EQ(next.rc, 0) << next.out;
+    if (sendable) {
+      EXPECT_EQ(next.completedUploads, 1) << next.out;
+      EXPECT_EQ(summaries, 1u);
+      EXPECT_FALSE(std::filesystem::exists(failed.result.recordPath));
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_EQ(next.completedUploads, 0) << next.out;
+      EXPECT_EQ(shown, "A ride waiting for upload could not be read and cannot be sent. Its record file is kept as " +
+                           failed.result.recordPath);
+      EXPECT_TRUE(std::filesystem::exists(failed.result.recordPath));
+    }
   }
 }
 

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "account/login/LoginData.h"
 #include "account/login/LoginPageCtrl.h"
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/IndexLoginUI.h"
@@ -56,9 +57,12 @@
 #include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "results/history/MyActivityUI.h"
+#include "results/history/UploadFitItem.h"
 #include "home/SportTypeUI.h"
 #include "events/pages/MatchDetailUI.h"
 #include "local/LocalEvents.h"
+#include "local/LocalHistory.h"
 #include "local/LocalWorkouts.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
@@ -81,6 +85,7 @@
 #include "shell/update/UpdateProtoUI.h"
 #include "testing/TempDataDir.h"
 #include "testing/FakePortal.h"
+#include "testing/KeyringDaemon.h"
 #include "testing/PrivateBus.h"
 #include "local/servers/WebPagesServer.h"
 #include "testing/XvfbServer.h"
@@ -375,6 +380,7 @@ class PersonTest : public testing::DataDirTest {
     };
     hooks.closed = [&](LocalServices& services) {
       for (const std::string& key : uploadKeys) stored.push_back(services.Storage().Object(key).value_or(""));
+      if (onClosed) onClosed(services);
     };
     std::ostringstream o, e;
     int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
@@ -401,6 +407,7 @@ class PersonTest : public testing::DataDirTest {
   Person* me = nullptr;
   std::string out;
   std::vector<std::string> uploadKeys, stored;
+  std::function<void(LocalServices&)> onClosed;  // what the services hold once the window closed
 };
 
 // The login page's flow as a person takes it: consent, the login choice, both consents, the
@@ -923,6 +930,142 @@ TEST_F(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPage
       << out;
 }
 
+// Three starts of the app on one data folder, as a person has them. With the desktop keyring the
+// person signs in by typing, rides past 500 m and closes the window; the next start signs in
+// from the launcher without typing, asks neither the consent nor the machine again, and the
+// history lists the ride once, uploaded once. The last start finds no keyring: the launcher does
+// not show the rider signed in but asks for the password, the account filled in.
+TEST_F(PersonTest, OverThreeStartsTheRiderStaysSignedInAndTheRideStaysInTheHistoryOnce) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  auto keyring = std::make_unique<testing::KeyringDaemon>();
+  std::string why;
+  ASSERT_TRUE(keyring->Start(bus_.Address(), &why)) << why;
+  auto page = [] { return LoginPageCtrl::manager; };
+  auto riding = [] {
+    return BikeManager::manager && RideComposition::current && BikeManager::manager->primaryBike && !ResultShown() &&
+           BikeManager::manager->statsData.AccumulateDistance() > 0;
+  };
+  std::string key;
+  int completed = -1;
+  size_t historyRides = 0;
+  onClosed = [&](LocalServices& services) {
+    completed = key.empty() ? -1 : services.Storage().CompletedCount(key);
+    LocalHistory* history = HistoryStandIns(services.Http());
+    historyRides = history ? history->Keys().size() : 0;
+  };
+
+  // 1: signed in by typing, a ride past 500 m, home, the window closed.
+  int rc = Run([&](Person& me) {
+    me.steps = SignIn(me);
+    Then(me.steps, PairTrainerAndStrap());
+    Then(me.steps, {
+        Tap("free ride", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
+        Do("a hard effort", riding, [&] { me.Key(XK_Up, true); }),
+        Do("held", [&] { return BikeManager::manager && BikeManager::manager->statsData.AccumulateDistance() > 60; },
+           [&] { me.Key(XK_Up, false); }),
+    });
+    Then(me.steps, QuitTheRide([riding] { return riding() && BikeManager::manager->statsData.AccumulateDistance() > 520; }));
+    Then(me.steps, {
+        Do("uploaded", [] { return ResultShown() && RideComposition::current && !RideComposition::current->uploads.man.uploadKey.empty(); },
+           [&] {
+             auto& man = RideComposition::current->uploads.man;
+             key = man.ridingRecord ? man.ridingRecord->FitUrl() : "";
+           }),
+        Tap("back home from the result", []() -> GameObject* {
+              GameResultUI* p = CurrentResultPage();
+              return p && Shown(p) ? p->completeBtn->gameObject() : nullptr;
+            }),
+        Do("close the window", [riding] { return AtHome() && !riding(); }, [&] { me.CloseWindow(); }),
+    });
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 1 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(historyRides, 1u);
+
+  // 2: the launcher's start button signs in; the history lists the ride. (Each start runs in
+  // this process: the login state begins as a new process's would.)
+  LoginData::Reset();
+  bool askedAgain = false;
+  std::string listed;
+  size_t rows = 0;
+  rc = Run([&](Person& me) {
+    auto asked = [&] {
+      auto* p = page();
+      askedAgain = askedAgain || SportTypeUI::instance ||
+                   (p && p->gate && p->gate->updateProtoUI && p->gate->updateProtoUI->IsShown());
+      return askedAgain;
+    };
+    me.steps = {
+        Tap("start on the launcher", [page, asked]() -> GameObject* {
+              asked();
+              auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
+              return p && p->contentShown && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
+            }),
+        Tap("activities", [asked]() -> GameObject* {
+              asked();
+              return AtHome() && HomepageUI::instance->headerFills > 0 ? HomepageUI::instance->recordBtn->gameObject() : nullptr;
+            }),
+        Do("the ride is listed",
+           [&] {
+             auto* history = Find<MyActivityUI>();
+             if (!history || history->pagesRequested == 0) return false;
+             auto list = history->Rows(history->recordItemParent);
+             if (list.empty() || !ShownOnWindow(list[0]->gameObject())) return false;
+             rows = list.size();
+             listed = list[0]->distanceText ? list[0]->distanceText->text : "";
+             return true;
+           },
+           [&] { me.CloseWindow(); }),
+    };
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 2 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_FALSE(askedAgain) << "the consent or the machine was asked again";
+  EXPECT_EQ(rows, 1u);
+  EXPECT_FALSE(listed.empty());
+  EXPECT_EQ(completed, 1) << "the ride was uploaded again";
+  EXPECT_EQ(historyRides, 1u);
+
+  // 3: no keyring answers: the password is asked for, the account filled in.
+  keyring.reset();
+  LoginData::Reset();
+  bool quickShown = false;
+  std::string account;
+  rc = Run([&](Person& me) {
+    auto form = [page]() -> AccountLoginUI* {
+      auto* p = page();
+      return p && p->contentShown && p->loginAlertUI ? p->loginAlertUI->accountLoginUI : nullptr;
+    };
+    me.steps = {
+        Do("asked for the password",
+           [&, page, form] {
+             auto* p = page();
+             quickShown = quickShown || (p && p->contentShown && Shown(p->quickLoginUI));
+             auto* f = form();
+             if (!f || !Shown(f) || !f->passwordInput->isFocused() || !ShownOnWindow(f->accountInput->gameObject())) return false;
+             account = f->accountInput->text();
+             return true;
+           },
+           [&] {
+             me.Type(LocalServices::kRiderPassword);
+             me.Press(XK_Return);
+           }),
+        Tap("start after the password", [page]() -> GameObject* {
+              auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
+              return p && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
+            }, [] { return InScene(SceneFlow::kHomeScene); }),
+        Do("home", [] { return AtHome(); }, [&] { me.CloseWindow(); }),
+    };
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 3 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_FALSE(quickShown) << "the launcher showed the rider signed in";
+  EXPECT_EQ(account, LocalServices::kRiderAccount);
+  EXPECT_EQ(historyRides, 1u);
+}
+
 // A machine too busy for the frames: every frame costs half its step of the wall clock more
 // than it took, and every drawn one two steps more (the test's wall clock runs that much ahead
 // of the machine's). The person pairs the trainer, the power meter (as the power source) and
@@ -1075,6 +1218,9 @@ TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEvent
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 TEST(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAlone) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, OverThreeStartsTheRiderStaysSignedInAndTheRideStaysInTheHistoryOnce) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 TEST(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets) {

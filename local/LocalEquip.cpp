@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "local/servers/LocalStore.h"
 #include "net/http/RequestUrl.h"
 #include "shell/assets/SpriteTable.h"
 
@@ -38,6 +39,8 @@ struct State {
   std::mutex mu;
   std::map<std::string, std::string> worn;  // kind → eid
   bool dressVisible = false;
+  testing::StoreMirror kept{nullptr, "equipment"};  // what the rider wears, kept (mu held)
+  void Keep() { kept.Sync({{"state", {{"worn", worn}, {"dress_visible", dressVisible}}}}); }
 };
 State& S() {
   static State s;
@@ -112,6 +115,18 @@ void LocalEquipFixture::Reset() {
 void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                      std::function<void(const json& worn)> onWorn) {
   LocalEquipFixture::Reset();
+  {
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    s.kept = testing::StoreMirror(http.Store(), "equipment");
+    for (auto& [key, state] : s.kept.Load()) {
+      if (key != "state" || !state.is_object()) continue;
+      if (auto it = state.find("worn"); it != state.end() && it->is_object())
+        for (auto& [kind, eid] : it->items())
+          if (eid.is_string() && Find(eid.get<std::string>())) s.worn[kind] = eid.get<std::string>();
+      s.dressVisible = state.value("dress_visible", false);
+    }
+  }
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -138,6 +153,7 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
                  if (type == "dress") S().dressVisible = visible;
                  dressVisible = S().dressVisible;
                  worn = WornLocked(S());
+                 S().Keep();
                }
                if (onWorn) onWorn(worn);
                return Envelope({{"visible", dressVisible}});

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/LocalStore.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
@@ -62,6 +63,7 @@ Printed printed_;
 struct Results {
   std::mutex mu;
   std::vector<json> posted;
+  std::vector<int64_t> startAt;  // the race's start each was posted to (the race is held at each start)
 };
 
 std::mutex raceDayMu;
@@ -101,8 +103,11 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
   {
     std::lock_guard lock(results.mu);
     const json* best = nullptr;
-    for (const json& p : results.posted)
+    for (size_t i = 0; i < results.posted.size(); ++i) {
+      const json& p = results.posted[i];
+      if (results.startAt[i] != F::startAt.load()) continue;  // posted to an earlier run of the race
       if (Number(p, "ridingTime") > 0 && (!best || Number(p, "ridingTime") < Number(*best, "ridingTime"))) best = &p;
+    }
     if (best) {
       const json& b = *best;
       Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
@@ -157,6 +162,18 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
                       std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
+  // A kept world has the rider's enrolment and the results posted to the race's earlier runs.
+  testing::LocalStore* store = http.Store();
+  if (auto kept = store ? store->GetJson("events", "race") : std::nullopt; kept && kept->is_object()) {
+    LocalEventFixture::enrolled = kept->value("enrolled", LocalEventFixture::enrolled.load());
+    LocalEventFixture::enrollNum = kept->value("enroll_num", LocalEventFixture::enrollNum.load());
+  }
+  if (store)
+    for (auto& [key, posted] : store->ListJson("event-results"))
+      if (posted.is_object() && posted.contains("result") && posted["result"].is_object()) {
+        results->posted.push_back(posted["result"]);
+        results->startAt.push_back(posted.value("start_at", int64_t{0}));
+      }
   auto denied = [tokenValid](const Request& req) {
     return !tokenValid(req.Header("Authorization"));
   };
@@ -173,7 +190,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });
-  http.Route("POST", "/api/v2/match/event/enroll", [denied](const Request& req) {
+  http.Route("POST", "/api/v2/match/event/enroll", [denied, store](const Request& req) {
     using F = LocalEventFixture;
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     json body = json::parse(req.body, nullptr, false);
@@ -188,6 +205,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     } else {
       return Reply::Json(R"({"code":400,"msg":"unknown action"})");
     }
+    if (store) store->PutJson("events", "race", {{"enrolled", F::enrolled.load()}, {"enroll_num", F::enrollNum.load()}});
     return Reply::Json(R"({"code":200,"data":{}})");
   });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
@@ -244,7 +262,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
     return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
   });
-  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
+  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results, store](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race)
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
@@ -253,6 +271,10 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
       return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
     std::lock_guard lock(results->mu);
     results->posted.push_back(body);
+    results->startAt.push_back(LocalEventFixture::startAt.load());
+    if (store)
+      store->PutJson("event-results", std::to_string(results->posted.size()),
+                     {{"start_at", results->startAt.back()}, {"result", body}});
     return Reply::Json(json{{"code", 200}, {"data", {{"msg", "well done"}, {"score", Number(body, "ridingTime")}}}}.dump());
   });
   // The race's ranks: its results by time, with the rider's own row.
