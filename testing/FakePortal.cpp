@@ -134,4 +134,14 @@ std::vector<std::string> FakePortal::Opened() const { return impl_->On([this] { 
 int FakePortal::FolderChoosers() const { return impl_->On([this] { return impl_->folders_; }); }
 void FakePortal::RefuseOpening(bool refuse) { impl_->RefuseOpening(refuse); }
 
+void FakePortal::Forget() {
+  impl_->On([this] {
+    impl_->next_.clear();
+    impl_->titles_.clear();
+    impl_->types_.clear();
+    impl_->opened_.clear();
+    return true;
+  });
+}
+
 }  // namespace quorin::testing
