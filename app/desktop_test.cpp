@@ -84,6 +84,7 @@ class DesktopAppTest : public testing::DataDirTest {
     engine::SimSystem::Install();
     engine::SimGallery::Install();
     engine::AppConfig::Unset("help_article_url");  // the help case points it at its own services
+    engine::AppConfig::Unset(engine::DesktopPortal::kOpenerSetting);  // the links case names its own
     if (desk_) desk_->Leave();  // later cases of the process meet no desktop
     DataDirTest::TearDown();
   }
@@ -253,13 +254,13 @@ TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictu
 // that copies it.
 TEST_F(DesktopAppTest, ALinkTheDesktopCannotOpenShowsInTheAppOrIsSaidWithItsAddress) {
   engine::AppConfig::Set(engine::DesktopPortal::kOpenerSetting, "false");
-  desk.Portal().RefuseOpening(true);
+  desk_->Portal().RefuseOpening(true);
   EXPECT_TRUE(Util::OpenURL(Util::protocolInfo.privacyUrl));
   ASSERT_TRUE(WaitFrozen([] {
     auto* v = engine::GtkWebView::Current();
     return v && v->Shown() && v->Title() == "Privacy Policy";
   }));
-  EXPECT_EQ(desk.Portal().Opened(), std::vector<std::string>{Util::protocolInfo.privacyUrl});  // asked first
+  EXPECT_EQ(desk_->Portal().Opened(), std::vector<std::string>{Util::protocolInfo.privacyUrl});  // asked first
   host->CloseRiraWebView();
 
   const std::string filing = LoginPageCtrl::FilingUrl();
@@ -273,7 +274,7 @@ TEST_F(DesktopAppTest, ALinkTheDesktopCannotOpenShowsInTheAppOrIsSaidWithItsAddr
   engine::Clipboard::Reset();
   ASSERT_TRUE(alert->confirmBtn->Click());
   EXPECT_EQ(engine::Clipboard::GetText(), filing);
-  desk.Portal().RefuseOpening(false);
+  desk_->Portal().RefuseOpening(false);
 }
 
 // The music player's folder button asks the desktop's chooser for any file (a file of the
@@ -281,7 +282,7 @@ TEST_F(DesktopAppTest, ALinkTheDesktopCannotOpenShowsInTheAppOrIsSaidWithItsAddr
 TEST_F(DesktopAppTest, TheMusicFolderButtonAsksTheDesktopsChooserForAnyFile) {
   InstallMusicPlayer();
   ASSERT_TRUE(MusicPlayerUI::pickFile);
-  const fs::path music = fs::path(desk.Home()) / "Music";
+  const fs::path music = fs::path(desk_->Home()) / "Music";
   fs::create_directories(music);
   std::ofstream(music / "climb.ogg", std::ios::binary) << "OggS";
   auto root = engine::GameObject::Create("MusicHost");
@@ -289,11 +290,11 @@ TEST_F(DesktopAppTest, TheMusicFolderButtonAsksTheDesktopsChooserForAnyFile) {
   player->gameObject()->SetActive(true);
   loop().RunFrames(2);
   player->protocolToggle->SetIsOn(true);  // the music-use commitment agreed
-  desk.Portal().ChooseNext((music / "climb.ogg").string());
+  desk_->Portal().ChooseNext((music / "climb.ogg").string());
   ASSERT_TRUE(player->setMusicPathBtn->Press());
   ASSERT_TRUE(WaitFrozen([&] { return engine::KeyValueStore::Get().GetString("musicPlayerPath", "") == music.string(); }));
-  EXPECT_EQ(desk.Portal().ChooserTitles(), std::vector<std::string>{"Choose a file"});
-  EXPECT_TRUE(desk.Portal().FilterTypes().empty());  // no filter: every file shows
+  EXPECT_EQ(desk_->Portal().ChooserTitles(), std::vector<std::string>{"Choose a file"});
+  EXPECT_TRUE(desk_->Portal().FilterTypes().empty());  // no filter: every file shows
   EXPECT_EQ(player->musicFiles, std::vector<std::string>{(music / "climb.ogg").string()});
 }
 

@@ -140,6 +140,8 @@ void FakePortal::Forget() {
     impl_->titles_.clear();
     impl_->types_.clear();
     impl_->opened_.clear();
+    impl_->folders_ = 0;
+    impl_->refuse_ = false;
     return true;
   });
 }
