@@ -41,6 +41,8 @@
 #include "engine/Clipboard.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/desktop/DesktopModule.h"
+#include "engine/desktop/DesktopTestSupport.h"
 #include "engine/desktop/GtkWebView.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/plugins/NativePlugin.h"
@@ -53,6 +55,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/UtilTables.h"
 #include "engine/render/LayoutCheck.h"
 #include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -88,7 +91,6 @@
 #include "testing/KeyringDaemon.h"
 #include "testing/PrivateBus.h"
 #include "local/servers/WebPagesServer.h"
-#include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
 #include <X11/Xlib.h>
@@ -339,8 +341,15 @@ class PersonTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     testing::DataDirTest::SetUp();
-    std::string display;
-    if (!server_.Start("1280x800x24", &display, &skip_)) return;
+    // Nor are the platform's page addresses an earlier test's app read from its servers.
+    Util::protocolInfo = {};
+    // The process's one X server, the desktop tests' session's: the desktop module opens GTK on
+    // the display of its first use and keeps it for the process, so every window run lies on
+    // that one. Its bus and portal are not these runs': each test has its own.
+    testing::DesktopSession* desk = engine::DesktopForTests(&skip_);
+    if (!desk) return;
+    desk->Leave();
+    const std::string& display = desk->DisplayName();
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     x_ = XOpenDisplay(display.c_str());
@@ -399,7 +408,6 @@ class PersonTest : public testing::DataDirTest {
 
   std::string skip_;
   std::vector<std::string> extraArgs_;  // more of the command line, for one test
-  testing::XvfbServer server_;
   testing::PrivateBus bus_;
   std::unique_ptr<testing::FakePortal> portal_;
   Display* x_ = nullptr;
@@ -923,6 +931,7 @@ TEST_F(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPage
                      me.CloseWindow();
                    })};
   });
+  engine::AppConfig::Unset(engine::DesktopModule::kSetting);  // later runs of the process have it again
   EXPECT_EQ(rc, 0) << out;
   ASSERT_TRUE(me->gaveUpAt.empty()) << me->gaveUpAt << "\n" << out;
   EXPECT_TRUE(simulated);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -93,6 +94,20 @@ desktop::Module* DesktopModule::Load(std::string* why) {
     s.failedAt = s.module ? std::vector<std::string>{} : places;
   }
   if (!s.module && why) *why = s.failure;
+  // Loaded once for the process (it cannot be unloaded): where the places asked for now do not
+  // hold it, it is not the module asked for.
+  if (s.module && std::find(places.begin(), places.end(), s.path) == places.end()) {
+    std::string there;
+    for (const std::string& place : places) {
+      std::error_code ec;
+      if (std::filesystem::exists(place, ec)) there = place;
+    }
+    std::string failure = there.empty() ? "no desktop module at" : "the desktop module " + s.path + " is loaded, not " + there;
+    if (there.empty())
+      for (const std::string& place : places) failure += " " + place;
+    if (why) *why = failure;
+    return nullptr;
+  }
   return s.module;
 }
 

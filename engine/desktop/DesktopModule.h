@@ -22,7 +22,8 @@ class DesktopModule {
  public:
   static constexpr const char* kSetting = "desktop_module";
   // The module (loaded once found; it stays for the process), or nullptr with the reason in
-  // `why` (looked for again only where the places changed since).
+  // `why` (looked for again only where the places changed since). Once loaded, places that do
+  // not hold it (a setting changed since) give nullptr: it is not the module asked for.
   static desktop::Module* Load(std::string* why);
   // The module in the file at `path` (no search, nothing kept), or nullptr with the reason.
   static desktop::Module* LoadFrom(const std::string& path, std::string* why);

@@ -43,6 +43,12 @@ TEST_F(DesktopModuleTest, IsFoundBesideTheAppOrWhereTheSettingSaysAndAFaultyOneS
   AppConfig::Set(DesktopModule::kSetting, QUORIN_DESKTOP_MODULE);
   EXPECT_EQ(DesktopModule::Load(&why), built) << why;
   EXPECT_TRUE(DesktopModule::Loaded());
+  // It stays for the process, but a setting naming another place is not answered with it.
+  AppConfig::Set(DesktopModule::kSetting, "/nonexistent/libquorin_desktop_gtk.so");
+  EXPECT_EQ(DesktopModule::Load(&why), nullptr);
+  EXPECT_EQ(why, "no desktop module at /nonexistent/libquorin_desktop_gtk.so");
+  AppConfig::Set(DesktopModule::kSetting, QUORIN_DESKTOP_MODULE);
+  EXPECT_EQ(DesktopModule::Load(&why), built) << why;
 #endif
 }
 

@@ -46,6 +46,9 @@ bool GtkMain::Start(std::string* why) {
     }
   }
   if (state == State::Failed && why) *why = failure;
+  // GTK stays up for the process; a later start that asks for another module than the one
+  // running it is told there is none of its own.
+  if (state == State::Up && DesktopModule::Load(why) != gtk) return false;
   return state == State::Up;
 }
 
