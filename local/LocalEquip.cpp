@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "local/servers/LocalStore.h"
@@ -19,19 +21,20 @@ struct Item {
   std::string type, eid, rid, name;
   int state;
   float weight, posture, aero;
+  const char* frame = "";  // a bicycle's frame colour ("#RRGGBB")
 };
 
 // Only the bicycles carry physics values: the sums over the worn pieces are the bike's factors.
 const Item kItems[] = {
-    {"bicycle", LocalEquipFixture::kBasicBike, "B10001", "Basic bike", 1, 9, 1, 1},
+    {"bicycle", LocalEquipFixture::kBasicBike, "B10001", "Basic bike", 1, 9, 1, 1, "#9AA3AD"},
     {"bicycle", LocalEquipFixture::kAeroBike, "B20001", "Aero bike", 1, LocalEquipFixture::kAeroWeight,
-     LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag},
-    {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f},
-    {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0},
-    {"jerseys", LocalEquipFixture::kSprintJersey, "J20001", "Sprint jersey", 1, 0, 0, 0},
-    {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0},
-    {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0},
-    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f},
+     LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag, "#F08C1E"},
+    {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f, "#3DBE6A"},
+    {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0, ""},
+    {"jerseys", LocalEquipFixture::kSprintJersey, "J20001", "Sprint jersey", 1, 0, 0, 0, ""},
+    {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0, ""},
+    {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0, ""},
+    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f, ""},
 };
 const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 8, 2, 600, LocalEquipFixture::kDressIndex};
 
@@ -163,16 +166,21 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
   // Beside the catalogue's items, the starter pieces a new rider's showroom riders wear and the
-  // three basic bikes the player creation offers (models only: nobody owns them yet).
+  // three basic bikes the player creation offers (models only: nobody owns them yet), each
+  // with its own frame colour, the same for both sexes.
   std::vector<Item> items(std::begin(kItems), std::end(kItems));
   for (const char* sex : {"RM", "RF"}) {
     const std::string p = sex;
-    for (auto [type, rid] : {std::pair<const char*, std::string>{"jerseys", p + "_C_BASIC01"}, {"glasses", p + "_G_BASIC01"},
-                             {"helmet", p + "_H_BASIC01"}, {"bicycle", p + "_B_BASIC01"}, {"bicycle", p + "_B_BASIC02"},
-                             {"bicycle", p + "_B_BASIC03"}}) {
+    for (auto [type, rid, frame] : {std::tuple<const char*, std::string, const char*>{"jerseys", p + "_C_BASIC01", ""},
+                                    {"glasses", p + "_G_BASIC01", ""},
+                                    {"helmet", p + "_H_BASIC01", ""},
+                                    {"bicycle", p + "_B_BASIC01", "#D8262C"},
+                                    {"bicycle", p + "_B_BASIC02", "#F2F2F2"},
+                                    {"bicycle", p + "_B_BASIC03", "#1E88E5"}}) {
       Item starter{};
       starter.type = type;
       starter.rid = rid;
+      starter.frame = frame;
       items.push_back(starter);
     }
   }
@@ -180,7 +188,11 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")
-      for (const char* key : {"frame", "tire_b", "tire_f"}) renders.push_back({{"key", key}, {"value", i.rid + "_" + key}});
+      for (const char* key : {"frame", "tire_b", "tire_f"}) {
+        json render{{"key", key}, {"value", i.rid + "_" + key}};
+        if (std::string_view(key) == "frame" && *i.frame) render["color"] = i.frame;
+        renders.push_back(render);
+      }
     else
       renders.push_back({{"key", "main"}, {"value", i.rid + "_main"}});
     asset["renders"] = renders;
