@@ -7,7 +7,6 @@
 #include <optional>
 #include <cstdlib>
 #include <functional>
-#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -676,8 +675,6 @@ TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinBikeAn
   ASSERT_TRUE(engine::ui::EventSystem::Click(looks->bikeSelectItems[2]->gameObject()));
   ASSERT_TRUE(frameIs(blue)) << "the third bike's frame colour never reached the showroom rider";
   const int bluePicked = framePixels(blue), redAfter = framePixels(red);
-  std::cerr << "frame pixels: red before " << redBefore << " picked " << redPicked << " after " << redAfter
-            << ", blue picked " << bluePicked << "\n";
   EXPECT_GT(redPicked, redBefore + 40);
   EXPECT_GT(bluePicked, 40);
   EXPECT_LT(redAfter, redPicked / 4);

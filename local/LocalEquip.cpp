@@ -2,8 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <span>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "local/servers/LocalStore.h"
@@ -38,6 +38,18 @@ const Item kItems[] = {
 };
 const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 8, 2, 600, LocalEquipFixture::kDressIndex};
 
+// The three basic bikes a new rider chooses from, of each sex, with the basic bike's values and
+// each its own frame colour (the same for both sexes). Not in the catalogue: the player creation
+// hands one out.
+const Item kStarterBikes[] = {
+    {"bicycle", "E10001", "RM_B_BASIC01", "", 1, 9, 1, 1, "#D8262C"},
+    {"bicycle", "E10002", "RM_B_BASIC02", "", 1, 9, 1, 1, "#F2F2F2"},
+    {"bicycle", "E10003", "RM_B_BASIC03", "", 1, 9, 1, 1, "#1E88E5"},
+    {"bicycle", "E10011", "RF_B_BASIC01", "", 1, 9, 1, 1, "#D8262C"},
+    {"bicycle", "E10012", "RF_B_BASIC02", "", 1, 9, 1, 1, "#F2F2F2"},
+    {"bicycle", "E10013", "RF_B_BASIC03", "", 1, 9, 1, 1, "#1E88E5"},
+};
+
 struct State {
   std::mutex mu;
   std::map<std::string, std::string> worn;  // kind → eid
@@ -53,8 +65,9 @@ State& S() {
 json Attribute(const Item& i) { return {{"weight", i.weight}, {"posture", i.posture}, {"aerodynamic", i.aero}}; }
 
 const Item* Find(const std::string& eid) {
-  for (const auto& i : kItems)
-    if (i.eid == eid) return &i;
+  for (std::span<const Item> list : {std::span<const Item>(kItems), std::span<const Item>(kStarterBikes)})
+    for (const auto& i : list)
+      if (i.eid == eid) return &i;
   return nullptr;
 }
 
@@ -106,6 +119,17 @@ json LocalEquipFixture::Catalogue() {
 
 json LocalEquipFixture::Worn() {
   std::lock_guard lock(S().mu);
+  return WornLocked(S());
+}
+
+json LocalEquipFixture::WearStarterBike(const std::string& eid) {
+  const Item* bike = nullptr;
+  for (const auto& i : kStarterBikes)
+    if (i.eid == eid) bike = &i;
+  if (!bike) return nullptr;
+  std::lock_guard lock(S().mu);
+  S().worn["bicycle"] = bike->eid;
+  S().Keep();
   return WornLocked(S());
 }
 
@@ -166,21 +190,16 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
   // Beside the catalogue's items, the starter pieces a new rider's showroom riders wear and the
-  // three basic bikes the player creation offers (models only: nobody owns them yet), each
-  // with its own frame colour, the same for both sexes.
+  // three basic bikes the player creation offers.
   std::vector<Item> items(std::begin(kItems), std::end(kItems));
+  items.insert(items.end(), std::begin(kStarterBikes), std::end(kStarterBikes));
   for (const char* sex : {"RM", "RF"}) {
     const std::string p = sex;
-    for (auto [type, rid, frame] : {std::tuple<const char*, std::string, const char*>{"jerseys", p + "_C_BASIC01", ""},
-                                    {"glasses", p + "_G_BASIC01", ""},
-                                    {"helmet", p + "_H_BASIC01", ""},
-                                    {"bicycle", p + "_B_BASIC01", "#D8262C"},
-                                    {"bicycle", p + "_B_BASIC02", "#F2F2F2"},
-                                    {"bicycle", p + "_B_BASIC03", "#1E88E5"}}) {
+    for (auto [type, rid] : {std::pair<const char*, std::string>{"jerseys", p + "_C_BASIC01"}, {"glasses", p + "_G_BASIC01"},
+                             {"helmet", p + "_H_BASIC01"}}) {
       Item starter{};
       starter.type = type;
       starter.rid = rid;
-      starter.frame = frame;
       items.push_back(starter);
     }
   }

@@ -173,6 +173,7 @@ bool LocalServices::Start(std::string* error) {
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEquip(assets_->http(), riderToken,
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
+  accounts_->SetStarterBike([](const std::string& eid) { return LocalEquipFixture::WearStarterBike(eid); });
   RouteLocalEcology(assets_->http(), riderToken);
   RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), riderToken);
