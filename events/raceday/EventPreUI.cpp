@@ -36,16 +36,23 @@ void EventPreUI::Awake() {
   auto* go = gameObject();
   if (!window) {
     // Under the sponsor banner, on a ground of its own over the sky.
-    window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 215}, {420, 140});
-    panels::MakeBox(window, "Ground", {0, 0}, {420, 140}, {0.06f, 0.07f, 0.1f, 1});  // nothing of the arch shows through
+    window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 215}, {420, 164});
+    panels::MakeBox(window, "Ground", {0, 0}, {420, 164}, {0.06f, 0.07f, 0.1f, 1});  // nothing of the arch shows through
     countdownText = panels::MakeText(window, "Countdown", {0, 4}, {420, 40}, 28);
     nameText = panels::MakeText(window, "Name", {0, 44}, {420, 30}, 20);
-    distanceText = panels::MakeText(window, "Distance", {0, 76}, {140, 30}, 16);
-    durationText = panels::MakeText(window, "Duration", {140, 76}, {140, 30}, 16);
-    climbText = panels::MakeText(window, "Climb", {280, 76}, {140, 30}, 16);
+    distanceText = panels::MakeText(window, "Distance", {0, 74}, {140, 26}, 16);
+    durationText = panels::MakeText(window, "Duration", {140, 74}, {140, 26}, 16);
+    climbText = panels::MakeText(window, "Climb", {280, 74}, {140, 26}, 16);
+    // Each figure with its caption under it.
+    int column = 0;
+    for (const char* caption : {"Distance", "Time", "Climb"}) {
+      auto* t = panels::MakeText(window, std::string(caption) + "Caption", {140.0f * column++, 100}, {140, 18}, 12);
+      t->text = Tr(caption);
+      t->color = {0.7f, 0.72f, 0.76f, 1};
+    }
     // The riders' count after what it counts.
-    panels::MakeText(window, "RidersTitle", {0, 106}, {206, 30}, 16, engine::ui::TextAnchor::MiddleRight)->text = Tr("Riders");
-    orderText = panels::MakeText(window, "Riders", {214, 106}, {206, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
+    panels::MakeText(window, "RidersTitle", {0, 128}, {206, 30}, 16, engine::ui::TextAnchor::MiddleRight)->text = Tr("Riders");
+    orderText = panels::MakeText(window, "Riders", {214, 128}, {206, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
   }
   if (!vp) {
     auto* video = panels::MakeNode(go, "StartVideo", {0, 0}, {0, 0}, {1280, 720});

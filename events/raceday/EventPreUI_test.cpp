@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/media/VideoLibrary.h"
 #include "engine/media/VideoPlayer.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "ride/hud/CountDownAnim.h"
 #include "shell/GameController.h"
@@ -92,6 +94,17 @@ TEST_F(PreRaceTest, FiguresAndTheRiderCountOnceASecond) {
   EXPECT_EQ(pre->distanceText->text, "20.0km");
   EXPECT_EQ(pre->climbText->text, "1.2km");
   EXPECT_EQ(pre->orderText->text, "12");
+  // Each figure has its caption right under it, in its own column.
+  for (auto [figure, caption] : {std::pair{pre->distanceText, "Distance"}, {pre->durationText, "Time"}, {pre->climbText, "Climb"}}) {
+    const engine::ui::Text* under = nullptr;
+    for (auto* t : pre->window->GetComponentsInChildren<engine::ui::Text>())
+      if (t->text == caption) under = t;
+    ASSERT_NE(under, nullptr) << caption;
+    const engine::Rect f = engine::ui::RectTransform::WorldRectOf(figure->gameObject());
+    const engine::Rect c = engine::ui::RectTransform::WorldRectOf(under->gameObject());
+    EXPECT_FLOAT_EQ(c.x, f.x) << caption;
+    EXPECT_NEAR(c.y + c.height, f.y, 2) << caption;  // the world rectangles run up
+  }
   loop().RunFor(1.1);
   EXPECT_EQ(pre->orderText->text, "6");  // a room race counts its participants
   // Showing the panel again keeps one updater.
