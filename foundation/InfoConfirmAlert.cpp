@@ -7,6 +7,7 @@
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilHooks.h"
 
@@ -21,7 +22,9 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 0.95f});
+  // The screen under the dialog dims and takes no taps while it asks.
+  PageGround::MakeShade(panel, 0.6f);
+  a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
   if (scrollingBody) {
     auto* view = MakeRect(panel, "scrollRect", {0, 10}, {380, 60});
