@@ -1,5 +1,6 @@
 #include "foundation/WarningAlert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -21,7 +22,7 @@ WarningAlert* WarningAlert::Create(engine::GameObject* parent, const std::string
   canvas->overrideSorting = true;
   canvas->sortingOrder = kSortingOrder;
   auto* a = panel->AddComponent<WarningAlert>();
-  a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, {0.09f, 0.1f, 0.13f, 1});
+  a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, {0.22f, 0.24f, 0.3f, 1});
   a->ground->raycastTarget = false;
   a->warningText = MakeText(panel, "warningText", {0, 0}, {266, 30}, "", 16);
   a->warningText->alignment = engine::ui::TextAnchor::MiddleCenter;
@@ -84,9 +85,10 @@ void WarningAlert::SetTextSize(engine::ui::Text* targetText, const std::string& 
 
 void WarningAlert::LateUpdate() {
   if (!ground || !warningText) return;
+  // As wide as the box and as high as its lines (the box keeps the height a longer toast gave it).
   const engine::Vector2 box = engine::ui::RectTransform::Of(warningText->gameObject())->sizeDelta;
   auto* rt = engine::ui::RectTransform::Of(ground->gameObject());
-  const engine::Vector2 want{box.x + 2 * kPadX, box.y + 2 * kPadY};
+  const engine::Vector2 want{box.x + 2 * kPadX, std::min(box.y, warningText->PreferredHeight(box.x)) + 2 * kPadY};
   if (rt->sizeDelta.x != want.x || rt->sizeDelta.y != want.y) rt->sizeDelta = want;
   ground->SetEnabled(!warningText->text.empty());
 }

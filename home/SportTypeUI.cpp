@@ -1,8 +1,12 @@
 #include "home/SportTypeUI.h"
+
+#include <algorithm>
+
 #include "engine/text/Texts.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/RectTransform.h"
 #include "home/HomeKit.h"
 #include "home/HomepageMsgMan.h"
 #include "net/http/Telemetry.h"
@@ -35,6 +39,14 @@ void SportTypeUI::Awake() {
     auto* b = HomeKit::MakeButton(go, name, {x, 0}, {400, 420}, HomeKit::Text(label));
     *bg = b->gameObject()->GetComponent<engine::ui::Image>();
     *icon = HomeKit::MakeImage(b->gameObject(), "icon", {0, 60}, {200, 200});
+    // The machine's name under its picture.
+    if (auto* caption = b->gameObject()->GetComponentInChildren<engine::ui::Text>()) {
+      auto* rt = engine::ui::RectTransform::Of(caption->gameObject());
+      rt->anchorMin = rt->anchorMax = {0.5f, 0.5f};
+      rt->sizeDelta = {360, 60};
+      rt->SetAnchoredPosition({0, -120});
+      caption->fontSize = caption->resizeTextMaxSize = std::max(caption->fontSize, 30);
+    }
     (*icon)->sprite = std::string(name) == "rowerBtn" ? "img_rower" : std::string(name) == "spinBikeBtn" ? "img_spinbike" : "img_bike";
     (*icon)->preserveAspect = true;
     return b;

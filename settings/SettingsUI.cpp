@@ -301,6 +301,9 @@ void SettingHelpUI::Update() {
   bool want = systemSettingsUI && systemSettingsUI->IsAnythingChanged();
   if (saveBtn->interactable() != want) saveBtn->SetInteractable(want);
   if (plate) FitPlate();
+  // Over a ride that ended (its result page up) the panel closes: the result stands alone.
+  if (auto& hooks = SettingsHooks::Get(); hooks.rideResultShown && hooks.inRide && hooks.inRide() && hooks.rideResultShown())
+    gameObject()->SetActive(false);
 }
 
 void SettingHelpUI::FitPlate() {

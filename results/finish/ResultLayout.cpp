@@ -86,6 +86,7 @@ void Dot(engine::ui::Toggle* t, float x) {
   engine::GameObject* go = t->gameObject();
   At(go, {x, 3}, {36, 36});
   Paint(go, kMuted, 0.01f);  // the tap area
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   t->transition = engine::ui::Transition::None;
   panels::MakeBox(go, "Dot", {0, 0}, {14, 14}, Hex(kMuted, 0.6f))->GetComponent<engine::ui::Image>()->raycastTarget = false;
   auto* mark = panels::MakeBox(go, "Checkmark", {0, 0}, {14, 14}, Hex(kAccent()));

@@ -78,7 +78,7 @@ const std::vector<SpriteEntry>& Table() {
       {"type_rower", K::Icon, "rowing", kWhite, ""},
       {"type_zolo", K::Icon, "settings", kWhite, ""},
       {"img_bike", K::Icon, "bike", kWhite, ""},
-      {"img_spinbike", K::Icon, "run", kWhite, ""},
+      {"img_spinbike", K::SpinBike, "", kWhite, ""},
       {"img_rower", K::Icon, "rowing", kWhite, ""},
       {"img_sport_selected", K::Frame, "", kLime, ""},
       {"fly_left_off", K::Icon, "chevron-left", kGrey, ""},
@@ -453,6 +453,26 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
     case SpriteKind::Ring: {
       engine::render::ArtCanvas art(160, 160);
       art.StrokeCircle({80, 80}, 70, c, 16);
+      return art.ToImage();
+    }
+    case SpriteKind::SpinBike: {
+      // 64 x 64 as an icon: the heavy flywheel in front, the frame from the floor bar up to the
+      // saddle, the bar's post up from the flywheel to the handlebar.
+      engine::render::ArtCanvas art(64, 64);
+      auto bar = [&art, c](engine::Vector2 a, engine::Vector2 b, float w) {
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::max(1e-3f, std::sqrt(dx * dx + dy * dy));
+        const float nx = -dy / len * w / 2, ny = dx / len * w / 2;
+        art.FillPolygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}, c);
+      };
+      art.FillRoundedRect({6, 54, 52, 6}, 3, c);               // the floor bar
+      bar({18, 55}, {24, 22}, 6);                               // the seat tube
+      art.FillRoundedRect({14, 17, 18, 6}, 3, c);               // the saddle
+      bar({22, 38}, {44, 40}, 5);                               // the frame to the flywheel
+      art.StrokeCircle({44, 40}, 10, c, 5);                      // the flywheel
+      art.FillCircle({44, 40}, 3, c);
+      bar({44, 40}, {40, 12}, 5);                               // the bar's post
+      art.FillRoundedRect({36, 8, 16, 6}, 3, c);                // the handlebar
+      bar({44, 48}, {50, 55}, 5);                               // the front foot
       return art.ToImage();
     }
     case SpriteKind::Letter: {
