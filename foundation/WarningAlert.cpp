@@ -22,7 +22,7 @@ WarningAlert* WarningAlert::Create(engine::GameObject* parent, const std::string
   canvas->overrideSorting = true;
   canvas->sortingOrder = kSortingOrder;
   auto* a = panel->AddComponent<WarningAlert>();
-  a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, {0.22f, 0.24f, 0.3f, 1});
+  a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, kPlate);
   a->ground->raycastTarget = false;
   a->warningText = MakeText(panel, "warningText", {0, 0}, {266, 30}, "", 16);
   a->warningText->alignment = engine::ui::TextAnchor::MiddleCenter;

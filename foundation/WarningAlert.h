@@ -42,6 +42,9 @@ class WarningAlert : public engine::Component {
   static constexpr float kScale = 2;
   // The plate's margin around the text box, in the template's units.
   static constexpr float kPadX = 16, kPadY = 10;
+  // The plate's colour: lighter than the pages' and the kit's buttons, so a message reads as
+  // standing on them.
+  static constexpr engine::Color kPlate{0.3f, 0.33f, 0.4f, 1};
 
   engine::ui::Text* warningText = nullptr;
   engine::ui::Image* ground = nullptr;  // the plate under the text, fitted to its box

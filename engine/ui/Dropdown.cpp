@@ -111,7 +111,15 @@ void Dropdown::Show() {
     int index = static_cast<int>(i);
     std::weak_ptr<GameObject> self = gameObject()->Handle();
     toggle->onValueChanged.AddListener([this, self, index](bool on) {
-      if (!on || !self.lock()) return;
+      if (!self.lock()) return;
+      if (!on) {
+        // Switched off by another entry's pick (already on): that pick closes the list. Off with
+        // none on: a tap on the chosen entry, which keeps its value and closes the list.
+        for (Toggle* t : items_)
+          if (t->isOn()) return;
+        Hide();
+        return;
+      }
       SetValue(index);
       Hide();
     });
@@ -152,14 +160,8 @@ bool Dropdown::Click() {
 
 bool Dropdown::PickOption(int index) {
   if (!IsExpanded() || index < 0 || index >= static_cast<int>(items_.size())) return false;
-  Toggle* t = items_[static_cast<size_t>(index)];
-  GameObject* go = t->gameObject();
-  if (t->isOn()) {  // the chosen entry: the tap only closes the list
-    bool hit = EventSystem::Click(go);
-    if (hit) Hide();
-    return hit;
-  }
-  return EventSystem::Click(go);
+  // The chosen entry's tap only closes the list (its toggle's listener sees to it).
+  return EventSystem::Click(items_[static_cast<size_t>(index)]->gameObject());
 }
 
 void Dropdown::OnPointerClick(PointerEventData&) {
