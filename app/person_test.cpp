@@ -181,6 +181,8 @@ class Person : public engine::Component {
         GameObject* go = s.target();
         why = !go ? "not there" : !OnScreen(go) ? "off the screen" : !ShownOnWindow(go) ? "the window shows nothing there"
                                                                      : EventSystem::WhyNotClickable(go);
+        if (auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; alert && alert->IsShown())
+          why += ", a dialog asks \"" + alert->titleText->text + ": " + alert->contentText->text + "\"";
       }
       CloseWindow();
       return;
@@ -877,8 +879,10 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
               return page && Shown(page->downloadMapBtn) ? page->downloadMapBtn->gameObject() : nullptr;
             }, [event] { return event() && event()->downloadOver; }),
         Tap("its size confirmed", ShownConfirm, [event] { return event() && event()->downloadOver; }),
-        // An entry within 6 s of the workout's is ignored by the app's entry guard: tapped again.
+        // An entry within 6 s of the workout's is turned away by the app's entry guard, which
+        // says so in a dialog: the person closes it and taps again.
         TapUntil("enter the race", [event]() -> GameObject* {
+              if (GameObject* ok = ShownConfirm()) return ok;
               auto* page = event();
               return page && page->downloadOver && page->joinText->text == Tr("EnterTheEvent") && page->joinBtn->IsInteractable()
                          ? page->joinBtn->gameObject() : nullptr;

@@ -676,6 +676,33 @@ void CollectDrawn(const GameObject* go, const std::string& path, std::optional<R
     if (items->at(i).go == go) items->at(i).subtreeEnd = items->size();
 }
 
+// What every drawn canvas draws, in the renderer's order.
+void CollectAllDrawn(std::vector<DrawnItem>* items, std::vector<DrawnPage>* pages) {
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
+    const GameObject* go = canvas->gameObject();
+    CollectDrawn(go, go->name(), std::nullopt, -1, items, pages);
+  }
+}
+
+// True when `go` is `root` or lies inside it.
+bool Inside(const GameObject* go, const GameObject* root) {
+  for (const GameObject* g = go; g; g = g->parent())
+    if (g == root) return true;
+  return false;
+}
+
+// Out of sight: a picture drawn after item `i` (not one of its own) hides the whole of it, or a
+// dimmer over the screen dims it.
+bool OutOfSight(const std::vector<DrawnItem>& items, size_t i) {
+  const DrawnItem& it = items[i];
+  for (size_t j = i + 1; j < items.size(); ++j) {
+    const DrawnItem& c = items[j];
+    if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go || j < it.subtreeEnd) continue;
+    if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
+  }
+  return false;
+}
+
 // The frame's pixel rectangle of a canvas rectangle (x0, y0 top-left inclusive, x1, y1 exclusive).
 struct PixelRect {
   int x0, y0, x1, y1;
@@ -740,10 +767,7 @@ void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out) {
   if (screen.width <= 0 || screen.height <= 0 || frame.width() <= 0) return;
   std::vector<DrawnItem> items;
   std::vector<DrawnPage> pages;
-  for (const ui::Canvas* canvas : DrawnCanvases()) {
-    const GameObject* go = canvas->gameObject();
-    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
-  }
+  CollectAllDrawn(&items, &pages);
   // Covered: a picture drawn later (not one of its own) hides the whole of it.
   auto covered = [&](size_t i, bool dimmedCounts) {
     const DrawnItem& it = items[i];
@@ -840,26 +864,9 @@ void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out) {
   if (screen.width <= 0 || screen.height <= 0) return;
   std::vector<DrawnItem> items;
   std::vector<DrawnPage> pages;
-  for (const ui::Canvas* canvas : DrawnCanvases()) {
-    const GameObject* go = canvas->gameObject();
-    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
-  }
-  // Out of sight: a picture drawn later (not one of its own) hides the whole of it, or a dimmer.
-  auto covered = [&](size_t i) {
-    const DrawnItem& it = items[i];
-    for (size_t j = i + 1; j < items.size(); ++j) {
-      const DrawnItem& c = items[j];
-      if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go) continue;
-      if (j < it.subtreeEnd) continue;
-      if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
-    }
-    return false;
-  };
-  auto inside = [](const GameObject* go, const GameObject* root) {
-    for (const GameObject* g = go; g; g = g->parent())
-      if (g == root) return true;
-    return false;
-  };
+  CollectAllDrawn(&items, &pages);
+  auto covered = [&](size_t i) { return OutOfSight(items, i); };
+  auto inside = Inside;
   // (1) Texts over texts: the letters of two shown texts of different parents cross.
   struct Shown {
     size_t item;
@@ -988,26 +995,10 @@ void CheckStacked(std::vector<LayoutFinding>* out) {
   if (screen.width <= 0 || screen.height <= 0) return;
   std::vector<DrawnItem> items;
   std::vector<DrawnPage> pages;
-  for (const ui::Canvas* canvas : DrawnCanvases()) {
-    const GameObject* go = canvas->gameObject();
-    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
-  }
-  auto inside = [](const GameObject* go, const GameObject* root) {
-    for (const GameObject* g = go; g; g = g->parent())
-      if (g == root) return true;
-    return false;
-  };
-  auto related = [&](const GameObject* a, const GameObject* b) { return inside(a, b) || inside(b, a); };
-  // Out of sight: a picture drawn later (not one of its own) hides the whole of it, or a dimmer.
-  auto covered = [&](size_t i) {
-    const DrawnItem& it = items[i];
-    for (size_t j = i + 1; j < items.size(); ++j) {
-      const DrawnItem& c = items[j];
-      if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go || j < it.subtreeEnd) continue;
-      if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
-    }
-    return false;
-  };
+  CollectAllDrawn(&items, &pages);
+  auto inside = Inside;
+  auto related = [](const GameObject* a, const GameObject* b) { return Inside(a, b) || Inside(b, a); };
+  auto covered = [&](size_t i) { return OutOfSight(items, i); };
   // Two things drawn at `a` and `b` (item indexes) are apart when a ground drawn between them,
   // of neither of them, covers where they meet (or dims the screen): the later one stands on it.
   auto apart = [&](size_t a, size_t b, const Rect& where) {

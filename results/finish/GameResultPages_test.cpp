@@ -549,8 +549,7 @@ TEST_F(ResultPagesTest, ATapOnAPagesDotTurnsToIt) {
   pedals = true;
   Ride(60, 200);
   GameResultUI* page = MakePage();
-  page->gameObject()->SetActive(true);
-  page->Show();
+  ShowPage(page);
   ResultUIAnim* pager = page->resultUIAnim;
   loop().RunFor(0.5);
   ASSERT_TRUE(page->showAnalysisToggle->gameObject()->activeInHierarchy());
