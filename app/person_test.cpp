@@ -548,12 +548,22 @@ engine::Rect Overlap(const engine::Rect& a, const engine::Rect& b) {
 }
 engine::Rect Inset(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 float Brightness(long pixel) { return static_cast<float>((pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255)) / 3; }
-// True once `shown` has held for a few frames in a row (the page drawn and at rest).
+// True once `shown` has held for a few frames in a row and long enough for the window to have
+// shown several of them (the window draws about 30 frames a second of the loop's many, and
+// fewer on a busy machine): the page drawn and at rest on the screen.
 std::function<bool()> Settled(std::function<bool()> shown) {
-  auto frames = std::make_shared<int>(0);
-  return [shown = std::move(shown), frames] {
-    *frames = shown() ? *frames + 1 : 0;
-    return *frames >= 5;
+  struct Held {
+    int frames = 0;
+    Clock::time_point since;
+  };
+  auto held = std::make_shared<Held>();
+  return [shown = std::move(shown), held] {
+    if (!shown()) {
+      held->frames = 0;
+      return false;
+    }
+    if (held->frames++ == 0) held->since = Clock::now();
+    return held->frames >= 5 && Clock::now() - held->since >= std::chrono::milliseconds(400);
   };
 }
 
