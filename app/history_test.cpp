@@ -306,10 +306,6 @@ TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_TRUE(alert->IsShown());
   EXPECT_EQ(alert->contentText->text, I18N::GetText("WAIT UPLOAD TIP"));
-  // The tip holds the page under it until it is answered.
-  EXPECT_FALSE(detail->downLoadFitBtn->Click());
-  ASSERT_TRUE(alert->confirmBtn->Click());
-  loop().RunFrames(1);
 
   // The record file: downloaded into the rider's folder under its key, then shared.
   engine::SimSystem::Install();

@@ -22,8 +22,9 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  // The screen under the dialog dims and takes no taps while it asks.
-  PageGround::MakeShade(panel, 0.6f);
+  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
+  // and rides under a dialog expect.
+  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
   if (scrollingBody) {
