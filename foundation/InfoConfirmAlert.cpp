@@ -7,7 +7,6 @@
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
-#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilHooks.h"
 
@@ -22,9 +21,12 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
-  // and rides under a dialog expect.
-  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
+  // The question stands over a dimmed screen on a card of its own (the dimming is a look: taps
+  // beside the card reach what lies under it, as before).
+  auto* dimmer = MakeImage(panel, "Dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
+  dimmer->raycastTarget = false;
+  engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
+  engine::ui::RectTransform::Of(dimmer->gameObject())->overlay = true;
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
   if (scrollingBody) {

@@ -34,7 +34,7 @@ const std::vector<engine::render::LayoutException>& DesignedExceptions() {
        "the language list names each language in its own words, as a rider looks for it"},
       {Kind::Language, "Dropdown List/Item 0: English",
        "the language list names each language in its own words, as a rider looks for it"},
-      {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
+      {Kind::UnfilledText, "RaceInformationUI/bg/elevationPage/",
        // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
   };

@@ -36,7 +36,7 @@ enum class SpriteKind {
   Poster,  // art: a sponsor space's own picture on an upright banner: its symbol over its text
   Ring,    // art: a round gauge's ring in its colour (a radial fill cuts it to the value)
   Letter,  // art: a sealed envelope in its colour, its flap folded down to a seal with the symbol
-  SpinBike,  // a symbol drawn as an icon is: a spinning bike in its colour (the icon set has none)
+  Machine, // art: an indoor spin bike on its stand in its colour (its heavy flywheel at the front)
   Spinner, // art: a ring of eight dots in its colour, the one its text numbers ("0".."7") bright and
            // the ones behind it fading (a frame of the busy indicator)
 };
@@ -56,9 +56,7 @@ class SpriteTable {
   // Every entry / the entries drawn as art into the asset bundle.
   static const std::vector<SpriteEntry>& All();
   static std::vector<const SpriteEntry*> Art();
-  static bool IsArt(const SpriteEntry& e) {
-    return e.kind != SpriteKind::Icon && e.kind != SpriteKind::Plate && e.kind != SpriteKind::SpinBike;
-  }
+  static bool IsArt(const SpriteEntry& e) { return e.kind != SpriteKind::Icon && e.kind != SpriteKind::Plate; }
   // The bundle address of an art picture.
   static std::string ArtAddress(const std::string& name);
   // Draws an entry's picture (icons and art alike).
