@@ -129,6 +129,7 @@ void InstallHooks() {
     if (NetworkController::manager) NetworkController::manager->DisConnect();
   };
   h.inRide = [] { return app::RideComposition::current && app::RideComposition::current->driver; };
+  h.rideResultShown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
   h.closeLoginSettingPanel = [] { LoginData::ChangeSettingPanelStatus(false); };
 }
 

@@ -186,6 +186,9 @@ class FigureWorld : public engine::Component {
     // The figure's bike faces along its object's right: the stand's turn shows it from the side.
     r.forward = turn * engine::Vector3::Right();
     r.rower = rower;
+    // The rider's own figure: without a jersey of its own it wears the own rider's colour, as in
+    // the ride.
+    r.jersey = engine::render::WorldView::kOwnMarker;
     if (auto* style = bike ? bike->GetComponent<MBikeStyle>() : nullptr) {
       auto worn = [style](const char* type) {
         auto it = style->currentBikeChanger.find(type);

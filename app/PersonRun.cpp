@@ -124,8 +124,8 @@ void RiderKeys::ToggleHelp() {
     help_->AddComponent<engine::ui::Canvas>()->sortingOrder = 32000;
     auto panel = engine::GameObject::Create("Panel", help_.get());
     auto* rt = engine::ui::RectTransform::Of(panel.get());
-    rt->sizeDelta = {900, 420};
-    panel->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.8f};
+    rt->sizeDelta = {1000, 420};
+    panel->AddComponent<engine::ui::Image>()->color = {0.03f, 0.04f, 0.05f, 0.94f};
     // A table: the title over two columns, each key in the left one beside what it does in the
     // right one, every row on its own line of the panel.
     auto cell = [&](const std::string& name, const std::string& words, engine::Vector2 at, float width,
@@ -144,12 +144,12 @@ void RiderKeys::ToggleHelp() {
     };
     const auto& rows = HelpRows();
     const float top = 170, step = 40;
-    cell("Title", Tr("Keys in a ride"), {0, top}, 860, engine::ui::TextAnchor::MiddleCenter)->fontStyle =
+    cell("Title", Tr("Keys in a ride"), {0, top}, 940, engine::ui::TextAnchor::MiddleCenter)->fontStyle =
         engine::ui::FontStyle::Bold;
     for (size_t i = 0; i < rows.size(); ++i) {
       const float y = top - step * static_cast<float>(i + 1);
-      cell("Key" + std::to_string(i), Tr(rows[i].keys), {-290, y}, 260, engine::ui::TextAnchor::MiddleLeft);
-      cell("Does" + std::to_string(i), Tr(rows[i].does), {140, y}, 580, engine::ui::TextAnchor::MiddleLeft);
+      cell("Key" + std::to_string(i), Tr(rows[i].keys), {-320, y}, 300, engine::ui::TextAnchor::MiddleLeft);
+      cell("Does" + std::to_string(i), Tr(rows[i].does), {160, y}, 620, engine::ui::TextAnchor::MiddleLeft);
     }
     help_->SetActive(true);
     return;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/GameObject.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -15,8 +17,15 @@ using Anchor = engine::ui::TextAnchor;
 using RiderKeysTest = quorin::testing::EngineTest;
 
 // F1's key list is a table: each key and what it does are texts of their own, the keys one
-// column, what they do another, every row on one line; a second F1 hides it.
+// column, what they do another, every row on one line (none wraps onto the next); a second F1
+// hides it.
 TEST_F(RiderKeysTest, TheKeyListIsATableOfKeysAndWhatTheyDo) {
+  // Measured as the window draws them.
+  ASSERT_NE(engine::render::FontLibrary::Get(), nullptr);
+  engine::ui::Font::SetSystemMetrics(engine::render::FontLibrary::Get());
+  struct Headless {
+    ~Headless() { engine::ui::Font::SetSystemMetrics(nullptr); }
+  } restore;
   auto go = engine::GameObject::Create("Keys");
   auto* keys = go->AddComponent<RiderKeys>();
   engine::ui::Input::PressKey(engine::ui::KeyCode::F1);
@@ -42,6 +51,8 @@ TEST_F(RiderKeysTest, TheKeyListIsATableOfKeysAndWhatTheyDo) {
     EXPECT_FLOAT_EQ(k.x, keyX);
     EXPECT_FLOAT_EQ(d.x, doesX);
     EXPECT_EQ(key->GetComponent<engine::ui::Text>()->alignment, Anchor::MiddleLeft);
+    EXPECT_EQ(key->GetComponent<engine::ui::Text>()->Lines().size(), 1u) << "wraps onto the next row: " << rows[i].keys;
+    EXPECT_EQ(does->GetComponent<engine::ui::Text>()->Lines().size(), 1u) << "wraps onto the next row: " << rows[i].does;
     lastY = k.y;
   }
   engine::ui::Input::PressKey(engine::ui::KeyCode::F1);

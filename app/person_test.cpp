@@ -3,6 +3,8 @@
 // as a person's eyes would; what it checks is what the person sees and what the servers keep.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -33,6 +35,7 @@
 #include "app/AppRide.h"
 #include "engine/text/Texts.h"
 #include "results/finish/GameResultUI.h"
+#include "results/finish/ResultUIAnim.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/DeviceSearchItem.h"
@@ -83,6 +86,9 @@
 #include "ride/bike/RideContext.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "settings/SystemSettingsUI.h"
+#include "settings/SettingsUI.h"
+#include "foundation/PageGround.h"
+#include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/update/UpdateProtoUI.h"
@@ -190,6 +196,8 @@ class Person : public engine::Component {
         GameObject* go = s.target();
         why = !go ? "not there" : !OnScreen(go) ? "off the screen" : !ShownOnWindow(go) ? "the window shows nothing there"
                                                                      : EventSystem::WhyNotClickable(go);
+        if (auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; alert && alert->IsShown())
+          why += ", a dialog asks \"" + alert->titleText->text + ": " + alert->contentText->text + "\"";
       }
       CloseWindow();
       return;
@@ -222,6 +230,9 @@ class Person : public engine::Component {
     }
     Advance(s, "");
   }
+
+  // A tap on the centre of `go` as it is, answered or not (a dimmed button a person taps).
+  void TapOn(GameObject* go) { TapAt(EventSystem::CenterOf(go)); }
 
   // Keys go to the window that has the X input focus.
   void Key(KeySym sym, bool down) {
@@ -278,6 +289,43 @@ class Person : public engine::Component {
     long pixel = static_cast<long>(XGetPixel(img, 0, 0) & 0xFFFFFF);
     XDestroyImage(img);
     return pixel;
+  }
+
+  // What the X server shows over canvas rectangle `r`: the colour most of its pixels show
+  // (0xRRGGBB, counted at 4 bits a channel) and how many of them are nearly white (letters).
+  struct Seen {
+    long ground = -1;
+    int light = 0, pixels = 0;
+  };
+  Seen Look(const engine::Rect& r) {
+    int x0 = 0, y1 = 0, x1 = 0, y0 = 0;
+    WindowPixel({r.x, r.y}, &x0, &y1);
+    WindowPixel({r.x + r.width, r.y + r.height}, &x1, &y0);
+    Seen seen;
+    if (x1 <= x0 || y1 <= y0) return seen;
+    XSync(x, False);
+    XImage* img = XGetImage(x, window, x0, y0, static_cast<unsigned>(x1 - x0), static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
+    if (!img) return seen;
+    std::map<long, int> counts;
+    std::map<long, long> sample;
+    for (int yy = 0; yy < y1 - y0; ++yy)
+      for (int xx = 0; xx < x1 - x0; ++xx) {
+        const long p = static_cast<long>(XGetPixel(img, xx, yy) & 0xFFFFFF);
+        const long key = (p >> 20 & 15) << 8 | (p >> 12 & 15) << 4 | (p >> 4 & 15);
+        ++counts[key];
+        sample.emplace(key, p);
+        ++seen.pixels;
+        if ((p >> 16 & 255) > 200 && (p >> 8 & 255) > 200 && (p & 255) > 200) ++seen.light;
+      }
+    XDestroyImage(img);
+    auto most = std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    seen.ground = sample[most->first];
+    return seen;
+  }
+  // True when 0xRRGGBB `pixel` shows `c` (each channel within 6 of it).
+  static bool Shows(long pixel, engine::Color c) {
+    auto near = [](long v, float f) { return std::abs(v - std::lround(f * 255)) <= 6; };
+    return pixel >= 0 && near(pixel >> 16 & 255, c.r) && near(pixel >> 8 & 255, c.g) && near(pixel & 255, c.b);
   }
 
   // How many pixels of the window's rectangle `r` (x, y, width, height in its pixels) `match`.
@@ -396,6 +444,13 @@ class PersonTest : public testing::DataDirTest {
     out = o.str() + e.str();
     return rc;
   }
+  // The rectangle of the ride's bottom strip's speed figure.
+  static engine::Rect StripRect() {
+    for (auto& root : engine::SceneManager::ActiveScene().rootObjects())
+      if (auto* strip = root->GetComponentInChildren<FreeRideGameUI>(); strip && strip->speedText)
+        return engine::ui::RectTransform::WorldRectOf(strip->speedText->gameObject());
+    return {};
+  }
   // The figures a person reads off the ride's bottom strip ("" when it is not up).
   static std::string StripText(bool speed) {
     for (auto& root : engine::SceneManager::ActiveScene().rootObjects())
@@ -459,16 +514,19 @@ std::vector<Step> SignIn(Person& me) {
             return p && p->loginAlertUI->adultToggle->isOn() && form() && Shown(form()->accountInput)
                        ? form()->accountInput->gameObject() : nullptr;
           }),
-      Do("account", [form] { return form()->accountInput->isFocused(); },
+      // Typed as a quick typist does: Tab and the password's first letter right after it, before
+      // the app has drawn a frame; every letter lands in the field it was meant for.
+      Do("account, Tab, password", [form] { return form()->accountInput->isFocused(); },
          [&me] {
            me.Type(LocalServices::kRiderAccount);
            me.Press(XK_Tab);  // on to the password
-         }),
-      Do("password", [form] { return form()->accountInput->text() == LocalServices::kRiderAccount && form()->passwordInput->isFocused(); },
-         [&me] {
            me.Type(LocalServices::kRiderPassword);
-           me.Press(XK_Return);  // the form's login button
          }),
+      Do("both fields as typed", [form] {
+           return form()->accountInput->text() == LocalServices::kRiderAccount &&
+                  form()->passwordInput->text() == LocalServices::kRiderPassword && form()->passwordInput->isFocused();
+         },
+         [&me] { me.Press(XK_Return); }),  // the form's login button
       Tap("welcome start", [page]() -> GameObject* {
             auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
             return p && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
@@ -504,6 +562,36 @@ GameObject* ShownConfirm() {
   return alert && alert->IsShown() ? alert->confirmBtn->gameObject() : nullptr;
 }
 void Then(std::vector<Step>& steps, const std::vector<Step>& more) { steps.insert(steps.end(), more.begin(), more.end()); }
+// Puts `more` before the step named `name`.
+void Before(std::vector<Step>& steps, const char* name, const std::vector<Step>& more) {
+  auto at = std::find_if(steps.begin(), steps.end(), [name](const Step& s) { return std::string(s.name) == name; });
+  steps.insert(at, more.begin(), more.end());
+}
+engine::Rect Overlap(const engine::Rect& a, const engine::Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
+}
+engine::Rect Inset(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
+float Brightness(long pixel) { return static_cast<float>((pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255)) / 3; }
+// True once `shown` has held for a few frames in a row and long enough for the window to have
+// shown several of them (the window draws about 30 frames a second of the loop's many, and
+// fewer on a busy machine): the page drawn and at rest on the screen.
+std::function<bool()> Settled(std::function<bool()> shown) {
+  struct Held {
+    int frames = 0;
+    Clock::time_point since;
+  };
+  auto held = std::make_shared<Held>();
+  return [shown = std::move(shown), held] {
+    if (!shown()) {
+      held->frames = 0;
+      return false;
+    }
+    if (held->frames++ == 0) held->since = Clock::now();
+    return held->frames >= 5 && Clock::now() - held->since >= std::chrono::milliseconds(400);
+  };
+}
 
 // The device page from home as a person pairs: the bicycle, the location question where the
 // app asks it, the simulated trainer and strap from the scan, back home.
@@ -582,6 +670,11 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   long resultPixel = -1, ridePixel = -1;
   engine::Vector2 probe;
   bool resultPageSeen = false, homeAgain = false, secondRide = false;
+  // What the window showed: the message's plate over FORGOT PASSWORD, the ride's settings on
+  // their plate over the dimmed ride, and the result's charts after a tap on their dot.
+  long messageGround = -1, settingsGround = -1, stripBefore = -1, stripUnder = -1;
+  int messageLetters = 0;
+  bool chartsByDot = false;
 
   int rc = Run([&](Person& me) {
     auto sim = [] { return engine::sim::SimBluetooth::Instance(); };
@@ -593,6 +686,26 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
     auto power = [sim] { return sim() ? static_cast<int>(sim()->RiderNow().power) : -1; };
 
     me.steps = SignIn(me);
+    // LOG IN before the boxes are ticked answers with a message, on a plate of its own over the
+    // form's FORGOT PASSWORD button.
+    auto form = []() -> AccountLoginUI* {
+      auto* p = LoginPageCtrl::manager;
+      return p && p->loginAlertUI ? p->loginAlertUI->accountLoginUI : nullptr;
+    };
+    auto message = [] { return GameController::manager ? GameController::manager->fullScreenWarningAlert : nullptr; };
+    Before(me.steps, "agreement", {
+        // The button stays dim until the boxes are ticked; a tap on it still answers.
+        Do("log in, boxes unticked", Settled([form] { return form() && Shown(form()->loginBtn) && ShownOnWindow(form()->loginBtn->gameObject()); }),
+           [&me, form] { me.TapOn(form()->loginBtn->gameObject()); }),
+        Do("the message over FORGOT PASSWORD",
+           Settled([message] { return message() && message()->IsShown() && message()->warningText->text == Tr("agreePolicy"); }),
+           [&, form, message] {
+             const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(message()->ground->gameObject());
+             const engine::Rect button = engine::ui::RectTransform::WorldRectOf(form()->forgetPasswordBtn->gameObject());
+             const Person::Seen seen = me.Look(Inset(Overlap(plate, button), 2));
+             messageGround = seen.ground, messageLetters = seen.light;
+           }),
+    });
     Then(me.steps, PairTrainerAndStrap());
     std::vector<Step> ride = {
         Tap("free ride", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
@@ -640,13 +753,26 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
            [&] { me.Key(XK_Shift_L, false); }),
     };
     // Past 520 m the ride ends by its own way out, with the figures shown then.
-    Then(ride, QuitTheRide([&, riding, distance] {
+    std::vector<Step> quit = QuitTheRide([&, riding, distance] {
       if (!riding() || distance() < 520) return false;
       shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
       probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
       ridePixel = me.PixelAt(probe);
+      stripBefore = me.Look(StripRect()).ground;
       return true;
-    }));
+    });
+    // The ride's settings stand on their plate, the ride dimmed around it.
+    quit.insert(quit.begin() + 1,
+                Do("the settings over the ride", Settled([] {
+                     auto* panel = Find<SettingHelpUI>();
+                     return panel && panel->plate && Shown(panel->plate);
+                   }),
+                   [&] {
+                     const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(Find<SettingHelpUI>()->plate->gameObject());
+                     settingsGround = me.Look({plate.x + 8, plate.y + plate.height / 2 - 20, 24, 40}).ground;
+                     stripUnder = me.Look(StripRect()).ground;
+                   }));
+    Then(ride, quit);
     Then(ride, {
         Do("result page", [&] {
              if (!ResultShown() || !RideComposition::current || RideComposition::current->uploads.man.uploadKey.empty()) return false;
@@ -658,6 +784,16 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
              auto& man = RideComposition::current->uploads.man;
              uploadKeys.push_back(man.ridingRecord ? man.ridingRecord->FitUrl() : "");
            }),
+        // The page's second dot turns it to the ride's charts.
+        Tap("the charts' dot", []() -> GameObject* {
+              GameResultUI* page = CurrentResultPage();
+              return page && Shown(page->showChartToggle) && page->resultUIAnim->PositionsRecorded() ? page->showChartToggle->gameObject() : nullptr;
+            }),
+        Do("the charts page", [] {
+             GameResultUI* page = CurrentResultPage();
+             return page && page->resultUIAnim->curPageIndex == 1 && !page->resultUIAnim->Sliding() && page->showChartToggle->isOn();
+           },
+           [&] { chartsByDot = true; }),
         Tap("back home from the result", []() -> GameObject* {
               GameResultUI* page = CurrentResultPage();
               return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
@@ -688,6 +824,13 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_NE(shownPowerAfter, shownPowerBefore);
   EXPECT_GT(std::atof(shownSpeedAfter.c_str()), std::atof(shownSpeedBefore.c_str()));
   EXPECT_TRUE(resultPageSeen) << "the window showed " << std::hex << resultPixel << " at the result page as in the ride";
+  // Where the message meets the button the window shows the message's plate with its letters.
+  EXPECT_TRUE(Person::Shows(messageGround, WarningAlert::kPlate)) << std::hex << messageGround;
+  EXPECT_GT(messageLetters, 0);
+  // The ride's settings on their plate; the ride's figures under the shade, darker than before.
+  EXPECT_TRUE(Person::Shows(settingsGround, PageGround::kPopupPanel)) << std::hex << settingsGround;
+  EXPECT_LT(Brightness(stripUnder), 0.6f * Brightness(stripBefore)) << std::hex << stripBefore << " then " << stripUnder;
+  EXPECT_TRUE(chartsByDot);
   EXPECT_TRUE(homeAgain);
   EXPECT_TRUE(secondRide);
   // The servers keep the record; its samples hold the raised power.
@@ -760,6 +903,8 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   int workoutId = 0;
   bool workoutRolled = false, raceRolled = false;
+  // The settings page's language list as the window showed it: each entry's ground and letters.
+  std::vector<Person::Seen> languageRows;
   int rc = Run([&](Person& me) {
     auto event = []() -> MatchDetailUI* {
       auto* page = MatchDetailUI::Instance;
@@ -769,6 +914,31 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
     LocalEventFixture::startAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     me.steps = SignIn(me);
     Then(me.steps, PairTrainerAndStrap());
+    // The settings page's language list opens readable: light names on the list's dark ground.
+    auto settingsPage = []() -> SystemSettingsUI* {
+      auto* page = Find<SystemSettingsUI>();
+      return page && Shown(page) && page->LanguagesReady() ? page : nullptr;
+    };
+    Then(me.steps, {
+        Tap("settings", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->setBtn->gameObject() : nullptr; }),
+        Tap("the language row", [settingsPage]() -> GameObject* { return settingsPage() ? settingsPage()->languageDropdown->gameObject() : nullptr; }),
+        Do("the language list", Settled([settingsPage] { return settingsPage() && settingsPage()->languageDropdown->IsExpanded(); }),
+           [&, settingsPage] {
+             for (auto& item : settingsPage()->languageDropdown->ListObject()->children())
+               if (item->FindDeep("Item Label"))
+                 languageRows.push_back(me.Look(engine::ui::RectTransform::WorldRectOf(item.get())));
+           }),
+        Tap("the language kept", [settingsPage]() -> GameObject* {
+              engine::GameObject* list = settingsPage() ? settingsPage()->languageDropdown->ListObject() : nullptr;
+              return list && list->ChildCount() > 0 ? list->Child(0) : nullptr;
+            }),
+        Tap("back from the settings", [settingsPage]() -> GameObject* {
+              auto* page = settingsPage();
+              auto* container = page ? Find<SettingsUI>() : nullptr;
+              return container && container->backOptionsBtn && !page->languageDropdown->IsExpanded()
+                         ? container->backOptionsBtn->gameObject() : nullptr;
+            }),
+    });
     Then(me.steps, ToLibraryClass("the two-week class", 1));
     Then(me.steps, {
         Tap("week 2", []() -> GameObject* {
@@ -795,8 +965,10 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
               return page && Shown(page->downloadMapBtn) ? page->downloadMapBtn->gameObject() : nullptr;
             }, [event] { return event() && event()->downloadOver; }),
         Tap("its size confirmed", ShownConfirm, [event] { return event() && event()->downloadOver; }),
-        // An entry within 6 s of the workout's is ignored by the app's entry guard: tapped again.
+        // An entry within 6 s of the workout's is turned away by the app's entry guard, which
+        // says so in a dialog: the person closes it and taps again.
         TapUntil("enter the race", [event]() -> GameObject* {
+              if (GameObject* ok = ShownConfirm()) return ok;
               auto* page = event();
               return page && page->downloadOver && page->joinText->text == Tr("EnterTheEvent") && page->joinBtn->IsInteractable()
                          ? page->joinBtn->gameObject() : nullptr;
@@ -810,6 +982,12 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   });
   EXPECT_EQ(rc, 0) << out;
   ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  // Each entry of the language list on the list's dark ground, its name in light letters.
+  ASSERT_EQ(languageRows.size(), 2u);
+  for (const Person::Seen& row : languageRows) {
+    EXPECT_LT(Brightness(row.ground), 110) << std::hex << row.ground;
+    EXPECT_GT(row.light, 0);
+  }
   EXPECT_TRUE(workoutRolled);
   EXPECT_EQ(workoutId, LocalLibraryFixture::kWeek2Second);
   EXPECT_TRUE(raceRolled);

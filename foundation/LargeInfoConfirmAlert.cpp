@@ -4,6 +4,7 @@
 
 #include "engine/Scene.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilHooks.h"
 
@@ -13,7 +14,10 @@ LargeInfoConfirmAlert* LargeInfoConfirmAlert::Create(engine::GameObject* parent,
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<LargeInfoConfirmAlert>();
-  MakeImage(panel, "Bg", {0, 0}, {560, 320}, {0.1f, 0.1f, 0.12f, 0.95f});
+  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
+  // and rides under a dialog expect.
+  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
+  MakeImage(panel, "Bg", {0, 0}, {560, 320}, {0.1f, 0.1f, 0.12f, 1});
   a->backBtn = MakeButton(panel, "backBtn", {-250, 130}, {40, 40}, "<").first;
   a->titleText = MakeText(panel, "titleText", {0, 130}, {400, 36}, "Tips", 20);
   a->contentText = MakeText(panel, "contentText", {0, 30}, {500, 140}, "", 16);

@@ -1,6 +1,7 @@
 #include "foundation/MaxConfirmAlert.h"
 
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 #include "foundation/UtilHooks.h"
 
 namespace quorin {
@@ -9,7 +10,10 @@ MaxConfirmAlert* MaxConfirmAlert::Create(engine::GameObject* parent, const std::
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<MaxConfirmAlert>();
-  MakeImage(panel, "Bg", {0, 0}, {640, 900}, {0.1f, 0.1f, 0.12f, 0.95f});
+  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
+  // and rides under a dialog expect.
+  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
+  MakeImage(panel, "Bg", {0, 0}, {640, 900}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 400}, {560, 40}, "Tips", 20);
   a->closeBtn = MakeButton(panel, "closeBtn", {290, 400}, {40, 40}, "X").first;
   auto* view = MakeRect(panel, "scrollView", {0, 60}, {580, 600});

@@ -132,8 +132,8 @@ engine::Color InkOn(const engine::Color& ground) {
   return ContrastRatio(kDarkInk, ground) > ContrastRatio(engine::Color::White(), ground) ? kDarkInk : engine::Color::White();
 }
 
-engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground) {
-  return ContrastRatio(ink, ground) >= 3.0 ? ink : InkOn(ground);
+engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground, double ratio) {
+  return ContrastRatio(ink, ground) >= ratio ? ink : InkOn(ground);
 }
 
 std::string ColorToHex(const engine::Color& color, bool withAlpha) {

@@ -50,8 +50,10 @@ float LerpToTarget(float current, float target, float change);
 engine::Color InkOn(const engine::Color& ground);
 // The contrast ratio of two colours (1 .. 21, alpha ignored).
 double ContrastRatio(const engine::Color& a, const engine::Color& b);
-// `ink` where it contrasts 3:1 or better with `ground` (a designed colour kept), else InkOn.
-engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground);
+// The contrast a list row's text needs against its row (a page's texts need 3:1).
+constexpr double kRowContrast = 4.5;
+// `ink` where it contrasts `ratio` or better with `ground` (a designed colour kept), else InkOn.
+engine::Color ReadableOn(const engine::Color& ink, const engine::Color& ground, double ratio = 3.0);
 
 // Colour text "#RRGGBB" (or "#RRGGBBAA" with `withAlpha`) of a colour, upper-case hex.
 std::string ColorToHex(const engine::Color& color, bool withAlpha = false);

@@ -1,9 +1,12 @@
 #include "foundation/WarningAlert.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "engine/text/Texts.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UtilDelay.h"
@@ -14,8 +17,16 @@ WarningAlert* WarningAlert::Create(engine::GameObject* parent, const std::string
   using namespace DialogKit;
   auto* panel = MakeRect(parent, name, {0, 0}, {300, 60});
   panel->SetActive(false);
+  panel->transform().localScale = {kScale, kScale, 1};
+  auto* canvas = panel->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = kSortingOrder;
   auto* a = panel->AddComponent<WarningAlert>();
+  a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, kPlate);
+  a->ground->raycastTarget = false;
   a->warningText = MakeText(panel, "warningText", {0, 0}, {266, 30}, "", 16);
+  a->warningText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  a->warningText->raycastTarget = false;
   return a;
 }
 
@@ -70,6 +81,16 @@ void WarningAlert::SetTextSize(engine::ui::Text* targetText, const std::string& 
   if (width <= static_cast<float>(textSizeMaxWidth)) return;
   rt->SetWidth(static_cast<float>(textSizeMaxWidth));
   rt->SetHeight(std::ceil(targetText->PreferredHeight(static_cast<float>(textSizeMaxWidth))));
+}
+
+void WarningAlert::LateUpdate() {
+  if (!ground || !warningText) return;
+  // As wide as the box and as high as its lines (the box keeps the height a longer toast gave it).
+  const engine::Vector2 box = engine::ui::RectTransform::Of(warningText->gameObject())->sizeDelta;
+  auto* rt = engine::ui::RectTransform::Of(ground->gameObject());
+  const engine::Vector2 want{box.x + 2 * kPadX, std::min(box.y, warningText->PreferredHeight(box.x)) + 2 * kPadY};
+  if (rt->sizeDelta.x != want.x || rt->sizeDelta.y != want.y) rt->sizeDelta = want;
+  ground->SetEnabled(!warningText->text.empty());
 }
 
 bool WarningAlert::IsShown() const { return gameObject() && gameObject()->activeSelf(); }

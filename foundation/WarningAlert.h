@@ -1,6 +1,8 @@
 // The global toast: texts are queued and shown one after another for 2 s each; each entry's
 // optional callback runs when its 2 s are over, and the toast hides 2 s after the last one.
-// The text box is fitted to each text (wrapping past its maximum width).
+// The text box is fitted to each text (wrapping past its maximum width). The toast stands on a
+// plate of its own, on a canvas of its own above every page, list and dialog, so a message
+// never mixes with the control it happens to lie over.
 //
 //   auto* toast = WarningAlert::Create(canvas);
 //   toast->Show(I18N::GetText("NetworkError"));
@@ -16,6 +18,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilCallbacks.h"
 
@@ -32,7 +35,19 @@ class WarningAlert : public engine::Component {
   // Builds the toast's page template (hidden) under `parent`.
   static WarningAlert* Create(engine::GameObject* parent, const std::string& name = "WarningAlert");
 
+  // The toast's sorting order: above every page, drop-down list and dialog.
+  static constexpr int kSortingOrder = 31000;
+  // The drawing scale of the toast's box: its sizes are the template's units (a 16-unit text in
+  // a box of at most 266), drawn twice as large on the screen's canvas.
+  static constexpr float kScale = 2;
+  // The plate's margin around the text box, in the template's units.
+  static constexpr float kPadX = 16, kPadY = 10;
+  // The plate's colour: lighter than the pages' and the kit's buttons, so a message reads as
+  // standing on them.
+  static constexpr engine::Color kPlate{0.3f, 0.33f, 0.4f, 1};
+
   engine::ui::Text* warningText = nullptr;
+  engine::ui::Image* ground = nullptr;  // the plate under the text, fitted to its box
   engine::RoutineHandle warningCor;
   int32_t textSizeMinWidth = 56;
   int32_t textSizeMaxWidth = 266;
@@ -48,6 +63,8 @@ class WarningAlert : public engine::Component {
   void SetTextSize(engine::ui::Text* targetText, const std::string& contentStr);
   // True while the toast is on screen.
   bool IsShown() const;
+  // Keeps the plate fitted to the text box.
+  void LateUpdate() override;
 
  private:
   engine::Task<void> RunQueue(uint64_t generation);

@@ -44,6 +44,7 @@ void OptionsUI::Awake() {
   auto* go = gameObject();
   deviceBtn = HomeKit::MakeButton(go, "deviceBtn", {0, 300}, {440, 90}, Tr("DEVICE"));
   deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, Util::AccentColor());
+  deviceBtnBg->gameObject()->SetSiblingIndex(0);  // the accent under the button's label
   sportTpyeBtn = HomeKit::MakeButton(go, "sportTpyeBtn", {0, 180}, {440, 90});
   typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {60, 0}, {300, 60});
   typeOfSportText->alignment = engine::ui::TextAnchor::MiddleLeft;  // level with the icon's middle

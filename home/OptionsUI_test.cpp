@@ -4,6 +4,7 @@
 
 #include "devices/bridge/DeviceStatus.h"
 #include "home/HomeTestSupport.h"
+#include "engine/ui/Text.h"
 #include "home/OptionsUI.h"
 
 namespace quorin::home_test {
@@ -46,6 +47,11 @@ TEST_F(OptionsUITest, MachineChangeSpinsThePictureAndTheTilesFollow) {
   EXPECT_NEAR(anim->spinAngle, 720, 0.5);  // two whole turns
   EXPECT_EQ(menu->connectedDevicesParent->ChildCount(), 1);
   EXPECT_TRUE(menu->deviceBtnBg->gameObject()->activeSelf());
+  // The accent lies under the button's label, which stays readable on it.
+  auto* label = menu->deviceBtn->gameObject()->GetComponentInChildren<engine::ui::Text>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text, "DEVICE");
+  EXPECT_GT(label->gameObject()->SiblingIndex(), menu->deviceBtnBg->gameObject()->SiblingIndex());
   // On the rower the rower and heart-rate slots have tiles.
   hub->SetMode(ConnectMode::Rower);
   Connect(BLEType::Rower, "ROWER");

@@ -1,10 +1,14 @@
 #include "home/SportTypeUI.h"
+
+#include <algorithm>
+
 #include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/RectTransform.h"
 #include "home/HomeKit.h"
 #include "home/HomepageMsgMan.h"
 #include "net/http/Telemetry.h"

@@ -3,6 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "foundation/PageGround.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
 #include "settings/SettingsUI.h"
@@ -56,7 +59,16 @@ SettingHelpUI* OpenRideSettings(engine::GameObject* parent) {
   SystemSettingsUI::Layout layout;
   layout.accountButtons = false;
   layout.deleteMaps = false;
-  return SettingHelpUI::Build(parent, layout);
+  SettingHelpUI* panel = SettingHelpUI::Build(parent, layout);
+  // Over the ride on a ground of its own: above the ride's panels and signs (below the
+  // dialogs it opens), the ride dimmed around a plate that holds the rows.
+  engine::GameObject* go = panel->gameObject();
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = kRideSettingsSortingOrder;
+  panel->plate = PageGround::MakePopup(go, {1000, 1020});
+  panel->FitPlate();
+  return panel;
 }
 
 SettingHelpUI* FillLoginSettingsPanel(engine::GameObject* panel, engine::ui::Button* back) {

@@ -22,7 +22,10 @@ class SettingsUI;
 void InstallSettingsPages();
 // Shows the settings container on the page manager; nullptr when there is no page manager.
 SettingsUI* OpenSettings();
-// Shows the in-ride settings panel under `parent`, made on first call.
+// The in-ride settings panel's sorting order: over the ride's panels, under the root's dialogs.
+constexpr int kRideSettingsSortingOrder = 80;
+// Shows the in-ride settings panel under `parent`, made on first call: on a plate over the
+// dimmed ride.
 SettingHelpUI* OpenRideSettings(engine::GameObject* parent);
 // Puts the settings page into the login page's settings panel (once); `back` is the panel's own
 // back button.

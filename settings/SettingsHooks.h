@@ -76,6 +76,8 @@ struct SettingsHooks {
   std::function<void()> stopShowroomOrbit;
   // In a ride (its driver exists) / closes the in-ride settings panel.
   std::function<bool()> inRide;
+  // The ride's result page shows: the in-ride settings panel has no ride left to stand over.
+  std::function<bool()> rideResultShown;
   // Closes the login page's settings panel.
   std::function<void()> closeLoginSettingPanel;
 };

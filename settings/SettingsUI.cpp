@@ -1,5 +1,7 @@
 #include "settings/SettingsUI.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
 #include "foundation/DialogKit.h"
@@ -298,6 +300,31 @@ void SettingHelpUI::Start() {
 void SettingHelpUI::Update() {
   bool want = systemSettingsUI && systemSettingsUI->IsAnythingChanged();
   if (saveBtn->interactable() != want) saveBtn->SetInteractable(want);
+  if (plate) FitPlate();
+  // Over a ride that ended (its result page up) the panel closes: the result stands alone.
+  if (auto& hooks = SettingsHooks::Get(); hooks.rideResultShown && hooks.inRide && hooks.inRide() && hooks.rideResultShown())
+    gameObject()->SetActive(false);
+}
+
+void SettingHelpUI::FitPlate() {
+  if (!plate || !systemSettingsUI) return;
+  constexpr float kWidth = 1000, kHead = 76, kFoot = 90;
+  float rowsHeight = 0;
+  for (const auto& row : systemSettingsUI->rows)
+    if (row.go->activeSelf()) rowsHeight += row.height + SystemSettingsUI::kRowGap;
+  // The plate in the screen's middle: the rows start where the block they make is centred.
+  const float rowsTop = (rowsHeight + kFoot - kHead) / 2;
+  if (systemSettingsUI->rowsTop != rowsTop) {
+    systemSettingsUI->rowsTop = rowsTop;
+    systemSettingsUI->StackRows();
+  }
+  const float height = rowsHeight + kHead + kFoot;
+  auto* rt = engine::ui::RectTransform::Of(plate->gameObject());
+  rt->sizeDelta = {kWidth, height};
+  rt->SetAnchoredPosition({0, 0});
+  if (backBtn)
+    engine::ui::RectTransform::Of(backBtn->gameObject())->SetAnchoredPosition({-kWidth / 2 + 90, height / 2 - 40});
+  engine::ui::RectTransform::Of(saveBtn->gameObject())->SetAnchoredPosition({kWidth / 2 - 140, -height / 2 + 45});
 }
 
 void SettingHelpUI::Close() {

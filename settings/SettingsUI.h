@@ -89,11 +89,16 @@ class SettingHelpUI : public engine::Component {
   SystemSettingsUI* systemSettingsUI = nullptr;
   engine::GameObject* languageParent = nullptr;
   engine::GameObject* powerModePatent = nullptr;
+  // The plate the rows stand on over a screen (the in-ride panel's); none: the host's ground.
+  engine::ui::Image* plate = nullptr;
 
   // In a ride the in-ride panel hides; elsewhere the login page's settings panel closes.
   void Close();
   void Start() override;
   void Update() override;
+  // Fits the plate to the shown rows, with the back button at its top left and the save button
+  // at its foot.
+  void FitPlate();
 
  private:
   bool started_ = false;

@@ -18,10 +18,10 @@ using engine::GameObject;
 // ends above the screen's foot.
 struct Rows {
   GameObject* parent;
-  float y = 436;
+  SystemSettingsUI* ui;
   GameObject* Next(const std::string& name, float height = 56) {
-    auto* row = DialogKit::MakeRect(parent, name, {0, y - height / 2 + 28}, {900, height});
-    y -= height + 2;
+    auto* row = DialogKit::MakeRect(parent, name, {0, 0}, {900, height});
+    ui->rows.push_back({row, height});
     return row;
   }
 };
@@ -124,8 +124,8 @@ SystemSettingsUI* SystemSettingsUI::Build(GameObject* parent, const Layout& layo
   engine::ui::RectTransform::Of(page.get())->SetStretch();
   // Inactive while its rows are made, so that the page wakes with every reference set.
   page->SetActive(false);
-  Rows rows{page.get()};
   auto* ui = page->AddComponent<SystemSettingsUI>();
+  Rows rows{page.get(), ui};
 
   ui->languageParent = rows.Next("languageParent");
   DialogKit::MakeText(ui->languageParent, "Title", {-300, 0}, {280, 40}, Tr("LANGUAGE"));
@@ -205,6 +205,10 @@ SystemSettingsUI* SystemSettingsUI::Build(GameObject* parent, const Layout& layo
     ui->checkEmail = CheckEmail::Create(page.get());
   }
 
+  // A row the layout left without its control (a volume this page does not offer) stays out.
+  for (const auto& row : ui->rows)
+    if (row.go->ChildCount() == 0) row.go->SetActive(false);
+  ui->StackRows();
   page->SetActive(true);
   return ui;
 }

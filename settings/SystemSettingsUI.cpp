@@ -228,6 +228,24 @@ void SystemSettingsUI::OnDestroy() {
   tokens.clear();
 }
 
+void SystemSettingsUI::LateUpdate() {
+  if (stacked_.size() != rows.size()) return StackRows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].go->activeSelf() != stacked_[i]) return StackRows();
+}
+
+void SystemSettingsUI::StackRows() {
+  stacked_.assign(rows.size(), false);
+  float top = rowsTop;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!rows[i].go->activeSelf()) continue;
+    stacked_[i] = true;
+    auto* rt = engine::ui::RectTransform::Of(rows[i].go);
+    rt->SetAnchoredPosition({rt->anchoredPosition().x, top - rows[i].height / 2});
+    top -= rows[i].height + kRowGap;
+  }
+}
+
 void SystemSettingsUI::ToggleTip(engine::GameObject* tip) {
   bool show = !tip->activeSelf();
   tip->SetActive(show);

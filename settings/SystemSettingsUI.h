@@ -158,6 +158,22 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // Closes the gaps of hidden rows: the shown rows stand one under the other from the top.
+  void LateUpdate() override;
+
+  // The page's rows from the top down with their heights, as the template made them.
+  struct Row {
+    engine::GameObject* go;
+    float height;
+  };
+  std::vector<Row> rows;
+  // The top of the first row below the container's tab bar (the page's units) and the gap
+  // between two rows.
+  static constexpr float kRowsTop = 464, kRowGap = 2;
+  // Where the first row's top stands (a panel over a screen centres its rows).
+  float rowsTop = kRowsTop;
+  // Lays the shown rows out one under the other from rowsTop.
+  void StackRows();
 
  private:
   engine::Task<void> StartRoutine(std::weak_ptr<engine::GameObject> self);
@@ -182,6 +198,7 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   bool started_ = false;
   bool languagesReady_ = false;
   uint64_t countdownGeneration_ = 0;
+  std::vector<bool> stacked_;  // which rows were shown at the last StackRows
 };
 
 }  // namespace quorin

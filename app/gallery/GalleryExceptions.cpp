@@ -3,6 +3,10 @@
 #include <string>
 
 #include "engine/GameObject.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "foundation/MaxConfirmAlert.h"
+#include "settings/SettingsUI.h"
 #include "shell/UIManager.h"
 
 namespace quorin::app::gallery {
@@ -11,6 +15,10 @@ using Kind = engine::render::LayoutFinding::Kind;
 
 bool IsPage(const engine::GameObject* go) {
   if (UIManager::instance && go->parent() == UIManager::instance->gameObject()) return true;
+  // The dialogs opened over any screen: the root's confirm dialogs and the ride's settings.
+  if (go->GetComponent<InfoConfirmAlert>() || go->GetComponent<LargeInfoConfirmAlert>() ||
+      go->GetComponent<MaxConfirmAlert>() || go->GetComponent<SettingHelpUI>())
+    return true;
   return go->name() == "UpdateProtoUI" || go->name() == "LoginAlertUI";
 }
 
@@ -22,6 +30,10 @@ bool RideScreen(const std::string& picture) {
 
 const std::vector<engine::render::LayoutException>& DesignedExceptions() {
   static const std::vector<engine::render::LayoutException> list = {
+      {Kind::Language, "Dropdown List/Item 1: 简体中文",
+       "the language list names each language in its own words, as a rider looks for it"},
+      {Kind::Language, "Dropdown List/Item 0: English",
+       "the language list names each language in its own words, as a rider looks for it"},
       {Kind::UnfilledText, "RaceInformationUI/bg/elevationPage/",
        // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},

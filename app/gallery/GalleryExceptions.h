@@ -15,8 +15,8 @@
 
 namespace quorin::app::gallery {
 
-// True for the pages of their own a person sees: those the page manager opens, and the login
-// scene's dialogs, drawn over the login page.
+// True for the pages of their own a person sees: those the page manager opens, the login
+// scene's dialogs drawn over the login page, and the dialogs opened over any screen.
 bool IsPage(const engine::GameObject* go);
 
 // True for the pictures of a ride screen, its results and race day (the checks across the

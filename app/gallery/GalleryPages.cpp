@@ -43,7 +43,9 @@
 #include "shell/UIManager.h"
 #include "foundation/UiUtils.h"
 #include "social/UserPageUI.h"
+#include "settings/SettingsEntry.h"
 #include "settings/SettingsUI.h"
+#include "settings/SystemSettingsUI.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/RuzoRMainPage.h"
 #include "events/raceday/EventPreUI.h"
@@ -60,6 +62,8 @@
 #include "series/pages/SeriesDetailUI.h"
 #include "series/pages/SeriesUI.h"
 #include "shell/GameController.h"
+#include "engine/text/Texts.h"
+#include "foundation/WarningAlert.h"
 #include "spectator/ObserverGroupUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/RaceInformationUI.h"
@@ -226,6 +230,12 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
   opt.eachSecond = [&](int second) {
     for (int at : seconds)
       if (second == at) g.Take(key + "-" + std::to_string(at) + "s", title + " at " + std::to_string(at) + " s", 0);
+    // The ride's settings opened from its gear, over the ride, and closed again.
+    if (key == "ride-free" && second == 40 && GameUIControl::instance && GameUIControl::instance->ridingSetting)
+      if (SettingHelpUI* panel = OpenRideSettings(GameUIControl::instance->ridingSetting)) {
+        g.Take("ride-free-settings", title + ": its settings over the ride", 1);
+        panel->gameObject()->SetActive(false);
+      }
   };
   bool result = false;
   opt.atResultPage = [&] {
@@ -462,6 +472,12 @@ bool Home(Gallery& g) {
       if (c == ' ') c = '-';
     g.Take("login-" + name, "Login: " + page);
     if (page == "login") LoginPages(g);
+    // A message over the form: it stands above the form's buttons on a plate of its own.
+    if (page == "login form" && GameController::manager && GameController::manager->fullScreenWarningAlert) {
+      GameController::manager->fullScreenWarningAlert->Show(Tr("agreePolicy"));
+      g.Take("login-form-message", "Login: a message over the form", 0.5);
+      GameController::manager->fullScreenWarningAlert->Hide();
+    }
   };
   if (!Script(g, "signin; connect", opt)) return false;
   auto* home = HomepageUI::instance;
@@ -555,6 +571,14 @@ bool SettingsTabs(Gallery& g) {
   for (size_t i = 0; i < settings->togglesList.size(); ++i) {
     settings->togglesList[i]->SetIsOn(true);
     g.Take("settings-tab-" + std::to_string(i + 1), "Settings: tab " + std::to_string(i + 1), 1);
+  }
+  // The language list open on the first tab, as a tap on the language row opens it.
+  settings->togglesList.front()->SetIsOn(true);
+  Loop().RunFrames(2);
+  if (auto* system = page->GetComponentInChildren<SystemSettingsUI>(); system && system->languageDropdown) {
+    system->languageDropdown->Click();
+    g.Take("settings-language-list", "Settings: the language list", 0.5);
+    system->languageDropdown->Hide();
   }
   return true;
 }

@@ -283,8 +283,11 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
     f.detail = "no text in Chinese on a page drawn with " + lang + " chosen";
     if (!engine::render::LayoutCheck::Excepted(f)) findings.push_back(std::move(f));
   }
-  if (!shot.Empty())
+  if (!shot.Empty()) {
     for (auto& f : engine::render::LayoutCheck::Seen(shot)) findings.push_back(std::move(f));
+    // What lies on top of what: messages over buttons, letters over letters, bare figures.
+    for (auto& f : engine::render::LayoutCheck::Stacked(shot)) findings.push_back(std::move(f));
+  }
   // Listed as notes, not failing: controls of two panels that overlap, and the findings of a
   // picture listed as a known failure while its page is mended. A ride screen (its panels all
   // over the one display) fails on what lies across its panels: texts over texts, controls of
@@ -296,6 +299,16 @@ void Gallery::Take(const std::string& name, const std::string& title, double sec
     if (!shot.Empty())
       for (auto& f : engine::render::LayoutCheck::AcrossPanels(shot)) findings.push_back(std::move(f));
   }
+  // Figures without a caption are listed as warnings while their pages are mended.
+  for (auto& f : findings)
+    if (f.kind == engine::render::LayoutFinding::Kind::BareValue) {
+      f.detail = "warning: " + f.detail;
+      notes.push_back(f);
+    }
+  std::erase_if(findings, [](const engine::render::LayoutFinding& f) { return f.kind == engine::render::LayoutFinding::Kind::BareValue; });
+  // A ride screen's texts over texts are found by both checks: each is listed once.
+  std::set<std::string> listed;
+  std::erase_if(findings, [&](const engine::render::LayoutFinding& f) { return !listed.insert(f.Describe()).second; });
   std::set<engine::render::LayoutFinding::Kind> known;
   std::erase_if(findings, [&](engine::render::LayoutFinding& f) {
     if (!FindKnownFailure(name, f.kind)) return false;

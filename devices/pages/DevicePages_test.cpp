@@ -26,6 +26,8 @@
 #include "engine/MainLoop.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/render/LayoutCheck.h"
+#include "engine/render/RenderTestSupport.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
@@ -136,6 +138,22 @@ TEST(HomeDeviceTileTest, NamesAndValuesByLink) {
   bool keep = false;
   HomeConnectedDeviceItem::Value(BLEType::Rower, spin, &keep);
   EXPECT_TRUE(keep);
+}
+
+// Drawn in the side menu, a trainer's long name keeps to its two lines, clear of the picture
+// above it and the value under it.
+class HomeDeviceTileDrawnTest : public engine::render::test::RenderTest {};
+
+TEST_F(HomeDeviceTileDrawnTest, ALongNameKeepsToItsBandOfTheTile) {
+  engine::GameObject* canvas = MakeCanvas("Menu");
+  DeviceStatus trainer;
+  trainer.Name = "QUORIN SIM TRAINER";
+  trainer.connectStatus = 1;
+  auto* item = HomeConnectedDeviceItem::Fill(MakeRect(canvas, "tile", {0, 0}, {100, 100}), BLEType::Fec, trainer);
+  EXPECT_EQ(item->valueText->text, "0 W");
+  using Kind = engine::render::LayoutFinding::Kind;
+  for (const auto& f : engine::render::LayoutCheck::Run())
+    EXPECT_TRUE(f.kind != Kind::TextOverflow && f.kind != Kind::Overlap) << f.Describe();
 }
 
 TEST(DeviceCheckRulesTest, RequirementsAndTipKeys) {

@@ -64,7 +64,9 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
   p->root = root;
   p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
   if (!inRide) {
-    p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 300}, {500, 40});
+    // The slot's heading on a line of its own under the back button, across the list's width
+    // (a heading longer than that runs through it).
+    p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 248}, {640, 36});
     auto [bleBtn, bleText] = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "");
     p->naviBleStatusButton = bleBtn;
     p->naviBleStatusText = bleText;
@@ -81,7 +83,7 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
     line->underlineText = DialogKit::MakeText(noScan->gameObject(), "underline", {0, -12}, {20, 30}, "_", noScanText->fontSize);
     line->underlineText->wrap = false;
   }
-  p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, -20}, {640, 520});
+  p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, -34}, {640, 460});
   p->itemParent->AddComponent<engine::ui::VerticalLayoutGroup>()->spacing = 4;
   DialogKit::MakeRect(p->itemParent, "header", {0, 0}, {640, 10})
       ->AddComponent<engine::ui::LayoutElement>()

@@ -312,6 +312,9 @@ PowerSelectPanel* PowerSelectPanel::Build(engine::GameObject* parent, DevicePage
   auto* p = go->AddComponent<PowerSelectPanel>();
   p->root = root;
   p->inRide = inRide;
+  // The question the tiles answer, above them.
+  DialogKit::MakeText(go, "titleText", {0, 165}, {640, 40}, Tr("Which device measures your power?"), 24)->alignment =
+      engine::ui::TextAnchor::MiddleCenter;
   p->itemParent = DialogKit::MakeRect(go, "itemParent", {0, 0}, {600, 200});
   p->NextButton = DialogKit::MakeButton(go, "NextButton", {0, -200}, {200, 50}, Tr("CONFIRM")).first;
   p->NextButton->onClick.AddListener([p] { p->OnClickNextButton(); });

@@ -23,9 +23,12 @@ HomeConnectedDeviceItem* HomeConnectedDeviceItem::Fill(engine::GameObject* tile,
   auto* item = tile->GetComponent<HomeConnectedDeviceItem>();
   if (!item) {
     item = tile->AddComponent<HomeConnectedDeviceItem>();
-    item->deviceImage = DialogKit::MakeImage(tile, "deviceImage", {0, 25}, {40, 40});
-    item->nameText = DialogKit::MakeText(tile, "nameText", {0, -10}, {100, 24}, "", 12);
-    item->valueText = DialogKit::MakeText(tile, "valueText", {0, -35}, {100, 24}, "", 14);
+    // The picture, two lines of the name (a longer one ends in an ellipsis) and the value under
+    // them, each in its own band of the tile.
+    item->deviceImage = DialogKit::MakeImage(tile, "deviceImage", {0, 28}, {36, 36});
+    item->nameText = DialogKit::MakeText(tile, "nameText", {0, -5}, {100, 30}, "", 12);
+    item->nameText->overflow = engine::ui::TextOverflow::Ellipsis;
+    item->valueText = DialogKit::MakeText(tile, "valueText", {0, -37}, {100, 24}, "", 14);
   }
   item->SetContent(slot, device);
   return item;

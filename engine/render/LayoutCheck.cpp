@@ -23,6 +23,8 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/LayoutGroup.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -173,6 +175,21 @@ bool CodeName(std::string_view s) {
   return camel || snake;
 }
 
+// True when `go` lies in a row of a list: an entry of a scroll list's content, of a vertical
+// layout group or of an open drop-down's list.
+bool InListRow(const GameObject* go) {
+  for (const GameObject* g = go; g && g->parent(); g = g->parent()) {
+    const GameObject* list = g->parent();
+    if (Enabled<ui::VerticalLayoutGroup>(list)) return true;
+    for (const GameObject* h = list->parent(); h; h = h->parent()) {
+      if (const ui::ScrollRect* scroll = Enabled<ui::ScrollRect>(h); scroll && scroll->content && scroll->content->gameObject() == list)
+        return true;
+      if (const ui::Dropdown* d = Enabled<ui::Dropdown>(h); d && d->ListObject() == list) return true;
+    }
+  }
+  return false;
+}
+
 class Checker {
  public:
   std::vector<LayoutFinding> findings;
@@ -276,11 +293,12 @@ class Checker {
     const float a = std::clamp(t->color.a * ui::CanvasGroup::EffectiveAlpha(go), 0.f, 1.f);
     const float tr = gr + (t->color.r - gr) * a, tg = gg + (t->color.g - gg) * a, tb = gb + (t->color.b - gb) * a;
     const float ratio = ContrastRatio(Luminance(tr, tg, tb), Luminance(gr, gg, gb));
-    if (ratio >= LayoutCheck::kMinContrast) return;
-    char detail[160];
-    std::snprintf(detail, sizeof detail, "\"%s\" contrasts %.1f:1 with the ground under it (#%02X%02X%02X)",
+    const bool row = InListRow(go);
+    if (ratio >= (row ? LayoutCheck::kMinRowContrast : LayoutCheck::kMinContrast)) return;
+    char detail[200];
+    std::snprintf(detail, sizeof detail, "\"%s\" contrasts %.1f:1 with the ground under it (#%02X%02X%02X)%s",
                   t->VisibleText().substr(0, 40).c_str(), ratio, (ground >> 8) * 17, (ground >> 4 & 15) * 17,
-                  (ground & 15) * 17);
+                  (ground & 15) * 17, row ? ", a list row's text needs 4.5:1" : "");
     Add(LayoutFinding::Kind::Contrast, path, detail);
   }
 
@@ -392,6 +410,8 @@ std::string LayoutFinding::Describe() const {
                   : kind == Kind::UnfilledText   ? "unfilled"
                   : kind == Kind::OutsidePanel   ? "outside its panel"
                   : kind == Kind::Language       ? "language"
+                  : kind == Kind::UnderControl   ? "across a control"
+                  : kind == Kind::BareValue      ? "no caption"
                                                  : "caption";
   std::string s = std::string(k) + " " + path;
   if (!other.empty()) s += " with " + other;
@@ -490,11 +510,19 @@ std::vector<LayoutFinding> LayoutCheck::Seen(const Image& frame) {
 
 namespace {
 void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out);
+void CheckStacked(std::vector<LayoutFinding>* out);
 }  // namespace
 
 std::vector<LayoutFinding> LayoutCheck::AcrossPanels(const Image& frame) {
   std::vector<LayoutFinding> all;
   CheckAcrossPanels(frame, &all);
+  return WithoutExceptions(std::move(all));
+}
+
+std::vector<LayoutFinding> LayoutCheck::Stacked(const Image& frame) {
+  (void)frame;
+  std::vector<LayoutFinding> all;
+  CheckStacked(&all);
   return WithoutExceptions(std::move(all));
 }
 
@@ -605,6 +633,7 @@ struct DrawnItem {
   int page;        // the index of the innermost page it lies in, or -1
   size_t subtreeEnd = 0;  // the index after its subtree's last item
   bool control = false;
+  Rect clip{};     // what the masks above (and the screen) let through
 };
 struct DrawnPage {
   const GameObject* go;
@@ -636,6 +665,7 @@ void CollectDrawn(const GameObject* go, const std::string& path, std::optional<R
   if (visible && ((ShowsText(go) && alpha > 0.05f) || (control && control->IsInteractable()))) {
     items->push_back({go, path, r, DrawnItem::Content, page});
     items->back().control = control && control->IsInteractable();
+    items->back().clip = clip ? Intersect(*clip, screen) : screen;
   }
   if (Clips(go)) clip = clip ? Intersect(*clip, ui::RectTransform::WorldRectOf(go)) : ui::RectTransform::WorldRectOf(go);
   for (auto& ch : go->children()) {
@@ -644,6 +674,33 @@ void CollectDrawn(const GameObject* go, const std::string& path, std::optional<R
   }
   for (size_t i = self; i < items->size(); ++i)
     if (items->at(i).go == go) items->at(i).subtreeEnd = items->size();
+}
+
+// What every drawn canvas draws, in the renderer's order.
+void CollectAllDrawn(std::vector<DrawnItem>* items, std::vector<DrawnPage>* pages) {
+  for (const ui::Canvas* canvas : DrawnCanvases()) {
+    const GameObject* go = canvas->gameObject();
+    CollectDrawn(go, go->name(), std::nullopt, -1, items, pages);
+  }
+}
+
+// True when `go` is `root` or lies inside it.
+bool Inside(const GameObject* go, const GameObject* root) {
+  for (const GameObject* g = go; g; g = g->parent())
+    if (g == root) return true;
+  return false;
+}
+
+// Out of sight: a picture drawn after item `i` (not one of its own) hides the whole of it, or a
+// dimmer over the screen dims it.
+bool OutOfSight(const std::vector<DrawnItem>& items, size_t i) {
+  const DrawnItem& it = items[i];
+  for (size_t j = i + 1; j < items.size(); ++j) {
+    const DrawnItem& c = items[j];
+    if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go || j < it.subtreeEnd) continue;
+    if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
+  }
+  return false;
 }
 
 // The frame's pixel rectangle of a canvas rectangle (x0, y0 top-left inclusive, x1, y1 exclusive).
@@ -710,10 +767,7 @@ void CheckSeen(const Image& frame, std::vector<LayoutFinding>* out) {
   if (screen.width <= 0 || screen.height <= 0 || frame.width() <= 0) return;
   std::vector<DrawnItem> items;
   std::vector<DrawnPage> pages;
-  for (const ui::Canvas* canvas : DrawnCanvases()) {
-    const GameObject* go = canvas->gameObject();
-    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
-  }
+  CollectAllDrawn(&items, &pages);
   // Covered: a picture drawn later (not one of its own) hides the whole of it.
   auto covered = [&](size_t i, bool dimmedCounts) {
     const DrawnItem& it = items[i];
@@ -810,26 +864,9 @@ void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out) {
   if (screen.width <= 0 || screen.height <= 0) return;
   std::vector<DrawnItem> items;
   std::vector<DrawnPage> pages;
-  for (const ui::Canvas* canvas : DrawnCanvases()) {
-    const GameObject* go = canvas->gameObject();
-    CollectDrawn(go, go->name(), std::nullopt, -1, &items, &pages);
-  }
-  // Out of sight: a picture drawn later (not one of its own) hides the whole of it, or a dimmer.
-  auto covered = [&](size_t i) {
-    const DrawnItem& it = items[i];
-    for (size_t j = i + 1; j < items.size(); ++j) {
-      const DrawnItem& c = items[j];
-      if (c.role == DrawnItem::Content || c.role == DrawnItem::Veil || c.go == it.go) continue;
-      if (j < it.subtreeEnd) continue;
-      if (c.role == DrawnItem::Dimmer || Contains(c.rect, it.rect)) return true;
-    }
-    return false;
-  };
-  auto inside = [](const GameObject* go, const GameObject* root) {
-    for (const GameObject* g = go; g; g = g->parent())
-      if (g == root) return true;
-    return false;
-  };
+  CollectAllDrawn(&items, &pages);
+  auto covered = [&](size_t i) { return OutOfSight(items, i); };
+  auto inside = Inside;
   // (1) Texts over texts: the letters of two shown texts of different parents cross.
   struct Shown {
     size_t item;
@@ -903,6 +940,177 @@ void CheckAcrossPanels(const Image& frame, std::vector<LayoutFinding>* out) {
       }
       break;
     }
+  }
+}
+
+// The rectangles the lines of a text take on the screen: each line as wide as its letters and
+// one line high, placed as the text's alignment puts them in its rectangle (a text that overflows
+// its rectangle by its own setting reaches past it), cut to `clip`.
+std::vector<Rect> InkLines(const ui::Text& t, const Rect& box, const Rect& clip) {
+  std::vector<Rect> out;
+  const std::vector<std::string> lines = t.Lines();
+  if (lines.empty()) return out;
+  const float size = t.WorldFontSize();
+  const ui::Font& font = t.GetFont();
+  const float lh = font.LineHeight(size) * t.lineSpacing;
+  const float block = lh * static_cast<float>(lines.size());
+  const int a = static_cast<int>(t.alignment);
+  // Rectangles measure y upwards: an upper alignment hangs the block from the top edge.
+  float top = a / 3 == 0 ? box.y + box.height : a / 3 == 1 ? box.y + (box.height + block) / 2 : box.y + block;
+  for (const std::string& line : lines) {
+    const float w = font.MeasureWidth(line, size, t.IsBold());
+    const float x = a % 3 == 0 ? box.x : a % 3 == 1 ? box.x + (box.width - w) / 2 : box.x + box.width - w;
+    // The letters fill the middle of the line's height (its leading above and below stays free).
+    const Rect r = Intersect({x, top - lh + 0.15f * lh, w, 0.7f * lh}, clip);
+    if (r.width > 0 && r.height > 0 && !line.empty()) out.push_back(r);
+    top -= lh;
+  }
+  return out;
+}
+
+bool HasLetters(std::string_view s) {
+  for (unsigned char c : s)
+    if (std::isalpha(c) || c >= 0x80) return true;
+  return false;
+}
+
+// A figure standing alone: digits with at most a sign and a decimal mark ("290.2", "-3",
+// "12"), or the dashes shown while a figure is not known ("--").
+bool BareFigure(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  if (s == "--" || s == "-.-" || s == "--.-") return true;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  bool digit = false, mark = false;
+  for (char c : s) {
+    if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
+    else if ((c == '.' || c == ',') && digit && !mark) mark = true;
+    else return false;
+  }
+  return digit && s.back() != '.' && s.back() != ',';
+}
+
+void CheckStacked(std::vector<LayoutFinding>* out) {
+  const Rect screen = ui::Canvas::ScreenRect();
+  if (screen.width <= 0 || screen.height <= 0) return;
+  std::vector<DrawnItem> items;
+  std::vector<DrawnPage> pages;
+  CollectAllDrawn(&items, &pages);
+  auto inside = Inside;
+  auto related = [](const GameObject* a, const GameObject* b) { return Inside(a, b) || Inside(b, a); };
+  auto covered = [&](size_t i) { return OutOfSight(items, i); };
+  // Two things drawn at `a` and `b` (item indexes) are apart when a ground drawn between them,
+  // of neither of them, covers where they meet (or dims the screen): the later one stands on it.
+  auto apart = [&](size_t a, size_t b, const Rect& where) {
+    if (a > b) std::swap(a, b);
+    for (size_t k = a + 1; k < b; ++k) {
+      const DrawnItem& g = items[k];
+      if (g.role != DrawnItem::Cover && g.role != DrawnItem::Dimmer) continue;
+      if (inside(g.go, items[a].go) || g.go == items[b].go) continue;
+      if (g.role == DrawnItem::Dimmer || Contains(g.rect, where)) return true;
+    }
+    return false;
+  };
+  struct Shown {
+    size_t item;
+    std::vector<Rect> lines;
+  };
+  std::vector<Shown> texts;
+  std::vector<size_t> controls;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const DrawnItem& it = items[i];
+    if (it.role != DrawnItem::Content || Overlay(it.go) || covered(i)) continue;
+    if (const ui::Text* t = Enabled<ui::Text>(it.go); t && ShowsText(it.go)) {
+      // A text left to overflow its rectangle draws past it, as far as the masks above let it.
+      const bool spills = t->overflow == ui::TextOverflow::Overflow;
+      Shown s{i, InkLines(*t, ui::RectTransform::WorldRectOf(it.go), spills ? it.clip : it.rect)};
+      if (!s.lines.empty()) texts.push_back(std::move(s));
+    }
+    // A control over its whole parent is a backdrop (a card's tap area), one over the whole
+    // screen catches taps around a pop-up: what lies on them is so by design.
+    if (it.control && !Contains(it.rect, screen) &&
+        !(it.go->parent() && Contains(ui::RectTransform::WorldRectOf(it.go), ui::RectTransform::WorldRectOf(it.go->parent()))))
+      controls.push_back(i);
+  }
+  auto crossing = [](const std::vector<Rect>& lines, const Rect& r) {
+    Rect best{};
+    for (const Rect& l : lines) {
+      const Rect o = Intersect(l, r);
+      if (o.width * o.height > best.width * best.height) best = o;
+    }
+    return best;
+  };
+  auto quoted = [](const GameObject* go) {
+    const ui::Text* t = Enabled<ui::Text>(go);
+    return "\"" + (t ? t->VisibleText().substr(0, 30) : std::string()) + "\"";
+  };
+  auto add = [&](LayoutFinding::Kind kind, const std::string& path, const std::string& other, std::string detail) {
+    LayoutFinding f;
+    f.kind = kind;
+    f.path = path;
+    f.other = other;
+    f.detail = std::move(detail);
+    out->push_back(std::move(f));
+  };
+  // (1) A text and a control of another panel drawn across each other.
+  for (const Shown& t : texts)
+    for (size_t c : controls) {
+      const DrawnItem &x = items[t.item], &y = items[c];
+      if (x.go->parent() == y.go->parent() || related(x.go, y.go)) continue;
+      const Rect o = crossing(t.lines, y.rect);
+      if (o.width <= kSlack || o.height <= kSlack || apart(t.item, c, o)) continue;
+      add(LayoutFinding::Kind::UnderControl, x.path, y.path,
+          quoted(x.go) + (t.item < c ? " lies under" : " is drawn over") + " a control of another panel by " + Num(o.width) +
+              " x " + Num(o.height));
+    }
+  // (2) The letters of two texts of different panels drawn over each other.
+  for (size_t a = 0; a < texts.size(); ++a)
+    for (size_t b = a + 1; b < texts.size(); ++b) {
+      const DrawnItem &x = items[texts[a].item], &y = items[texts[b].item];
+      if (x.go->parent() == y.go->parent() || related(x.go, y.go)) continue;
+      Rect o{};
+      for (const Rect& l : texts[a].lines)
+        if (Rect c = crossing(texts[b].lines, l); c.width * c.height > o.width * o.height) o = c;
+      if (o.width <= kSlack || o.height <= kSlack || apart(texts[a].item, texts[b].item, o)) continue;
+      add(LayoutFinding::Kind::Overlap, x.path, y.path,
+          "the letters of " + quoted(x.go) + " and " + quoted(y.go) + " are drawn over each other by " + Num(o.width) + " x " +
+              Num(o.height));
+    }
+  // (3) A figure with no caption or unit within reach: no text with letters that stands within
+  // three letter heights beside it or one above or below it, nor on its line in the same panel
+  // (a row's title at the row's far side).
+  auto samePanel = [&](const GameObject* a, const GameObject* b) {
+    for (const GameObject* g = a->parent(); g; g = g->parent())
+      if (inside(b, g)) return g->parent() && !Contains(ui::RectTransform::WorldRectOf(g), screen);
+    return false;
+  };
+  for (const Shown& t : texts) {
+    const DrawnItem& x = items[t.item];
+    const ui::Text* text = Enabled<ui::Text>(x.go);
+    if (!BareFigure(text->VisibleText())) continue;
+    bool inControl = false;
+    for (const GameObject* g = x.go; g && !inControl; g = g->parent()) inControl = Enabled<ui::Selectable>(g) != nullptr;
+    if (inControl) continue;  // a button's own number (a page, a step) says what it does by its place
+    Rect ink = t.lines.front();
+    for (const Rect& l : t.lines) ink = {std::min(ink.x, l.x), std::min(ink.y, l.y), std::max(ink.x + ink.width, l.x + l.width) - std::min(ink.x, l.x),
+                                         std::max(ink.y + ink.height, l.y + l.height) - std::min(ink.y, l.y)};
+    const float h = std::max(12.f, text->WorldFontSize());
+    const Rect reach{ink.x - 3 * h, ink.y - h, ink.width + 6 * h, ink.height + 2 * h};
+    bool captioned = false;
+    for (const Shown& c : texts) {
+      if (c.item == t.item) continue;
+      const ui::Text* other = Enabled<ui::Text>(items[c.item].go);
+      if (!HasLetters(other->VisibleText())) continue;
+      for (const Rect& l : c.lines) {
+        const Rect near = Intersect(l, reach);
+        const float level = std::min(l.y + l.height, ink.y + ink.height) - std::max(l.y, ink.y);
+        if ((near.width > 0 && near.height > 0) || (level >= 0.5f * ink.height && samePanel(x.go, items[c.item].go)))
+          captioned = true;
+      }
+      if (captioned) break;
+    }
+    if (!captioned)
+      add(LayoutFinding::Kind::BareValue, x.path, "", quoted(x.go) + " stands with no caption or unit beside it");
   }
 }
 }  // namespace

@@ -5,11 +5,12 @@
 // whole parent, a nested canvas, or a rect transform marked `overlay`), content mostly covered by
 // a picture drawn after it, pictures and texts that run past their canvas's edge, and button or
 // toggle captions that fill their widget but sit at its top or bottom instead of its middle.
-// Over a drawn frame, what a person sees: texts that barely stand out from the ground under them,
-// controls that draw nothing distinguishable from that ground, and texts or controls of one page
-// seen through a page drawn over it. Texts with a format slot left unfilled or a doubled space
-// where a value belongs. Designed exceptions are given to the check as a list, each with its
-// reason (`SetExceptions`).
+// Over a drawn frame, what a person sees: texts that barely stand out from the ground under them
+// (a list's rows held to more), controls that draw nothing distinguishable from that ground,
+// texts or controls of one page seen through a page or dialog drawn over it, texts and controls
+// drawn across each other, and figures with nothing beside them to say what they are. Texts with
+// a format slot left unfilled or a doubled space where a value belongs. Designed exceptions are
+// given to the check as a list, each with its reason (`SetExceptions`).
 //
 //   for (const render::LayoutFinding& f : render::LayoutCheck::Run())
 //     std::printf("%s\n", f.Describe().c_str());
@@ -38,6 +39,8 @@ struct LayoutFinding {
     UnfilledText,      // a text shows a format slot or a doubled space where a value belongs
     OutsidePanel,      // a control stands past the ground of the panel that holds it
     Language,          // a text of the other language, a key shown raw or a code name shown as a text
+    UnderControl,      // a text and a control of another panel drawn across each other
+    BareValue,         // a figure shown with no caption or unit beside it
   };
   Kind kind = Kind::TextOverflow;
   std::string path;    // the object's path from its canvas ("HomePage/setBtn/Text")
@@ -74,6 +77,9 @@ std::string LanguageFault(const std::string& shown, const LanguageTables& t);
 namespace LayoutCheck {
 // The contrast a text needs against its ground.
 constexpr float kMinContrast = 3;
+// The contrast a list's row (an entry of a scroll list, a layout group's list or an open
+// drop-down) needs against its own ground.
+constexpr float kMinRowContrast = 4.5f;
 // The findings of every active canvas the renderer draws, in drawing order (excepted ones left
 // out).
 std::vector<LayoutFinding> Run();
@@ -85,8 +91,9 @@ std::vector<LayoutFinding> Run();
 std::vector<LayoutFinding> Seen(const Image& frame);
 // Only the contrast findings of `Seen`.
 std::vector<LayoutFinding> Contrast(const Image& frame);
-// Which objects are pages of their own (the page manager's pages): what is drawn before one is
-// covered by its ground or dimmed, never seen through it. None by default.
+// Which objects are pages or dialogs of their own (the page manager's pages, pop-ups and panels
+// opened over a screen): what is drawn before one is covered by its ground or dimmed, never seen
+// through it. None by default.
 void SetPages(std::function<bool(const GameObject*)> isPage);
 // True when `frame` shows something in `go`'s rectangle that a person can tell from the ground
 // around it (what a person looks for before tapping a control).
@@ -106,6 +113,13 @@ std::vector<LayoutFinding> ControlsAcrossPanels();
 // holds them (OutsidePanel), outside overlays by design. The sibling checks of Run see texts
 // and controls of one parent.
 std::vector<LayoutFinding> AcrossPanels(const Image& frame);
+// Over `frame`, what lies on top of what on any screen, panels of one page and layers over it
+// alike: a text and a control of another panel drawn across each other with no ground of either
+// between them (UnderControl: a message under or over a button), the letters of two texts of
+// different panels drawn over each other (Overlap), and a figure ("290.2", "--") with no caption
+// or unit within reach of it (BareValue). The sibling checks of Run see texts and controls of
+// one parent.
+std::vector<LayoutFinding> Stacked(const Image& frame);
 // The findings of one object's subtree (as drawn when its canvas is active).
 std::vector<LayoutFinding> RunOn(const GameObject* root);
 }  // namespace LayoutCheck

@@ -8,6 +8,7 @@
 #include "engine/render/FontLibrary.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/ScrollRect.h"
@@ -578,6 +579,150 @@ TEST_F(SeenTest, TheTextRuleFindsTheTextsItFaults) {
     if (f.kind == Kind::Language) got.push_back(f.path);
   LayoutCheck::SetTextRule(nullptr);
   EXPECT_EQ(got, std::vector<std::string>{"Medal/Raw"});
+}
+
+// What lies on top of what on one screen, as the app drew it before its layers had grounds of
+// their own: each case first as it was drawn (found), then mended (passes).
+class StackedTest : public SeenTest {
+ protected:
+  std::vector<std::string> Stacked(Kind kind) {
+    std::vector<std::string> got;
+    for (auto& f : LayoutCheck::Stacked(Draw()))
+      if (f.kind == kind) got.push_back(f.path + (f.other.empty() ? "" : " " + f.other));
+    return got;
+  }
+};
+
+// The login form's message, drawn on the root's canvas over the form's button with no plate of
+// its own: its letters run through the button's caption. A message under a later panel's
+// button is found as well; a plate of its own under the message keeps the two apart.
+TEST_F(StackedTest, AMessageAcrossAnotherPanelsButtonIsFoundUntilItStandsOnItsOwnPlate) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* login = MakeCanvas("Login");
+  MakeImage(login, "Ground", {}, {200, 100}, {0.1f, 0.1f, 0.14f, 1});
+  GameObject* form = MakeRect(login, "Form", {}, {200, 100});
+  GameObject* forgot = MakeButton(form, "ForgotBtn", {0, 0}, {120, 24});
+  MakeText(forgot, "Text", {}, {120, 24}, "FORGOT")->alignment = ui::TextAnchor::MiddleCenter;
+  GameObject* root = MakeCanvas("RootCanvas", 100);
+  GameObject* toast = MakeRect(root, "Toast", {}, {160, 40});
+  ui::Text* message = MakeText(toast, "warningText", {}, {160, 40}, "Please agree first", 14);
+  message->alignment = ui::TextAnchor::MiddleCenter;
+  message->color = Color::White();
+  EXPECT_EQ(Stacked(Kind::UnderControl), (std::vector<std::string>{"RootCanvas/Toast/warningText Login/Form/ForgotBtn"}));
+  ui::Image* plate = MakeImage(toast, "ground", {}, {170, 44}, {0.09f, 0.1f, 0.13f, 1});
+  plate->gameObject()->SetSiblingIndex(0);
+  EXPECT_TRUE(Stacked(Kind::UnderControl).empty());
+  // A hint of the form left under a button the page drew later over it.
+  MakeText(form, "Hint", {0, -30}, {160, 20}, "Wrong password", 14)->alignment = ui::TextAnchor::MiddleCenter;
+  GameObject* later = MakeRect(login, "Bar", {}, {200, 100});
+  MakeButton(later, "Apple", {0, -30}, {60, 20});
+  EXPECT_EQ(Stacked(Kind::UnderControl), (std::vector<std::string>{"Login/Form/Hint Login/Bar/Apple"}));
+  auto all = LayoutCheck::Stacked(Draw());
+  ASSERT_FALSE(all.empty());
+  EXPECT_NE(all[0].Describe().find("\"Wrong password\" lies under a control"), std::string::npos) << all[0].Describe();
+}
+
+// The key list's rows: a key column too narrow for "PageUp / PageDown" wraps it onto the row
+// below, whose letters it runs through; a column wide enough keeps it on its own line.
+TEST_F(StackedTest, TheLettersOfTwoRowsDrawnOverEachOtherAreFoundNotTheirBoxes) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Help");
+  MakeImage(canvas, "Ground", {}, {200, 100}, {0.05f, 0.06f, 0.08f, 1});
+  GameObject* heart = MakeRect(canvas, "HeartRow", {0, 10}, {200, 20});
+  ui::Text* keys = MakeText(heart, "Keys", {-50, 0}, {60, 20}, "PageUp / PageDown", 14);
+  keys->alignment = ui::TextAnchor::MiddleLeft;
+  GameObject* cams = MakeRect(canvas, "CameraRow", {0, -10}, {200, 20});
+  MakeText(cams, "Keys", {-50, 0}, {60, 20}, "1 - 5", 14)->alignment = ui::TextAnchor::MiddleLeft;
+  // Two rows whose boxes overlap while their letters stay apart pass.
+  GameObject* a = MakeRect(canvas, "FootRow", {0, -40}, {200, 20});
+  MakeText(a, "Title", {-70, 0}, {60, 30}, "Keys", 12)->alignment = ui::TextAnchor::MiddleLeft;
+  GameObject* b = MakeRect(canvas, "FootRight", {0, -40}, {200, 20});
+  MakeText(b, "Hint", {40, 0}, {100, 30}, "F1 hides", 12)->alignment = ui::TextAnchor::MiddleRight;
+  EXPECT_EQ(Stacked(Kind::Overlap), (std::vector<std::string>{"Help/HeartRow/Keys Help/CameraRow/Keys"}));
+  ui::RectTransform::Of(keys->gameObject())->sizeDelta = {150, 20};
+  ui::RectTransform::Of(keys->gameObject())->SetAnchoredPosition({-20, 0});
+  EXPECT_TRUE(Stacked(Kind::Overlap).empty());
+}
+
+// The map panel's figures: "290.2" and "10.5" with nothing beside them to say what they are,
+// while the distance has its unit and the slider's value the title of its row; a unit beside
+// each of the two mends them.
+TEST_F(StackedTest, FiguresWithNoCaptionOrUnitBesideThemAreFound) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Ride");
+  GameObject* map = MakeRect(canvas, "Map", {50, 0}, {90, 100});
+  MakeImage(map, "Ground", {}, {90, 100}, {0.05f, 0.06f, 0.08f, 1});
+  MakeText(map, "Distance", {-10, 30}, {40, 16}, "1.5", 12)->alignment = ui::TextAnchor::MiddleRight;
+  MakeText(map, "DistanceUnit", {20, 30}, {20, 16}, "km", 10)->alignment = ui::TextAnchor::MiddleLeft;
+  MakeText(map, "NPText", {-25, -35}, {40, 16}, "290.2", 12)->alignment = ui::TextAnchor::MiddleLeft;
+  MakeText(map, "ClimbText", {25, -35}, {40, 16}, "10.5", 12)->alignment = ui::TextAnchor::MiddleRight;
+  GameObject* row = MakeRect(canvas, "SoundRow", {-50, 0}, {100, 20});
+  MakeText(row, "Title", {-30, 0}, {40, 20}, "Sound", 12)->alignment = ui::TextAnchor::MiddleLeft;
+  MakeText(row, "Value", {40, 0}, {20, 20}, "50", 12)->alignment = ui::TextAnchor::MiddleRight;
+  EXPECT_EQ(Stacked(Kind::BareValue), (std::vector<std::string>{"Ride/Map/NPText", "Ride/Map/ClimbText"}));
+  MakeText(map, "NPCaption", {-25, -22}, {40, 12}, "NP W", 9)->alignment = ui::TextAnchor::MiddleLeft;
+  MakeText(map, "ClimbUnit", {25, -22}, {40, 12}, "climb m", 9)->alignment = ui::TextAnchor::MiddleRight;
+  EXPECT_TRUE(Stacked(Kind::BareValue).empty());
+}
+
+// A list's rows read at 4.5:1 against their own ground: a grey that passes as a page's caption
+// (3.5:1) is found in a scroll list's row and in an open drop-down's entry.
+TEST_F(StackedTest, AListRowsTextNeedsMoreContrastThanAPagesCaption) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* canvas = MakeCanvas("Page");
+  const Color ground{0x1E / 255.f, 0x20 / 255.f, 0x29 / 255.f, 1}, grey{0x70 / 255.f, 0x76 / 255.f, 0x80 / 255.f, 1};
+  MakeImage(canvas, "Ground", {}, {200, 100}, ground);
+  MakeText(canvas, "Caption", {-50, 30}, {90, 20}, "Last 30 days", 14)->color = grey;
+  GameObject* view = MakeRect(canvas, "List", {50, 0}, {90, 90});
+  auto* scroll = view->AddComponent<ui::ScrollRect>();
+  GameObject* content = MakeRect(view, "Content", {}, {90, 90});
+  scroll->content = ui::RectTransform::Of(content);
+  GameObject* item = MakeRect(content, "Row", {0, 20}, {90, 24});
+  MakeText(item, "Date", {}, {90, 24}, "2026.12.31", 14)->color = grey;
+  GameObject* dd = MakeRect(canvas, "Language", {-50, 10}, {90, 20});
+  MakeImage(dd, "Background", {}, {90, 20}, {0.3f, 0.33f, 0.38f, 1});
+  auto* drop = dd->AddComponent<ui::Dropdown>();
+  drop->captionText = MakeText(dd, "Label", {}, {90, 20}, "", 12);
+  drop->AddOptions(std::vector<std::string>{"English", "Chinese"});
+  ASSERT_TRUE(drop->Click());
+  std::vector<std::string> got;
+  auto contrast = [&] {
+    got.clear();
+    for (auto& f : LayoutCheck::Contrast(Draw())) got.push_back(f.path);
+    return got;
+  };
+  // The list as it was drawn: white entries on a white list.
+  drop->listColor = drop->chosenItemColor = Color::White();
+  drop->itemTextColor = Color::White();
+  drop->Hide();
+  ASSERT_TRUE(drop->Click());
+  EXPECT_EQ(contrast(), (std::vector<std::string>{"Page/List/Content/Row/Date", "Dropdown List/Item 0: English/Item Label",
+                                                   "Dropdown List/Item 1: Chinese/Item Label"}));
+  // The kit's own look: light entries on a dark list.
+  drop->Hide();
+  drop->listColor = ui::Dropdown{}.listColor;
+  drop->chosenItemColor = ui::Dropdown{}.chosenItemColor;
+  drop->itemTextColor = ui::Dropdown{}.itemTextColor;
+  ASSERT_TRUE(drop->Click());
+  EXPECT_EQ(contrast(), (std::vector<std::string>{"Page/List/Content/Row/Date"}));
+}
+
+// The ride's settings opened over the ride with no ground of their own: the ride's panel reads
+// through between the rows; a shade over the ride under the rows' plate dims it.
+TEST_F(StackedTest, ADialogWhoseGroundLetsTheScreenUnderItThroughShowsItThrough) {
+  ASSERT_NE(FontLibrary::Get(), nullptr);
+  GameObject* ride = MakeCanvas("Ride");
+  GameObject* nearby = MakeRect(ride, "NearBy", {60, 30}, {70, 30});
+  MakeImage(nearby, "Ground", {}, {70, 30}, {0.1f, 0.12f, 0.2f, 1});
+  MakeText(nearby, "Title", {}, {70, 30}, "NEARBY", 12)->color = Color::White();
+  GameObject* settings = MakeRect(ride, "SettingHelpUI", {}, {200, 100});
+  MakeText(settings, "Language", {-40, 30}, {80, 20}, "Language", 12)->color = Color::White();
+  MakeButton(settings, "Back", {-70, -35}, {50, 20});
+  LayoutCheck::SetPages([](const GameObject* go) { return go->name() == "SettingHelpUI"; });
+  EXPECT_EQ(Seen(Kind::ShowsThrough), (std::vector<std::string>{"Ride/SettingHelpUI over Ride/NearBy"}));
+  GameObject* shade = MakeImage(settings, "Shade", {}, {200, 100}, {0, 0, 0, 0.7f})->gameObject();
+  shade->SetSiblingIndex(0);
+  EXPECT_TRUE(Seen(Kind::ShowsThrough).empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "engine/render/Window.h"
 
+#include <deque>
+
 #include <epoxy/gl.h>
 
 #include <cstdlib>
@@ -19,6 +21,11 @@
 #include <SDL_syswm.h>
 
 namespace quorin::engine::render {
+
+struct Window::Pending {
+  std::deque<SDL_Event> events;
+};
+
 namespace {
 
 // The engine's key for an SDL key; the empty key for keys the app does not use.
@@ -272,8 +279,12 @@ std::string Window::VideoDriver() {
 
 bool Window::PumpEvents() {
   if (!window_) return false;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  if (!pending_) pending_ = std::make_unique<Pending>();
+  std::deque<SDL_Event>& queue = pending_->events;
+  for (SDL_Event got; SDL_PollEvent(&got);) queue.push_back(got);
+  while (!queue.empty()) {
+    const SDL_Event e = queue.front();
+    queue.pop_front();
     switch (e.type) {
       case SDL_QUIT: closeRequested_ = true; break;
       case SDL_WINDOWEVENT:
@@ -291,7 +302,13 @@ bool Window::PumpEvents() {
       case SDL_KEYDOWN:
         // A web page over the app takes the back key, as the phone's web view does.
         if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0 && web::WebView::TakeBackKey()) break;
-        if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyDown(k, e.key.repeat != 0);
+        if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) {
+          const bool repeat = e.key.repeat != 0;
+          // A key the page acts on (Tab to the next field, Return for its button) is seen by
+          // this frame's updates before anything typed after it: the rest waits a frame, so a
+          // letter typed just after Tab lands in the field Tab moved to.
+          if (!ui::Keyboard::KeyDown(k, repeat) && !repeat) return !closeRequested_;
+        }
         break;
       case SDL_KEYUP:
         if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyUp(k);

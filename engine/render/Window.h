@@ -59,7 +59,8 @@ class Window {
   bool usesOpenGL() const { return gl_ != nullptr; }
   // The frames shown so far.
   int framesShown() const { return framesShown_; }
-  // Handles the pending events; false once the window was asked to close (or is not open).
+  // Handles the pending events, up to the first key press the page acts on (the events after
+  // it wait for the next frame); false once the window was asked to close (or is not open).
   bool PumpEvents();
   bool CloseRequested() const { return closeRequested_; }
   // Told when the window loses (true) or regains (false) the input focus, as a phone app is
@@ -94,6 +95,10 @@ class Window {
   bool closeRequested_ = false;
   int framesShown_ = 0;
   bool sdlStarted_ = false;
+  // The events taken from the window and not handled yet (those after a key the page acts on
+  // wait for the next frame).
+  struct Pending;
+  std::unique_ptr<Pending> pending_;
 };
 
 }  // namespace quorin::engine::render

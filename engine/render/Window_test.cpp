@@ -209,12 +209,43 @@ TEST_F(WindowTest, KeysAndTypedTextReachTheFocusedFieldAndThePage) {
   key(SDL_KEYDOWN, SDLK_ESCAPE);
   EXPECT_TRUE(window.PumpEvents());
   EXPECT_TRUE(ui::Input::GetKeyDown(ui::KeyCode::Escape));
-  // Page keys the app does not use are left out; the ride keys are there.
+  // Page keys the app does not use are left out; the ride keys are there, one press a frame
+  // (each frame's updates see the press before what follows it).
   key(SDL_KEYDOWN, SDLK_PAGEUP);
   key(SDL_KEYDOWN, SDLK_F1);
   EXPECT_TRUE(window.PumpEvents());
   EXPECT_TRUE(ui::Input::GetKey(ui::KeyCode::PageUp));
+  EXPECT_FALSE(ui::Input::GetKey(ui::KeyCode::F1));
+  EXPECT_TRUE(window.PumpEvents());
   EXPECT_TRUE(ui::Input::GetKey(ui::KeyCode::F1));
+}
+
+// Tab and a letter typed at once (both in the queue when the frame pumps): the letter waits for
+// the frame whose updates moved the focus on Tab, and lands in the next field.
+TEST_F(WindowTest, ALetterTypedJustAfterTabLandsInTheFieldTabMovedTo) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::string error;
+  ASSERT_TRUE(window.Open("Quorin", 200, 100, &error)) << error;
+  ui::InputField* account = AddField(page);
+  ui::InputField* password = AddField(page);
+  ui::RectTransform::Of(password->gameObject())->SetAnchoredPosition({-55, 5});
+  account->ActivateInputField();
+  SDL_Event tab{};
+  tab.type = SDL_KEYDOWN;
+  tab.key.keysym.sym = SDLK_TAB;
+  SDL_PushEvent(&tab);
+  SDL_Event letter{};
+  letter.type = SDL_TEXTINPUT;
+  snprintf(letter.text.text, sizeof letter.text.text, "%s", "l");
+  SDL_PushEvent(&letter);
+  EXPECT_TRUE(window.PumpEvents());
+  ASSERT_TRUE(ui::Input::GetKeyDown(ui::KeyCode::Tab));
+  EXPECT_EQ(account->text(), "");
+  // The page's update of this frame: Tab moves on to the password.
+  password->ActivateInputField();
+  EXPECT_TRUE(window.PumpEvents());
+  EXPECT_EQ(account->text(), "");
+  EXPECT_EQ(password->text(), "l");
 }
 
 TEST_F(WindowTest, AFocusedFieldShowsItsCaretAfterTheTypedText) {

@@ -83,7 +83,9 @@ class WorldView {
   Color sky{0.45f, 0.68f, 0.92f, 1};
   Color ground{0.36f, 0.55f, 0.3f, 1};
   Color road{0.32f, 0.32f, 0.34f, 1};
-  Color ownMarker{1.0f, 0.408f, 0.286f, 1};
+  // The colour the app's own rider is marked in (and wears, without a jersey of its own).
+  static constexpr Color kOwnMarker{1.0f, 0.408f, 0.286f, 1};
+  Color ownMarker = kOwnMarker;
   Color riderMarker{0.2f, 0.55f, 1.0f, 1};
   Color botMarker{0.72f, 0.72f, 0.72f, 1};
   // A rowing course: the roads are lanes of open water between green banks (the 3D world).

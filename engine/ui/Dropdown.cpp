@@ -78,7 +78,7 @@ void Dropdown::Show() {
   rt->anchorMax = {1, 0};
   rt->pivot = {0.5f, 1};
   rt->sizeDelta = {0, itemHeight * static_cast<float>(options_.size())};
-  list->AddComponent<Image>();
+  list->AddComponent<Image>()->color = listColor;
   auto* group = list->AddComponent<ToggleGroup>();
   group->allowSwitchOff = true;
   items_.clear();
@@ -90,20 +90,36 @@ void Dropdown::Show() {
     irt->pivot = {0.5f, 1};
     irt->sizeDelta = {0, itemHeight};
     irt->SetAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
+    const bool chosen = static_cast<int>(i) == value_;
     auto* bg = item->AddComponent<Image>();
+    bg->color = chosen ? chosenItemColor : listColor;
     auto* toggle = item->AddComponent<Toggle>();
     toggle->targetGraphic = bg;
-    toggle->SetIsOnWithoutNotify(static_cast<int>(i) == value_);
+    toggle->transition = Transition::None;
+    toggle->SetIsOnWithoutNotify(chosen);
     toggle->SetGroup(group);
     auto label = GameObject::Create("Item Label", item.get());
-    RectTransform::Of(label.get())->SetStretch();
+    auto* lrt = RectTransform::Of(label.get());
+    lrt->SetStretch();
+    lrt->sizeDelta = {-2 * itemIndent, 0};
     auto* text = label->AddComponent<Text>();
     text->text = options_[i].text;
+    text->color = itemTextColor;
+    text->fontSize = itemFontSize > 0 ? itemFontSize : captionText ? captionText->fontSize : text->fontSize;
+    text->alignment = TextAnchor::MiddleLeft;
     text->raycastTarget = false;
     int index = static_cast<int>(i);
     std::weak_ptr<GameObject> self = gameObject()->Handle();
     toggle->onValueChanged.AddListener([this, self, index](bool on) {
-      if (!on || !self.lock()) return;
+      if (!self.lock()) return;
+      if (!on) {
+        // Switched off by another entry's pick (already on): that pick closes the list. Off with
+        // none on: a tap on the chosen entry, which keeps its value and closes the list.
+        for (Toggle* t : items_)
+          if (t->isOn()) return;
+        Hide();
+        return;
+      }
       SetValue(index);
       Hide();
     });
@@ -144,14 +160,8 @@ bool Dropdown::Click() {
 
 bool Dropdown::PickOption(int index) {
   if (!IsExpanded() || index < 0 || index >= static_cast<int>(items_.size())) return false;
-  Toggle* t = items_[static_cast<size_t>(index)];
-  GameObject* go = t->gameObject();
-  if (t->isOn()) {  // the chosen entry: the tap only closes the list
-    bool hit = EventSystem::Click(go);
-    if (hit) Hide();
-    return hit;
-  }
-  return EventSystem::Click(go);
+  // The chosen entry's tap only closes the list (its toggle's listener sees to it).
+  return EventSystem::Click(items_[static_cast<size_t>(index)]->gameObject());
 }
 
 void Dropdown::OnPointerClick(PointerEventData&) {

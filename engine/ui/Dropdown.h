@@ -38,6 +38,14 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   Image* captionImage = nullptr;
   // Height of one entry of the open list.
   float itemHeight = 40;
+  // The open list's look: its ground, the chosen entry's ground and the entries' text (light on
+  // dark, as a list on the app's pages reads), the text's size (0: the caption's) and its
+  // indent from the entry's left edge.
+  Color listColor{0.18f, 0.2f, 0.25f, 1};
+  Color chosenItemColor{0.29f, 0.32f, 0.4f, 1};
+  Color itemTextColor{0.93f, 0.94f, 0.96f, 1};
+  int itemFontSize = 0;
+  float itemIndent = 16;
   // Called for each entry object as the list opens (index), so pages can decorate entries.
   std::function<void(GameObject* item, int index)> onItemCreated;
   UIEvent<int> onValueChanged;

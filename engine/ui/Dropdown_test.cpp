@@ -40,8 +40,9 @@ TEST_F(DropdownTest, RiderOpensTheListAndPicksAnEntry) {
   EXPECT_EQ(picked, std::vector<int>{2});
   // Tapping the chosen entry closes the list without a change.
   drop->Click();
-  EXPECT_TRUE(drop->PickOption(2));
+  EXPECT_TRUE(EventSystem::Click(drop->ListObject()->Child(2)));
   EXPECT_FALSE(drop->IsExpanded());
+  EXPECT_EQ(drop->value(), 2);
   EXPECT_EQ(picked.size(), 1u);
 }
 

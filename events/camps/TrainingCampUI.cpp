@@ -94,10 +94,11 @@ void TrainingCampEntranceItem::SetContent(const CampEntrancePtr& camp, Util::Non
   timeText->SetText(Tr("{0}～{1}", CampDate(camp->start_at, "yyyy.MM.dd"), CampDate(camp->end_at, "yyyy.MM.dd")));
   statusImage->color = camp->status == onGoing ? jinxingzhongImgColor : yijieshuImgColor;
   statusText->color = Util::ReadableOn(camp->status == onGoing ? jinxingzhongColor : yijieshuColor, statusImage->color);
-  // The designed caption colour where it reads on the button's plate, else the ink that does.
+  // The designed caption colour where it reads on the button's plate as a list row's text
+  // must, else the ink that does.
   const engine::Color caption = camp->status == willOpen ? dengdaikaiyingColor : chakanjihuaColor;
   auto* plate = clickButton->gameObject()->GetComponent<engine::ui::Image>();
-  clickText->color = plate ? Util::ReadableOn(caption, plate->color) : caption;
+  clickText->color = plate ? Util::ReadableOn(caption, plate->color, Util::kRowContrast) : caption;
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([callback] {
     if (callback) callback();

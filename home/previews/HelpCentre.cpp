@@ -545,6 +545,8 @@ void HelpUI::SendBtnOnClick() {
         data.SetCurrentPostMsg(d);
         auto* item = HelpChatItem::Create(itemListParent, false);
         item->SetContent(data.currentPostMsg.content, std::to_string(data.currentPostMsg.timestamp));
+        // The conversation holds a message now: the line that said it was empty goes.
+        if (auto* empty = gameObject()->Find("EmptyText")) empty->SetActive(false);
         StartCoroutine(SetScrollbar(0));
         if (inFeedbackGuide && inFeedbackGuide() && finishFeedbackGuide) finishFeedbackGuide();
       },

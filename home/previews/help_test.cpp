@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 
 #include <nlohmann/json.hpp>
 
@@ -170,6 +171,32 @@ TEST_F(HelpTest, BubbleTimesAndWidth) {
   EXPECT_FLOAT_EQ(w, 480);
   item->SetContent("ok", secs);
   EXPECT_LT(engine::ui::RectTransform::Of(item->msgBg->gameObject())->sizeDelta.x, 480);
+}
+
+// The first message of an empty conversation: the line saying it is empty goes, and the bubble
+// carries the time it was sent by the computer's clock.
+TEST_F(HelpTest, AFirstMessageReplacesTheEmptyLineAndCarriesTheTimeItWasSent) {
+  auto conv = engine::GameObject::Create("Help", page->parent());
+  conv->SetActive(false);
+  auto* ui = HelpUI::Create(conv.get());
+  conv->SetActive(true);
+  engine::GameObject* empty = conv->Find("EmptyText");
+  ASSERT_NE(empty, nullptr);
+  // The empty conversation came back: the loading notice is gone.
+  ASSERT_TRUE(Wait([&] { return api.RequestsTo("/api/v2/customer/service").size() == 1 && !gc->loadingUI->Visible(); }));
+  EXPECT_TRUE(empty->activeInHierarchy());
+  const auto before = std::chrono::system_clock::now();
+  ui->sendMsg->SetText("Where is my ride?");
+  ui->SendBtnOnClick();
+  ASSERT_TRUE(Wait([&] { return ui->BubbleCount() == 1; }));
+  const auto after = std::chrono::system_clock::now();
+  EXPECT_FALSE(empty->activeInHierarchy());
+  auto* bubble = ui->itemListParent->Child(0)->GetComponent<HelpChatItem>();
+  auto local = [](std::chrono::system_clock::time_point t) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    return DateTime::FromUnixMillisecondsLocal(ms / 1000 * 1000).ToString("HH:mm:ss");
+  };
+  EXPECT_TRUE(bubble->time->text == local(before) || bubble->time->text == local(after)) << bubble->time->text;
 }
 
 TEST_F(HelpTest, ConversationLoadsOlderOncePerPull) {

@@ -1,7 +1,9 @@
 #include "local/servers/HelpDeskServer.h"
-#include "local/servers/ContentLanguage.h"
 
 #include <algorithm>
+#include <chrono>
+
+#include "local/servers/ContentLanguage.h"
 
 #include "local/servers/LocalStore.h"
 
@@ -53,7 +55,10 @@ HelpDeskServer::HelpDeskServer(LocalHttpServer& api, int batch) : batch_(batch),
     if (!body.is_object() || !body.contains("content") || !body["content"].is_string())
       return LocalHttpServer::Reply::Json(R"({"code":422,"msg":"message unreadable"})");
     std::lock_guard lock(mu_);
-    Message m{body["content"].get<std::string>(), ++clock_, 0};
+    // Stamped with the time it came in (seconds), after every message already held.
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    clock_ = std::max(clock_ + 1, now);
+    Message m{body["content"].get<std::string>(), clock_, 0};
     messages_.push_back(m);
     keep("message", {{"content", m.content}, {"timestamp", m.timestamp}});
     return Envelope({{"uid", 1001}, {"content", m.content}, {"timestamp", m.timestamp}, {"replyer", 0}, {"from", "app"}});

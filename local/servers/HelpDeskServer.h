@@ -1,7 +1,8 @@
 // The customer-service endpoints of the API on a local server: the topic list, new questions
 // (kept with their pictures' keys) and the conversation, which answers each sent message with
 // the stored message and replies from the service. Messages are served newest first, in
-// batches of `batch`, before a given timestamp (0: the newest).
+// batches of `batch`, before a given timestamp (0: the newest). A sent message is stamped with
+// the time it came in, in seconds.
 //
 //   testing::HelpDeskServer desk(api);          // routes on an API server
 //   desk.SetTopics({{1, "No device found"}, {2, "Connection failed"}});

@@ -24,6 +24,7 @@
 #include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
+#include "engine/ui/EventSystem.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultSources.h"
 #include "shell/I18N.h"
@@ -545,6 +546,35 @@ TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
   EXPECT_EQ(pager->curPageIndex, 0);
   EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
   EXPECT_FLOAT_EQ(page->resultAnalysisUI->gameObject()->transform().localPosition.x, 1624);
+}
+
+// A tap on a page's dot turns to that page, one slide at a time; a tap on the lit dot keeps it.
+TEST_F(ResultPagesTest, ATapOnAPagesDotTurnsToIt) {
+  pedals = true;
+  Ride(60, 200);
+  GameResultUI* page = MakePage();
+  ShowPage(page);
+  ResultUIAnim* pager = page->resultUIAnim;
+  loop().RunFor(0.5);
+  ASSERT_TRUE(page->showAnalysisToggle->gameObject()->activeInHierarchy());
+  auto tap = [&](engine::ui::Toggle* dot) {
+    const engine::Vector2 at = engine::ui::EventSystem::CenterOf(dot->gameObject());
+    engine::ui::EventSystem::PointerDown(at);
+    engine::ui::EventSystem::PointerUp(at);
+    loop().RunFor(1);
+  };
+  tap(page->showAnalysisToggle);
+  EXPECT_EQ(pager->curPageIndex, 2);
+  EXPECT_TRUE(page->showAnalysisToggle->isOn());
+  EXPECT_FALSE(page->showDataToggle->isOn());
+  tap(page->showAnalysisToggle);
+  EXPECT_EQ(pager->curPageIndex, 2);
+  EXPECT_TRUE(page->showAnalysisToggle->isOn());
+  tap(page->showDataToggle);
+  EXPECT_EQ(pager->curPageIndex, 0);
+  EXPECT_TRUE(page->showDataToggle->isOn());
+  EXPECT_FALSE(page->showAnalysisToggle->isOn());
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
 }
 
 // Sharing from the chart page slides back to the data page first, then captures with the share

@@ -464,7 +464,7 @@ void GameResultUI::Init() {
     }
   });
   StyleShareButton();
-  for (engine::ui::Toggle* t : {showDataToggle, showChartToggle, showAnalysisToggle}) t->SetInteractable(false);
+  resultUIAnim->BindDots();
   showAnalysisToggle->gameObject()->SetActive(false);
   shareImg->SetActive(false);
   shareImg2->SetActive(false);

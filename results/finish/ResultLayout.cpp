@@ -79,13 +79,16 @@ void Face(engine::ui::Button* b, const char* hex, const std::string& label, int 
   Style(text, fontSize, kWhite, TextAnchor::MiddleCenter, true);
 }
 
-// One page indicator dot: a grey dot, orange while its page shows.
+// One page indicator dot: a grey dot, orange while its page shows; a tap on it (anywhere in the
+// area around it) turns to its page.
 void Dot(engine::ui::Toggle* t, float x) {
   if (!t) return;
   engine::GameObject* go = t->gameObject();
-  At(go, {x, 3}, {14, 14});
-  Paint(go, kMuted, 0.6f);
-  t->transition = engine::ui::Transition::None;  // the dots are not tapped; they only show the page
+  At(go, {x, 3}, {36, 36});
+  Paint(go, kMuted, 0.01f);  // the tap area
+  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  t->transition = engine::ui::Transition::None;
+  panels::MakeBox(go, "Dot", {0, 0}, {14, 14}, Hex(kMuted, 0.6f))->GetComponent<engine::ui::Image>()->raycastTarget = false;
   auto* mark = panels::MakeBox(go, "Checkmark", {0, 0}, {14, 14}, Hex(kAccent()));
   t->graphic = mark->GetComponent<engine::ui::Image>();
   t->graphic->SetEnabled(t->isOn());

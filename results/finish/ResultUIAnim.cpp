@@ -1,5 +1,7 @@
 #include "results/finish/ResultUIAnim.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 
 namespace quorin {
@@ -34,6 +36,26 @@ void ResultUIAnim::ChangeToggleStatus() {
   }
 }
 
+void ResultUIAnim::TurnTo(int page) {
+  if (page >= 0 && page < totalPage) turnTo_ = page;
+}
+
+void ResultUIAnim::BindDots() {
+  engine::ui::Toggle* dots[] = {showDataToggle, showChartToggle, showAnalysisToggle};
+  for (int i = 0; i < 3; ++i) {
+    engine::ui::Toggle* t = dots[i];
+    if (!t) continue;
+    t->SetInteractable(true);
+    // The indicator itself sets the dots as the page shows; only a tap disagrees with it.
+    t->onValueChanged.AddListener([this, t, i](bool on) {
+      const bool lit = i == std::min(curPageIndex, 2);
+      if (on == lit) return;
+      t->SetIsOnWithoutNotify(lit);
+      if (!lit && normal) TurnTo(i);
+    });
+  }
+}
+
 void ResultUIAnim::OnPointerDown(engine::ui::PointerEventData& e) { startDrag = e.position.x; }
 
 void ResultUIAnim::OnPointerUp(engine::ui::PointerEventData& e) {
@@ -44,6 +66,11 @@ void ResultUIAnim::OnPointerUp(engine::ui::PointerEventData& e) {
 
 void ResultUIAnim::Update() {
   if (StepSlide()) return;
+  if (turnTo_ >= 0 && !switchNextPage && !switchPrePage) {
+    if (turnTo_ == curPageIndex || turnTo_ >= totalPage) turnTo_ = -1;
+    else if (turnTo_ > curPageIndex) switchNextPage = true;
+    else switchPrePage = true;
+  }
   if (switchNextPage) {
     switchNextPage = false;
     BeforeSwitch(true);

@@ -37,6 +37,11 @@ class ResultUIAnim : public SwipePager, public engine::ui::IPointerDownHandler, 
   // Takes itemObjs as the pages, page 0 current, and records their positions two frames later.
   virtual void SetData();
   void ChangeToggleStatus();
+  // Turns to `page`, one slide at a time, the dots following (a tap on the page's dot).
+  void TurnTo(int page);
+  // Makes the three dots tappable: a tap on one turns to its page; the lit dot stays the shown
+  // page's.
+  void BindDots();
 
   void OnPointerDown(engine::ui::PointerEventData& e) override;
   void OnPointerUp(engine::ui::PointerEventData& e) override;
@@ -50,6 +55,9 @@ class ResultUIAnim : public SwipePager, public engine::ui::IPointerDownHandler, 
   // An explore ride's two pages: the first slides off to the left, the second takes its place.
   void AddSlots() override;
   int NextShift() const override { return explore ? totalPage : curPageIndex; }
+
+ private:
+  int turnTo_ = -1;  // the page a dot asked for, until it shows
 };
 
 }  // namespace quorin

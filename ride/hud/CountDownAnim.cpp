@@ -24,9 +24,9 @@ std::string DefaultNumber(float v) {
 void CountDownAnim::Awake() {
   if (!timeText) {
     // The digits stand on a dark card of the widget's own over whatever the scene shows.
-    auto* ground = gameObject()->AddComponent<engine::ui::Image>();
-    ground->color = {0.06f, 0.07f, 0.1f, 0.7f};
-    ground->raycastTarget = false;
+    ground_ = gameObject()->AddComponent<engine::ui::Image>();
+    ground_->color = {0.06f, 0.07f, 0.1f, 0.7f};
+    ground_->raycastTarget = false;
     timeText = engine::GameObject::Create("TimeText", gameObject())->AddComponent<engine::ui::Text>();
     timeText->fontSize = 160;
     timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
@@ -49,6 +49,15 @@ void CountDownAnim::Awake() {
   if (!typeText) typeText = text(rowerObj, "TypeText");
   if (!durationText) durationText = text(rowerObj, "DurationText");
   bg->SetActive(false);
+}
+
+void CountDownAnim::LateUpdate() {
+  if (!ground_) return;
+  // Before the count starts (the ride still loading) and between its steps nothing stands on it.
+  const bool count = timeText && timeText->gameObject()->activeInHierarchy() && !timeText->text.empty() &&
+                     timeText->gameObject()->transform().localScale.x > 0;
+  const bool target = bg && bg->activeInHierarchy();
+  if (ground_->enabled() != (count || target)) ground_->SetEnabled(count || target);
 }
 
 void CountDownAnim::PlayClip(int clip) {

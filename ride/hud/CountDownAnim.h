@@ -16,6 +16,7 @@
 namespace quorin {
 
 namespace engine::ui {
+class Image;
 class Text;
 }
 
@@ -41,6 +42,8 @@ class CountDownAnim : public engine::Component {
   std::function<std::string(int posture)> rowerPostureName;
 
   void Awake() override;
+  // The card under the digits shows only while a count or a target stands on it.
+  void LateUpdate() override;
   // Shows the widget and starts the countdown routine.
   void ShowCountDown(int number, std::function<void()> startSucceed, std::string endText = "");
   // The countdown routine (see the header note).
@@ -58,6 +61,7 @@ class CountDownAnim : public engine::Component {
   static std::string GetPostureString(int posture);
 
  private:
+  engine::ui::Image* ground_ = nullptr;  // the card made on Awake
   void PlayClip(int clip);
   void HideTimeText();
   engine::Task<void> After(float seconds, std::function<void()> callback);

@@ -175,7 +175,9 @@ void WorkoutClassDetailItem::SetContent(int r, int i, const WorkoutPtr& bean, Cl
 
 void WorkoutClassDetailItem::SetSelect(bool select) {
   _lastWorkoutTagGoImage->color = select ? library::Colour("#000000", 0.3f) : library::Colour("#FFFFFF", 0.15f);
-  nameText->color = library::Colour(select ? "#FFFFFF" : "#989DA3");
+  // The chosen row's name on its accent plate in the ink that reads on it as a row's text must.
+  nameText->color = select ? Util::ReadableOn(library::Colour("#FFFFFF"), Util::AccentColor(), Util::kRowContrast)
+                           : library::Colour("#989DA3");
   selectBg->SetActive(select);
 }
 

@@ -269,9 +269,12 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     ui->distanceSlider->color = {0.69f, 0.92f, 0.19f, 1};
     ui->distanceSlider->SetFillAmount(0);
   }
-  ui->npText = Label(go.get(), "NPText", {6, -192}, {60, 16}, 11);
+  // The ride's normalized power after its caption, the climb before its unit.
+  Label(go.get(), "NPCaption", {6, -192}, {18, 16}, 9)->text = "NP";
+  ui->npText = Label(go.get(), "NPText", {24, -192}, {44, 16}, 11);
   ui->climbText =
-      Label(go.get(), "ClimbText", {72, -192}, {62, 16}, 11, engine::ui::TextAnchor::MiddleRight);
+      Label(go.get(), "ClimbText", {70, -192}, {50, 16}, 11, engine::ui::TextAnchor::MiddleRight);
+  Label(go.get(), "ClimbUnit", {122, -192}, {12, 16}, 9)->text = "m";
   {
     auto b = engine::GameObject::Create("ScalBtn", go.get());
     TopLeft(b.get(), {120, -208}, {16, 14});

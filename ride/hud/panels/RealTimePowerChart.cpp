@@ -213,10 +213,19 @@ void RealTimePowerChart::SetShaderArray() {
 }
 
 void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
-  p.FillRoundedRect(box, 6, {0.05f, 0.06f, 0.08f, 0.55f});
   if (oneScreenTime <= 0) return;
   float unit = box.width / oneScreenTime;  // one second of the window
   float top = box.y + 4, height = box.height - 8;
+  // The chart's plate reaches as far as it holds something (the seconds ridden, the workout's
+  // profile): an empty window draws nothing over the road.
+  float reach = 0;
+  int h = std::min(arrWidth, static_cast<int>(std::floor(oneScreenTime * 0.5f)));
+  for (int i = 0; i < h; ++i)
+    for (int half = 0; half < 2; ++half)
+      if (dataArray[i][half * 2] > 0) reach = std::max(reach, (i * 2 + half + 1) * unit);
+  if (targetPoints.size() >= 2 && maxPower > 0) reach = box.width;
+  if (reach <= 0) return;
+  p.FillRoundedRect({box.x, box.y, std::min(box.width, reach + 8), box.height}, 6, {0.05f, 0.06f, 0.08f, 0.55f});
   // The target profile under the columns: each step a block as high as its power, outlined.
   if (targetPoints.size() >= 2 && maxPower > 0) {
     float offset = duration > kWindow ? profileScroll * (duration - kWindow) : 0;
@@ -235,7 +244,6 @@ void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
     p.Polyline(line, {0.596f, 0.616f, 0.639f, 0.8f}, 1.5f);
     p.PopClip();
   }
-  int h = std::min(arrWidth, static_cast<int>(std::floor(oneScreenTime * 0.5f)));
   for (int i = 0; i < h; ++i) {
     const Entry& e = dataArray[i];
     for (int half = 0; half < 2; ++half) {

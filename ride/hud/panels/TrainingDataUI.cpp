@@ -6,6 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/ui/Canvas.h"
+#include "foundation/PageGround.h"
+#include "ride/hud/GameUIControl.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -113,12 +116,13 @@ void TrainingData::Awake() {
   rightPowerRingChart = ring("RightPowerRingChart", 460);
   rightPowerText = panels::MakeText(powerDistribution, "RightPowerText", {510, 0}, {160, 40}, 24);
   auto chart = [&](const std::string& name, float y) {
-    auto* n = panels::MakeNode(go, name, {0, 0}, {20, y}, {860, 150});
+    auto* n = panels::MakeNode(go, name, {0, 0}, {20, y}, {860, 130});
     return n->AddComponent<PanelLineChart>();
   };
+  // Three charts one under the other, the last ending above the panel's foot.
   powerChart = chart("PowerChart", 460);
-  heartChart = chart("HeartChart", 620);
-  cadenceChart = chart("CadenceChart", 780);
+  heartChart = chart("HeartChart", 600);
+  cadenceChart = chart("CadenceChart", 740);
   powerChart->title = Tr("POWER");
   if (Rowing()) {
     heartChart->title = Tr("STROKE RATE");
@@ -298,6 +302,11 @@ TrainingDataUI* TrainingDataUI::instance = nullptr;
 void TrainingDataUI::Awake() {
   instance = this;
   auto* go = gameObject();
+  // Over the ride as a dialog: above the ride's bar and panels, the ride dimmed around it.
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = kSortingOrder;
+  PageGround::MakeShade(go, 0.6f);
   auto* panel = panels::MakeNode(go, "Panel", {0.5f, 0.5f}, {0, 0}, {940, 1000});
   panels::MakeBox(panel, "Background", {0, 0}, {940, 1000}, {0.04f, 0.05f, 0.06f, 0.94f});
   labelText = panels::MakeText(panel, "LabelText", {20, 10}, {400, 40}, 30, TextAnchor::MiddleLeft);
@@ -341,6 +350,11 @@ void TrainingDataUI::Awake() {
   closeBtn->onClick.AddListener([this] { Close(); });
   exitBtn->onClick.AddListener([this] { ExitRide(); });
   ShowPage(TrainingDataUIType::CyclingDataUI);
+}
+
+void TrainingDataUI::LateUpdate() {
+  if (GameUIControl::instance && GameUIControl::instance->isShowGameResult && pageType != TrainingDataUIType::OptionsUI)
+    gameObject()->SetActive(false);
 }
 
 void TrainingDataUI::OnEnable() {

@@ -89,6 +89,8 @@ class TrainingData : public engine::Component {
 
 class TrainingDataUI : public engine::Component {
  public:
+  // The panel's sorting order: over the ride's bar and panels, under its settings and dialogs.
+  static constexpr int kSortingOrder = 75;
   static TrainingDataUI* instance;
   TrainingDataUIType pageType = TrainingDataUIType::CyclingDataUI;
   std::array<engine::GameObject*, 3> pages{};
@@ -115,6 +117,8 @@ class TrainingDataUI : public engine::Component {
 
   engine::ui::Text* exitText = nullptr;
   void Awake() override;
+  // Over a ride whose result page came up the panel closes: the result stands alone.
+  void LateUpdate() override;
   void OnEnable() override;
   void OnDestroy() override;
   // Shows the menu on the page `k` (the tab is switched on).

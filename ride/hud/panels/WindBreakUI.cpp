@@ -23,7 +23,8 @@ float Dt() { return static_cast<float>(engine::MainLoop::Get().DeltaTime()); }
 }  // namespace
 
 void WindBreakUI::Awake() {
-  auto* root = panels::MakeNode(gameObject(), "WindBreakBar", {0.5f, 0}, {0, 110}, {560, 110});
+  // Left of the middle, so that at its widest it ends before the nearby list's heading.
+  auto* root = panels::MakeNode(gameObject(), "WindBreakBar", {0.5f, 0}, {-100, 110}, {560, 110});
   cg = root->AddComponent<engine::ui::CanvasGroup>();
   rect = panels::MakeNode(root, "Rect", {0.5f, 0}, {0, 40}, {static_cast<float>(minWidth), 40});
   panels::MakeBox(rect, "Fill", {0, 0}, {static_cast<float>(maxWidth), 40}, {0, 0, 0, 0.45f});
