@@ -92,6 +92,8 @@ engine::Color AccentColor(float alpha) {
   return {((kAccentRgb >> 16) & 0xFF) / 255.0f, ((kAccentRgb >> 8) & 0xFF) / 255.0f, (kAccentRgb & 0xFF) / 255.0f, alpha};
 }
 
+engine::Color OnAccentTextColor() { return {0.08f, 0.09f, 0.11f, 1}; }
+
 engine::Color GetColorQuickPlay(bool selected) { return selected ? AccentColor() : GetColorFromString("#C1C4C9"); }
 
 engine::Color GetColorForOrder(float rate) {

@@ -34,6 +34,8 @@ inline constexpr uint32_t kAccentRgb = 0xEB6043;
 const std::string& AccentHex();
 // The accent as a colour with the given alpha.
 engine::Color AccentColor(float alpha = 1);
+// The text colour of a row's words on the accent (a chosen tab, a badge): near black, 5.7:1.
+engine::Color OnAccentTextColor();
 
 // The accent when selected, else "#C1C4C9" (text colour of quick-play rows).
 engine::Color GetColorQuickPlay(bool selected);

@@ -331,6 +331,8 @@ void HelpIndexUI::CreateFAQList() {
     line->AddComponent<engine::ui::Image>()->color = {0.3f, 0.32f, 0.37f, 1};
     auto* item = go->AddComponent<ChoiceItem>();
     item->targetText = {text};
+    item->targetTextStartColor = {engine::Color::White()};
+    item->targetTextEndColor = {Util::OnAccentTextColor()};  // the chosen topic's words read on the accent
     item->selectImage = chosenImage;
     item->SetManager(&itemManager, topic.id);
     rows.push_back(item);

@@ -68,6 +68,7 @@ WorkoutClassItem* WorkoutClassItem::Create(engine::GameObject* parent) {
   row->lastTrainGo = library::Box(go, "lastTrainGo", 1000, 14, 160, 32, Util::AccentHex())->gameObject();
   auto* lastText = library::Label(row->lastTrainGo, "Text", 0, 0, 160, 32, 16);
   lastText->text = Tr("Ridden last");
+  lastText->color = Util::OnAccentTextColor();
   lastText->alignment = engine::ui::TextAnchor::MiddleCenter;
   row->videoTag = library::Box(go, "videoTag", 1000, 70, 160, 32, "#00A8D3")->gameObject();
   auto* videoText = library::Label(row->videoTag, "Text", 0, 0, 160, 32, 16);
@@ -331,6 +332,9 @@ void WorkoutCatalogPanel::SetWorkoutCatalogView() {
     bg->sizeDelta = {width, bg->sizeDelta.y};
     toggleSwitchAnim->targetToggles = toggles;
     toggleSwitchAnim->targetTexts = texts;
+    // The tab that is on reads dark on the accent.
+    toggleSwitchAnim->targetTextStartColor = engine::Color::White();
+    toggleSwitchAnim->targetTextEndColor = Util::OnAccentTextColor();
   }
   // At the end of the frame: the highlight on the tab that is on, the music background.
   Util::DelayExecuteWithFrameByHost(this, 1, [this] {
