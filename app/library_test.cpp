@@ -322,7 +322,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   ExpectColour(chartWarmUp, zone(50), "the chart's warm-up");
   ExpectColour(chartEffort, zone(80), "the chart's effort");
   // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
-  EXPECT_EQ(ifText, "IF:0.76");
+  EXPECT_EQ(ifText, "IF: 0.76");  // the English table spaces its caption
   EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
   EXPECT_TRUE(tssExplained);
   EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
