@@ -17,6 +17,12 @@
 #include "events/raceday/MatchRankResult.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilTables.h"
+#include "foundation/UtilColor.h"
+#include "rewards/appearance/AppearanceUI.h"
+#include "account/api/AccountApi.h"
+#include "account/pages/MyInfoUI.h"
+#include "account/pages/CreatePlayerUI.h"
 #include "shell/GameController.h"
 #include "app/AppRide.h"
 #include "local/LocalServices.h"
@@ -592,6 +598,68 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootCovered), 0, 1e-3f);
   EXPECT_NEAR(CmeraOrbit::manager->eulerAngle.Magnitude(), 0, 1e-4f);
   EXPECT_EQ(cam->targetTexture->renders(), coveredRenders);
+}
+
+// The new rider's form stands beside the showroom rider, who wears the starter set of the sex
+// shown and takes the skin colour the rider picks under the form at once; the rider's own page
+// shows the rider beside the details.
+TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinAndStarterSet) {
+  SignedInRider rider;
+  AppDisplay pictures;
+  ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
+  auto& loop = engine::MainLoop::Get();
+  rider.services.Accounts().EditProfile(LocalServices::kRiderAccount, [](auto& p) {
+    p.realName = p.idCard = "name";
+    p.completeStep = 1;
+  });
+  bool refreshed = false;
+  AccountApi::GetUserInfo([&] { refreshed = true; });
+  ASSERT_TRUE(loop.RunUntil([&] { return refreshed; }, 10));
+  const int sex = GameController::manager->userInfo.sex;
+  UIManager::instance->ShowPage(UIPageType::CreatePlayer);
+  loop.RunFrames(3);
+  auto* go = UIManager::instance->GetPage(UIPageType::CreatePlayer);
+  ASSERT_TRUE(go && go->activeInHierarchy());
+  auto* page = go->GetComponent<CreatePlayerUI>();
+  ASSERT_TRUE(page && engine::ui::EventSystem::Click(page->tipsGoBtn->gameObject()));
+  // The starter set of the sex shown.
+  const std::string starter = sex != 0 ? "RM_C_BASIC01" : "RF_C_BASIC01";
+  EXPECT_TRUE(loop.RunUntil([&] { return JerseyOn(PlayerControl::player) == starter; }, 10)) << JerseyOn(PlayerControl::player);
+  auto* looks = go->GetComponentInChildren<AppearanceBikeUI>();
+  ASSERT_TRUE(looks && looks->colorSelectItems.size() == 6);
+  engine::render::Camera* cam = IndexPlayer::manager->selfCamera;
+  // Skin-coloured pixels in the view beside the form (by their shade, which light leaves alone).
+  auto skinPixels = [&](int skin) {
+    loop.RunFrames(3);
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Color want = Util::GetColorFromString(Util::skinColorsList[static_cast<size_t>(skin)]);
+    const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
+    const engine::Rect view = engine::ui::RectTransform::WorldRectOf(page->showroomView->gameObject());
+    int n = 0;
+    for (int y = static_cast<int>((1080 - view.y - view.height) * sy); y < static_cast<int>((1080 - view.y) * sy); ++y)
+      for (int x = static_cast<int>(view.x * sx); x < static_cast<int>((view.x + view.width) * sx); ++x) {
+        engine::Color32 c = shot.GetPixel(x, y);
+        if (c.r < 40) continue;
+        const float g = static_cast<float>(c.g) / c.r, b = static_cast<float>(c.b) / c.r;
+        n += std::fabs(g - want.g / want.r) < 0.06f && std::fabs(b - want.b / want.r) < 0.06f;
+      }
+    return n;
+  };
+  ASSERT_EQ(cam->targetTexture->name, page->showroomView->texture);
+  for (int pick : {0, 5}) {
+    ASSERT_TRUE(engine::ui::EventSystem::Click(looks->colorSelectItems[static_cast<size_t>(pick)]->gameObject()));
+    const int other = pick == 0 ? 5 : 0;
+    EXPECT_GT(skinPixels(pick), 150) << "skin " << pick;
+    EXPECT_LT(skinPixels(other), 30) << "skin " << other << " after choosing " << pick;
+  }
+  UIManager::instance->HidePage(UIPageType::CreatePlayer);
+  // The rider's own page: the same rider beside the details, in the picture of its first tab.
+  UIManager::instance->ShowPage(UIPageType::MyInfoUI);
+  loop.RunFrames(5);
+  auto* info = UIManager::instance->GetPage(UIPageType::MyInfoUI)->GetComponent<MyInfoUI>();
+  ASSERT_TRUE(info && info->showroomView->gameObject()->activeInHierarchy());
+  engine::ScreenCapture::CaptureScreenshotAsImage();
+  EXPECT_EQ(cam->targetTexture->name, info->showroomView->texture);
 }
 
 // The finish page draws the rider model, whole body, into its picture left of the card, in the

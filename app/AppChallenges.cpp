@@ -156,6 +156,13 @@ void InstallAppChallenges() {
     return page && page->challengeTaskListPanel && page->challengeTaskListPanel->loadFinish;
   };
 
+  // Home again, the competition ride is over (the listener of each start replaces the last).
+  static int homeListener = -1;
+  if (homeListener >= 0) engine::SceneManager::RemoveSceneLoadedListener(homeListener);
+  homeListener = engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& s) {
+    if (s.buildIndex() == SceneFlow::kHomeScene) CompetitionFlag() = false;
+  });
+
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -166,9 +173,6 @@ void InstallAppChallenges() {
     m.isActivityCompetitionRide = m.isActivityCompetitionRide || CompetitionFlag();
     return m;
   };
-  engine::SceneManager::AddSceneLoadedListener([](const engine::Scene& s) {
-    if (s.buildIndex() == SceneFlow::kHomeScene) CompetitionFlag() = false;
-  });
 }
 
 }  // namespace quorin::app

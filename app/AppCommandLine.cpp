@@ -39,8 +39,9 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                                     (room entry, loading scene)\n"
          "                         workout ID  follow a friend's link to workout ID (501: the local class's\n"
          "                                     ladder), room entry, loading scene; it ends at its length\n"
-         "                         race        enter the local race starting two minutes later: held on the start\n"
-         "                                     road, released at the start; it ends at the race's distance\n"
+         "                         race [S]    enter the local race starting S seconds later (120; negative: it\n"
+         "                                     started S seconds ago): held on the start road, released at the\n"
+         "                                     start, the race's other riders on the road; it ends at its distance\n"
          "                         realrace    enter the local race on a recorded real-world route (3 km), starting\n"
          "                                     30 s later: held on the start, released at the start\n"
          "                         music ID    follow a music class link (601: the local class): its music\n"
@@ -83,7 +84,10 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                       \"storage=503:3,accounts=timeout:1,realtime=drop:2\"\n";
   out << LocalFaults::Usage();
   out <<
-         "  --set KEY=VALUE      a setting for this run, e.g. bluetooth_backend=bluez (bluez: the computer's\n"
+         "  --set KEY=VALUE      a setting for this run, e.g. local_keep_database=true (the local services keep what\n"
+         "                       they accept in the data folder's local_services.db across starts, as a person's\n"
+         "                       window run does; scripted runs otherwise start from a fresh world),\n"
+         "                       bluetooth_backend=bluez (bluez: the computer's\n"
          "                       bluetoothd; sim: the simulated devices; auto: BlueZ when the system bus has an\n"
          "                       adapter; scripted runs keep the simulated devices unless it is set) and\n"
          "                       bluetooth_bus_address=ADDRESS (the D-Bus bus to find bluetoothd on);\n"
@@ -202,10 +206,14 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
   }
   {
     LocalServices services;
+    // A person's app keeps the local services' world in the data folder from start to start,
+    // as the servers would; a scripted run starts from a fresh one unless told to keep it.
+    if (person && !engine::AppConfig::IsOverridden("local_keep_database")) services.KeepDatabase(true);
     if (!services.Start(&error)) {
       err << "local services: " << error << "\n";
       return 1;
     }
+    if (std::string notice = services.StoreNotice(); !notice.empty()) out << "local services: " << notice << "\n";
     for (const auto& f : faults) services.Faults().Add(f);
     // The moment a ride's summary is on the server and its answer not yet with the app, held
     // open past the request time limit and named on the output (a kill test lands in it).

@@ -133,7 +133,10 @@ class DisplayDriver : public engine::Component {
     if (!window->IsOpen()) return;
     auto now = std::chrono::steady_clock::now();
     auto& loop = engine::MainLoop::Get();
-    if (realtime) {
+    if (loop.Pacing()) {
+      // The loop keeps to the wall clock itself; of frames that catch up, only the last is drawn.
+      if (loop.CatchingUp()) return;
+    } else if (realtime) {
       // Frames follow the wall clock, so the ride moves as it does on a trainer.
       if (wallStart_ == std::chrono::steady_clock::time_point{}) {
         wallStart_ = now;

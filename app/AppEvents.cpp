@@ -211,6 +211,12 @@ static void InstallEventPages() {
   MatchDetailUI::hooks.checkDevices = [](MatchType mode, std::function<void()> ready) {
     CheckDeviceBeforeEnter::Ensure()->CheckTipConnectTargetDevice(mode, std::move(ready));
   };
+  // A race's rule on speed-only devices concerns a rider whose power source is a speed or
+  // cadence sensor, or who has none yet.
+  MatchDetailUI::hooks.speedOnlyDevices = [] {
+    const int code = BLEBridge::manager ? BLEBridge::manager->GetDeviceType() : 0;
+    return code == 0 || code == 3 || code == 4;
+  };
   MatchDetailUI::hooks.parseFitData = [](const std::vector<uint8_t>& bytes) {
     return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes)
                                                : std::string();

@@ -393,15 +393,14 @@ void InstallAppExplore() {
       EnterExploreFreeRide({}, 1);  // the entry says the ride resumes
       return true;
     }
-    // A relaxed ride on a route it had left or turned on is entered on the route's roads with
-    // the route's marks; its record's route end makes it a relaxed ride again.
-    if (m.matchType == MatchType::FreeRide || m.matchType == MatchType::Relax)
+    if (m.matchType == MatchType::FreeRide)
       if (auto route = FreeRideItemInfo::FromJson(m.freeRideInfo); route && !route->lines.empty()) {
         FreeRideMan::Instance()->selectedInfo = route;
         EnterFreeRide({});
         return true;
       }
-    // A relaxed ride goes on as one, on its saved route; the entry says it resumes.
+    // A relaxed ride goes on as one from its saved route, its roads free; the entry says it
+    // resumes.
     if (m.matchType == MatchType::Relax) {
       auto route = FreeRideItemInfo::FromJson(m.freeRideInfo);
       auto* launcher = JoinEventManager::Instance();

@@ -11,7 +11,9 @@
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "events/store/EventUtil.h"
 #include "home/HomepageUI.h"
 #include "net/api/ResultApi.h"
@@ -21,6 +23,7 @@
 #include "results/history/MyActivityUI.h"
 #include "results/history/StravaConnect.h"
 #include "records/QuorinSTManager.h"
+#include "records/upload/RecordRetransmissionMan.h"
 #include "records/upload/RidingRecord.h"
 #include "results/routes/FitRouteManager.h"
 #include "results/routes/FitRouteUI.h"
@@ -91,6 +94,16 @@ bool OpenFitRoutes() {
 
 void InstallAppHistory() {
   ActivityRecordManager::InstallSlot();
+  // A ride of the upload queue that cannot be sent any more is named to the rider, with where
+  // its record is kept.
+  RecordRetransmissionMan::hooks.setAside = [](const std::string& aside, const std::string& record) {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->infoConfirmAlert) return;
+    const std::string text = record.empty()
+                                 ? Tr("A ride waiting for upload could not be read and cannot be sent. Its entry was kept as {0}", aside)
+                                 : Tr("A ride waiting for upload could not be read and cannot be sent. Its record is kept as {0}", record);
+    gc->infoConfirmAlert->ShowWithText(Tr("Tips"), text, {}, {}, Tr("OK"), "", ConfirmAlertType::Single);
+  };
   ActivityRecordManager::hooks.merachDeviceConnected = [] {
     return BLEBridge::manager && BLEBridge::manager->IsConnectingIrakeDevice();
   };

@@ -1,6 +1,7 @@
 #include "app/AppMaps.h"
 
 #include "app/AppRide.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
 #include "explore/FreeRideMan.h"
 #include "explore/MapAdventureStatus.h"
@@ -19,6 +20,15 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
   setup.changer = &ride.routeChanger;
   RideComposition* r = &ride;
   setup.routeLength = [r]() -> std::optional<float> {
+    // A race's course: its distance and the extra metres of the rider's grid row.
+    auto* gc = GameController::manager;
+    const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+    if (mode == MatchType::Match || mode == MatchType::DateRidingMatch) {
+      ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+      auto race = ctl ? ctl->Record() : std::nullopt;
+      if (race && race->distance > 0) return race->distance + race->overDistance;
+      return std::nullopt;
+    }
     // A line ridden turned or left at a junction has no remaining figure.
     FreeRideMan* frm = FreeRideMan::Instance();
     if (frm && frm->selectedInfo && (frm->selectedInfo->isTurnAround || frm->selectedInfo->isChangedRoute))

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <optional>
 #include <sstream>
 
@@ -19,6 +22,7 @@
 #include "engine/ui/Canvas.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/WindBreak.h"
+#include "ride/bots/AIManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/HudPanels.h"
@@ -167,6 +171,7 @@ TEST_F(AppPanelsTest, ASilentServerLeavesTheRiderAlone) {
   LocalServices& services = rider.services;
   services.Board().SetSilent(true);
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.25; finish");
+  opt.bots = false;
   std::string title, rank;
   size_t rows = 0;
   opt.eachSecond = [&](int second) {
@@ -181,6 +186,52 @@ TEST_F(AppPanelsTest, ASilentServerLeavesTheRiderAlone) {
   EXPECT_EQ(rank, "NO.<color=#C0FF35>1</color>");
   EXPECT_EQ(rows, 1u);
   EXPECT_EQ(services.Board().ListsSent(), 0u);
+}
+
+// The free ride's bots ride beside the rider like the riders the server lists: the nearby list
+// has them in their places by the distance ridden, each row named, the title counting them.
+TEST_F(AppPanelsTest, TheFreeRidesBotsAreListedBesideTheRiders) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.5; finish");
+  struct Row {
+    uint32_t id = 0;
+    uint32_t total = 0;
+    std::string name;
+  };
+  std::vector<Row> rows;
+  std::map<uint32_t, float> botGaps;  // each bot's place ahead of the rider along the road
+  std::string title;
+  opt.eachSecond = [&](int second) {
+    auto* bm = BikeManager::manager;
+    if (second != 20 || !HudPanels::instance || !bm || !bm->aiManager) return;
+    NearByUI* nearby = HudPanels::instance->nearBy;
+    title = nearby->rankTopText->text;
+    for (NearByItem* row : nearby->Rows())
+      rows.push_back({row->nearbyMsg.id(), row->nearbyMsg.totaldistance(), row->normalNameText->text});
+    for (const AIBike* bot : bm->aiManager->AIBikeList) botGaps[bot->id] = bot->GapToRider();
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  ASSERT_FALSE(botGaps.empty());
+  // The rider, the two scripted riders and every bot, farthest ridden first.
+  EXPECT_EQ(rows.size(), 3 + botGaps.size());
+  EXPECT_EQ(title, "NEARBY(" + std::to_string(rows.size()) + ")");
+  uint32_t own = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) EXPECT_GE(rows[i - 1].total, rows[i].total) << i;
+    if (rows[i].id == rider.result.riderId) own = rows[i].total;
+  }
+  for (const Row& r : rows) {
+    auto bot = botGaps.find(r.id);
+    if (bot == botGaps.end()) continue;
+    EXPECT_EQ(r.name, "player" + std::to_string(r.id));
+    // 300 m ahead or behind when made, then each at its own pace (a bot behind the start of
+    // the rider's ride has ridden nothing yet).
+    EXPECT_NEAR(static_cast<float>(r.total), std::max(0.0f, static_cast<float>(own) + bot->second), 15) << r.id;
+    EXPECT_GT(std::abs(bot->second), 150) << r.id;
+    botGaps.erase(bot);
+  }
+  EXPECT_TRUE(botGaps.empty()) << "a bot was not listed";
 }
 
 }  // namespace

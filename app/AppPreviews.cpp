@@ -80,9 +80,20 @@ void BuildHomeScene() {
 
 }  // namespace
 
+namespace {
+// The figure's skin materials, one per sex (its rider's colour tints them, and so do the
+// appearance panels); they live as long as the figure.
+struct FigureSkins : engine::Component {
+  PlayerMaterial female, male;
+};
+}  // namespace
+
 IndexPlayer* MakeRiderFigure(const char* name, int bikes) {
   auto go = engine::GameObject::Create(name);
   auto* player = go->AddComponent<IndexPlayer>();
+  auto* skins = go->AddComponent<FigureSkins>();
+  player->femaleMaterial = {&skins->female};
+  player->maleMaterial = {&skins->male};
   player->selfCamera = engine::GameObject::Create("PlayerCamera", go.get())->AddComponent<engine::render::Camera>();
   player->selfCamera->SetEnabled(false);  // the figure's own camera does not take over the screen
   for (int i = 0; i < bikes; ++i) {

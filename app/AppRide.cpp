@@ -259,6 +259,13 @@ void RideComposition::InstallCompanions() {
 void RideComposition::StartCountDown() {
   if (!countDown || countDownStarted_) return;
   countDownStarted_ = true;
+  // A race counts down to its own start on the pre-race panel; entered after it, the rider is
+  // already under way.
+  const MatchType mode = driver ? driver->matchType : MatchType::FreeRide;
+  if (mode == MatchType::Match || mode == MatchType::DateRidingMatch) {
+    countDownDone = true;
+    return;
+  }
   countDown->ShowCountDown(3, [this] { countDownDone = true; }, "GO");
 }
 

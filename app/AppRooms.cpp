@@ -13,6 +13,7 @@
 #include "events/raceday/MatchCameraMgr.h"
 #include "ride/realroute/CompRouteDataMan.h"
 #include "rowing/rooms/RowerRoomManager.h"
+#include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "net/api/EventApi.h"
 #include "net/session/SessionExit.h"
@@ -172,7 +173,18 @@ bool ResumeRoomRide(const RideManifest& m) {
             },
             [] { engine::Log::Warning("[Room] the saved room ride could not be entered again"); });
       },
-      [] { engine::Log::Warning("[Room] the saved room ride's route could not be loaded"); });
+      [] {
+        engine::Log::Warning("[Room] the saved room ride's route could not be loaded");
+        // The rider stays home: the room store lets the saved ride go.
+        if (RoomManager* r = RoomManager::Instance()) r->CleanData();
+        if (auto* root = GameController::manager; root && root->fullScreenWarningAlert)
+          root->fullScreenWarningAlert->Show(Tr("The route could not be loaded. Please try again."));
+      },
+      // Only while the room still holds the resumed ride (a room left meanwhile forgets it).
+      [eid = d.eid] {
+        RoomManager* r = RoomManager::Instance();
+        return r && r->detailInfo.eid == eid;
+      });
   return true;
 }
 

@@ -287,6 +287,7 @@ void InstallAppServices() {
     BikeManager* bm = ride ? ride->driver : nullptr;
     if (!bm || !bm->primaryBike) return;
     in.NP = bm->statsData.NP;
+    in.avgPower = bm->statsData.AvgPower(false);
     in.riderMass = bm->primaryBike->Muser;
     in.heartrate = bm->statsData.AvgHeartRate(false);
     in.cal = bm->statsData.calorie;

@@ -1,6 +1,11 @@
 #include "app/AppShowroom.h"
 
+#include <array>
+#include <map>
+#include <optional>
+
 #include "account/pages/CreatePlayerUI.h"
+#include "account/pages/MyInfoUI.h"
 #include "account/pages/PersonalInfoUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppPreviews.h"
@@ -80,6 +85,23 @@ void ResetCamera00() {
     cam->transform().SetRotation(engine::Quaternion::Identity());
 }
 
+// The starter sets of the player creation's showroom riders (the woman's, the man's) while its
+// form is up; the home scene's one figure wears the set of the sex it shows.
+using EquipSet = std::map<std::string, sync_messages::UserEquipmentInfo>;
+std::optional<std::array<EquipSet, 2>>& StarterSets() {
+  static std::optional<std::array<EquipSet, 2>> sets;
+  return sets;
+}
+
+// Puts the starter set of `sex` on `model`; the bike only with `withBike` (a bike the new rider
+// chose meanwhile stays).
+void PutOnStarterSet(MBikeStyle* model, int sex, bool withBike) {
+  const auto& sets = StarterSets();
+  if (!sets || !model) return;
+  for (const auto& [slot, equip] : (*sets)[sex != 0 ? 1 : 0])
+    if (withBike || slot != "bicycle") model->ChangeSingleEquip(equip.eid, equip.rid, slot);
+}
+
 // The one figure shown for `sex`: its body of that sex, dressed by the showroom.
 void ShowRiderOfSex(int sex) {
   auto* gc = GameController::manager;
@@ -90,6 +112,7 @@ void ShowRiderOfSex(int sex) {
   engine::Transform* turned = nullptr;
   MBikeStyle* model = PlayerInit::Dress(u, false, &turned);
   if (!model) return;
+  PutOnStarterSet(model, sex, false);
   PlayerControl::player = model;
   PlayerControl::targetTransform = turned;
   for (auto* body : player->normalFBikeBody)
@@ -174,14 +197,33 @@ class FigureWorld : public engine::Component {
       if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
       if (std::string helmet = worn("helmet"); !helmet.empty()) r.helmet = AppDisplay::EquipmentColour(helmet);
     }
-    if (auto* gc = GameController::manager; gc && gc->userInfo.skin < Util::skinColorsList.size())
+    if (auto skin = MaterialSkin(*player)) r.skin = *skin;
+    else if (auto* gc = GameController::manager; gc && gc->userInfo.skin < Util::skinColorsList.size())
       if (auto skin = Util::TryGetColorFromString(Util::skinColorsList[gc->userInfo.skin])) r.skin = *skin;
     out.push_back(r);
   }
+
+  // The skin colour of the body shown as its skin material holds it (the figure's own tint, and
+  // what the appearance panels choose); none while no material of it has one.
+  static std::optional<engine::Color> MaterialSkin(const IndexPlayer& player) {
+    bool male = false;
+    for (engine::GameObject* body : player.normalMBikeBody) male = male || (body && body->activeInHierarchy());
+    for (const PlayerMaterial* m : male ? player.maleMaterial : player.femaleMaterial)
+      if (m)
+        if (auto it = m->colors.find("_Color"); it != m->colors.end()) return it->second;
+    return std::nullopt;
+  }
 };
 
+template <class Page>
+Page* PageOf(UIPageType type) {
+  engine::GameObject* page = UIManager::instance ? UIManager::instance->GetPage(type) : nullptr;
+  return page ? page->GetComponent<Page>() : nullptr;
+}
+
 // The home showroom's pictures, on the figure's camera: the page in front that shows the
-// rider (the equipment page, a record's detail page, else the home page) gets the camera's
+// rider (the equipment page, a record's detail page, the player creation, the rider's own
+// page, else the home page) gets the camera's
 // picture while it shows; with none showing the camera rests. A view keeps its page's ground
 // once the camera goes.
 class ShowroomPictures : public engine::Component {
@@ -192,12 +234,29 @@ class ShowroomPictures : public engine::Component {
     std::function<engine::ui::RawImage*()> find;
     engine::Color ground;
     std::shared_ptr<engine::render::RenderTexture> picture;
+    // The rider kept in the middle of a narrow view: the picture is drawn twice as wide and the
+    // half around the rider is shown (the camera's poses frame the riders' stands, off its axis).
+    bool centred = false;
   };
   std::vector<View> views = {
       // The whole equipment page behind its controls.
       {"EquipShowroom", 1280, 720, [] { return EquipUI::instance ? EquipUI::instance->showroomView : nullptr; },
        PageGround::kPageGround, nullptr},
       {"RecordShowroom", 340, 440, &RecordView, HomeKit::HexColor("#1B1E27"), nullptr},
+      // Beside the new rider's form, and beside the details on the rider's own page.
+      {"CreatePlayerShowroom", static_cast<int>(CreatePlayerUI::kShowroomSize.x),
+       static_cast<int>(CreatePlayerUI::kShowroomSize.y),
+       [] {
+         auto* ui = PageOf<CreatePlayerUI>(UIPageType::CreatePlayer);
+         return ui ? ui->showroomView : nullptr;
+       },
+       PageGround::kPageGround, nullptr, true},
+      {"MyInfoShowroom", static_cast<int>(MyInfoUI::kShowroomSize.x), static_cast<int>(MyInfoUI::kShowroomSize.y),
+       [] {
+         auto* ui = PageOf<MyInfoUI>(UIPageType::MyInfoUI);
+         return ui ? ui->showroomView : nullptr;
+       },
+       PageGround::kPageGround, nullptr, true},
       {"HomeShowroom", static_cast<int>(HomepageUI::kShowroomSize.x), static_cast<int>(HomepageUI::kShowroomSize.y),
        [] { return HomepageUI::instance ? HomepageUI::instance->showroomView : nullptr; }, HomeKit::HexColor("#1B1E27"),
        nullptr},
@@ -207,14 +266,32 @@ class ShowroomPictures : public engine::Component {
     for (View& v : views) {
       engine::ui::RawImage* view = v.find();
       if (!view || !view->gameObject()->activeInHierarchy()) continue;
-      if (!v.picture) v.picture = std::make_shared<engine::render::RenderTexture>(v.name, v.width, v.height);
+      const int width = v.centred ? 2 * v.width : v.width;
+      if (!v.picture) v.picture = std::make_shared<engine::render::RenderTexture>(v.name, width, v.height);
       if (view->texture != v.name) {
         view->texture = v.name;
         view->color = engine::Color::White();
       }
+      if (v.centred) view->uvRect = {RiderAcross(width, v.height) - 0.25f, 0, 0.5f, 1};
       return v.picture;
     }
     return nullptr;
+  }
+
+  // Where across a picture `width` x `height` of the camera the rider's middle is (0 left, 1
+  // right), kept so that the half around it lies within the picture.
+  static constexpr float kBikeReach = 0.45f;  // m from the stand to the bike's middle
+  float RiderAcross(int width, int height) const {
+    auto* camera = gameObject()->GetComponent<engine::render::Camera>();
+    ShowroomModels* models = HomeModels();
+    engine::Vector2 at;
+    engine::Transform* stand = models && !models->bikeTransList.empty() ? models->bikeTransList.front() : nullptr;
+    if (!camera || !stand) return 0.5f;
+    // The bike reaches forward (along its stand's right) from the stand: its middle is ahead.
+    const engine::Vector3 middle = stand->Position() + stand->Rotation() * engine::Vector3::Right() * kBikeReach;
+    if (!camera->WorldToScreen(middle, {0, 0, static_cast<float>(width), static_cast<float>(height)}, &at))
+      return 0.5f;
+    return std::clamp(at.x / static_cast<float>(width), 0.26f, 0.74f);
   }
 
   void OnDestroy() override {
@@ -339,11 +416,21 @@ void InstallAppShowroom() {
     TurnStand();
   };
   CreatePlayerUI::hooks.setPlayerCamera = [] {
-    if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::CreatePlayer, 16);
+    // Wide enough for the whole rider in the narrow view beside the form.
+    if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::CreatePlayer, 24);
   };
   CreatePlayerUI::hooks.homePose = [] {
+    StarterSets().reset();  // the new rider's own equipment from now on
     ResetCamera00();
     TurnStand();
+  };
+  // The creation's form dresses the showroom rider in the starter set of the sex it shows.
+  PersonalInfoUI::hooks.dressShowroom = [](const EquipSet& woman, const EquipSet& man) {
+    StarterSets() = std::array<EquipSet, 2>{woman, man};
+    ShowroomModels* models = HomeModels();
+    auto* gc = GameController::manager;
+    if (models && !models->normalBikeWhole.empty())
+      PutOnStarterSet(models->normalBikeWhole.front(), gc && gc->userInfo.sex != 0 ? 1 : 0, true);
   };
   PersonalInfoUI::hooks.showShowroomRider = [](int sex) { ShowRiderOfSex(sex); };
   // The new rider picks the showroom rider's skin colour and starter bike under the form.

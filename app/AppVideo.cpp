@@ -2,11 +2,13 @@
 
 #include <memory>
 
+#include "app/AppRaceReplay.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchVideoManager.h"
 #include "foundation/WarningAlert.h"
 #include "net/http/Telemetry.h"
 #include "results/finish/GameResultUI.h"
@@ -196,6 +198,9 @@ void InstallAppVideo() {
     if (!ui || !ui->gameResultUI) return;
     engine::GameObject* page = ui->gameResultUI->gameObject();
     engine::StartRoutine(ShareEnergyCard(page), page->Handle());
+  };
+  GameResultUI::hooks.prepareReplay = [] {
+    if (MatchVideoManager* replay = app::CurrentRaceReplay()) replay->PreStartPlay();
   };
   GameResultUI::hooks.startRecord = [](int level) {
     GameRecordingView* view = EnsureView();

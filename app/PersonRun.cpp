@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 
 #include "app/AppDisplay.h"
@@ -51,13 +52,25 @@ namespace {
 using engine::ui::Input;
 using engine::ui::KeyCode;
 
-// The ride clock of a person's run: the machine's UTC clock, or the main loop's time from a
-// given epoch; readable from any thread.
+// The ride clock of a person's run: the main loop's time from the run's start (the machine's
+// UTC clock then, or a given epoch). The loop's time follows the wall clock, so this is the one
+// clock of the run: the ride's time, the HUD's time of day, the record's and the server's
+// clock all move with the frames. Readable from any thread.
 std::atomic<int64_t> epochMs{0};
 std::atomic<int64_t> clockMs{0};
-std::atomic<bool> machineClock{true};
-int64_t Clock() { return machineClock.load() ? NetManager::GetTime() : clockMs.load(); }
-void Tick() { clockMs.store(epochMs.load() + static_cast<int64_t>(engine::MainLoop::Get().Time() * 1000)); }
+int64_t Clock() { return clockMs.load(); }
+void Tick() { clockMs.store(epochMs.load() + static_cast<int64_t>(engine::MainLoop::Get().UnscaledTime() * 1000)); }
+
+// Paced frames until `done` holds or `wallSeconds` of the wall clock have passed.
+bool RunPacedUntil(const std::function<bool()>& done, double wallSeconds) {
+  auto& loop = engine::MainLoop::Get();
+  const double end = loop.WallNow() + wallSeconds;
+  while (!done()) {
+    if (loop.WallNow() >= end) return false;
+    loop.RunPaced();
+  }
+  return true;
+}
 
 class ClockTicker : public engine::Component {
  public:
@@ -189,10 +202,11 @@ void PersonRun::UseLocalHelpArticle(LocalServices& services) {
 }
 
 int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
-  using namespace std::chrono;
-  machineClock = epoch <= 0;
-  epochMs = epoch;
+  auto& loop = engine::MainLoop::Get();
+  epochMs = (epoch > 0 ? epoch : NetManager::GetTime()) - static_cast<int64_t>(loop.UnscaledTime() * 1000);
   Tick();
+  // Frames follow the wall clock, catching up undrawn when one runs long.
+  loop.SetPacing(true);
   RideClock::Set(&Clock);
   NetworkController::localClock = &Clock;
   services.Realtime().SetClock(&Clock);
@@ -211,10 +225,11 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
       (std::filesystem::path(engine::Paths::PersistentDataPath()) / "platform_permissions").string());
   // Workouts ride the fixture world (the default world's resources are not shipped), as the
   // scripted workouts do. The local race, the real-route race and the two live classes start
-  // two minutes after the app and take entries until they close (a start a caller set stays).
+  // two minutes after the app on the servers' clock and take entries until they close (a start
+  // a caller set stays).
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
   for (std::atomic<int64_t>* start : {&LocalEventFixture::startAt, &LocalRealRouteFixture::startAt, &LocalLiveClassFixture::startAt})
-    if (start->load() == 0) *start = Clock() / 1000 + kStartsAfterS;
+    if (start->load() == 0) *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
   // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
   // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
   // rower; the device page finds them as a scan would.
@@ -251,9 +266,8 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   out << "the app is up in its window: sign in as " << LocalServices::kRiderAccount
       << " (the local rider; its password is in the README); F1 shows the keys" << std::endl;
   engine::SceneManager::LoadSceneAsync(SceneFlow::kLauncherScene);
-  auto& loop = engine::MainLoop::Get();
   // Until the window closes or the person confirms the back key's quit dialog.
-  while (!AppDisplay::CloseRequested() && !loop.Quitting()) loop.RunFrame();
+  while (!AppDisplay::CloseRequested() && !loop.Quitting()) loop.RunPaced();
 
   // The window closed or the app quit: a ride still going ends as its quit dialog would.
   if (Riding()) {
@@ -267,16 +281,16 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     });
     bool queued = false;
     std::string recordPath;
-    if (alert && loop.RunUntil([&] { return alert->IsShown(); }, 5)) {
+    if (alert && RunPacedUntil([&] { return alert->IsShown(); }, 5)) {
       alert->confirmBtn->Press();
       auto failedAsked = [&] { return RideComposition::current == ride && ride->UploadFailed() && alert->IsShown(); };
-      loop.RunUntil([&] { return ResultShown() || leaving || failedAsked(); }, 60);
+      RunPacedUntil([&] { return ResultShown() || leaving || failedAsked(); }, 60);
       // Nobody is left to retry: the ride goes with its record queued for the next start.
       if (failedAsked()) {
         recordPath = ride->record.man.FullName();
         queued = true;
         AnswerUploadDialog(*ride, false);
-        loop.RunUntil([&] { return leaving; }, 30);
+        RunPacedUntil([&] { return leaving; }, 30);
       }
     }
     engine::SceneManager::RemoveSceneLoadedListener(exitListener);
@@ -297,6 +311,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   services.Realtime().SetClock(nullptr);
   RideClock::Set(nullptr);
   NetworkController::localClock = nullptr;
+  loop.SetPacing(false);
   return 0;
 }
 

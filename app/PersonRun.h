@@ -51,8 +51,9 @@ class RiderKeys : public engine::Component {
 class PersonRun {
  public:
   // Runs the app until the window is closed or the back key's quit dialog is confirmed; a ride
-  // still going then ends as its own quit dialog would (record kept, upload tried). `epochMs` is the ride clock at the start, which then
-  // follows the loop's time; 0: every clock of the run is the machine's UTC. Returns the exit code.
+  // still going then ends as its own quit dialog would (record kept, upload tried). Frames are
+  // paced to the wall clock; the ride clock is `epochMs` at the start (0: the machine's UTC
+  // then) and follows the loop's time. Returns the exit code.
   static int Run(LocalServices& services, int64_t epochMs, std::ostream& out);
   // Points the help centre's article at the local services' own help page (unless a setting
   // names another), so that a person reads it in the desktop's browser.

@@ -35,16 +35,24 @@ std::vector<PodiumPlace> RankList() {
 std::vector<engine::render::WorldRider> PodiumStage::Figures(engine::Vector3 at, const std::vector<PodiumPlace>& results,
                                                              uint32_t self) {
   std::vector<engine::render::WorldRider> out;
-  for (size_t place = 0; place < results.size() && place < 3; ++place) {
-    const PodiumPlace& p = results[place];
+  // Each rider stands on the step of their rank: riders tied share a step, one a little behind
+  // the other, and the place after a tie stays empty.
+  constexpr size_t kPerStep = 3;
+  std::vector<const PodiumPlace*> steps[3];
+  for (const PodiumPlace& p : results)
+    if (p.rank >= 1 && p.rank <= 3 && steps[p.rank - 1].size() < kPerStep) steps[p.rank - 1].push_back(&p);
+  for (int place = 0; place < 3; ++place)
+    for (size_t k = 0; k < steps[place].size(); ++k) {
+    const PodiumPlace& p = *steps[place][k];
+    const float shift = static_cast<float>(k) - static_cast<float>(steps[place].size() - 1) / 2;
     engine::render::WorldRider r;
-    r.position = SceneRaceShow::StepTop(at, static_cast<int>(place));
+    r.position = SceneRaceShow::StepTop(at, place) + engine::Vector3{0.6f * shift, 0, 0.7f * shift};
     r.name = p.name.empty() ? std::to_string(p.uid) : p.name;
     r.own = self != 0 && p.uid == self;
     // Side on to the camera, turned a little towards it, so bike and rider both show.
     r.forward = engine::Vector3{-1, 0, -0.45f}.Normalized();
     out.push_back(std::move(r));
-  }
+    }
   return out;
 }
 

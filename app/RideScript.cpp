@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -315,8 +316,8 @@ class Runner {
         case RideAction::Kind::Ride: ok = Ride(a.minutes); break;
         case RideAction::Kind::Finish: ok = Finish(); break;
         case RideAction::Kind::Workout: ok = FollowWorkoutLink(a.workoutId); break;
-        case RideAction::Kind::Race: ok = EnterLocalRace(120, out_) && Start(); break;
-        case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(30, out_) && Start(); break;
+        case RideAction::Kind::Race: ok = EnterLocalRace(services_.Realtime().ServerTime(), a.startInSeconds, out_) && Start(); break;
+        case RideAction::Kind::RealRouteRace: ok = EnterLocalRealRouteRace(services_.Realtime().ServerTime(), 30, out_) && Start(); break;
         case RideAction::Kind::MusicClass: ok = FollowMusicLink(a.workoutId); break;
         case RideAction::Kind::FitRoute: ok = FitRouteRide(); break;
         case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
@@ -908,7 +909,7 @@ class Runner {
     }
     // The crowd the local real-time server scripts on the fixture world, answering the rider.
     if (opt_.crowd > 0 && bm_->routeNet) {
-      testing::LocalCrowd::Plan plan = FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, RideClock::Now());
+      testing::LocalCrowd::Plan plan = FixtureCrowdPlan(*bm_->routeNet, opt_.crowd, result_.riderId, services_.Realtime().ServerTime());
       plan.nearMeters = kCrowdNearMeters;  // as a real server relays only the riders around one
       crowd_ = std::make_shared<testing::LocalCrowd>(plan);
       services_.Realtime().SetCrowd(crowd_);
@@ -997,7 +998,8 @@ class Runner {
       if (held) {
         held->Hold(false);
         held->Release();
-        if (!sentAhead) SendPeerStates(stamp = t);
+        // The peers' states carry the server's time, as the server relays them.
+        if (!sentAhead) SendPeerStates(stamp = services_.Realtime().ServerTime());
       }
       auto* net = NetworkController::manager;
       if (!peers_.empty() && (!net || !net->enetClient)) return Fail("ride", "the real-time link is gone");
@@ -1326,6 +1328,15 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Finish;
     } else if (verb == "race") {
       a.kind = RideAction::Kind::Race;
+      if (std::string start; words >> start) {
+        char* end = nullptr;
+        const long s = std::strtol(start.c_str(), &end, 10);
+        if (end == start.c_str() || *end != '\0' || s < -3600 || s > 24 * 3600) {
+          if (error) *error = "\"" + item + "\": race takes the seconds to its start (negative: started that long ago, at most an hour)";
+          return false;
+        }
+        a.startInSeconds = static_cast<int>(s);
+      }
     } else if (verb == "realrace") {
       a.kind = RideAction::Kind::RealRouteRace;
     } else if (verb == "music") {

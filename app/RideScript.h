@@ -53,6 +53,7 @@ struct RideAction {
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
   std::string text;    // Route: the route's id; Voice: the voice room
+  int startInSeconds = 120;  // Race: seconds to the race's start (negative: it started that long ago)
   int workoutId = 0;   // Workout only: the workout a friend's link names (of the local class)
                        // MusicClass: the music class a link names (of the local music class)
                        // MusicRace: the race's type (1 single, 2 two on two)

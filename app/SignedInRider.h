@@ -24,6 +24,7 @@
 
 #include "app/RideScript.h"
 #include "local/LocalServices.h"
+#include "net/api/ResultApi.h"
 
 namespace quorin::app {
 
@@ -36,8 +37,10 @@ class SignedInRider {
   RideResult result;      // the last ride's
   std::ostringstream out;  // the rides' lines
 
-  // Starts the local services (a fatal failure when they do not start).
+  // Starts the local services (a fatal failure when they do not start). Fresh servers have
+  // taken no result yet: what an earlier test's servers accepted is forgotten.
   void Start() {
+    ResultApi::ResetAccepted();
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;
   }

@@ -223,8 +223,7 @@ TEST_F(AccountPagesAppTest, TheAccountTabBindsPhoneAndEmailChangesThePasswordAnd
   pw->confirmBtn->Press();
   ASSERT_TRUE(loop().RunUntil([&] { return !alert->IsShown(); }, 10));
   EXPECT_TRUE(Toasted(Lang("Login password is changed2")));
-  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->md5,
-            StringExtension::ConvertToMD5("n3w-pa55word!"));
+  EXPECT_TRUE(services.Accounts().PasswordIs(LocalServices::kRiderAccount, StringExtension::ConvertToMD5("n3w-pa55word!")));
 
   // Leaving the tab never asks to save.
   settings->togglesList[0]->SetIsOn(true);

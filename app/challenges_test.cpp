@@ -222,6 +222,49 @@ TEST_F(ChallengeAppTest, CompetitionOpenToEnterIsRiddenAsAMarkedMusicClass) {
   EXPECT_EQ(q->Param("type"), "1");
 }
 
+// The spinning bike's challenge list shows the open competition as a card: its tap opens the
+// competition's page, whose entry rides the class as a competition ride; the ride's record
+// names the competition.
+TEST_F(ChallengeAppTest, TheCompetitionsCardOpensItsPageAndItsRideCarriesItsId) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  std::string error;
+  RideScriptOptions opt;
+  opt.spinningBike = true;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; start; ride 1.2; finish", &opt.actions, &error)) << error;
+  opt.printSeconds = false;
+  std::string why;
+  opt.afterAction = [&](size_t index) {
+    if (index != 1) return true;
+    SpinningBikeMatch::jumpToCompetitionId = 0;
+    ChallengeUI* list = OpenChallenges(2);
+    if (!list) return (why = "no cards"), false;
+    ChallengeListItem* cup = list->challengeListPanel->Cards()[1];
+    EXPECT_EQ(cup->titleText->text, "Spring Cup");
+    EXPECT_TRUE(Tap(cup->itemButton));
+    SpinningBikeMatch* page = SpinningBikeMatch::Instance;
+    if (!page || !Until([&] { return page->_musicWorkout != nullptr; })) return (why = "the page did not open"), false;
+    EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(list->challengeTaskListPanel->gameObject()->activeSelf());  // no task pages
+    EXPECT_EQ(page->nameText->text, "Spring Cup");
+    GameController::manager->userInfo.spinAbility = 180;
+    EXPECT_TRUE(Tap(page->goButton));
+    if (!Until([] { return RideComposition::current != nullptr; }, 60)) return (why = "no ride"), false;
+    return true;
+  };
+  std::ostringstream out;
+  RideResult r = RideScript::Run(services, opt, out);
+  ASSERT_TRUE(r.ok) << why << " " << r.failedStep << ": " << r.error << "\n" << out.str();
+  auto q = services.Http().LastRequest("/api/v2/match/competition/" + std::to_string(S::kCompetitionId));
+  ASSERT_TRUE(q.has_value());
+  auto sent = services.Http().LastRequest("/api/v2/riding/record");
+  ASSERT_TRUE(sent);
+  auto body = nlohmann::json::parse(sent->body, nullptr, false);
+  ASSERT_TRUE(body.is_object());
+  EXPECT_EQ(body.value("comp_id", 0), S::kCompetitionId);
+}
+
 TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
@@ -234,7 +277,7 @@ TEST_F(ChallengeAppTest, DemoRaceTaskOnASpinningBikeEntersTheDemoClass) {
   std::string why;
   opt.afterAction = [&](size_t index) {
     if (index != 1) return true;
-    ChallengeUI* page = OpenChallenges(1);  // the spinning bike's own list
+    ChallengeUI* page = OpenChallenges(2);  // the spinning bike's own list, with the competition
     if (!page) return (why = "no cards"), false;
     EXPECT_EQ(page->challengeListPanel->Cards()[0]->titleText->text, "First Class");
     EXPECT_TRUE(Tap(page->challengeListPanel->Cards()[0]->itemButton));

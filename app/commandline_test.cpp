@@ -12,22 +12,26 @@
 #include <functional>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppCommandLine.h"
 #include "engine/AppConfig.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/voice/Microphone.h"
 #include "local/LocalServices.h"
 #include "records/QuorinSTDecoder.h"
 #include "records/QuorinSTManager.h"
 #include "records/RecordStrictCheck.h"
 #include "engine/Scene.h"
+#include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/panels/StatusIndicators.h"
 #include "ride/hud/panels/WindBreakUI.h"
 #include "testing/TempDataDir.h"
+#include "workouts/model/TrainingMan.h"
 
 namespace quorin::app {
 namespace {
@@ -214,6 +218,48 @@ TEST_F(CommandLineRideScreenTest, AFreeRideShowsItsLatencyItsOwnTextsAndItsResul
   EXPECT_GT(std::stod(shown.at("DistanceText")), 0.3) << shown.at("DistanceText");
   EXPECT_NE(shown.at("ResultTimeText"), "--");
   EXPECT_EQ(shown.count("FinishTip"), 0u) << shown.at("FinishTip");
+}
+
+// The ladder workout in ERG with the rider holding 400 W (`--power 400`) and then changing the
+// effort as the ride keys do: the power the ride measures is each step's target within 2 W once
+// the step's ramp (the trainer's next control second and the ride's power average) is over, and the result's
+// average is the targets', not the rider's.
+class CommandLineErgTest : public testing::DataDirTest {};
+
+TEST_F(CommandLineErgTest, AWorkoutInErgRidesItsTargetsWhateverTheRiderPushes) {
+  struct Second {
+    int target = 0;
+    float measured = 0;
+  };
+  std::vector<Second> seconds;
+  const float keys[] = {150, -300, 250, -100};  // what the keys change the effort by, one every 40 s
+  auto look = [&] {
+    TrainingMan* tm = TrainingMan::Instance();
+    BikeManager* bm = BikeManager::manager;
+    auto* sim = engine::sim::SimBluetooth::Instance();
+    if (!tm || !bm || !bm->primaryBike || !sim) return;
+    seconds.push_back({static_cast<int>(tm->TargetPower()), bm->primaryBike->Power()});
+    if (seconds.size() % 40 == 0 && seconds.size() / 40 <= std::size(keys)) sim->AdjustRider(keys[seconds.size() / 40 - 1], 5, 0, 0);
+  };
+  CommandRun run({"--local-services", "--data-dir", data().Path(), "--quiet", "--power", "400", "--script",
+                  "signin; connect; workout 501; start; ride 3.5; finish"},
+                 look);
+  ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  ASSERT_GE(seconds.size(), 200u) << run.out;
+  std::set<int> targets;
+  int checked = 0;
+  for (size_t i = 0, since = 0; i < seconds.size(); ++i) {
+    if (i > 0 && seconds[i].target != seconds[i - 1].target) since = i;
+    // The ramp onto a new target: the trainer's next control second, then the ride's power
+    // average over its last seconds.
+    if (seconds[i].target <= 0 || i - since < 5) continue;
+    targets.insert(seconds[i].target);
+    ++checked;
+    EXPECT_NEAR(seconds[i].measured, static_cast<float>(seconds[i].target), 2.0f) << "second " << i;
+  }
+  EXPECT_GE(targets.size(), 3u) << "the ladder's steps: " << targets.size();
+  EXPECT_GT(checked, 150);
+  EXPECT_LT(run.result.avgPower, 250) << "the rider's 400 W, not the targets";
 }
 
 // The options that take riders away: without them the scripted riders and the bots share the

@@ -240,9 +240,8 @@ TEST_F(AppExploreTest, ALinkOfTypeTenStartsFromTheLastRidePoint) {
 // A killed explore ride is offered again at the next start; going back into it replays its
 // stored positions, which rebuild the same coverage.
 // A saved relaxed ride on a route resumes as a relaxed ride: the entry says it resumes and
-// names the route, not a free ride that starts afresh. (A relaxed ride rides the default world,
-// whose resources the local services do not ship, so the saved ride is the manifest the ride
-// would have left.)
+// names the route, its roads left free, and the ride goes on in the relaxed world (here the
+// fixture world); a free ride that starts afresh it is not.
 TEST_F(AppExploreTest, ASavedRelaxedRideResumesOnItsRoute) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
@@ -258,28 +257,33 @@ TEST_F(AppExploreTest, ASavedRelaxedRideResumesOnItsRoute) {
   FreeRideItemPtr route = FreeRideMan::Instance()->selectedInfo;
   UIManager::instance->HidePage(UIPageType::FreeRide);
   FreeRideMan::Instance()->selectedInfo = nullptr;
-  GameController::manager->predefinedLines = {9, 9};
+  // Without its route the saved relaxed ride is not resumed (and never as a free ride).
   RideManifest saved;
   saved.matchType = MatchType::Relax;
+  EXPECT_FALSE(resumeModeRide(saved));
+  loop().RunFor(1);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+  GameController::manager->predefinedLines = {9, 9};
   saved.freeRideInfo = json::parse(route->ToJson().dump());
   ASSERT_TRUE(resumeModeRide && resumeModeRide(saved));
   ASSERT_TRUE(loop().RunUntil([&] { return !services.Http().RequestsTo("/api/v3/room/entry").empty(); }, 10));
   auto entry = json::parse(services.Http().RequestsTo("/api/v3/room/entry").back().body, nullptr, false);
   ASSERT_TRUE(entry.is_object());
-  // Entered on its route's roads (the relaxed world's own scene is not shipped); the record's
-  // route end makes it a relaxed ride again once it rides.
-  EXPECT_EQ(entry.value("type", -1), static_cast<int>(MatchType::FreeRide));
-  EXPECT_EQ(entry.value("cid", -1), static_cast<int>(route->sid));
+  EXPECT_EQ(entry.value("type", -1), static_cast<int>(MatchType::Relax));
   EXPECT_EQ(entry.value("map", -1), static_cast<int>(route->mapId));
   EXPECT_EQ(entry.value("lid", -1), route->lines.front());
+  EXPECT_EQ(entry.value("direction", false), route->directions.empty() || route->directions.front());
+  EXPECT_EQ(entry.value("rid", -1), 0);
+  EXPECT_EQ(entry.value("sid", -1), 0);
+  EXPECT_EQ(entry.value("cid", -1), static_cast<int>(route->sid));
+  EXPECT_EQ(entry.value("recover", -1), 1);
+  EXPECT_EQ(entry.value("observer", -1), 0);
   EXPECT_EQ(FreeRideMan::Instance()->selectedInfo->sid, route->sid);
-  // Without its route the saved relaxed ride is not resumed (and never as a free ride).
-  const size_t entries = services.Http().RequestsTo("/api/v3/room/entry").size();
-  engine::MainLoop::Get().RunFor(7);  // past the session's entry guard
-  saved.freeRideInfo = json();
-  EXPECT_FALSE(resumeModeRide(saved));
-  engine::MainLoop::Get().RunFor(1);
-  EXPECT_EQ(services.Http().RequestsTo("/api/v3/room/entry").size(), entries);
+  // The relaxed ride rides on, its roads as the restore left them: free.
+  ASSERT_TRUE(loop().RunUntil([] { return RideComposition::current && BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  EXPECT_EQ(GameController::manager->CurMatchType(), MatchType::Relax);
+  EXPECT_EQ(BikeManager::manager->matchType, MatchType::Relax);
+  EXPECT_TRUE(GameController::manager->predefinedLines.empty());
   engine::MainLoop::Reset();
 }
 

@@ -6,7 +6,10 @@
 // on through a real-time link that drops, falls silent, talks garbage or replays old states.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +29,12 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/NetManager.h"
 #include "net/realtime/SessionMessages.h"
+#include "engine/MainLoop.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "net/session/NetworkController.h"
+#include "ride/bike/MBike.h"
+#include "ride/driver/BikeManager.h"
+#include "shell/GameController.h"
 #include "testing/TempDataDir.h"
 
 namespace quorin::app {
@@ -51,7 +60,8 @@ struct FaultRun {
 
   FaultRun(const std::string& dir, const std::string& script, const std::string& faults, Family family,
            const std::string& countKey = "", std::vector<std::string> more = {},
-           const std::function<void(int second)>& eachSecond = {}) {
+           const std::function<void(int second)>& eachSecond = {},
+           const std::function<void(LocalServices&)>& atEnd = {}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", dir, "--quiet", "--no-bots",
                                      "--set", "http_timeout=2", "--script", script};
     args.insert(args.end(), more.begin(), more.end());
@@ -62,6 +72,7 @@ struct FaultRun {
     CommandLineHooks hooks;
     hooks.adjust = [&](RideScriptOptions& opt) { opt.eachSecond = eachSecond; };
     hooks.finished = [&](LocalServices& services, const RideResult& r) {
+      if (atEnd) atEnd(services);
       result = r;
       delivered = services.Faults().Delivered(family);
       const std::string key = countKey.empty() ? r.recordKey : countKey;
@@ -198,6 +209,55 @@ TEST_F(FaultRecoveryTest, AFailedUploadIsSentOnceOnTheNextStart) {
     FaultRun third(dir.Path(), "signin", "", Family::Storage, key);
     ASSERT_EQ(third.rc, 0) << third.out;
     EXPECT_EQ(third.completedUploads, 0) << third.out;
+  }
+}
+
+// A queued ride whose entry was damaged on disk: rebuilt from what it still holds, it reaches
+// the server once at the next start; with nothing left to send it with, the rider is told, on
+// the page, where its record is kept.
+TEST_F(FaultRecoveryTest, ADamagedQueueEntryIsSentOnceOrNamedToTheRider) {
+  for (bool sendable : {true, false}) {
+    SCOPED_TRACE(sendable ? "rebuilt" : "set aside");
+    testing::TempDataDir dir;
+    FaultRun failed(dir.Path(), kFreeRide, "storage=503", Family::Storage);
+    const std::string key = failed.result.recordKey;
+    ASSERT_FALSE(key.empty()) << failed.out;
+    std::vector<std::filesystem::path> entries;
+    for (auto& e : std::filesystem::directory_iterator(dir.Path() + "/1001/record_mani")) entries.push_back(e.path());
+    ASSERT_EQ(entries.size(), 1u);
+    std::string text;
+    {
+      std::ifstream in(entries[0], std::ios::binary);
+      text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // Its tail lost after the type, or the type's value damaged too.
+    size_t end = text.find("\"matchType\":") + std::string("\"matchType\":").size();
+    while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+    text.resize(end);
+    if (!sendable) text.back() = 'x';
+    std::ofstream(entries[0], std::ios::binary | std::ios::trunc) << text;
+
+    std::string shown;
+    size_t summaries = 0;
+    FaultRun next(dir.Path(), "signin", "", Family::Storage, key, {}, {}, [&](LocalServices& services) {
+      auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+      ASSERT_NE(alert, nullptr);
+      engine::MainLoop::Get().RunUntil([&] { return alert->IsShown() || !std::filesystem::exists(failed.result.recordPath); }, 30);
+      if (alert->IsShown()) shown = alert->contentText->text;
+      summaries = services.Http().RequestsTo("/api/v2/riding/record").size();
+    });
+    ASSERT_EQ(next.rc, 0) << next.out;
+    if (sendable) {
+      EXPECT_EQ(next.completedUploads, 1) << next.out;
+      EXPECT_EQ(summaries, 1u);
+      EXPECT_FALSE(std::filesystem::exists(failed.result.recordPath));
+      EXPECT_EQ(shown, "");
+    } else {
+      EXPECT_EQ(next.completedUploads, 0) << next.out;
+      EXPECT_EQ(shown, "A ride waiting for upload could not be read and cannot be sent. Its record file is kept as " +
+                           failed.result.recordPath);
+      EXPECT_TRUE(std::filesystem::exists(failed.result.recordPath));
+    }
   }
 }
 
@@ -348,6 +408,62 @@ TEST_F(FaultRecoveryTest, TheHandshakesTimeSyncCarriesTheMachinesClock) {
   for (const auto& [carried, arrived] : wall.syncRequests) EXPECT_LT(std::llabs(carried - arrived), 1000);
 }
 
+// A real-time server whose clock runs 250 s ahead of the machine's or behind it: the time sync
+// takes the server's clock, and free rides start one after another, the scripted riders on the
+// road beside the rider, as with a true clock; the race entered two minutes before its start on
+// the server's clock holds the rider until then and releases it at the start.
+TEST_F(FaultRecoveryTest, RidesStartOnTheServersClockWhenItRunsOffTheMachines) {
+  std::vector<float> trueGaps;  // with the server's clock on the machine's
+  for (int offset : {0, 250, -250}) {
+    SCOPED_TRACE(offset);
+    const std::string fault = offset == 0 ? "" : "realtime=clock:" + std::to_string(offset);
+    testing::TempDataDir dir;
+    std::vector<int64_t> apart;  // the app's server time less its own clock, each second
+    std::vector<float> gaps;     // the first ride's scripted riders, metres ahead of the rider
+    FaultRun rides(dir.Path(),
+                   "signin; connect; freeride; start; ride 0.5; finish; freeride; start; ride 0.5; finish; "
+                   "freeride; start; ride 0.5; finish",
+                   fault, Family::Realtime, "", {}, [&](int) {
+                     auto* net = NetworkController::manager;
+                     BikeManager* bm = BikeManager::manager;
+                     if (!net || !bm || !bm->primaryBike) return;
+                     apart.push_back(net->GetServerTime() - RideClock::Now());
+                     if (apart.size() > 30) return;
+                     for (uint32_t id : {2001u, 2002u})
+                       if (MBike* peer = bm->GetPlayerById(id))
+                         gaps.push_back(peer->CurrentDistance() - bm->primaryBike->CurrentDistance());
+                   });
+    ASSERT_EQ(rides.rc, 0) << rides.out << rides.err;
+    EXPECT_EQ(rides.delivered, offset == 0 ? 0 : 1);
+    size_t starts = 0;
+    for (size_t at = rides.out.find("countdown 3, 2, 1, GO"); at != std::string::npos;
+         at = rides.out.find("countdown 3, 2, 1, GO", at + 1))
+      ++starts;
+    EXPECT_EQ(starts, 3u) << rides.out;
+    ASSERT_EQ(apart.size(), 90u);
+    for (size_t i = 0; i < apart.size(); ++i)
+      EXPECT_NEAR(static_cast<double>(apart[i]), offset * 1000.0, 1000.0) << "second " << i;
+    // The scripted riders' states carry the server's time: they ride where they ride with a
+    // true clock, neither reckoned minutes ahead nor waiting minutes behind.
+    if (offset == 0) {
+      trueGaps = gaps;
+    } else {
+      ASSERT_EQ(gaps.size(), trueGaps.size());
+      for (size_t i = 0; i < gaps.size(); ++i) EXPECT_NEAR(gaps[i], trueGaps[i], 2.0f) << "entry " << i;
+    }
+
+    testing::TempDataDir raceDir;
+    FaultRun race(raceDir.Path(), "signin; connect; race; start; ride 2.5; finish", fault, Family::Realtime);
+    ASSERT_EQ(race.rc, 0) << race.out << race.err;
+    std::smatch held, released;
+    ASSERT_TRUE(std::regex_search(race.out, held, std::regex("held on the start road, start in (-?[0-9]+) s"))) << race.out;
+    EXPECT_NEAR(std::stoi(held[1]), 110, 10) << race.out;
+    ASSERT_TRUE(std::regex_search(race.out, released, std::regex("race start: released ([0-9]+) ms after the start time")))
+        << race.out;
+    EXPECT_LT(std::stoi(released[1]), 2000) << race.out;
+  }
+}
+
 // The command line refuses what it cannot read, before anything starts.
 TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
   struct Case {
@@ -359,6 +475,9 @@ TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
                                          {"realtime=500", "\"500\" is no fault of realtime"},
                                          {"storage=503:0", "count \"0\""},
                                          {"storage=503:x", "count \"x\""},
+                                         {"realtime=clock", "needs an offset in seconds"},
+                                         {"realtime=clock:soon", "needs an offset in seconds"},
+                                         {"realtime=clock:90000", "needs an offset in seconds"},
                                          {"", "no fault"}}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--faults", c.spec};
     std::vector<char*> argv;
@@ -377,6 +496,11 @@ TEST(FaultSpecTest, BadSpecsAreRefusedByName) {
   EXPECT_EQ(plan[1].kind, LocalFaults::Kind::Timeout);
   EXPECT_EQ(plan[1].count, -1);
   EXPECT_EQ(plan[2].kind, LocalFaults::Kind::Garbage);
+  ASSERT_TRUE(LocalFaults::Parse("realtime=clock:-250,realtime=clock:+30", &plan, &error)) << error;
+  ASSERT_EQ(plan.size(), 2u);
+  EXPECT_EQ(plan[0].kind, LocalFaults::Kind::Clock);
+  EXPECT_EQ(plan[0].seconds, -250);
+  EXPECT_EQ(plan[1].seconds, 30);
 }
 
 }  // namespace

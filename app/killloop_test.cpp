@@ -2,9 +2,10 @@
 // `quorin` binary rides scripted rides on the local services and gets SIGKILL at random moments
 // (while recording, uploading, between a summary taken by the server and its answer noted, on the
 // result page, at home), then starts again on the same data folder. Every ride ends up uploaded
-// exactly once (the object storage keeps its count in a journal that outlives the process) or is
-// offered again for resume; the record files are clean prefixes, and the key-value store, the
-// settings file, the manifest and the upload queue stay readable. The seed is printed;
+// exactly once (the object storage keeps its count in a journal that outlives the process, and the
+// local services' kept history holds it once) or is offered again for resume; the record files are
+// clean prefixes, and the key-value store, the services' database, the settings file, the
+// manifest and the upload queue stay readable. The seed is printed;
 // QUORIN_KILL_SEED=N rides the same moments again.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -28,6 +29,8 @@
 #include "records/RecordTestSupport.h"
 #include "records/RideManifest.h"
 #include "shell/SystemSettingsInfo.h"
+#include "local/LocalHistory.h"
+#include "local/servers/LocalStore.h"
 #include "local/servers/ObjectStorageServer.h"
 #include "testing/TempDataDir.h"
 
@@ -106,7 +109,8 @@ class Chain {
     const bool unfinished = Unfinished();
     std::vector<std::string> args = {QUORIN_APP_BINARY, "--local-services", "--data-dir", data(), "--no-bots",
                                      "--no-peers", "--verbose", "--set", "http_timeout=5", "--set",
-                                     "local_storage_journal=" + journal_, "--script", unfinished ? kResumeRide : kNewRide};
+                                     "local_storage_journal=" + journal_, "--set", "local_keep_database=true",
+                                     "--script", unfinished ? kResumeRide : kNewRide};
     for (const std::string& setting : phase ? phase->settings : std::vector<std::string>{})
       args.insert(args.end() - 2, {"--set", setting});
     const auto before = Alive();
@@ -204,6 +208,10 @@ class Chain {
       if (e.path().filename().string().find(".corrupt-") != std::string::npos)
         Problem(what, "the key-value store was found unreadable: " + e.path().filename().string(), out);
     if (std::string why; !StoreIsWhole(data() + "/prefs.db", &why)) Problem(what, "prefs.db: " + why, out);
+    // The local services' database: no ride twice in its history, and whole.
+    for (const auto& [record, n] : HistoryByRecord())
+      if (n > 1) Problem(what, record + " is in the server's history " + std::to_string(n) + " times", out);
+    if (std::string why; !StoreIsWhole(data() + "/local_services.db", &why)) Problem(what, "local_services.db: " + why, out);
     // The settings file: missing, empty (as the start-up creates it) or readable.
     auto settings = recordtest::ReadAll(data() + "/" + SystemSettingsInfo::fileName);
     if (!settings.empty() && !SystemSettingsInfo::Deserialize(settings))
@@ -231,6 +239,15 @@ class Chain {
       Problem(what, key + " is gone from disk but never reached the server", out);
     }
     seen_.insert(now.begin(), now.end());
+  }
+
+  // The rides of the server's history, counted by their record file.
+  std::map<std::string, int> HistoryByRecord() const {
+    testing::LocalStore store;
+    std::map<std::string, int> rides;
+    if (std::string why; !store.Open(data() + "/" + testing::LocalStore::kFileName, &why)) return rides;
+    for (auto& [key, summary] : store.ListJson(LocalHistory::kArea)) ++rides[summary.value("fitUrl", "")];
+    return rides;
   }
 
   static bool StoreIsWhole(const std::string& path, std::string* why) {

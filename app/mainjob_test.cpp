@@ -16,6 +16,7 @@
 #include "foundation/widgets/ChoiceItems.h"
 #include "foundation/widgets/ScrollAndPointer.h"
 #include "foundation/widgets/ToggleWidgets.h"
+#include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -128,6 +129,8 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 4; finish");
   opt.peers = false;
   opt.rider = {RiderStep{0, 220, 88, 142}};
+  // The rider's race starts in an hour of the ride's clock: home lists it as starting soon.
+  LocalEventFixture::startAt = opt.epochMs / 1000 + 3600;
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   std::ostringstream& out = rider.out;
   RideResult& r = rider.result;
@@ -136,7 +139,7 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_EQ(r.scenes, scenes) << out.str();
   // The home page after sign-in and again after the ride, with the local servers' data: the
   // rider's nickname, level 2 of the thresholds 0, 100, 300, 600 for 250 points of experience,
-  // the challenge's 12 stars, the three notices and the soon-start event. A rider new on this
+  // the challenge's 12 stars, the three notices and the soon-start race. A rider new on this
   // device chose the machine on the sport type page first; the free ride came from the start
   // button.
   EXPECT_TRUE(r.machineChosen);

@@ -14,11 +14,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "account/login/LoginData.h"
 #include "account/login/LoginPageCtrl.h"
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/IndexLoginUI.h"
@@ -50,9 +53,12 @@
 #include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "home/HomepageUI.h"
+#include "results/history/MyActivityUI.h"
+#include "results/history/UploadFitItem.h"
 #include "home/SportTypeUI.h"
 #include "events/pages/MatchDetailUI.h"
 #include "local/LocalEvents.h"
+#include "local/LocalHistory.h"
 #include "local/LocalWorkouts.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
@@ -66,6 +72,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/panels/StatusIndicators.h"
+#include "ride/bike/RideContext.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "settings/SystemSettingsUI.h"
 #include "shell/GameController.h"
@@ -73,6 +81,7 @@
 #include "shell/update/UpdateProtoUI.h"
 #include "testing/TempDataDir.h"
 #include "testing/FakePortal.h"
+#include "testing/KeyringDaemon.h"
 #include "testing/PrivateBus.h"
 #include "local/servers/WebPagesServer.h"
 #include "testing/XvfbServer.h"
@@ -354,6 +363,7 @@ class PersonTest : public testing::DataDirTest {
     };
     hooks.closed = [&](LocalServices& services) {
       for (const std::string& key : uploadKeys) stored.push_back(services.Storage().Object(key).value_or(""));
+      if (onClosed) onClosed(services);
     };
     std::ostringstream o, e;
     int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
@@ -379,6 +389,7 @@ class PersonTest : public testing::DataDirTest {
   Person* me = nullptr;
   std::string out;
   std::vector<std::string> uploadKeys, stored;
+  std::function<void(LocalServices&)> onClosed;  // what the services hold once the window closed
 };
 
 // The login page's flow as a person takes it: consent, the login choice, both consents, the
@@ -471,7 +482,7 @@ void Then(std::vector<Step>& steps, const std::vector<Step>& more) { steps.inser
 // The device page from home as a person pairs: the bicycle, the location question where the
 // app asks it, the simulated trainer and strap from the scan, back home.
 std::vector<Step> PairTrainerAndStrap() {
-  return {
+  std::vector<Step> steps = {
       Tap("device page", []() -> GameObject* { return AtHome() ? HomepageUI::instance->noConnectBtn->gameObject() : nullptr; }),
       Tap("bicycle", []() -> GameObject* { return DevicePage() ? DeviceUI::instance->deviceTypePanelUi->bikeButton->gameObject() : nullptr; },
           [] { return BLEBridge::manager && BLEBridge::manager->connectMode() == ConnectMode::Bicycle; }),
@@ -486,6 +497,34 @@ std::vector<Step> PairTrainerAndStrap() {
             return Connected(BLEType::Heart) && SlotRow(BLEType::Fec) ? DeviceUI::instance->deviceTypePanelUi->backButton->gameObject() : nullptr;
           }),
   };
+  return steps;
+}
+
+// As PairTrainerAndStrap, with the power meter paired too and chosen as the power source on
+// the page the app shows for it on the way back.
+std::vector<Step> PairTrainerPowerMeterAndStrap() {
+  std::vector<Step> steps = PairTrainerAndStrap();
+  auto back = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return std::string(s.name) == "back home"; });
+  auto choice = []() -> PowerSelectPanel* {
+    auto* p = DeviceUI::instance ? DeviceUI::instance->powerSelectPanel : nullptr;
+    return p && Shown(p) ? p : nullptr;
+  };
+  steps.insert(back, {
+      Tap("power-meter slot", []() -> GameObject* { return Connected(BLEType::Heart) ? SlotRow(BLEType::Power) : nullptr; }),
+      Tap("power meter", [] { return SearchRow("5A:00:00:00:00:02"); }),
+      Do("the power meter connects", [] { return Connected(BLEType::Power); }, [] {}),
+  });
+  Then(steps, {
+      Tap("the power meter as the source", [choice]() -> GameObject* {
+            const PowerSelectPanel::Item* item = choice() ? choice()->ItemOf(BLEType::Power) : nullptr;
+            return item ? item->button->gameObject() : nullptr;
+          }),
+      Tap("power source confirmed", [choice]() -> GameObject* {
+            auto* p = choice();
+            return p && p->_defaulPowerDeviceType == BLEType::Power ? p->NextButton->gameObject() : nullptr;
+          }, [] { return AtHome() && !Shown(DeviceUI::instance); }),
+  });
+  return steps;
 }
 
 // The ride's own way out: its settings button, the settings page's quit button, the quit
@@ -657,6 +696,30 @@ GameObject* ModeCard(int64_t type) {
     if (card->_info.type == type) return card->startBtn->gameObject();
   return nullptr;
 }
+// The library's class page once its plan is built (nullptr before).
+WorkoutDetailPanel* LibraryDetail() {
+  auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
+  return d && Shown(d) && d->planBuilt ? d : nullptr;
+}
+// From home to the workout library's class at `index` of its catalogue (of two).
+std::vector<Step> ToLibraryClass(const char* name, size_t index) {
+  return {
+      Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
+      Tap("workouts", [] { return ModeCard(0); }),
+      Tap(name, [index]() -> GameObject* {
+            auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
+            return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[index]->button->gameObject() : nullptr;
+          }),
+  };
+}
+// The GO of the workout chosen on the class page.
+Step WorkoutGo() {
+  return Tap("GO", []() -> GameObject* {
+    auto* d = LibraryDetail();
+    auto* v = d ? d->workoutNormalTrainingView : nullptr;
+    return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
+  });
+}
 // The ride of mode `mode` has run its first second on the road.
 bool FirstSecondOf(MatchType mode) {
   auto* bm = BikeManager::manager;
@@ -672,10 +735,6 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   int workoutId = 0;
   bool workoutRolled = false, raceRolled = false;
   int rc = Run([&](Person& me) {
-    auto detail = []() -> WorkoutDetailPanel* {
-      auto* d = WorkoutUI::Instance ? WorkoutUI::Instance->workoutDetailPanel : nullptr;
-      return d && Shown(d) && d->planBuilt ? d : nullptr;
-    };
     auto event = []() -> MatchDetailUI* {
       auto* page = MatchDetailUI::Instance;
       return page && Shown(page) && page->detailObj->activeInHierarchy() ? page : nullptr;
@@ -684,26 +743,17 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
     LocalEventFixture::startAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     me.steps = SignIn(me);
     Then(me.steps, PairTrainerAndStrap());
+    Then(me.steps, ToLibraryClass("the two-week class", 1));
     Then(me.steps, {
-        Tap("modes", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
-        Tap("workouts", [] { return ModeCard(0); }),
-        Tap("the two-week class", []() -> GameObject* {
-              auto* c = WorkoutUI::Instance ? WorkoutUI::Instance->workoutCatalogPanel : nullptr;
-              return c && Shown(c) && c->_workoutClassItems.size() == 2 ? c->_workoutClassItems[1]->button->gameObject() : nullptr;
-            }),
-        Tap("week 2", [detail]() -> GameObject* {
-              auto* d = detail();
+        Tap("week 2", []() -> GameObject* {
+              auto* d = LibraryDetail();
               return d && d->GetRootCount() == 2 ? d->_workoutClassDetailRootItems[1]->button->gameObject() : nullptr;
             }),
-        Tap("its second workout", [detail]() -> GameObject* {
-              auto* d = detail();
+        Tap("its second workout", []() -> GameObject* {
+              auto* d = LibraryDetail();
               return d && d->_rIndex == 2 && d->GetDetailCount(2) == 2 ? d->_workoutClassDetailItems[2][1]->button->gameObject() : nullptr;
             }),
-        Tap("GO", [detail]() -> GameObject* {
-              auto* d = detail();
-              auto* v = d ? d->workoutNormalTrainingView : nullptr;
-              return v && Shown(v) && v->startButton->IsInteractable() ? v->startButton->gameObject() : nullptr;
-            }),
+        WorkoutGo(),
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&] {
              workoutRolled = true;
@@ -741,11 +791,294 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   EXPECT_NE(out.find("ride finished"), std::string::npos) << out;
 }
 
+// Three starts of the app on one data folder, as a person has them. With the desktop keyring the
+// person signs in by typing, rides past 500 m and closes the window; the next start signs in
+// from the launcher without typing, asks neither the consent nor the machine again, and the
+// history lists the ride once, uploaded once. The last start finds no keyring: the launcher does
+// not show the rider signed in but asks for the password, the account filled in.
+TEST_F(PersonTest, OverThreeStartsTheRiderStaysSignedInAndTheRideStaysInTheHistoryOnce) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  auto keyring = std::make_unique<testing::KeyringDaemon>();
+  std::string why;
+  ASSERT_TRUE(keyring->Start(bus_.Address(), &why)) << why;
+  auto page = [] { return LoginPageCtrl::manager; };
+  auto riding = [] {
+    return BikeManager::manager && RideComposition::current && BikeManager::manager->primaryBike && !ResultShown() &&
+           BikeManager::manager->statsData.AccumulateDistance() > 0;
+  };
+  std::string key;
+  int completed = -1;
+  size_t historyRides = 0;
+  onClosed = [&](LocalServices& services) {
+    completed = key.empty() ? -1 : services.Storage().CompletedCount(key);
+    LocalHistory* history = HistoryStandIns(services.Http());
+    historyRides = history ? history->Keys().size() : 0;
+  };
+
+  // 1: signed in by typing, a ride past 500 m, home, the window closed.
+  int rc = Run([&](Person& me) {
+    me.steps = SignIn(me);
+    Then(me.steps, PairTrainerAndStrap());
+    Then(me.steps, {
+        Tap("free ride", []() -> GameObject* { return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->startBtn->gameObject() : nullptr; }),
+        Do("a hard effort", riding, [&] { me.Key(XK_Up, true); }),
+        Do("held", [&] { return BikeManager::manager && BikeManager::manager->statsData.AccumulateDistance() > 60; },
+           [&] { me.Key(XK_Up, false); }),
+    });
+    Then(me.steps, QuitTheRide([riding] { return riding() && BikeManager::manager->statsData.AccumulateDistance() > 520; }));
+    Then(me.steps, {
+        Do("uploaded", [] { return ResultShown() && RideComposition::current && !RideComposition::current->uploads.man.uploadKey.empty(); },
+           [&] {
+             auto& man = RideComposition::current->uploads.man;
+             key = man.ridingRecord ? man.ridingRecord->FitUrl() : "";
+           }),
+        Tap("back home from the result", []() -> GameObject* {
+              GameResultUI* p = CurrentResultPage();
+              return p && Shown(p) ? p->completeBtn->gameObject() : nullptr;
+            }),
+        Do("close the window", [riding] { return AtHome() && !riding(); }, [&] { me.CloseWindow(); }),
+    });
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 1 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(historyRides, 1u);
+
+  // 2: the launcher's start button signs in; the history lists the ride. (Each start runs in
+  // this process: the login state begins as a new process's would.)
+  LoginData::Reset();
+  bool askedAgain = false;
+  std::string listed;
+  size_t rows = 0;
+  rc = Run([&](Person& me) {
+    auto asked = [&] {
+      auto* p = page();
+      askedAgain = askedAgain || SportTypeUI::instance ||
+                   (p && p->gate && p->gate->updateProtoUI && p->gate->updateProtoUI->IsShown());
+      return askedAgain;
+    };
+    me.steps = {
+        Tap("start on the launcher", [page, asked]() -> GameObject* {
+              asked();
+              auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
+              return p && p->contentShown && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
+            }),
+        Tap("activities", [asked]() -> GameObject* {
+              asked();
+              return AtHome() && HomepageUI::instance->headerFills > 0 ? HomepageUI::instance->recordBtn->gameObject() : nullptr;
+            }),
+        Do("the ride is listed",
+           [&] {
+             auto* history = Find<MyActivityUI>();
+             if (!history || history->pagesRequested == 0) return false;
+             auto list = history->Rows(history->recordItemParent);
+             if (list.empty() || !ShownOnWindow(list[0]->gameObject())) return false;
+             rows = list.size();
+             listed = list[0]->distanceText ? list[0]->distanceText->text : "";
+             return true;
+           },
+           [&] { me.CloseWindow(); }),
+    };
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 2 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_FALSE(askedAgain) << "the consent or the machine was asked again";
+  EXPECT_EQ(rows, 1u);
+  EXPECT_FALSE(listed.empty());
+  EXPECT_EQ(completed, 1) << "the ride was uploaded again";
+  EXPECT_EQ(historyRides, 1u);
+
+  // 3: no keyring answers: the password is asked for, the account filled in.
+  keyring.reset();
+  LoginData::Reset();
+  bool quickShown = false;
+  std::string account;
+  rc = Run([&](Person& me) {
+    auto form = [page]() -> AccountLoginUI* {
+      auto* p = page();
+      return p && p->contentShown && p->loginAlertUI ? p->loginAlertUI->accountLoginUI : nullptr;
+    };
+    me.steps = {
+        Do("asked for the password",
+           [&, page, form] {
+             auto* p = page();
+             quickShown = quickShown || (p && p->contentShown && Shown(p->quickLoginUI));
+             auto* f = form();
+             if (!f || !Shown(f) || !f->passwordInput->isFocused() || !ShownOnWindow(f->accountInput->gameObject())) return false;
+             account = f->accountInput->text();
+             return true;
+           },
+           [&] {
+             me.Type(LocalServices::kRiderPassword);
+             me.Press(XK_Return);
+           }),
+        Tap("start after the password", [page]() -> GameObject* {
+              auto* p = InScene(SceneFlow::kLoginScene) ? page() : nullptr;
+              return p && Shown(p->quickLoginUI) ? p->quickLoginUI->startBtn->gameObject() : nullptr;
+            }, [] { return InScene(SceneFlow::kHomeScene); }),
+        Do("home", [] { return AtHome(); }, [&] { me.CloseWindow(); }),
+    };
+  });
+  ASSERT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "start 3 stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_FALSE(quickShown) << "the launcher showed the rider signed in";
+  EXPECT_EQ(account, LocalServices::kRiderAccount);
+  EXPECT_EQ(historyRides, 1u);
+}
+
+// A machine too busy for the frames: every frame costs half its step of the wall clock more
+// than it took, and every drawn one two steps more (the test's wall clock runs that much ahead
+// of the machine's). The person pairs the trainer, the power meter (as the power source) and
+// the strap, rides the library's ladder in ERG for two minutes of that wall clock and holds Up
+// and Right for a while. The ride's distance is the integral of its speed over the wall clock,
+// the workout's clock and the HUD's clock keep the wall clock's time, and the power the ride
+// measures is the step's target whatever the keys.
+class SlowFrames : public engine::Component {
+ public:
+  double extra = 0;  // s the frames cost beyond their real time
+  void Update() override { extra += 0.5 * engine::MainLoop::Get().FrameInterval(); }
+  void LateUpdate() override {
+    if (!engine::MainLoop::Get().CatchingUp()) extra += 2.0 * engine::MainLoop::Get().FrameInterval();
+  }
+};
+
+// What the test reads off the ride on every frame, on the test's wall clock.
+class RideWatch : public engine::Component {
+ public:
+  bool on = false;
+  double wall0 = 0, lastWall = 0, workout0 = 0, distance0 = 0, speedIntegral = 0, nextSample = 0, targetSince = 0;
+  int64_t clock0 = 0;
+  int lastTarget = -1, samples = 0, worstGap = 0;
+  std::string worstAt;
+  static MBike* Bike() { return BikeManager::manager ? BikeManager::manager->primaryBike : nullptr; }
+  static double WorkoutClock() {
+    TrainingMan* tm = TrainingMan::Instance();
+    return tm && Bike() ? tm->skipedTime + Bike()->PowerRidingTime() : 0;
+  }
+  void Begin(double wall) {
+    on = true;
+    wall0 = lastWall = nextSample = wall;
+    workout0 = WorkoutClock();
+    distance0 = Bike()->AccumulateDistance();
+    clock0 = RideClock::Now();
+  }
+  void Update() override {
+    if (!on || !Bike() || ResultShown()) return;
+    const double wall = engine::MainLoop::Get().WallNow();
+    speedIntegral += Bike()->Speed() * (wall - lastWall);
+    lastWall = wall;
+    // Once a wall second: the measured power against the step's target, past its ramp.
+    if (wall < nextSample) return;
+    nextSample += 1;
+    TrainingMan* tm = TrainingMan::Instance();
+    const int target = tm ? static_cast<int>(tm->TargetPower()) : 0;
+    if (target != lastTarget) lastTarget = target, targetSince = wall;
+    if (target <= 0 || wall - targetSince < 5) return;
+    ++samples;
+    const int gap = std::abs(static_cast<int>(std::lround(Bike()->Power())) - target);
+    if (gap > worstGap) worstGap = gap, worstAt = std::to_string(wall - wall0) + " s: target " + std::to_string(target);
+  }
+};
+
+TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  SlowFrames* slow = nullptr;
+  RideWatch* watch = nullptr;
+  double ridden = 0, distance = 0, speedIntegral = 0, workout = 0, clockAdvance = 0;
+  std::string hudClock;
+  std::vector<std::string> hudAllowed;
+  int heldPower = 0;
+  std::shared_ptr<GameObject> tools;
+  int rc = Run([&](Person& me) {
+    tools = GameObject::Create("BusyMachine");
+    tools->DontDestroyOnLoad();
+    slow = tools->AddComponent<SlowFrames>();
+    watch = tools->AddComponent<RideWatch>();
+    using Steady = std::chrono::steady_clock;
+    auto real = [] { return std::chrono::duration<double>(Steady::now().time_since_epoch()).count(); };
+    engine::MainLoop::Get().SetWallClock({[slow, real] { return real() + slow->extra; }, [slow](double until) {
+                                            std::this_thread::sleep_until(Steady::time_point(std::chrono::duration_cast<Steady::duration>(
+                                                std::chrono::duration<double>(until - slow->extra))));
+                                          }});
+    auto wall = [] { return engine::MainLoop::Get().WallNow(); };
+    me.steps = SignIn(me);
+    Then(me.steps, PairTrainerPowerMeterAndStrap());
+    Then(me.steps, ToLibraryClass("the local class", 0));
+    Then(me.steps, {
+        Tap("the ladder", []() -> GameObject* {
+              auto* d = LibraryDetail();
+              return d && d->_workoutClassDetailItems.size() == 2 && !d->_workoutClassDetailItems[1].empty()
+                         ? d->_workoutClassDetailItems[1][0]->button->gameObject() : nullptr;
+            }),
+        WorkoutGo(),
+        Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
+           [&, wall] {
+             watch->Begin(wall());
+             me.Key(XK_Up, true);
+             me.Key(XK_Right, true);
+           }),
+        Do("let go", [&, wall] { return wall() - watch->wall0 >= 8; },
+           [&] {
+             me.Key(XK_Up, false);
+             me.Key(XK_Right, false);
+             heldPower = static_cast<int>(engine::sim::SimBluetooth::Instance()->RiderNow().power);
+           }),
+        Do("two minutes", [&, wall] { return wall() - watch->wall0 >= 120; },
+           [&, wall] {
+             watch->on = false;
+             ridden = wall() - watch->wall0;
+             distance = RideWatch::Bike()->AccumulateDistance() - watch->distance0;
+             speedIntegral = watch->speedIntegral;
+             workout = RideWatch::WorkoutClock() - watch->workout0;
+             const int64_t now = RideClock::Now();
+             clockAdvance = static_cast<double>(now - watch->clock0) / 1000.0;
+             if (auto* hud = Find<NetBatteryUI>(); hud && hud->timeText) hudClock = hud->timeText->text;
+             // The HUD shows the clock's time of day as of its last refresh (every 30 s).
+             for (int back = 0; back <= 31; ++back) {
+               std::time_t t = static_cast<std::time_t>(now / 1000 - back);
+               std::tm local{};
+               localtime_r(&t, &local);
+               char buf[16];
+               std::strftime(buf, sizeof buf, "%H:%M", &local);
+               hudAllowed.push_back(buf);
+             }
+           }),
+    });
+    Then(me.steps, QuitTheRide([] { return true; }));
+    Then(me.steps, {
+        Tap("back home from the result", []() -> GameObject* {
+              GameResultUI* page = CurrentResultPage();
+              return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
+            }, [] { return AtHome(); }),
+        Do("back at home", [] { return AtHome(); }, [&] { me.CloseWindow(); }),
+    });
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  ASSERT_GE(ridden, 120);
+  EXPECT_GT(slow->extra, ridden / 2) << "the frames cost less than the test means them to";
+  EXPECT_NEAR(distance, speedIntegral, 0.01 * speedIntegral);
+  EXPECT_NEAR(workout, ridden, 0.01 * ridden);
+  EXPECT_NEAR(clockAdvance, ridden, 0.01 * ridden);
+  EXPECT_NE(std::find(hudAllowed.begin(), hudAllowed.end(), hudClock), hudAllowed.end()) << hudClock;
+  // ERG held the targets through the keys: the rider's own effort went well past them.
+  EXPECT_GT(heldPower, 300);
+  EXPECT_GT(watch->samples, 60);
+  EXPECT_LE(watch->worstGap, 2) << watch->worstAt;
+}
+
 #else
 TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 TEST(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAlone) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, OverThreeStartsTheRiderStaysSignedInAndTheRideStaysInTheHistoryOnce) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 #endif

@@ -3,12 +3,16 @@
 // podium fills from the server's finishers, the finish messages and the leaders; the rider's
 // finish brings the narrow view and the finish shot, the own result strip, the podium and the
 // card with the rider's figures.
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ride/bike/MBike.h"
+#include "ride/bike/FixRouteControl.h"
+#include "net/realtime/MsgRidingStateOps.h"
 #include "app/AppRaceReplay.h"
 #include "app/AppRide.h"
 #include "local/LocalEvents.h"
@@ -211,6 +215,34 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
 // A free ride while an enrolled race opens its entry: the join-now panel comes with the race's
 // name and countdown; declining the quit question keeps the ride and no join pending; accepting
 // it leaves, lands on the home page and goes straight into the race.
+// The finish page makes the finish replay ready a frame after it shows: the race's bikes stand
+// at their first saved states and the ride knows it is being replayed.
+TEST_F(RaceDayTest, TheFinishPagePreparesTheReplayOnceItShows) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 8; finish", kAlone);
+  bool beforeShow = true, prepared = false;
+  float firstDistance = -1, placedAt = -2;
+  opt.eachSecond = [&](int) {
+    if (auto* gc = GameController::manager) gc->isGaoguang = true;  // the full display, which can record
+    if (MatchVideoManager* replay = CurrentRaceReplay()) beforeShow = beforeShow && !replay->isMatchVideo;
+  };
+  opt.atResultPage = [&] {
+    engine::MainLoop::Get().RunFrames(2);  // the frame after the page came up
+    MatchVideoManager* replay = CurrentRaceReplay();
+    auto* bm = BikeManager::manager;
+    if (!replay || !bm || !bm->primaryBike || !replay->GetHaveSelfData()) return;
+    prepared = replay->isMatchVideo && bm->hooks.replaying && bm->hooks.replaying();
+    firstDistance = std::floor(static_cast<float>(proto::GetDistance(replay->matchVideoDic[replay->selfId].front())));
+    placedAt = bm->primaryBike->bikeController->startDistance;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(beforeShow);  // nothing replayed during the ride
+  EXPECT_TRUE(prepared);
+  EXPECT_FLOAT_EQ(placedAt, firstDistance);
+  engine::MainLoop::Reset();
+}
+
 TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
@@ -302,6 +334,50 @@ TEST_F(RaceDayTest, JoinNowFromAFreeRideIntoTheRemindedRace) {
   engine::MainLoop::Reset();
 }
 
+// The home page's soon-start row is the enrolled local race's, from the race's own start on
+// the servers' clock: half an hour ahead, then under way once it has started, and no row for a
+// race the rider quit. A tap opens the race's page.
+TEST_F(RaceDayTest, TheHomeRowTellsTheRaceFromItsOwnStart) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn());
+  LocalServices& services = rider.services;
+  auto& loop = engine::MainLoop::Get();
+  HomepageUI* home = HomepageUI::instance;
+  ASSERT_NE(home, nullptr);
+  // The home page asks for its notices again, as it does whenever it updates itself.
+  auto rows = [&](int64_t startIn) {
+    LocalEventFixture::startAt = services.Realtime().ServerTime() / 1000 + startIn;
+    const size_t asked = services.Http().RequestsTo("/api/v2/match/homepage/getNoticeMsg").size();
+    home->UpdateUI();
+    EXPECT_TRUE(loop.RunUntil(
+        [&] { return services.Http().RequestsTo("/api/v2/match/homepage/getNoticeMsg").size() > asked; }, 10));
+    loop.RunFrames(5);
+    std::vector<std::string> shown;
+    if (home->soonStartUI->gameObject()->activeInHierarchy())
+      for (SoonStartItem* row : home->soonStartUI->items)
+        if (row->gameObject()->activeSelf()) shown.push_back(row->tipMsg->text);
+    return shown;
+  };
+  EXPECT_EQ(rows(1800), std::vector<std::string>{"Your race begins in 30 min"});
+  EXPECT_EQ(rows(-120), std::vector<std::string>{"Your race has started"});
+  LocalEventFixture::enrolled = false;
+  EXPECT_TRUE(rows(1800).empty());
+  LocalEventFixture::enrolled = true;
+  // The same line in Chinese takes the Chinese word order and unit, and comes back.
+  ASSERT_EQ(rows(1800).size(), 1u);
+  SoonStartItem* row = home->soonStartUI->items[0];
+  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
+  EXPECT_EQ(row->tipMsg->text, "您报名的比赛30分钟后开始");
+  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
+  EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
+  ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
+  ASSERT_TRUE(loop.RunUntil(
+      [] { return MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy(); }, 10));
+  ASSERT_TRUE(EventManager::Instance()->selectedInfo);
+  EXPECT_EQ(EventManager::Instance()->selectedInfo->eid, LocalEventFixture::kRaceId);
+  engine::MainLoop::Reset();
+}
+
 // A link naming the local race (jump type 2): the detail is read from the server, and a plain
 // race opens its event page with the race selected; an unknown id says so and selects nothing.
 TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
@@ -309,20 +385,6 @@ TEST_F(RaceDayTest, AnEventLinkOpensThePlainRacesPage) {
   ASSERT_NO_FATAL_FAILURE(rider.SignIn());
   LocalServices& services = rider.services;
   auto& loop = engine::MainLoop::Get();
-  // The home page's soon-start row of a race the event server does not know: its detail is
-  // asked for, and without it nothing opens.
-  ASSERT_TRUE(HomepageUI::instance && !HomepageUI::instance->soonStartUI->items.empty());
-  SoonStartItem* row = HomepageUI::instance->soonStartUI->items[0];
-  EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
-  // The same line in Chinese takes the Chinese word order and unit, and comes back.
-  ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
-  EXPECT_EQ(row->tipMsg->text, "您报名的比赛30分钟后开始");
-  ASSERT_TRUE(I18N::manager->ChangeLang("en"));
-  EXPECT_EQ(row->tipMsg->text, "Your race begins in 30 min");
-  ASSERT_TRUE(row->bt->Click()) << engine::ui::EventSystem::WhyNotClickable(row->gameObject());
-  ASSERT_TRUE(loop.RunUntil([&] { return services.Http().RequestsTo("/api/v2/match/event/4242").size() == 1; }, 10));
-  loop.RunFrames(5);
-  EXPECT_FALSE(MatchDetailUI::Instance && MatchDetailUI::Instance->gameObject()->activeInHierarchy());
   auto* jump = GameController::manager->Get<QuickJumpManager>();
   ASSERT_NE(jump, nullptr);
   LocalEventFixture::startAt = NetworkController::manager->GetServerTime() / 1000 + 600;

@@ -9,10 +9,19 @@
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "app/AppEvents.h"
+#include "app/AppResults.h"
+#include "engine/image/Image.h"
+#include "engine/media/ScreenCapture.h"
+#include "engine/AppConfig.h"
+#include "app/AppDisplay.h"
 #include "app/AppRide.h"
+#include "app/PodiumStage.h"
 #include "engine/text/Texts.h"
 #include "local/LocalEvents.h"
 #include "local/LocalServices.h"
@@ -24,6 +33,10 @@
 #include "engine/render/WorldView.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/EventPreUI.h"
+#include "events/raceday/MatchRankMan.h"
+#include "events/raceday/MatchRankResult.h"
+#include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/EventApi.h"
@@ -35,7 +48,12 @@
 #include "ride/gates/RaceGates.h"
 #include "results/share/SceneRaceShow.h"
 #include "ride/world/SceneShift.h"
+#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "shell/I18N.h"
 #include "shell/GameController.h"
@@ -113,6 +131,231 @@ TEST_F(RaceRideTest, HeldUntilTheStartReleasedAtItAndReportedAtTheDistance) {
   EXPECT_NE(text.find("own row 3"), std::string::npos) << text;
   // The in-ride rank list fetched its rows from the server and highlights the rider's own.
   EXPECT_NE(text.find("rank panel: 3 rows, own row 3 highlighted"), std::string::npos) << text;
+}
+
+// The local race refuses speed-only devices: its page says so to a rider whose devices measure
+// no power (none paired yet), and not once a smart trainer and a power meter are paired.
+TEST_F(RaceRideTest, TheSpeedDeviceNoticeFollowsThePairedDevices) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  auto& loop = engine::MainLoop::Get();
+  // The rider opens the race's page after signing in, and again once the devices are paired.
+  std::vector<bool> shown;
+  RideScriptOptions opt = rider.Script("signin; connect", kAlone);
+  opt.afterAction = [&](size_t) {
+    auto* net = NetworkController::manager;
+    LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    EXPECT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+    EventManager::Instance()->AdoptRaceData(LocalEventFixture::kRaceId);
+    const EventInfo& race = *EventManager::Instance()->selectedInfo;
+    EXPECT_FALSE(race.allowSpeedDevice);
+    UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+    MatchDetailUI* page = MatchDetailUI::Instance;
+    if (!page || !loop.RunUntil([&] { return page->detailObj->activeSelf(); }, 10)) return false;
+    page->SetEventInfo(race);
+    EXPECT_EQ(page->allowSpeedText->text, "Speed-only devices cannot take part in this race");
+    shown.push_back(page->allowSpeedBg->activeSelf());
+    UIManager::instance->ShowPage(UIPageType::HomePage, true);
+    loop.RunFrames(2);
+    return true;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+  engine::MainLoop::Reset();
+}
+
+// A race entered a minute after its start joins it where it stands: the race's two other riders,
+// on the road since the start, ride ahead of the rider as bikes in the scene and rows of the
+// nearby list; the remaining distance counts down from the race's distance and no countdown
+// runs. At the finish the ranking and the podium come from the same results (the two tied at 1
+// share the top step, the rider 3rd), with one W/kg on the ranking, the own card and the result
+// page, and the result is titled with the race's name and gives the race's distance although
+// the rider rode on past the line.
+TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  RideScriptOptions opt = rider.Script("signin; connect; race -60; ride 7; finish", kAlone);
+  struct Seen {
+    int seconds = 0, countdownShown = 0, preRaceShown = 0;
+    float fieldAhead = -1;  // m the race's riders were ahead of the rider at 10 s
+    std::set<uint32_t> listed;  // riders on the race display's rows at 10 s
+    std::string title, remaining, unit;
+    float ridden = 0;
+    std::string cardWkg, rankWkg;
+    std::vector<std::pair<std::string, float>> podium;  // name, x of the figure
+  } seen;
+  auto ui = [] { return GameUIControl::instance; };
+  opt.eachSecond = [&](int second) {
+    auto* bm = BikeManager::manager;
+    RideComposition* ride = RideComposition::current;
+    if (!bm || !bm->primaryBike || !ride) return;
+    ++seen.seconds;
+    GameController::manager->isGaoguang = true;  // the full display: the podium after the finish
+    if (CountDownAnim* count = ride->countDown;
+        count && count->timeText->gameObject()->activeInHierarchy() && !count->timeText->text.empty())
+      ++seen.countdownShown;
+    if (EventPreUI::instance && EventPreUI::instance->window->activeInHierarchy()) ++seen.preRaceShown;
+    if (second == 10) {
+      MBike* me = bm->primaryBike;
+      for (uint32_t id : {2001u, 2002u})
+        if (MBike* b = bm->GetPlayerById(id); b && b->Tracker() && me->Tracker() && b->Tracker()->route == me->Tracker()->route)
+          seen.fieldAhead = b->CurrentDistance() - me->CurrentDistance();
+      // The race's display lists the riders by their places: the leading three on the
+      // provisional podium rows, the others on the nearby rows.
+      if (NearByUI* near = NearByUI::instance) {
+        for (auto* row : near->nearbyDetailParent->GetComponentsInChildren<NearByItem>())
+          if (row->hasMsg) seen.listed.insert(row->nearbyMsg.id());
+        for (auto* row : near->matchRankParent->GetComponentsInChildren<MatchRankItem>())
+          if (row->nearbyMsg) seen.listed.insert(static_cast<uint32_t>(row->nearbyMsg->uid));
+      }
+      if (auto* panel = ui()->gameMapUI->GetComponentInChildren<GameMapUI>(true)) {
+        seen.remaining = panel->surplusDisText->text;
+        seen.unit = panel->surplusDisCompanyText->text;
+        seen.ridden = bm->statsData.AccumulateDistance();
+      }
+    }
+    if (SelfMatchResultView* own = SelfMatchResultView::instance; own && own->dataGo->activeInHierarchy())
+      seen.cardWkg = own->wkg->text;
+    if (MatchRankResult* panel = MatchRankResult::instance)
+      for (int i = 0; i < panel->rankParentTrans->ChildCount(); ++i)
+        if (auto* row = panel->rankParentTrans->Child(i)->GetComponent<EventRankItem>();
+            row && row->info.id == GameController::manager->userInfo.id && row->info.secs > 0)
+          seen.rankWkg = row->wkgText->text;
+    if (auto* stage = ride->gameObject()->GetComponentInChildren<PodiumStage>(true);
+        stage && stage->gameObject()->activeInHierarchy() && seen.podium.empty()) {
+      std::vector<engine::render::WorldRider> figures;
+      stage->world().riders(figures);
+      for (const auto& f : figures) seen.podium.push_back({f.name, f.position.x - stage->transform().Position().x});
+    }
+  };
+  std::map<std::string, std::string> page;
+  opt.atResultPage = [&] { page = ResultPageTexts(); };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  const std::string text = rider.out.str();
+
+  // Under way at once: no countdown, no pre-race panel; the race's riders 500-odd m up the road
+  // and on the nearby list with the rider.
+  EXPECT_NE(text.find("started 60 s ago"), std::string::npos) << text;
+  EXPECT_GT(seen.seconds, 300);
+  EXPECT_EQ(seen.countdownShown, 0);
+  EXPECT_EQ(seen.preRaceShown, 0);
+  EXPECT_GT(seen.fieldAhead, 400);
+  EXPECT_LT(seen.fieldAhead, 800);
+  EXPECT_EQ(seen.listed, (std::set<uint32_t>{2001, 2002, rider.result.riderId}));
+  // The remaining distance: the race's 2 km less what was ridden.
+  ASSERT_EQ(seen.unit, "km");
+  EXPECT_NEAR(std::stof(seen.remaining), (LocalEventFixture::kRaceDistance - seen.ridden) / 1000, 0.051);
+
+  // The ranking: the two tied at 1, the rider 3rd; the podium has them side by side on the top
+  // step and the rider on the third.
+  EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
+  MatchRankMan* ranks = MatchRankMan::Instance();
+  ASSERT_TRUE(ranks && ranks->rows.size() == 3);
+  EXPECT_EQ(ranks->rows[0].rank, 1);
+  EXPECT_EQ(ranks->rows[1].rank, 1);
+  EXPECT_EQ(ranks->rows[2].rank, 3);
+  ASSERT_EQ(seen.podium.size(), 3u);
+  const float first = SceneRaceShow::StepTop({}, 0).x, third = SceneRaceShow::StepTop({}, 2).x;
+  for (const auto& [name, x] : seen.podium) {
+    const bool own = name == LocalServices::kRiderNickname;
+    EXPECT_NEAR(x, own ? third : first, 0.5) << name;
+  }
+  // One W/kg: the posted result's, as the ranking, the own card and the result page show it.
+  nlohmann::json posted;
+  for (const auto& p : rider.services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalEventFixture::kRaceId)))
+    if (p.method == "POST") posted = nlohmann::json::parse(p.body, nullptr, false);
+  ASSERT_TRUE(posted.is_object());
+  const std::string wkg = panels::Fixed(posted["WKG"].get<double>(), 1);
+  EXPECT_EQ(seen.rankWkg, wkg + "W/Kg");
+  EXPECT_EQ(seen.cardWkg, wkg);
+  EXPECT_EQ(page["WkgText"], wkg);
+  // The result page: the race's name and its distance, though the rider rode on past the line.
+  EXPECT_GT(rider.result.distance, LocalEventFixture::kRaceDistance + 200);
+  EXPECT_EQ(page["GameNameText"], "Local race");
+  EXPECT_EQ(page["DistanceText"], "2.0");
+}
+
+// The start gate's display as the rider sees it, in the 3D world and in the flat drawing: at
+// 125 s to the start its four digits read 0, 2, 0, 5, and its light blinks once a second.
+TEST_F(RaceRideTest, TheStartGatesDisplayCountsDownInBothDrawingsOfTheWorld) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  DisplayOptions o;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  RideScriptOptions opt = rider.Script("signin; connect; race; ride 3", kAlone);
+  // The race entered two minutes ahead, then put back half a minute: the display is seen with
+  // more than 125 s to go.
+  opt.afterAction = [](size_t index) {
+    EventManager* em = EventManager::Instance();
+    if (index == 2 && em && em->selectedInfo) em->selectedInfo->start_at += 30;
+    return true;
+  };
+  using engine::Color32;
+  auto ink = [](Color32 c) { return c.r > 150 && c.r > c.g + 40 && c.g > 70 && c.b < 90; };
+  auto lit = [](Color32 c) { return c.r > 200 && c.g < 90 && c.b < 80; };
+  struct Seen {
+    std::vector<std::string> digitPictures;
+    int inkAt[4] = {0, 0, 0, 0};
+    int light = -1;
+    bool isLight = false;
+  };
+  std::optional<Seen> at125, at124Flat;
+  opt.eachSecond = [&](int) {
+    auto* bm = BikeManager::manager;
+    auto* start = bm ? bm->gameObject()->GetComponentInChildren<OriginPoint>() : nullptr;
+    engine::render::Camera* camera = engine::render::Camera::Main();
+    if (!start || !start->placed || !start->visible || !camera) return;
+    const int64_t left = start->start_at * 1000 - bm->ServerNow();
+    const bool first = left > 125'000 && left <= 126'000 && !at125, second = left > 124'000 && left <= 125'000 && !at124Flat;
+    if (!first && !second) return;
+    // The next second is drawn flat.
+    if (first) engine::AppConfig::Set("renderer", "3d");
+    engine::MainLoop::Get().RunFrames(1);
+    Seen seen;
+    std::vector<engine::render::WorldBox> boxes;
+    engine::render::WorldView::CollectBoxes(*camera, boxes);
+    for (const auto& b : boxes)
+      if (b.picture && b.picture->name.rfind("GateDigit_", 0) == 0) seen.digitPictures.push_back(b.picture->name);
+    engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+    const engine::Rect screen{0, 0, static_cast<float>(shot.width()), static_cast<float>(shot.height())};
+    std::vector<engine::render::WorldBox> display;
+    AddCountDownBoxes(start->position + SceneShift::Offset(), start->lookDirection, start->roadWith, start->digits,
+                      start->isLight, display);
+    auto count = [&](const engine::render::WorldBox& b, auto is) {
+      engine::Vector2 p;
+      if (!camera->WorldToScreen(b.centre, screen, &p)) return -1;
+      int n = 0;
+      for (int y = static_cast<int>(p.y) - 10; y <= static_cast<int>(p.y) + 10; ++y)
+        for (int x = static_cast<int>(p.x) - 10; x <= static_cast<int>(p.x) + 10; ++x)
+          if (x >= 0 && y >= 0 && x < shot.width() && y < shot.height()) n += is(shot.GetPixel(x, y));
+      return n;
+    };
+    for (int i = 0; i < 4; ++i) seen.inkAt[i] = count(display[1 + i], ink);
+    seen.light = count(display[5], lit);
+    seen.isLight = start->isLight;
+    if (first) {
+      EXPECT_EQ(start->digits, (std::array<int, 4>{0, 2, 0, 5}));
+      at125 = seen;
+      engine::AppConfig::Set("renderer", "2d");
+    } else {
+      at124Flat = seen;
+      engine::AppConfig::Set("renderer", "3d");
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  ASSERT_TRUE(at125 && at124Flat);
+  EXPECT_EQ(at125->digitPictures, (std::vector<std::string>{"GateDigit_0", "GateDigit_2", "GateDigit_0", "GateDigit_5"}));
+  for (const Seen* seen : {&*at125, &*at124Flat}) {
+    for (int i = 0; i < 4; ++i) EXPECT_GT(seen->inkAt[i], 0) << "digit " << i;
+    // The light shows lit exactly when it is on.
+    EXPECT_EQ(seen->light > 0, seen->isLight) << seen->light;
+  }
+  EXPECT_NE(at125->isLight, at124Flat->isLight);  // it blinked
+  engine::MainLoop::Reset();
 }
 
 // A race ride stands the start gate 10 m ahead of the start, counting down, and hides it after a

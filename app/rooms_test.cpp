@@ -16,6 +16,11 @@
 #include <vector>
 
 #include "app/AppRide.h"
+#include "rooms/RoomCards.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/render/LayoutCheck.h"
+#include "engine/media/ScreenCapture.h"
+#include "app/AppDisplay.h"
 #include "local/LocalRooms.h"
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
@@ -53,6 +58,7 @@
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRidePanels.h"
 #include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSeatRows.h"
 #include "rooms/RoomSettingUI.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
@@ -142,14 +148,15 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   RoomRoomUI* page = RoomRoomUI::instance;
   EXPECT_EQ(rooms->roomState, RoomRoomState::WaitingStart);
   EXPECT_TRUE(page->startBtn->gameObject()->activeSelf());
-  EXPECT_EQ(page->passwordText->text, password);  // the owner sees it
+  EXPECT_EQ(page->passwordText->text, Tr("RoomPassword", password));  // the owner sees it
 
   // The scripted member sits down, then readies: the start opens only then.
   server->AddMember(no, peer, false);
   ASSERT_TRUE(loop.RunUntil([&] { return rooms->participantInfoDic.size() == 2; }, 10));
   EXPECT_FALSE(page->startBtn->interactable());
-  ASSERT_EQ(page->SeatTexts().size(), 8u);
-  EXPECT_EQ(page->SeatTexts()[2], "3");
+  ASSERT_EQ(page->Seats().size(), 8u);
+  EXPECT_EQ(page->Seats()[2]->number->text, "3");
+  EXPECT_TRUE(page->Seats()[2]->nobodyGO->activeSelf());
   server->SetReady(no, peer, true);
   ASSERT_TRUE(loop.RunUntil([&] { return page->startBtn->interactable(); }, 10));
 
@@ -300,6 +307,73 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
 // A group workout room: the rider and the scripted member ride the room's workout (mode 16)
 // with the voice panel in the room's channel and the workout panel below; the finish sends
 // the finish event; back home the rider, not kept by a workout room, leaves it.
+// The owner's room as the window draws it: the owner's seat edged and crowned, a rider not
+// ready yet with the badge, free seats with their plus, the watcher's row with a name, and the
+// route card with the route's name and figures.
+TEST_F(RoomRideTest, TheRoomPageDrawsItsSeatsWatchersAndRouteCard) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  DisplayOptions o;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(o, false, &error)) << error;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  auto& loop = engine::MainLoop::Get();
+  UIManager::instance->ShowPage(UIPageType::RoomHallUI);
+  ASSERT_TRUE(loop.RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->gameObject()->activeInHierarchy(); }, 10));
+  ASSERT_TRUE(RoomHallUI::instance->createRoomButton->Click());
+  ASSERT_TRUE(loop.RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->roomSettingUI->hasMatch; }, 10));
+  ASSERT_TRUE(RoomRoomUI::instance->roomSettingUI->saveBtn->Click());
+  RoomManager* rooms = RoomManager::Instance();
+  RoomRoomUI* page = RoomRoomUI::instance;
+  ASSERT_TRUE(loop.RunUntil([&] { return page->Polling() && !rooms->participantInfoDic.empty(); }, 10));
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  server->AddMember(rooms->roomID, 2002, false);
+  server->AddMember(rooms->roomID, 2003, false, 3);
+  ASSERT_TRUE(loop.RunUntil([&] {
+    return page->Seats().size() == 8 && page->Watchers().size() == 1 && page->Seats()[1]->otherGO->activeSelf() &&
+           page->Watchers()[0]->otherGO->activeSelf();
+  }, 10));
+  loop.RunFor(0.5);
+  engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
+  auto rect = [](const engine::GameObject* go) {
+    engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
+    return engine::Rect{r.x, 1080 - r.y - r.height, r.width, r.height};
+  };
+  // Pixels of a colour inside an object's rectangle.
+  auto count = [&](const engine::GameObject* go, auto is) {
+    engine::Rect r = rect(go);
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x) n += is(shot.GetPixel(x, y));
+    return n;
+  };
+  auto gold = [](engine::Color32 c) { return c.r > 220 && c.g > 170 && c.g < 215 && c.b < 90; };
+  auto accent = [](engine::Color32 c) { return c.r > 210 && c.g > 80 && c.g < 120 && c.b > 50 && c.b < 90; };
+  auto grey = [](engine::Color32 c) { return c.r > 120 && c.r < 150 && std::abs(c.r - c.b) < 20; };
+  RoomParticipantItem* mine = page->Seats()[0];
+  RoomParticipantItem* other = page->Seats()[1];
+  RoomParticipantItem* free = page->Seats()[2];
+  EXPECT_GT(count(mine->houseownerGO, gold), 30);           // the owner's crown
+  EXPECT_EQ(count(other->houseownerGO, gold), 0);
+  EXPECT_GT(count(mine->gameObject(), accent), 400);        // the own seat's edge
+  EXPECT_EQ(count(other->gameObject(), accent), 0);
+  EXPECT_GT(count(other->participatingGO, gold), 1000);     // the not-ready badge
+  EXPECT_EQ(count(mine->participatingGO, gold), 0);
+  EXPECT_GT(count(free->nobodyGO->Child(0), grey), 60);     // a free seat's plus
+  EXPECT_EQ(other->otherName->text, "Rider 2002");
+  EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(shot, other->otherName->gameObject()));
+  EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(shot, page->Watchers()[0]->otherName->gameObject()));
+  EXPECT_EQ(page->Watchers()[0]->otherName->text, "Rider 2003");
+  // The route card: the route's name and its figures.
+  RoomRouteItem* card = page->curRoomRouteItem;
+  EXPECT_EQ(card->routeName->text, "Local loop");
+  EXPECT_EQ(card->distance->text, "2.0km");
+  for (auto* t : {card->routeName, card->distance, card->climb, card->duration})
+    EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(shot, t->gameObject())) << t->gameObject()->name();
+  EXPECT_FALSE(page->curRoomWorkoutItem->gameObject()->activeSelf());
+}
+
 TEST_F(RoomRideTest, GroupWorkoutPanelsAndFinish) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
@@ -462,6 +536,40 @@ namespace {
 }
 
 bool RideReady() { return BikeManager::manager && BikeManager::manager->finishInit; }
+
+// A saved room race on a real route whose route file cannot be had again: the rider, still at
+// home, is told so, and nothing enters the room.
+TEST_F(RoomRideTest, AResumedRoomRaceWhoseRouteFileFailsTellsTheRider) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  RoomManager* rooms = RoomManager::Instance();
+  ASSERT_NE(rooms, nullptr);
+  // The records a room race on a real route leaves in its manifest.
+  auto& d = rooms->detailInfo;
+  d.eid = testing::OnlineRoomServer::kFirstEid, d.map_id = LocalServices::kFixtureMapId, d.type = "room_match";
+  d.lines = {1}, d.directions = {true};
+  d.isFitLine = true, d.fitLineUrl = services.Http().BaseUrl() + "/routes/gone.pb", d.fitLineHash = "gone";
+  rooms->basicRoomSettingInfo.type = 11;
+  RideManifest saved;
+  saved.matchType = MatchType::DateRidingMatch;
+  saved.dateRidingDetailInfo = rooms->DetailJson();
+  saved.basicRoomSettingInfo = rooms->SettingsJson();
+  saved.participantInfoDic = rooms->ParticipantsJson();
+  saved.roomID = 1201;
+  rooms->CleanData();
+  ASSERT_TRUE(resumeModeRide && resumeModeRide(saved));
+  auto& loop = engine::MainLoop::Get();
+  WarningAlert* toast = GameController::manager->fullScreenWarningAlert;
+  EXPECT_TRUE(loop.RunUntil([&] { return toast->IsShown() && toast->warningText->text == Tr("The route could not be loaded. Please try again."); }, 10))
+      << toast->warningText->text;
+  loop.RunFor(2);
+  EXPECT_TRUE(services.Http().RequestsTo("/api/v3/room/entry").empty());
+  EXPECT_TRUE(InScene(SceneFlow::kHomeScene));
+  EXPECT_EQ(rooms->detailInfo.eid, 0);  // the saved ride is let go
+  EXPECT_FALSE(rooms->detailInfo.reConnect);
+}
 
 // A room race with a closing time of an hour: the warning five minutes before the close, the
 // close after it; a ride of 500 m or less is not kept (record closed and its file deleted, the

@@ -122,16 +122,16 @@ TEST_P(SecretsTest, StayOutOfLogsReportsAndFiles) {
   }
   check("the printed lines", out.str() + err.str());
   for (const auto& s : sent) check("a sent log or report", s);
-  // Every file the app left (the key-value store keeps the session by design, never the
-  // password nor its digest).
+  // Every file the app left (the key-value store never keeps the password, its digest or the
+  // session token: a remembered token lives in the desktop keyring).
   size_t files = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(data().Root())) {
     if (!e.is_regular_file()) continue;
     const std::string name = e.path().filename().string();
     if (name.rfind("prefs.db", 0) == 0) {
       const std::string store = ReadAll(e.path());
-      for (const auto& secret : {secrets[0].second, secrets[1].second})
-        EXPECT_EQ(store.find(secret), std::string::npos) << "the password in " << e.path();
+      for (const auto& secret : {secrets[0], secrets[1], secrets[2]})
+        EXPECT_EQ(store.find(secret.second), std::string::npos) << "the " << secret.first << " in " << e.path();
       continue;
     }
     ++files;

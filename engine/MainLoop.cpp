@@ -1,7 +1,9 @@
 #include "engine/MainLoop.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -208,6 +210,9 @@ void MainLoop::Reset() {
   l.frameCount_ = 0;
   l.inFrame_ = false;
   l.pacing_ = false;
+  l.catchingUp_ = false;
+  l.pacedStarted_ = false;
+  l.wallClock_ = {};
   l.quitting_ = false;
   l.exitCode_ = 0;
 }
@@ -514,23 +519,64 @@ bool MainLoop::RunUntilFrozen(const std::function<bool()>& done, double wallSeco
 }
 
 int MainLoop::Run() {
-  using clock = std::chrono::steady_clock;
-  auto last = clock::now();
   while (!quitting_) {
-    if (pacing_) {
-      auto target = last + std::chrono::duration<double>(frameInterval_);
-      std::unique_lock lock(Queue().mutex);
-      Queue().cv.wait_until(lock, target, [&] { return quitting_; });
-      lock.unlock();
-      auto now = clock::now();
-      double dt = std::chrono::duration<double>(now - last).count();
-      last = now;
-      RunFrame(std::min(dt, 0.1));
-    } else {
-      RunFrame();
-    }
+    if (pacing_) RunPaced();
+    else RunFrame();
   }
   return exitCode_;
+}
+
+void MainLoop::SetPacing(bool wallClock) {
+  pacing_ = wallClock;
+  pacedStarted_ = false;  // a paced run follows the wall clock from its first frame on
+}
+
+void MainLoop::SetWallClock(WallClock clock) {
+  wallClock_ = std::move(clock);
+  pacedStarted_ = false;
+}
+
+double MainLoop::WallNow() const {
+  if (wallClock_.now) return wallClock_.now();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+int MainLoop::RunPaced() {
+  const double step = frameInterval_;
+  if (!pacedStarted_) {
+    pacedStarted_ = true;
+    wallOrigin_ = WallNow();
+    virtualOrigin_ = unscaledTime_;
+  }
+  if (step <= 0) {  // frames that take no time (a frozen wait) have nothing to catch up
+    RunFrame(0);
+    return 1;
+  }
+  double behind = virtualOrigin_ + (WallNow() - wallOrigin_) - unscaledTime_;
+  if (behind < step - 1e-9) {
+    // Ahead of the wall clock: wait for the moment the next frame's time comes.
+    const double due = wallOrigin_ + (unscaledTime_ + step - virtualOrigin_);
+    if (wallClock_.waitUntil) {
+      wallClock_.waitUntil(due);
+    } else {
+      std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
+          std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(due))));
+    }
+    behind = std::max(step, virtualOrigin_ + (WallNow() - wallOrigin_) - unscaledTime_);
+  }
+  int frames = static_cast<int>(std::floor(behind / step + 1e-9));
+  double delta = step;
+  if (frames > kMaxCatchUpFrames) {
+    frames = kMaxCatchUpFrames;
+    delta = std::min(behind / frames, kMaxCatchUpStep);
+  }
+  int ran = 0;
+  for (; ran < frames && !quitting_; ++ran) {
+    catchingUp_ = ran + 1 < frames;
+    RunFrame(delta);
+  }
+  catchingUp_ = false;
+  return ran;
 }
 
 void MainLoop::Quit(int exitCode) {

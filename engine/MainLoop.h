@@ -5,7 +5,8 @@
 //   loop.RunFor(2.0);                       // two seconds of virtual time at 60 frames a second
 //   engine::MainLoop::Post([] { ... });     // from any thread: runs at the next frame start
 //
-// Time is virtual: tests step it; the app's Run() paces frames to the wall clock.
+// Time is virtual: tests step it; a person's run paces it to the wall clock (RunPaced), catching
+// up in whole frames, undrawn, when a frame takes longer than its step.
 #pragma once
 
 #include <cstdint>
@@ -48,9 +49,28 @@ class MainLoop {
   // Runs the closures posted so far, outside any frame and without moving time (for a wait on
   // workers that keeps the loop standing still).
   void RunPosted() { DrainPosted(); }
-  // Runs frames until Quit(); with pacing on, each frame waits for the wall clock.
+  // Runs frames until Quit(); with pacing on, as RunPaced does.
   // Returns the exit code given to Quit.
   int Run();
+  // One drawn frame's worth of a paced run: waits while virtual time is ahead of the wall clock,
+  // then runs the frames (each of the frame interval) that bring it up to the wall clock, all but
+  // the last marked CatchingUp. Past kMaxCatchUpFrames they are stretched to take all the time
+  // behind (at most kMaxCatchUpStep each), so no time is lost however slow the frames.
+  // Virtual time follows the wall clock from the first call. Returns the frames run.
+  int RunPaced();
+  static constexpr int kMaxCatchUpFrames = 15;
+  static constexpr double kMaxCatchUpStep = 0.25;
+  // True in a frame of RunPaced that another follows at once: what draws skips it.
+  bool CatchingUp() const { return catchingUp_; }
+  // The wall clock a paced run follows: its time in seconds and a wait until one of its times.
+  // Empty functions (and after Reset): the machine's steady clock and a sleep.
+  struct WallClock {
+    std::function<double()> now;
+    std::function<void(double)> waitUntil;
+  };
+  void SetWallClock(WallClock clock);
+  // The paced run's wall clock now, in seconds.
+  double WallNow() const;
   void Quit(int exitCode = 0);
   bool Quitting() const { return quitting_; }
 
@@ -60,8 +80,10 @@ class MainLoop {
   int AddFrameHook(std::function<void()> hook);
   void RemoveFrameHook(int id);
 
-  // Wall-clock pacing for Run(); off by default (as fast as possible).
-  void SetPacing(bool wallClock) { pacing_ = wallClock; }
+  // Wall-clock pacing for Run() and RunPaced(); off by default (as fast as possible). With it
+  // on, frames do not wait on the settle checks (the wall clock sets their pace).
+  void SetPacing(bool wallClock);
+  bool Pacing() const { return pacing_; }
   // How many frames after one that asked something of the outside (SettleChecks::NoteAsked)
   // the answers are taken. 1, the default, is the next frame, which waits for them (see
   // SettleChecks.h). With more, the frames in between neither wait nor take anything posted,
@@ -145,6 +167,10 @@ class MainLoop {
   int64_t frameCount_ = 0;
   bool inFrame_ = false;
   bool pacing_ = false;
+  bool catchingUp_ = false;
+  bool pacedStarted_ = false;
+  double wallOrigin_ = 0, virtualOrigin_ = 0;  // the wall and virtual times a paced run starts at
+  WallClock wallClock_;
   int answerFrames_ = 1;
   int64_t askedAt_ = -1;   // the frame after which something was asked, while unanswered
   uint64_t askedSeen_ = 0;  // SettleChecks::AskedCount() when last looked at

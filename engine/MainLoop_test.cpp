@@ -364,6 +364,77 @@ TEST_F(MainLoopTest, FramesWaitForOutsideWorkTheChecksSeeUnderWay) {
   EXPECT_TRUE(SettleChecks::Settled());
 }
 
+// A paced run on a wall clock of the test's own, whose frames cost what the case says: a frame
+// `sim` seconds, and one that is drawn (not catching up) `draw` more; one frame of the run
+// stalls for `stall` seconds. Over two minutes virtual time, the fixed steps and a sum of
+// speed x frame time stay on the wall clock, and every frame of a catch-up but its last is
+// marked as such.
+struct CostlyFrames : Component {
+  double* wall = nullptr;
+  double sim = 0, draw = 0, stall = 0;
+  int64_t frames = 0, drawn = 0, fixed = 0;
+  double distance = 0;
+  void Update() override {
+    ++frames;
+    distance += 8.0 * MainLoop::Get().UnscaledDeltaTime();  // 8 m/s
+    *wall += sim;
+    if (frames == 500) *wall += stall;
+  }
+  void FixedUpdate() override { ++fixed; }
+  void LateUpdate() override {
+    if (MainLoop::Get().CatchingUp()) return;
+    ++drawn;
+    *wall += draw;
+  }
+};
+
+TEST_F(MainLoopTest, APacedRunKeepsToTheWallClockWhateverItsFramesCost) {
+  const double step = 1.0 / 60;
+  struct Case {
+    const char* name;
+    double sim, draw, stall;
+    int perDrawnAtLeast;  // frames run for each drawn one
+  };
+  for (const Case& c : {Case{"light frames", 0.2 * step, 0.3 * step, 0, 1},
+                        Case{"drawing costs twice the step", 0.5 * step, 2.0 * step, 0, 3},
+                        Case{"the frames alone outrun the step", 1.5 * step, 1.0 * step, 0, 15},
+                        Case{"a ten-second stall", 0.2 * step, 0.3 * step, 10.0, 1}}) {
+    SCOPED_TRACE(c.name);
+    MainLoop::Reset();
+    double wall = 1000;  // the test's wall clock, s
+    int waits = 0;
+    loop().SetWallClock({[&] { return wall; }, [&](double until) {
+                           ++waits;
+                           wall = std::max(wall, until);
+                         }});
+    loop().SetPacing(true);
+    auto go = GameObject::Create("Costly");
+    auto* f = go->AddComponent<CostlyFrames>();
+    f->wall = &wall;
+    f->sim = c.sim, f->draw = c.draw, f->stall = c.stall;
+    int calls = 0;
+    bool markedRight = true;
+    while (wall - 1000 < 120) {
+      const int64_t before = f->drawn;
+      const int ran = loop().RunPaced();
+      ++calls;
+      markedRight = markedRight && ran >= 1 && f->drawn == before + 1;
+    }
+    const double elapsed = wall - 1000;
+    // Behind the wall clock by no more than the last call's frames took (light frames: a step).
+    EXPECT_NEAR(loop().UnscaledTime(), elapsed, c.sim + c.draw < step ? step : 0.005 * elapsed);
+    EXPECT_NEAR(f->distance, 8.0 * loop().UnscaledTime(), 1e-6);
+    EXPECT_NEAR(static_cast<double>(f->fixed), loop().FixedTime() / MainLoop::kFixedDelta, 0.5);
+    EXPECT_NEAR(loop().FixedTime(), loop().UnscaledTime(), MainLoop::kFixedDelta);
+    EXPECT_TRUE(markedRight) << "each call runs frames and draws only its last";
+    EXPECT_GE(static_cast<double>(f->frames) / static_cast<double>(f->drawn), c.perDrawnAtLeast * 0.9);
+    if (c.sim + c.draw < step) {
+      EXPECT_GT(waits, calls / 2) << "light frames wait for the wall clock";
+    }
+    loop().SetPacing(false);
+  }
+}
+
 // With answers taken three frames late, the two frames after one that asked something neither
 // look at the checks nor take what was posted, however early it came; the third waits for the
 // answer and takes it before its updates, and so does the next frame once nothing is asked.

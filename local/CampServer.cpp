@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "local/servers/LocalStore.h"
+
 namespace quorin::testing {
 
 using json = nlohmann::json;
@@ -14,11 +16,14 @@ struct CampServer::Impl {
   std::map<int, json> details;
   std::map<int, int> refusals, asked;
   std::function<bool(const std::string&)> tokenValid;
+  LocalStore* store = nullptr;  // keeps which camps' opening letters the rider has seen
+  bool LetterSeen(int id) const { return store && store->Get("camp-letters", std::to_string(id)); }
 };
 
 CampServer::CampServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
     : impl_(std::make_shared<Impl>()) {
   impl_->tokenValid = std::move(tokenValid);
+  impl_->store = http.Store();
   auto im = impl_;
   using Reply = LocalHttpServer::Reply;
   auto signedIn = [im](const LocalHttpServer::Request& req) {
@@ -45,7 +50,10 @@ CampServer::CampServer(LocalHttpServer& http, std::function<bool(const std::stri
     if (d == im->details.end()) return Reply::Json(R"({"code":423,"error":"not a student"})");
     json data = d->second;
     // The opening letter is shown once: later details no longer ask for it.
-    if (d->second.is_object()) d->second["start_video_play"] = false;
+    if (d->second.is_object() && d->second.value("start_video_play", false)) {
+      d->second["start_video_play"] = false;
+      if (im->store) im->store->Put("camp-letters", std::to_string(id), "true");
+    }
     return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
   });
 }
@@ -58,6 +66,7 @@ void CampServer::SetCamps(json camps) {
 void CampServer::SetDetail(int id, json detail) {
   std::lock_guard lock(impl_->mutex);
   impl_->refusals.erase(id);
+  if (detail.is_object() && impl_->LetterSeen(id)) detail["start_video_play"] = false;
   impl_->details[id] = std::move(detail);
 }
 

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "local/servers/LocalStore.h"
+
 namespace quorin::testing {
 
 using json = nlohmann::json;
@@ -19,6 +21,13 @@ struct ChallengeServer::State {
   };
   std::map<int, Challenge> challenges;
   json competition;
+  StoreMirror kept{nullptr, "challenges"};  // the rider's progress in each challenge
+
+  void Keep() {  // mu held
+    std::vector<std::pair<std::string, json>> docs;
+    for (auto& [cid, c] : challenges) docs.emplace_back(std::to_string(cid), json{{"item", c.item}, {"tasks", c.tasks}});
+    kept.Sync(docs);
+  }
 };
 
 namespace {
@@ -71,6 +80,12 @@ ChallengeServer::ChallengeServer(std::function<bool(const std::string&)> tokenVa
   c[kSpinFirstId] = {"spinning", Item(kSpinFirstId, "First Class", 1, 1, 0, kEnd),
                      {{"title", "First Class"}, {"cid", kSpinFirstId}, {"task_idx", 1}, {"status", 1},
                       {"tasks", {TaskJson(1, "Demo race", "newguy-match", 1, "", 0, false, "")}}}};
+  // The spinning-bike competition is listed with the spinning challenges; its card opens it.
+  json cup = Item(kCompetitionId, "Spring Cup", 1, 0, 0, kEnd);
+  cup["type"] = "competition";
+  cup["task_num"] = 0;
+  cup["equipment_num"] = 0;
+  c[kCompetitionId] = {"spinning", cup, {{"title", "Spring Cup"}, {"cid", kCompetitionId}, {"tasks", json::array()}}};
   state_->competition = {{"name", "Spring Cup"},  {"start_at", "2026.03.01"}, {"end_at", "2026.03.31"},
                          {"sign_num", 12},        {"content", "Ride the cup class."}, {"status", 2},
                          {"permission", 0},       {"sign_link", "https://example.test/cup/sign"},
@@ -106,6 +121,16 @@ json ChallengeServer::Tasks(int cid) const {
 
 void ChallengeServer::Route(LocalHttpServer& http) {
   auto state = state_;
+  {
+    std::lock_guard<std::mutex> lock(state->mu);
+    state->kept = StoreMirror(http.Store(), "challenges");
+    for (auto& [key, doc] : state->kept.Load()) {
+      auto it = state->challenges.find(std::atoi(key.c_str()));
+      if (it == state->challenges.end() || !doc.is_object() || !doc.contains("item") || !doc.contains("tasks")) continue;
+      it->second.item = doc["item"];
+      it->second.tasks = doc["tasks"];
+    }
+  }
   auto valid = tokenValid_;
   auto allowed = [valid](const Request& r) { return !valid || valid(r.Header("Authorization")); };
   for (const char* machine : {"riding", "spinning"}) {
@@ -135,6 +160,10 @@ void ChallengeServer::Route(LocalHttpServer& http) {
         const std::string rest = r.path.substr(prefix.size());
         std::lock_guard<std::mutex> lock(state->mu);
         auto& ch = state->challenges[id];
+        struct KeepAfter {
+          State& s;
+          ~KeepAfter() { s.Keep(); }
+        } keep{*state};
         if (rest == "start") {
           if (ch.item["status"] == 0) return Reply::Json(R"({"code":403,"data":null})");
           ch.item["status"] = 2;

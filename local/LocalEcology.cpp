@@ -36,6 +36,11 @@ bool LocalMakers::Linked(const std::string& maker) const {
 void LocalMakers::SetLinked(const std::string& maker, bool linked) {
   std::lock_guard lock(mutex_);
   linked_[maker] = linked;
+  KeepLinks();
+}
+
+void LocalMakers::KeepLinks() {
+  if (store_) store_->PutJson("maker-links", "links", linked_);
 }
 
 std::vector<std::string> LocalMakers::Uploads(const std::string& maker) const {
@@ -78,6 +83,10 @@ void LocalMakers::Route(testing::LocalHttpServer& http, std::function<bool(const
   {
     std::lock_guard lock(mutex_);
     base_ = http.BaseUrl();
+    store_ = http.Store();
+    if (auto kept = store_ ? store_->GetJson("maker-links", "links") : std::nullopt; kept && kept->is_object())
+      for (auto& [maker, linked] : kept->items())
+        if (KnownMaker(maker) && linked.is_boolean()) linked_[maker] = linked.get<bool>();
   }
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
@@ -93,6 +102,7 @@ void LocalMakers::Route(testing::LocalHttpServer& http, std::function<bool(const
                  if (!linked_[maker]) return Reply::Json(R"({"code":400,"error":"not linked"})");
                  linked_[maker] = false;
                  ++unlinks_[maker];
+                 KeepLinks();
                  return Envelope(json::object());
                }));
     http.Route("POST", "/api/v2/match/riding/third/" + maker + "/upload", guarded([this, maker](const Request& r) {

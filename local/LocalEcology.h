@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::app {
 
@@ -47,7 +48,9 @@ class LocalMakers {
  private:
   mutable std::mutex mutex_;
   std::string base_;
-  std::map<std::string, bool> linked_;
+  std::map<std::string, bool> linked_;  // kept in the server's store, when it has one
+  testing::LocalStore* store_ = nullptr;
+  void KeepLinks();  // mutex_ held
   std::map<std::string, std::vector<std::string>> uploads_;
   std::map<std::string, int> unlinks_;
   std::map<std::string, int64_t> activeAt_;

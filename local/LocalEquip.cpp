@@ -2,7 +2,9 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
+#include "local/servers/LocalStore.h"
 #include "net/http/RequestUrl.h"
 #include "shell/assets/SpriteTable.h"
 
@@ -37,6 +39,8 @@ struct State {
   std::mutex mu;
   std::map<std::string, std::string> worn;  // kind → eid
   bool dressVisible = false;
+  testing::StoreMirror kept{nullptr, "equipment"};  // what the rider wears, kept (mu held)
+  void Keep() { kept.Sync({{"state", {{"worn", worn}, {"dress_visible", dressVisible}}}}); }
 };
 State& S() {
   static State s;
@@ -111,6 +115,18 @@ void LocalEquipFixture::Reset() {
 void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                      std::function<void(const json& worn)> onWorn) {
   LocalEquipFixture::Reset();
+  {
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    s.kept = testing::StoreMirror(http.Store(), "equipment");
+    for (auto& [key, state] : s.kept.Load()) {
+      if (key != "state" || !state.is_object()) continue;
+      if (auto it = state.find("worn"); it != state.end() && it->is_object())
+        for (auto& [kind, eid] : it->items())
+          if (eid.is_string() && Find(eid.get<std::string>())) s.worn[kind] = eid.get<std::string>();
+      s.dressVisible = state.value("dress_visible", false);
+    }
+  }
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -137,6 +153,7 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
                  if (type == "dress") S().dressVisible = visible;
                  dressVisible = S().dressVisible;
                  worn = WornLocked(S());
+                 S().Keep();
                }
                if (onWorn) onWorn(worn);
                return Envelope({{"visible", dressVisible}});
@@ -145,7 +162,21 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
-  for (const auto& i : kItems) {
+  // Beside the catalogue's items, the starter pieces a new rider's showroom riders wear and the
+  // three basic bikes the player creation offers (models only: nobody owns them yet).
+  std::vector<Item> items(std::begin(kItems), std::end(kItems));
+  for (const char* sex : {"RM", "RF"}) {
+    const std::string p = sex;
+    for (auto [type, rid] : {std::pair<const char*, std::string>{"jerseys", p + "_C_BASIC01"}, {"glasses", p + "_G_BASIC01"},
+                             {"helmet", p + "_H_BASIC01"}, {"bicycle", p + "_B_BASIC01"}, {"bicycle", p + "_B_BASIC02"},
+                             {"bicycle", p + "_B_BASIC03"}}) {
+      Item starter{};
+      starter.type = type;
+      starter.rid = rid;
+      items.push_back(starter);
+    }
+  }
+  for (const auto& i : items) {
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")

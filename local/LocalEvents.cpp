@@ -1,10 +1,15 @@
 #include "local/LocalEvents.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/LocalStore.h"
+#include "local/servers/realtime/LocalRealtimeServer.h"
 #include "engine/MainLoop.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
@@ -54,16 +59,79 @@ struct Printed {
 };
 Printed printed_;
 
+// The rider's posted results (the best of them ranks).
 struct Results {
   std::mutex mu;
   std::vector<json> posted;
+  std::vector<int64_t> startAt;  // the race's start each was posted to (the race is held at each start)
 };
 
 std::mutex raceDayMu;
-std::string finishersJson = "[]";
+std::optional<std::string> finishersJson;
 std::map<std::string, std::string> curvesJson;
 
+// A member of a posted result: a number, or a text (0 or "" when missing or of another type).
+double Number(const json& j, const char* key) {
+  return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
+}
+std::string Text(const json& j, const char* key) {
+  return j.contains(key) && j[key].is_string() ? j[key].get<std::string>() : std::string();
+}
+
+// One row of the race's results.
+struct Standing {
+  uint32_t uid = 0;
+  std::string name, key;
+  double secs = 0, wkg = 0, np = 0, weight = 0;
+  int device = 1, limit = 0, rank = 0;
+};
+
+// The race's results at server time `nowMs`: the other riders who have crossed the line by then
+// and the rider's best posted result, by time; riders of one time share a rank, and the rank
+// after them is the count of riders ahead plus one.
+std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider) {
+  using F = LocalEventFixture;
+  std::vector<Standing> out;
+  const int64_t startMs = F::startAt.load() * 1000;
+  for (const auto& r : F::FieldRiders()) {
+    const int64_t afterMs = testing::LocalRaceField::FinishAfterMs(F::kRaceDistance, r.speed);
+    if (startMs <= 0 || afterMs == INT64_MAX || nowMs < startMs + afterMs) continue;
+    const double secs = static_cast<double>(afterMs) / 1000;
+    const double power = testing::LocalRaceField::SteadyPower(r.speed);
+    out.push_back({r.id, r.name, "", secs, power / r.weight, power, r.weight});
+  }
+  {
+    std::lock_guard lock(results.mu);
+    const json* best = nullptr;
+    for (size_t i = 0; i < results.posted.size(); ++i) {
+      const json& p = results.posted[i];
+      if (results.startAt[i] != F::startAt.load()) continue;  // posted to an earlier run of the race
+      if (Number(p, "ridingTime") > 0 && (!best || Number(p, "ridingTime") < Number(*best, "ridingTime"))) best = &p;
+    }
+    if (best) {
+      const json& b = *best;
+      Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
+                   Number(b, "WKG"), Number(b, "NP"), Number(b, "weight")};
+      own.device = static_cast<int>(Number(b, "device"));
+      own.limit = static_cast<int>(Number(b, "limit"));
+      out.push_back(std::move(own));
+    }
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Standing& a, const Standing& b) { return a.secs < b.secs; });
+  for (Standing& s : out)
+    s.rank = 1 + static_cast<int>(std::count_if(out.begin(), out.end(), [&s](const Standing& o) { return o.secs < s.secs; }));
+  return out;
+}
+
 }  // namespace
+
+std::vector<testing::LocalRaceField::Rider> LocalEventFixture::FieldRiders() {
+  const double secs = leadersAhead ? kLeadersSeconds : kTrailersSeconds;
+  const float speed = static_cast<float>(kRaceDistance / secs);
+  return {{2001, "Rider 2001", speed, 1.6f, 70}, {2002, "Rider 2002", speed, 2.8f, 70}};
+}
+
+uint32_t LocalEventFixture::Symbol() { return (static_cast<uint32_t>(MatchType::Match) << 24) | kRaceId; }
 
 void LocalEventFixture::SetFinishers(std::string jsonArray) {
   std::lock_guard lock(raceDayMu);
@@ -73,7 +141,7 @@ void LocalEventFixture::SetCurve(const std::string& key, std::string recordsJson
   std::lock_guard lock(raceDayMu);
   curvesJson[key] = std::move(recordsJson);
 }
-std::string LocalEventFixture::Finishers() {
+std::optional<std::string> LocalEventFixture::Finishers() {
   std::lock_guard lock(raceDayMu);
   return finishersJson;
 }
@@ -84,15 +152,28 @@ std::string LocalEventFixture::Curve(const std::string& key) {
 }
 void LocalEventFixture::ClearRaceDay() {
   std::lock_guard lock(raceDayMu);
-  finishersJson = "[]";
+  finishersJson.reset();
   curvesJson.clear();
 }
 
-void RouteLocalEvents(testing::LocalHttpServer& http,
+void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
+                      testing::LocalCrowd::Course course,
                       std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
+  // A kept world has the rider's enrolment and the results posted to the race's earlier runs.
+  testing::LocalStore* store = http.Store();
+  if (auto kept = store ? store->GetJson("events", "race") : std::nullopt; kept && kept->is_object()) {
+    LocalEventFixture::enrolled = kept->value("enrolled", LocalEventFixture::enrolled.load());
+    LocalEventFixture::enrollNum = kept->value("enroll_num", LocalEventFixture::enrollNum.load());
+  }
+  if (store)
+    for (auto& [key, posted] : store->ListJson("event-results"))
+      if (posted.is_object() && posted.contains("result") && posted["result"].is_object()) {
+        results->posted.push_back(posted["result"]);
+        results->startAt.push_back(posted.value("start_at", int64_t{0}));
+      }
   auto denied = [tokenValid](const Request& req) {
     return !tokenValid(req.Header("Authorization"));
   };
@@ -109,7 +190,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });
-  http.Route("POST", "/api/v2/match/event/enroll", [denied](const Request& req) {
+  http.Route("POST", "/api/v2/match/event/enroll", [denied, store](const Request& req) {
     using F = LocalEventFixture;
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     json body = json::parse(req.body, nullptr, false);
@@ -124,6 +205,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     } else {
       return Reply::Json(R"({"code":400,"msg":"unknown action"})");
     }
+    if (store) store->PutJson("events", "race", {{"enrolled", F::enrolled.load()}, {"enroll_num", F::enrollNum.load()}});
     return Reply::Json(R"({"code":200,"data":{}})");
   });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
@@ -137,12 +219,40 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
                                               {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
                      return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
                    });
-  // The race's finishers so far and the curves of their recorded rides.
-  http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied](const Request& req) {
+  testing::LocalRealtimeServer* clock = &realtime;
+  auto standings = [results, riderId, clock] {
+    return Standings(clock->ServerTime(), *results, riderId ? riderId() : 0);
+  };
+  // The race's riders on the real-time server, told of each finish at its rank of the results.
+  using F = LocalEventFixture;
+  testing::LocalRaceField::Plan plan;
+  plan.symbol = F::Symbol();
+  plan.riders = &F::FieldRiders;
+  plan.course = std::move(course);
+  plan.startMs = [] { return F::startAt.load() * 1000; };
+  plan.openMs = static_cast<int64_t>(F::kLeastTime) * 1000;
+  plan.distance = F::kRaceDistance;
+  plan.rankOf = [results, riderId](uint32_t id, int64_t ms) {
+    for (const Standing& s : Standings(ms, *results, riderId ? riderId() : 0))
+      if (s.uid == id) return s.rank;
+    return 0;
+  };
+  realtime.SetRaceField(std::make_shared<testing::LocalRaceField>(std::move(plan)));
+  // The race's finishers so far (its podium) and the curves of their recorded rides.
+  http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied, standings](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v1/ranks/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
-    json list = json::parse(LocalEventFixture::Finishers(), nullptr, false);
-    return Reply::Json(json{{"code", 200}, {"data", list.is_array() ? list : json::array()}}.dump());
+    json list = json::array();
+    if (auto set = LocalEventFixture::Finishers()) {
+      list = json::parse(*set, nullptr, false);
+      if (!list.is_array()) list = json::array();
+    } else {
+      for (const Standing& s : standings())
+        if (s.rank <= 3)
+          list.push_back({{"uid", s.uid}, {"username", s.name}, {"score", s.secs}, {"key", s.key},
+                          {"distance", LocalEventFixture::kRaceDistance}, {"rank", s.rank}, {"header", ""}});
+    }
+    return Reply::Json(json{{"code", 200}, {"data", list}}.dump());
   });
   http.Route("POST", "/api/v1/parse/pb", [denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
@@ -152,50 +262,52 @@ void RouteLocalEvents(testing::LocalHttpServer& http,
     if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
     return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
   });
-  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results](const Request& req) {
+  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results, store](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race)
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
     json body = json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
+    if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
+      return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
     std::lock_guard lock(results->mu);
     results->posted.push_back(body);
-    return Reply::Json(json{
-        {"code", 200}, {"data", {{"msg", "well done"}, {"score", body.value("ridingTime", 0.0)}}}}
-                           .dump());
+    results->startAt.push_back(LocalEventFixture::startAt.load());
+    if (store)
+      store->PutJson("event-results", std::to_string(results->posted.size()),
+                     {{"start_at", results->startAt.back()}, {"result", body}});
+    return Reply::Json(json{{"code", 200}, {"data", {{"msg", "well done"}, {"score", Number(body, "ridingTime")}}}}.dump());
   });
-  http.RoutePrefix(
-      "GET", "/api/v3/event/rank/", [race, denied, results, riderId](const Request& req) {
-        if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-        if (req.path != "/api/v3/event/rank/" + race)
-          return Reply::Json(R"({"code":404,"msg":"no such event"})");
-        // Two scripted riders ahead, tied at rank 1, then whoever posted a result.
-        // Rows carry the rider as "id" and the time as "score".
-        auto row = [](uint32_t uid, int rank, double secs, const std::string& name) {
-          return json{{"id", uid},        {"rank", rank}, {"score", secs},
-                      {"username", name}, {"WKG", 3.1},   {"NP", 230},
-                      {"weight", 72.0},   {"device", 1},  {"limit", 0}};
-        };
-        json ranks = json::array();
-        if (LocalEventFixture::leadersAhead)
-          ranks = json::array({row(2001, 1, 230.0, "Rider 2001"), row(2002, 1, 230.0, "Rider 2002")});
-        json me = nullptr;
-        std::lock_guard lock(results->mu);
-        int rank = LocalEventFixture::leadersAhead ? 3 : 1;
-        for (const json& r : results->posted) {
-          json own = row(riderId ? riderId() : 0, rank, r.value("ridingTime", 0.0),
-                         r.value("username", ""));
-          ranks.push_back(own);
-          me = own;
-          ++rank;
-        }
-        json data = {{"ranks", ranks}};
-        if (!me.is_null()) data["currUser"] = me;
-        return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
-      });
+  // The race's ranks: its results by time, with the rider's own row.
+  http.RoutePrefix("GET", "/api/v3/event/rank/", [race, denied, standings, riderId](const Request& req) {
+    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    if (req.path != "/api/v3/event/rank/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    // Rows carry the rider as "id" and the time as "score".
+    json ranks = json::array(), me = nullptr;
+    const uint32_t rider = riderId ? riderId() : 0;
+    for (const Standing& s : standings()) {
+      json row = {{"id", s.uid},         {"rank", s.rank},     {"score", s.secs},     {"username", s.name},
+                  {"WKG", s.wkg},        {"NP", std::lround(s.np)}, {"weight", s.weight}, {"device", s.device},
+                  {"limit", s.limit}};
+      if (s.uid == rider) me = row;
+      ranks.push_back(std::move(row));
+    }
+    json data = {{"ranks", ranks}};
+    if (!me.is_null()) data["currUser"] = me;
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+  });
 }
 
-bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
+json LocalRaceSoonStart(int64_t nowMs) {
+  using F = LocalEventFixture;
+  json rows = json::array();
+  const int64_t startMs = F::startAt.load() * 1000;
+  if (startMs <= 0 || !F::enrolled || nowMs >= startMs + static_cast<int64_t>(F::kLeastTime) * 1000) return rows;
+  const int64_t toStart = std::max<int64_t>(0, (startMs - nowMs + 999) / 1000);  // whole seconds, rounded up
+  rows.push_back({{"type", 0}, {"name", "Local race"}, {"id", std::to_string(F::kRaceId)}, {"time", toStart}});
+  return rows;
+}
+
+bool EnterLocalRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out) {
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;
   auto* launcher = JoinEventManager::Instance();
@@ -203,7 +315,7 @@ bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
     out << "race: nobody is signed in (the script needs signin first)\n";
     return false;
   }
-  LocalEventFixture::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  LocalEventFixture::startAt = serverNowMs / 1000 + startInSeconds;
   auto& loop = engine::MainLoop::Get();
   int state = 0;  // 1 detail read, -1 failed
   net->GetEventInfo(
@@ -221,8 +333,9 @@ bool EnterLocalRace(int64_t startInSeconds, std::ostream& out) {
   }
   printed_ = {};
   EventApi::raceData.resultInfo = {-1, -1};
-  out << "race " << LocalEventFixture::kRaceId << " entered: " << LocalEventFixture::kRaceDistance
-      << " m, start in " << startInSeconds << " s\n";
+  out << "race " << LocalEventFixture::kRaceId << " entered: " << LocalEventFixture::kRaceDistance << " m, ";
+  if (startInSeconds >= 0) out << "start in " << startInSeconds << " s\n";
+  else out << "started " << -startInSeconds << " s ago\n";
   return true;
 }
 

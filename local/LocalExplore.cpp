@@ -1,5 +1,7 @@
 #include "local/LocalExplore.h"
 
+#include "local/servers/LocalStore.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -32,7 +34,13 @@ json Line(int id, bool dir) { return {{"id", id}, {"dir", dir}}; }
 
 LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
                            std::function<uint32_t()> riderId)
-    : riderId_(std::move(riderId)) {
+    : store_(http.Store()), riderId_(std::move(riderId)) {
+  // The stage times of earlier runs (the rider's bests come from them).
+  if (auto kept = store_ ? store_->GetJson("explore", "durations") : std::nullopt; kept && kept->is_object())
+    for (auto& [eid, list] : kept->items())
+      if (list.is_array())
+        for (auto& d : list)
+          if (d.is_number_integer()) durations_[std::atoi(eid.c_str())].push_back(d.get<int64_t>());
   auto guarded = [tokenValid](testing::LocalHttpServer::Handler h) {
     return [tokenValid, h](const Request& r) {
       if (!tokenValid(r.Header("token")) && !tokenValid(r.Header("Authorization"))) return Fail(401, "sign in first");
@@ -77,6 +85,11 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     const int64_t d = body["duration"].get<int64_t>();
     const int64_t best = list.empty() ? -1 : *std::min_element(list.begin(), list.end());
     list.push_back(d);
+    if (store_) {
+      json kept = json::object();
+      for (const auto& [id, times] : durations_) kept[std::to_string(id)] = times;
+      store_->PutJson("explore", "durations", kept);
+    }
     // Two riders of the stand-in already hold times of 30 s and 90 s.
     int rank = 1 + (d > 30000) + (d > 90000);
     return Ok({{"rank", rank}, {"best_score", best == -1 ? d : std::min(best, d)}, {"new", best == -1 || d < best}});
@@ -205,8 +218,9 @@ std::vector<std::string> LocalExplore::StageBodies() const {
 void RouteLocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
                        std::function<uint32_t()> riderId) {
   StandIns()[&http] = std::make_unique<LocalExplore>(http, std::move(tokenValid), std::move(riderId));
-  // Map 9 is ridden on the fixture world here.
+  // Map 9 and the relaxed rides' default world are ridden on the fixture world here.
   SceneFlow::rideMaps.exploreMapId = LocalServices::kFixtureMapId;
+  SceneFlow::rideMaps.relaxMapId = LocalServices::kFixtureMapId;
 }
 
 LocalExplore* ExploreStandIns(testing::LocalHttpServer& http) {

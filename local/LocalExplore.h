@@ -23,6 +23,10 @@
 
 #include "local/servers/LocalHttpServer.h"
 
+namespace quorin::testing {
+class LocalStore;
+}
+
 namespace quorin::app {
 
 class LocalExplore {
@@ -54,6 +58,7 @@ class LocalExplore {
   mutable std::mutex mu_;
   std::set<int> withdrawn_;
   std::map<int, std::vector<int64_t>> durations_;  // eid -> durations received (ms)
+  testing::LocalStore* store_;  // keeps the durations, when the server has a store
   std::vector<std::string> bodies_;
   std::atomic<bool> nearlyExplored_{false};
   std::atomic<bool> exactLength_{false};

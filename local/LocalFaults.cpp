@@ -73,6 +73,7 @@ const std::vector<KindEntry>& Kinds() {
       {K::Garbage, "malformed", "real-time: frames that are not frames"},
       {K::Replay, "replay", "real-time: old riding states sent again"},
       {K::Refuse, "refuse", "real-time: the server drops the link and refuses the ride's token from then on"},
+      {K::Clock, "clock", "real-time: clock:S sets the server's clock S seconds ahead of the machine's (-S behind)"},
   };
   return table;
 }
@@ -100,7 +101,8 @@ const char* LocalFaults::Name(Kind k) {
 }
 
 bool LocalFaults::IsRealtime(Kind k) {
-  return k == Kind::Drop || k == Kind::Silent || k == Kind::Garbage || k == Kind::Replay || k == Kind::Refuse;
+  return k == Kind::Drop || k == Kind::Silent || k == Kind::Garbage || k == Kind::Replay || k == Kind::Refuse ||
+         k == Kind::Clock;
 }
 
 std::optional<LocalFaults::Family> LocalFaults::FamilyOf(const std::string& path) {
@@ -143,6 +145,17 @@ bool LocalFaults::Parse(const std::string& spec, std::vector<Fault>* out, std::s
                           [&](const KindEntry& e) { return kind == e.name && IsRealtime(e.kind) == realtime; });
     if (k == Kinds().end()) return fail("\"" + kind + "\" is no fault of " + family);
     fault.kind = k->kind;
+    if (fault.kind == Kind::Clock) {
+      // An offset, not a count: whole seconds, either way, up to a day.
+      const std::string digits = !count.empty() && (count[0] == '-' || count[0] == '+') ? count.substr(1) : count;
+      if (digits.empty() || digits.size() > 5 ||
+          !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+          std::stoi(digits) > 86400)
+        return fail("clock of " + family + " needs an offset in seconds (clock:250, clock:-250)");
+      fault.seconds = count[0] == '-' ? -std::stoi(digits) : std::stoi(digits);
+      plan.push_back(fault);
+      continue;
+    }
     if (!count.empty()) {
       if (count.size() > 6 || !std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           std::stoi(count) == 0)
@@ -181,6 +194,7 @@ void LocalFaults::Attach(testing::LocalHttpServer& api, testing::LocalHttpServer
     storage_ = &storage;
     logs_ = &logs;
     realtime_ = &realtime;
+    realtime.SetServerTimeOffset(int64_t{clockSeconds_} * 1000);
   }
   api.SetInterceptor([this](const Request& req, const std::function<Reply()>& answer) -> std::optional<Reply> {
     auto family = FamilyOf(req.path);
@@ -216,6 +230,7 @@ void LocalFaults::Detach() {
   if (realtime_ && tap_ >= 0) {
     realtime_->RemoveTap(tap_);
     realtime_->SetSilent(false);
+    realtime_->SetServerTimeOffset(0);
   }
   std::lock_guard lock(mutex_);
   api_ = storage_ = logs_ = nullptr;
@@ -225,6 +240,14 @@ void LocalFaults::Detach() {
 
 void LocalFaults::Add(const Fault& fault) {
   std::lock_guard lock(mutex_);
+  if (fault.kind == Kind::Clock) {
+    // Not an episode: the server's clock stands off from now on.
+    clockSeconds_ = fault.seconds;
+    if (realtime_) realtime_->SetServerTimeOffset(int64_t{clockSeconds_} * 1000);
+    ++delivered_[static_cast<size_t>(Family::Realtime)];
+    engine::Log::Info("[Faults] realtime clock ", fault.seconds, " s off the machine's");
+    return;
+  }
   faults_.push_back({fault, fault.count});
 }
 
@@ -233,6 +256,8 @@ void LocalFaults::Clear() {
   faults_.clear();
   due_.clear();
   refusing_ = false;
+  clockSeconds_ = 0;
+  if (realtime_) realtime_->SetServerTimeOffset(0);
 }
 
 int LocalFaults::Delivered(Family family) const {

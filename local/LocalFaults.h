@@ -1,7 +1,7 @@
 // The local services' fault mode: per family of endpoints, the failures real servers and
 // networks show (error statuses, replies that never come or stop half-way, bodies that are not
 // what they claim, huge or trickling ones), and on the real-time link drops, silence, garbage
-// frames, replayed old ones and refused tokens. The command line's `--faults SPEC` and tests both use it.
+// frames, replayed old ones, refused tokens and a server clock set off from the machine's. The command line's `--faults SPEC` and tests both use it.
 //
 //   std::vector<LocalFaults::Fault> plan;
 //   if (!LocalFaults::Parse("storage=503:2,realtime=drop", &plan, &error)) Fail(error);
@@ -37,14 +37,19 @@ class LocalFaults {
     Status500, Status502, Status503, Timeout, Reset, Truncated, Malformed, WrongType, Huge, Trickle,
     // the real-time link
     Drop, Silent, Garbage, Replay, Refuse,
+    // the real-time server's clock set off from the machine's for as long as the fault stands
+    // (`seconds`), from its first time answer on
+    Clock,
   };
   struct Fault {
     Family family = Family::Accounts;
     Kind kind = Kind::Status500;
     int count = -1;  // how many requests (real-time: episodes) it hits; -1 every one
+    int seconds = 0;  // Clock: how far the server's clock runs ahead (behind: below 0)
   };
 
-  // Reads "family=fault[:count],..." (e.g. "storage=503:3,accounts=timeout,realtime=drop:2").
+  // Reads "family=fault[:count],..." (e.g. "storage=503:3,accounts=timeout,realtime=drop:2");
+  // the real-time clock fault takes its offset in seconds instead ("realtime=clock:-250").
   // False with `error` naming the bad part.
   static bool Parse(const std::string& spec, std::vector<Fault>* out, std::string* error);
   // The families and faults, for the usage text.
@@ -99,6 +104,7 @@ class LocalFaults {
   std::deque<Kind> due_;
   bool stopping_ = false;
   bool refusing_ = false;  // the ride's token is refused at every connect from now on
+  int clockSeconds_ = 0;   // the real-time server's clock off the machine's by this much
   std::thread worker_;
 };
 

@@ -1,5 +1,6 @@
 #include "local/LocalHistory.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include <map>
@@ -11,6 +12,7 @@
 #include "results/routes/FitRouteProfile.h"
 #include "local/servers/FitEncoder.h"
 #include "local/RideResultsServer.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::app {
 
@@ -43,9 +45,11 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 }  // namespace
 
 LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                           std::function<bool(const std::string& token)> tokenValid) {
+                           std::function<bool(const std::string& token)> tokenValid)
+    : store_(http.Store()) {
   regTime_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
              30 * 86400;
+  Load();
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -80,6 +84,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           j["name"] = name;
         }
         records_.emplace_back(key, j);
+        Keep(key, j);
         hold = holdSeconds_;
         held = held_;
       }
@@ -270,6 +275,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
   http.Route("POST", "/api/v2/match/myLine/end", guarded([this](const Request& r) {
                std::lock_guard lock(mutex_);
                fitResults_.push_back(json::parse(r.body, nullptr, false));
+               if (store_) store_->PutJson(kFitResultsArea, std::to_string(fitResults_.size()), fitResults_.back());
                return Envelope(json::object());
              }));
   http.Route("GET", "/api/v2/match/riding/third/strava/unbind", guarded([strava](const Request&) {
@@ -328,9 +334,38 @@ json LocalHistory::Row(size_t index) const {
 
 std::string LocalHistory::AddStoredRide(const json& summary) {
   std::lock_guard lock(mutex_);
-  std::string key = "stored-" + std::to_string(records_.size() + 1);
+  std::string key;
+  for (size_t n = records_.size() + 1; key.empty() || std::any_of(records_.begin(), records_.end(), [&](const auto& r) {
+                                         return r.first == key;
+                                       });
+       ++n)
+    key = "stored-" + std::to_string(n);
   records_.emplace_back(key, summary);
+  Keep(key, summary);
   return key;
+}
+
+void LocalHistory::Load() {
+  if (!store_) return;
+  for (auto& [key, summary] : store_->ListJson(kArea))
+    if (summary.is_object()) records_.emplace_back(key, std::move(summary));
+  for (auto& [key, result] : store_->ListJson(kFitResultsArea)) fitResults_.push_back(std::move(result));
+  if (auto counts = store_->GetJson(kServerArea, "counts"); counts && counts->is_object()) {
+    uploads_ = counts->value("uploads", 0);
+    regTime_ = counts->value("reg_time", regTime_);
+  }
+  uploads_ = std::max(uploads_, static_cast<int>(records_.size()));
+  KeepCounts();
+}
+
+void LocalHistory::Keep(const std::string& key, const json& summary) {
+  if (!store_) return;
+  store_->PutJson(kArea, key, summary);
+  KeepCounts();
+}
+
+void LocalHistory::KeepCounts() {
+  if (store_) store_->PutJson(kServerArea, "counts", {{"uploads", uploads_}, {"reg_time", regTime_}});
 }
 
 std::vector<std::string> LocalHistory::Keys() const {
@@ -353,6 +388,7 @@ void LocalHistory::SetOffline(bool offline) {
 void LocalHistory::SetRegTime(int64_t seconds) {
   std::lock_guard lock(mutex_);
   regTime_ = seconds;
+  KeepCounts();
 }
 
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,

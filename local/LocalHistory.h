@@ -2,6 +2,8 @@
 // stored record (newest first) and served as history pages of ten, as record details and as the
 // record file; the riding profile carries the Strava link of the outside-platform stand-in and
 // its binding address, a page on this server that a browser opens to authorise the binding.
+// With a store on the server the records, the route results and the upload count are kept
+// there and read back at construction.
 //
 //   RouteLocalHistory(http, results, tokenValid);     // after the upload routes
 //   LocalHistory* h = HistoryStandIns(http);
@@ -19,6 +21,7 @@
 #include "local/servers/LocalHttpServer.h"
 
 namespace quorin::testing {
+class LocalStore;
 class RideResultsServer;
 }
 
@@ -27,6 +30,10 @@ namespace quorin::app {
 class LocalHistory {
  public:
   static constexpr int kPageSize = 10;
+  // The store's areas: the records by key (in upload order), the route results, the counts.
+  static constexpr const char* kArea = "history";
+  static constexpr const char* kFitResultsArea = "history-route-results";
+  static constexpr const char* kServerArea = "history-server";
   static constexpr const char* kAuthorizePath = "/strava/authorize";
   static constexpr const char* kApprovePath = "/strava/authorize/approve";
 
@@ -69,6 +76,11 @@ class LocalHistory {
 
  private:
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
+  // Reading and writing the store (locked by the caller).
+  void Load();
+  void Keep(const std::string& key, const nlohmann::json& summary);
+  void KeepCounts();
+  testing::LocalStore* store_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, nlohmann::json>> records_;  // oldest first
   // The local rider signed up thirty days before the services started.

@@ -57,7 +57,7 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([this, accounts](const std::string& token) {
     if (token.empty()) return false;
-    if (token == accounts->TokenOf(LocalServices::kRiderAccount)) return true;
+    if (accounts->IsTokenOf(LocalServices::kRiderAccount, token)) return true;
     std::lock_guard lock(m_);
     return uidOfToken_.count(token) > 0;
   });
@@ -85,7 +85,7 @@ LocalMusicRace::~LocalMusicRace() {
   if (!services_.Realtime().Running()) return;  // stopped: the services dropped their check
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([accounts](const std::string& token) {
-    return !token.empty() && token == accounts->TokenOf(LocalServices::kRiderAccount);
+    return !token.empty() && accounts->IsTokenOf(LocalServices::kRiderAccount, token);
   });
 }
 
@@ -238,7 +238,7 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
     {
       std::lock_guard lock(m_);
       auto uid = uidOfToken_.find(token);
-      if (uid == uidOfToken_.end() && !token.empty() && token == services_.Accounts().TokenOf(LocalServices::kRiderAccount)) {
+      if (uid == uidOfToken_.end() && !token.empty() && services_.Accounts().IsTokenOf(LocalServices::kRiderAccount, token)) {
         uidOfToken_[token] = services_.RiderId();
         riders_[services_.RiderId()].name = LocalServices::kRiderNickname;
         uid = uidOfToken_.find(token);

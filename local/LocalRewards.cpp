@@ -10,6 +10,8 @@
 #include "net/http/RequestUrl.h"
 #include "local/servers/LocalPictures.h"
 
+#include "local/servers/LocalStore.h"
+
 namespace quorin::app {
 namespace {
 
@@ -31,6 +33,25 @@ struct State {
   std::vector<Medal> medals;
   std::string chosen;
   bool ready = false;
+  testing::StoreMirror kept{nullptr, "rewards"};
+
+  // What the store keeps: the medals the rider has and has seen, the avatar in use (mu held).
+  void Keep() {
+    json got = json::object();
+    for (const Medal& m : medals)
+      if (m.has || m.viewAt) got[m.mid] = {{"has", m.has}, {"view_at", m.viewAt}, {"obtain_at", m.obtainAt}};
+    kept.Sync({{"state", {{"medals", got}, {"chosen", chosen}}}});
+  }
+  void TakeUp(const json& j) {
+    if (auto it = j.find("medals"); it != j.end() && it->is_object())
+      for (Medal& m : medals)
+        if (auto got = it->find(m.mid); got != it->end() && got->is_object()) {
+          m.has = got->value("has", m.has);
+          m.viewAt = got->value("view_at", m.viewAt);
+          m.obtainAt = got->value("obtain_at", m.obtainAt);
+        }
+    chosen = j.value("chosen", chosen);
+  }
 };
 
 State& S() {
@@ -103,6 +124,7 @@ json LocalRewardsFixture::UploadMedals() {
       m.obtainAt = Now();
       out.push_back({{"mid", m.mid}, {"rid", m.rid}, {"name", m.name}});
     }
+  s.Keep();
   return out;
 }
 
@@ -124,6 +146,13 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                        std::function<bool(const std::string& token)> tokenValid,
                        std::function<void(const std::string& aid)> onAvatarUse) {
   LocalRewardsFixture::Reset();
+  {
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    s.kept = testing::StoreMirror(http.Store(), "rewards");
+    for (auto& [key, state] : s.kept.Load())
+      if (key == "state" && state.is_object()) s.TakeUp(state);
+  }
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -156,6 +185,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                      const std::string mid = r.path.substr(view.size());
                      for (auto& m : s.medals)
                        if (m.mid == mid && m.has && m.viewAt == 0) m.viewAt = Now();
+                     s.Keep();
                      return Envelope(json::object());
                    }));
   http.Route("POST", std::string(RequestUrl::confimShowMedalUrl), guarded([](const Request& r) {
@@ -174,6 +204,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                    m.obtainAt = Now();
                    released.push_back({{"mid", m.mid}, {"rid", m.rid}, {"name", m.name}});
                  }
+               s.Keep();
                return Envelope(released);
              }));
 
@@ -230,6 +261,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                  State& s = Ready();
                  std::lock_guard lock(s.mu);
                  s.chosen = aid;
+                 s.Keep();
                  used = aid;
                }
                if (!used.empty() && onAvatarUse) onAvatarUse(used);

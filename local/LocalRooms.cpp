@@ -4,6 +4,7 @@
 
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
+#include "local/LocalWorkouts.h"
 
 namespace quorin::app {
 namespace {
@@ -20,6 +21,7 @@ testing::OnlineRoomServer& RouteLocalRooms(testing::LocalHttpServer& http,
   auto& server = Current();
   server = std::make_unique<testing::OnlineRoomServer>(http, std::move(uidOf));
   server->options().mapId = LocalServices::kFixtureMapId;
+  for (const char* aid : LocalLibraryFixture::kAvatarIds) server->options().avatarIds.push_back(aid);
   // Route 2 is the real-route race's recorded route (its file served beside the race).
   server->options().fitLineRouteId = kRealRouteRoomRoute;
   server->options().fitLineUrl = http.BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";

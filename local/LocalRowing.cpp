@@ -1,5 +1,7 @@
 #include "local/LocalRowing.h"
 
+#include "local/servers/LocalStore.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -85,7 +87,13 @@ std::string BuildAssets(const json& world, std::map<std::string, std::string>& f
 }  // namespace
 
 LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid)
-    : assets_(assets) {
+    : assets_(assets), store_(assets.http().Store()) {
+  if (store_) {
+    for (auto& [key, row] : store_->ListJson("rowing-history"))
+      if (row.is_object()) rows_.push_back(row);
+    for (auto& [key, summary] : store_->ListJson("rowing-summaries")) summaries_.push_back(summary);
+    uploads_ = static_cast<int>(summaries_.size());
+  }
   if (std::string why = BuildAssets(RowingWorld(), served_->files); !why.empty()) {
     error_ = "the rowing water could not be built: " + why;
     engine::Log::Error("[LocalRowing] ", error_);
@@ -119,6 +127,7 @@ LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const 
       std::lock_guard lock(mutex_);
       summaries_.push_back(s);
       key = "local-row-" + std::to_string(++uploads_);
+      if (store_) store_->PutJson("rowing-summaries", key, s);
     }
     json row = {{"key", key},
                 {"name", s.value("name", std::string("Free rowing"))},
@@ -153,6 +162,7 @@ std::string LocalRowing::AddRecord(json row) {
   std::lock_guard lock(mutex_);
   if (!row.contains("key")) row["key"] = "local-row-seed-" + std::to_string(rows_.size() + 1);
   rows_.push_back(row);
+  if (store_) store_->PutJson("rowing-history", row["key"].get<std::string>(), row);
   return row["key"].get<std::string>();
 }
 

@@ -53,6 +53,7 @@ class LocalRowing {
   std::vector<nlohmann::json> rows_;       // oldest first
   std::vector<nlohmann::json> summaries_;
   int uploads_ = 0;
+  testing::LocalStore* store_;  // keeps the rows and summaries, when the server has a store
   std::string error_;
 };
 

@@ -266,7 +266,7 @@ void RouteLocalSeries(testing::LocalHttpServer& http,
   RouteSeries(http, denied);
 }
 
-bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out) {
+bool EnterLocalRealRouteRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out) {
   using F = LocalRealRouteFixture;
   auto* gc = GameController::manager;
   auto* net = NetworkController::manager;
@@ -275,7 +275,7 @@ bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out) {
     out << "realrace: nobody is signed in (the script needs signin first)\n";
     return false;
   }
-  F::startAt = net->GetServerTime() / 1000 + startInSeconds;
+  F::startAt = serverNowMs / 1000 + startInSeconds;
   auto& loop = engine::MainLoop::Get();
   int state = 0;
   net->GetEventInfo(F::kRaceId, [&] { state = 1; }, [&] { state = -1; });

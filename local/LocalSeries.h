@@ -3,7 +3,7 @@
 // scripted entry of that race.
 //
 //   RouteLocalSeries(http, [&](const std::string& t) { return t == riderToken; });
-//   EnterLocalRealRouteRace(120, std::cout);
+//   EnterLocalRealRouteRace(services.Realtime().ServerTime(), 120, std::cout);
 //
 // The server answers on its own thread.
 #pragma once
@@ -62,8 +62,9 @@ struct LocalSeriesFixture {
 void RouteLocalSeries(testing::LocalHttpServer& http,
                       std::function<bool(const std::string& token)> tokenValid);
 
-// The scripted entry of the real-route race starting `startInSeconds` from now: the detail, the
-// route file and the room entry. False with the reason on `out`.
-bool EnterLocalRealRouteRace(int64_t startInSeconds, std::ostream& out);
+// The scripted entry of the real-route race starting `startInSeconds` from `serverNowMs` (the
+// servers' clock now): the detail, the route file and the room entry. False with the reason on
+// `out`.
+bool EnterLocalRealRouteRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out);
 
 }  // namespace quorin::app

@@ -38,6 +38,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AppConfig.h"
+#include "engine/storage/Paths.h"
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/ContentHash.h"
 #include "engine/image/Image.h"
@@ -46,6 +47,7 @@
 #include "ride/routes/FixtureWorld.h"
 #include "ride/routes/RouteAssets.h"
 #include "ride/routes/RouteBuilder.h"
+#include "ride/routes/RouteData.h"
 #include "ride/routes/RouteWorld.h"
 #include "shell/assets/SpriteTable.h"
 #include "local/servers/LocalPictures.h"
@@ -61,6 +63,7 @@ LocalServices::~LocalServices() { Stop(); }
 
 bool LocalServices::Start(std::string* error) {
   if (started_) return true;
+  if (!OpenStore(error)) return false;
   // A fresh world starts without an unfinished ride of an earlier one in this process.
   QuorinSTManager::restoreLastUnfinish = false;
   QuorinSTManager::lastFilePath.clear();
@@ -70,8 +73,11 @@ bool LocalServices::Start(std::string* error) {
   if (!assets_->http().Running()) {
     if (error) *error = "the local API server did not start";
     assets_.reset();
+    store_.Close();
     return false;
   }
+  assets_->http().SetStore(&store_);
+  storage_.http().SetStore(&store_);
   // The catalogue is built once, with every bundle the services below add.
   assets_->HoldRebuilds();
   struct Resume {
@@ -82,10 +88,12 @@ bool LocalServices::Start(std::string* error) {
   } resume{assets_};
   if (!BuildWorld(error)) {
     assets_.reset();
+    store_.Close();
     return false;
   }
   if (!realtime_.Start()) {
     assets_.reset();
+    store_.Close();
     if (error) *error = "the local real-time server did not start";
     return false;
   }
@@ -93,6 +101,7 @@ bool LocalServices::Start(std::string* error) {
     storage_.Stop();
     realtime_.Stop();
     assets_.reset();
+    store_.Close();
     if (error) *error = "the local object storage did not start";
     return false;
   }
@@ -105,6 +114,7 @@ bool LocalServices::Start(std::string* error) {
       logs_.Stop();
       realtime_.Stop();
       assets_.reset();
+      store_.Close();
       if (error) *error = "the object storage's journal: " + why;
       return false;
     }
@@ -115,52 +125,61 @@ bool LocalServices::Start(std::string* error) {
   RoutePreviewStandIns(assets_->http(), storage_);
   RouteResultStandIns(assets_->http());
   accounts_ = std::make_unique<testing::AccountServer>(assets_->http());
-  riderId_ = accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
+  // The local rider, who has ridden a little (experience 250, level 2 of the boot
+  // configuration's thresholds 0, 100, 300, 600) and passed the real-name check; a kept world
+  // has the rider as the rider left it.
+  if (!accounts_->HasAccount(kRiderAccount)) {
+    accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
+    accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
+      p.experience = kRiderExperience;
+      p.realName = "Local Rider";
+    });
+  }
+  riderId_ = accounts_->ProfileOf(kRiderAccount)->id;
+  // The token checks of the routes: the rider's token, and the rider it names (0: none).
+  auto riderToken = [this](const std::string& t) { return accounts_ && accounts_->IsTokenOf(kRiderAccount, t); };
+  auto riderOf = [this, riderToken](const std::string& t) { return riderToken(t) ? riderId_ : 0u; };
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
   // The dialling codes the sign-up and recovery pages offer for a phone number.
   accounts_->SetPhoneCountriesJson(
       R"([{"tac":"+86","country":"China","length":11},{"tac":"+852","country":"Hong Kong","length":8},)"
       R"({"tac":"+44","country":"United Kingdom","length":10}])");
-  voice_.Start(assets_->http(), realtime_, [this](const std::string& token) -> std::optional<int> {
-    if (accounts_ && !token.empty() && token == accounts_->TokenOf(kRiderAccount)) return static_cast<int>(riderId_);
+  voice_.Start(assets_->http(), realtime_, [riderOf](const std::string& token) -> std::optional<int> {
+    if (uint32_t id = riderOf(token)) return static_cast<int>(id);
     return std::nullopt;
   });
   RouteRideEntry();
   RouteHome();
   LinkLocalSignIn(*accounts_);
-  invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), [this](const std::string& token) {
-    return accounts_ && token == accounts_->TokenOf(kRiderAccount);
-  });
-  RouteLocalWorkouts(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalLibrary(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalEvents(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalLiveClasses(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalEventPages(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
-  RouteLocalRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
-  RouteLocalOpenRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
-  RouteLocalRowerRooms(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount) ? riderId_ : 0u; });
-  RouteLocalSeries(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalCamps(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalClassVideo(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  prepareMusic_ = RouteLocalMusic(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalExplore(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalRowing(*assets_, [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), riderToken);
+  RouteLocalWorkouts(assets_->http(), riderToken);
+  RouteLocalLibrary(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
+  RouteLocalLiveClasses(assets_->http(), riderToken);
+  RouteLocalEventPages(assets_->http(), riderOf);
+  RouteLocalRooms(assets_->http(), riderOf);
+  RouteLocalOpenRooms(assets_->http(), riderOf);
+  RouteLocalRowerRooms(assets_->http(), riderOf);
+  RouteLocalSeries(assets_->http(), riderToken);
+  RouteLocalCamps(assets_->http(), riderToken);
+  RouteLocalClassVideo(*assets_, riderToken);
+  prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
+  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), riderToken);
+  RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalRowing(*assets_, riderToken);
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalStartVideo(*assets_);  // the race start video
-  RouteLocalRewards(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+  RouteLocalRewards(assets_->http(), riderToken,
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
-  RouteLocalEquip(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); },
+  RouteLocalEquip(assets_->http(), riderToken,
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
-  RouteLocalEcology(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalSocial(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); }, [this] { return riderId_; });
-  RouteLocalChallenges(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
-  RouteLocalCampaigns(assets_->http(), [this](const std::string& t) { return accounts_ && t == accounts_->TokenOf(kRiderAccount); });
+  RouteLocalEcology(assets_->http(), riderToken);
+  RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalChallenges(assets_->http(), riderToken);
+  RouteLocalCampaigns(assets_->http(), riderToken);
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
-  realtime_.SetTokenCheck([accounts](const std::string& token) {
-    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
-  });
+  realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->IsTokenOf(kRiderAccount, t); });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
   engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
@@ -200,7 +219,23 @@ void LocalServices::Stop() {
   mapTiles_.reset();  // its routes went with the API server
   std::error_code ec;
   std::filesystem::remove_all(worldDir_, ec);
+  store_.Close();  // every server that wrote to it has stopped
   started_ = false;
+}
+
+// The database of what the services accept: the data folder's file when the world is kept
+// across starts, else a fresh one in memory.
+bool LocalServices::OpenStore(std::string* error) {
+  std::string why;
+  if (!keepDatabase_.value_or(engine::AppConfig::GetBool("local_keep_database"))) {
+    if (store_.OpenInMemory(&why)) return true;
+  } else if (std::string dir = engine::Paths::PersistentDataPath(); dir.empty()) {
+    why = "no data folder for the local services' database";
+  } else if (store_.Open((std::filesystem::path(dir) / testing::LocalStore::kFileName).string(), &why)) {
+    return true;
+  }
+  if (error) *error = why;
+  return false;
 }
 
 // The fixture world as a downloadable map of the catalogue: its route assets and route
@@ -220,6 +255,19 @@ bool LocalServices::BuildWorld(std::string* error) {
   std::string L = world->prefix, dir = worldDir_.string(), description = *text;
   std::vector<int> roads;
   for (const auto& r : world->roads) roads.push_back(r.id);
+  // The local race's course, road 1 and then road 2 forward, at the lengths the road network
+  // reads from the route assets.
+  raceCourse_.clear();
+  for (int id : {1, 2}) {
+    auto bytes = fixtures::ReadText(worldDir_ / RouteAssets::GetMapsDataPath(L, id));
+    std::unique_ptr<RouteData> road =
+        bytes ? DecodeRouteData(std::vector<uint8_t>(bytes->begin(), bytes->end()), &why) : nullptr;
+    if (!road) {
+      if (error) *error = "the fixture world's road " + std::to_string(id) + " could not be read: " + why;
+      return false;
+    }
+    raceCourse_.push_back({id, true, road->totalDistance});
+  }
   assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
     b.Bundle("map_" + L, {L});
     for (int id : roads) {
@@ -363,12 +411,10 @@ namespace quorin::app {
 void LocalServices::RouteHome() {
   testing::AccountServer* accounts = accounts_.get();
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
-    return !token.empty() && token == accounts->TokenOf(kRiderAccount);
+    return accounts->IsTokenOf(kRiderAccount, token);
   });
-  accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
-    p.experience = kRiderExperience;
-    p.realName = "Local Rider";
-  });
+  // The soon-start row is the local race's, from its start on the servers' clock.
+  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
   RouteGuideTasks(assets_->http());
 }
 

@@ -5,7 +5,9 @@
 // server, the real-time server itself (echoes riding states to the other riders), the object
 // storage the ride records go to with the record upload routes (storage token, ride summary),
 // and the rider account of the scripted ride. Start points the app's settings (api_base_url,
-// asset_catalog_url, log_base_url, object_storage_url) at them.
+// asset_catalog_url, log_base_url, object_storage_url) at them. What the services accept is
+// kept in their database (LocalStore): with the setting "local_keep_database" the file
+// "local_services.db" in the data folder, kept across starts; otherwise a fresh one in memory.
 //
 //   LocalServices services;
 //   if (!services.Start(&error)) Fail(error);
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "local/LocalFaults.h"
@@ -28,8 +31,10 @@
 #include "local/servers/AssetServer.h"
 #include "local/servers/HomeContentServer.h"
 #include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalStore.h"
 #include "local/servers/ObjectStorageServer.h"
 #include "local/servers/RoomInviteServer.h"
+#include "local/servers/realtime/LocalCrowd.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 #include "local/realtime/NearbyBoard.h"
 #include "local/servers/MapTileServer.h"
@@ -55,6 +60,8 @@ class LocalServices {
   LocalServices();
   ~LocalServices();
 
+  // Whether Start keeps the world in the data folder's file (default: the setting).
+  void KeepDatabase(bool keep) { keepDatabase_ = keep; }
   // Starts every server and sets the app's base addresses to them; false with `error` set.
   bool Start(std::string* error);
   void Stop();
@@ -88,10 +95,14 @@ class LocalServices {
   // The fault mode: failures dealt on the API server, the object storage, the log server and
   // the real-time link (none until added).
   LocalFaults& Faults() { return faults_; }
+  // The services' database (open while started) and what opening it had to do ("" nothing).
+  testing::LocalStore& Store() { return store_; }
+  std::string StoreNotice() const { return store_.Notice(); }
   // The local rider's experience and the level thresholds of the boot configuration.
   static constexpr int kRiderExperience = 250;
 
  private:
+  testing::LocalStore store_;  // first in, last out: every server writes to it
   std::unique_ptr<testing::AssetServer> assets_;
   testing::LocalHttpServer logs_;  // the behaviour-log server
   testing::LocalRealtimeServer realtime_;
@@ -108,8 +119,11 @@ class LocalServices {
   LocalFaults faults_;
   LocalQuiet quiet_;  // frames wait for the services' answers while they run
   std::filesystem::path worldDir_;  // the fixture world's built route assets
+  testing::LocalCrowd::Course raceCourse_;  // the local race's roads
   uint32_t riderId_ = 0;
+  std::optional<bool> keepDatabase_;
   bool started_ = false;
+  bool OpenStore(std::string* error);
   bool BuildWorld(std::string* error);
   void RouteUploads();
   void RouteRideEntry();

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "engine/image/Image.h"
+#include "local/servers/LocalStore.h"
 #include "net/http/RequestUrl.h"
 
 namespace quorin::app {
@@ -27,6 +28,41 @@ struct State {
   std::vector<int> followLog;            // +uid follow, -uid unfollow
   std::vector<json> submits, surveys, abilityAnswers;
   std::map<std::string, json> evaluated;  // record key -> submitted body
+  testing::StoreMirror kept{nullptr, "social"};
+
+  // What the store keeps: what the rider did and sent.
+  json Kept() const {
+    json likesJson = json::object();
+    for (auto& [id, n] : likes) likesJson[std::to_string(id)] = n;
+    return {{"follows", follows},   {"fans_followed_back", fansFollowedBack}, {"likes", likesJson},
+            {"follow_log", followLog}, {"submits", submits},                   {"surveys", surveys},
+            {"ability_answers", abilityAnswers}, {"evaluated", evaluated}};
+  }
+  void TakeUp(const json& j) {
+    auto ints = [&](const char* k, auto& into) {
+      if (auto it = j.find(k); it != j.end() && it->is_array()) {
+        into.clear();
+        for (auto& v : *it)
+          if (v.is_number_integer()) into.insert(into.end(), v.get<int>());
+      }
+    };
+    auto list = [&](const char* k, std::vector<json>& into) {
+      if (auto it = j.find(k); it != j.end() && it->is_array()) into = it->get<std::vector<json>>();
+    };
+    ints("follows", follows);
+    ints("fans_followed_back", fansFollowedBack);
+    ints("follow_log", followLog);
+    list("submits", submits);
+    list("surveys", surveys);
+    list("ability_answers", abilityAnswers);
+    if (auto it = j.find("likes"); it != j.end() && it->is_object())
+      for (auto& [id, n] : it->items())
+        if (n.is_number_integer()) likes[std::atoi(id.c_str())] = n.get<int>();
+    if (auto it = j.find("evaluated"); it != j.end() && it->is_object())
+      for (auto& [key, body] : it->items()) evaluated[key] = body;
+  }
+  // Writes what changed (mu held).
+  void Keep() { kept.Sync({{"state", Kept()}}); }
 };
 
 State& S() {
@@ -137,6 +173,13 @@ std::string QrPng(const std::string& text, int scale) {
 void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
                       std::function<uint32_t()> riderId) {
   F::Reset();
+  {
+    State& s = S();
+    std::lock_guard lock(s.mu);
+    s.kept = testing::StoreMirror(http.Store(), "social");
+    for (auto& [key, state] : s.kept.Load())
+      if (key == "state" && state.is_object()) s.TakeUp(state);
+  }
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -176,6 +219,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                    std::lock_guard lock(s.mu);
                    if (cancel) s.follows.erase(id); else s.follows.insert(id);
                    s.followLog.push_back(cancel ? -id : id);
+                   s.Keep();
                    return Ok(json::object());
                  }));
     }
@@ -189,6 +233,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                if (it != s.lastLike.end() && now - it->second < F::kLikeLockSeconds) return Fail(423, "too frequent");
                s.lastLike[id] = now;
                ++s.likes[id];
+               s.Keep();
                return Ok(json::object());
              }));
   http.Route("GET", "/api/v2/match/follows", guarded([](const Request&) {
@@ -252,6 +297,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                s.submits.push_back(body);
                if (body.contains("key") && body["key"].is_string() && !body["key"].get<std::string>().empty())
                  s.evaluated[body["key"].get<std::string>()] = body;
+               s.Keep();
                return Reply::Json(R"({"code":200})");
              }));
 
@@ -267,6 +313,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                State& s = S();
                std::lock_guard lock(s.mu);
                s.surveys.push_back(body);
+               s.Keep();
                return Ok(json::object());
              }));
 
@@ -282,6 +329,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                State& s = S();
                std::lock_guard lock(s.mu);
                s.abilityAnswers.push_back(body);
+               s.Keep();
                return Ok({{"socre", F::kAbility}});
              }));
 

@@ -38,7 +38,7 @@ LocalSpectator::LocalSpectator(LocalServices& services, int count, std::function
   plan.originMs = clock_() - secondsRun * 1000;
   testing::AccountServer* accounts = &services.Accounts();
   plan.tokenValid = [accounts](const std::string& token) {
-    return !token.empty() && token == accounts->TokenOf(LocalServices::kRiderAccount);
+    return !token.empty() && accounts->IsTokenOf(LocalServices::kRiderAccount, token);
   };
   race_ = std::make_unique<testing::LiveRaceServer>(services.Http(), services.Realtime(), &services.Board(), plan);
 }

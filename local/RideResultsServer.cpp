@@ -2,13 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "local/servers/LocalStore.h"
+
 namespace quorin::testing {
 
 using json = nlohmann::json;
 using Reply = LocalHttpServer::Reply;
 using Request = LocalHttpServer::Request;
 
-RideResultsServer::RideResultsServer(LocalHttpServer& server) {
+RideResultsServer::RideResultsServer(LocalHttpServer& server) : store_(server.Store()) {
+  if (auto kept = store_ ? store_->GetJson("strava", "link") : std::nullopt; kept && kept->is_object()) {
+    bound_ = kept->value("bound", false);
+    autoUpload_ = kept->value("auto_upload", false);
+  }
   for (const char* path : {"/api/v2/match/riding/profile", "/api/v1/rowing/profile"})
     server.Route("GET", path, [this](const Request&) {
       std::lock_guard lock(mutex_);
@@ -63,6 +69,7 @@ void RideResultsServer::SetStrava(bool bound, bool autoUpload) {
   std::lock_guard lock(mutex_);
   bound_ = bound;
   autoUpload_ = autoUpload;
+  if (store_) store_->PutJson("strava", "link", {{"bound", bound_}, {"auto_upload", autoUpload_}});
 }
 
 bool RideResultsServer::Bound() const {

@@ -19,6 +19,8 @@
 
 namespace quorin::testing {
 
+class LocalStore;
+
 class RideResultsServer {
  public:
   explicit RideResultsServer(LocalHttpServer& server);
@@ -41,7 +43,8 @@ class RideResultsServer {
 
  private:
   mutable std::mutex mutex_;
-  bool bound_ = false, autoUpload_ = false;
+  bool bound_ = false, autoUpload_ = false;  // kept in the server's store, when it has one
+  LocalStore* store_ = nullptr;
   std::deque<int> statuses_{2};
   std::vector<std::string> transfers_, polls_, evaluationQueries_;
   std::string evaluation_ = R"({"is_show":0,"is_popup":0,"ecid":0,"dimensions":[]})";

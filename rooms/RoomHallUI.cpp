@@ -45,7 +45,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
   DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, Tr("No rooms open yet"), 24);
-  p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, 50}, {1600, 800});
+  p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, -60}, {1600, 800});  // under the tabs
   auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   // The tab highlight behind the active tab.

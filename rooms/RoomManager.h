@@ -286,7 +286,8 @@ class RoomManager : public RootManager {
   // A room on a real-world route (`detailInfo.isFitLine`): fetches its route file (cached by
   // hash) and loads it into the route profile, then `loaded`; a fetch or a file that cannot be
   // read logs "Get Route Error" and runs `failed`. Without a real route `loaded` runs at once.
-  void LoadRoute(std::function<void()> loaded, std::function<void()> failed);
+  // A file that arrives once `wanted` says no is not read, and neither callback runs.
+  void LoadRoute(std::function<void()> loaded, std::function<void()> failed, std::function<bool()> wanted = {});
 
   // --- voice ----------------------------------------------------------------------------------
   // Joins the room's voice room as speaker; the id is remembered for the leave.

@@ -95,11 +95,11 @@ void RoomManager::EnterChain(int32_t roomId, int32_t eid, uint64_t attempt) {
       if (*alive && attempt == entryAttempt_) EnterRoom(roomId, eid, attempt);
     }, [this, alive, attempt] {
       if (*alive) EntryFailed(attempt, Tr("The route could not be loaded. Please try again."));
-    });
+    }, [this, alive, attempt] { return *alive && attempt == entryAttempt_; });
   });
 }
 
-void RoomManager::LoadRoute(std::function<void()> loaded, std::function<void()> failed) {
+void RoomManager::LoadRoute(std::function<void()> loaded, std::function<void()> failed, std::function<bool()> wanted) {
   if (!detailInfo.isFitLine) return loaded();
   auto refused = [failed] {
     engine::Log::Warning("Get Route Error");
@@ -111,7 +111,12 @@ void RoomManager::LoadRoute(std::function<void()> loaded, std::function<void()> 
     return refused();
   }
   fetch(detailInfo.eid, detailInfo.fitLineHash, detailInfo.fitLineUrl,
-        [loaded, refused](const std::vector<uint8_t>& bytes) {
+        [loaded, refused, wanted](const std::vector<uint8_t>& bytes) {
+          // A file that comes after its entry ended replaces no route a later ride may ride.
+          if (wanted && !wanted()) {
+            engine::Log::Warning("[Room] the room's route file came after its entry ended; it is not read");
+            return;
+          }
           if (std::string err = EventApi::eventHooks.parseRouteData(bytes); !err.empty()) {
             engine::Log::Warning("[Room] the room's route file cannot be read: ", err);
             return refused();

@@ -516,3 +516,39 @@ TEST_F(RoomManagerTest, WithoutTheNetworkBackLeavesTheRoomAtOnce) {
 
 }  // namespace
 }  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// A real route's file read only while its entry still wants it: one that comes after the entry
+// ended replaces no route data and calls neither the entry nor its failure.
+TEST_F(RoomManagerTest, ARouteFileThatComesAfterItsEntryEndedIsNotRead) {
+  const auto saved = EventApi::eventHooks;
+  Util::ByteParamFunction deliver;
+  int reads = 0;
+  EventApi::eventHooks.getEventFitData = [&](int64_t, const std::string&, const std::string&,
+                                             Util::ByteParamFunction succ, Util::NoneParamFunction) {
+    deliver = std::move(succ);
+  };
+  EventApi::eventHooks.parseRouteData = [&](const std::vector<uint8_t>&) {
+    ++reads;
+    return std::string();
+  };
+  rooms->detailInfo.isFitLine = true;
+  for (bool stillWanted : {false, true}) {
+    int loaded = 0, failed = 0;
+    bool wanted = true;
+    rooms->LoadRoute([&] { ++loaded; }, [&] { ++failed; }, [&] { return wanted; });
+    ASSERT_TRUE(deliver);
+    wanted = stillWanted;  // the entry ended (its guard ran out, or the rider left) meanwhile
+    deliver({1, 2, 3});
+    EXPECT_EQ(reads, stillWanted ? 1 : 0);
+    EXPECT_EQ(loaded, stillWanted ? 1 : 0);
+    EXPECT_EQ(failed, 0);
+    deliver = nullptr;
+  }
+  EventApi::eventHooks = saved;
+}
+
+}  // namespace
+}  // namespace quorin

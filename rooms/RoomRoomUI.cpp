@@ -7,6 +7,7 @@
 #include "engine/Reachability.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -20,7 +21,10 @@
 #include "net/http/Telemetry.h"
 #include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
+#include "rooms/RoomCards.h"
+#include "rooms/RoomFlowKit.h"
 #include "rooms/RoomManager.h"
+#include "rooms/RoomSeatRows.h"
 #include "rooms/RoomSettingUI.h"
 #include "rooms/RoomVoiceKit.h"
 #include "shell/GameController.h"
@@ -33,9 +37,6 @@ namespace {
 
 int64_t NowMs() { return RoomManager::NowMs(); }
 int64_t NowS() { return NowMs() / 1000; }
-
-// A seat's plate: an empty seat still reads as a place to sit.
-constexpr engine::Color kSeatPlate{38 / 255.f, 42 / 255.f, 53 / 255.f, 1};
 
 }  // namespace
 
@@ -80,6 +81,24 @@ void RoomPasswordUI::Join() {
 
 // --- the page ---------------------------------------------------------------------------------
 
+namespace {
+
+engine::ui::Image* Icon(engine::GameObject* parent, const char* name, engine::Vector2 at, float size, const char* sprite) {
+  auto* img = DialogKit::MakeImage(parent, name, at, {size, size});
+  img->sprite = sprite;
+  return img;
+}
+
+engine::ui::Text* LeftText(engine::GameObject* parent, const char* name, engine::Vector2 at, engine::Vector2 size,
+                           const std::string& text, int fontSize) {
+  auto* t = DialogKit::MakeText(parent, name, at, size, text, fontSize);
+  t->alignment = engine::ui::TextAnchor::MiddleLeft;
+  t->wrap = false;
+  return t;
+}
+
+}  // namespace
+
 RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("RoomUI", parent);
   auto* g = go.get();
@@ -87,25 +106,41 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(g);
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
+  // The title bar: back, the owner's room with its lock, the venue, the owner's settings.
   p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  p->roomNameText = DialogKit::MakeText(v, "roomNameText", {-520, 500}, {500, 60}, Tr("Online room"), 28);
-  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
-  p->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 430}, {500, 40});
-  p->routeText = DialogKit::MakeText(v, "routeText", {-450, 370}, {800, 40});
-  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, Tr("Watching"));
-  p->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
-  p->tipText = DialogKit::MakeText(v, "tipText", {0, -420}, {1200, 40});
-  p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
-  p->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
-  p->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 260}, {1200, 40},
+  p->lockImage = Icon(v, "lockImage", {-790, 500}, 36, "Room/Lock")->gameObject();
+  p->roomNameText = LeftText(v, "roomNameText", {-500, 500}, {520, 60}, Tr("Online room"), 28);
+  p->tiyandianObj = DialogKit::MakeRect(v, "tiyandianObj", {120, 500}, {460, 50});
+  Icon(p->tiyandianObj, "icon", {-210, 0}, 32, "Room/Venue");
+  p->tiyandianText = LeftText(p->tiyandianObj, "tiyandianText", {30, 0}, {420, 44}, "", 22);
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {140, 60}, Tr("Settings")).first;
+  // The route or the workout, and the password for the room's riders under it.
+  p->curRoomRouteItem = RoomRouteItem::Build(v, {-445, 330});
+  p->curRoomWorkoutItem = RoomWorkoutItem::Build(v, {-445, 330});
+  p->curRoomRouteItem->gameObject()->SetActive(false);
+  p->curRoomWorkoutItem->gameObject()->SetActive(false);
+  p->passwordText = LeftText(v, "passwordText", {-580, 205}, {520, 40}, "", 22);
+  // The seats, and the watchers beside them under their heading.
+  p->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 150}, {1200, 40},
                                              Tr("No rider is in this room yet"), 24);
-  p->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 60});
-  DialogKit::MakeText(p->noWatchPeople, "Text", {0, 0}, {300, 40}, Tr("Nobody is watching"));
+  p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 30}, {1200, 200});
+  const roomrows::WatchersColumn watchers = roomrows::MakeWatchersColumn(v, {620, 330});
+  p->watchingNum = watchers.watchingNum;
+  p->eyeImage = watchers.eyeImage;
+  p->watchingItemParent = watchers.watchingItemParent;
+  p->noWatchPeople = watchers.noWatchPeople;
+  // The bottom bar: voice, invite, and the owner's start (the others wait for it).
   p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, Tr("Invite")).first;
   p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
-  p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
-  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, Tr("Mic")).first;
-  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, Tr("Sound")).first;
+  p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {360, 70});
+  DialogKit::MakeText(p->waitingGO, "Text", {0, 0}, {360, 70}, Tr("Waiting for the owner to start"), 22)->color = {0.6f, 0.63f, 0.68f, 1};
+  p->micBtn = DialogKit::MakeButton(v, "micBtn", {-840, -480}, {90, 80}, "").first;
+  p->micOpenGO = Icon(p->micBtn->gameObject(), "micOpenGO", {0, 0}, 44, "mic_on")->gameObject();
+  p->micCloseGO = Icon(p->micBtn->gameObject(), "micCloseGO", {0, 0}, 44, "mic_off")->gameObject();
+  p->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-730, -480}, {90, 80}, "").first;
+  p->speakerOpenGO = Icon(p->speakerBtn->gameObject(), "speakerOpenGO", {0, 0}, 44, "Room/SpeakerOn")->gameObject();
+  p->speakerCloseGO = Icon(p->speakerBtn->gameObject(), "speakerCloseGO", {0, 0}, 44, "Room/SpeakerOff")->gameObject();
+  p->UpdateVoiceStatusIcon();
   auto* pad = DialogKit::MakeRect(g, "RoomPasswordUI", {0, 0}, {800, 900});
   PageGround::MakePopup(pad, {800, 900});
   p->passwordUI = pad->AddComponent<RoomPasswordUI>();
@@ -156,7 +191,11 @@ void RoomRoomUI::Awake() {
   subs_.push_back(gc->tinyMsgHub.Subscribe<RoomStopRoomStatus>([this](const auto&) { StopUpdateRoomStatus(); }));
   subs_.push_back(gc->tinyMsgHub.Subscribe<RoomStartRoomStatus>([this](const auto&) { StartUpdateRoomStatus(); }));
   subs_.push_back(gc->tinyMsgHub.Subscribe<ShowRoomRoomMsg>([this](const auto&) { OnShowRoom(); }));
-  subs_.push_back(gc->tinyMsgHub.Subscribe<CloseRoomRoomMsg>([this](const auto&) { HideRoom(); }));
+  // The room is closed: the page goes and the room store forgets the room.
+  subs_.push_back(gc->tinyMsgHub.Subscribe<CloseRoomRoomMsg>([this](const auto&) {
+    HideRoom();
+    RoomCleanData();
+  }));
   subs_.push_back(gc->tinyMsgHub.Subscribe<UpdateRoomRoomMsg>([this](const auto&) { UpdateUI(); }));
 }
 
@@ -208,12 +247,19 @@ void RoomRoomUI::OnShowRoom() {
 
 void RoomRoomUI::RoomPageShowInfo() {
   const int64_t s = NowS();
-  if (s == lastShowSecond) return;  // one show per whole second
-  lastShowSecond = s;
+  if (s - pageShowTimestamp <= 0) return;  // one show per whole second
+  pageShowTimestamp = s;
+  engine::StartRoutine(ShowSequence(), gameObject()->Handle());
+}
+
+engine::Task<void> RoomRoomUI::ShowSequence() {
   RoomManager* r = rooms();
-  if (!r) return;
-  r->UpdatePrefsTimeStamp(s);
-  r->localStatusTime = s;
+  if (!r) co_return;
+  co_await r->RequestSettingData();  // the page is drawn whatever it answers
+  r = rooms();
+  if (!r) co_return;
+  preParticipantInfoDic = r->participantInfoDic;
+  preWatchingInfoDic = r->watchingInfoDic;
   UpdateUI();
   ConnectGVoice();
   StartUpdateRoomStatus();
@@ -234,6 +280,10 @@ bool RoomRoomUI::Polling() const { return poll_ && poll_.IsRunning(); }
 
 engine::Task<void> RoomRoomUI::UpdateRoomStatus() {
   const uint64_t generation = pollGeneration_;
+  if (RoomManager* r = rooms()) {
+    r->localStatusTime = NowS();
+    r->UpdatePrefsTimeStamp(r->localStatusTime);
+  }
   while (generation == pollGeneration_) {
     RoomManager* r = rooms();
     if (!r) co_return;
@@ -241,8 +291,10 @@ engine::Task<void> RoomRoomUI::UpdateRoomStatus() {
       r->RequestEnterGame();  // the hand-over to the ride
       co_return;
     }
-    if (NowS() - r->localStatusTime > 300) {
-      engine::Log::Warning("[Room] no room status for 300 s: the room page stops asking");
+    // No answer applied for so long: the room is gone for this member, who is told and leaves.
+    if (NowS() - r->localStatusTime >= kStatusLimitSeconds) {
+      engine::Log::Warning("[Room] no room status for ", kStatusLimitSeconds, " s: the member leaves the room");
+      QuitDialog();
       co_return;
     }
     if (NetworkController::manager)
@@ -263,72 +315,57 @@ void RoomRoomUI::UpdateUI() {
   RoomManager* r = rooms();
   if (!r) return;
   const auto& s = r->basicRoomSettingInfo;
-  roomNameText->SetText(s.Name().empty() ? Tr("Online room") : s.Name());
+  roomNameText->SetText(s.ownername.empty() ? Tr("Online room") : Tr("{0}的房间", s.ownername));
   noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
-  noWatchPeople->SetActive(r->watchingInfoList.empty());
-  // The password is shown only to the room's riders of a password room.
-  passwordText->SetText(s.open != 1 && r->IsSelfParticipant() ? s.password : "");
-  routeText->SetText(s.type == static_cast<int>(RoomType::Group) ? "workout " + std::to_string(s.id)
-                                                                 : "route " + std::to_string(s.id));
-  watchingNum->SetText(std::to_string(r->watchingInfoList.size()));
+  // Seats: the members in the server's order, padded to the larger of eight and the limit with
+  // free seats up to the limit and seats the room does not open after it.
+  std::vector<RoomPlayerInfo> seated;
+  for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(p);
+  std::stable_sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+  roomrows::PadSeats(seated, s.limit, RoomMemberType::WaitBlank, RoomMemberType::Disable);
+  roomrows::KeepRows(
+      seats_, seated.size(), [this](size_t i) { return roomrows::MakeSeat<RoomParticipantItem>(participantItemParent, i); },
+      [&seated](RoomParticipantItem* seat, size_t i) { seat->SetContent(seated[i], static_cast<int>(i)); });
+  // Watchers, when the room lets them watch.
+  const size_t shown = s.AllowWatch() ? r->watchingInfoList.size() : 0;
+  eyeImage->SetActive(!s.AllowWatch());
+  roomrows::KeepRows(
+      watchers_, shown, [this](size_t i) { return roomrows::MakeWatcher<RoomWatchingItem>(watchingItemParent, i); },
+      [r](RoomWatchingItem* w, size_t i) { w->SetContent(r->watchingInfoList[i]); });
+  watchingNum->SetText(std::to_string(shown));
+  noWatchPeople->SetActive(shown == 0);
   const bool owner = r->IsHouseowner();
   startBtn->gameObject()->SetActive(owner);
   settingBtn->gameObject()->SetActive(owner);
   waitingGO->SetActive(!owner);
+  // The password is shown only to the seated riders of a password room, never to a watcher.
+  const bool showPassword = s.open == 2 && r->IsSelfParticipant();
+  passwordText->gameObject()->SetActive(showPassword);
+  passwordText->SetText(showPassword ? Tr("RoomPassword", s.password) : "");
+  lockImage->SetActive(s.open == 2);
+  UpdateRoomMapInfo(s);
   startBtn->SetInteractable(owner && r->IsReady());
-  // Seats: at least eight, as many as the room allows; rows made as needed.
-  std::vector<const RoomPlayerInfo*> seated;
-  for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(&p);
-  std::sort(seated.begin(), seated.end(), [](auto* a, auto* b) { return a->order < b->order; });
-  const size_t seats = std::max<size_t>({8, static_cast<size_t>(std::max(0, s.limit)), seated.size()});
-  for (auto* row : seatRows_) engine::GameObject::Destroy(row);
-  seatRows_.clear();
-  seatTexts_.clear();
-  for (size_t i = 0; i < seats; ++i) {
-    auto* row = DialogKit::MakeImage(participantItemParent, "seat" + std::to_string(i + 1),
-                                     {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160},
-                                     kSeatPlate)->gameObject();
-    std::string text;
-    if (i < seated.size()) {
-      const RoomPlayerInfo& p = *seated[i];
-      auto it = r->memberInfos.find(p.uid);
-      text = it != r->memberInfos.end() ? it->second.memberName : std::to_string(p.uid);
-      if (p.isReady) text = Tr("{0} ready", text);
-      // The seat is drawn again with the name once the member's record is here.
-      if (it == r->memberInfos.end())
-        r->GetUserInfo(p.uid, [this, uid = p.uid, alive = std::weak_ptr<engine::GameObject>(gameObject()->Handle())] {
-          RoomManager* rm = rooms();
-          if (!alive.expired() && rm && rm->memberInfos.count(uid)) UpdateUI();  // never asks again for a uid not sent
-        });
-    } else if (static_cast<int>(i) < s.limit) {
-      text = std::to_string(i + 1);  // an empty seat
-    } else {
-      text = "-";  // a seat the room does not open
-    }
-    seatTexts_.push_back(DialogKit::MakeText(row, "Text", {0, 0}, {120, 100}, text));  // a name and "ready" on two lines
-    seatRows_.push_back(row);
-  }
-  for (auto* row : watcherRows_) engine::GameObject::Destroy(row);
-  watcherRows_.clear();
-  watcherTexts_.clear();
-  for (size_t i = 0; i < r->watchingInfoList.size(); ++i) {
-    auto* row = DialogKit::MakeRect(watchingItemParent, "watcher" + std::to_string(i), {0, -250.0f + 60.0f * i}, {280, 50});
-    watcherTexts_.push_back(
-        DialogKit::MakeText(row, "Text", {0, 0}, {280, 40}, std::to_string(r->watchingInfoList[i].uid)));
-    watcherRows_.push_back(row);
-  }
+  const std::string venue = s.shopname.value_or("");
+  tiyandianObj->SetActive(!venue.empty());
+  tiyandianText->SetText(venue);
 }
 
-std::vector<std::string> RoomRoomUI::SeatTexts() const {
-  std::vector<std::string> out;
-  for (auto* t : seatTexts_) out.push_back(t->text);
-  return out;
+const RoomSettingParse* RoomRoomUI::Catalogue() const {
+  RoomManager* r = rooms();
+  return r && r->roomSettingParse ? &*r->roomSettingParse : nullptr;
 }
 
-std::vector<std::string> RoomRoomUI::WatcherTexts() const {
-  std::vector<std::string> out;
-  for (auto* t : watcherTexts_) out.push_back(t->text);
-  return out;
+void RoomRoomUI::UpdateRoomMapInfo(const api::BasicRoomSettingInfo& settings) {
+  const auto type = static_cast<RoomType>(settings.type);
+  if (type == RoomType::Single || type == RoomType::PK) {
+    curRoomRouteItem->SetContent(RoomRouteItem::FromSettings(settings, Catalogue()));
+    curRoomRouteItem->gameObject()->SetActive(true);
+    curRoomWorkoutItem->gameObject()->SetActive(false);
+  } else if (type == RoomType::Group) {
+    curRoomWorkoutItem->SetContent(RoomWorkoutItem::FromSettings(settings, Catalogue()));
+    curRoomWorkoutItem->gameObject()->SetActive(true);
+    curRoomRouteItem->gameObject()->SetActive(false);
+  }
 }
 
 void RoomRoomUI::OnStartClick() {
@@ -365,14 +402,19 @@ void RoomRoomUI::OnStartClick() {
 void RoomRoomUI::OnInviteClick() {
   RoomManager* r = rooms();
   if (!r) return;
-  // The invitation carries the code; the password travels only for a password room's riders.
-  std::string text = Tr("RoomInviteCode") + r->basicRoomSettingInfo.code;
-  if (r->basicRoomSettingInfo.open != 1 && r->IsSelfParticipant() && !r->basicRoomSettingInfo.password.empty())
-    text += Tr("RoomInvitePassword") + r->basicRoomSettingInfo.password;
-  engine::Clipboard::SetText("[" + text + "]");
-  Toast(Tr("Copy successfully"));
+  const auto& s = r->basicRoomSettingInfo;
+  // The invitation carries the code; the password only in a seated member's invitation to a
+  // password room.
+  std::string code = Tr("RoomInviteCode") + s.code;
+  std::string toastKey = "RoomInvitePublic";
+  if (s.open != 1 && !r->IsWatchingPeople()) {
+    code += Tr("RoomInvitePassword") + s.password;
+    toastKey = "RoomInvitePrivate";
+  }
+  Toast(Tr(toastKey));
+  engine::Clipboard::SetText(roomflow::Fill(Tr("RoomInvite"), s.Name(), code));
+  Telemetry::SendButtonClickEvent("DateRiding", "InviteBtn", "");
 }
-
 namespace {
 
 void RoomDialog(const std::string& text, std::function<void()> yes, std::function<void()> no, const std::string& ok,
@@ -389,12 +431,7 @@ void RoomDialog(const std::string& text, std::function<void()> yes, std::functio
 
 uint32_t SelfUid() { return GameController::manager ? static_cast<uint32_t>(GameController::manager->userInfo.id) : 0; }
 
-std::string Format1(const std::string& key, const std::string& arg) {
-  std::string text = Tr(key);
-  auto at = text.find("{0}");
-  if (at != std::string::npos) text.replace(at, 3, arg);
-  return text;
-}
+std::string Format1(const std::string& key, const std::string& arg) { return roomflow::Fill(Tr(key), arg, ""); }
 
 }  // namespace
 
@@ -422,7 +459,7 @@ void RoomRoomUI::OnBackClick() {
 void RoomRoomUI::RequestLeaveRoom() { engine::StartRoutine(LeaveTask(), gameObject()->Handle()); }
 
 void RoomRoomUI::LeaveRoom() {
-  lastShowSecond = -1;
+  pageShowTimestamp = 0;
   RoomManager* r = rooms();
   if (!r) return;
   r->roomState = RoomRoomState::LeaveRoom;
@@ -523,11 +560,25 @@ engine::Task<void> RoomRoomUI::LeaveTask() {
   r->DissolveRoom();
 }
 
+void RoomRoomUI::RoomCleanData() {
+  StopUpdateRoomStatus();
+  preRoomSetting.reset();
+  if (RoomManager* r = rooms()) r->CleanData();
+}
+
+void RoomRoomUI::ClearRows() {
+  for (auto* seat : seats_) engine::GameObject::DestroyImmediate(seat->gameObject());
+  for (auto* watcher : watchers_) engine::GameObject::DestroyImmediate(watcher->gameObject());
+  seats_.clear();
+  watchers_.clear();
+}
+
 void RoomRoomUI::HideRoom() {
   StopUpdateRoomStatus();
   preRoomSetting.reset();
   preParticipantInfoDic.clear();
   preWatchingInfoDic.clear();
+  ClearRows();
   if (auto* voice = VoiceManager::instance) {
     voice->MicOperation(false);
     voice->SpeakerOperation(false);
@@ -541,6 +592,7 @@ void RoomRoomUI::HideRoom() {
 void RoomRoomUI::ConnectGVoice() {
   micBtn->SetInteractable(false);
   speakerBtn->SetInteractable(false);
+  UpdateVoiceStatusIcon();
   auto* voice = VoiceManager::instance;
   RoomManager* room = rooms();
   if (!voice || !room) return;
@@ -589,6 +641,7 @@ engine::Task<void> RoomRoomUI::OpenMic() {
   if (!r) co_return;
   if (r->micOpen) OnMicClick();
   else if (r->speakerOpen) OnSpeakerClick();
+  else UpdateVoiceStatusIcon();
 }
 
 void RoomRoomUI::OnMicClick() {
@@ -599,7 +652,8 @@ void RoomRoomUI::OnMicClick() {
     ReconnectDialog();
     return;
   }
-  roomvoice::ToggleMic(*voice);
+  if (roomvoice::ToggleMic(*voice)) Telemetry::SendButtonClickEvent("DateRidingUI", "micBtnClose", "");
+  UpdateVoiceStatusIcon();
   roomvoice::Keep(*voice, *r);
 }
 
@@ -607,8 +661,13 @@ void RoomRoomUI::OnSpeakerClick() {
   auto* voice = VoiceManager::instance;
   RoomManager* r = rooms();
   if (!voice || !r) return;
-  roomvoice::ToggleSpeaker(*voice);
+  if (roomvoice::ToggleSpeaker(*voice)) Telemetry::SendButtonClickEvent("DateRidingUI", "speakerBtnClose", "");
+  UpdateVoiceStatusIcon();
   roomvoice::Keep(*voice, *r);
+}
+
+void RoomRoomUI::UpdateVoiceStatusIcon() {
+  roomvoice::ShowIcons(VoiceManager::instance, micOpenGO, micCloseGO, speakerOpenGO, speakerCloseGO);
 }
 
 }  // namespace quorin

@@ -1,9 +1,11 @@
-// The room page (page RoomUI): the waiting room of an online room with its seats (padded to at
-// least eight), watchers, the route or workout, the password for the room's riders, the owner's
-// start, invite, leave, and the room's voice channel; the status poll keeps it current (every
-// second, every 3 s above eight members, given up after 300 s without an answer) and hands
-// over to the ride entry when the room starts. The password keypad (RoomPasswordUI) shares
-// the page.
+// The room page (page RoomUI): the waiting room of an online room, named after its owner, with
+// its seats (padded to at least eight: each member's avatar and name with the owner and
+// not-ready badges, free seats and seats the room does not open), its watchers, the route or
+// workout card, the venue, the lock and, for the room's riders, the password; the owner's
+// start and settings, invite, leave, and the room's voice channel. The status poll keeps it
+// current (every second, every 3 s above eight members); after 300 s without an answer the
+// member is told and leaves. When the room starts it hands over to the ride entry. The
+// password keypad (RoomPasswordUI) shares the page.
 //
 //   auto* page = RoomRoomUI::Build(canvas);
 //   page->startBtn->Click();          // the owner starts once everybody seated is ready
@@ -33,6 +35,10 @@ class Text;
 }  // namespace engine::ui
 
 class RoomSettingUI;
+class RoomRouteItem;
+class RoomWorkoutItem;
+class RoomParticipantItem;
+class RoomWatchingItem;
 
 // The password keypad: four digits, oldest first.
 class RoomPasswordUI : public engine::Component {
@@ -62,32 +68,39 @@ class RoomRoomUI : public engine::Component {
   static inline RoomRoomUI* instance = nullptr;
   // The page's messages; the full-screen toast by default.
   static inline std::function<void(const std::string&)> toast;
+  // Seconds without an applied status answer after which the member is told and leaves.
+  static constexpr int64_t kStatusLimitSeconds = 300;
 
   engine::ui::Button* backBtn = nullptr;
   engine::ui::Text* roomNameText = nullptr;
+  RoomSettingUI* roomSettingUI = nullptr;
   engine::ui::Button* settingBtn = nullptr;
-  engine::ui::Text* passwordText = nullptr;
-  engine::ui::Text* routeText = nullptr;  // the route or workout card
+  RoomRouteItem* curRoomRouteItem = nullptr;
+  RoomWorkoutItem* curRoomWorkoutItem = nullptr;
+  engine::GameObject* lockImage = nullptr;  // a password room
   engine::ui::Text* watchingNum = nullptr;
-  engine::ui::Text* tipText = nullptr;
+  engine::GameObject* eyeImage = nullptr;       // watching is closed
+  engine::GameObject* noWatchPeople = nullptr;  // the no-watchers mark
+  engine::ui::Text* passwordText = nullptr;
+  engine::GameObject* tiyandianObj = nullptr;  // the venue badge
+  engine::ui::Text* tiyandianText = nullptr;
   // The line under the seats while nobody sits in the room (before the room is read, too).
   engine::ui::Text* noParticipantText = nullptr;
-  engine::GameObject* noWatchPeople = nullptr;  // the no-watchers mark
-  engine::GameObject* participantItemParent = nullptr;
-  engine::GameObject* watchingItemParent = nullptr;
+  engine::GameObject *watchingItemParent = nullptr, *participantItemParent = nullptr;
   engine::ui::Button* inviteBtn = nullptr;
   engine::ui::Button* startBtn = nullptr;
   engine::GameObject* waitingGO = nullptr;
   engine::ui::Button* micBtn = nullptr;
+  engine::GameObject *micOpenGO = nullptr, *micCloseGO = nullptr;
   engine::ui::Button* speakerBtn = nullptr;
+  engine::GameObject *speakerOpenGO = nullptr, *speakerCloseGO = nullptr;
   engine::GameObject* roomView = nullptr;
   RoomPasswordUI* passwordUI = nullptr;
-  RoomSettingUI* roomSettingUI = nullptr;
 
   bool joinGVoice = false;
-  int64_t startBtnTimestamp = -100;
-  int64_t lastShowSecond = -1;
-  // The members and settings of the last applied status answer (for the change toasts).
+  int64_t pageShowTimestamp = 0;
+  int64_t startBtnTimestamp = 0;
+  // The settings of the last applied status answer (for the change toasts).
   struct PreRoomSetting {
     int64_t type = 0, id = 0;
     int32_t open = 0, watch = 0, limit = 0;
@@ -107,6 +120,8 @@ class RoomRoomUI : public engine::Component {
   void StopUpdateRoomStatus();
   bool Polling() const;
   void UpdateUI();
+  // Shows the route card (race and PK rooms) or the workout card (training rooms).
+  void UpdateRoomMapInfo(const api::BasicRoomSettingInfo& settings);
   void OnStartClick();
   // The leave confirmation by role (owner, watcher, seated member); YES asks the server.
   void OnBackClick();
@@ -119,13 +134,16 @@ class RoomRoomUI : public engine::Component {
   void OnInviteClick();
   void OnMicClick();
   void OnSpeakerClick();
-  // Hides the page: polling stops, voice is left (the room joined, not the cleared one).
+  void UpdateVoiceStatusIcon();
+  // Hides the page: polling stops, rows go, voice is left (the room joined, not the cleared one).
   void HideRoom();
-  // The seat rows: texts of the seats in order ("" empty, "-" disabled).
-  std::vector<std::string> SeatTexts() const;
-  std::vector<std::string> WatcherTexts() const;
+  // Stops polling and forgets the room (the room store's data included).
+  void RoomCleanData();
+  const std::vector<RoomParticipantItem*>& Seats() const { return seats_; }
+  const std::vector<RoomWatchingItem*>& Watchers() const { return watchers_; }
 
  private:
+  engine::Task<void> ShowSequence();
   engine::Task<void> UpdateRoomStatus();
   engine::Task<void> OpenMic();
   engine::Task<void> LeaveTask();
@@ -133,15 +151,18 @@ class RoomRoomUI : public engine::Component {
   void JoinGVoice(bool retry);
   void ReconnectDialog();
   void QuitDialog();
+  void ClearRows();
   engine::Task<void> DelayedToast(std::string text);
   void OnShowRoom();
   void Toast(const std::string& text);
   RoomManager* rooms() const;
+  // The settings catalogue the show asked for (null before it answered).
+  const RoomSettingParse* Catalogue() const;
 
   engine::RoutineHandle poll_;
   std::vector<SubscriptionToken> subs_;
-  std::vector<engine::GameObject*> seatRows_, watcherRows_;
-  std::vector<engine::ui::Text*> seatTexts_, watcherTexts_;
+  std::vector<RoomParticipantItem*> seats_;
+  std::vector<RoomWatchingItem*> watchers_;
   uint64_t pollGeneration_ = 0;
   bool built_ = false;
 };

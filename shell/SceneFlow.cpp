@@ -82,6 +82,8 @@ uint32_t SceneFlow::GetTargetMap(MatchType matchType) {
       return m.fitRouteMapId;
     case MatchType::Workout:
       return m.workoutMapId;
+    case MatchType::Relax:
+      return m.relaxMapId;
     default:
       return defaultMapId;
   }

@@ -51,6 +51,7 @@ struct RideMapSelection {
   uint32_t rowerRoomMapId = 6;
   uint32_t fitRouteMapId = 6;
   uint32_t workoutMapId = 6;        // Workout (structured workouts ride the default world)
+  uint32_t relaxMapId = 6;          // Relax (relaxed rides ride the default world)
   uint32_t exploreMapId = 9;        // ExploreFreeRide (the world the explore map is drawn on)
 };
 

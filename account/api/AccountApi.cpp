@@ -94,7 +94,6 @@ namespace {
 
 using namespace account_api;
 
-constexpr const char* kNoToken = "Token";
 constexpr int kHomeScene = 2;
 
 void AfterPasswordLogin(bool isAutoLogin) {
@@ -133,8 +132,8 @@ void AccountApi::Login(bool isAutoLogin, Fail fail, Success success) {
   ShowOverlay();
   auto& status = LoginData::status();
   nlohmann::ordered_json body{{"account", status.username()}, {"password", status.md5pass()}};
-  std::string saved = engine::KeyValueStore::Get().GetString("Token", kNoToken);
-  bool byToken = !saved.empty() && saved != kNoToken;
+  std::string saved = Util::GetTokenFromSettings();
+  bool byToken = !saved.empty();
   std::string_view path = byToken ? RequestUrl::loginByTokenUrl : RequestUrl::loginUrl;
   std::string url = Url(path);
   // The two log-server events of a sign-in attempt, once the rider has agreed to the policy.
@@ -156,7 +155,7 @@ void AccountApi::Login(bool isAutoLogin, Fail fail, Success success) {
       [](int64_t code) { NetFailure(code); },
       [fail](int64_t code) {
         HideOverlay();
-        engine::KeyValueStore::Get().SetString("Token", kNoToken);
+        Util::SaveTokenSettings("");
         if (fail) fail(static_cast<int>(code));
       });
 }
@@ -178,8 +177,8 @@ void AccountApi::HandleSignIn(const nlohmann::json& data, bool isAutoLogin, Succ
   store.SetString("QRNlogin", "QRNlogin");
   store.SetString("QRNnickname", record->nickname);
   store.SetString("UserID", std::to_string(record->id));
-  // Kept only for the remembered login; never logged.
-  store.SetString("Token", token);
+  // Kept only for the remembered login (in the keyring); never logged.
+  Util::SaveTokenSettings(token);
   if (NetworkController::manager) NetworkController::manager->KeepHeartBeat();
   LoginData::LoginSuccessful([isAutoLogin] { AfterPasswordLogin(isAutoLogin); });
   if (NetworkController::manager) NetworkController::manager->beKicked = false;
@@ -285,7 +284,7 @@ void AccountApi::GuestLogin() {
   gc->serverToken = gc->guestToken;
   gc->logined = false;
   gc->bGuestLogined = true;
-  store.SetString("Token", kNoToken);
+  Util::SaveTokenSettings("");
   LoginData::UpdateUserNameAndPassword("", "");
   LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
   LoginData::ChangeAlertPage(LoginAlertType::None);
@@ -297,8 +296,8 @@ void AccountApi::ForgetRememberedAccount() {
   if (gc && engine::SceneManager::ActiveScene().name() == "Login") gc->bGuestLogined = false;
   auto& store = engine::KeyValueStore::Get();
   store.DeleteKey("QRNlogin");
-  store.SetString("Token", kNoToken);
   auto& st = LoginData::status();
+  Util::SaveTokenSettings("");
   st.agreeProtocal = false;
   st.agreeAdult = false;
   st.pageType = LoginPageType::IndexLogin;

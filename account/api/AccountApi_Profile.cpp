@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "account/api/AccountApiSupport.h"
+#include "account/login/AccountUtil.h"
 #include "account/login/LoginData.h"
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -534,7 +535,7 @@ void AccountApi::ForgetAccountKeys() {
   LoginData::UpdateUserNameAndPassword("", "");
   auto& store = engine::KeyValueStore::Get();
   store.DeleteKey("QRNlogin");
-  store.SetString("Token", "Token");
+  Util::SaveTokenSettings("");
   for (const char* key : {"NEWusername", "QRNusername", "NEWpassword", "QRNpassword", "QRNnickname", "UserID",
                           "QRNavatar"})
     store.DeleteKey(key);

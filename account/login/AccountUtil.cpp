@@ -82,6 +82,8 @@ std::string Cipher(const std::string& in, const std::string& key, bool encrypt, 
 // The kinds of the two remembered values in the desktop keyring.
 constexpr const char* kUsernameSecret = "username";
 constexpr const char* kPasswordSecret = "password";
+constexpr const char* kTokenSecret = "token";
+constexpr const char* kNoToken = "Token";  // the store's "no token" value
 
 // Says once a run that no keyring answers, so the password is not remembered.
 void NoteNoKeyring() {
@@ -232,12 +234,13 @@ void SaveUsernameSettings(const std::string& name) {
   if (store.HasKey("NEWusername")) store.ForgetKey("NEWusername");
   const auto kept = name.empty() ? engine::SecretStore::Clear(kUsernameSecret)
                                  : engine::SecretStore::Store(kUsernameSecret, name);
-  if (kept == engine::SecretStore::Result::Ok || name.empty()) {
+  if (kept != engine::SecretStore::Result::Ok && !name.empty()) NoteNoKeyring();
+  // The name is no secret (the switch-account view shows it): it stays in the store too, so
+  // that a start without the keyring still asks for the password of this account.
+  if (name.empty())
     store.DeleteKey("QRNusername");
-    return;
-  }
-  NoteNoKeyring();
-  store.SetString("QRNusername", name);
+  else
+    store.SetString("QRNusername", name);
 }
 
 std::string GetUsernameFromSettings() {
@@ -282,5 +285,22 @@ std::string GetPasswordFromSettings() {
 }
 
 bool CanRememberPassword() { return engine::SecretStore::Available(); }
+
+bool SaveTokenSettings(const std::string& token) {
+  engine::KeyValueStore::Get().SetString("Token", kNoToken);
+  const auto kept = token.empty() ? engine::SecretStore::Clear(kTokenSecret) : engine::SecretStore::Store(kTokenSecret, token);
+  return kept == engine::SecretStore::Result::Ok && !token.empty();
+}
+
+std::string GetTokenFromSettings() {
+  auto& store = engine::KeyValueStore::Get();
+  if (std::string old = store.GetString("Token", kNoToken); !old.empty() && old != kNoToken) {
+    SaveTokenSettings(old);
+    return old;
+  }
+  std::string token;
+  if (engine::SecretStore::Lookup(kTokenSecret, token) == engine::SecretStore::Result::Ok) return token;
+  return "";
+}
 
 }  // namespace quorin::Util

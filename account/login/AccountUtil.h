@@ -77,8 +77,9 @@ std::string EncryptCredential(const std::string& text);
 // The plain text of an EncryptCredential value, or nullopt when it does not decode or decrypt.
 std::optional<std::string> DecryptCredential(const std::string& base64);
 
-// Remembers the user name in the keyring, or, when none answers, as plain "QRNusername" (a
-// cipher whose key is inside the program would hide nothing); "" forgets it.
+// Remembers the user name in the keyring and as plain "QRNusername" (a cipher whose key is
+// inside the program would hide nothing; the name is no secret, and a start without the
+// keyring asks for this account's password with it); "" forgets it.
 void SaveUsernameSettings(const std::string& name);
 // The remembered user name: the keyring's, else "QRNusername"; an earlier version's encrypted
 // "NEWusername" is saved the new way once and deleted (one that does not decrypt counts as
@@ -93,6 +94,13 @@ bool SavePasswordSettings(const std::string& typed);
 std::string GetPasswordFromSettings();
 // True when a keyring answers, so a typed password will be remembered.
 bool CanRememberPassword();
+// Remembers the server token of the last sign-in in the keyring, "" forgets it; false when no
+// keyring answers: the token then lives in this run only. The store key "Token" holds "Token"
+// (no token) either way, never a token in the clear.
+bool SaveTokenSettings(const std::string& token);
+// The remembered server token, "" when none. A token an earlier version kept in "Token" is
+// moved into the keyring when one answers, taken off the store in any case, and returned.
+std::string GetTokenFromSettings();
 
 }  // namespace Util
 }  // namespace quorin

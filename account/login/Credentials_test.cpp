@@ -80,15 +80,17 @@ class KeyringCredentialsTest : public CredentialsTest {
 };
 
 // With the desktop keyring the password and user name live there, no file of the data folder
-// holds them, and the next start signs in with the remembered password.
+// holds the password, and the next start signs in with it; the name stays readable in the store
+// for a start without the keyring.
 TEST_F(KeyringCredentialsTest, ThePasswordIsInTheKeyringAndInNoFile) {
   LoginData::UpdateUserNameAndPassword("rider@example.test", "pa55word!x");
   EXPECT_TRUE(LoginData::status().passwordRemembered());
   EXPECT_TRUE(Util::CanRememberPassword());
   EXPECT_EQ(InKeyring("password"), "pa55word!x");
   EXPECT_EQ(InKeyring("username"), "rider@example.test");
-  for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername", "QRNusername"})
+  for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername"})
     EXPECT_FALSE(store().HasKey(key)) << key;
+  EXPECT_EQ(store().GetString("QRNusername"), "rider@example.test");
   EXPECT_EQ(FilesHolding(data().Path(), "pa55word!x"), std::vector<std::string>{});
   EXPECT_EQ(FilesHolding(data().Path(), StringExtension::ConvertToMD5("pa55word!x")), std::vector<std::string>{});
 
@@ -119,7 +121,7 @@ TEST_F(KeyringCredentialsTest, EarlierStoredValuesMoveIntoTheKeyringOnce) {
     LoginData::Reset();
     EXPECT_EQ(LoginData::status().username(), "13800138000");
     EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5("oldpass12!"));
-    for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername", "QRNusername"})
+    for (const char* key : {"NEWpassword", "QRNpassword", "NEWusername"})
       EXPECT_FALSE(store().HasKey(key)) << key;
     EXPECT_EQ(InKeyring("password"), "oldpass12!");
     EXPECT_EQ(FilesHolding(data().Path(), "oldpass12!"), std::vector<std::string>{});

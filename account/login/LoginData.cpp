@@ -41,6 +41,8 @@ LoginStatus::LoginStatus() {
   if (!remembered.empty()) password(remembered);
 }
 
+bool LoginStatus::CanSignInAgain() const { return !md5pass_.empty() || !Util::GetTokenFromSettings().empty(); }
+
 void LoginStatus::username(const std::string& name) {
   username_ = name;
   Util::SaveUsernameSettings(name);

@@ -51,6 +51,9 @@ class LoginStatus {
   const std::string& md5pass() const { return md5pass_; }
   // True when the last password set was remembered in the keyring.
   bool passwordRemembered() const { return passwordRemembered_; }
+  // Whether the remembered login can sign in again without the password being typed: a token
+  // in the keyring, or a password digest (remembered in the keyring, or typed in this run).
+  bool CanSignInAgain() const;
 
  private:
   std::string username_, md5pass_;

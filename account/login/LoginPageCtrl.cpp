@@ -223,7 +223,12 @@ engine::Task<void> LoginPageCtrl::ConfigRoutine(std::function<void()> success) {
   }
   NodePing::PingAllIp(gameObject());
   if (AccountApi::Remembered()) {
-    LoginData::ChangeLoginPage(LoginPageType::QuickLogin);
+    // A remembered login with nothing left to sign in with (no keyring kept its token or its
+    // password) is not shown as signed in: the account form asks for the password, the
+    // account filled in.
+    const bool again = LoginData::status().CanSignInAgain() || (gc && gc->logined && !gc->bGuestLogined);
+    LoginData::ChangeLoginPage(again ? LoginPageType::QuickLogin : LoginPageType::IndexLogin);
+    if (!again) LoginData::ChangeAlertPage(LoginAlertType::AccountLogin);
     LoginData::ChangeProtocalStatus(true);
     LoginData::ChangeAdultStatus(true);
     if (gc) {

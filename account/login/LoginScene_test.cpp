@@ -103,9 +103,21 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
     SetLoginSceneContent({});
     Resources::Clear();
     LoginData::Reset();
+    keyring_.reset();
+    bus_.reset();
     DataDirTest::TearDown();
   }
 
+  // A desktop keyring for the test: what the rider signs in with is remembered for the next start.
+  void StartKeyring() {
+    std::string why;
+    bus_ = std::make_unique<quorin::testing::PrivateBus>();
+    keyring_ = std::make_unique<quorin::testing::KeyringDaemon>();
+    ASSERT_TRUE(bus_->Start(&why)) << why;
+    ASSERT_TRUE(keyring_->Start(bus_->Address(), &why)) << why;
+  }
+  std::unique_ptr<quorin::testing::PrivateBus> bus_;
+  std::unique_ptr<quorin::testing::KeyringDaemon> keyring_;
   bool RunUntil(const std::function<bool()>& pred, double wall = 20) { return loop().RunUntil(pred, wall); }
   // Starts the app and waits for the login page's content.
   LoginPageCtrl* StartApp() {
@@ -217,7 +229,10 @@ TEST_F(LoginSceneTest, RefusedAccountShowsItsWarningMarkUntilTheRiderTypes) {
   EXPECT_FALSE(form->accountCustomInput->warnImage->gameObject()->activeSelf());
 }
 
+// With a keyring the token of the sign-in is kept there, never in the store, and signs the
+// next start in.
 TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTheNextStart) {
+  StartKeyring();
   auto* page = StartApp();
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
@@ -248,12 +263,14 @@ TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTh
   EXPECT_EQ(page->quickLoginUI->welcomeText->text, "Rider");
   auto& store = engine::KeyValueStore::Get();
   EXPECT_EQ(store.GetString("QRNlogin"), "QRNlogin");
-  EXPECT_EQ(store.GetString("Token"), accounts.TokenOf(kEmail));
+  EXPECT_EQ(store.GetString("Token"), "Token");
+  EXPECT_EQ(Util::GetTokenFromSettings(), accounts.TokenOf(kEmail));
   EXPECT_EQ(store.GetString("lastLogServerName"), "near");
   EXPECT_EQ(store.GetInt("lastLogNid"), 3);
   for (auto& key : store.Keys()) {
     EXPECT_EQ(store.GetString(key).find(kPassword), std::string::npos) << key;
     EXPECT_NE(store.GetString(key), StringExtension::ConvertToMD5(kPassword)) << key;
+    EXPECT_EQ(store.GetString(key).find(accounts.TokenOf(kEmail)), std::string::npos) << key;
   }
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
@@ -264,23 +281,39 @@ TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTh
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_TRUE(LoginData::status().agreeProtocal && LoginData::status().agreeAdult);
   EXPECT_EQ(LoginData::status().username(), kEmail);
-  EXPECT_TRUE(LoginData::status().md5pass().empty());
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
   EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 1u);
 }
 
-// Without a desktop keyring the account form says the password will not be remembered; with one
-// it says nothing, and after a refused token the next start signs in with the remembered password.
+// Without a desktop keyring the account form says the password will not be remembered, and the
+// next start does not show the rider signed in: the form asks for the password, the account
+// filled in. With a keyring it says nothing, and without a token the next start signs in with
+// the remembered password.
 TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   auto* page = StartApp();
   ASSERT_NE(page, nullptr);
   SignInWithPassword(page, kEmail, kPassword);
-  auto* note = page->loginAlertUI->accountLoginUI->keyringNote;
+  auto* form = page->loginAlertUI->accountLoginUI;
+  auto* note = form->keyringNote;
   ASSERT_TRUE(note->gameObject()->activeInHierarchy());
   EXPECT_EQ(note->text, "No keyring answers: your password will not be remembered");
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  page = Restart();
+  EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
+  EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
+  EXPECT_FALSE(page->quickLoginUI->gameObject()->activeInHierarchy());
+  form = page->loginAlertUI->accountLoginUI;
+  ASSERT_TRUE(form->gameObject()->activeInHierarchy());
+  EXPECT_EQ(form->accountInput->text(), kEmail);
+  EXPECT_EQ(form->passwordInput->text(), "");
+  EXPECT_TRUE(form->passwordInput->isFocused());
+  form->passwordInput->SetText(kPassword);
+  ASSERT_TRUE(form->loginBtn->Press());  // the consents stand: the rider gave them before
+  ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
+  EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 2u);
+  EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/profile").empty());
 
   quorin::testing::PrivateBus bus;
   quorin::testing::KeyringDaemon keyring;
@@ -292,7 +325,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   SignInWithPassword(page, kEmail, kPassword);
   EXPECT_FALSE(page->loginAlertUI->accountLoginUI->keyringNote->gameObject()->activeInHierarchy());
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  engine::KeyValueStore::Get().SetString("Token", "Token");  // no saved token: the password path
+  Util::SaveTokenSettings("");  // no saved token: the password path
   page = Restart();
   EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5(kPassword));
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
@@ -302,6 +335,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
 }
 
 TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain) {
+  StartKeyring();
   auto* page = StartApp();
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
@@ -311,7 +345,7 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
   ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
   ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::IndexLogin; }));
   EXPECT_TRUE(ToastShows("accountorpwerror"));
-  EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
+  EXPECT_EQ(Util::GetTokenFromSettings(), "");
   // The rider types the password: a wrong one is refused, the right one signs in.
   SignInWithPassword(page, kEmail, "wrongpass1");
   ASSERT_TRUE(RunUntil([&] { return srv.http().RequestsTo("/api/account/v1/login").size() == 2; }));
@@ -486,6 +520,7 @@ TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
 }
 
 TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndItsDevicesAndTheNextAccountIsRemembered) {
+  StartKeyring();  // the next start offers the quick login
   accounts.AddAccount("second@example.test", StringExtension::ConvertToMD5("s3cond!pw"), "Second");
   auto* page = StartApp();
   SignInWithPassword(page, kEmail, kPassword);
@@ -535,6 +570,7 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndItsDevicesAndThe
 }
 
 TEST_F(LoginSceneTest, TheSwitchViewCutsALongNicknameAndThePolicyButtonsOpenTheConfiguredAddresses) {
+  StartKeyring();  // the next start offers the quick login
   const std::string longName = "Rider_with_a_nickname_far_too_long_for_the_view";
   accounts.AddAccount("long@example.test", StringExtension::ConvertToMD5("l0ng!pass"), longName);
   std::vector<std::string> opened;
@@ -735,7 +771,7 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   find->confirmPasswordInput->SetText("n3w-pa55!");
   ASSERT_TRUE(find->confirmBtn->Press());
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_TRUE(accounts.PasswordIs("13900139000", StringExtension::ConvertToMD5("n3w-pa55!")));
   EXPECT_EQ(LoginData::status().username(), "13900139000");
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/login")->body,
             R"({"account":"13900139000","password":")" + StringExtension::ConvertToMD5("n3w-pa55!") + R"("})");
@@ -757,7 +793,7 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   ASSERT_TRUE(RunUntil([&] { return find->currentPage == 1; }));
   find->confirmPasswordInput->SetText("m41l-pa55!");
   ASSERT_TRUE(find->confirmBtn->Press());
-  ASSERT_TRUE(RunUntil([&] { return accounts.ProfileOf(kEmail)->md5 == StringExtension::ConvertToMD5("m41l-pa55!"); }));
+  ASSERT_TRUE(RunUntil([&] { return accounts.PasswordIs(kEmail, StringExtension::ConvertToMD5("m41l-pa55!")); }));
   EXPECT_TRUE(RunUntil([] { return LoginData::status().alertType == LoginAlertType::None; }));
   // Signed in as the account that was reset, not the one remembered before.
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
@@ -1052,7 +1088,7 @@ TEST_F(LoginSceneTest, EveryControlOfTheRecoveryPagesTakesATapWhereItIsDrawn) {
   find->confirmPasswordInput->SetText("n3w-pa55!");
   ASSERT_TRUE(Tap(find->confirmBtn));
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  EXPECT_EQ(accounts.ProfileOf("13900139000")->md5, StringExtension::ConvertToMD5("n3w-pa55!"));
+  EXPECT_TRUE(accounts.PasswordIs("13900139000", StringExtension::ConvertToMD5("n3w-pa55!")));
 
   // Global: the e-mail page, then closing goes back to the login form.
   GameController::manager->gameServerType = GameServerType::Global;
@@ -1072,6 +1108,7 @@ TEST_F(LoginSceneTest, EveryControlOfTheRecoveryPagesTakesATapWhereItIsDrawn) {
 
 // The remembered account's view and the node list, every control tapped where it is drawn.
 TEST_F(LoginSceneTest, TheSwitchAccountViewAndTheNodeListTakeATapWhereTheyAreDrawn) {
+  StartKeyring();  // the next start offers the quick login
   auto* page = StartApp();
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));

@@ -98,8 +98,14 @@ void AccountLoginUI::Awake() {
 void AccountLoginUI::OnEnable() {
   if (!loginBtn) return;
   loginBtn->SetInteractable(Consents());
-  accountInput->SetTextWithoutNotify("");
+  // A remembered account is filled in: only its password is asked for.
+  const std::string remembered = AccountApi::Remembered() ? LoginData::status().username() : "";
+  accountInput->SetTextWithoutNotify(remembered);
   passwordInput->SetTextWithoutNotify("");
+  if (!remembered.empty()) {
+    navigator->index = 1;
+    passwordInput->ActivateInputField();
+  }
   accountWarned = passwordWarned = false;
   ShowWarnings();
   keyringNote->text = LoginWidgets::Label(kKeyringNoteKey);

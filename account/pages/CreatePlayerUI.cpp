@@ -32,6 +32,10 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<CreatePlayerUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
+  ui->showroomView =
+      DialogKit::MakeRect(go, "showroomView", kShowroomPos, kShowroomSize)->AddComponent<engine::ui::RawImage>();
+  ui->showroomView->color = PageGround::kPageGround;  // the page's ground until the rider is drawn
+  ui->showroomView->raycastTarget = false;
   ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 460}, {1200, 50});
   auto* step = PersonalInfoUI::Build(go);
   ui->pagesList.push_back(step->gameObject());

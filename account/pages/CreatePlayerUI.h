@@ -20,6 +20,7 @@
 #include "account/pages/PersonalInfoUI.h"
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace quorin {
@@ -34,6 +35,9 @@ class CreatePlayerUI : public engine::Component {
   engine::ui::Button *nextBtn = nullptr, *preBtn = nullptr;
   std::vector<engine::GameObject*> pagesList;
   engine::GameObject* playerImage = nullptr;
+  // The home scene's showroom rider the form stands in front of (the picture of its camera).
+  engine::ui::RawImage* showroomView = nullptr;
+  static constexpr engine::Vector2 kShowroomPos{-680, 0}, kShowroomSize{440, 680};
   std::vector<JsonDataInterface*> interfacesList;
   // The page's appearance panels beside the step (their data follows the step's and the page's).
   std::vector<JsonDataInterface*> panelsList;

@@ -345,7 +345,7 @@ void FindAccountUI::AfterReset(const std::string& account, const std::string& pa
   // Signs in as the account just reset; its nickname comes with the sign-in reply.
   LoginWidgets::Toast("ResetPasswordSuccess");
   // A saved token belongs to the account remembered before: the sign-in goes by the new password.
-  engine::KeyValueStore::Get().SetString("Token", "Token");
+  Util::SaveTokenSettings("");
   LoginData::UpdateUserNameAndPassword(account, password);
   LoginData::ChangeAlertPage(LoginAlertType::None);
   if (!phone) {

@@ -55,6 +55,10 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
   }
   ui->medalRemindImg = DialogKit::MakeImage(ui->toggles[1]->gameObject(), "medalRemindImg",
                                             {120, 20}, {16, 16}, LoginWidgets::HexColor("#FF4D4F"));
+  ui->showroomView = DialogKit::MakeRect(ui->pages[0], "showroomView", kShowroomPos, kShowroomSize)
+                         ->AddComponent<engine::ui::RawImage>();
+  ui->showroomView->color = PageGround::kPageGround;  // the page's ground until the rider is drawn
+  ui->showroomView->raycastTarget = false;  // a drag over the rider turns the showroom's camera
   ui->detailInfo = DetailInfoUI::Build(ui->pages[0]);
   ui->anim = go->AddComponent<InfoAnim>();
   ui->anim->targetInfo = ui->detailInfo->gameObject();

@@ -33,6 +33,9 @@ class MyInfoUI : public engine::Component {
   engine::ui::ToggleGroup* toggleGroup = nullptr;
   std::vector<engine::ui::Toggle*> toggles;
   std::vector<engine::GameObject*> pages;
+  // The home scene's showroom rider beside the details on the first tab (its camera's picture).
+  engine::ui::RawImage* showroomView = nullptr;
+  static constexpr engine::Vector2 kShowroomPos{-600, 0}, kShowroomSize{600, 700};
   std::vector<engine::ui::Image*> togglesBg;
   std::vector<engine::ui::Text*> togglesText;
   InfoAnim* anim = nullptr;

@@ -21,6 +21,8 @@
 
 #include <jpeglib.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/AssetBuilder.h"
 #include "engine/image/Image.h"
 #include "engine/maptiles/TileDecoder.h"
@@ -317,6 +319,19 @@ bool Manifests(const fs::path& out) {
   return ok;
 }
 
+// Upload-queue entries as the queue writes them, whole and with a lost tail.
+bool QueueEntries(const fs::path& out) {
+  const fs::path dir = out / "queue_entry_fuzz";
+  const std::string whole = nlohmann::ordered_json{{"mani", R"({"startRidingTime":1767225600000,"fitUrl":"MATCH_1001-ride-log.st"})"},
+                                                   {"stFilePath", "/data/1001/records/MATCH_1001-ride-log.st"},
+                                                   {"rankString", ""},
+                                                   {"matchType", 2},
+                                                   {"stAccepted", true},
+                                                   {"maniSent", true}}
+                                .dump();
+  return Write(dir, "whole.json", whole) && Write(dir, "cut.json", whole.substr(0, whole.find(",\"stAccepted\"")));
+}
+
 // Voice frames as the voice room relays them: a talk spurt of real Opus packets, out of order.
 bool VoiceFrames(const fs::path& out) {
   engine::VoiceEncoder enc;
@@ -451,6 +466,7 @@ int main(int argc, char** argv) {
   ok &= RouteFiles(out);
   ok &= Records(out);
   ok &= Manifests(out);
+  ok &= QueueEntries(out);
   ok &= VoiceFrames(out);
   ok &= Models(out);
   ok &= Sounds(out);

@@ -16,6 +16,7 @@
 #include "rewards/activity/UserActivityUI.h"
 #include "rewards/medals/MedalController.h"
 #include "local/servers/EventServer.h"
+#include "local/LocalRooms.h"
 #include "local/LocalServices.h"
 #include "local/LocalSpectator.h"
 #include "app/RideScript.h"
@@ -67,6 +68,7 @@
 #include "rowing/rooms/RowerRoomManager.h"
 #include "rooms/RoomManager.h"
 #include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSeatRows.h"
 #include "rooms/RoomSettingUI.h"
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
@@ -641,10 +643,8 @@ bool EventPages(Gallery& g) {
 }
 
 // The race: its screen at some seconds and the race-day panels as they come (the pre-race
-// panel, the start countdown and the finish strip; one rider is home already).
+// panel, the start countdown and the finish strip; the race's two other riders finish first).
 bool RaceDay(Gallery& g) {
-  LocalEventFixture::SetFinishers(
-      R"([{"uid":2001,"username":"Rider 2001","score":230.0,"key":"k2001","distance":2000,"rank":1,"header":"a2001"}])");
   RideScriptOptions opt;
   std::set<std::string> taken;
   auto once = [&](const std::string& name, const std::string& title, double settle = 0) {
@@ -809,6 +809,37 @@ bool RoomPages(Gallery& g) {
     return false;
   }
   g.Take("room-waiting", "Room: its owner waiting for riders", 1.5);
+  // A rider sits down who is not ready yet, and somebody watches.
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  RoomRoomUI* page = RoomRoomUI::instance;
+  const int no = rooms->roomID;
+  server->AddMember(no, 2002, false);
+  server->AddMember(no, 2003, false, 3);
+  if (!Loop().RunUntil([rooms, page] {
+        return rooms->participantInfoDic.size() == 2 && page->Seats().size() == 8 && page->Watchers().size() == 1 &&
+               page->Seats()[1]->otherGO->activeSelf() && page->Watchers()[0]->otherGO->activeSelf();
+      }, 10)) {
+    g.Fail("room-members", "the new rider and the watcher were not shown");
+    return false;
+  }
+  g.Take("room-members", "Room: a rider not ready yet and a watcher", 1.5);
+  // Another rider's password training room at a venue, joined with its password.
+  page->LeaveRoom();
+  server->options().shopName = "Local Cycle Studio";
+  const int other = server->CreateRoom(2001, 12, "Evening spin", "0420", 2, 1, 8, 35);
+  rooms->ClickRoomInputPassword(other, "0420");
+  auto* alert = GameController::manager->infoConfirmAlert;
+  bool asked = false;
+  if (!Loop().RunUntil([&] {
+        if (!asked && alert->IsShown()) asked = alert->confirmBtn->Click();
+        RoomRoomUI* p = RoomRoomUI::instance;
+        return rooms->roomID == other && p && p->Polling() && p->Seats().size() == 8 &&
+               p->Seats()[1]->selfGO->activeSelf();
+      }, 15)) {
+    g.Fail("room-joined", "the password room was not joined");
+    return false;
+  }
+  g.Take("room-joined", "Room: a rider's seat in another's password training room at a venue", 1.5);
   return true;
 }
 
@@ -882,6 +913,7 @@ const std::vector<Group>& Groups() {
       {"ride-rowing", Rowing},
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-race", RaceDay},
+      {"ride-race-late", [](Gallery& g) { return Ride(g, "ride-race-late", "Race entered a minute after its start", "signin; connect; race -60; ride 1; finish", {5, 40}); }},
       {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},

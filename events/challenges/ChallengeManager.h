@@ -42,6 +42,10 @@ struct ChallengeItemBean {
   Unlock unlock;
 
   static ChallengeItemBean FromJson(const nlohmann::json& j);
+  // A spinning-bike competition listed among the challenges: its card opens the competition's
+  // page (its `cid` is the competition's id) rather than tasks.
+  static constexpr const char* kCompetitionType = "competition";
+  bool IsCompetition() const { return type == kCompetitionType; }
 };
 
 // The task list of one challenge.

@@ -1,9 +1,12 @@
 #include "events/challenges/ChallengeUI.h"
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "events/challenges/ChallengeTaskListPanel.h"
+#include "events/challenges/SpinningBikeMatch.h"
 #include "foundation/PageGround.h"
 #include "foundation/UtilUi.h"
 #include "foundation/WordJoin.h"
@@ -149,10 +152,13 @@ void ChallengeListPanel::Request(Mode mode) {
         engine::Log::Info("[Challenge] list: ", data.dump());
         store.ReadList(data);
         if (mode == Mode::SetData) {
-          if (store.ChallengeBeans.empty()) {
+          // The first challenge's tasks (a competition has none).
+          auto first = std::find_if(store.ChallengeBeans.begin(), store.ChallengeBeans.end(),
+                                    [](const ChallengeItemBean& b) { return !b.IsCompetition(); });
+          if (first == store.ChallengeBeans.end()) {
             engine::Log::Info("[Challenge] the list is empty: nothing to open");
           } else {
-            store.CurrentChallengeBean = store.ChallengeBeans.front();
+            store.CurrentChallengeBean = *first;
             if (OnJumpTaskPage) OnJumpTaskPage();
           }
           if (!gameObject()->activeSelf()) gameObject()->SetActive(true);
@@ -162,6 +168,11 @@ void ChallengeListPanel::Request(Mode mode) {
         BuildCards(mode == Mode::Show);
       },
       {});
+}
+
+void ChallengeListPanel::OpenCompetition(int32_t id) {
+  SpinningBikeMatch::jumpToCompetitionId = id;
+  if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::SpinningBikeMatch);
 }
 
 void ChallengeListPanel::BuildCards(bool consultSelected) {
@@ -176,6 +187,7 @@ void ChallengeListPanel::BuildCards(bool consultSelected) {
     panels::Place(card->gameObject(), {0, 0}, {430.0f * static_cast<float>(i % 3), 270.0f * static_cast<float>(i / 3)},
                   {400, 240});
     card->SetContent(bean, [this](const ChallengeItemBean& b) {
+      if (b.IsCompetition()) return OpenCompetition(b.cid);
       ChallengeManager::Instance().CurrentChallengeBean = b;
       if (OnJumpTaskPage) OnJumpTaskPage();
     });

@@ -57,6 +57,8 @@ class ChallengeListPanel : public engine::Component {
 
   // Empties the store and the cards, asks for the list again and rebuilds the cards.
   void OnRefreshList();
+  // Shows the spinning-bike competition `id` on its own page.
+  static void OpenCompetition(int32_t id);
   // Asks for the list, opens its first challenge's tasks, then shows the list panel. An empty
   // list opens nothing.
   void SetData();

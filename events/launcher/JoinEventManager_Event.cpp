@@ -178,6 +178,11 @@ void JoinEventManager::EnterEvent(const EventInfo& eventInfo, Callback sucCallba
   }
   const MatchType mode = ModeOf(*em);
   const bool restoring = em->selectedInfo->reConnect;
+  // The ride's pages name the event they ride (the result's title, the record's manifest) and
+  // find its summary by its id.
+  const EventInfo& chosen = *em->selectedInfo;
+  gc->rideSelections.event =
+      SelectedEventInfo{chosen.name, static_cast<int>(chosen.eid), chosen.isSteeringFeel, chosen.steeringFeel};
   if (mode != MatchType::Match) {
     PostEntry(mode, eventInfo, restoring ? 1 : 0, isObserverMode, std::move(sucCallback),
               std::move(failCallback));

@@ -591,7 +591,8 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   seriesIcon->SetActive(e.organiser_match_type == 10);
   distanceText->text = Metres(e.matchInfo ? e.matchInfo->distance : 0, true);
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
-  allowSpeedBg->SetActive(!e.allowSpeedDevice);
+  // The race's rule on speed-only devices, for a rider whose devices it refuses.
+  allowSpeedBg->SetActive(!e.allowSpeedDevice && (!hooks.speedOnlyDevices || hooks.speedOnlyDevices()));
   CheckMapState(e);
   ShowLanguageTexts(e);
   if (e.organiser_id > 0) {

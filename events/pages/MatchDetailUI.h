@@ -114,6 +114,10 @@ class MatchDetailUI : public engine::Component {
     std::function<int64_t()> nowSeconds;
     // Opens the race information panel of the selected event, read-only, under `parent`.
     std::function<void(engine::GameObject* parent)> openRaceInformation;
+    // True when the rider's paired devices measure no power of their own (a speed or cadence
+    // sensor, or none yet), so that a race refusing speed-only devices concerns them (default:
+    // true).
+    std::function<bool()> speedOnlyDevices;
   };
   static inline Hooks hooks;
 

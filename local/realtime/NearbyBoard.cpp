@@ -9,6 +9,7 @@
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRaceField.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
@@ -54,10 +55,14 @@ proto::MsgUserPositionsMessage NearbyBoard::LastList() const {
   return last_;
 }
 
-proto::MsgUserPositionsMessage NearbyBoard::ListAt(int64_t serverMs) const {
+proto::MsgUserPositionsMessage NearbyBoard::ListAt(int64_t serverMs,
+                                                   const std::vector<proto::MsgUserPositionMessage>& field) const {
+  std::vector<Rider> fieldRiders;
+  for (const auto& e : field) fieldRiders.push_back({e, serverMs});
   std::vector<const Rider*> order;
   for (auto& [id, r] : riders_)
     if (serverMs - r.serverMs <= kForgetMs) order.push_back(&r);
+  for (const Rider& r : fieldRiders) order.push_back(&r);
   std::stable_sort(order.begin(), order.end(), [](const Rider* a, const Rider* b) {
     if (a->entry.totaldistance() != b->entry.totaldistance()) return a->entry.totaldistance() > b->entry.totaldistance();
     return a->entry.id() < b->entry.id();
@@ -75,6 +80,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     if (!req.is_object() || !req.contains("uids") || !req["uids"].is_array()) return;
     proto::Profiles reply;
     auto crowd = server_.Crowd();  // the scripted crowd's riders have profiles of their own
+    auto field = server_.RaceField();  // and so have a race's riders
     {
       std::lock_guard lock(m_);
       for (auto& uid : req["uids"]) {
@@ -82,6 +88,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
         auto it = profiles_.find(uid.get<uint32_t>());
         if (it == profiles_.end()) {
           if (auto p = crowd ? crowd->ProfileOf(uid.get<uint32_t>()) : std::nullopt) *reply.add_profiles() = *p;
+          else if (auto f = field ? field->ProfileOf(uid.get<uint32_t>()) : std::nullopt) *reply.add_profiles() = *f;
           continue;
         }
         proto::Profile* p = reply.add_profiles();
@@ -108,6 +115,10 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
   // A scripted crowd that tells its listener who is near leaves the lists to the crowd.
   auto crowd = server_.Crowd();
   bool crowdLists = peer > 0 && crowd && crowd->plan().sendsNearby && crowd->Answers(st.id());
+  // A rider of a race has the race's riders on its lists.
+  auto field = server_.RaceField();
+  const std::vector<proto::MsgUserPositionMessage> fieldEntries =
+      peer > 0 && field && field->Answers(st) ? field->EntriesAt(ms) : std::vector<proto::MsgUserPositionMessage>{};
   {
     std::lock_guard lock(m_);
     Rider& r = riders_[st.id()];
@@ -125,7 +136,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
     if (peer == 0 || silent_ || crowdLists || ms / 1000 <= lastSecond_[peer]) return;
     if (skip_ && skip_(payload)) return;
     lastSecond_[peer] = ms / 1000;
-    list = ListAt(ms);
+    list = ListAt(ms, fieldEntries);
     last_ = list;
     ++lists_;
     top.set_servertimesec(list.servertimesec());

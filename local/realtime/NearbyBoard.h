@@ -1,8 +1,9 @@
 // The real-time server's boards for the local server: from the states its riders send (and the
 // scripted riders' states it passes on) it answers each rider once a second of server time with
-// the nearby list (264: every rider of the board, the farthest ridden first) and the leaders
-// (270: the first three and the rider's own place), and answers profile requests (265) with the
-// profiles it was given and those of the server's scripted crowd.
+// the nearby list (264: every rider of the board, and for a rider of a race the race's riders on
+// the server, the farthest ridden first) and the leaders (270: the first three and the rider's
+// own place), and answers profile requests (265) with the profiles it was given and those of the
+// server's scripted crowd and race riders.
 //
 //   testing::NearbyBoard board(server);
 //   board.SetProfile(2001, "Rider 2001", 70);
@@ -47,7 +48,8 @@ class NearbyBoard {
     int64_t serverMs = 0;
   };
   void OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload);
-  proto::MsgUserPositionsMessage ListAt(int64_t serverMs) const;
+  // The board's riders at `serverMs`, with `field` (a race's riders of that moment) among them.
+  proto::MsgUserPositionsMessage ListAt(int64_t serverMs, const std::vector<proto::MsgUserPositionMessage>& field) const;
 
   LocalRealtimeServer& server_;
   mutable std::mutex m_;

@@ -21,6 +21,7 @@
 #include "net/realtime/MsgRidingStateOps.h"
 #include "testing/EngineTest.h"
 #include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRaceField.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 
 namespace quorin::testing {
@@ -127,6 +128,52 @@ TEST_F(NearbyBoardTest, ProfilesAreAnsweredAndASilentBoardSendsNothing) {
   EXPECT_TRUE(lists.empty());
   EXPECT_EQ(board->ListsSent(), 0u);
   EXPECT_EQ(board->ProfileReplies(), 2u);
+}
+
+// A rider of a race gets the race's riders from the server where they are at the state's time:
+// their states, and their places on the nearby list and the leaders among the board's riders;
+// a rider of another activity gets neither.
+TEST_F(NearbyBoardTest, ARaceRiderGetsTheRacesRidersWhereTheyAre) {
+  constexpr uint32_t kRace = (4u << 24) | 7001;
+  LocalRaceField::Plan plan;
+  plan.symbol = kRace;
+  plan.riders = [] { return std::vector<LocalRaceField::Rider>{{2001, "Rider 2001", 10, 1.5f, 70}}; };
+  plan.course = {{1, true, 100}, {2, true, 20}};
+  plan.startMs = [] { return int64_t{100'000}; };
+  server.SetRaceField(std::make_shared<const LocalRaceField>(plan));
+  std::vector<proto::MsgRidingState> states;
+  dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&](int32_t, PayloadStream* s) {
+    proto::MsgRidingState st;
+    if (s && st.ParseFromString(s->ReadAllText())) states.push_back(st);
+  });
+  auto send = [&](uint32_t symbol, int64_t ms) {
+    proto::MsgRidingState st;
+    st.ParseFromString(State(7, 40, ms));
+    st.set_symbol(symbol);
+    link.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(st.SerializeAsString()));
+  };
+  // 30 s into the race its rider has ridden 300 m: 60 m into the second lap of the loop.
+  send(kRace, 130'000);
+  ASSERT_TRUE(loop().RunUntil([&] { return !states.empty() && !lists.empty() && !tops.empty(); }, 5));
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_EQ(states[0].id(), 2001u);
+  EXPECT_EQ(proto::GetServerTime(states[0]), 130'000);
+  EXPECT_EQ(states[0].totaldistance(), 300u);
+  EXPECT_NEAR(proto::GetDistance(states[0]), 60, 0.01);
+  ASSERT_EQ(lists[0].positions_size(), 2);
+  EXPECT_EQ(lists[0].positions(0).id(), 2001u);
+  EXPECT_EQ(lists[0].positions(1).id(), 7u);
+  EXPECT_EQ(lists[0].onlineusersnum(), 2u);
+  EXPECT_EQ(tops[0].myrank().rank(), 2u);
+  link.SendEnetMessage(Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(R"({"uids":[2001]})"));
+  ASSERT_TRUE(loop().RunUntil([&] { return !profiles.empty(); }, 5));
+  EXPECT_EQ(profiles[0].profiles(0).username(), "Rider 2001");
+  // A free ride's state: the board alone.
+  send(2u << 24, 132'000);
+  ASSERT_TRUE(loop().RunUntil([&] { return lists.size() >= 2; }, 5));
+  ASSERT_EQ(lists[1].positions_size(), 1);
+  EXPECT_EQ(states.size(), 1u);
+  server.SetRaceField(nullptr);
 }
 
 // The server's scripted crowd has profiles of its own; a profile the board was given wins.

@@ -1,7 +1,10 @@
 #include "local/servers/AccountServer.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
 namespace {
@@ -27,6 +31,38 @@ std::string Base64Url(const std::string& bytes) {
   return out;
 }
 
+std::string Hex(const unsigned char* bytes, size_t n) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (size_t i = 0; i < n; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
+std::string RandomHex(size_t bytes) {
+  std::vector<unsigned char> b(bytes);
+  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) throw std::runtime_error("no random bytes");
+  return Hex(b.data(), b.size());
+}
+
+// Tokens are kept, and looked up, by their SHA-256 only.
+std::string TokenHash(const std::string& token) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(token.data()), token.size(), digest);
+  return Hex(digest, sizeof digest);
+}
+
+// The password digest the app sends, stretched with the account's salt as it is kept.
+constexpr int kPasswordRounds = 20000;
+std::string PasswordHash(const std::string& digest, const std::string& salt) {
+  unsigned char out[32];
+  PKCS5_PBKDF2_HMAC(digest.data(), static_cast<int>(digest.size()), reinterpret_cast<const unsigned char*>(salt.data()),
+                    static_cast<int>(salt.size()), kPasswordRounds, EVP_sha256(), sizeof out, out);
+  return Hex(out, sizeof out);
+}
+
 }  // namespace
 
 using json = nlohmann::json;
@@ -35,17 +71,22 @@ using Request = LocalHttpServer::Request;
 
 struct AccountServer::Impl {
   struct Account : Profile {
-    std::string token;
+    std::string token;      // the last token issued in this run ("" when none or issued before)
+    std::string tokenHash;  // SHA-256 of the token the account holds now
+    std::string salt, passwordHash;  // "" passwordHash: no password
     int weightChanges = 0;
   };
   mutable std::mutex mutex;
   std::map<std::string, Account> accounts;   // sign-in name -> account
-  std::map<std::string, std::string> tokens;  // token -> sign-in name
+  std::map<std::string, std::string> tokens;  // SHA-256 of a token -> sign-in name
+  // The accounts and the id counter as the store keeps them.
+  StoreMirror kept, keptSerials;
+  explicit Impl(LocalStore* store) : kept(store, "accounts"), keptSerials(store, "account-server") {}
   // Codes issued: "purpose:account" -> code.
   std::map<std::string, std::string> codes;
   std::vector<std::string> log;
   uint32_t nextId = 1001;
-  int tokenSerial = 0, codeSerial = 0, wechatSerial = 0;
+  int codeSerial = 0, wechatSerial = 0;
   // WeChat authorisation codes: code -> WeChat account; kept until a sign-in or a registration
   // used them.
   std::map<std::string, std::string> wechatCodes;
@@ -120,16 +161,17 @@ struct AccountServer::Impl {
   }
   // The account of the request's token, or nullptr (mutex held).
   Account* Authorized(const Request& req) {
-    auto it = tokens.find(req.Header("Authorization"));
+    auto it = tokens.find(TokenHash(req.Header("Authorization")));
     if (it == tokens.end()) return nullptr;
     auto a = accounts.find(it->second);
     return a == accounts.end() ? nullptr : &a->second;
   }
   Account& Create(const std::string& name, const std::string& md5, const std::string& nickname) {
     auto& a = accounts[name];
+    DropTokensOf(a);  // a token of an account made again under this name is not this one's
     a = Account{};
     a.id = nextId++;
-    a.md5 = md5;
+    SetPassword(a, md5);
     a.nickname = nickname;
     bool email = name.find('@') != std::string::npos;
     (email ? a.email : a.mobile) = name;
@@ -189,23 +231,101 @@ struct AccountServer::Impl {
   // from the token table entry that this call replaces.
   Reply SignIn(std::string name) {
     auto& a = accounts[name];
-    if (!a.token.empty()) tokens.erase(a.token);
-    a.token = "tok-" + std::to_string(a.id) + "-" + std::to_string(++tokenSerial);
-    tokens[a.token] = name;
+    DropTokensOf(a);
+    a.token = RandomHex(24);
+    a.tokenHash = TokenHash(a.token);
+    tokens[a.tokenHash] = name;
     return Ok(json{{"userinfo", UserJson(a)}, {"token", a.token}, {"refresh_token", "r" + a.token}});
   }
   void DropTokensOf(Account& a) {
-    if (!a.token.empty()) tokens.erase(a.token);
+    if (!a.tokenHash.empty()) tokens.erase(a.tokenHash);
     a.token.clear();
+    a.tokenHash.clear();
+  }
+  // The password as kept: the digest the app sends, salted and stretched ("" : none).
+  static void SetPassword(Account& a, const std::string& digest) {
+    a.salt = digest.empty() ? "" : RandomHex(16);
+    a.passwordHash = digest.empty() ? "" : PasswordHash(digest, a.salt);
+  }
+  static bool PasswordIs(const Account& a, const std::string& digest) {
+    if (a.passwordHash.empty() || digest.empty()) return false;
+    const std::string h = PasswordHash(digest, a.salt);
+    return h.size() == a.passwordHash.size() && CRYPTO_memcmp(h.data(), a.passwordHash.data(), h.size()) == 0;
+  }
+
+  // What the store keeps of an account, and the account it gives back (members an older file
+  // lacks keep their defaults).
+  static json Kept(const Account& a) {
+    return {{"id", a.id}, {"nickname", a.nickname}, {"email", a.email}, {"mobile", a.mobile}, {"tac", a.tac},
+            {"first_name", a.firstName}, {"last_name", a.lastName}, {"birthday", a.birthday}, {"avatar", a.avatar},
+            {"country", a.country}, {"height", a.height}, {"sex", a.sex}, {"skin", a.skin},
+            {"height_count", a.heightCount}, {"complete_step", a.completeStep}, {"experience", a.experience},
+            {"spin_ability", a.spinAbility}, {"weight", a.weight}, {"FTP", a.FTP}, {"has_password", a.hasPassword},
+            {"expired_equipment", a.expiredEquipment}, {"equipment", a.equipment}, {"real_name", a.realName},
+            {"id_card", a.idCard}, {"exports", a.exports}, {"wechat_id", a.wechatId}, {"apple_id", a.appleId},
+            {"weight_changes", a.weightChanges}, {"token_sha256", a.tokenHash}, {"password_salt", a.salt},
+            {"password_hash", a.passwordHash}};
+  }
+  static Account FromKept(const json& j) {
+    Account a;
+    auto text = [&](const char* k, std::string& v) { v = j.value(k, v); };
+    auto number = [&](const char* k, auto& v) {
+      if (auto it = j.find(k); it != j.end() && it->is_number()) v = it->get<std::decay_t<decltype(v)>>();
+    };
+    number("id", a.id);
+    text("nickname", a.nickname), text("email", a.email), text("mobile", a.mobile), text("tac", a.tac);
+    text("first_name", a.firstName), text("last_name", a.lastName), text("birthday", a.birthday);
+    text("avatar", a.avatar), text("country", a.country), text("real_name", a.realName), text("id_card", a.idCard);
+    text("wechat_id", a.wechatId), text("apple_id", a.appleId), text("token_sha256", a.tokenHash);
+    text("password_salt", a.salt), text("password_hash", a.passwordHash);
+    number("height", a.height), number("sex", a.sex), number("skin", a.skin), number("height_count", a.heightCount);
+    number("complete_step", a.completeStep), number("experience", a.experience), number("spin_ability", a.spinAbility);
+    number("weight", a.weight), number("FTP", a.FTP), number("exports", a.exports);
+    number("weight_changes", a.weightChanges);
+    a.hasPassword = j.value("has_password", a.hasPassword);
+    if (auto it = j.find("expired_equipment"); it != j.end() && it->is_array())
+      for (auto& e : *it)
+        if (e.is_string()) a.expiredEquipment.push_back(e.get<std::string>());
+    if (auto it = j.find("equipment"); it != j.end()) a.equipment = *it;
+    return a;
+  }
+  // Takes up what the store holds (at construction).
+  void Load() {
+    for (auto& [name, doc] : kept.Load()) {
+      if (!doc.is_object()) continue;
+      Account a = FromKept(doc);
+      if (!a.tokenHash.empty()) tokens[a.tokenHash] = name;
+      nextId = std::max(nextId, a.id + 1);
+      accounts[name] = std::move(a);
+    }
+    for (auto& [key, doc] : keptSerials.Load())
+      if (key == "next_id" && doc.is_number_unsigned()) nextId = std::max(nextId, doc.get<uint32_t>());
+  }
+  // Writes what changed to the store (mutex held).
+  void Keep() {
+    std::vector<std::pair<std::string, json>> docs;
+    for (auto& [name, a] : accounts) docs.emplace_back(name, Kept(a));
+    kept.Sync(docs);
+    keptSerials.Sync({{"next_id", nextId}});
   }
 };
 
-AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Impl>()) {
+AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Impl>(http.Store())) {
   auto im = impl_;
   using Impl = AccountServer::Impl;
+  im->Load();
+  // Each answer keeps what it changed before it goes.
+  auto route = [&http, im](const std::string& method, const std::string& path, LocalHttpServer::Handler handler) {
+    http.Route(method, path, [im, handler](const Request& req) {
+      Reply reply = handler(req);
+      std::lock_guard lock(im->mutex);
+      im->Keep();
+      return reply;
+    });
+  };
 
   // --- sign-in and registration ---
-  http.Route("POST", "/api/account/v1/login", [im](const Request& req) {
+  route("POST", "/api/account/v1/login", [im](const Request& req) {
     json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
     std::string account = Impl::Text(body, "account"), password = Impl::Text(body, "password");
@@ -213,23 +333,23 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     std::lock_guard lock(im->mutex);
     std::string name = im->NameOf(account);
     if (name.empty()) return Impl::Code(404, "not registered");
-    if (im->accounts[name].md5 != password) return Impl::Code(401, "wrong password");
+    if (!Impl::PasswordIs(im->accounts[name], password)) return Impl::Code(401, "wrong password");
     return im->SignIn(name);
   });
-  http.Route("POST", "/api/account/v1/profile", [im](const Request& req) {
+  route("POST", "/api/account/v1/profile", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
-    auto it = im->tokens.find(req.Header("Authorization"));
+    auto it = im->tokens.find(TokenHash(req.Header("Authorization")));
     if (it == im->tokens.end()) return Impl::Code(401, "token expired");
     return im->SignIn(it->second);
   });
-  http.Route("GET", "/api/v2/match/register/mail", [im](const Request& req) {
+  route("GET", "/api/v2/match/register/mail", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     std::string email = req.Param("email");
     if (email.find('@') == std::string::npos) return Impl::Code(404);
     if (!im->NameOf(email).empty()) return Impl::Code(409);
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/account/v2/register/mail", [im](const Request& req) {
+  route("POST", "/api/account/v2/register/mail", [im](const Request& req) {
     json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
     std::lock_guard lock(im->mutex);
@@ -251,7 +371,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   // ones.
   for (std::string purpose : {"register", "reset"}) {
     std::string path = "/api/account/v1/" + purpose + "/mobile/code";
-    http.Route("POST", path, [im, purpose](const Request& req) {
+    route("POST", path, [im, purpose](const Request& req) {
       json body = Impl::Body(req);
       std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
       if (tac.empty() || mobile.empty()) return Impl::Code(422, "wrong input");
@@ -262,14 +382,14 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->Issue(purpose, tac + " " + mobile);
       return Impl::Ok(json::object());
     });
-    http.Route("GET", path, [im, purpose](const Request& req) {
+    route("GET", path, [im, purpose](const Request& req) {
       std::lock_guard lock(im->mutex);
       if (!im->Check(purpose, req.Param("tac") + " " + req.Param("mobile"), req.Param("code")))
         return Impl::Code(403, "code wrong or out of date");
       return Impl::Ok(json::object());
     });
   }
-  http.Route("POST", "/api/account/v1/register/mobile", [im](const Request& req) {
+  route("POST", "/api/account/v1/register/mobile", [im](const Request& req) {
     json body = Impl::Body(req);
     std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), pw = Impl::Text(body, "password");
     if (tac.empty() || mobile.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
@@ -281,7 +401,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     a.tac = tac;
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/account/v1/reset/mobile", [im](const Request& req) {
+  route("POST", "/api/account/v1/reset/mobile", [im](const Request& req) {
     json body = Impl::Body(req);
     std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile"), pw = Impl::Text(body, "password");
     if (tac.empty() || mobile.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
@@ -291,11 +411,11 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (!im->Redeem("reset", tac + " " + mobile, Impl::Text(body, "code")))
       return Impl::Code(403, "code wrong or out of date");
     auto& a = im->accounts[name];
-    a.md5 = pw;
+    Impl::SetPassword(a, pw);
     im->DropTokensOf(a);
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/account/v1/reset/mail/code", [im](const Request& req) {
+  route("POST", "/api/account/v1/reset/mail/code", [im](const Request& req) {
     json body = Impl::Body(req);
     std::string email = Impl::Text(body, "email"), hash = Impl::Text(body, "hash");
     if (email.empty() || !Impl::IsMd5(hash)) return Impl::Code(422, "wrong input");
@@ -305,12 +425,12 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     im->Issue("reset", email);
     return Impl::Ok(json::object());
   });
-  http.Route("GET", "/api/account/v1/reset/mail/code", [im](const Request& req) {
+  route("GET", "/api/account/v1/reset/mail/code", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     if (!im->Check("reset", req.Param("email"), req.Param("code"))) return Impl::Code(403, "code wrong or out of date");
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/account/v1/reset/mail", [im](const Request& req) {
+  route("POST", "/api/account/v1/reset/mail", [im](const Request& req) {
     json body = Impl::Body(req);
     std::string email = Impl::Text(body, "email"), pw = Impl::Text(body, "password");
     if (email.empty() || !Impl::IsMd5(pw)) return Impl::Code(422, "wrong input");
@@ -319,21 +439,21 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (name.empty()) return Impl::Code(404, "not registered");
     if (!im->Redeem("reset", email, Impl::Text(body, "code"))) return Impl::Code(403, "code wrong or out of date");
     auto& a = im->accounts[name];
-    a.md5 = pw;
+    Impl::SetPassword(a, pw);
     im->DropTokensOf(a);
     return Impl::Ok(json::object());
   });
 
   // --- account security (token) ---
-  http.Route("POST", "/api/account/profile/password", [im](const Request& req) {
+  route("POST", "/api/account/profile/password", [im](const Request& req) {
     json body = Impl::Body(req);
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(401, "token expired");
     std::string next = Impl::Text(body, "new");
     if (!Impl::IsMd5(next)) return Impl::Code(422, "wrong input");
-    if (a->hasPassword && Impl::Text(body, "old") != a->md5) return Impl::Code(403, "old password wrong");
-    a->md5 = next;
+    if (a->hasPassword && !Impl::PasswordIs(*a, Impl::Text(body, "old"))) return Impl::Code(403, "old password wrong");
+    Impl::SetPassword(*a, next);
     a->hasPassword = true;
     return Impl::Ok(json::object());
   });
@@ -343,7 +463,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   for (const Binding& b : {Binding{"/api/account/v1/bind/mobile/code", "/api/account/profile/mobile/bind", "mobile"},
                            Binding{"/api/account/v1/bind/mail/code", "/api/account/profile/email/bind", "email"}}) {
     bool phone = b.key == "mobile";
-    http.Route("POST", b.codePath, [im, b, phone](const Request& req) {
+    route("POST", b.codePath, [im, b, phone](const Request& req) {
       json body = Impl::Body(req);
       std::string target = Impl::Text(body, b.key.c_str());
       std::string who = phone ? Impl::Text(body, "tac") + " " + target : target;
@@ -356,7 +476,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->Issue("bind", who);
       return Impl::Ok(json::object());
     });
-    http.Route("POST", b.bindPath, [im, b, phone](const Request& req) {
+    route("POST", b.bindPath, [im, b, phone](const Request& req) {
       json body = Impl::Body(req);
       std::string target = Impl::Text(body, b.key.c_str());
       std::string who = phone ? Impl::Text(body, "tac") + " " + target : target;
@@ -408,7 +528,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     std::string base = "/api/account/v1/" + link.name;
     auto ofBody = [](const json& body) { return [&body](const char* k) { return Impl::Text(body, k); }; };
     auto ofQuery = [](const Request& req) { return [&req](const char* k) { return req.Param(k); }; };
-    http.Route("POST", base + "/connect", [im, link, ofBody](const Request& req) {
+    route("POST", base + "/connect", [im, link, ofBody](const Request& req) {
       json body = Impl::Body(req);
       std::lock_guard lock(im->mutex);
       std::string who = link.identity(ofBody(body));
@@ -420,7 +540,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
         }
       return Impl::Code(404, "no account");
     });
-    http.Route("POST", base + "/mobile/code", [im, link, ofBody](const Request& req) {
+    route("POST", base + "/mobile/code", [im, link, ofBody](const Request& req) {
       json body = Impl::Body(req);
       std::lock_guard lock(im->mutex);
       std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
@@ -429,7 +549,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       im->Issue(link.name, tac + " " + mobile);
       return Impl::Ok(json::object());
     });
-    http.Route("GET", base + "/mobile/code", [im, link, ofQuery](const Request& req) {
+    route("GET", base + "/mobile/code", [im, link, ofQuery](const Request& req) {
       std::lock_guard lock(im->mutex);
       std::string tac = req.Param("tac"), mobile = req.Param("mobile");
       if (link.identity(ofQuery(req)).empty()) return Impl::Code(403, "unauth request");
@@ -438,7 +558,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       bool bound = !owner.empty() && !(im->accounts[owner].*link.id).empty();
       return Impl::Ok(json{{"is_bound", bound}, {"is_reg", !owner.empty()}});
     });
-    http.Route("POST", base + "/register", [im, link, ofBody](const Request& req) {
+    route("POST", base + "/register", [im, link, ofBody](const Request& req) {
       json body = Impl::Body(req);
       std::lock_guard lock(im->mutex);
       std::string tac = Impl::Text(body, "tac"), mobile = Impl::Text(body, "mobile");
@@ -458,7 +578,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       link.useUp(ofBody(body));
       return im->SignIn(owner);
     });
-    http.Route("POST", "/api/account/profile/bind/" + link.name, [im, link, ofBody](const Request& req) {
+    route("POST", "/api/account/profile/bind/" + link.name, [im, link, ofBody](const Request& req) {
       json body = Impl::Body(req);
       std::lock_guard lock(im->mutex);
       auto* a = im->Authorized(req);
@@ -471,7 +591,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       link.useUp(ofBody(body));
       return Impl::Ok(json::object());
     });
-    http.Route("POST", "/api/account/profile/unbind/" + link.name, [im, link](const Request& req) {
+    route("POST", "/api/account/profile/unbind/" + link.name, [im, link](const Request& req) {
       std::lock_guard lock(im->mutex);
       auto* a = im->Authorized(req);
       if (!a) return Impl::Code(401, "token expired");
@@ -482,25 +602,25 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   }
 
   // --- account data (token) ---
-  http.Route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
+  route("POST", "/api/v2/match/account/passwdCheck", [im](const Request& req) {
     json body = Impl::Body(req);
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(401, "token expired");
-    if (Impl::Text(body, "password") != a->md5) return Impl::Code(403, "password wrong");
+    if (!Impl::PasswordIs(*a, Impl::Text(body, "password"))) return Impl::Code(403, "password wrong");
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/v2/match/account/erase", [im](const Request& req) {
+  route("POST", "/api/v2/match/account/erase", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(403, "unauth request");
     if (!req.body.empty()) return Impl::Code(422, "no body expected");
-    std::string name = im->tokens[req.Header("Authorization")];
+    std::string name = im->tokens[TokenHash(req.Header("Authorization"))];
     im->DropTokensOf(*a);
     im->accounts.erase(name);
     return Impl::Ok(json::object());
   });
-  http.Route("GET", "/api/v2/match/account/export_info_cn", [im](const Request& req) {
+  route("GET", "/api/v2/match/account/export_info_cn", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(403, "unauth request");
@@ -508,7 +628,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     ++a->exports;
     return Impl::Ok(json::object());
   });
-  http.Route("GET", "/api/v2/match/account/checkEmail", [im](const Request& req) {
+  route("GET", "/api/v2/match/account/checkEmail", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(403, "unauth request");
@@ -517,7 +637,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   });
 
   // --- profile (token) ---
-  http.Route("GET", "/api/v2/match/profile/info", [im](const Request& req) {
+  route("GET", "/api/v2/match/profile/info", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(401, "token expired");
@@ -525,7 +645,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (!a->expiredEquipment.empty()) user["equipmentExpired"] = a->expiredEquipment;
     return Impl::Ok(json{{"userinfo", user}});
   });
-  http.Route("POST", "/api/v2/match/profile/complete", [im](const Request& req) {
+  route("POST", "/api/v2/match/profile/complete", [im](const Request& req) {
     json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
     std::lock_guard lock(im->mutex);
@@ -556,7 +676,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
                            {"addition", 0.5},
                            {"attribute", {{"weight", 8.5}, {"posture", 0.9}, {"aerodynamic", 0.3}}}}}});
   });
-  http.Route("GET", "/api/account/v1/register/nickname", [im](const Request& req) {
+  route("GET", "/api/account/v1/register/nickname", [im](const Request& req) {
     std::string nickname = req.Param("nickname");
     std::lock_guard lock(im->mutex);
     if (!im->Authorized(req)) return Impl::Code(403, "unauth request");
@@ -565,7 +685,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
       if (a.nickname == nickname && std::to_string(a.id) != req.Param("uid")) return Impl::Code(409, "taken");
     return Impl::Ok(json::object());
   });
-  http.Route("POST", "/api/v2/match/profile/update", [im](const Request& req) {
+  route("POST", "/api/v2/match/profile/update", [im](const Request& req) {
     json body = Impl::Body(req);
     if (!body.is_object()) return Impl::Code(422, "wrong input");
     std::lock_guard lock(im->mutex);
@@ -602,13 +722,13 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
     return Impl::Ok(changed);
   });
-  http.Route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {
+  route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(401, "token expired");
     return Impl::Ok(json{{"number", a->heightCount}});
   });
-  http.Route("POST", "/api/account/v1/verify/name", [im](const Request& req) {
+  route("POST", "/api/account/v1/verify/name", [im](const Request& req) {
     json body = Impl::Body(req);
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
@@ -623,7 +743,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
   });
 
   // --- start-up ---
-  http.Route("GET", "/api/account/v1/config", [im](const Request& r) {
+  route("GET", "/api/account/v1/config", [im](const Request& r) {
     std::lock_guard lock(im->mutex);
     // The texts are pages of this same server (WebPagesServer), so a person can read them.
     const std::string host = r.Header("Host");
@@ -636,8 +756,8 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
               {"mobile_message_support_countries", im->phones}};
     return Impl::Ok(data);
   });
-  http.Route("GET", "/api/v2/match/config/boot", [](const Request&) { return Impl::Ok(json::object()); });
-  http.Route("GET", "/api/v2/match/endpoints", [im](const Request&) {
+  route("GET", "/api/v2/match/config/boot", [](const Request&) { return Impl::Ok(json::object()); });
+  route("GET", "/api/v2/match/endpoints", [im](const Request&) {
     std::lock_guard lock(im->mutex);
     json nodes = json::array();
     for (auto& n : im->nodes)
@@ -647,7 +767,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (!im->nodes.empty()) data["recommend_node"] = im->nodes.front().name;
     return Impl::Ok(data);
   });
-  http.Route("GET", "/api/v2/match/user/heart_beat", [](const Request&) { return Impl::Ok(json::object()); });
+  route("GET", "/api/v2/match/user/heart_beat", [](const Request&) { return Impl::Ok(json::object()); });
 }
 
 AccountServer::~AccountServer() = default;
@@ -655,7 +775,9 @@ AccountServer::~AccountServer() = default;
 uint32_t AccountServer::AddAccount(const std::string& account, const std::string& md5Password,
                                    const std::string& nickname) {
   std::lock_guard lock(impl_->mutex);
-  return impl_->Create(account, md5Password, nickname).id;
+  uint32_t id = impl_->Create(account, md5Password, nickname).id;
+  impl_->Keep();
+  return id;
 }
 
 bool AccountServer::HasAccount(const std::string& account) const {
@@ -673,7 +795,22 @@ std::optional<AccountServer::Profile> AccountServer::ProfileOf(const std::string
 void AccountServer::EditProfile(const std::string& account, const std::function<void(Profile&)>& edit) {
   std::lock_guard lock(impl_->mutex);
   std::string name = impl_->NameOf(account);
-  if (!name.empty()) edit(impl_->accounts.at(name));
+  if (name.empty()) return;
+  edit(impl_->accounts.at(name));
+  impl_->Keep();
+}
+
+bool AccountServer::PasswordIs(const std::string& account, const std::string& md5Password) const {
+  std::lock_guard lock(impl_->mutex);
+  std::string name = impl_->NameOf(account);
+  return !name.empty() && Impl::PasswordIs(impl_->accounts.at(name), md5Password);
+}
+
+bool AccountServer::IsTokenOf(const std::string& account, const std::string& token) const {
+  if (token.empty()) return false;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->tokens.find(TokenHash(token));
+  return it != impl_->tokens.end() && it->second == impl_->NameOf(account);
 }
 
 std::string AccountServer::TokenOf(const std::string& account) const {
@@ -684,7 +821,8 @@ std::string AccountServer::TokenOf(const std::string& account) const {
 
 void AccountServer::RevokeTokens() {
   std::lock_guard lock(impl_->mutex);
-  impl_->tokens.clear();
+  for (auto& [name, a] : impl_->accounts) impl_->DropTokensOf(a);
+  impl_->Keep();
 }
 
 void AccountServer::RefuseNextRegistration(int code, const std::string& reason) {

@@ -3,8 +3,11 @@
 // verification codes, password recovery, the account-security and account-data requests, the
 // profile (read, completion, update, nickname check, height-change count), real-name
 // verification, the platform configuration (agreement version, guest mode, dialling codes), the
-// boot configuration, the real-time node list and the heart beat. Accounts live in memory;
-// passwords arrive and are kept only as the 32-digit MD5 digest the app sends.
+// boot configuration, the real-time node list and the heart beat. Passwords arrive as the
+// 32-digit MD5 digest the app sends; the server keeps that digest only salted and stretched,
+// and the tokens it issues (random) only as their SHA-256. With a store on `http`
+// (LocalHttpServer::SetStore) the accounts are read from it at construction and every change is
+// written to it.
 //
 // Verification codes are not sent to any phone or mailbox: the server writes each one to its own
 // log ("code 123456 for +86 13800138000 (register)"), which a test or a developer reads.
@@ -41,7 +44,7 @@ class AccountServer {
   // What the server knows of one account (a copy).
   struct Profile {
     uint32_t id = 0;
-    std::string md5, nickname, email, mobile, tac;
+    std::string nickname, email, mobile, tac;
     std::string firstName = "Local", lastName = "Rider", birthday = "1990-1-1", avatar = "3", country = "CN";
     int height = 175, sex = 1, skin = 1, heightCount = 1;
     int completeStep = 2;  // 0 not registered, 1 registered, 2 profile complete
@@ -69,8 +72,13 @@ class AccountServer {
   std::optional<Profile> ProfileOf(const std::string& account) const;
   // Changes the account's record in place.
   void EditProfile(const std::string& account, const std::function<void(Profile&)>& edit);
-  // The token last issued to `account` ("" when none).
+  // The token last issued to `account` in this run ("" when none, or issued before the server
+  // started: only its hash is kept).
   std::string TokenOf(const std::string& account) const;
+  // Whether `token` is the token `account` holds now (also one issued in an earlier run).
+  bool IsTokenOf(const std::string& account, const std::string& token) const;
+  // Whether `md5Password` is the account's password digest.
+  bool PasswordIs(const std::string& account, const std::string& md5Password) const;
   // Tokens issued so far stop being accepted.
   void RevokeTokens();
   // The next e-mail registration is refused with this code and reason (0: none).

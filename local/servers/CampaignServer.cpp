@@ -1,5 +1,7 @@
 #include "local/servers/CampaignServer.h"
 
+#include "local/servers/LocalStore.h"
+
 #include "local/servers/ContentLanguage.h"
 
 #include <cctype>
@@ -86,6 +88,20 @@ std::string CampaignServer::Img(const std::string& name) const { return http_.Ba
 CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
     : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
   Reset();
+  {
+    std::lock_guard lock(mu_);
+    for (auto& [key, kept] : kept_.Load()) {
+      if (key != "state" || !kept.is_object()) continue;
+      state_.enrolled = kept.value("enrolled", state_.enrolled);
+      state_.rewardTaskStatus = kept.value("reward_task_status", state_.rewardTaskStatus);
+      state_.bigPrizeStatus = kept.value("big_prize_status", state_.bigPrizeStatus);
+      state_.groupOneStatus = kept.value("group_one_status", state_.groupOneStatus);
+      for (auto& r : kept.value("records", json::array()))
+        if (r.is_object())
+          state_.records.push_back({r.value("type", ""), r.value("name", ""), r.value("img", ""), r.value("get_at", ""),
+                                    r.value("code_img", ""), r.value("status", 0), r.value("contact", "")});
+    }
+  }
   auto guarded = [this](std::function<Reply(const Request&)> answer) {
     return [this, answer](const Request& r) {
       std::string token = r.Header("Authorization");
@@ -140,6 +156,10 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
     if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
     if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
     std::lock_guard lock(mu_);
+    struct KeepAfter {
+      CampaignServer& server;
+      ~KeepAfter() { server.Keep(); }
+    } keep{*this};
     if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_, ContentLanguage(r)));
     if (r.method == "POST" && tail == "enroll") {
       if (actid != kActivity) return Code(403, "the activity has ended");
@@ -232,6 +252,17 @@ json CampaignServer::Missions(int64_t now, const std::string& language) const {
                    {"status", state_.bigPrizeStatus},
                    {"prize", {{"text", said("Draw the grand prize", "抽取大奖")}, {"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}};
   return {{"groups", json::array({one, two})}, {"progress", progress}};
+}
+
+void CampaignServer::Keep() {
+  json records = json::array();
+  for (const Record& r : state_.records)
+    records.push_back({{"type", r.type}, {"name", r.name}, {"img", r.img}, {"get_at", r.get_at},
+                       {"code_img", r.code_img}, {"status", r.status}, {"contact", r.contact}});
+  kept_.Sync({{"state",
+               {{"enrolled", state_.enrolled}, {"reward_task_status", state_.rewardTaskStatus},
+                {"big_prize_status", state_.bigPrizeStatus}, {"group_one_status", state_.groupOneStatus},
+                {"records", records}}}});
 }
 
 void CampaignServer::Edit(const std::function<void(State&)>& change) {

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
 
@@ -74,6 +75,10 @@ class CampaignServer {
   std::function<bool(const std::string&)> tokenValid_;
   mutable std::mutex mu_;
   State state_;
+  // What the rider did in the campaign (enrolment, collected and drawn prizes), kept in the
+  // server's store when it has one; Keep with mu_ held.
+  StoreMirror kept_{http_.Store(), "campaign"};
+  void Keep();
   // The campaigns' dates are set when the server opens (seconds since 1970) and stand, as a real
   // campaign's do: every request sees the same start and end.
   const int64_t openedAt_;

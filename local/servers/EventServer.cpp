@@ -1,5 +1,7 @@
 #include "local/servers/EventServer.h"
 
+#include "local/servers/LocalStore.h"
+
 #include <algorithm>
 #include <set>
 
@@ -52,6 +54,34 @@ struct EventServer::State {
   std::vector<uint32_t> singles;  // riders enrolled on their own
   std::set<uint32_t> followers;   // of the organiser (id 3)
   int likes = 0;
+  StoreMirror kept{nullptr, "organiser"};
+
+  // What the store keeps: the enrolments, the teams with their badges, the organiser's follows
+  // and likes (mu held).
+  void Keep() {
+    json teamList = json::array();
+    for (const Team& t : teams)
+      teamList.push_back({{"name", t.name}, {"owner", t.owner}, {"members", t.members}, {"badge", t.badge}});
+    kept.Sync({{"state", {{"singles", singles}, {"teams", teamList}, {"followers", followers}, {"likes", likes}}}});
+  }
+  void TakeUp(const json& j) {
+    auto ids = [](const json& list, auto& into) {
+      into.clear();
+      if (list.is_array())
+        for (auto& v : list)
+          if (v.is_number_unsigned()) into.insert(into.end(), v.get<uint32_t>());
+    };
+    ids(j.value("singles", json::array()), singles);
+    ids(j.value("followers", json::array()), followers);
+    likes = j.value("likes", likes);
+    teams.clear();
+    for (auto& t : j.value("teams", json::array())) {
+      if (!t.is_object()) continue;
+      Team team{t.value("name", ""), t.value("owner", 0u), {}, t.value("badge", "")};
+      ids(t.value("members", json::array()), team.members);
+      if (!team.name.empty()) teams.push_back(std::move(team));
+    }
+  }
 
   Team* TeamOf(uint32_t uid) {
     for (Team& t : teams)
@@ -170,10 +200,31 @@ json EventServer::Detail(uint32_t uid, const std::string& base, const std::strin
           {"poster_img", base + "/web/organiser/poster.PNG"}};
 }
 
-void EventServer::Route(LocalHttpServer& http) {
+void EventServer::Route(LocalHttpServer& raw) {
   auto state = state_;
+  {
+    std::lock_guard<std::mutex> lock(state->mu);
+    state->kept = StoreMirror(raw.Store(), "organiser");
+    for (auto& [key, kept] : state->kept.Load())
+      if (key == "state" && kept.is_object()) state->TakeUp(kept);
+    state->Keep();  // the teams of other riders made before
+  }
+  // Each answer keeps what it changed before it goes.
+  struct Keeping {
+    LocalHttpServer& http;
+    std::shared_ptr<State> state;
+    void Route(const std::string& method, const std::string& path, LocalHttpServer::Handler handler) {
+      http.Route(method, path, [state = state, handler](const Request& r) {
+        Reply reply = handler(r);
+        std::lock_guard<std::mutex> lock(state->mu);
+        state->Keep();
+        return reply;
+      });
+    }
+    std::string BaseUrl() const { return http.BaseUrl(); }
+  } http{raw, state};
   auto riderOf = riderOf_;
-  LocalHttpServer* server = &http;
+  LocalHttpServer* server = &raw;
   auto rider = [riderOf](const Request& r) { return riderOf ? riderOf(r.Header("Authorization")) : 0u; };
   const std::string id = std::to_string(kOrganiserEventId);
 

@@ -23,6 +23,8 @@
 
 namespace quorin::testing {
 
+class LocalStore;
+
 class HelpDeskServer {
  public:
   struct Message {
@@ -46,6 +48,8 @@ class HelpDeskServer {
   std::vector<nlohmann::json> questions_;
   std::vector<Message> messages_;  // oldest first
   int64_t clock_ = 1700000000;
+  LocalStore* store_ = nullptr;  // keeps the rider's questions and messages, when the server has one
+  int kept_ = 0;                 // how many the store holds
 };
 
 }  // namespace quorin::testing

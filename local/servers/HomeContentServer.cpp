@@ -21,6 +21,7 @@ struct HomeContentServer::Impl {
   TokenCheck check;
   std::string base;
   std::optional<std::string> homeStatus, notices;  // set by a test: served in every language
+  std::function<json()> soonStart;  // the soon-start rows of the default notices (none: the fixture's)
   std::map<std::string, int> failNext;  // path -> status
 
   static Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
@@ -44,7 +45,11 @@ struct HomeContentServer::Impl {
     std::lock_guard lock(mutex);
     const std::string lang = ContentLanguage(req);
     if (which == "home") return homeStatus ? *homeStatus : DefaultHomeStatus(lang);
-    return notices ? *notices : DefaultNotices(base, lang);
+    if (notices) return *notices;
+    if (!soonStart) return DefaultNotices(base, lang);
+    json served = json::parse(DefaultNotices(base, lang));
+    served["order_activity"] = soonStart();
+    return served.dump();
   }
 };
 
@@ -133,6 +138,11 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
 HomeContentServer::~HomeContentServer() {
   std::lock_guard lock(impl_->mutex);
   impl_->check = nullptr;
+}
+
+void HomeContentServer::SetSoonStart(std::function<nlohmann::json()> rows) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->soonStart = std::move(rows);
 }
 
 void HomeContentServer::SetHomeStatus(std::string data) {

@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "local/servers/LocalHttpServer.h"
 
 namespace quorin::testing {
@@ -34,6 +36,9 @@ class HomeContentServer {
   void SetHomeStatus(std::string data);
   // The `data` member of the notice reply (JSON text) for every machine, in every language.
   void SetNotices(std::string data);
+  // The soon-start rows ("order_activity") of the default notices, asked at every request
+  // (none: the fixture's one row).
+  void SetSoonStart(std::function<nlohmann::json()> rows);
   // The next request to `path` answers with HTTP status `status` (0: the envelope code 500).
   void FailNext(const std::string& path, int status);
 

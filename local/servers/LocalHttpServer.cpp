@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
 namespace {
@@ -119,6 +120,7 @@ struct LocalHttpServer::Impl {
   std::vector<Failure> failures;
   Interceptor interceptor;
   ReplyObserver observer;
+  LocalStore* store = nullptr;
   std::vector<Request> log;
   std::vector<std::string> held;  // paths whose requests wait for Release
   int waiting = 0;                // requests waiting on a held path
@@ -245,13 +247,24 @@ struct LocalHttpServer::Impl {
       }
     }
     Interceptor intercept;
+    LocalStore* kept = nullptr;
     {
       std::lock_guard lock(mutex);
       intercept = interceptor;
+      kept = store;
     }
-    std::optional<Reply> intercepted;
-    if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
-    Reply reply = intercepted ? std::move(*intercepted) : Dispatch(req);
+    Reply reply;
+    {
+      // What the route accepts is in the database before its answer says so.
+      LocalStore::Answer answer(kept);
+      std::optional<Reply> intercepted;
+      if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
+      reply = intercepted ? std::move(*intercepted) : Dispatch(req);
+      if (std::string why; !answer.Commit(&why)) {
+        engine::Log::Error("[LocalHttpServer] ", req.method, " ", req.path, ": not kept: ", why);
+        reply = Reply::Json(R"({"code":503,"msg":"the server could not keep it"})", 503);
+      }
+    }
     ReplyObserver observe;
     {
       std::lock_guard lock(mutex);
@@ -397,6 +410,16 @@ void LocalHttpServer::SetInterceptor(Interceptor interceptor) {
 void LocalHttpServer::SetReplyObserver(ReplyObserver observer) {
   std::lock_guard lock(impl_->mutex);
   impl_->observer = std::move(observer);
+}
+
+void LocalHttpServer::SetStore(LocalStore* store) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->store = store;
+}
+
+LocalStore* LocalHttpServer::Store() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->store;
 }
 
 void LocalHttpServer::Hold(const std::string& path) {

@@ -25,6 +25,8 @@
 
 namespace quorin::testing {
 
+class LocalStore;
+
 class LocalHttpServer {
  public:
   using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -111,6 +113,10 @@ class LocalHttpServer {
   // which texts on screen came from it. None: nullptr. Called on the server's threads.
   using ReplyObserver = std::function<void(const Request& request, const Reply& reply)>;
   void SetReplyObserver(ReplyObserver observer);
+  // The database the routes keep what they accept in (nullptr: none, the default). Each
+  // answer's writes go in one transaction before its reply leaves (before any delay).
+  void SetStore(LocalStore* store);
+  LocalStore* Store() const;
   // Removes every route, static folder and pending failure.
   void ClearRoutes();
 

@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
 
@@ -44,7 +47,18 @@ ObjectStorageServer::ObjectStorageServer() {
   http_.RoutePrefix("POST", std::string(kPrefix), [this](const auto& r) { return Post(r); });
 }
 
-bool ObjectStorageServer::Start() { return http_.Start(); }
+bool ObjectStorageServer::Start() {
+  // The objects a store on the server holds, counted as completed (their bytes stay there).
+  if (LocalStore* store = http_.Store()) {
+    std::lock_guard lock(mu_);
+    for (auto& [key, doc] : store->ListJson(kStoreArea)) {
+      if (!doc.is_object()) continue;
+      completed_[key] = std::max(completed_[key], doc.value("completed", 0));
+      sizes_[key] = doc.value("size", int64_t{0});
+    }
+  }
+  return http_.Start();
+}
 void ObjectStorageServer::Stop() { http_.Stop(); }
 
 std::string ObjectStorageServer::IssueToken(const std::string& key) {
@@ -57,8 +71,9 @@ std::string ObjectStorageServer::IssueToken(const std::string& key) {
 std::optional<std::string> ObjectStorageServer::Object(const std::string& key) const {
   std::lock_guard lock(mu_);
   auto it = objects_.find(key);
-  if (it == objects_.end()) return std::nullopt;
-  return it->second;
+  if (it != objects_.end()) return it->second;
+  LocalStore* store = http_.Store();
+  return store ? store->Object(key) : std::nullopt;
 }
 
 int ObjectStorageServer::CompletedCount(const std::string& key) const {
@@ -193,6 +208,10 @@ LocalHttpServer::Reply ObjectStorageServer::Post(const LocalHttpServer::Request&
   objects_[key] = bytes;
   completed_[key]++;
   sizes_[key] = total;
+  if (LocalStore* store = http_.Store()) {
+    store->PutObject(key, bytes);
+    store->PutJson(kStoreArea, key, {{"completed", completed_[key]}, {"size", total}});
+  }
   partial_.erase(key);
   totals_.erase(key);
   return LocalHttpServer::Reply::Json(Json(key, total));

@@ -11,8 +11,10 @@
 //   // POST /objects/<key>/complete   -> {"key": k, "size": n}
 //   EXPECT_EQ(storage.CompletedCount("MATCH_1-log.st"), 1);
 //
-// With a journal (SetJournal) the completions outlive the process: a test that kills the app
-// holding the server counts, across restarts, how often each object was completed.
+// With a store on its server (http().SetStore, before Start) the completed objects and their
+// counts are kept there and taken up again at Start. With a journal (SetJournal) the
+// completions outlive the process as plain lines: a test that kills the app holding the server
+// counts, across restarts, how often each object was completed.
 //
 // Any thread may call; handlers run on the server's threads.
 #pragma once
@@ -29,6 +31,8 @@ namespace quorin::testing {
 
 class ObjectStorageServer {
  public:
+  // The store's area of the completion counts (the bytes are its objects).
+  static constexpr const char* kStoreArea = "storage";
   ObjectStorageServer();
   // Binds 127.0.0.1 on an ephemeral port; false when it cannot.
   bool Start();

@@ -26,15 +26,16 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
             {"ownername", "Rider " + std::to_string(r.owner)},
             {"shopname", options.shopName.empty() ? json(nullptr) : json(options.shopName)},
             {"timestamp", r.timestamp},
-            {"room",
-             {{"type", r.type},
-              {"id", r.routeId},
-              {"title", r.name},
-              {"duration", 1800},
-              {"distance", 2000},
-              {"elevation", 12.5},
-              {"isSteeringFeel", false}}},
+            {"room", Ridden(r)},
             {"players", players}};
+  }
+
+  // What the room rides: a race's route, or a training room's workout with its intensity.
+  static json Ridden(const Room& r) {
+    json room = {{"type", r.type}, {"id", r.routeId}, {"title", r.name}, {"duration", 1800},
+                 {"distance", 2000}, {"elevation", 12.5}, {"isSteeringFeel", false}};
+    if (r.type == 12) room["IF"] = 0.8, room["TSS"] = 40;
+    return room;
   }
 
   json HallRow(const Room& r) const override {
@@ -99,6 +100,10 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
   }
 
   std::string UserName(int64_t uid) const override { return "Rider " + std::to_string(uid); }
+  std::string Avatar(int64_t uid) const override {
+    return options.avatarIds.empty() ? std::string()
+                                     : options.avatarIds[static_cast<size_t>(uid) % options.avatarIds.size()];
+  }
   int StartInSeconds() const override { return options.startInSeconds; }
 
   std::optional<Reply> Action(const std::string& action, Room& r, uint32_t uid, const json& body) override {

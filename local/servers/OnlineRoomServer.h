@@ -39,6 +39,7 @@ class OnlineRoomServer : public RoomServerCore {
     int raceDistance = 2000;           // m, a race room's distance
     std::string voiceNode = "127.0.0.1:10001";  // the room rides' voice node
     std::string shopName;              // the shop a room is held at (empty: none, sent as null)
+    std::vector<std::string> avatarIds;  // members' avatars in turn by uid ("" when empty)
     // A route on a real-world route (0: none): offered beside the local loop; a room on it
     // rides the route file at `fitLineUrl` (cached under `fitLineHash`).
     int fitLineRouteId = 0;

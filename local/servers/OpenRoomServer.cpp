@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "local/servers/LocalStore.h"
+
 namespace quorin::testing {
 
 using json = nlohmann::json;
@@ -86,6 +88,38 @@ struct OpenRoomServer::Impl {
   int64_t stamp = WallSeconds();
   std::map<std::string, int> failNext;
   std::map<std::string, std::vector<json>> bodies;
+  StoreMirror kept{nullptr, "open-rooms"};  // the rooms and their members, kept (mu held)
+
+  void Persist() {
+    std::vector<std::pair<std::string, json>> docs{{"", {{"next_tag", nextTag}, {"next_eid", nextEid}}}};
+    for (const auto& [no, r] : rooms) {
+      json members = json::array();
+      for (const Member& m : r.members) members.push_back({{"uid", m.uid}, {"type", m.type}, {"ready", m.ready}});
+      docs.emplace_back("room " + no, json{{"no", r.no}, {"owner", r.owner}, {"tag", r.tag}, {"eid", r.eid},
+                                           {"start_at", r.startAt}, {"route_id", r.routeId}, {"gone", r.gone},
+                                           {"members", members}});
+    }
+    kept.Sync(docs);
+  }
+  void TakeUp(LocalStore* store) {
+    kept = StoreMirror(store, "open-rooms");
+    for (auto& [key, j] : kept.Load()) {
+      if (!j.is_object()) continue;
+      if (key.empty()) {
+        nextTag = std::max(nextTag, j.value("next_tag", nextTag));
+        nextEid = std::max(nextEid, j.value("next_eid", nextEid));
+        continue;
+      }
+      Room r;
+      r.no = j.value("no", "");
+      if (r.no.empty()) continue;
+      r.owner = j.value("owner", 0u), r.tag = j.value("tag", int64_t{0}), r.eid = j.value("eid", 0);
+      r.startAt = j.value("start_at", int64_t{0}), r.routeId = j.value("route_id", 1), r.gone = j.value("gone", false);
+      for (auto& m : j.value("members", json::array()))
+        if (m.is_object()) r.members.push_back({m.value("uid", 0u), m.value("type", 2), m.value("ready", false)});
+      rooms[r.no] = std::move(r);
+    }
+  }
 
   int TakeFailure(const std::string& action) {
     auto it = failNext.find(action);
@@ -238,11 +272,16 @@ struct OpenRoomServer::Impl {
 OpenRoomServer::OpenRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> uidOf)
     : impl_(std::make_shared<Impl>()) {
   impl_->uidOf = std::move(uidOf);
+  impl_->TakeUp(http.Store());
   std::weak_ptr<Impl> weak = impl_;
   auto route = [&http, weak](const std::string& method, const std::string& path, const std::string& action) {
     http.Route(method, path, [weak, action](const Request& req) {
       auto impl = weak.lock();
-      return impl ? impl->Handle(action, req) : Reply::Status(503);
+      if (!impl) return Reply::Status(503);
+      Reply reply = impl->Handle(action, req);
+      std::lock_guard<std::mutex> lock(impl->mu);
+      impl->Persist();
+      return reply;
     });
   };
   route("GET", "/api/v2/match/homepage/getStartPage", "getStartPage");

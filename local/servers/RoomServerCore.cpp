@@ -150,12 +150,60 @@ RoomServerCore::~RoomServerCore() = default;
 
 void RoomServerCore::Serve(LocalHttpServer& http, const std::string& method, const std::string& prefix,
                            std::function<Reply(State&, const std::string& method, const Request&)> handler) {
+  {
+    std::lock_guard<std::mutex> lock(core_->mu);
+    if (!core_->keptTakenUp) core_->TakeUpKept(http.Store());
+  }
   std::weak_ptr<State> weak = core_;
   http.RoutePrefix(method, prefix, [weak, method, handler](const Request& req) {
     auto state = weak.lock();
     if (!state) return Reply::Status(503);
-    return handler(*state, method, req);
+    Reply reply = handler(*state, method, req);
+    std::lock_guard<std::mutex> lock(state->mu);
+    state->Persist();
+    return reply;
   });
+}
+
+void RoomServerCore::State::TakeUpKept(LocalStore* store) {
+  keptTakenUp = true;
+  kept = StoreMirror(store, "rooms " + shape.prefix);
+  for (auto& [key, j] : kept.Load()) {
+    if (!j.is_object()) continue;
+    if (key == "serials") {
+      nextNo = std::max(nextNo, j.value("next_no", nextNo));
+      nextEid = std::max(nextEid, j.value("next_eid", nextEid));
+      continue;
+    }
+    Room r;
+    r.no = j.value("no", 0);
+    if (r.no <= 0) continue;
+    r.owner = j.value("owner", 0u), r.type = j.value("type", r.type);
+    r.name = j.value("name", ""), r.password = j.value("password", ""), r.code = j.value("code", "");
+    r.open = j.value("open", r.open), r.watch = j.value("watch", r.watch), r.limit = j.value("limit", r.limit);
+    r.routeId = j.value("route_id", r.routeId), r.did = j.value("did", r.did), r.mapId = j.value("map_id", r.mapId);
+    r.eid = j.value("eid", 0), r.startAt = j.value("start_at", int64_t{0}), r.timestamp = j.value("timestamp", int64_t{1});
+    r.gone = j.value("gone", false);
+    for (auto& m : j.value("members", json::array()))
+      if (m.is_object()) r.members.push_back({m.value("uid", 0u), m.value("type", 2), m.value("ready", false), m.value("level", 0)});
+    nextNo = std::max(nextNo, r.no + 1);
+    rooms[r.no] = std::move(r);
+  }
+}
+
+void RoomServerCore::State::Persist() {
+  std::vector<std::pair<std::string, json>> docs{{"serials", {{"next_no", nextNo}, {"next_eid", nextEid}}}};
+  for (const auto& [no, r] : rooms) {
+    json members = json::array();
+    for (const Member& m : r.members)
+      members.push_back({{"uid", m.uid}, {"type", m.type}, {"ready", m.ready}, {"level", m.level}});
+    docs.emplace_back(std::to_string(no),
+                      json{{"no", r.no}, {"owner", r.owner}, {"type", r.type}, {"name", r.name}, {"password", r.password},
+                           {"code", r.code}, {"open", r.open}, {"watch", r.watch}, {"limit", r.limit},
+                           {"route_id", r.routeId}, {"did", r.did}, {"map_id", r.mapId}, {"eid", r.eid},
+                           {"start_at", r.startAt}, {"timestamp", r.timestamp}, {"gone", r.gone}, {"members", members}});
+  }
+  kept.Sync(docs);
 }
 
 void RoomServerCore::AddMember(int no, uint32_t uid, bool ready, int type) {

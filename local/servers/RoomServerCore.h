@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/servers/LocalHttpServer.h"
+#include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
 
@@ -106,6 +107,12 @@ class RoomServerCore {
     int nextEid;
     std::map<std::string, int> failNext;
     std::map<std::string, std::vector<json>> bodies;
+    // The rooms as the server's store keeps them (their members, settings and races), taken
+    // up when the first route is served.
+    StoreMirror kept{nullptr, ""};
+    bool keptTakenUp = false;
+    void TakeUpKept(LocalStore* store);
+    void Persist();
 
     int64_t Now() const;
     // Takes a pending failure of `action` (0: none).

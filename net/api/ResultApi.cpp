@@ -362,7 +362,8 @@ std::string ResultApi::GenerateMatchCompeitionResult(const api::RaceResultInputs
   j["eid"] = known ? in.eid : 0;
   j["username"] = in.username;
   j["NP"] = ResultFloat(in.NP);
-  j["WKG"] = in.riderMass > 0 ? ResultFloat(in.NP / in.riderMass) : 0.0;
+  // The race's watts per kilogram as the rider's own result card and result page give them.
+  j["WKG"] = in.riderMass > 0 ? ResultFloat(in.avgPower / in.riderMass) : 0.0;
   j["heartrate"] = ResultFloat(in.heartrate);
   j["cal"] = ResultFloat(in.cal);
   j["device"] = in.device;

@@ -29,6 +29,7 @@ api::RaceResultInputs BaseInputs(MatchType mode) {
   in.aid = "a1";
   in.weight = 70;
   in.NP = 210.5f;
+  in.avgPower = 200;  // W/kg is the average power's
   in.riderMass = 80;
   in.heartrate = 150;
   in.cal = 321.5f;
@@ -55,7 +56,7 @@ api::MatchDebugInputs FinishNearOthers() {
 }
 
 const std::string kRider =
-    R"("username":"Ann","NP":210.5,"WKG":2.63125,"heartrate":150.0,"cal":321.5,"device":2,"limit":1,)"
+    R"("username":"Ann","NP":210.5,"WKG":2.5,"heartrate":150.0,"cal":321.5,"device":2,"limit":1,)"
     R"("key":"MATCH_1-log.st","ability":"B","weight":70.0,"connectedSpeedDev":false,"is_blank_device":false,)";
 
 // Each mode's race body, exact: key order, number forms and the members only some modes carry.

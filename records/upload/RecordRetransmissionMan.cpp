@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -41,7 +43,78 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return false;
 }
 
+// The value of the member `name` where it stands in `text`, whole, even when the text around it
+// is not JSON any more (a cut tail, a damaged byte elsewhere); nullopt when it is not there whole.
+std::optional<nlohmann::json> MemberIn(const std::string& text, const std::string& name) {
+  const std::string quoted = "\"" + name + "\"";
+  for (size_t at = text.find(quoted); at != std::string::npos; at = text.find(quoted, at + 1)) {
+    size_t i = at + quoted.size();
+    auto skip = [&] {
+      while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    };
+    skip();
+    if (i >= text.size() || text[i] != ':') continue;
+    ++i;
+    skip();
+    size_t end = i;
+    if (end < text.size() && text[end] == '"') {
+      for (++end; end < text.size() && text[end] != '"'; ++end)
+        if (text[end] == '\\') ++end;
+      if (end >= text.size()) return std::nullopt;
+      ++end;
+    } else {
+      while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                                   text[end] == '+' || text[end] == '.'))
+        ++end;
+    }
+    auto value = nlohmann::json::parse(text.substr(i, end - i), nullptr, false);
+    if (!value.is_discarded()) return value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<RecordRetransmissionMan::Entry> RecordRetransmissionMan::ReadEntry(const std::string& text, bool* rebuilt) {
+  if (rebuilt) *rebuilt = false;
+  auto flag = [](const nlohmann::json& j, const char* name) {
+    return j.contains(name) && j[name].is_boolean() && j[name].get<bool>();
+  };
+  auto whole = nlohmann::json::parse(text, nullptr, false);
+  if (whole.is_object() && whole.contains("mani") && whole["mani"].is_string() && whole.contains("stFilePath") &&
+      whole["stFilePath"].is_string() && whole.contains("matchType") && JsonInteger<int>(whole["matchType"])) {
+    Entry e;
+    e.type = static_cast<MatchType>(*JsonInteger<int>(whole["matchType"]));
+    e.mani = whole["mani"].get<std::string>();
+    e.stFilePath = whole["stFilePath"].get<std::string>();
+    if (whole.contains("rankString") && whole["rankString"].is_string()) e.rankString = whole["rankString"].get<std::string>();
+    e.summaryAccepted = flag(whole, "maniAccepted");
+    e.streamAccepted = flag(whole, "stAccepted");
+    e.summarySent = flag(whole, "maniSent");
+    return e;
+  }
+  // Not whole: rebuilt from the members still standing, when the ride's summary, its record and
+  // its type are among them. Whether its summary went out is not known any more: the server is
+  // asked before it is sent again.
+  auto mani = MemberIn(text, "mani"), path = MemberIn(text, "stFilePath"), type = MemberIn(text, "matchType");
+  if (!mani || !mani->is_string() || !nlohmann::json::parse(mani->get<std::string>(), nullptr, false).is_object() ||
+      !path || !path->is_string() || !type || !JsonInteger<int>(*type))
+    return std::nullopt;
+  Entry e;
+  e.type = static_cast<MatchType>(*JsonInteger<int>(*type));
+  e.mani = mani->get<std::string>();
+  e.stFilePath = path->get<std::string>();
+  if (auto rank = MemberIn(text, "rankString"); rank && rank->is_string()) e.rankString = rank->get<std::string>();
+  if (auto stored = MemberIn(text, "stAccepted"); stored && stored->is_boolean()) e.streamAccepted = stored->get<bool>();
+  e.summarySent = true;
+  if (rebuilt) *rebuilt = true;
+  return e;
+}
+
+std::string RecordRetransmissionMan::RecordNamedIn(const std::string& text) {
+  auto path = MemberIn(text, "stFilePath");
+  return path && path->is_string() ? path->get<std::string>() : "";
+}
 
 std::string RecordRetransmissionMan::GetFileFullName(const std::string& name) {
   return QuorinSTManager::GetFileFullName(recordFolder + "/" + name);
@@ -320,23 +393,37 @@ void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
     s << in.rdbuf();
     in.close();
     std::string name = fs::path(path).filename().string();
+    bool rebuilt = false;
+    auto entry = ReadEntry(s.str(), &rebuilt);
+    std::error_code ec;
+    if (!entry) {
+      // Nothing to send it with: set aside once (kept for a look), so it neither blocks nor
+      // repeats, and the rider is told.
+      fs::rename(path, path + ".bad", ec);
+      const std::string record = RecordNamedIn(s.str());
+      LogOnMain("[UPLOAD] unreadable queue entry " + name + " set aside" + (record.empty() ? "" : "; its record: " + record));
+      engine::MainLoop::Post([aside = path + ".bad", record] {
+        if (hooks.setAside) hooks.setAside(aside, record);
+      });
+      continue;
+    }
+    if (rebuilt) {
+      // The damaged text is kept beside; the entry is written whole again and sent.
+      fs::copy_file(path, path + ".bad", fs::copy_options::overwrite_existing, ec);
+      if (!AddOneRecordToRetransmission(entry->type, name, entry->mani, entry->stFilePath, entry->rankString)) continue;
+      MarkSummarySent(path);
+      if (entry->streamAccepted) MarkStreamAccepted(path);
+      LogOnMain("[UPLOAD] queue entry " + name + " was damaged; rebuilt from what it still held");
+    }
     try {
-      auto j = nlohmann::json::parse(s.str());
-      std::string rank = j.contains("rankString") && j["rankString"].is_string() ? j["rankString"].get<std::string>() : "";
-      bool accepted = j.value("maniAccepted", false), stored = j.value("stAccepted", false);
-      bool sent = j.value("maniSent", false);
-      bool done = SaveRidingInfoToServer(static_cast<MatchType>(JsonGet<int>(j.at("matchType"))), path,
-                                         j.at("stFilePath").get<std::string>(), j.at("mani").get<std::string>(), rank,
-                                         accepted, stored, sent);
+      bool done = SaveRidingInfoToServer(entry->type, path, entry->stFilePath, entry->mani, entry->rankString,
+                                         entry->summaryAccepted, entry->streamAccepted, entry->summarySent);
       if (done && !name.empty() && name[0] != 'N')
         engine::MainLoop::Post([] {
           ErrorReporter::SendReport("/api/v2/riding/record", "Post", "Last Transmission Fail", "Last Transmission Fail", 4);
         });
     } catch (const std::exception& e) {
-      // An entry that cannot be read is set aside once, so it neither blocks nor repeats.
-      std::error_code ec;
-      fs::rename(path, path + ".bad", ec);
-      LogOnMain("[UPLOAD] unreadable queue entry " + name + " set aside: " + e.what());
+      LogOnMain("[UPLOAD] queue entry " + name + " not sent: " + e.what());
       continue;
     }
     if (!isUploading) break;

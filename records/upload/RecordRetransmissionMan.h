@@ -5,6 +5,8 @@
 //   RecordRetransmissionMan::TryToReTransmission();      // activity history shown / app start
 //   RecordRetransmissionMan::isUploading = false;         // page hidden: the pass ends soon
 //
+// An entry that is no longer whole JSON is rebuilt from what it still holds, or set aside as
+// "<entry>.bad" with the rider told (Hooks::setAside).
 // Entry members: "mani" (summary JSON text), "stFilePath", "rankString" (or null), "matchType",
 // "stAccepted" (true once the object storage holds the stream, so that a pass after a kill does not
 // store it twice), "maniSent" (true from the moment the summary is first sent: a pass after a
@@ -15,6 +17,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +58,24 @@ class RecordRetransmissionMan {
   // Requests a pass: sets isUploading and starts a worker over the folder's entries unless one is
   // alive.
   static void TryToReTransmission();
+  // One queue entry as read.
+  struct Entry {
+    MatchType type = MatchType::Relax;
+    std::string mani, stFilePath, rankString;
+    bool summaryAccepted = false, streamAccepted = false, summarySent = false;
+  };
+  // The entry of an entry file's text. A text that is not whole JSON any more is rebuilt from
+  // the members that still stand whole (`rebuilt` set), when the summary, the record file and
+  // the type are among them; it then counts as sent, so that the server is asked first.
+  static std::optional<Entry> ReadEntry(const std::string& text, bool* rebuilt = nullptr);
+  // The record file an entry's text still names ("" when none).
+  static std::string RecordNamedIn(const std::string& text);
+  struct Hooks {
+    // An entry could neither be read nor rebuilt and was set aside as `asidePath`: the rider is
+    // told, with the record file it still names ("" when none). Main thread.
+    std::function<void(const std::string& asidePath, const std::string& recordPath)> setAside;
+  };
+  static inline Hooks hooks;
   // Sends one entry; worker thread only (blocks while the main thread runs the requests).
   // Returns true when the entry is done (accepted or dropped).
   static bool SaveRidingInfoToServer(MatchType type, const std::string& recordFileName,

@@ -1,5 +1,6 @@
 // The ride upload against local API and object-storage servers: once with the server up, queued
 // and sent after a restart with it down, and exactly once when it fails half-way.
+#include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -456,6 +457,81 @@ TEST_F(RecordUploadTest, BrokenOrForeignEntriesNeitherBlockTheQueueNorTouchOther
   // The set-aside entry is not read again by the next pass.
   RunPass();
   EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+}
+
+// A queue entry damaged on disk: with the ride's summary, record and type still standing whole
+// it is rebuilt and the ride sent once (the server asked first whether it has it); with nothing
+// left to send it with it is set aside and the rider told which record it was.
+TEST_F(RecordUploadTest, ADamagedEntryIsRebuiltAndSentOnceOrNamedToTheRider) {
+  api.Route("GET", "/api/v2/match/riding/record", [](const LocalHttpServer::Request&) {
+    return LocalHttpServer::Reply::Json(R"({"code":200,"data":{"page_num":0,"records":[]}})");
+  });
+  std::vector<std::pair<std::string, std::string>> told;
+  RecordRetransmissionMan::hooks.setAside = [&](const std::string& aside, const std::string& record) {
+    told.emplace_back(aside, record);
+  };
+  // Where the type's value ends in an entry's text.
+  auto afterType = [](const std::string& e) {
+    size_t at = e.find("\"matchType\":") + std::string("\"matchType\":").size();
+    while (at < e.size() && std::isdigit(static_cast<unsigned char>(e[at]))) ++at;
+    return at;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& entry)> damage;
+    bool sent;
+    bool recordNamed;  // when set aside: the rider is told the record's file
+  };
+  const std::vector<Case> cases = {
+      {"its tail cut after the type", [&](const std::string& e) { return e.substr(0, afterType(e)); }, true, false},
+      {"a byte gone between two members",
+       [](const std::string& e) {
+         std::string d = e;
+         d.erase(d.find(",\"rankString\""), 1);
+         return d;
+       },
+       true, false},
+      {"its type damaged",
+       [&](const std::string& e) {
+         std::string d = e;
+         d[afterType(e) - 1] = 'x';
+         return d.substr(0, afterType(e));
+       },
+       false, true},
+      {"its summary cut in the middle", [](const std::string& e) { return e.substr(0, e.find("\"stFilePath\"") / 2); }, false,
+       false},
+      {"garbage", [](const std::string& e) { return std::string(e.size(), '\x07'); }, false, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    const std::string key = "MATCH_123456-damaged-" + std::to_string(++n) + "-log.st";
+    const std::string stream = MakeStream(key, 600);
+    const std::string summary = nlohmann::json({{"startRidingTime", 1766050718000LL + n}, {"fitUrl", key}}).dump();
+    const std::string name = "63800000000000010" + std::to_string(n);
+    ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, name, summary, stream, ""));
+    const std::string entry = RecordRetransmissionMan::GetFileFullName(name);
+    const std::string whole = ReadFile(entry);
+    std::ofstream(entry, std::ios::binary | std::ios::trunc) << c.damage(whole);
+    const size_t before = api.RequestsTo("/api/v2/riding/record").size();
+    RunPass();
+    RunPass();  // a second pass sends nothing more
+    EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), before + (c.sent ? 1 : 0));
+    EXPECT_EQ(storage.CompletedCount(key), c.sent ? 1 : 0);
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(fs::exists(entry + ".bad"));  // the damaged text, kept for a look
+    EXPECT_EQ(fs::exists(stream), !c.sent);
+    if (c.sent) {
+      EXPECT_EQ(api.LastRequest("/api/v2/riding/record")->body, summary);
+      EXPECT_TRUE(told.empty());
+    } else {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].first, entry + ".bad");
+      EXPECT_EQ(told[0].second, c.recordNamed ? stream : "");
+    }
+  }
+  RecordRetransmissionMan::hooks.setAside = nullptr;
 }
 
 TEST_F(RecordUploadTest, RideWithoutSummaryRecordIsNotCountedAsUploaded) {

@@ -171,6 +171,11 @@ void GameResultUI::PerShow() {
   SetActive(shareImg, false);
   SetActive(shareImg2, false);
   SetActive(generateRecBtn->gameObject(), GenerateRecShowState());
+  // Where the highlight can be made, its replay is made ready one frame after the show.
+  if (auto* gc = GameController::manager; hooks.prepareReplay && gc && gc->CanDoGameRecord())
+    ResultWidgets::AfterFrames(gameObject(), 1, [] {
+      if (hooks.prepareReplay) hooks.prepareReplay();
+    });
   auto& src = ResultSources::Get();
   const RidingStatusData* stats = src.stats ? src.stats() : nullptr;
   int e = stats ? stats->TotalElectricEnergy() : 0;

@@ -50,6 +50,8 @@ class GameResultUI : public GameResultPage {
     // shows the ride's plain summary.
     std::function<void(MatchType, engine::GameObject* panel)> showModePanel;
     std::function<void(int level)> startRecord;     // the highlight video
+    // Prepares the finish replay (the race's bikes back at their first saved states).
+    std::function<void()> prepareReplay;
     std::function<void()> ecoShare;                 // the energy share card
     std::function<void(bool soundOn)> sound;        // master volume, road loop and voice chat
     std::function<void()> leave;                    // default: Util::ExitGame

@@ -41,6 +41,12 @@ void AIBike::Init(BikeManager* manager, uint32_t botId, MBike* bike, AIBikeType 
   }
 }
 
+float AIBike::GapToRider() const {
+  MBike* own = driver ? driver->primaryBike : nullptr;
+  if (!own || !selfBike) return placedAt;
+  return placedAt + selfBike->AccumulateDistance() - (own->AccumulateDistance() - priStartDis);
+}
+
 void AIBike::Update() {
   if (!driver || !selfBike) return;
   MBike* own = driver->primaryBike;
@@ -176,6 +182,7 @@ AIBike* AIManager::MakeAIPlayer(AIBikeType type, uint32_t id, const std::string&
   bike->InitDrivingParameter();
   AIBike* bot = bike->gameObject()->AddComponent<AIBike>();
   bot->Init(driver_, id, bike, type, adjust, matchRobot);
+  bot->placedAt = start;
   driver_->AdjustPeerPlayer(s);
   return bot;
 }
@@ -183,6 +190,45 @@ AIBike* AIManager::MakeAIPlayer(AIBikeType type, uint32_t id, const std::string&
 void AIManager::RemoveBike(uint32_t id) {
   AIBikeList.erase(std::remove_if(AIBikeList.begin(), AIBikeList.end(), [id](AIBike* b) { return b->id == id; }),
                    AIBikeList.end());
+}
+
+void AIManager::PlaceInNearby(proto::MsgUserPositionsMessage& list) const {
+  auto* positions = list.mutable_positions();
+  int removed = 0;
+  for (int i = positions->size() - 1; i >= 0; --i)
+    if (BikeManager::IsRobot(positions->Get(i).id())) {
+      positions->DeleteSubrange(i, 1);
+      ++removed;
+    }
+  MBike* own = driver_->primaryBike;
+  if (!own) return;
+  // The rider's place in the list is the measure of the bots' places.
+  double ownTotal = own->AccumulateDistance();
+  uint32_t symbol = 0;
+  for (const auto& p : *positions)
+    if (p.id() == driver_->user.id) {
+      ownTotal = p.totaldistance();
+      symbol = p.symbol();
+    }
+  int added = 0;
+  for (const AIBike* bot : AIBikeList) {
+    if (!bot || !bot->selfBike) continue;
+    const double total = std::max(0.0, ownTotal + bot->GapToRider());
+    proto::MsgUserPositionMessage* e = positions->Add();
+    e->set_id(bot->id);
+    e->set_totaldistance(static_cast<uint32_t>(std::lround(total)));
+    e->set_power(static_cast<uint32_t>(std::max(0.0f, bot->selfBike->Power())));
+    e->set_speed(static_cast<uint32_t>(std::lround(std::max(0.0f, bot->selfBike->Speed()) * 100)));
+    e->set_ridingtime(static_cast<uint32_t>(std::max(0.0f, bot->selfBike->RidingTime())));
+    e->set_symbol(symbol);
+    e->mutable_position();
+    // Farthest first: before the first rider who has ridden less.
+    for (int i = positions->size() - 1; i > 0 && positions->Get(i - 1).totaldistance() < e->totaldistance(); --i)
+      positions->SwapElements(i, i - 1);
+    ++added;
+  }
+  const int online = static_cast<int>(list.onlineusersnum()) - removed + added;
+  list.set_onlineusersnum(static_cast<uint32_t>(std::max(online, positions->size())));
 }
 
 std::tuple<int, float, bool> AIManager::GetRouteByIdAndDir(int road, float x, bool dir, float move) const {

@@ -1,7 +1,8 @@
 // Bots: computer riders of relaxed and free rides. AIManager makes them in batches at shrinking
 // random intervals, 300 m ahead of and behind the rider along the rider's route; each bot's
 // AIBike gives it a random power once per interval, steps its physics and feeds its state into
-// the ride driver as if it had been received, so bots move, draft and list like riders.
+// the ride driver as if it had been received, so bots move, draft and list like riders (the
+// nearby list has them put in by PlaceInNearby).
 //
 //   auto bots = std::make_unique<AIManager>(driver, 120, 1, 4);
 //   bots->UpdateState(dt);                 // every frame
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "net/proto/Positions.pb.h"
 #include "shell/UserInfo.h"
 
 namespace quorin {
@@ -40,7 +42,10 @@ class AIBike : public engine::Component {
   float minPower = 0, maxPower = 0;
   uint32_t id = 0;
   bool bMatchRobot = false;
+  float placedAt = 0;  // metres ahead of the rider along the route when the bot was made
 
+  // Metres the bot rides ahead of the rider along the route (negative: behind).
+  float GapToRider() const;
   void Init(BikeManager* manager, uint32_t id, MBike* bike, AIBikeType type, float adjustTime, bool matchRobot);
   // One power step when the interval has passed.
   void AdjustBike(float dt);
@@ -71,6 +76,10 @@ class AIManager {
   AIBike* MakeAIPlayer(AIBikeType type, uint32_t id, const std::string& name, float offset, float adjustTime,
                        bool matchRobot);
   void RemoveBike(uint32_t id);
+  // Puts the live bots into `list`, the nearby list of the rider: each in its place by the
+  // distance it rides ahead of or behind the rider, counted among the riders online; bots put
+  // in before are taken out first.
+  void PlaceInNearby(proto::MsgUserPositionsMessage& list) const;
   // Random basic equipment (bicycle, jersey, glasses, helmet).
   std::map<std::string, sync_messages::UserEquipmentInfo> RandomEquipInfo(bool woman);
   // The place `move` m ahead (positive) or behind (negative) along the rider's route:

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/render/ArtCanvas.h"
+#include "engine/render/CairoPainter.h"
+#include "engine/render/Camera.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -63,6 +66,60 @@ void AddArchBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, eng
 }
 
 namespace {
+
+// The countdown display: a plate hung under the beam (which spans 4.1 to 5.5 m), the digits in
+// two pairs, the light at the right; metres across the road from the gate's middle.
+constexpr float kDisplayHeight = 3.75f;
+constexpr float kDigitX[4] = {-1.0f, -0.45f, 0.45f, 1.0f};
+constexpr float kLightX = 1.6f;
+constexpr engine::Vector3 kPlateHalf{1.9f, 0.45f, 0.08f}, kDigitHalf{0.24f, 0.34f, 0.1f}, kLightHalf{0.14f, 0.14f, 0.12f};
+constexpr engine::Color kPlate{0.06f, 0.06f, 0.08f, 1}, kDigitInk{1.0f, 0.62f, 0.12f, 1};
+constexpr engine::Color kLightOn{1.0f, 0.2f, 0.12f, 1}, kLightOff{0.25f, 0.09f, 0.08f, 1};
+
+// The display's own size across a road: a narrow road's arch is narrower than the plate.
+float DisplayScale(float roadWidth) {
+  const float half = std::max(roadWidth, 2.0f) / 2 + 0.8f;
+  return std::clamp((half - 0.3f) / kPlateHalf.x, 0.4f, 1.0f);
+}
+
+struct Frame {
+  engine::Vector3 f, right, up;
+};
+Frame FrameOf(engine::Vector3 look) {
+  engine::Vector3 f{look.x, 0, look.z};
+  f = f.SqrMagnitude() > 1e-8f ? f.Normalized() : engine::Vector3::Forward();
+  return {f, engine::Vector3::Cross(engine::Vector3::Up(), f).Normalized(), engine::Vector3::Up()};
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::Texture2D> GateDigitPicture(int digit) {
+  static std::array<std::shared_ptr<const engine::Texture2D>, 10> pictures;
+  const int d = ((digit % 10) + 10) % 10;
+  if (!pictures[d]) {
+    engine::render::ArtCanvas art(64, 96);
+    art.FillRoundedRect({0, 0, 64, 96}, 4, kPlate);
+    art.Text(std::to_string(d), {2, 4, 60, 88}, 80, kDigitInk);
+    pictures[d] = std::make_shared<engine::Texture2D>(art.ToImage(), "GateDigit_" + std::to_string(d));
+  }
+  return pictures[d];
+}
+
+void AddCountDownBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, const std::array<int, 4>& digits,
+                       bool lit, std::vector<engine::render::WorldBox>& out) {
+  const auto [f, right, up] = FrameOf(look);
+  const float k = DisplayScale(roadWidth);
+  const engine::Vector3 middle = at + up * (kDisplayHeight + kPlateHalf.y * (1 - k));
+  out.push_back({middle, f, kPlateHalf * k, kPlate});
+  for (size_t i = 0; i < digits.size(); ++i) {
+    engine::render::WorldBox b{middle + right * (kDigitX[i] * k), f, kDigitHalf * k, kPlate, true};
+    b.picture = GateDigitPicture(digits[i]);
+    out.push_back(b);
+  }
+  out.push_back({middle + right * (kLightX * k), f, kLightHalf * k, lit ? kLightOn : kLightOff, lit});
+}
+
+namespace {
 // Registers the arch of a gate with the 3D world while its component lives.
 template <typename Gate>
 int ArchSource(Gate* gate, engine::Color beam, std::function<float()> roadWidth) {
@@ -89,7 +146,75 @@ void OriginPoint::Start() {
   start_at = c->start_at;
   startCourse_ = std::move(c);
   if (!boxes_) boxes_ = ArchSource(this, {0.15f, 0.45f, 0.85f, 1}, [this] { return roadWith; });
+  auto handle = gameObject()->Handle();
+  if (!display_)
+    display_ = engine::render::WorldView::AddBoxes(
+        [handle, this](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
+          if (!handle.expired() && Seen(camera))
+            AddCountDownBoxes(position + SceneShift::Offset(), lookDirection, roadWith, digits, isLight, out);
+        });
+  if (!flat_)
+    flat_ = engine::render::WorldView::AddLayer(
+        [handle, this](engine::render::CairoPainter& painter, const engine::render::Camera& camera, engine::Rect screen) {
+          // Over the 3D world the gate stands in it as boxes; the maps seen from above leave it out.
+          if (!handle.expired() && !camera.orthographic && !engine::render::WorldView::OverA3DPicture() && Seen(camera))
+            DrawFlat(painter, camera, screen);
+        });
   TryPlace();
+}
+
+bool OriginPoint::Seen(const engine::render::Camera& camera) const {
+  const engine::GameObject* go = gameObject();
+  return visible && go->activeInHierarchy() && go->layer >= 0 && go->layer <= 31 && (camera.cullingMask & (1 << go->layer));
+}
+
+void OriginPoint::DrawFlat(engine::render::CairoPainter& painter, const engine::render::Camera& camera,
+                           engine::Rect screen) const {
+  const engine::Vector3 at = position + SceneShift::Offset();
+  const auto [f, right, up] = FrameOf(lookDirection);
+  const float half = std::max(roadWith, 2.0f) / 2 + 0.8f, height = 5.5f;
+  auto project = [&](engine::Vector3 w, engine::Vector2& p, float* d = nullptr) {
+    return camera.WorldToScreen(w, screen, &p, d);
+  };
+  // The arch: the posts and the beam across on them, in the gate's colour.
+  std::vector<engine::Vector2> arch(4);
+  const engine::Vector3 corners[] = {at - right * half, at - right * half + up * height, at + right * half + up * height,
+                                     at + right * half};
+  float depth = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    float d = 0;
+    if (!project(corners[i], arch[i], &d)) return;  // behind the camera
+    depth += d / 4;
+  }
+  const float focal = screen.height / 2 / std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * engine::kDeg2Rad / 2);
+  const float perMetre = focal / std::max(depth, 1e-3f);
+  painter.Polyline(arch, {0.15f, 0.45f, 0.85f, 1}, std::max(2.0f, 0.5f * perMetre));
+  // The display under the beam: its plate, the four digits and the light.
+  const float k = DisplayScale(roadWith);
+  const engine::Vector3 middle = at + up * (kDisplayHeight + kPlateHalf.y * (1 - k));
+  std::vector<engine::Vector2> plate(4);
+  const engine::Vector3 plateCorners[] = {middle - right * (kPlateHalf.x * k) - up * (kPlateHalf.y * k),
+                                          middle - right * (kPlateHalf.x * k) + up * (kPlateHalf.y * k),
+                                          middle + right * (kPlateHalf.x * k) + up * (kPlateHalf.y * k),
+                                          middle + right * (kPlateHalf.x * k) - up * (kPlateHalf.y * k)};
+  for (size_t i = 0; i < 4; ++i)
+    if (!project(plateCorners[i], plate[i])) return;
+  painter.FillPolygon(plate, kPlate);
+  engine::render::TextStyle style;
+  style.size = std::max(6.0f, 2 * kDigitHalf.y * k * perMetre);
+  style.color = kDigitInk;
+  style.bold = true;
+  style.alignment = engine::ui::TextAnchor::MiddleCenter;
+  style.wrap = false;
+  const float w = 2 * kDigitHalf.x * k * perMetre, h = 2 * kDigitHalf.y * k * perMetre;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    engine::Vector2 c;
+    if (!project(middle + right * (kDigitX[i] * k), c)) return;
+    painter.Text(std::to_string(((digits[i] % 10) + 10) % 10), {c.x - w / 2, c.y - h / 2, w, h}, style);
+  }
+  engine::Vector2 light;
+  if (project(middle + right * (kLightX * k), light))
+    painter.FillCircle(light, std::max(1.5f, kLightHalf.x * k * perMetre), isLight ? kLightOn : kLightOff);
 }
 
 void OriginPoint::TryPlace() {
@@ -173,8 +298,12 @@ std::pair<int, float> FinishPlace(RouteNet& net, const RaceCourse& c,
 }
 
 void OriginPoint::OnDestroy() {
-  if (boxes_) engine::render::WorldView::RemoveBoxes(*boxes_);
+  for (auto* source : {&boxes_, &display_})
+    if (*source) engine::render::WorldView::RemoveBoxes(**source);
+  if (flat_) engine::render::WorldView::RemoveLayer(*flat_);
   boxes_.reset();
+  display_.reset();
+  flat_.reset();
 }
 
 void FinalPoint::Start() {

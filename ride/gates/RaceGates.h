@@ -1,6 +1,8 @@
 // The start gate (OriginPoint) and the finish gate (FinalPoint) of races (Match, DateRidingMatch,
 // Competition): where they stand, which door fits the road, what the countdown shows; the 3D
-// world stands an arch across the road where a gate is visible.
+// world stands an arch across the road where a gate is visible, the start gate's with its
+// countdown display (four digits and a blinking light) hung under the beam, which the flat
+// drawing of the world draws too.
 // The start gate stands 10 m ahead of the start, counts down to the race start with a blinking
 // light and hides once a tenth of the race is ridden; the finish gate is placed at the race
 // distance along the course once a tenth is ridden.
@@ -37,6 +39,15 @@ inline std::function<std::shared_ptr<const engine::Texture2D>()> raceArchPicture
 // `at`, facing `look` along it, and the beam across on them (its colour under `picture`).
 void AddArchBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, engine::Color beam,
                   std::shared_ptr<const engine::Texture2D> picture, std::vector<engine::render::WorldBox>& out);
+
+// The start gate's countdown display hung under its beam, as the 3D world stands it: a dark
+// plate, the four digits (tens of minutes, minutes, tens of seconds, seconds) read by a rider
+// coming along `look`, and the light beside them, lit when `lit`.
+void AddCountDownBoxes(engine::Vector3 at, engine::Vector3 look, float roadWidth, const std::array<int, 4>& digits,
+                       bool lit, std::vector<engine::render::WorldBox>& out);
+// The picture of one digit of the display (a digit past 9 shows its last place, as the strip
+// of ten repeats).
+std::shared_ptr<const engine::Texture2D> GateDigitPicture(int digit);
 
 // The race course of the mode's race record.
 struct RaceCourse {
@@ -83,8 +94,13 @@ class OriginPoint : public engine::Component {
  private:
   // Places the gate once the ride's roads are in (the course read at the start, until placed).
   void TryPlace();
+  // The gate with its countdown in the flat drawing of the world (the 3D world stands boxes).
+  void DrawFlat(engine::render::CairoPainter& painter, const engine::render::Camera& camera, engine::Rect screen) const;
+  bool Seen(const engine::render::Camera& camera) const;
   std::optional<RaceCourse> startCourse_;
-  std::optional<int> boxes_;  // the arch's source in the 3D world
+  std::optional<int> boxes_;    // the arch's source in the 3D world
+  std::optional<int> display_;  // the countdown's source in the 3D world
+  std::optional<int> flat_;     // the gate's layer in the flat drawing
 };
 
 class FinalPoint : public engine::Component {

@@ -122,7 +122,18 @@ TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
   };
   loop().RunFrame(1 / 60.0);
   EXPECT_TRUE(start->visible);
-  expectArch(boxes(), start->position, world.road(1)->roadWidth);
+  {
+    // The start gate's arch, and its countdown under the beam: a plate, the four digits as the
+    // countdown shows them, and the light.
+    auto all = boxes();
+    ASSERT_EQ(all.size(), 9u);
+    expectArch({all.begin(), all.begin() + 3}, start->position, world.road(1)->roadWidth);
+    const engine::render::WorldBox& beam = all[2];
+    for (size_t i = 3; i < 9; ++i) EXPECT_LT(all[i].centre.y + all[i].half.y, beam.centre.y) << "under the beam";
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(all[4 + i].picture, GateDigitPicture(start->digits[i])) << "digit " << i;
+    EXPECT_EQ(all[8].glow, start->isLight);
+    EXPECT_EQ(GateDigitPicture(12), GateDigitPicture(2));  // past 9 the strip repeats
+  }
   EXPECT_EQ(start->doors.door, world.road(1)->roadWidth < 6 ? 0 : world.road(1)->roadWidth < 8 ? 1 : 2);
   EXPECT_FALSE(finish->appeared);
 

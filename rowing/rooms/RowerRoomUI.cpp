@@ -70,8 +70,14 @@ const std::string& NameOf(const RowerRoomManager& r, uint32_t uid) {
 
 // --- seats and watchers ------------------------------------------------------------------------
 
-void RowerRoomParticipantItem::CloseAll() {
-  for (auto* go : {selfGO, otherGO, houseownerGO, nobodyGO, participatingGO, disableGO}) go->SetActive(false);
+void RowerRoomParticipantItem::BuildLooks() {
+  RoomSeatLooks::BuildLooks();
+  delMachine = DialogKit::MakeButton(gameObject(), "delMachine", {50, 70}, {30, 30}, "").first;
+  delMachine->onClick.AddListener([this] {
+    if (RowerRoomManager* rm = Rooms(); rm && _item.memberType == RowerRoomMemberType::Machine)
+      rm->RequestRemoveRebot(static_cast<int>(_item.uid));
+  });
+  delMachine->gameObject()->SetActive(false);
 }
 
 void RowerRoomParticipantItem::SetContent(const RowerRoomPlayerInfo& info, int index) {
@@ -119,21 +125,8 @@ void RowerRoomParticipantItem::SetContent(const RowerRoomPlayerInfo& info, int i
 
 void RowerRoomParticipantItem::UpdateUI() {
   RowerRoomManager* r = Rooms();
-  CloseAll();
-  const bool self = _item.uid == Self();
-  (self ? selfGO : otherGO)->SetActive(true);
-  engine::ui::Text* name = self ? selfName : otherName;
-  name->SetText(Util::GetLimitNumString(name, _item.memberName, RowerRoomRoomUI::kSeatNameWidth));
-  avatar = _item.aid;
-  if (engine::ui::Image* img = self ? selfAvatar : otherAvatar)
-    AvatarDownload::SetAvatarImage(ImageTarget::Of(img), _item.aid);
-  participatingGO->SetActive(!_item.isReady);
-  houseownerGO->SetActive(r && _item.uid == r->houseownerID);
-}
-
-void RowerRoomWatchingItem::CloseAll() {
-  selfGO->SetActive(false);
-  otherGO->SetActive(false);
+  ShowMember(_item.uid == Self(), _item.memberName, _item.aid, _item.isReady, r && _item.uid == r->houseownerID,
+             RowerRoomRoomUI::kSeatNameWidth);
 }
 
 void RowerRoomWatchingItem::SetContent(const RowerRoomPlayerInfo& info) {
@@ -153,13 +146,7 @@ void RowerRoomWatchingItem::SetContent(const RowerRoomPlayerInfo& info) {
 }
 
 void RowerRoomWatchingItem::UpdateUI() {
-  CloseAll();
-  const bool self = memberInfo.uid == Self();
-  (self ? selfGO : otherGO)->SetActive(true);
-  engine::ui::Text* name = self ? selfName : otherName;
-  name->SetText(Util::GetLimitNumString(name, memberInfo.memberName, RowerRoomRoomUI::kWatcherNameWidth));
-  if (engine::ui::Image* img = self ? selfAvatar : otherAvatar)
-    AvatarDownload::SetAvatarImage(ImageTarget::Of(img), memberInfo.aid);
+  ShowMember(memberInfo.uid == Self(), memberInfo.memberName, memberInfo.aid, RowerRoomRoomUI::kWatcherNameWidth);
 }
 
 // --- the room view -------------------------------------------------------------------------------
@@ -249,72 +236,16 @@ void RowerRoomRoomUI::UpdateUI() {
   std::vector<RowerRoomPlayerInfo> seated;
   for (const auto& [uid, p] : r->participantInfoDic) seated.push_back(p);
   std::sort(seated.begin(), seated.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
-  const size_t count = static_cast<size_t>(std::max(8, s.limit));
-  for (size_t i = seated.size(); i < count; ++i) {
-    RowerRoomPlayerInfo filler;
-    filler.memberType =
-        static_cast<int>(i) < s.limit ? RowerRoomMemberType::WaitBlank : RowerRoomMemberType::Disable;
-    seated.push_back(filler);
-  }
-  for (size_t i = 0; i < seated.size(); ++i) {
-    if (i >= seats_.size()) {
-      // Each seat on a plate of its own: an empty seat still reads as a place to sit.
-      auto* go = DialogKit::MakeImage(participantItemParent, "seat" + std::to_string(i),
-                                      {-450.0f + 130.0f * static_cast<float>(i % 8), i < 8 ? -100.0f : 100.0f}, {120, 160},
-                                      {38 / 255.f, 42 / 255.f, 53 / 255.f, 1})->gameObject();
-      auto* item = go->AddComponent<RowerRoomParticipantItem>();
-      item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {120, 160});
-      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {0, 50}, {120, 30});
-      item->selfAvatar = DialogKit::MakeImage(item->selfGO, "selfAvatar", {0, -10}, {80, 80});
-      item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {120, 160});
-      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {0, 50}, {120, 30});
-      item->otherAvatar = DialogKit::MakeImage(item->otherGO, "otherAvatar", {0, -10}, {80, 80});
-      item->nobodyGO = DialogKit::MakeRect(go, "nobodyGO", {0, 0}, {120, 160});
-      // A free seat shows a plus over its number; one the room does not open, a lock on a dimmer plate.
-      DialogKit::MakeImage(item->nobodyGO, "free", {0, 10}, {56, 56})->sprite = "Seat/Free";
-      item->houseownerGO = DialogKit::MakeRect(go, "houseownerGO", {40, -60}, {30, 30});
-      item->participatingGO = DialogKit::MakeRect(go, "participatingGO", {-40, -60}, {30, 30});
-      item->disableGO = DialogKit::MakeRect(go, "disableGO", {0, 0}, {120, 160});
-      DialogKit::MakeImage(item->disableGO, "shade", {0, 0}, {120, 160}, {0.07f, 0.08f, 0.1f, 0.6f});
-      DialogKit::MakeImage(item->disableGO, "locked", {0, 0}, {44, 44})->sprite = "Seat/Locked";
-      item->number = DialogKit::MakeText(go, "number", {0, -70}, {40, 30});
-      item->delMachine = DialogKit::MakeButton(go, "delMachine", {50, 70}, {30, 30}, "").first;
-      item->delMachine->onClick.AddListener([item] {
-        if (RowerRoomManager* rm = Rooms(); rm && item->_item.memberType == RowerRoomMemberType::Machine)
-          rm->RequestRemoveRebot(static_cast<int>(item->_item.uid));
-      });
-      item->CloseAll();
-      seats_.push_back(item);
-    }
-    seats_[i]->SetContent(seated[i], static_cast<int>(i));
-  }
-  while (seats_.size() > seated.size()) {
-    engine::GameObject::DestroyImmediate(seats_.back()->gameObject());
-    seats_.pop_back();
-  }
+  roomrows::PadSeats(seated, s.limit, RowerRoomMemberType::WaitBlank, RowerRoomMemberType::Disable);
+  roomrows::KeepRows(
+      seats_, seated.size(), [this](size_t i) { return roomrows::MakeSeat<RowerRoomParticipantItem>(participantItemParent, i); },
+      [&seated](RowerRoomParticipantItem* seat, size_t i) { seat->SetContent(seated[i], static_cast<int>(i)); });
   // Watchers.
   const size_t shown = s.AllowWatch() ? r->watchingInfoList.size() : 0;
   eyeImage->SetActive(!s.AllowWatch());
-  for (size_t i = 0; i < shown; ++i) {
-    if (i >= watchers_.size()) {
-      auto* go = DialogKit::MakeRect(watchingItemParent, "watcher" + std::to_string(i),
-                                     {0, -250.0f + 60.0f * static_cast<float>(i)}, {280, 50});
-      auto* item = go->AddComponent<RowerRoomWatchingItem>();
-      item->selfGO = DialogKit::MakeRect(go, "selfGO", {0, 0}, {280, 50});
-      item->selfName = DialogKit::MakeText(item->selfGO, "selfName", {20, 0}, {240, 40});
-      item->selfAvatar = DialogKit::MakeImage(item->selfGO, "selfAvatar", {-120, 0}, {40, 40});
-      item->otherGO = DialogKit::MakeRect(go, "otherGO", {0, 0}, {280, 50});
-      item->otherName = DialogKit::MakeText(item->otherGO, "otherName", {20, 0}, {240, 40});
-      item->otherAvatar = DialogKit::MakeImage(item->otherGO, "otherAvatar", {-120, 0}, {40, 40});
-      item->CloseAll();
-      watchers_.push_back(item);
-    }
-    watchers_[i]->SetContent(r->watchingInfoList[i]);
-  }
-  while (watchers_.size() > shown) {
-    engine::GameObject::DestroyImmediate(watchers_.back()->gameObject());
-    watchers_.pop_back();
-  }
+  roomrows::KeepRows(
+      watchers_, shown, [this](size_t i) { return roomrows::MakeWatcher<RowerRoomWatchingItem>(watchingItemParent, i); },
+      [r](RowerRoomWatchingItem* w, size_t i) { w->SetContent(r->watchingInfoList[i]); });
   watchingNum->SetText(std::to_string(shown));
   noWatchPeople->SetActive(shown == 0);
   // Owner controls.
@@ -644,7 +575,9 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
   room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
-  room->lockImage = DialogKit::MakeRect(v, "lockImage", {-350, 430}, {40, 40});
+  auto* lock = DialogKit::MakeImage(v, "lockImage", {-350, 430}, {36, 36});
+  lock->sprite = "Room/Lock";
+  room->lockImage = lock->gameObject();
   room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, 430}, {200, 40});
   // The course picture in its frame: the wheel zooms it (1x to 3x) about the pointer, a drag
   // moves it, and it comes back into the frame when let go.
@@ -654,15 +587,14 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
   room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 370}, {500, 40});
-  DialogKit::MakeText(v, "watchingTitle", {380, 370}, {200, 40}, Tr("Watching"));
-  room->watchingNum = DialogKit::MakeText(v, "watchingNum", {600, 370}, {200, 40});
-  room->eyeImage = DialogKit::MakeRect(v, "eyeImage", {700, 370}, {40, 40});
-  room->noWatchPeople = DialogKit::MakeRect(v, "noWatchPeople", {700, 0}, {300, 200});
-  DialogKit::MakeText(room->noWatchPeople, "Text", {0, 0}, {300, 40}, Tr("Nobody is watching"));
+  const roomrows::WatchersColumn watchers = roomrows::MakeWatchersColumn(v, {620, 370});
+  room->watchingNum = watchers.watchingNum;
+  room->eyeImage = watchers.eyeImage;
+  room->watchingItemParent = watchers.watchingItemParent;
+  room->noWatchPeople = watchers.noWatchPeople;
   room->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 160}, {1200, 40},
                                                 Tr("No rider is in this room yet"), 24);
   room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
-  room->watchingItemParent = DialogKit::MakeRect(v, "watchingItemParent", {700, 0}, {300, 600});
   room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, Tr("Rowing machine")).first;
   room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, -480}, {200, 70}, Tr("Invite")).first;
   room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;

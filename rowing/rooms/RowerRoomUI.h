@@ -20,6 +20,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Task.h"
+#include "rooms/RoomSeatRows.h"
 #include "rowing/rooms/RowerRoomManager.h"
 #include "shell/MessageHub.h"
 
@@ -35,33 +36,24 @@ class RowerRoomSettingUI;
 class RowerRoomMachineUI;
 class RowerRoomPasswordUI;
 
-// One seat.
-class RowerRoomParticipantItem : public engine::Component {
+// One seat (the looks the online room's seats have, and a bot's remove button).
+class RowerRoomParticipantItem : public RoomSeatLooks {
  public:
-  engine::GameObject *selfGO = nullptr, *otherGO = nullptr, *nobodyGO = nullptr, *houseownerGO = nullptr,
-                     *participatingGO = nullptr, *disableGO = nullptr;
-  engine::ui::Text *selfName = nullptr, *otherName = nullptr, *number = nullptr;
-  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
-  std::string avatar;  // the avatar id shown
   engine::ui::Button* delMachine = nullptr;
   RowerRoomPlayerInfo _item;
 
+  void BuildLooks();
   void SetContent(const RowerRoomPlayerInfo& info, int index);
   void UpdateUI();
-  void CloseAll();
 };
 
 // One watcher.
-class RowerRoomWatchingItem : public engine::Component {
+class RowerRoomWatchingItem : public RoomWatcherLooks {
  public:
-  engine::GameObject *selfGO = nullptr, *otherGO = nullptr;
-  engine::ui::Text *selfName = nullptr, *otherName = nullptr;
-  engine::ui::Image *selfAvatar = nullptr, *otherAvatar = nullptr;
   RowerRoomPlayerInfo memberInfo;
 
   void SetContent(const RowerRoomPlayerInfo& info);
   void UpdateUI();
-  void CloseAll();
 };
 
 class RowerRoomRoomUI : public engine::Component {

@@ -235,6 +235,12 @@ const std::vector<SpriteEntry>& Table() {
       // A room's seats: a free one waiting for a rider, one the room does not open.
       {"Seat/Free", K::Icon, "plus", kGrey, ""},
       {"Seat/Locked", K::Icon, "lock", kGrey, ""},
+      // A room page's marks: a password room, its venue, watching closed, the room's speaker.
+      {"Room/Lock", K::Icon, "lock", kGold, ""},
+      {"Room/Venue", K::Icon, "store", kWhite, ""},
+      {"Room/WatchClosed", K::Icon, "eye-off", kGrey, ""},
+      {"Room/SpeakerOn", K::Icon, "volume-high", kWhite, ""},
+      {"Room/SpeakerOff", K::Icon, "volume-off", kGrey, ""},
       {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
       {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
       {"Upload/Add", K::Cover, "camera", kDark, ""},

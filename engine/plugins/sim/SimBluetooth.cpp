@@ -211,6 +211,17 @@ int SimBluetooth::Output(const Link& l, const SimRiderStep& r) const {
   return scripted;
 }
 
+int SimBluetooth::MeasuredPower(const SimRiderStep& r) const {
+  // On a trainer that holds an ERG target the legs give what it holds, whatever the rider
+  // meant to push: a power meter on the same bike reads that.
+  for (const Link& l : links_) {
+    if (!l.connected || l.trainer.mode != SimTrainerMode::Erg) continue;
+    for (SimProfile p : l.dev.profiles)
+      if (p == SimProfile::IndoorBike || p == SimProfile::FecTrainer || p == SimProfile::WahooExtension) return Output(l, r);
+  }
+  return static_cast<int>(std::lround(r.power));
+}
+
 float SimBluetooth::Speed(const Link& l, const SimRiderStep& r) const {
   const SimTrainerState& t = l.trainer;
   if (!script_.rider.holdsPower || t.mode != SimTrainerMode::Simulation || r.cadence <= 0) return r.speedKmh;
@@ -580,7 +591,7 @@ void SimBluetooth::Notify(Link& l, double now) {
       }
       case SimProfile::CyclingPower:
         Send("OnPower", Tagged(u, SimProfiles::CyclingPower(
-                                      power, 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
+                                      MeasuredPower(r), 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                       ticks(l.crankEventTime))));
         break;
       case SimProfile::SpeedCadence:

@@ -209,6 +209,8 @@ class SimBluetooth {
   void HandleFecPage(Link& l, const std::vector<uint8_t>& b);
   void HandleExtension(Link& l, const std::vector<uint8_t>& b);
   int Output(const Link& l, const SimRiderStep& r) const;
+  // The power the rider's legs give: what a connected trainer in ERG holds, else the rider's own.
+  int MeasuredPower(const SimRiderStep& r) const;
   // The speed the rider rolls at on this trainer: the scripted speed, or for a rider who holds
   // a power on a trainer in simulation mode the speed that power keeps on its grade.
   float Speed(const Link& l, const SimRiderStep& r) const;

@@ -263,6 +263,44 @@ TEST_F(SimBluetoothTest, ARiderWhoHoldsAPowerIsMeasuredAtItAndRollsAtTheSpeedItK
   EXPECT_LT(speedOf(climb.back()), flatKmh - 5);  // about 52 km/h up 4 %
 }
 
+// In ERG the trainer holds its target whatever effort the keys set, and the power meter on the
+// same bike reads what the trainer holds; the cadence stays the rider's. Out of ERG both read
+// the rider's own power again.
+TEST_F(SimBluetoothTest, InErgTheTrainerAndThePowerMeterGiveTheTargetWhateverTheRiderPushes) {
+  auto* w = SimBluetooth::Instance();
+  const std::string t = "5A:00:00:00:00:01", pm = "5A:00:00:00:00:02";
+  plugin->Call("Connect", {t});
+  plugin->Call("Connect", {pm});
+  loop().RunFor(0.5);
+  auto meterReads = [&] {
+    auto texts = rec->Texts("OnPower");
+    if (texts.empty()) return -1;
+    auto bytes = texts.back().substr(texts.back().find(',') + 1);
+    return static_cast<int>(static_cast<int16_t>(std::stoi(bytes.substr(6, 2) + bytes.substr(4, 2), nullptr, 16)));
+  };
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("059600")});  // ERG 150 W
+  struct Effort {
+    float power, cadence;
+  };
+  for (Effort e : {Effort{0, 0}, Effort{300, 0}, Effort{-150, 10}, Effort{500, -20}}) {
+    SCOPED_TRACE(e.power);
+    SimRiderStep now = w->AdjustRider(e.power, e.cadence, 0, 0);
+    rec->got.clear();
+    loop().RunFor(0.5);
+    EXPECT_EQ(w->OutputPower(t), 150);
+    EXPECT_EQ(meterReads(), 150);
+    EXPECT_EQ(rec->Texts("OnFTMSIndoorBike").back(),
+              t + "," + SimProfiles::Hex(SimProfiles::IndoorBikeData(now.speedKmh, now.cadence, 150)));
+  }
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("01")});  // reset: free again
+  rec->got.clear();
+  loop().RunFor(0.5);
+  const int own = static_cast<int>(std::lround(w->RiderNow().power));
+  EXPECT_NE(own, 150);
+  EXPECT_EQ(meterReads(), own);
+  EXPECT_EQ(w->OutputPower(t), own);
+}
+
 TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   // page 0x19 with 250 W: XOR of A4 09 4E 05 19 01 5A 10 27 FA 00 20.
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);

@@ -20,6 +20,7 @@
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "local/servers/realtime/LocalCrowd.h"
+#include "local/servers/realtime/LocalRaceField.h"
 #include "net/realtime/LinkTraffic.h"
 
 namespace quorin::testing {
@@ -37,6 +38,7 @@ struct LocalRealtimeServer::Impl {
     int id = 0;
     bool handshaken = false;
     int64_t miniMapSecond = -1;  // the server second of the last mini-map report sent
+    int64_t fieldMs = -1;        // the server time of the last answer with a race's riders
   };
 
   ENetHost* host = nullptr;       // server thread only once running
@@ -60,6 +62,7 @@ struct LocalRealtimeServer::Impl {
   bool silent = false;  // received packets are kept, never answered or passed on
   std::vector<std::function<void()>> commands;
   std::shared_ptr<const LocalCrowd> crowd;
+  std::shared_ptr<const LocalRaceField> raceField;  // an organised race's riders
   LocalRealtimeServer::Tap tap;
   std::map<int, LocalRealtimeServer::Tap> taps;
   int nextTap = 1;
@@ -184,10 +187,13 @@ void LocalRealtimeServer::Run() {
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
     std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
+    std::vector<std::pair<ENetPeer*, int64_t>> fieldAnswers;
     std::shared_ptr<const LocalCrowd> crowd;
+    std::shared_ptr<const LocalRaceField> field;
     {
       std::lock_guard lock(s.m);
       crowd = s.crowd;
+      field = s.raceField;
     }
     // Everything the socket holds now; the round's states are passed on at once, then the
     // server sleeps on the socket and its command wake-up together.
@@ -278,10 +284,13 @@ void LocalRealtimeServer::Run() {
           Impl::SendFrame(ev.peer, Message::MSG_SYNC_TIME, body, ENET_PACKET_FLAG_RELIABLE);
         } else if (r.msgno == Message::MSG_RIDING_INFO_SYNC && s.peers[ev.peer].handshaken) {
           if (echo) states.emplace_back(ev.peer, r.payload);
-          if (crowd) {
+          if (crowd || field) {
             quorin::proto::MsgRidingState st;
-            if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size())) && crowd->Answers(st.id()))
-              crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st), st);
+            if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size()))) {
+              if (crowd && crowd->Answers(st.id()))
+                crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st), st);
+              if (field && field->Answers(st)) fieldAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st));
+            }
           }
         }
       }
@@ -320,6 +329,16 @@ void LocalRealtimeServer::Run() {
                           ENET_PACKET_FLAG_RELIABLE);
       }
     }
+    // The race's riders of the moment each rider of the race sent a state, to that rider, and
+    // the finishes since its last answer.
+    for (auto& [peer, ms] : fieldAnswers) {
+      for (const Bytes& frame : field->FramesAt(ms)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
+      int64_t& last = s.peers[peer].fieldMs;
+      if (last >= 0 && ms > last)
+        for (const std::string& body : field->FinishesBetween(last, ms))
+          Impl::SendFrame(peer, Message::MSG_MATCH_ACHIEVEMENT, body, ENET_PACKET_FLAG_RELIABLE);
+      last = std::max(last, ms);
+    }
     enet_host_flush(s.host);
     LinkTraffic::serverReceived.fetch_add(received);
     if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();
@@ -346,6 +365,17 @@ void LocalRealtimeServer::SetConnectStatusCode(int code) {
 void LocalRealtimeServer::SetServerTimeOffset(int64_t ms) {
   std::lock_guard lock(impl_->m);
   impl_->timeOffset = ms;
+}
+
+int64_t LocalRealtimeServer::ServerTime() const {
+  std::function<int64_t()> clock;
+  int64_t offset = 0;
+  {
+    std::lock_guard lock(impl_->m);
+    clock = impl_->clock;
+    offset = impl_->timeOffset;
+  }
+  return (clock ? clock() : NetManager::GetTime()) + offset;
 }
 
 void LocalRealtimeServer::SetConnectRefusal(std::function<bool()> refuse) {
@@ -378,6 +408,16 @@ void LocalRealtimeServer::SetCrowd(std::shared_ptr<const LocalCrowd> crowd) {
 std::shared_ptr<const LocalCrowd> LocalRealtimeServer::Crowd() const {
   std::lock_guard lock(impl_->m);
   return impl_->crowd;
+}
+
+void LocalRealtimeServer::SetRaceField(std::shared_ptr<const LocalRaceField> field) {
+  std::lock_guard lock(impl_->m);
+  impl_->raceField = std::move(field);
+}
+
+std::shared_ptr<const LocalRaceField> LocalRealtimeServer::RaceField() const {
+  std::lock_guard lock(impl_->m);
+  return impl_->raceField;
 }
 
 void LocalRealtimeServer::SetSilent(bool on) {

@@ -23,6 +23,7 @@
 namespace quorin::testing {
 
 class LocalCrowd;
+class LocalRaceField;
 
 // Any thread; the server runs on a thread of its own.
 class LocalRealtimeServer {
@@ -63,6 +64,8 @@ class LocalRealtimeServer {
   // The clock of the 1001 replies in ms since 1970 (none: the local UTC clock); called on the
   // server's thread, so it must be safe to read there.
   void SetClock(std::function<int64_t()> clock);
+  // The server's time now (ms since 1970): its clock with the offset, as its 1001 replies give it.
+  int64_t ServerTime() const;
   // Replaces the whole reply body of a 1001 request (tests of unreadable replies); empty: normal.
   void SetSyncTimeReplyOverride(std::string body);
   // While on, the server keeps the link but answers nothing (no handshake, time or heartbeat
@@ -74,6 +77,10 @@ class LocalRealtimeServer {
   // the crowd's states of that state's server time, to that rider, in unsequenced combined frames.
   void SetCrowd(std::shared_ptr<const LocalCrowd> crowd);
   std::shared_ptr<const LocalCrowd> Crowd() const;
+  // An organised race's riders (none: nullptr): each state of a rider of the race is followed by
+  // the field's states of that state's server time, to that rider, as the crowd's are.
+  void SetRaceField(std::shared_ptr<const LocalRaceField> field);
+  std::shared_ptr<const LocalRaceField> RaceField() const;
 
   // Sees every message a handshaken client sends (peer from 1) and every scripted message sent
   // to all clients (peer 0), on the server's thread; none: nullptr.

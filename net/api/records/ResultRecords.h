@@ -67,6 +67,7 @@ struct RaceResultInputs {
   float weight = 0;
   // The ride.
   float NP = 0;
+  float avgPower = 0;            // the race's average power (W)
   float riderMass = 0;           // rider mass of the own bike model (kg)
   float heartrate = 0, cal = 0;
   int64_t device = 0;            // default power device's slot + 1, 0 when unknown

@@ -11,6 +11,7 @@
 #include "foundation/UtilText.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
+#include "ride/bots/AIManager.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/PanelKit.h"
@@ -133,6 +134,10 @@ void NearByItem::SetNormalContent() {
     }
   }
   if (!found && nearbyMsg.id() == panels::SelfId() && panels::Ride()) found = &panels::Ride()->user;
+  // A bot's record is its bike's own.
+  if (MBike* bike = !found && panels::Ride() && BikeManager::IsRobot(nearbyMsg.id()) ? panels::Ride()->GetPlayerById(nearbyMsg.id()) : nullptr;
+      bike && bike->hasUserInfo)
+    found = &bike->userInfo;
   if (!found) {
     shownName_.clear();
     normalNameText->text.clear();
@@ -381,10 +386,10 @@ void NearByUI::UpdatematchRank() {
     MatchRankItem* row = i < rows.size() ? rows[i]
                                          : engine::GameObject::Create("MatchRankItem", matchRankParent)->AddComponent<MatchRankItem>();
     row->SetContent(list[i]);
-    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -22.0f * static_cast<float>(i)});
   }
   if (withSecond)
     for (size_t i = list.size(); i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
+  LayoutMatchRows();
   auto shortRows = ShortMatchRows();
   for (size_t i = 0; i < list.size(); ++i) {
     ShortMatchRankItem* row = i < shortRows.size() ? shortRows[i]
@@ -395,6 +400,21 @@ void NearByUI::UpdatematchRank() {
   }
   if (withSecond)
     for (size_t i = list.size(); i < shortRows.size(); ++i) engine::GameObject::Destroy(shortRows[i]->gameObject());
+}
+
+void NearByUI::LayoutMatchRows() {
+  // One under the other by their heights (the watched rider's row is taller), the last one just
+  // over the panel's head.
+  constexpr float kGap = 2;
+  std::vector<MatchRankItem*> rows;
+  for (MatchRankItem* row : MatchRows())
+    if (row->gameObject()->activeSelf() && !row->gameObject()->destroyed()) rows.push_back(row);
+  float top = -engine::ui::RectTransform::Of(matchRankParent)->sizeDelta.y - kGap;
+  for (MatchRankItem* row : rows) top += row->height + kGap;
+  for (MatchRankItem* row : rows) {
+    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, top});
+    top -= row->height + kGap;
+  }
 }
 
 void NearByUI::UpdateRankText(const std::string& text) {
@@ -472,6 +492,7 @@ void NearByUI::Update() {
   UpdateTimers();
   UpdateNearbyData();
   SetLayoutHeight();
+  if (matchRankParent->activeInHierarchy()) LayoutMatchRows();
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;
@@ -510,7 +531,8 @@ void NearByUI::RequestUserProfile() {
   noInfoUIDList.clear();
   if (!bm || !bm->nearByDatas || !gc) return;
   for (const auto& p : bm->nearByDatas->positions())
-    if (!gc->IsUserExist(p.id()) && p.id() != panels::SelfId()) noInfoUIDList.push_back(p.id());
+    if (!gc->IsUserExist(p.id()) && p.id() != panels::SelfId() && !BikeManager::IsRobot(p.id()))
+      noInfoUIDList.push_back(p.id());
   if (noInfoUIDList.empty()) return;
   ++profileAsks;
   if (auto* net = NetworkController::manager) net->RequestUserProfile(noInfoUIDList);
@@ -535,6 +557,8 @@ void NearByUI::UpdateNearByPositions() {
   auto* bm = panels::Ride();
   if (!bm) return;
   if (!bm->nearByDatas || bm->LocalNow() - bm->nearByReceiveTime > 5000) InitializeNearByData();
+  // The ride's own bots ride beside the rider like any other riders, in the list's order.
+  if (bm->aiManager && bm->nearByDatas) bm->aiManager->PlaceInNearby(*bm->nearByDatas);
 }
 
 void NearByUI::InitializeNearByData() {

@@ -164,6 +164,8 @@ class NearByUI : public engine::Component {
   void UpdataMyRankByTopRank();
   void UpdateRankText(const std::string& text);
   std::vector<MatchRankItem*> MatchRows() const;
+  // Places the finisher rows one under the other by their heights.
+  void LayoutMatchRows();
   std::vector<ShortMatchRankItem*> ShortMatchRows() const;
   void UpdateTimers();
   void UpdateNearbyData();
