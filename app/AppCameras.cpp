@@ -1,5 +1,10 @@
 #include "app/AppCameras.h"
 
+#include "engine/render/ImageEffect.h"
+#include "engine/render/WorldView.h"
+#include "ride/hud/scene/FollowCameras.h"
+#include "ride/hud/scene/SceneryScripts.h"
+
 #include "net/api/ApiCall.h"
 
 #include "app/AppRide.h"
@@ -36,6 +41,20 @@
 namespace quorin::app {
 
 namespace {
+
+// Riders further than this along the ride camera's view are not drawn (metres).
+constexpr float kRiderCullDistance = 1200;
+
+// Keeps the camera's blur on exactly while the ride's finish page shows.
+class BlurBehindResult : public engine::Component {
+ public:
+  GaussianBlurCtrl* blur = nullptr;
+  RideComposition* ride = nullptr;
+  void Update() override {
+    const bool on = ride && ride->display && ride->display->isShowGameResult;
+    if (blur && blur->enabled() != on) blur->SetEnabled(on);
+  }
+};
 
 // The display's watches of the machine, the race rules and the room, on the device hub, the
 // session's eligibility question and the ride's record.
@@ -172,6 +191,20 @@ void InstallRideCameras(RideComposition& ride) {
     const engine::Rect screen = engine::ui::Canvas::ScreenRect();
     return cam->SeesBall(world, 1.5f, screen.height > 0 ? screen.width / screen.height : 16.0f / 9);
   };
+  // The ride's camera: riders further than 1200 m along the view are left out (the far ones are
+  // dots by then), and the world behind the finish page is blurred while the page shows.
+  if (engine::render::Camera* cam = rig->iCSwitch ? rig->iCSwitch->cameraMain : nullptr) {
+    auto* cull = cam->gameObject()->AddComponent<CameraLayerCullHelper>();
+    cull->distances[static_cast<size_t>(engine::render::kRiderLayer)] = kRiderCullDistance;
+    auto* blur = cam->gameObject()->AddComponent<GaussianBlurCtrl>();
+    blur->material = std::make_shared<engine::render::EffectMaterial>(engine::render::EffectMaterial::kGaussianBlur);
+    blur->BlurRadius = 1.5f;
+    blur->iteration = 2;
+    blur->SetEnabled(false);
+    auto* follow = cam->gameObject()->AddComponent<BlurBehindResult>();
+    follow->blur = blur;
+    follow->ride = &ride;
+  }
   // A spectator's ride: the name tags' distance rule, and the riders between the camera and
   // the watched rider hidden.
   riders->observer = [] {

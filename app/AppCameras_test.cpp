@@ -2,6 +2,9 @@
 // and by the bar's camera button, and the pictures of the screen show each view.
 #include <gtest/gtest.h>
 
+#include "ride/hud/scene/SceneryMotion.h"
+#include "ride/hud/scene/SceneryScripts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -671,9 +674,14 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
   AppDisplay pictures;
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", true);
+  bool dragged = false, blurredBehind = false, blurWhileRiding = true;
+  float turnedBy = 0;
+  int changed = 0, softened = 0;
   const std::string kJersey = LocalEquipFixture::kSprintJersey;
   opt.afterAction = [&](size_t index) {
     if (index == 3) WearJersey(kJersey);  // riding: the finish page dresses the model from the profile
+    if (auto* cam = engine::render::Camera::Main(); index == 3 && cam)
+      if (auto* blur = cam->gameObject()->GetComponent<GaussianBlurCtrl>()) blurWhileRiding = blur->enabled();
     return true;
   };
   int torso = -1, away = -1, cardShows = 0;
@@ -711,12 +719,51 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
     cardTexture = card->rawImage->texture;
     cardShows = card->rawImage->color.a > 0.99f;
     pictureName = page->rendertexture->name;
+    // Behind the page (and its dimmer) the ride's world is blurred: drawn again without the
+    // blur, the picture behind the page changes a little at many points.
+    engine::render::Camera* rideCamera = engine::render::Camera::Main();
+    auto* blur = rideCamera ? rideCamera->gameObject()->GetComponent<GaussianBlurCtrl>() : nullptr;
+    ASSERT_NE(blur, nullptr);
+    blurredBehind = blur->enabled();
+    {
+      engine::Image withBlur = engine::ScreenCapture::CaptureScreenshotAsImage();
+      blur->SetEnabled(false);
+      engine::ScreenCapture::CaptureScreenshotAsImage();
+      engine::Image without = engine::ScreenCapture::CaptureScreenshotAsImage();
+      blur->SetEnabled(true);
+      for (int y = 0; y < withBlur.height(); y += 3)
+        for (int x = 0; x < withBlur.width(); x += 3) {
+          const engine::Color32 a = withBlur.GetPixel(x, y), b = without.GetPixel(x, y);
+          softened += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 2;
+        }
+    }
+    // A drag across the picture turns the camera round the rider: the rider is seen from
+    // another side, so the picture changes where the jersey was.
+    engine::GameObject* pivot = figure->selfCamera->gameObject()->parent();
+    dragged = engine::ui::EventSystem::DragBy(page->player, {-120, 0});
+    turnedBy = YawDegrees(pivot->transform().localRotation);
+    loop.RunFrames(2);
+    engine::ScreenCapture::CaptureScreenshotAsImage();
+    engine::Image turned = engine::ScreenCapture::CaptureScreenshotAsImage();
+    changed = 0;
+    for (int y = -40; y <= 40; y += 4)
+      for (int x = -40; x <= 40; x += 4) {
+        const int px = static_cast<int>(at.x) + x, py = static_cast<int>(at.y) + y;
+        if (px < 0 || py < 0 || px >= shot.width() || py >= shot.height()) continue;
+        const engine::Color32 a = shot.GetPixel(px, py), b = turned.GetPixel(px, py);
+        changed += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60;
+      }
   };
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   EXPECT_GT(torso, 60) << "the jersey's colour at the rider's torso";
   EXPECT_LT(away, 10) << "jersey-coloured pixels away from the rider";
   EXPECT_EQ(cardTexture, pictureName);
-  EXPECT_TRUE(cardShows);
+  EXPECT_TRUE(cardShows);  EXPECT_FALSE(blurWhileRiding);
+  EXPECT_TRUE(blurredBehind);
+  EXPECT_GT(softened, 200) << "the world behind the finish page is blurred";
+  EXPECT_TRUE(dragged) << "the drag reached the picture";
+  EXPECT_NEAR(turnedBy, -60, 1);
+  EXPECT_GT(changed, 20) << "the turned rider's picture";
 }
 
 // The equipment page stands the showroom rider behind its controls: a jersey chosen on its list

@@ -218,7 +218,9 @@ TEST_F(AppPanelsTest, TheFreeRidesBotsAreListedBesideTheRiders) {
   EXPECT_EQ(title, "NEARBY(" + std::to_string(rows.size()) + ")");
   uint32_t own = 0;
   for (size_t i = 0; i < rows.size(); ++i) {
-    if (i > 0) EXPECT_GE(rows[i - 1].total, rows[i].total) << i;
+    if (i > 0) {
+      EXPECT_GE(rows[i - 1].total, rows[i].total) << i;
+    }
     if (rows[i].id == rider.result.riderId) own = rows[i].total;
   }
   for (const Row& r : rows) {

@@ -16,6 +16,7 @@
 #include "engine/media/ToneSynth.h"
 #include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/SaitAnim.h"
 #include "rowing/solo/RowingUtil.h"
 #include "settings/MediaVolumes.h"
 
@@ -56,6 +57,13 @@ std::shared_ptr<engine::AudioClip> Rolling() {
   return engine::AudioClip::FromSamples("rolling", pcm);
 }
 
+// The blades entering the water: a short low splash of a few unrelated partials, quickly gone.
+std::shared_ptr<engine::AudioClip> BladeSplash() {
+  static const auto pcm = engine::SynthTone(
+      0.45, {{170, 0.22f}, {390, 0.16f}, {710, 0.1f}, {1130, 0.06f}, {1870, 0.03f}}, 0.004, 0.38);
+  return engine::AudioClip::FromSamples("BladeInWater", pcm);
+}
+
 // Moves the rolling sound's pitch with the rider's speed (0, silent, at a standstill).
 class RollingSound : public engine::Component {
  public:
@@ -82,6 +90,7 @@ void InstallRideSounds(RideComposition& ride) {
   StaticSoundMan* sound = StaticSoundMan::instance;
   if (sound && sound->roadBg && !sound->roadBg->clip)
     sound->roadBg->clip = RoadRumble();
+  SaitAnim::bladeSound = &BladeSplash;
   RoadTransMan::hooks.playRoadBg = [](bool play) {
     RideComposition* r = RideComposition::current;
     if (play && r && r->display && r->display->isShowGameResult) return;

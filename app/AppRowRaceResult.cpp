@@ -27,9 +27,8 @@ class RowRaceHistoryLink : public engine::Component {
 }  // namespace
 
 void InstallAppRowRaceResult() {
-  static bool joined = false;
-  if (joined) return;
-  joined = true;
+  // Joins the rowing history's hooks, which InstallAppRowing sets afresh each time the app's
+  // services are installed (so this joins them each time too).
   auto priorBuilt = MyActivityUI::rowerHooks.built;
   MyActivityUI::rowerHooks.built = [priorBuilt](MyActivityUI& page) {
     if (priorBuilt) priorBuilt(page);

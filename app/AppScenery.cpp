@@ -18,6 +18,7 @@
 #include "ride/world/SceneShift.h"
 #include "ride/world/SceneryStreaming.h"
 #include "shell/GameController.h"
+#include "shell/LoadingUI.h"
 #include "shell/assets/AddressableMapLoader.h"
 #include "shell/assets/AddressableThunkLoader.h"
 
@@ -101,6 +102,13 @@ void InstallNumberCards(BikeManager& driver) {
 }
 
 void InstallAppScenery() {
+  // The busy overlay's indicator shows its sprite animation in its image (the root made before
+  // this call gets it now).
+  LoadingUI::indicatorMade = [](engine::GameObject* indicator) {
+    if (!indicator->GetComponent<SequenceFrameAnim>()) indicator->AddComponent<SequenceFrameAnim>();
+  };
+  if (auto* gc = GameController::manager; gc && gc->loadingUI && gc->loadingUI->busyIndicator)
+    LoadingUI::indicatorMade(gc->loadingUI->busyIndicator);
   // The blob shadows follow the graphics level's record.
   LowDeviceShadow::lowShadow = [] {
     return QualityApplier::Instance && QualityApplier::Instance->GetQualityInfo().lowShadow;

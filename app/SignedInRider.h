@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/RideScript.h"
+#include "foundation/UtilTables.h"
 #include "local/LocalServices.h"
 #include "net/api/ResultApi.h"
 
@@ -40,6 +41,8 @@ class SignedInRider {
   // Starts the local services (a fatal failure when they do not start). Fresh servers have
   // taken no result yet: what an earlier test's servers accepted is forgotten.
   void Start() {
+    // Nor are the platform's page addresses an earlier test's app read from its servers.
+    Util::protocolInfo = {};
     ResultApi::ResetAccepted();
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;

@@ -18,8 +18,11 @@
 #include "engine/WebRequest.h"
 #include "engine/AppConfig.h"
 #include "engine/desktop/Desktop.h"
-#include "engine/desktop/GtkMain.h"
+#include "engine/desktop/DesktopTestSupport.h"
 #include "engine/desktop/GtkWebView.h"
+#include "engine/plugins/gallery/SimGallery.h"
+#include "engine/plugins/system/SimSystem.h"
+#include "engine/plugins/permission/SimPermissions.h"
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/text/Texts.h"
@@ -50,7 +53,11 @@ class DesktopAppTest : public testing::DataDirTest {
   void SetUp() override {
     DataDirTest::SetUp();
     std::string error;
-    if (!desk.Start(&error)) GTEST_SKIP() << error;
+    // One desktop for the process (GTK opens one display a process), met afresh by each test.
+    desk_ = engine::DesktopForTests(&error);
+    if (!desk_) GTEST_SKIP() << error;
+    ASSERT_TRUE(desk_->Enter(&error)) << error;
+    desk_->Forget();
     ASSERT_TRUE(engine::Desktop::Install(&error)) << error;
     ASSERT_NO_FATAL_FAILURE(rider.Start());
     InstallAppServices();
@@ -66,7 +73,12 @@ class DesktopAppTest : public testing::DataDirTest {
     Resources::Clear();
     engine::MainLoop::Reset();
     engine::Desktop::Uninstall();
-    engine::GtkMain::Stop();  // before the session's X server goes
+    // The headless app's own simulated services come back in place of the desktop's.
+    engine::SimPermissions::Install();
+    engine::SimSystem::Install();
+    engine::SimGallery::Install();
+    engine::AppConfig::Unset("help_article_url");  // the help case points it at its own services
+    if (desk_) desk_->Leave();  // later cases of the process meet no desktop
     DataDirTest::TearDown();
   }
   engine::MainLoop& loop() { return engine::MainLoop::Get(); }
@@ -107,7 +119,7 @@ class DesktopAppTest : public testing::DataDirTest {
     ASSERT_TRUE(alert->confirmBtn->Click());
   }
 
-  testing::DesktopSession desk;
+  testing::DesktopSession* desk_ = nullptr;
   SignedInRider rider;
   LocalServices& services = rider.services;
   GameController* gc = nullptr;
@@ -177,24 +189,24 @@ TEST_F(DesktopAppTest, APageThatNeverLoadsGivesUpAfterTenSeconds) {
 TEST_F(DesktopAppTest, APictureChosenInTheDesktopsChooserIsUploadedOnceAndACancelChangesNothing) {
   engine::GtkWebView* page = Open(std::string(testing::WebPagesServer::kAddress) + "?from=app");
   ASSERT_NE(page, nullptr);
-  const std::string picture = desk.Home() + "/door.png";
+  const std::string picture = desk_->Home() + "/door.png";
   std::ofstream(picture, std::ios::binary) << engine::Image(64, 64, {200, 255, 53, 255}).EncodeToPNG();
   // Cancelled first: nothing is uploaded and the page hears nothing.
-  desk.Portal().ChooseNext("");
+  desk_->Portal().ChooseNext("");
   PressAvatar(page);
-  ASSERT_TRUE(WaitFrozen([&] { return desk.Portal().ChooserTitles().size() == 1; }));
+  ASSERT_TRUE(WaitFrozen([&] { return desk_->Portal().ChooserTitles().size() == 1; }));
   loop().RunUntilFrozen([] { return false; }, 0.5);
   EXPECT_TRUE(host->uploadImageKeys.empty());
   EXPECT_EQ(AppCallSeenByThePage(page, "uploadFailed:5"), "uploadFailed:5");  // the picker's cancel
 
   loop().RunFor(UploadImgForWeb::kGalleryCooldownSeconds + 0.1);  // the picker's own pause
-  desk.Portal().ChooseNext(picture);
+  desk_->Portal().ChooseNext(picture);
   PressAvatar(page);
   ASSERT_TRUE(WaitFrozen([&] { return host->uploadImageKeys.size() == 1; }));
   const std::string key = host->uploadImageKeys[0];
   EXPECT_EQ(AppCallSeenByThePage(page, "uploadSuccess:" + key), "uploadSuccess:" + key);
   EXPECT_EQ(services.Storage().CompletedCount(key), 1);
-  EXPECT_EQ(desk.Portal().ChooserTitles().size(), 2u);
+  EXPECT_EQ(desk_->Portal().ChooserTitles().size(), 2u);
 }
 
 TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictureIsSaved) {
@@ -204,8 +216,8 @@ TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictu
   EXPECT_TRUE(Util::OpenURL(Util::protocolInfo.serverUrl));
   EXPECT_TRUE(Util::OpenURL(Util::protocolInfo.privacyUrl));
   EXPECT_FALSE(Util::OpenURL("file:///etc/passwd"));
-  ASSERT_TRUE(WaitFrozen([&] { return desk.Portal().Opened().size() == 2; }));
-  EXPECT_EQ(desk.Portal().Opened(), (std::vector<std::string>{Util::protocolInfo.serverUrl, Util::protocolInfo.privacyUrl}));
+  ASSERT_TRUE(WaitFrozen([&] { return desk_->Portal().Opened().size() == 2; }));
+  EXPECT_EQ(desk_->Portal().Opened(), (std::vector<std::string>{Util::protocolInfo.serverUrl, Util::protocolInfo.privacyUrl}));
 
   // The help article the help centre opens is a readable page of the local services too.
   bool got = false;
@@ -220,14 +232,14 @@ TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictu
   EXPECT_NE(help.find("<h1>Help</h1>"), std::string::npos);
 
   // A result picture shared: saved under Pictures and offered to open.
-  const std::string shot = desk.Home() + "/result.png";
+  const std::string shot = desk_->Home() + "/result.png";
   std::ofstream(shot, std::ios::binary) << engine::Image(32, 32, {10, 90, 200, 255}).EncodeToPNG();
   int shared = 0;
   ShareUtils::ShareImgByFileName(shot, [&] { ++shared; });
   EXPECT_EQ(shared, 1);
-  EXPECT_TRUE(fs::exists(fs::path(desk.Pictures()) / "result.png"));
-  ASSERT_TRUE(WaitFrozen([&] { return desk.Portal().Opened().size() == 3; }));
-  EXPECT_EQ(desk.Portal().Opened().back(), "file:" + (fs::path(desk.Pictures()) / "result.png").string());
+  EXPECT_TRUE(fs::exists(fs::path(desk_->Pictures()) / "result.png"));
+  ASSERT_TRUE(WaitFrozen([&] { return desk_->Portal().Opened().size() == 3; }));
+  EXPECT_EQ(desk_->Portal().Opened().back(), "file:" + (fs::path(desk_->Pictures()) / "result.png").string());
 }
 
 // The help centre's thank-you after a question: its confirm opens the help article, the local
@@ -248,8 +260,8 @@ TEST_F(DesktopAppTest, AHelpQuestionsThankYouOpensTheHelpArticleWithTheDesktopsH
   InfoConfirmAlert* alert = gc->infoConfirmAlert;
   ASSERT_TRUE(WaitFrozen([&] { return alert->IsShown(); }));
   ASSERT_TRUE(alert->confirmBtn->Click());
-  ASSERT_TRUE(WaitFrozen([&] { return !desk.Portal().Opened().empty(); }));
-  EXPECT_EQ(desk.Portal().Opened().back(), article);
+  ASSERT_TRUE(WaitFrozen([&] { return !desk_->Portal().Opened().empty(); }));
+  EXPECT_EQ(desk_->Portal().Opened().back(), article);
 }
 
 }  // namespace

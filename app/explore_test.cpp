@@ -152,7 +152,8 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
     if (screen->ReadyTipObj->activeSelf() && !readyShown) {
       readyShown = true;
       readyAt = LegUpdateStatus::Instance()->DeltaStartDistance();
-      EXPECT_EQ(screen->readyNameText->text, "To the stage Shore Sprint");
+      EXPECT_EQ(screen->readyNameText->text, "Shore Sprint starts in");
+      EXPECT_EQ(screen->readyDistanceText->text, std::to_string(static_cast<int>(readyAt)) + " m");
       // Both gates stand in the ride's scene where the stage starts and ends on road 1.
       auto* start = engine::GameObject::FindObject("StageStartGate");
       auto* end = engine::GameObject::FindObject("StageEndGate");

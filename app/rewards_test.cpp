@@ -161,7 +161,8 @@ TEST_F(RewardsAppTest, RideEarnsMedalsTheWallSharesOneAndTheLookIsSaved) {
   ASSERT_TRUE(loop().RunUntilFrozen([&] { return !services.Http().RequestsTo("/api/v2/match/medal/view/101").empty(); }, 10));
   ASSERT_TRUE(loop().RunUntilFrozen([&] { return !cal->cells[0]->medalNew->gameObject()->activeSelf(); }, 10));
   EXPECT_EQ(detail->medalName->text, "Calorie Starter");
-  EXPECT_EQ(detail->medalRankText->text, "the 41 rider to win this medal");
+  EXPECT_EQ(detail->medalRankText->text, "Winner no. 41 of this medal");
+  EXPECT_EQ(detail->medalTimeText->text, "Won on " + MedalDetailsUI::ObtainDate(MedalController::instance->currentMedal.obtain_at));
   loop().RunFor(2.6);
   EXPECT_TRUE(detail->medalControl->canTouch);
 

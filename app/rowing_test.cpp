@@ -5,6 +5,12 @@
 // record route to their pages; a rowing class sends each step's level to the machine.
 #include <gtest/gtest.h>
 
+#include "ride/hud/scene/SaitAnim.h"
+#include "ride/hud/scene/InertiaCameraSwitcher.h"
+#include "ride/hud/scene/CameraGroupInit.h"
+#include "engine/render/WorldMaterial.h"
+#include "ride/hud/scene/WorldScenery.h"
+
 #include "engine/text/Texts.h"
 #include "results/finish/GameResultShareWith3rdUI.h"
 
@@ -191,9 +197,49 @@ TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordI
   // No gate before 100 m.
   ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->AccumulateDistance() > 60; }, 120));
   EXPECT_TRUE(watch->gates.empty());
-  ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->AccumulateDistance() > 1120; }, 900))
+  auto* boat = bm->primaryBike->gameObject()->GetComponent<SaitAnim>();
+  ASSERT_TRUE(boat && boat->audio);
+  bool bladesHeard = false;
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        bladesHeard = bladesHeard || boat->audio->isPlaying();
+        return bm->primaryBike->AccumulateDistance() > 1120;
+      },
+      900))
       << "rowed " << bm->primaryBike->AccumulateDistance() << " m";
   loop().RunFor(1);
+  // The lane's buoys float on the water, each by its own values on their one shared material:
+  // their drawn heights differ and change.
+  WorldScenery* water = bm->bikeColl ? bm->bikeColl->GetComponentInChildren<WorldScenery>(true) : nullptr;
+  ASSERT_NE(water, nullptr) << "the rowing water's terrain carries its scenery";
+  ASSERT_EQ(water->floats.size(), 24u);
+  auto* first = water->floats[0]->gameObject()->Find("Buoy")->GetComponent<engine::MeshRenderer>();
+  auto* second = water->floats[2]->gameObject()->Find("Buoy")->GetComponent<engine::MeshRenderer>();
+  EXPECT_EQ(first->sharedMaterial, second->sharedMaterial);
+  EXPECT_NE(first->DrawnFloat("_Offset"), second->DrawnFloat("_Offset"));
+  engine::render::Camera* camera = bm->cameraGroup->iCSwitch->cameraMain;
+  auto buoyHeights = [&] {
+    std::vector<engine::render::WorldBox> boxes;
+    water->Boxes(*camera, boxes);
+    std::vector<float> heights;
+    for (const auto& b : boxes)
+      if (std::fabs(b.half.x - 0.45f) < 1e-4f) heights.push_back(b.centre.y);
+    return heights;
+  };
+  const std::vector<float> before = buoyHeights();
+  loop().RunFor(0.7);
+  const std::vector<float> after = buoyHeights();
+  ASSERT_EQ(before.size(), 24u);
+  ASSERT_EQ(after.size(), 24u);
+  EXPECT_NE(before[0], before[1]);
+  EXPECT_NE(before[0], after[0]);
+  // The own boat's blades are heard entering the water: the app's splash, not a silent clip.
+  EXPECT_TRUE(bladesHeard);
+  EXPECT_GT(boat->leftWater->played, 100);  // a splash at each stroke
+  ASSERT_TRUE(boat->audio->clip && boat->audio->clip->pcm);
+  float peak = 0;
+  for (float v : boat->audio->clip->pcm->samples) peak = std::max(peak, std::fabs(v));
+  EXPECT_GT(peak, 0.2f);
   // The live values of the boat.
   EXPECT_NE(screen->speedText->text, "--");
   EXPECT_EQ(screen->strokeRateText->text, "26");

@@ -14,9 +14,13 @@
 #include "app/AppRide.h"
 #include "app/AppScenery.h"
 #include "app/RideScript.h"
+#include "engine/ui/Image.h"
+#include "shell/LoadingUI.h"
+#include "app/SignedInRider.h"
 #include "devices/control/RoadFeelManager.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldMaterial.h"
 #include "events/store/EventManager.h"
@@ -71,6 +75,7 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   int landChecked = 0, blocksChecked = 0;
   std::map<int, bool> blockWasLoaded, farLoadedBefore;
   bool drawnAtPlaces = false, sponsorOnBoard = false, shadowByLevel = false;
+  bool sweptAndDrawn = false, spraysScaled = false, flagsInPalette = false, ridersCulled = false;
   engine::Log::StartCapture();
   opt.eachSecond = [&](int second) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
@@ -150,6 +155,30 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
       auto* roll = RideComposition::current->gameObject()->FindDeep("Ad_Roll");
       auto picture = roll ? roll->GetComponent<engine::MeshRenderer>()->sharedMaterial->GetTexture("_MainTex") : nullptr;
       sponsorOnBoard = picture && std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.picture == picture; });
+      // The sweep's three arms stand staggered in their arcs and are drawn where they point; the
+      // fountain's jets took its scale once (the length of (0.7, 0.7, 0.7)); the flags wear the
+      // palette's colours.
+      if (scenery->sweeps.size() == 1 && scenery->sprays.size() == 1 && scenery->palette.m_colors.size() == 4) {
+        const Rotation_HXS* sweep = scenery->sweeps[0];
+        sweptAndDrawn = sweep->hasMove[0] && sweep->hasMove[1] && sweep->hasMove[2];
+        for (const engine::Transform* arm : sweep->hxsTransforms) {
+          const Vector3 f = arm->Forward();
+          sweptAndDrawn &= near(arm->Position() + Vector3{f.x, 0, f.z}.Normalized() * 1.6f, 0.05f);
+        }
+        const float want = 0.7f * std::sqrt(3.0f);
+        auto jets = scenery->sprays[0]->gameObject()->GetComponentsInChildren<engine::ParticleSystem>();
+        spraysScaled = jets.size() == 3 && near(scenery->sprays[0]->transform().Position() + Vector3{0, 0.2f, 0}, 0.05f);
+        for (const auto* jet : jets) spraysScaled &= jet->isPlaying() && std::fabs(jet->startSize - want) < 1e-4f;
+        spraysScaled &= engine::Log::CapturedContains("change");
+        flagsInPalette = true;
+        for (size_t i = 0; i < scenery->flags->flags.size(); ++i) {
+          auto* r = scenery->flags->flags[i]->GetComponent<engine::MeshRenderer>();
+          flagsInPalette &= r->DrawnFloat("_B") == scenery->palette.m_colors[i].b;
+        }
+      }
+      // The ride's camera leaves riders out beyond 1200 m along its view, other layers go on.
+      ridersCulled = camera->layerCullDistances[static_cast<size_t>(engine::render::kRiderLayer)] == 1200 &&
+                     camera->layerCullDistances[0] == 0;
       // The own bike's blob shadow follows the graphics level's record.
       auto* style = bm->primaryBike->gameObject()->GetComponent<MBikeStyle>();
       shadowByLevel = style && style->blobShadow && QualityApplier::Instance &&
@@ -216,6 +245,10 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   EXPECT_TRUE(drawnAtPlaces);
   EXPECT_TRUE(sponsorOnBoard);
   EXPECT_TRUE(shadowByLevel);
+  EXPECT_TRUE(sweptAndDrawn);
+  EXPECT_TRUE(spraysScaled);
+  EXPECT_TRUE(flagsInPalette);
+  EXPECT_TRUE(ridersCulled);
   // The scene's menu asset was logged, a line a menu.
   EXPECT_TRUE(engine::Log::CapturedContains("[Holders] Bike equip Bike Icons/Bike"));
   engine::Log::StopCapture();
@@ -225,6 +258,28 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   EXPECT_GT(blocksChecked, 100);
   EXPECT_FALSE(blocksFreed.empty()) << "streamed blocks left behind are freed";
   EXPECT_GT(blocksLoaded.size(), blocksFreed.size());
+}
+
+// The running app's busy overlay shows its indicator's sprite animation in the indicator's
+// image: the picture steps through the frames while the overlay is up.
+TEST_F(SceneryAppTest, TheBusyOverlaysIndicatorTurnsInItsPicture) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  LoadingUI* busy = GameController::manager ? GameController::manager->loadingUI : nullptr;
+  ASSERT_TRUE(busy && busy->busyIndicator);
+  auto* picture = busy->busyIndicator->GetComponent<engine::ui::Image>();
+  ASSERT_NE(picture, nullptr);
+  // The home page holds the overlay back for its first seconds.
+  ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return !busy->ctrlByHP; }, 10));
+  busy->ShowWithText("", 0);
+  ASSERT_TRUE(busy->Visible());
+  std::set<std::string> shown;
+  for (int i = 0; i < 30; ++i) {
+    engine::MainLoop::Get().RunFrame(1.0 / 30);
+    if (picture->sprite.rfind("Busy/Spin_", 0) == 0) shown.insert(picture->sprite);
+  }
+  busy->Hide();
+  EXPECT_EQ(shown.size(), static_cast<size_t>(LoadingUI::kBusyFrames));
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ void ExploreGameUI::OnType(const ShowExploreType& m) {
   switch (type) {
     case LegStatusType::LegReady:
       readyNameText->SetText(Tr("距离{0}赛段还有", status ? status->name : std::string()));
-      readyDistanceText->SetText(std::to_string(static_cast<int>(LegUpdateStatus::Instance()->DeltaStartDistance())));
+      readyDistanceText->SetText(std::to_string(static_cast<int>(LegUpdateStatus::Instance()->DeltaStartDistance())) + " m");
       break;
     case LegStatusType::StartLegChallenge: {
       PlayShowAnim(challengeingPanelObj, true);
@@ -242,7 +242,7 @@ void ExploreGameUI::Update() {
       failSlider->SetValue(share);
     }
   } else if (type == LegStatusType::LegReady) {
-    readyDistanceText->SetText(std::to_string(static_cast<int>(legs->DeltaStartDistance())));
+    readyDistanceText->SetText(std::to_string(static_cast<int>(legs->DeltaStartDistance())) + " m");
   }
 }
 

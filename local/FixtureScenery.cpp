@@ -12,6 +12,11 @@ using nlohmann::json;
 
 namespace {
 std::string StreamedName(int i, int j) { return "FixtureBlock_" + std::to_string(i) + "_" + std::to_string(j); }
+
+// The scenery's colours: blues about a key blue.
+json Palette() {
+  return {{"key", json::array({0.2, 0.45, 0.85})}, {"colours", 4}, {"hue", 0.08}, {"saturation", 0.2}, {"value", 0.15}};
+}
 }  // namespace
 
 json FixtureScenery() {
@@ -57,8 +62,12 @@ json FixtureScenery() {
                                     json::object({{"at", json::array({22, 0, 120})}, {"speed", 60}, {"whileSeen", true}})});
   scenery["billboards"] = json::array(
       {json::object({{"at", json::array({-15, 3.5, 95})}, {"size", json::array({5, 3})}, {"picture", kFixtureBillboard}})});
-  scenery["flags"] = json::array({json::object({{"at", json::array({9, 0, 12})}, {"colour", json::array({0.15, 0.35, 0.85})}}),
-                                  json::object({{"at", json::array({-9, 0, 12})}, {"colour", json::array({0.1, 0.6, 0.3})}})});
+  // The flags take the palette's colours: blues about the key colour.
+  scenery["flags"] = json::array({json::object({{"at", json::array({9, 0, 12})}}), json::object({{"at", json::array({-9, 0, 12})}})});
+  scenery["palette"] = Palette();
+  // A three-armed sweep beside the road and a fountain across it.
+  scenery["sweeps"] = json::array({json::object({{"at", json::array({18, 0, 60})}, {"speed", 0.05}, {"facing", json::array({-1, 0, 0})}})});
+  scenery["sprays"] = json::array({json::object({{"at", json::array({-20, 0, 25})}, {"scale", 0.7}, {"jets", 3}})});
   scenery["scrolling"] = json::array({json::object({{"at", json::array({-13, 2.5, 45})},
                                                     {"size", json::array({8, 1.2})},
                                                     {"picture", kFixtureBanner},
@@ -69,6 +78,24 @@ json FixtureScenery() {
   json description = json::object();
   description["scenery"] = scenery;
   return description;
+}
+
+json FixtureRowingScenery() {
+  // Buoys mark both sides of the lane every 50 m of the first 600 m, each bobbing by its own
+  // values on the one shared material.
+  json floats = json::array();
+  for (int z = 50, i = 0; z <= 600; z += 50, ++i)
+    for (int side : {-1, 1})
+      floats.push_back({{"at", json::array({side * 16, 0, z})},
+                        {"range", 0.25 + 0.05 * (i % 3)},
+                        {"ratioRot", 0.8 + 0.1 * (i % 4)},
+                        {"ratioMov", 0.6 + 0.15 * ((i + side + 2) % 3)},
+                        {"offset", 0.7 * i + (side > 0 ? 1.3 : 0)}});
+  json scenery = json::object();
+  scenery["floats"] = floats;
+  // White buoys, as they read on the blue water.
+  scenery["palette"] = {{"key", json::array({0.96, 0.96, 0.92})}, {"colours", 3}, {"saturation", 0.05}, {"value", 0.04}};
+  return json{{"scenery", scenery}};
 }
 
 std::string FixtureStreamedTerrain() {

@@ -1,8 +1,9 @@
 // The fixture world's scenery: the description its terrain template carries (an aeroplane
 // circuit, beacons, the sky object, two advert boards, the land block grid, the road meshes,
-// the streamed blocks with their load square, turning vanes, a billboard, flags, a scrolling
-// banner and the menu asset), the streamed-terrain list with its block templates, the road
-// materials, and the land blocks, pictures and menu asset as built-in resources.
+// the streamed blocks with their load square, turning vanes, a three-armed sweep, a fountain, a
+// billboard, flags in the palette's colours, a scrolling banner and the menu asset), the rowing
+// water's buoys, the streamed-terrain list with its block templates, the road materials, and the
+// land blocks, pictures and menu asset as built-in resources.
 //
 //   b.Add(base + "Terrain.prefab", FixtureScenery().dump());
 //   assets.SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());
@@ -33,6 +34,8 @@ inline constexpr const char* kFixtureBanner = "scenery_banner";
 inline constexpr const char* kFixtureMenus = "resource";
 
 nlohmann::json FixtureScenery();
+// The rowing water's scenery: the lane's buoys and their palette of whites.
+nlohmann::json FixtureRowingScenery();
 // "name x z width depth" a line, for the catalogue's "Terrain".
 std::string FixtureStreamedTerrain();
 // The block templates by catalogue address.

@@ -1,5 +1,6 @@
 #include "local/LocalRowing.h"
 
+#include "local/FixtureScenery.h"
 #include "local/servers/LocalStore.h"
 
 #include <filesystem>
@@ -104,7 +105,7 @@ LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const 
       b.Bundle("map_JJ", {"JJ"});
       for (const auto& [address, bytes] : served->files) b.Add(address, bytes);
       const std::string base = "Assets/_AB/Maps/JJ/JJ_";
-      b.Add(base + "Terrain.prefab", "terrain of JJ");
+      b.Add(base + "Terrain.prefab", FixtureRowingScenery().dump());
       b.Add(base + "MiniMap.prefab", "mini-map of JJ");
       b.Add(base + "RouteNet.prefab", served->description);
     });

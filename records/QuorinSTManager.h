@@ -74,7 +74,9 @@ class QuorinSTManager {
   static inline bool restoreLastUnfinish = false;
   // The manifest as last read by ParseManiFest (its records: freeRideInfo, eventInfo, ...).
   static inline RideManifest savedManifest;
-  // A class step was skipped in this ride: every later manifest write keeps "skipTraining".
+  // A class step was skipped in this ride: every later manifest write keeps "skipTraining", so
+  // that a later write (the power lock, a speed sensor seen) cannot turn a skipped workout back
+  // into one the home page offers to resume.
   static inline bool skipTrainingMarked = false;
   static inline RecordSessionHooks hooks;
 

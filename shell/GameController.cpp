@@ -336,6 +336,8 @@ void GameController::InitSettingsInfo() {
   gameQualitySetting->SetQualityValue(settingsInfo->graphQuality, true);
   std::string error;
   if (!SystemSettingsInfo::SaveSystemInfo(*settingsInfo, &error)) engine::Log::Error("[Settings] ", error);
+  // The stored language holds in every region: the China region turning it to Chinese after each
+  // start would undo the rider's choice of the settings page at the next start.
   const auto& s = *settingsInfo;
   if (soundVolumes.musicVolume) soundVolumes.musicVolume(s.bgVolumeValue);
   if (soundVolumes.gameSound) soundVolumes.gameSound(s.envirVolumeValue);

@@ -115,11 +115,15 @@ TEST_F(GameControllerTest, FirstStartWritesFreshSettingsInTheDesktopsLanguage) {
   EXPECT_TRUE(file->roadTurnOn);
   EXPECT_EQ(engine::KeyValueStore::Get().GetInt("ChangeLanguage", 0), 1);
 
-  // Next start keeps a changed file.
+  // Next start keeps a changed file, the rider's English too: the China region does not turn
+  // the stored language back to Chinese at each start.
   file->bgVolumeValue = 0.9f;
+  file->language = "en";
   ASSERT_TRUE(SystemSettingsInfo::SaveSystemInfo(*file));
+  ASSERT_EQ(root->gameServerType, GameServerType::China);
   root->InitSettingsInfo();
   EXPECT_EQ(root->settingsInfo->bgVolumeValue, 0.9f);
+  EXPECT_EQ(root->settingsInfo->language, "en");
   // Without the marker the old file is discarded once.
   engine::KeyValueStore::Get().DeleteKey("ChangeLanguage");
   root->InitSettingsInfo();

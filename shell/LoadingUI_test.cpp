@@ -1,5 +1,9 @@
 #include "shell/LoadingUI.h"
 
+#include <string>
+#include <vector>
+
+#include "engine/render/WorldMaterial.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -50,6 +54,24 @@ TEST_F(LoadingUITest, HomePageControlBlocksShowingButNotHiding) {
   ui->ctrlByHP = true;
   ui->Hide();
   EXPECT_FALSE(ui->Visible());
+}
+
+// Shown, the busy indicator plays its frames in turn on its sprite renderer, twelve a second.
+TEST_F(LoadingUITest, TheBusyIndicatorTurnsThroughItsFrames) {
+  ASSERT_NE(ui->busyIndicator, nullptr);
+  auto* frames = ui->busyIndicator->GetComponent<engine::SpriteRenderer>();
+  ASSERT_NE(frames, nullptr);
+  ui->ShowWithText("", 0);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 24; ++i) {
+    loop().RunFrame(0.5 / LoadingUI::kBusyFramesPerSecond);  // two looks a frame
+    if (seen.empty() || seen.back() != frames->sprite) seen.push_back(frames->sprite);
+  }
+  ASSERT_GE(seen.size(), 8u);
+  for (size_t i = 1; i < seen.size(); ++i) {
+    const int a = seen[i - 1].back() - '0', b = seen[i].back() - '0';
+    EXPECT_EQ((a + 1) % LoadingUI::kBusyFrames, b) << seen[i - 1] << " then " << seen[i];
+  }
 }
 
 TEST_F(LoadingUITest, ProgressBarWidth) {

@@ -87,6 +87,22 @@ void ObserverGroupCardParts::MakeParts(engine::GameObject* card) {
   Show(infoObj, false);
 }
 
+void ObserverGroupCardParts::PlaceIndexInGap() {
+  const std::string& t = groupNameTxt->text;
+  const size_t gap = t.find("  ");
+  if (gap == std::string::npos) return;
+  size_t end = t.find_first_not_of(' ', gap);
+  if (end == std::string::npos) end = t.size();
+  const engine::ui::Font& font = groupNameTxt->GetFont();
+  const float size = static_cast<float>(groupNameTxt->fontSize);
+  const float whole = font.MeasureWidth(t, size), before = font.MeasureWidth(t.substr(0, gap), size),
+              inGap = font.MeasureWidth(t.substr(gap, end - gap), size);
+  // The name is centred on its box.
+  const float nameX = engine::ui::RectTransform::Of(groupNameTxt->gameObject())->anchoredPosition().x;
+  auto* picture = engine::ui::RectTransform::Of(groupIndexImg->gameObject());
+  picture->SetAnchoredPosition({nameX - whole / 2 + before + inGap / 2, picture->anchoredPosition().y});
+}
+
 void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
   if (!groupData) return;
   const GroupData& g = *groupData;
@@ -105,6 +121,7 @@ void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
     groupNameTxt->text = Tr("第     集团");  // the gap takes the number picture
     if (g.groupId >= 1 && g.groupId <= 12 && static_cast<size_t>(g.groupId) <= groupIndexIcons.size()) {
       groupIndexImg->sprite = groupIndexIcons[static_cast<size_t>(g.groupId - 1)];
+      PlaceIndexInGap();
     } else {
       Show(groupIndexImg->gameObject(), false);
       groupNameTxt->text = GetGroupNameByGroupId(g.groupId);

@@ -53,6 +53,9 @@ struct ObserverGroupCardParts {
 
   // Number, name and member count of the held pack; shows the card.
   void ApplyHead(engine::GameObject* card);
+  // Stands the pack number's picture in the gap of the shown name ("第     集团", "Pack     "),
+  // wherever the language puts it.
+  void PlaceIndexInGap();
   // Black on yellow when selected, white on black otherwise.
   void ApplySelectLook(bool selected);
 

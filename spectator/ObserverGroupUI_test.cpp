@@ -5,12 +5,15 @@
 // places, gaps and selection across snapshots.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Canvas.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "shell/assets/SpriteTable.h"
 #include "events/store/EventManager.h"
@@ -134,6 +137,37 @@ TEST_F(ObserverGroupTest, StripCardsShowEachPackAndLeaveTheSnapshotAlone) {
   EXPECT_TRUE(cards[0]->gameObject()->activeSelf());
   EXPECT_EQ(cards[0]->memberCountTxt->text, "集团3人");
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(cards[i]->gameObject()->activeSelf()) << i;
+}
+
+// A pack's number picture stands in the gap of its name wherever the language leaves it: after
+// "第" in Chinese, after the word in English ("Pack [2]", not "[2] Pack").
+TEST_F(ObserverGroupTest, APacksNumberPictureStandsInTheGapOfItsName) {
+  const engine::ui::Font& font = engine::ui::Font::Default();
+  for (const std::string& name : {std::string("第     集团"), std::string("Pack      ")}) {
+    SCOPED_TRACE(name);
+    engine::texts::SetSource([name](std::string_view key) -> std::optional<std::string> {
+      if (key == "第     集团") return name;
+      return std::nullopt;
+    });
+    Store({Pack(1, 11, {11}, 0, 800, 1200), Pack(2, 21, {21}, 120, 500, 1080)}, 100);
+    auto* strip = ObserverMainGroupUI::Build(ui.get());
+    strip->UpdateGroupUI(ob->observerGroupData());
+    ObserverGroupCardParts* card = strip->Cards()[1];
+    ASSERT_EQ(card->groupNameTxt->text, name);
+    const engine::Rect text = engine::ui::RectTransform::WorldRectOf(card->groupNameTxt->gameObject());
+    const engine::Rect picture = engine::ui::RectTransform::WorldRectOf(card->groupIndexImg->gameObject());
+    const float size = static_cast<float>(card->groupNameTxt->fontSize);
+    const float left = text.x + (text.width - font.MeasureWidth(name, size)) / 2;
+    const size_t gap = name.find("  "), end = std::min(name.find_first_not_of(' ', gap), name.size());
+    const float gapFrom = left + font.MeasureWidth(name.substr(0, gap), size);
+    const float gapTo = left + font.MeasureWidth(name.substr(0, end), size);
+    const float middle = picture.x + picture.width / 2;
+    EXPECT_GT(middle, gapFrom);
+    EXPECT_LT(middle, gapTo);
+    engine::GameObject::Destroy(strip->gameObject());
+    loop().RunFrame();
+  }
+  engine::texts::SetSource(nullptr);
 }
 
 TEST_F(ObserverGroupTest, ACardClickWatchesTheLeaderAndTheStripScrollsToTheSelection) {

@@ -33,6 +33,14 @@ class DesktopSession {
   // with the reason when Xvfb or dbus-daemon is missing.
   bool Start(std::string* error);
   FakePortal& Portal() { return *portal_; }
+  // Forgets what the portal saw and empties the person's folders, so that the next test of the
+  // process meets the session as it started.
+  void Forget();
+  // Leaves the session's environment and setting (they are as before Start again; the servers
+  // run on), and enters them again (Start enters once); Enter is false with the reason when the
+  // folders' names cannot be written.
+  void Leave();
+  bool Enter(std::string* error = nullptr);
   const std::string& Pictures() const { return pictures_; }
   const std::string& Home() const { return home_; }
   const std::string& BusAddress() const { return bus_.Address(); }
@@ -41,9 +49,9 @@ class DesktopSession {
   XvfbServer x_;
   PrivateBus bus_;
   std::unique_ptr<FakePortal> portal_;
-  std::string home_, pictures_, userDirs_;
+  std::string display_, home_, pictures_, userDirs_;
   std::string oldDisplay_, oldBus_;
-  bool hadDisplay_ = false, hadBus_ = false, started_ = false;
+  bool hadDisplay_ = false, hadBus_ = false, started_ = false, entered_ = false;
 };
 
 }  // namespace quorin::testing

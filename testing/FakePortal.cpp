@@ -120,4 +120,14 @@ std::vector<std::string> FakePortal::ChooserTitles() const { return impl_->On([t
 std::vector<std::string> FakePortal::FilterTypes() const { return impl_->On([this] { return impl_->types_; }); }
 std::vector<std::string> FakePortal::Opened() const { return impl_->On([this] { return impl_->opened_; }); }
 
+void FakePortal::Forget() {
+  impl_->On([this] {
+    impl_->next_.clear();
+    impl_->titles_.clear();
+    impl_->types_.clear();
+    impl_->opened_.clear();
+    return true;
+  });
+}
+
 }  // namespace quorin::testing

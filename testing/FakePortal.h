@@ -35,6 +35,8 @@ class FakePortal {
   // What OpenURI was asked to open, in order: addresses as given, local files as "file:<path>"
   // and folders as "folder:<path>".
   std::vector<std::string> Opened() const;
+  // Forgets the choosers, filters and addresses seen and the next choice (a fresh test).
+  void Forget();
 
   class Impl;
 

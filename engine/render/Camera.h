@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ class Camera final : public Component {
   // the cameras below it (clearing depth only).
   int cullingMask = -1;
   bool clearDepthOnly = false;
+  // How far along the view each object layer is drawn (0: to the far plane).
+  std::array<float, 32> layerCullDistances{};
   // An orthographic camera sees `orthographicSize` world units from the middle of its picture to
   // its top edge, whatever the distance.
   bool orthographic = false;

@@ -40,7 +40,9 @@ void ExpectStacked(std::vector<Rect> tags, const std::string& name) {
     EXPECT_LE(tags[i].y, before[i].y) << "tag " << i << " went down";
     EXPECT_EQ(tags[i].x, before[i].x);
   }
-  if (n > 0 && PlaceableTag(before[0])) EXPECT_EQ(tags[0].y, before[0].y) << "the own tag moved";
+  if (n > 0 && PlaceableTag(before[0])) {
+    EXPECT_EQ(tags[0].y, before[0].y) << "the own tag moved";
+  }
 }
 
 TEST(TagStackTest, LayoutsThatOnceSpunEndClearOfEachOther) {

@@ -545,6 +545,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
     for (const Color& c : {r.jersey, r.helmet, r.skin, r.shorts, r.shoes}) d.AddValue(c);
     d.AddValue(r.crankTurns);
     for (bool b : {r.own, r.bot, r.rower, r.blobShadow}) d.AddValue(b);
+    d.AddValue(r.layer);
     text(r.name);
   }
   std::vector<WorldBox> boxes;
@@ -556,6 +557,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
     for (bool f : {b.glow, b.flat}) d.AddValue(f);
     d.AddValue(b.picture.get());
     d.AddValue(b.pictureOffset);
+    d.AddValue(b.layer);
   }
   Vector3 eye;
   Quaternion turn;
@@ -565,6 +567,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
   for (float f : {camera.fieldOfView, camera.nearClipPlane, camera.farClipPlane, camera.orthographicSize}) d.AddValue(f);
   for (bool f : {camera.orthographic, camera.clearDepthOnly}) d.AddValue(f);
   d.AddValue(camera.cullingMask);
+  for (float f : camera.layerCullDistances) d.AddValue(f);
   return d.Value();
 }
 

@@ -33,6 +33,9 @@ struct WorldRoad {
   float width = 10;             // metres
 };
 
+// The object layer riders are drawn in ("Bike" of the layer table, LayerMask.h).
+inline constexpr int kRiderLayer = 8;
+
 struct WorldRider {
   Vector3 position;
   std::string name;
@@ -47,6 +50,7 @@ struct WorldRider {
   float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
   bool rower = false;        // a rower in a boat instead of a cyclist
   bool blobShadow = false;   // its blob shadow is on (drawn at every graphics level)
+  int layer = kRiderLayer;   // the object layer its camera's cull distance goes by
 };
 
 // A box standing in the 3D world (a post or beam of a gate, a mark): its middle, the way its
@@ -66,6 +70,7 @@ struct WorldBox {
   // Where the picture starts on its faces, in picture sizes (a scrolling banner or water); the
   // picture repeats when moved.
   Vector2 pictureOffset{0, 0};
+  int layer = 0;  // the object layer its camera's cull distance goes by
 };
 
 class WorldView {

@@ -1,4 +1,6 @@
-// An animated sprite source: a list of sprite names played at a fixed rate over loop time.
+// An animated sprite source: a list of sprite names played at a fixed rate over loop time; on an
+// object with a sprite renderer it plays on that renderer (its sprite is the current frame, each
+// frame), as an animator drives one.
 //
 //   auto* gif = go->AddComponent<ui::SpriteAnimation>();
 //   gif->frames = {"Gif/bg_0", "Gif/bg_1", "Gif/bg_2"}; gif->framesPerSecond = 12;
@@ -13,6 +15,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
+#include "engine/render/WorldMaterial.h"
 
 namespace quorin::engine::ui {
 
@@ -23,6 +26,9 @@ class SpriteAnimation : public Component {
   bool loop = true;
 
   void OnEnable() override { startTime_ = engine::Time::time(); }
+  void Update() override {
+    if (auto* r = gameObject()->GetComponent<SpriteRenderer>()) r->sprite = CurrentSprite();
+  }
   // The frame shown now (empty when there are no frames).
   std::string CurrentSprite() const {
     if (frames.empty()) return {};

@@ -164,8 +164,7 @@ void MatchDetailUI::OnMapDownloadFinish() {
   AddressableMapInfo* map = SelectedMap();
   if (!map || map->downloadState != DownloadState::Downloaded) return;
   downloadMapBtn->gameObject()->SetActive(false);
-  joinBtnWidth = 180;
-  if (auto* rt = joinBtn->gameObject()->GetComponent<engine::ui::RectTransform>()) rt->sizeDelta.x = 180;
+  SetJoinWidth(180);
   downloadOver = true;
   inDownloading = false;
 }

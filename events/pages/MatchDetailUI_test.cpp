@@ -544,6 +544,9 @@ TEST_F(EventPageTest, MapDownloadFollowsTheSelectedRacesOwnMap) {
   page->OnMapDownloadFinish();
   EXPECT_TRUE(page->downloadOver);
   EXPECT_EQ(page->joinBtnWidth, 180);
+  // The caption widens with its button.
+  for (engine::GameObject* go : {page->joinBtn->gameObject(), page->joinText->gameObject()})
+    EXPECT_EQ(engine::ui::RectTransform::Of(go)->sizeDelta.x, 180) << go->name();
   EXPECT_FALSE(page->downloadMapBtn->gameObject()->activeSelf());
   // A cancelled download of B restores its button.
   em->selectedInfo = em->globalEventDict.at(22);

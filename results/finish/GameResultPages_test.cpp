@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "ride/hud/scene/SceneryMotion.h"
+
+#include "engine/ui/EventSystem.h"
+
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -928,7 +932,8 @@ TEST_F(ResultPagesTest, TheRiderPictureWaitsForTheModelAndShowsItsRender) {
   EXPECT_EQ(page->rendertexture, nullptr) << "no figure yet";
   auto figureRoot = engine::GameObject::Create("Figure");
   auto* figure = figureRoot->AddComponent<IndexPlayer>();
-  figure->selfCamera = engine::GameObject::Create("Camera", figureRoot.get())->AddComponent<engine::render::Camera>();
+  auto pivot = engine::GameObject::Create("CameraRoot", figureRoot.get());
+  figure->selfCamera = engine::GameObject::Create("Camera", pivot.get())->AddComponent<engine::render::Camera>();
   figure->selfCamera->SetEnabled(false);
   for (const char* n : {"BikeFemale", "BikeMale"}) {
     engine::GameObject* bike = engine::GameObject::Create(n, figureRoot.get()).get();
@@ -950,6 +955,14 @@ TEST_F(ResultPagesTest, TheRiderPictureWaitsForTheModelAndShowsItsRender) {
     EXPECT_EQ(img->texture, page->rendertexture->name);
     EXPECT_FLOAT_EQ(img->color.a, 1);
   }
+  // A drag across the page's picture turns the camera round the rider: half a degree a pixel.
+  loop().RunFrame();
+  ASSERT_TRUE(engine::ui::EventSystem::DragBy(page->player, {-60, 0}))
+      << engine::ui::EventSystem::WhyNotClickable(page->player);
+  EXPECT_NEAR(YawDegrees(pivot->transform().localRotation), -30, 0.5f);
+  // Its figure gone (another scene's), a drag turns nothing.
+  engine::GameObject::DestroyImmediate(figureRoot.get());
+  EXPECT_TRUE(engine::ui::EventSystem::DragBy(page->player, {-60, 0}));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/Task.h"
 #include "home/previews/IndexPlayer.h"
 #include "ride/hud/scene/MBikeStyle.h"
+#include "ride/hud/scene/SceneryMotion.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
@@ -235,6 +236,17 @@ engine::Task<void> GameResultUI::DressRider() {
   figure->selfCamera->targetTexture = rendertexture;
   figure->selfCamera->SetEnabled(true);  // a camera drawing into a picture never takes the screen
   SetRawImage(rendertexture);
+  // A drag across the page's picture turns the camera round the rider, on the pivot it sits on.
+  engine::GameObject* pivot = figure->selfCamera->gameObject()->parent();
+  if (!pivot || pivot == figure->gameObject()) co_return;
+  for (engine::ui::RawImage* img : playerImages) {
+    if (!img || img->gameObject()->GetComponent<Rotation_Image>()) continue;
+    auto* turn = img->gameObject()->AddComponent<Rotation_Image>();
+    turn->image = img->gameObject();
+    turn->camera = &pivot->transform();
+    turn->f_Speed = kTurnPerPixel;
+    img->raycastTarget = true;
+  }
 }
 
 void GameResultUI::SetUserInfo(const sync_messages::UserInfo& user) {

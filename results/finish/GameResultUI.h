@@ -140,6 +140,8 @@ class GameResultUI : public GameResultPage {
   std::vector<engine::ui::RawImage*> playerImages;
   std::shared_ptr<engine::render::RenderTexture> rendertexture;
   static constexpr int kRiderPictureSize = 1024;
+  // Degrees the camera turns round the rider for a pixel of drag across the picture.
+  static constexpr float kTurnPerPixel = 0.5f;
 
   // The finish page of the ride on show (none outside a ride or before the page is made).
   static GameResultUI* Current();

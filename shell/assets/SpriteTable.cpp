@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 
@@ -279,6 +280,15 @@ const std::vector<SpriteEntry>& Table() {
       {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
       // The spectator's speed gauge: a ring the gauge's radial fill cuts to the speed.
       {"Observer/SpeedRing", K::Ring, "", kWhite, ""},
+      // The busy indicator's frames, played in turn.
+      {"Busy/Spin_0", K::Spinner, "", kWhite, "0"},
+      {"Busy/Spin_1", K::Spinner, "", kWhite, "1"},
+      {"Busy/Spin_2", K::Spinner, "", kWhite, "2"},
+      {"Busy/Spin_3", K::Spinner, "", kWhite, "3"},
+      {"Busy/Spin_4", K::Spinner, "", kWhite, "4"},
+      {"Busy/Spin_5", K::Spinner, "", kWhite, "5"},
+      {"Busy/Spin_6", K::Spinner, "", kWhite, "6"},
+      {"Busy/Spin_7", K::Spinner, "", kWhite, "7"},
       // The world's sponsor spaces before (or without) a sponsor's pictures: the arch's beam,
       // the roll banners, the print on the road and the podium's backdrop.
       {"World/Ad_Arch", K::Banner, "", kBlue, "QUORIN"},
@@ -459,6 +469,18 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
     case SpriteKind::Ring: {
       engine::render::ArtCanvas art(160, 160);
       art.StrokeCircle({80, 80}, 70, c, 16);
+      return art.ToImage();
+    }
+    case SpriteKind::Spinner: {
+      engine::render::ArtCanvas art(96, 96);
+      const int lead = std::clamp(std::atoi(e.text), 0, 7);
+      for (int i = 0; i < 8; ++i) {
+        const float turn = 6.2831853f * static_cast<float>(i) / 8;
+        const int behind = (lead - i + 8) % 8;  // 0: the bright dot
+        engine::Color dot = c;
+        dot.a = c.a * std::max(1.0f - 0.22f * static_cast<float>(behind), 0.15f);
+        art.FillCircle({48 + 36 * std::sin(turn), 48 - 36 * std::cos(turn)}, behind == 0 ? 9.0f : 7.0f, dot);
+      }
       return art.ToImage();
     }
     case SpriteKind::Letter: {

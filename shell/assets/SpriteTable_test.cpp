@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "engine/assets/AssetBuilder.h"
 #include "engine/assets/Assets.h"
 #include "engine/render/IconFont.h"
@@ -178,6 +181,28 @@ TEST(SpriteTable, TheCampLetterIsASealedEnvelope) {
   for (int y = 92; y < 124; ++y)
     for (int x = 134; x < 166; ++x) symbol += sum(img.GetPixel(x, y)) < sum(seal) - 120;
   EXPECT_GT(symbol, 40) << "no symbol on the seal";
+}
+
+// The busy indicator's frames: a ring of dots whose bright dot steps round, one place a frame.
+TEST(SpriteTable, TheBusyIndicatorsBrightDotStepsRoundTheRing) {
+  auto brightAt = [](const engine::Image& img) {
+    int best = -1, bestAlpha = -1;
+    for (int i = 0; i < 8; ++i) {
+      const float turn = 6.2831853f * static_cast<float>(i) / 8;
+      const engine::Color32 p = img.GetPixel(static_cast<int>(48 + 36 * std::sin(turn)), static_cast<int>(48 - 36 * std::cos(turn)));
+      if (p.a > bestAlpha) best = i, bestAlpha = p.a;
+    }
+    return best;
+  };
+  for (int k = 0; k < 8; ++k) {
+    const SpriteEntry* e = SpriteTable::Find("Busy/Spin_" + std::to_string(k));
+    ASSERT_NE(e, nullptr) << k;
+    EXPECT_TRUE(SpriteTable::IsArt(*e));
+    engine::Image img = SpriteTable::Draw(*e);
+    ASSERT_EQ(img.width(), 96);
+    EXPECT_EQ(brightAt(img), k);
+    EXPECT_EQ(img.GetPixel(48, 48).a, 0) << "the ring's middle is clear";
+  }
 }
 
 }  // namespace quorin

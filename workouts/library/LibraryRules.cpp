@@ -51,7 +51,7 @@ ElapsedTag LastTrainedTag(long long s) {
   if (s <= 86399) return {"hours ago", static_cast<int>(s / 3600)};
   long long n = s / 86400;
   if (n > 99) return {"days +", 99};
-  return {"days ago", static_cast<int>(n)};
+  return {n == 1 ? "day ago" : "days ago", static_cast<int>(n)};
 }
 
 float ScrollRate(int rIndex, int index, int count, int roots) {

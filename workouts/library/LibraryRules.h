@@ -39,7 +39,7 @@ std::string DifficultyColour(int i, int difficulty, const char* base);
 int ClampDifficulty(int difficulty);
 
 // The last-trained tag `s` seconds after the training: the language key ("minutes ago",
-// "hours ago", "days ago" or "days +") and the number it is formatted with.
+// "hours ago", "day ago", "days ago" or "days +") and the number it is formatted with.
 struct ElapsedTag {
   std::string key;
   int n = 0;

@@ -67,7 +67,8 @@ TEST(LibraryRules, LastTrainedTag) {
                                                   {3600, "hours ago", 1},
                                                   {7200, "hours ago", 2},
                                                   {86399, "hours ago", 23},
-                                                  {86400, "days ago", 1},
+                                                  {86400, "day ago", 1},
+                                                  {2 * 86400, "days ago", 2},
                                                   {99 * 86400 + 5, "days ago", 99},
                                                   {150 * 86400, "days +", 99}}) {
     ElapsedTag t = LastTrainedTag(s);

@@ -74,6 +74,8 @@ class FrameBuffer {
   void ReadArgb(uint8_t* out, int stride);
   int width() const { return width_; }
   int height() const { return height_; }
+  // The frame buffer drawn into (GL's name for it).
+  unsigned id() const { return fbo_; }
 
  private:
   void Free();

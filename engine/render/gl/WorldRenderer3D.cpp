@@ -286,6 +286,7 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   FrameBuffer& frame = *found->second;
   if (!frame.Bind(width, height, 0)) return false;
   DrawScene(view, camera, q, aspect);
+  RunEffects(camera, frame.id(), width, height);
   frame.ReadArgb(argb, stride);
   return true;
 }
@@ -297,7 +298,14 @@ bool WorldRenderer3D::DrawInto(const WorldView& view, const Camera& camera, cons
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   glViewport(0, 0, width, height);
   DrawScene(view, camera, q, aspect);
+  RunEffects(camera, framebuffer, width, height);
   return true;
+}
+
+void WorldRenderer3D::RunEffects(const Camera& camera, unsigned framebuffer, int width, int height) {
+  if (!effects_ && ImageEffects::Of(camera).empty()) return;
+  if (!effects_) effects_ = std::make_unique<ImageEffects>();
+  effects_->Run(camera, framebuffer, width, height);
 }
 
 void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect) {
@@ -343,9 +351,14 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   // beyond it to the far plane, and the sky where nothing else is; then the blended shadows.
   std::vector<WorldRider> list;
   if (view.riders) view.riders(list);
+  // Nothing beyond the camera's cull distance of its layer (0: the far plane).
+  auto culled = [&camera](int layer, Vector3 at) {
+    const float reach = camera.layerCullDistances[static_cast<size_t>(layer) & 31];
+    return reach > 0 && camera.ToView(at).z > reach;
+  };
   auto visible = [&](const WorldRider& r) {
     float d = camera.ToView(r.position).z;
-    return d > -4 && d < cam.farClip;
+    return d > -4 && d < cam.farClip && !culled(r.layer, r.position);
   };
   // Through a narrow lens riders stay whole further away.
   float zoom = camera.orthographic ? 1
@@ -367,6 +380,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   // What stands in the world besides (gates and marks), as lit boxes.
   boxes_.clear();
   WorldView::CollectBoxes(camera, boxes_);
+  std::erase_if(boxes_, [&](const WorldBox& b) { return culled(b.layer, b.centre); });
   for (const WorldBox& b : boxes_) {
     if (b.flat) continue;  // a print on the ground is only its picture
     Vector3 f{b.forward.x, 0, b.forward.z};

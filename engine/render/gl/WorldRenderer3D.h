@@ -5,8 +5,9 @@
 // arches, marks) with their pictures, and every rider as a model (a bike
 // with turning wheels and a rider pedalling in the jersey and helmet colours, or a rower in a
 // boat) on a blob shadow, the own rider in a bright ring; fog from the far plane. It draws the
-// same WorldRoad / WorldRider data as the 2D view into the renderer's frame; name tags, lines and
-// layers are then drawn over it by the 2D view's overlay.
+// same WorldRoad / WorldRider data as the 2D view into the renderer's frame, leaving out what
+// lies beyond the camera's cull distance of its layer; the camera's image effects then run over
+// the frame; name tags, lines and layers are then drawn over it by the 2D view's overlay.
 //
 //   gl::WorldRenderer3D world3d;                       // needs GlContext::Shared()
 //   world3d.Draw(view, camera, quality, frameArgb, width, height, stride);
@@ -25,6 +26,7 @@
 #include "engine/render/RenderQuality.h"
 #include "engine/render/WorldView.h"
 #include "engine/render/gl/GlScene.h"
+#include "engine/render/gl/ImageEffects.h"
 #include "engine/render/gl/InstancedMesh.h"
 #include "engine/render/gl/RiderDrawer.h"
 #include "engine/render/gl/SceneryDrawer.h"
@@ -65,11 +67,15 @@ class WorldRenderer3D {
   const SceneryDrawer* scenery() const { return scenery_.get(); }
   // The pictures of the boxes (banners) uploaded now.
   int picturesUploaded() const { return pictures_ ? pictures_->textures() : 0; }
+  // The passes the cameras' image effects drew so far.
+  int effectPasses() const { return effects_ ? effects_->Passes() : 0; }
 
  private:
   void BuildWorld(const WorldView& view);
   // The world into the bound framebuffer (its viewport set).
   void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect);
+  // The camera's image effects over `framebuffer` (made on first use).
+  void RunEffects(const Camera& camera, unsigned framebuffer, int width, int height);
 
   std::map<std::pair<int, int>, std::unique_ptr<FrameBuffer>> frames_;
   std::unique_ptr<SceneShader> shader_;
@@ -82,6 +88,7 @@ class WorldRenderer3D {
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
   std::unique_ptr<TexturedQuads> pictures_;
+  std::unique_ptr<ImageEffects> effects_;
   MeshData lines_;
   std::unique_ptr<Mesh> lineMesh_;
   int treesDrawn_ = 0;

@@ -489,6 +489,11 @@ void NearByUI::SetRankDetailVisibility(bool detail) {
 }
 
 void NearByUI::Update() {
+  // A spectator has a panel of its own: this one hides and does nothing more.
+  if (panels::Observer()) {
+    gameObject()->SetActive(false);
+    return;
+  }
   UpdateTimers();
   UpdateNearbyData();
   SetLayoutHeight();

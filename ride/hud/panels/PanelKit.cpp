@@ -161,6 +161,11 @@ bool OwnView() {
   return !bm || bm->GetFocusPlayer() == bm->primaryBike;
 }
 
+bool Observer() {
+  auto* ui = GameUIControl::instance;
+  return ui && ui->observer && ui->observer();
+}
+
 uint32_t SelfId() {
   if (auto* gc = GameController::manager; gc && gc->userInfo.id) return gc->userInfo.id;
   if (auto* bm = BikeManager::manager) return bm->user.id;

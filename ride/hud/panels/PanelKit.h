@@ -66,6 +66,8 @@ MatchType Mode();
 BikeManager* Ride();
 // True while the camera follows the own bike.
 bool OwnView();
+// True while the rider watches the ride as a spectator (the display root's rule; none: no).
+bool Observer();
 // The signed-in rider's id (0 before sign-in).
 uint32_t SelfId();
 // The rider's power reference for zone colours: the spinning ability off a bicycle, else FTP.

@@ -376,6 +376,15 @@ TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(nearby->rankTopText->text, "NEARBY(1)");
   EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>1</color>");
+  // Watching as a spectator: the panel hides itself and refreshes nothing more.
+  ui->observer = [] { return true; };
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_FALSE(nearby->gameObject()->activeSelf());
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(1)");
+  ui->observer = nullptr;
 }
 
 TEST_F(PanelsTest, RoomsListParticipantsFirstAndWatchersOnlyWatch) {
@@ -813,6 +822,19 @@ TEST_F(PanelsTest, TheOptionsPageClosesOnceItsSaveHasAnsweredAndSaysWhenItFailed
     EXPECT_EQ(menu->pageType, TrainingDataUIType::CyclingDataUI);
   }
   EXPECT_EQ(quits, 2);  // the exit button asks to quit at once, whatever the save says
+  // Leaving the options page for another tab saves too; a failure is told on the page shown.
+  settings = AnsweringSettings{};
+  menu->Open(TrainingDataUIType::OptionsUI);
+  menu->togglesList[0]->Press();
+  EXPECT_EQ(settings.saves, 1);
+  EXPECT_EQ(menu->pageType, TrainingDataUIType::CyclingDataUI);
+  ASSERT_TRUE(settings.failed);
+  settings.failed("disk full");
+  EXPECT_TRUE(menu->saveFailedText->gameObject()->activeInHierarchy());
+  menu->SwitchTab(TrainingDataUIType::OptionsUI);
+  menu->closeBtn->Press();
+  EXPECT_FALSE(menu->saveFailedText->gameObject()->activeInHierarchy());
+  settings.succeed();
   // Nothing changed: the menu closes at once without a save.
   settings = AnsweringSettings{};
   settings.changed = false;

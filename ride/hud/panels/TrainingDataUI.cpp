@@ -317,8 +317,9 @@ void TrainingDataUI::Awake() {
   equipmentText = panels::MakeText(pages[1], "EquipmentText", {20, 0}, {900, 400}, 22, TextAnchor::UpperLeft);
   equipmentText->wrap = true;
   if (buildOptionsPage) systemSettingsUI = buildOptionsPage(pages[2]);
-  // In the tab row beside the tabs, above the settings (shown with the options page only).
-  saveFailedText = panels::MakeText(pages[2], "SaveFailedText", {500, -50}, {420, 40}, 22, TextAnchor::MiddleRight);
+  // In the tab row beside the tabs, whichever page is shown: a save that fails as the rider
+  // leaves the options page is told on the page the rider went to.
+  saveFailedText = panels::MakeText(panel, "SaveFailedText", {500, 60}, {420, 40}, 22, TextAnchor::MiddleRight);
   saveFailedText->color = Util::AccentColor();
   saveFailedText->gameObject()->SetActive(false);
   if (buildEquipmentPage) buildEquipmentPage(pages[1]);

@@ -148,6 +148,24 @@ TEST_F(DressingTest, AWatchedRacesRuleHoldsOnlyTheModelShown) {
   EXPECT_EQ(rule->visibleChilds, std::vector<engine::GameObject*>{style->normalBikeModel});
 }
 
+TEST_F(DressingTest, TheVirtualCharacterHidesTheRiderAndTheRealOneComesBack) {
+  auto model = engine::GameObject::Create("VirtualRider", bike->gameObject());
+  style->virtualPlayer = model;
+  style->SwitchToRealCharacter();
+  EXPECT_FALSE(style->isVirtual);
+  EXPECT_FALSE(model->activeSelf());
+  EXPECT_TRUE(style->normalBikeModel->activeSelf());
+  style->SwitchToVirtualCharacter("ignored");
+  loop().RunFrame();
+  EXPECT_TRUE(style->isVirtual);
+  EXPECT_TRUE(model->destroyed());
+  EXPECT_TRUE(style->virtualPlayer.expired());
+  EXPECT_FALSE(style->normalBikeModel->activeSelf());
+  style->SwitchToRealCharacter();  // no virtual model left: the rider comes back alone
+  EXPECT_FALSE(style->isVirtual);
+  EXPECT_TRUE(style->normalBikeModel->activeSelf());
+}
+
 TEST_F(DressingTest, SkinsBySexAreRangeChecked) {
   struct Case {
     int skin, sex;

@@ -67,16 +67,15 @@ void BikeCameraCollisionAvoid::Step(float dt) {
   if (Vector3::Distance(p, targetPos) < 0.1f) shouldMove = false;
 }
 
-const std::array<float, 32>* LayerCullDistancesOf(const engine::render::Camera* camera) {
-  const engine::GameObject* go = camera ? camera->gameObject() : nullptr;
-  if (!go) return nullptr;
-  if (auto* s = go->GetComponent<CameraLayerCullingSetter>(); s && s->targetCamera == camera) return &s->distances;
-  if (auto* h = go->GetComponent<CameraLayerCullHelper>(); h && h->applied) return &h->distances;
-  return nullptr;
+void CameraLayerCullingSetter::Start() {
+  targetCamera = gameObject()->GetComponent<engine::render::Camera>();
+  if (targetCamera) targetCamera->layerCullDistances = distances;
 }
 
-void CameraLayerCullingSetter::Start() { targetCamera = gameObject()->GetComponent<engine::render::Camera>(); }
-
-void CameraLayerCullHelper::Start() { applied = gameObject()->GetComponent<engine::render::Camera>() != nullptr; }
+void CameraLayerCullHelper::Start() {
+  auto* camera = gameObject()->GetComponent<engine::render::Camera>();
+  applied = camera != nullptr;
+  if (camera) camera->layerCullDistances = distances;
+}
 
 }  // namespace quorin

@@ -65,7 +65,8 @@ class BikeCameraCollisionAvoid : public engine::Component {
   void Step(float dt);
 };
 
-// Per-layer cull distances (0: the camera's far plane) given to the camera on the same object.
+// Per-layer cull distances (0: the camera's far plane) given to the camera on the same object
+// when it starts; the 3D world leaves out what lies further along the view in that layer.
 class CameraLayerCullingSetter : public engine::Component {
  public:
   std::array<float, 32> distances{};
@@ -79,9 +80,6 @@ class CameraLayerCullHelper : public engine::Component {
   bool applied = false;  // a camera on the object took the table
   void Start() override;
 };
-
-// The cull distances a camera was given, by the camera (none: every layer at the far plane).
-const std::array<float, 32>* LayerCullDistancesOf(const engine::render::Camera* camera);
 
 // The showroom orbit camera's limits and sensitivity.
 struct CameraParameter {

@@ -296,6 +296,19 @@ void MBikeStyle::RemoveDress(const sync_messages::UserInfo& u) {
   ChangeFashionEquip(u.dressInfo.eid, u.dressInfo.rid, false);
 }
 
+void MBikeStyle::SwitchToVirtualCharacter(const std::string&) {
+  isVirtual = true;
+  if (auto model = virtualPlayer.lock()) engine::GameObject::Destroy(model.get());
+  virtualPlayer.reset();
+  if (normalBikeModel) normalBikeModel->SetActive(false);
+}
+
+void MBikeStyle::SwitchToRealCharacter() {
+  isVirtual = false;
+  if (auto model = virtualPlayer.lock()) model->SetActive(false);
+  if (normalBikeModel) normalBikeModel->SetActive(true);
+}
+
 void MBikeStyle::ChangeHeadCar() {
   if (normalBikeModel) normalBikeModel->SetActive(false);
   auto car = Resources::Instantiate(kHeadCar, gameObject());

@@ -85,6 +85,9 @@ class MBikeStyle : public engine::Component {
   engine::GameObject* dressBikeModel = nullptr;
   std::map<std::string, AccessoryChanger*> currentBikeChanger;
   DistanceLodSwitcher* lodSwitcherHuman = nullptr;
+  // A virtual character's model (only removed or hidden here) and whether it is chosen.
+  std::weak_ptr<engine::GameObject> virtualPlayer;
+  bool isVirtual = false;
   // The blob shadow under the bike (its renderer on while the graphics level asks for one).
   engine::MeshRenderer* blobShadow = nullptr;
   bool effectPlaying = false;  // the shown outfit's effect
@@ -118,6 +121,10 @@ class MBikeStyle : public engine::Component {
   void ChangeFashionEquip(const sync_messages::UserInfo& u);
   void RemoveDress(const sync_messages::UserInfo& u);
   void ChangeHeadCar();
+  // The virtual character chosen: any virtual model goes and the normal model hides (the id is
+  // not used); the real one: the virtual model hides and the normal model shows.
+  void SwitchToVirtualCharacter(const std::string& id);
+  void SwitchToRealCharacter();
   // Skin materials by skin number and sex (1 male, else female); numbers outside the lists
   // change nothing.
   void ChangeSkin(int skin, int sex);

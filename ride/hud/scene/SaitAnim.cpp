@@ -49,8 +49,8 @@ SaitAnim* SaitAnim::Attach(engine::GameObject* boat, FixRouteControl* player) {
   s->leftWaterIn = splash("LeftWaterIn", -1.4f, 0.4f);
   s->rightWaterIn = splash("RightWaterIn", 1.4f, 0.4f);
   s->audio = engine::GameObject::Create("BladeSound", boat)->AddComponent<engine::AudioSource>();
-  // The sound's asset is not shipped: a quiet clip of its length stands for it.
-  s->audio->clip = engine::AudioClip::Create("BladeInWater", 0.5);
+  s->audio->clip = bladeSound ? bladeSound() : nullptr;
+  if (!s->audio->clip) s->audio->clip = engine::AudioClip::Create("BladeInWater", 0.5);
   auto* events = boat->AddComponent<RowingStrokeEvents>();
   events->player = player;
   events->boat = s;
@@ -89,7 +89,9 @@ void SaitAnim::OnDisable() {
 
 void RowingStrokeEvents::Update() {
   if (!player) return;
-  const int strokes = player->anim.strokeStartTriggers;
+  // A stroke is one more in the rower's count (the device's, or a peer's from its state), or one
+  // more start of the one-stroke animation of a rower that reports each drive.
+  const int strokes = player->anim.strokeStartTriggers + (player->selfBike ? player->selfBike->strokeCount : 0);
   if (seen_ < 0 || strokes == seen_) {
     seen_ = strokes;
     return;

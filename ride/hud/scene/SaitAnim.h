@@ -9,6 +9,8 @@
 // Main thread only.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "engine/GameObject.h"
@@ -26,6 +28,8 @@ class SaitAnim : public engine::Component {
   engine::GameObject* water = nullptr;
   engine::ParticleSystem *leftWater = nullptr, *rightWater = nullptr, *leftWaterIn = nullptr, *rightWaterIn = nullptr;
   engine::AudioSource* audio = nullptr;
+  // The sound of the blades entering the water (none: a quiet clip of its length).
+  static inline std::function<std::shared_ptr<engine::AudioClip>()> bladeSound;
 
   void Update() override;
   void OnEnable() override;
@@ -44,9 +48,9 @@ class SaitAnim : public engine::Component {
   std::optional<int> source_;
 };
 
-// Sends the rower animation's events at each stroke of the boat's animation state: the blades
-// enter the water (`InWaterEvent`), then the drive (`RowingAnimEvent`), to the boat's water and
-// the rower figure.
+// Sends the rower animation's events at each stroke of the boat (a stroke counted by the rower,
+// or a one-stroke start of its animation): the blades enter the water (`InWaterEvent`), then the
+// drive (`RowingAnimEvent`), to the boat's water and the rower figure.
 class RowingStrokeEvents : public engine::Component {
  public:
   FixRouteControl* player = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
 #include "ride/bike/NumberCardController.h"
+#include "ride/hud/scene/FollowCameras.h"
 #include "ride/hud/scene/WorldScenery.h"
 
 namespace quorin {
@@ -141,6 +142,58 @@ TEST_F(SceneryDrawingTest, TheAeroplaneFliesItsCircuitAndTheBoardShowsItsSponsor
   EXPECT_FALSE(Green(At(Frame(), face)));
 }
 
+// A sweep's arms in the palette's colours where they point, a buoy that rides up and down, and
+// a fountain whose columns are as tall as its scale makes its sprays.
+TEST_F(SceneryDrawingTest, TheSweepsArmsTheBobbingBuoyAndTheFountainStandWhereTheyAre) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  json d = {{"scenery",
+             {{"palette", {{"key", json::array({0.1, 0.7, 0.2})}, {"colours", 3}}},
+              {"sweeps", json::array({{{"at", json::array({0, 0, 30})}, {"speed", 0.05}}})},
+              {"floats", json::array({{{"at", json::array({-6, 0, 30})}, {"range", 2}, {"ratioMov", 1}}})},
+              {"sprays", json::array({{{"at", json::array({6, 0, 30})}, {"scale", 2}, {"jets", 1}}})}}}};
+  WorldScenery* s = WorldScenery::Build(terrain.get(), d);
+  ASSERT_NE(s, nullptr);
+  engine::MainLoop::Get().RunFrame(0.02);
+  Look({0, 4, 12}, {0, 3, 30});
+  // The lowest arm, green from the palette, 1.6 m out along where it points.
+  const engine::Transform* arm = s->sweeps[0]->hxsTransforms[0];
+  Vector3 f = arm->Forward();
+  f.y = 0;
+  const Vector3 armMiddle = arm->Position() + f.Normalized() * 1.6f;
+  Image frame = Frame();
+  s->gameObject()->SetActive(false);
+  Image bare = Frame();
+  s->gameObject()->SetActive(true);
+  EXPECT_TRUE(Green(At(frame, armMiddle))) << "the arm in the palette's green";
+  // The fountain's column, 2 x 1.732 x 2 x 1.2 = 8.3 m tall: water at 7 m, none at 10 m.
+  EXPECT_TRUE(Differs(At(frame, {6, 7, 30}), At(bare, {6, 7, 30})));
+  EXPECT_FALSE(Differs(At(frame, {6, 10, 30}), At(bare, {6, 10, 30})));
+  // The buoy rides its 2 m range: the place of its body changes over a second.
+  auto buoyHeight = [&] {
+    std::vector<engine::render::WorldBox> boxes;
+    s->Boxes(*camera, boxes);
+    for (const auto& b : boxes)
+      if (std::fabs(b.centre.x + 6) < 1e-3f && std::fabs(b.half.x - 0.45f) < 1e-4f) return b.centre.y;
+    return -100.0f;
+  };
+  float lowest = 100, highest = -100;
+  for (int i = 0; i < 25; ++i) {
+    engine::MainLoop::Get().RunFor(0.08);
+    lowest = std::min(lowest, buoyHeight());
+    highest = std::max(highest, buoyHeight());
+  }
+  EXPECT_GT(lowest, -1.0f);
+  EXPECT_GT(highest - lowest, 1.5f);
+  // Seen while it rides high, clear of the ground.
+  for (int i = 0; i < 50 && buoyHeight() < 0.8f; ++i) engine::MainLoop::Get().RunFor(0.04);
+  const float now = buoyHeight();
+  ASSERT_GE(now, 0.8f);
+  Look({-6, 2, 20}, {-6, now, 30});
+  frame = Frame();
+  const Color32 c = At(frame, {-6, now, 30});  // its face in the shade
+  EXPECT_TRUE(c.g > c.r + 40 && c.g > c.b + 40) << "the buoy in the palette's green";
+}
+
 TEST_F(SceneryDrawingTest, ABillboardFacesTheCameraFromEitherSide) {
   if (NoGl()) GTEST_SKIP() << "no OpenGL here";
   json d = {{"scenery",
@@ -162,6 +215,66 @@ TEST_F(SceneryDrawingTest, ABillboardFacesTheCameraFromEitherSide) {
     for (float side : {-1.5f, 1.5f})
       EXPECT_TRUE(Magenta(At(f, middle + v.across * side))) << "from " << v.from.x << "," << v.from.z;
   }
+}
+
+// The camera's blur softens the frame: the sharp edge of a bright board spreads into the sky
+// beside it; without its material the frame is the one drawn.
+TEST_F(SceneryDrawingTest, TheCamerasBlurSoftensTheFrameOnlyWithItsMaterial) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  const int id = engine::render::WorldView::AddBoxes([](const Camera&, std::vector<engine::render::WorldBox>& out) {
+    out.push_back({{0, 6, 30}, {0, 0, 1}, {3, 3, 0.1f}, {1, 1, 1, 1}, true});
+  });
+  Look({0, 6, 10}, {0, 6, 30});
+  const Vector2 edge = Screen({3, 6, 29.9f});
+  auto near = [&](const Image& f, int dx) { return f.GetPixel(static_cast<int>(edge.x) + dx, static_cast<int>(edge.y)); };
+  Image sharp = Frame();
+  auto* blur = cam->AddComponent<GaussianBlurCtrl>();
+  blur->BlurRadius = 2;
+  blur->downSample = 1;
+  Image same = Frame();
+  blur->material = std::make_shared<engine::render::EffectMaterial>(engine::render::EffectMaterial::kGaussianBlur);
+  Image soft = Frame();
+  for (int dx : {-6, 6}) EXPECT_FALSE(Differs(near(sharp, dx), near(same, dx))) << "no material: nothing done";
+  EXPECT_TRUE(Whitish(near(sharp, -6)));
+  EXPECT_FALSE(Whitish(near(sharp, 6))) << "sky beside the board";
+  // The sky beside the edge takes some of the board's white, the board's edge some of the sky.
+  EXPECT_GT(near(soft, 4).r, near(sharp, 4).r + 20);
+  EXPECT_LT(near(soft, -4).b + near(soft, -4).g, near(sharp, -4).b + near(sharp, -4).g);
+  // Inside the board, away from its edge, it stays white.
+  EXPECT_TRUE(Whitish(near(soft, -20)));
+  blur->SetEnabled(false);
+  Image off = Frame();
+  EXPECT_FALSE(Differs(near(off, 4), near(sharp, 4))) << "a disabled blur does nothing";
+  engine::render::WorldView::RemoveBoxes(id);
+}
+
+// A camera's cull distance of a layer leaves out what lies further along the view in it: boxes
+// of that layer and riders of theirs, while the other layers go on to the far plane.
+TEST_F(SceneryDrawingTest, TheCamerasLayerCullDistancesLeaveOutWhatLiesBeyond) {
+  if (NoGl()) GTEST_SKIP() << "no OpenGL here";
+  const int id = engine::render::WorldView::AddBoxes([](const Camera&, std::vector<engine::render::WorldBox>& out) {
+    engine::render::WorldBox culled{{-4, 3, 60}, {0, 0, 1}, {1.5f, 1.5f, 0.1f}, {1, 1, 1, 1}, true};
+    culled.layer = 5;
+    out.push_back(culled);
+    out.push_back({{4, 3, 60}, {0, 0, 1}, {1.5f, 1.5f, 0.1f}, {1, 1, 1, 1}, true});
+  });
+  engine::render::WorldRider r{{0, 0, 60}, "Ann", false};
+  r.jersey = {0.1f, 0.7f, 0.2f, 1};
+  riders = {r};
+  Look({0, 3, 20}, {0, 3, 60});
+  auto* cull = cam->AddComponent<CameraLayerCullHelper>();
+  cull->distances[5] = 30;
+  cull->distances[engine::render::kRiderLayer] = 35;
+  engine::MainLoop::Get().RunFrame(0.02);
+  ASSERT_EQ(camera->layerCullDistances[5], 30);
+  Image near = Frame();
+  camera->layerCullDistances = {};
+  Image all = Frame();
+  EXPECT_TRUE(Differs(At(all, {-4, 3, 60}), At(near, {-4, 3, 60}))) << "the layer 5 board 40 m away, beyond its 30 m";
+  EXPECT_FALSE(Differs(At(all, {4, 3, 60}), At(near, {4, 3, 60}))) << "the default layer goes to the far plane";
+  EXPECT_TRUE(Whitish(At(near, {4, 3, 60})));
+  EXPECT_TRUE(Differs(At(all, {0, 1.1f, 60}), At(near, {0, 1.1f, 60}))) << "the rider 40 m away, beyond its 35 m";
+  engine::render::WorldView::RemoveBoxes(id);
 }
 
 TEST_F(SceneryDrawingTest, ARaceRiderCarriesTheNumberPlateOnTheBack) {

@@ -97,10 +97,15 @@ void Rotation_HXS::Update() {
     if (t) Turn(*t, rotate * speed);
 }
 
-void Rotation_Image::Start() { rotate = AxisVector(m_Axis); }
+void Rotation_Image::Start() {
+  rotate = AxisVector(m_Axis);
+  if (camera) turned_ = camera->gameObject()->Handle();
+}
 
 void Rotation_Image::OnDrag(engine::ui::PointerEventData& e) {
-  if (!camera) return;
+  // The turned object may go before the picture (another scene's figure).
+  auto turned = turned_.lock();
+  if (!camera || !turned || turned->destroyed()) return;
   Turn(*camera, rotate * (e.delta.x * f_Speed));
 }
 

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ class Rotation_Image : public engine::Component, public engine::ui::IDragHandler
   void Start() override;
   void OnDrag(engine::ui::PointerEventData& e) override;
   void OnPointerDown(engine::ui::PointerEventData&) override {}
+
+ private:
+  std::weak_ptr<engine::GameObject> turned_;  // `camera`'s object as Start found it
 };
 
 class FlagRandom : public engine::Component {

@@ -327,6 +327,14 @@ TEST_F(SceneryMotionTest, OnlyTheOwnBoatPlaysTheBladesEnteringTheWater) {
   EXPECT_TRUE(mine->leftWater->isPlaying());
   loop().RunFor(1);
   EXPECT_FALSE(mine->leftWater->isPlaying()) << "a splash lasts its burst";
+  // A stroke counted by the rower (the device's count, a peer's state) is a stroke too.
+  own->strokeCount += 1;
+  other->strokeCount += 2;
+  loop().RunFrame(0.02);
+  EXPECT_EQ(mine->leftWater->played, 2);
+  EXPECT_EQ(theirs->leftWater->played, 2);
+  EXPECT_EQ(mine->leftWaterIn->played, 2);
+  EXPECT_EQ(theirs->leftWaterIn->played, 0);
   GameObject::DestroyImmediate(driverObject.get());
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
 #include "ride/bike/MBike.h"
@@ -123,6 +124,62 @@ void DistanceBasedVisibility::Step(float dt) {
 }
 
 // --- scenery ---------------------------------------------------------------------------------
+
+void ParticleScale::Awake() {
+  for (auto* p : gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true)) {
+    auto* r = p->gameObject()->GetComponent<engine::ParticleSystemRenderer>();
+    scaled_.push_back({p->gameObject()->Handle(), p, r});
+    initialSizes.push_back(p->startSize);
+    if (r) {
+      initialSizes.push_back(r->lengthScale);
+      initialSizes.push_back(r->velocityScale);
+    }
+  }
+}
+
+void ParticleScale::Update() {
+  const engine::Vector3 scale = transform().localScale;
+  constexpr float kSame = 1e-5f;
+  if (std::fabs(scale.x - lastScale.x) < kSame && std::fabs(scale.y - lastScale.y) < kSame &&
+      std::fabs(scale.z - lastScale.z) < kSame)
+    return;
+  lastScale = scale;
+  engine::Log::Info("change");
+  const float by = scale.Magnitude();
+  size_t i = 0;
+  for (const Scaled& s : scaled_) {
+    auto owner = s.owner.lock();
+    const bool here = owner && !owner->destroyed();
+    if (here) s.system->startSize = initialSizes[i] * by;
+    ++i;
+    if (!s.renderer) continue;
+    if (here) {
+      s.renderer->lengthScale = initialSizes[i] * by;
+      s.renderer->velocityScale = initialSizes[i + 1] * by;
+    }
+    i += 2;
+  }
+}
+
+bool GaussianBlurCtrl::OnRenderImage(engine::render::ImageEffectStage& stage, engine::render::EffectPicture* from,
+                                     engine::render::EffectPicture* to) {
+  if (!material) return false;
+  const int shift = std::clamp(downSample, 0, 12);
+  const int w = stage.Width(from) >> shift, h = stage.Height(from) >> shift;
+  engine::render::EffectPicture* a = stage.GetTemporary(w, h);
+  engine::render::EffectPicture* b = stage.GetTemporary(w, h);
+  stage.Blit(from, a);
+  for (int i = 0; i < iteration; ++i) {
+    material->SetVector("_offsets", {0, BlurRadius, 0, 0});
+    stage.Blit(a, b, material.get());
+    material->SetVector("_offsets", {BlurRadius, 0, 0, 0});
+    stage.Blit(b, a, material.get());
+  }
+  stage.Blit(a, to);
+  stage.ReleaseTemporary(a);
+  stage.ReleaseTemporary(b);
+  return true;
+}
 
 void AirPlaneCruse::Start() {
   engine::GameObject* go = gameObject();

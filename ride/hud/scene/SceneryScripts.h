@@ -1,6 +1,7 @@
 // Small scene components that keep the ride's world light and alive: rider meshes by camera
 // distance (`DistanceLodSwitcher`), riders hidden in front of a spectator's camera
-// (`DistanceBasedVisibility`), an aeroplane on a circuit, a blinking light, a sky object placed
+// (`DistanceBasedVisibility`), particles that grow and shrink with their object's scale, an
+// aeroplane on a circuit, a blinking light, a camera's blur image effect, a sky object placed
 // before a target and the advert switch of partner events.
 //
 //   auto* lod = model->AddComponent<DistanceLodSwitcher>();
@@ -11,10 +12,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/ParticleSystem.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/Task.h"
 
 namespace quorin {
@@ -83,6 +87,27 @@ class DistanceBasedVisibility : public engine::Component {
   void ShowAll(bool show);
 };
 
+// Scales the particle systems of its object and its children with the object's scale: their
+// start sizes and their renderers' length and velocity scales, as they were when it was made,
+// times the length of the local scale (about 1.732 at the unit scale).
+class ParticleScale : public engine::Component {
+ public:
+  engine::Vector3 lastScale{1, 1, 1};
+  // In order, per particle system: its start size, then its renderer's length and velocity
+  // scales when it has a renderer.
+  std::vector<float> initialSizes;
+  void Awake() override;
+  void Update() override;
+
+ private:
+  struct Scaled {
+    std::weak_ptr<engine::GameObject> owner;  // the system's object (its components go with it)
+    engine::ParticleSystem* system;
+    engine::ParticleSystemRenderer* renderer;
+  };
+  std::vector<Scaled> scaled_;
+};
+
 class AirPlaneCruse : public engine::Component {
  public:
   std::vector<engine::Vector3> wayPoints;
@@ -108,6 +133,19 @@ class BlinkLight : public engine::Component {
 
  private:
   engine::Task<void> Blink();
+};
+
+// A camera's blur: the frame at 1 / 2^`downSample` of its size, blurred `iteration` times up
+// and down then across by `BlurRadius`, drawn back over the frame. Without a material the frame
+// passes as it was.
+class GaussianBlurCtrl : public engine::render::ImageEffect {
+ public:
+  float BlurRadius = 1;
+  int downSample = 2;
+  int iteration = 1;
+  std::shared_ptr<engine::render::EffectMaterial> material;
+  bool OnRenderImage(engine::render::ImageEffectStage& stage, engine::render::EffectPicture* from,
+                     engine::render::EffectPicture* to) override;
 };
 
 class ActiveSpace : public engine::Component {

@@ -174,6 +174,63 @@ TEST_F(SceneryTest, ADescriptionWithoutUsableSceneryBuildsNothingOrSkipsTheBadEn
   ASSERT_EQ(s->roads.size(), 1u);
   EXPECT_EQ(s->roads[0]->roadId, 2);
   EXPECT_EQ(s->streamed, nullptr);
+  // Sweeps, buoys and fountains without a place are skipped; numbers out of reach are brought in.
+  WorldScenery* t = WorldScenery::Build(terrain.get(), std::string(R"({"scenery": {
+      "sweeps": [{"at": [1, 2]}, 3, {"at": [0, 0, 0], "speed": "fast"}],
+      "floats": [{"range": 1}, {"at": [0, 0, 0], "range": 1e300}],
+      "sprays": [{"at": [0, 0, 0], "jets": 1e30, "scale": -3}, {"at": [0, 0, 0], "jets": -2}],
+      "palette": {"key": "red", "colours": 1e30},
+      "land": {"xSize": 10, "ySize": 10, "xCount": 1e30, "yCount": 2}}})"));
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->sweeps.size(), 1u);
+  EXPECT_FLOAT_EQ(t->sweeps[0]->speed, 0.001f);
+  ASSERT_EQ(t->floats.size(), 1u);
+  EXPECT_FLOAT_EQ(t->floats[0]->range, 1e7f);
+  ASSERT_EQ(t->sprays.size(), 2u);
+  EXPECT_EQ(t->sprays[0]->gameObject()->ChildCount(), 8);
+  EXPECT_EQ(t->sprays[1]->gameObject()->ChildCount(), 1);
+  EXPECT_FLOAT_EQ(t->sprays[0]->transform().localScale.x, 0.05f);
+  EXPECT_EQ(t->palette.m_colors.size(), 16u);
+  EXPECT_EQ(t->palette.m_colors[0], engine::Color::White());  // no key colour given: white
+  ASSERT_NE(t->land, nullptr);
+  EXPECT_EQ(t->land->xCount, 10000);
+}
+
+// A fountain's sprays keep their sizes at the unit scale and take the length of any other scale
+// (a third of the unit scale is 0.577, the unit scale itself 1.732), once per change; a jet gone
+// meanwhile is left alone.
+TEST_F(SceneryTest, AFountainsSpraysFollowItsScale) {
+  auto fountain = engine::GameObject::Create("Fountain");
+  auto jet = [&](const char* name, float size, bool drawn) {
+    auto go = engine::GameObject::Create(name, fountain.get());
+    go->AddComponent<engine::ParticleSystem>()->startSize = size;
+    if (drawn) {
+      auto* r = go->AddComponent<engine::ParticleSystemRenderer>();
+      r->lengthScale = 2;
+      r->velocityScale = 0.5f;
+    }
+    return go;
+  };
+  auto a = jet("A", 1, true), b = jet("B", 3, false), c = jet("C", 2, true);
+  auto* scale = fountain->AddComponent<ParticleScale>();
+  EXPECT_EQ(scale->initialSizes, (std::vector<float>{1, 2, 0.5f, 3, 2, 2, 0.5f}));
+  engine::Log::StartCapture();
+  loop().RunFrames(2);
+  EXPECT_FLOAT_EQ(a->GetComponent<engine::ParticleSystem>()->startSize, 1);
+  EXPECT_FALSE(engine::Log::CapturedContains("change"));
+  fountain->transform().localScale = {1.0f / 3, 1.0f / 3, 1.0f / 3};
+  engine::GameObject::DestroyImmediate(c.get());
+  loop().RunFrame();
+  const float third = std::sqrt(3.0f) / 3;
+  EXPECT_NEAR(a->GetComponent<engine::ParticleSystem>()->startSize, third, 1e-5f);
+  EXPECT_NEAR(a->GetComponent<engine::ParticleSystemRenderer>()->lengthScale, 2 * third, 1e-5f);
+  EXPECT_NEAR(a->GetComponent<engine::ParticleSystemRenderer>()->velocityScale, 0.5f * third, 1e-5f);
+  EXPECT_NEAR(b->GetComponent<engine::ParticleSystem>()->startSize, 3 * third, 1e-5f);
+  EXPECT_TRUE(engine::Log::CapturedContains("change"));
+  fountain->transform().localScale = engine::Vector3::One();
+  loop().RunFrame();
+  EXPECT_NEAR(b->GetComponent<engine::ParticleSystem>()->startSize, 3 * std::sqrt(3.0f), 1e-4f);
+  engine::Log::StopCapture();
 }
 
 }  // namespace

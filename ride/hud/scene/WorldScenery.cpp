@@ -1,5 +1,6 @@
 #include "ride/hud/scene/WorldScenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -13,17 +14,26 @@ using nlohmann::json;
 
 namespace {
 
+// A number of the description as a float, brought within what a world holds.
+float Real(const json& j) { return static_cast<float>(std::clamp(j.get<double>(), -1e7, 1e7)); }
+
 bool ReadPoint(const json& j, engine::Vector3* out) {
   if (!j.is_array() || j.size() != 3) return false;
   for (const auto& v : j)
     if (!v.is_number()) return false;
-  *out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+  *out = {Real(j[0]), Real(j[1]), Real(j[2])};
   return true;
 }
 
 float Number(const json& j, const char* key, float fallback) {
   auto it = j.find(key);
-  return it != j.end() && it->is_number() ? it->get<float>() : fallback;
+  return it != j.end() && it->is_number() ? Real(*it) : fallback;
+}
+
+// A whole number of the description within [lo, hi] (any number outside, or none, is brought in).
+int Count(const json& j, const char* key, int fallback, int lo, int hi) {
+  const float v = Number(j, key, static_cast<float>(fallback));
+  return static_cast<int>(std::clamp(v, static_cast<float>(lo), static_cast<float>(hi)));
 }
 
 bool Flag(const json& j, const char* key) {
@@ -65,7 +75,7 @@ std::shared_ptr<engine::GameObject> Panel(engine::GameObject* root, const std::s
   auto* panel = go->AddComponent<SceneryPanel>();
   if (auto sz = j.find("size"); sz != j.end() && sz->is_array() && sz->size() == 2 && (*sz)[0].is_number() &&
                                 (*sz)[1].is_number())
-    panel->size = {std::max((*sz)[0].get<float>(), 0.1f), std::max((*sz)[1].get<float>(), 0.1f)};
+    panel->size = {std::max(Real((*sz)[0]), 0.1f), std::max(Real((*sz)[1]), 0.1f)};
   auto mat = std::make_shared<engine::WorldMaterial>(name);
   mat->SetTexture("_MainTex", Picture(Str(j, "picture", "")));
   go->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
@@ -120,13 +130,60 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
       auto flag = Child(holder.get(), "Flag_" + std::to_string(i), at);
       Face(*flag, j);
       auto mat = std::make_shared<engine::WorldMaterial>("Flag");
+      // Its own colour, else the palette's, else blue.
       engine::Vector3 c{0.2f, 0.4f, 0.9f};
+      if (const auto& colours = s.palette.m_colors; !colours.empty()) {
+        const engine::Color p = colours[i % colours.size()];
+        c = {p.r, p.g, p.b};
+      }
       if (auto it = j.find("colour"); it != j.end()) ReadPoint(*it, &c);
       mat->SetFloat("_R", c.x), mat->SetFloat("_G", c.y), mat->SetFloat("_B", c.z);
       flag->AddComponent<engine::MeshRenderer>()->sharedMaterial = mat;
       s.flags->flags.push_back(flag.get());
     });
   }
+  EachPlaced(d, "sweeps", "a sweep", [&](const json& j, engine::Vector3 at, size_t i) {
+    auto go = Child(root, "Sweep_" + std::to_string(i), at);
+    Face(*go, j);
+    auto* sweep = go->AddComponent<Rotation_HXS>();
+    sweep->speed = Number(j, "speed", sweep->speed);
+    // The three arms one above the other on the post.
+    for (size_t k = 0; k < 3; ++k)
+      sweep->hxsTransforms[k] = &Child(go.get(), "Arm_" + std::to_string(k), {0, 2.6f + 0.9f * static_cast<float>(k), 0})
+                                     ->transform();
+    s.sweeps.push_back(sweep);
+  });
+  // The buoys share one material; each float's own values ride on its buoy's property block.
+  std::shared_ptr<engine::WorldMaterial> bobbing;
+  EachPlaced(d, "floats", "a float", [&](const json& j, engine::Vector3 at, size_t i) {
+    if (!bobbing) bobbing = std::make_shared<engine::WorldMaterial>("VertUpDown");
+    auto go = Child(root, "Float_" + std::to_string(i), at);
+    Child(go.get(), "Buoy", {})->AddComponent<engine::MeshRenderer>()->sharedMaterial = bobbing;
+    auto* setup = go->AddComponent<VertUpDownInstanceSetup>();
+    setup->range = Number(j, "range", setup->range);
+    setup->ratioRot = Number(j, "ratioRot", setup->ratioRot);
+    setup->ratioMov = Number(j, "ratioMov", setup->ratioMov);
+    setup->offset = Number(j, "offset", setup->offset);
+    s.floats.push_back(setup);
+  });
+  EachPlaced(d, "sprays", "a spray", [&](const json& j, engine::Vector3 at, size_t i) {
+    auto go = Child(root, "Spray_" + std::to_string(i), at);
+    const int jets = Count(j, "jets", 3, 1, 8);
+    for (int k = 0; k < jets; ++k) {
+      const float turn = 6.2831853f * static_cast<float>(k) / static_cast<float>(jets);
+      auto jet = Child(go.get(), "Jet_" + std::to_string(k),
+                       jets == 1 ? engine::Vector3{} : engine::Vector3{std::cos(turn), 0, std::sin(turn)} * 0.9f);
+      auto* p = jet->AddComponent<engine::ParticleSystem>();
+      p->loop = true;
+      p->duration = 1.2f + 0.15f * static_cast<float>(k);
+      jet->AddComponent<engine::ParticleSystemRenderer>();
+      p->Play();
+    }
+    // The scaler records the jets as they are, then follows the fountain's scale.
+    s.sprays.push_back(go->AddComponent<ParticleScale>());
+    const float scale = std::max(Number(j, "scale", 1), 0.05f);
+    go->transform().localScale = {scale, scale, scale};
+  });
   if (auto h = d.find("holders"); h != d.end() && h->is_string()) {
     auto go = Child(root, "Holders", {});
     s.holders = go->AddComponent<ReadHolders>();
@@ -204,8 +261,8 @@ void AddLand(WorldScenery& s, engine::GameObject* root, const json& j) {
   land->baseY = Number(j, "baseY", land->baseY);
   land->xSize = Number(j, "xSize", land->xSize);
   land->ySize = Number(j, "ySize", land->ySize);
-  land->xCount = static_cast<int>(Number(j, "xCount", static_cast<float>(land->xCount)));
-  land->yCount = static_cast<int>(Number(j, "yCount", static_cast<float>(land->yCount)));
+  land->xCount = Count(j, "xCount", land->xCount, 0, 10000);
+  land->yCount = Count(j, "yCount", land->yCount, 0, 10000);
   if (auto it = j.find("xRevert"); it != j.end() && it->is_boolean()) land->xRevert = it->get<bool>();
   if (land->xSize <= 0 || land->ySize <= 0 || land->xCount <= 0 || land->yCount <= 0) {
     engine::Log::Warning("[Scenery] a land grid without blocks; skipped");
@@ -257,6 +314,16 @@ WorldScenery* WorldScenery::Build(engine::GameObject* terrain, const json& descr
   if (auto a = d.find("adverts"); a != d.end() && a->is_array()) AddAdverts(*s, root.get(), *a);
   if (auto l = d.find("land"); l != d.end() && l->is_object()) AddLand(*s, root.get(), *l);
   if (auto r = d.find("roads"); r != d.end() && r->is_array()) AddRoads(*s, root.get(), *r);
+  if (auto p = d.find("palette"); p != d.end() && p->is_object()) {
+    engine::Vector3 key{1, 1, 1};
+    if (auto k = p->find("key"); k != p->end()) ReadPoint(*k, &key);
+    s->palette.m_keyColor = {key.x, key.y, key.z, 1};
+    s->palette.m_numColors = Count(*p, "colours", 3, 1, 16);
+    s->palette.m_hueRange = Number(*p, "hue", 0);
+    s->palette.m_saturationRange = Number(*p, "saturation", 0);
+    s->palette.m_valueRange = Number(*p, "value", 0);
+    s->palette.GeneratePalette();
+  }
   AddMoving(*s, root.get(), d);
   // The streamed blocks: the catalogue's terrain list for the loader camera, with the scene's
   // load square and, when given, its growth at the start of the ride.
@@ -270,7 +337,7 @@ WorldScenery* WorldScenery::Build(engine::GameObject* terrain, const json& descr
         s->grow = holder->AddComponent<TestJoinGameLoadTerrain>();
         if (auto f = g->find("from"); f != g->end() && f->is_array() && f->size() == 2 && (*f)[0].is_number() &&
                                       (*f)[1].is_number())
-          s->grow->startValue = {(*f)[0].get<float>(), (*f)[1].get<float>()};
+          s->grow->startValue = {Real((*f)[0]), Real((*f)[1])};
         s->grow->changeSpeed = Number(*g, "seconds", s->grow->changeSpeed);
       }
     }
@@ -310,6 +377,7 @@ constexpr Color kHull{0.93f, 0.94f, 0.96f, 1};
 constexpr Color kWings{0.7f, 0.74f, 0.8f, 1};
 constexpr Color kHalo{0.8f, 0.93f, 1.0f, 1};
 constexpr Color kBoard{0.95f, 0.95f, 0.93f, 1};
+constexpr Color kFoam{0.86f, 0.93f, 0.97f, 1};
 
 bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHierarchy(); }
 
@@ -364,6 +432,57 @@ void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<World
     out.push_back({at + up * 2, f, {0.15f, 2, 0.15f}, kMast});
     out.push_back({at + up * 4.2f, f, {0.12f, 0.5f, 2.4f}, kWings});
   }
+  const std::vector<Color>& colours = palette.m_colors;
+  auto paletteColour = [&colours](size_t i, Color fallback) { return colours.empty() ? fallback : colours[i % colours.size()]; };
+  for (const Rotation_HXS* sweep : sweeps) {
+    if (!Shown(sweep)) continue;
+    Vector3 at = sweep->transform().Position();
+    if (!near(at, 10)) continue;
+    // The post, and each arm reaching out the way it points now.
+    out.push_back({at + up * 2.3f, Flat(sweep->transform().Forward()), {0.15f, 2.3f, 0.15f}, kMast});
+    for (size_t k = 0; k < 3; ++k) {
+      const engine::Transform* arm = sweep->hxsTransforms[k];
+      if (!arm) continue;
+      Vector3 f = Flat(arm->Forward());
+      out.push_back({arm->Position() + f * 1.6f, f, {0.1f, 0.1f, 1.6f}, paletteColour(k, kWings)});
+    }
+  }
+  const float now = static_cast<float>(engine::MainLoop::Get().Time());
+  for (size_t i = 0; i < floats.size(); ++i) {
+    const VertUpDownInstanceSetup* f = floats[i];
+    if (!Shown(f)) continue;
+    const engine::GameObject* buoy = f->gameObject()->Find("Buoy");
+    auto* r = buoy ? buoy->GetComponent<engine::MeshRenderer>() : nullptr;
+    Vector3 at = f->transform().Position();
+    if (!r || !near(at, 10)) continue;
+    // What the shared material's shader does with each buoy's own values: it rides up and down
+    // by its range and sways about its post, each at its own pace and phase.
+    auto value = [r](const char* key) { return r->DrawnFloat(key).value_or(0); };
+    const float range = value("_Range"), phase = value("_Offset");
+    const float lift = 0.5f * range * std::sin(3.1415926f * value("_RatioMov") * now + phase);
+    const float sway = 0.35f * range * value("_RatioRot") * std::sin(2.1f * value("_RatioRot") * now + phase);
+    Vector3 f2 = engine::Quaternion::Euler(0, sway * engine::kRad2Deg, 0) * Vector3::Forward();
+    const Color body = paletteColour(i, kHull);
+    out.push_back({at + up * (0.3f + lift), f2, {0.45f, 0.3f, 0.45f}, body});
+    out.push_back({at + up * (1.0f + lift), f2, {0.05f, 0.45f, 0.05f}, kMast});
+  }
+  for (const ParticleScale* spray : sprays) {
+    if (!Shown(spray)) continue;
+    Vector3 at = spray->transform().Position();
+    if (!near(at, 10)) continue;
+    out.push_back({at + up * 0.2f, Vector3::Forward(), Vector3{1.3f, 0.2f, 1.3f} * spray->transform().localScale.x, kMast});
+    for (const auto* jet : spray->gameObject()->GetComponentsInChildren<engine::ParticleSystem>()) {
+      if (!jet->isPlaying()) continue;
+      auto* jr = jet->gameObject()->GetComponent<engine::ParticleSystemRenderer>();
+      // A column of water as high as the particles are stretched, as thick as they are big, the
+      // drops at its top rising and falling with each burst.
+      const float size = jet->startSize, high = (jr ? jr->lengthScale : 2) * 1.2f;
+      Vector3 foot = jet->transform().Position();
+      out.push_back({foot + up * (high / 2), Vector3::Forward(), {0.09f * size, high / 2, 0.09f * size}, kFoam, true});
+      const float rise = std::sin(3.1415926f * jet->BurstPhase());
+      out.push_back({foot + up * (high + 0.3f * size * rise), Vector3::Forward(), Vector3::One() * (0.2f * size), kFoam, true});
+    }
+  }
   auto panel = [&](const engine::Component* c, Color colour) {
     if (!Shown(c)) return;
     auto* p = c->gameObject()->GetComponent<SceneryPanel>();
@@ -380,7 +499,7 @@ void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<World
   for (const BillBoard* b : billboards) panel(b, kBoard);
   for (const UVScroll* u : scrolling) panel(u, {0.2f, 0.45f, 0.75f, 1});
   if (Shown(flags)) {
-    const float t = static_cast<float>(engine::MainLoop::Get().Time());
+    const float t = now;
     for (const engine::GameObject* flag : flags->flags) {
       if (!flag || !flag->activeInHierarchy()) continue;
       Vector3 foot = flag->transform().Position();

@@ -3,10 +3,13 @@
 // random delay), the sky object before the ride camera, the advert boards of partner events,
 // the land block grid, the road meshes that take their surface material, and the streamed
 // scenery blocks of the catalogue's terrain list; objects turning about their axis (always, or
-// only while seen), billboards facing the camera, flags waving by their own values, banners and
-// water whose picture scrolls, and the menu asset the scene logs. The 3D world draws what stands
-// at the scenery's own places: the planes, the beacons with their halos while lit, the boards
-// with their sponsor material's picture, the billboards, turning objects, flags and banners.
+// only while seen), three-armed sweeps swinging in step, billboards facing the camera, flags
+// waving by their own values, banners and water whose picture scrolls, floating buoys bobbing by
+// their own values of one shared material, fountains whose sprays grow with their scale, the
+// palette that colours flags, buoys and sweeps, and the menu asset the scene logs. The 3D world
+// draws what stands at the scenery's own places: the planes, the beacons with their halos while
+// lit, the boards with their sponsor material's picture, the billboards, turning objects, sweeps,
+// flags, banners, buoys and sprays.
 //
 //   {"scenery": {"planes": [{"speed": 40, "points": [[0, 120, 0], [400, 120, 0], ...]}],
 //                "beacons": [[200, 30, 0]], "sky": true,
@@ -21,6 +24,11 @@
 //                "flags": [{"at": [15, 0, 10], "colour": [0.2, 0.4, 0.9]}],
 //                "scrolling": [{"at": [0, 3, 120], "size": [8, 1], "picture": "banner", "speed": 0.25,
 //                               "direction": false, "keyOn": true, "facing": [0, 0, -1]}],
+//                "sweeps": [{"at": [-18, 0, 150], "speed": 0.05}],
+//                "floats": [{"at": [6, 0, 40], "range": 0.3, "ratioRot": 1, "ratioMov": 0.8, "offset": 0}],
+//                "sprays": [{"at": [-25, 0, 20], "scale": 0.6, "jets": 3}],
+//                "palette": {"key": [0.2, 0.45, 0.85], "colours": 4, "hue": 0.08, "saturation": 0.2,
+//                            "value": 0.15},
 //                "holders": "resource"}}
 //
 //   auto* s = WorldScenery::Build(terrainObject, description);   // nullptr: no scenery listed
@@ -43,6 +51,7 @@
 #include "ride/hud/scene/ReadHolders.h"
 #include "ride/hud/scene/SceneryMotion.h"
 #include "ride/hud/scene/SceneryScripts.h"
+#include "ride/hud/scene/ScriptablePalette.h"
 #include "ride/world/LandMaster.h"
 #include "ride/world/SceneryStreaming.h"
 #include "shell/assets/AddressableThunkLoader.h"
@@ -80,6 +89,11 @@ class WorldScenery : public engine::Component {
   FlagRandom* flags = nullptr;
   std::vector<UVScroll*> scrolling;
   ReadHolders* holders = nullptr;
+  std::vector<Rotation_HXS*> sweeps;
+  std::vector<VertUpDownInstanceSetup*> floats;
+  std::vector<ParticleScale*> sprays;
+  // The scenery's colours drawn from the description's key colour (none listed: no colours).
+  ScriptablePalette palette;
   // The picture named in the description (none: the app's picture of that name, if any).
   static inline std::function<std::shared_ptr<engine::Texture2D>(const std::string& name)> pictureNamed;
 
