@@ -1,12 +1,14 @@
 #include "ride/hud/scene/CameraGroupInit.h"
 
 #include "engine/Log.h"
+#include "engine/render/PostProcessor.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "ride/hud/scene/FollowCameras.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/scene/SmoothMovingCamera.h"
+#include "services/QualityApplier.h"
 
 namespace quorin {
 
@@ -93,7 +95,16 @@ void CameraGroupInit::AddEyePoints(GameObject* bike) {
 
 BikeManager* CameraGroupInit::Driver() const { return driver ? driver : BikeManager::manager; }
 
-void CameraGroupInit::Start() { StartCoroutine(ReattachRoutine()); }
+void CameraGroupInit::Start() {
+  // The switcher's post-processing (where its cameras carry one) is on exactly when the graphics
+  // level has camera effects.
+  if (iCSwitch && QualityApplier::Instance) {
+    const bool on = QualityApplier::Instance->GetQualityInfo().cameraEffect;
+    for (auto* post : iCSwitch->gameObject()->GetComponentsInChildren<engine::render::PostProcessor>(true))
+      post->SetEnabled(on);
+  }
+  StartCoroutine(ReattachRoutine());
+}
 
 void CameraGroupInit::Update() {
   // The first bike is taken as soon as it exists; later changes come through the routine.

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/MainLoop.h"
+#include "engine/render/PostProcessor.h"
 #include "engine/ui/Input.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/hud/scene/CameraGroupInit.h"
@@ -17,6 +18,7 @@
 #include "ride/driver/BikeManager.h"
 #include "shell/GameController.h"
 #include "services/InputMan.h"
+#include "services/QualityApplier.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -415,6 +417,32 @@ TEST_F(CamerasTest, TheCollisionAvoidLiftsAndLowersItsTarget) {
   for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
   EXPECT_LT(go->transform().localPosition.y, 0.1f);
   engine::GameObject::DestroyImmediate(go.get());
+}
+
+// The rig's post-processing follows the graphics level's camera effects when the rig starts:
+// off at the low and middle levels, on at the high one; a rig without a level leaves it alone.
+TEST_F(CamerasTest, PostProcessingOfTheRigFollowsTheLevelsCameraEffects) {
+  for (int level : {-1, 0, 1, 2}) {
+    SCOPED_TRACE(level);
+    std::shared_ptr<engine::GameObject> root;
+    if (level >= 0) {
+      root = engine::GameObject::Create("Quality");
+      root->AddComponent<QualityApplier>()->qualityIndex = level;
+    }
+    rigRoot = engine::GameObject::Create("Ride");
+    CameraRigSetup s;
+    s.input = [this] { return &input; };
+    CameraGroupInit* g = CameraGroupInit::Build(rigRoot.get(), s);
+    ASSERT_NE(g->iCSwitch->cameraMain, nullptr);
+    auto* post = g->iCSwitch->cameraMain->gameObject()->AddComponent<engine::render::PostProcessor>();
+    post->SetEnabled(level != 2);  // the opposite of what the level asks
+    g->AssignCameraTarget(bike);
+    loop().RunFrames(3);
+    EXPECT_EQ(post->enabled(), level < 0 ? true : level == 2);
+    engine::GameObject::DestroyImmediate(rigRoot.get());
+    rigRoot.reset();
+    if (root) engine::GameObject::DestroyImmediate(root.get());
+  }
 }
 
 }  // namespace
