@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -604,9 +605,9 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
 }
 
 // The new rider's form stands beside the showroom rider, who wears the starter set of the sex
-// shown and takes the skin colour the rider picks under the form at once; the rider's own page
-// shows the rider beside the details.
-TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinAndStarterSet) {
+// shown and takes the skin colour and the bike the rider picks under the form at once; the
+// rider's own page shows the rider beside the details.
+TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinBikeAndStarterSet) {
   SignedInRider rider;
   AppDisplay pictures;
   ASSERT_NO_FATAL_FAILURE(SignInAtHome(rider, pictures));
@@ -631,22 +632,26 @@ TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinAndSta
   auto* looks = go->GetComponentInChildren<AppearanceBikeUI>();
   ASSERT_TRUE(looks && looks->colorSelectItems.size() == 6);
   engine::render::Camera* cam = IndexPlayer::manager->selfCamera;
-  // Skin-coloured pixels in the view beside the form (by their shade, which light leaves alone).
-  auto skinPixels = [&](int skin) {
+  // The pixels in the view beside the form that `match` takes, a few frames on.
+  auto viewPixels = [&](const std::function<bool(engine::Color32)>& match) {
     loop.RunFrames(3);
     engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
-    const engine::Color want = Util::GetColorFromString(Util::skinColorsList[static_cast<size_t>(skin)]);
     const float sx = static_cast<float>(shot.width()) / 1920, sy = static_cast<float>(shot.height()) / 1080;
     const engine::Rect view = engine::ui::RectTransform::WorldRectOf(page->showroomView->gameObject());
     int n = 0;
     for (int y = static_cast<int>((1080 - view.y - view.height) * sy); y < static_cast<int>((1080 - view.y) * sy); ++y)
-      for (int x = static_cast<int>(view.x * sx); x < static_cast<int>((view.x + view.width) * sx); ++x) {
-        engine::Color32 c = shot.GetPixel(x, y);
-        if (c.r < 40) continue;
-        const float g = static_cast<float>(c.g) / c.r, b = static_cast<float>(c.b) / c.r;
-        n += std::fabs(g - want.g / want.r) < 0.06f && std::fabs(b - want.b / want.r) < 0.06f;
-      }
+      for (int x = static_cast<int>(view.x * sx); x < static_cast<int>((view.x + view.width) * sx); ++x)
+        n += match(shot.GetPixel(x, y));
     return n;
+  };
+  // Skin-coloured pixels (by their shade, which light leaves alone).
+  auto skinPixels = [&](int skin) {
+    const engine::Color want = Util::GetColorFromString(Util::skinColorsList[static_cast<size_t>(skin)]);
+    return viewPixels([want](engine::Color32 c) {
+      if (c.r < 40) return false;
+      const float g = static_cast<float>(c.g) / c.r, b = static_cast<float>(c.b) / c.r;
+      return std::fabs(g - want.g / want.r) < 0.06f && std::fabs(b - want.b / want.r) < 0.06f;
+    });
   };
   ASSERT_EQ(cam->targetTexture->name, page->showroomView->texture);
   for (int pick : {0, 5}) {
@@ -655,6 +660,27 @@ TEST_F(AppCamerasTest, TheCreationFormShowsTheShowroomRiderInTheChosenSkinAndSta
     EXPECT_GT(skinPixels(pick), 150) << "skin " << pick;
     EXPECT_LT(skinPixels(other), 30) << "skin " << other << " after choosing " << pick;
   }
+  // The bike picked under the form is put on with its frame in its own colour: the red first
+  // bike's frame shows only once it is picked, and goes when the blue third one is.
+  ASSERT_EQ(looks->bikeSelectItems.size(), 3u);
+  const engine::Color red = Util::GetColorFromString("#D8262C"), blue = Util::GetColorFromString("#1E88E5");
+  auto framePixels = [&](engine::Color want) { return viewPixels([want](engine::Color32 c) { return OfHue(c, want); }); };
+  auto frameIs = [&](engine::Color want) {
+    return loop.RunUntil([&] {
+      auto f = PlayerControl::player ? PlayerControl::player->FrameColour() : std::nullopt;
+      return f && std::fabs(f->r - want.r) + std::fabs(f->g - want.g) + std::fabs(f->b - want.b) < 0.01f;
+    }, 10);
+  };
+  const int redBefore = framePixels(red);
+  ASSERT_TRUE(engine::ui::EventSystem::Click(looks->bikeSelectItems[0]->gameObject()));
+  ASSERT_TRUE(frameIs(red)) << "the first bike's frame colour never reached the showroom rider";
+  const int redPicked = framePixels(red);
+  ASSERT_TRUE(engine::ui::EventSystem::Click(looks->bikeSelectItems[2]->gameObject()));
+  ASSERT_TRUE(frameIs(blue)) << "the third bike's frame colour never reached the showroom rider";
+  const int bluePicked = framePixels(blue), redAfter = framePixels(red);
+  EXPECT_GT(redPicked, redBefore + 40);
+  EXPECT_GT(bluePicked, 40);
+  EXPECT_LT(redAfter, redPicked / 4);
   UIManager::instance->HidePage(UIPageType::CreatePlayer);
   // The rider's own page: the same rider beside the details, in the picture of its first tab.
   UIManager::instance->ShowPage(UIPageType::MyInfoUI);

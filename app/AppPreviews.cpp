@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/AppConfig.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/desktop/GtkWebView.h"
@@ -17,6 +18,10 @@
 #include "home/previews/IndexMapCtrl.h"
 #include "home/previews/IndexPlayer.h"
 #include "home/previews/WebViewCommon.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "services/OutsideApps.h"
+#include "engine/text/Texts.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
@@ -38,6 +43,28 @@ void AddHelpPages() {
   if (!table.contains("HelpIndex")) table["HelpIndex"] = "HelpIndex";
   if (!table.contains("Help")) table["Help"] = "Help";
   Resources::SetText("Pages/url", table.dump());
+}
+
+// A web address the desktop has no program for: one of the services' own pages shows in the
+// app's web view; any other is said, with the address and a button that copies it.
+void ShowLinkNotOpened(const std::string& url) {
+  auto* gc = GameController::manager;
+  if (WebViewCommon::IsAppPage(url) && WebViewCommon::instance) {
+    WebViewCommon::instance->OpenAddress(url, nullptr);
+    return;
+  }
+  if (!gc || !gc->infoConfirmAlert) {
+    engine::Log::Warning("[Links] no dialog to say the address could not be opened");
+    return;
+  }
+  gc->infoConfirmAlert->ShowWithText(
+      Tr("This link cannot be opened"), Tr("No program opens this address:\n{0}", url),
+      [url] {
+        Util::CopyText(url);
+        if (auto* root = GameController::manager; root && root->fullScreenWarningAlert)
+          root->fullScreenWarningAlert->Show(Tr("Copy successfully"));
+      },
+      {}, Tr("Copy"), Tr("Close"), ConfirmAlertType::Double, 20, 220);
 }
 
 // The root's page host: a hidden child of the root object.
@@ -136,6 +163,7 @@ void InstallAppPreviews() {
   if (!engine::PluginRegistry::Has(engine::SimGallery::kClassName)) engine::SimGallery::Install();
   // A person's run on a desktop shows pages in the WebKit view; everything else simulates it.
   if (!engine::GtkWebView::Installed()) engine::SimWebView::Install();
+  Util::SetLinkNotOpened(ShowLinkNotOpened);
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -438,6 +438,15 @@ void CheckUnfinishedRide() {
     *alive = false;
     return !refusedAtOnce;
   };
+  // A manifest that cannot be read is named to the rider with where it was kept: that ride can
+  // neither be resumed nor uploaded.
+  check.hooks.reportBroken = [](const std::string& aside, const std::string&) {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->infoConfirmAlert) return;
+    gc->infoConfirmAlert->ShowWithText(
+        Tr("Tips"), Tr("The unfinished ride could not be read and cannot be resumed or uploaded. Its saved state was kept as {0}", aside),
+        {}, {}, Tr("OK"), "", ConfirmAlertType::Single);
+  };
   check.hooks.fillRider = [](RideConversion::Input& in) {
     if (auto* gc = GameController::manager) {
       in.FTP = gc->userInfo.FTP;

@@ -159,7 +159,8 @@ class FigureWorld : public engine::Component {
  private:
   // The figure as the rider drawn: where it stands and faces, the rower in place of the bike
   // when one is shown, and the colours of what its dresser put on (an outfit shown colours the
-  // whole body, else the jersey; the helmet its own), in the rider's skin colour.
+  // whole body, else the jersey; the helmet and the bicycle's frame their own), in the rider's
+  // skin colour.
   IndexPlayer* Player() const {
     IndexPlayer* player = gameObject()->GetComponentInParent<IndexPlayer>();
     return player ? player : IndexPlayer::manager;
@@ -192,9 +193,12 @@ class FigureWorld : public engine::Component {
       };
       std::string body = worn("jerseys");
       const std::string dress = "Dress_";
-      if (style->dressBikeModel && style->dressBikeModel->activeSelf() && style->dressBikeModel->name().rfind(dress, 0) == 0)
-        body = style->dressBikeModel->name().substr(dress.size());
+      const bool outfit = style->dressBikeModel && style->dressBikeModel->activeSelf() &&
+                          style->dressBikeModel->name().rfind(dress, 0) == 0;
+      if (outfit) body = style->dressBikeModel->name().substr(dress.size());
       if (!body.empty()) r.jersey = AppDisplay::EquipmentColour(body);
+      // The bicycle's own frame colour, unless an outfit replaces the whole model.
+      if (auto frame = style->FrameColour(); frame && !outfit) r.frame = *frame;
       if (std::string helmet = worn("helmet"); !helmet.empty()) r.helmet = AppDisplay::EquipmentColour(helmet);
     }
     if (auto skin = MaterialSkin(*player)) r.skin = *skin;

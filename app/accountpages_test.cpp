@@ -909,6 +909,13 @@ TEST_F(AccountPagesAppTest, ANewAccountCreatesItsPlayerAndLandsHome) {
   EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->completeStep, 2);
   EXPECT_EQ(gc->userInfo.nickname, "New_Rider");
   EXPECT_EQ(gc->userInfo.completeStep, sync_messages::CreatePlayerState::CompleteInfo);
+  // The bike picked is the new rider's own from then on: worn in the refreshed profile, as the
+  // account keeps it.
+  ASSERT_EQ(gc->userInfo.equipmentDict.count("bicycle"), 1u);
+  EXPECT_EQ(gc->userInfo.equipmentDict.at("bicycle").eid, "E10003");
+  EXPECT_EQ(gc->userInfo.equipmentDict.at("bicycle").rid, "RM_B_BASIC03");
+  EXPECT_EQ(services.Accounts().ProfileOf(LocalServices::kRiderAccount)->equipment["normal"]["bicycle"].value("eid", ""),
+            "E10003");
   EXPECT_EQ(homeMessages, 1);
   gc->tinyMsgHub.Unsubscribe(homeToken);
   PersonalInfoUI::today = nullptr;

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "account/login/LoginPageCtrl.h"
+#include "app/AppMusicPlayer.h"
 #include "app/AppPreviews.h"
 #include "app/AppServices.h"
 #include "app/PersonRun.h"
@@ -17,6 +19,9 @@
 #include "engine/Scene.h"
 #include "engine/WebRequest.h"
 #include "engine/AppConfig.h"
+#include "engine/Clipboard.h"
+#include "engine/desktop/DesktopPortal.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/desktop/Desktop.h"
 #include "engine/desktop/DesktopTestSupport.h"
 #include "engine/desktop/GtkWebView.h"
@@ -35,6 +40,7 @@
 #include "local/LocalServices.h"
 #include "net/pictures/UploadImgForWeb.h"
 #include "services/OutsideApps.h"
+#include "workouts/musicplayer/MusicPlayerUI.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
@@ -78,6 +84,7 @@ class DesktopAppTest : public testing::DataDirTest {
     engine::SimSystem::Install();
     engine::SimGallery::Install();
     engine::AppConfig::Unset("help_article_url");  // the help case points it at its own services
+    engine::AppConfig::Unset(engine::DesktopPortal::kOpenerSetting);  // the links case names its own
     if (desk_) desk_->Leave();  // later cases of the process meet no desktop
     DataDirTest::TearDown();
   }
@@ -240,6 +247,55 @@ TEST_F(DesktopAppTest, AgreementAndHelpOpenWithTheDesktopsHandlerAndAResultPictu
   EXPECT_TRUE(fs::exists(fs::path(desk_->Pictures()) / "result.png"));
   ASSERT_TRUE(WaitFrozen([&] { return desk_->Portal().Opened().size() == 3; }));
   EXPECT_EQ(desk_->Portal().Opened().back(), "file:" + (fs::path(desk_->Pictures()) / "result.png").string());
+}
+
+// On a desktop without a program for web addresses (the portal has none, the link opener fails):
+// the services' own page shows in the app's web view, any other address is said with a button
+// that copies it.
+TEST_F(DesktopAppTest, ALinkTheDesktopCannotOpenShowsInTheAppOrIsSaidWithItsAddress) {
+  engine::AppConfig::Set(engine::DesktopPortal::kOpenerSetting, "false");
+  desk_->Portal().RefuseOpening(true);
+  EXPECT_TRUE(Util::OpenURL(Util::protocolInfo.privacyUrl));
+  ASSERT_TRUE(WaitFrozen([] {
+    auto* v = engine::GtkWebView::Current();
+    return v && v->Shown() && v->Title() == "Privacy Policy";
+  }));
+  EXPECT_EQ(desk_->Portal().Opened(), std::vector<std::string>{Util::protocolInfo.privacyUrl});  // asked first
+  host->CloseRiraWebView();
+
+  const std::string filing = LoginPageCtrl::FilingUrl();
+  EXPECT_TRUE(Util::OpenURL(filing));
+  InfoConfirmAlert* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(WaitFrozen([&] { return alert->IsShown(); }));
+  EXPECT_EQ(engine::GtkWebView::Current(), nullptr);
+  EXPECT_EQ(alert->titleText->text, Tr("This link cannot be opened"));
+  EXPECT_NE(alert->contentText->text.find(filing), std::string::npos) << alert->contentText->text;
+  EXPECT_EQ(alert->confirmText->text, Tr("Copy"));
+  engine::Clipboard::Reset();
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  EXPECT_EQ(engine::Clipboard::GetText(), filing);
+  desk_->Portal().RefuseOpening(false);
+}
+
+// The music player's folder button asks the desktop's chooser for any file (a file of the
+// music's folder chooses the folder), not for a picture.
+TEST_F(DesktopAppTest, TheMusicFolderButtonAsksTheDesktopsChooserForAnyFile) {
+  InstallMusicPlayer();
+  ASSERT_TRUE(MusicPlayerUI::pickFile);
+  const fs::path music = fs::path(desk_->Home()) / "Music";
+  fs::create_directories(music);
+  std::ofstream(music / "climb.ogg", std::ios::binary) << "OggS";
+  auto root = engine::GameObject::Create("MusicHost");
+  MusicPlayerUI* player = MusicPlayerUI::Create(root.get(), &gc->tinyMsgHub);
+  player->gameObject()->SetActive(true);
+  loop().RunFrames(2);
+  player->protocolToggle->SetIsOn(true);  // the music-use commitment agreed
+  desk_->Portal().ChooseNext((music / "climb.ogg").string());
+  ASSERT_TRUE(player->setMusicPathBtn->Press());
+  ASSERT_TRUE(WaitFrozen([&] { return engine::KeyValueStore::Get().GetString("musicPlayerPath", "") == music.string(); }));
+  EXPECT_EQ(desk_->Portal().ChooserTitles(), std::vector<std::string>{"Choose a file"});
+  EXPECT_TRUE(desk_->Portal().FilterTypes().empty());  // no filter: every file shows
+  EXPECT_EQ(player->musicFiles, std::vector<std::string>{(music / "climb.ogg").string()});
 }
 
 // The help centre's thank-you after a question: its confirm opens the help article, the local

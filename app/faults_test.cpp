@@ -261,6 +261,38 @@ TEST_F(FaultRecoveryTest, ADamagedQueueEntryIsSentOnceOrNamedToTheRider) {
   }
 }
 
+// A ride manifest garbled on disk (a crash while it was written by another tool, a bad sector):
+// the next start tells the rider, on the home page, that the unfinished ride cannot be resumed
+// or uploaded and where its saved state was kept; the start after that has nothing to say.
+TEST_F(FaultRecoveryTest, AnUnreadableRideManifestIsKeptAsideAndNamedToTheRider) {
+  testing::TempDataDir dir;
+  const std::string manifest = dir.Path() + "/1001/MATCH_MANI";
+  const std::string garbled = "{\"lastSTFile\":\"/records/MATCH_1001-2024";
+  std::filesystem::create_directories(dir.Path() + "/1001");
+  std::ofstream(manifest, std::ios::binary) << garbled;
+  auto shownAtHome = [](std::string& shown) {
+    return [&shown](LocalServices&) {
+      auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+      ASSERT_NE(alert, nullptr);
+      engine::MainLoop::Get().RunUntil([&] { return alert->IsShown(); }, 10);
+      if (alert->IsShown()) shown = alert->contentText->text;
+    };
+  };
+  std::string shown;
+  FaultRun first(dir.Path(), "signin", "", Family::Storage, "", {}, {}, shownAtHome(shown));
+  ASSERT_EQ(first.rc, 0) << first.out;
+  EXPECT_EQ(shown, "Your unfinished ride could not be read, so it cannot be resumed or uploaded. Its saved state was kept as " +
+                       manifest + ".bad");
+  EXPECT_FALSE(std::filesystem::exists(manifest));
+  std::ifstream in(manifest + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), garbled);
+
+  std::string again;
+  FaultRun second(dir.Path(), "signin", "", Family::Storage, "", {}, {}, shownAtHome(again));
+  ASSERT_EQ(second.rc, 0) << second.out;
+  EXPECT_EQ(again, "");
+}
+
 // The rider answers the failed upload's dialog with RETRY once: with the storage back by then,
 // the ride goes up once and its result page shows; the queue has nothing left to send.
 TEST_F(FaultRecoveryTest, RetryInTheFailedUploadsDialogUploadsOnceTheStorageIsBack) {

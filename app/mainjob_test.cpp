@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,7 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/WebRequest.h"
 #include "foundation/UtilFiles.h"
 #include "records/RecordInspector.h"
 #include "ride/driver/BikeManager.h"
@@ -104,6 +106,40 @@ TEST_F(MainJobTest, ScriptedFreeRideIsRecordedAndMatchesThePhysics) {
   EXPECT_GE(samples, 120u);
   EXPECT_NE(text.find("ACT_END"), std::string::npos);
   EXPECT_EQ(text.find("ERROR"), std::string::npos);
+}
+
+// The ride's storage token goes only to the signed-in rider: without a sign-in, or with a
+// token the account server never issued (or one it has revoked), the route answers 401 as the
+// other routes do and the storage is never asked.
+TEST_F(MainJobTest, StorageTokensGoOnlyToTheSignedInRider) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  LocalServices& services = rider.services;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin", true)));
+  const std::string token = services.Accounts().TokenOf(LocalServices::kRiderAccount);
+  ASSERT_FALSE(token.empty());
+  auto ask = [&](const std::string& authorization) {
+    engine::WebRequest::Request req;
+    req.method = "POST";
+    req.url = services.ApiBaseUrl() + "/api/v2/stuffs/record/uptoken";
+    if (!authorization.empty()) req.headers = {{"Authorization", authorization}};
+    req.body = R"({"key":"MATCH_1001-log.st","size":10,"code":"0"})";
+    std::optional<nlohmann::json> reply;
+    engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { reply = nlohmann::json::parse(r.body, nullptr, false); });
+    EXPECT_TRUE(engine::MainLoop::Get().RunUntil([&] { return reply.has_value(); }, 10));
+    return reply.value_or(nlohmann::json());
+  };
+  for (const std::string& wrong : {std::string(), std::string("made-up"), token + "0"}) {
+    SCOPED_TRACE("Authorization '" + wrong + "'");
+    const nlohmann::json reply = ask(wrong);
+    EXPECT_EQ(reply.value("code", 0), 401) << reply;
+    EXPECT_FALSE(reply.contains("data")) << reply;
+  }
+  const nlohmann::json granted = ask(token);
+  ASSERT_EQ(granted.value("code", 0), 200) << granted;
+  EXPECT_EQ(granted.value("data", "").size(), 64u) << granted;
+  services.Accounts().RevokeTokens();
+  EXPECT_EQ(ask(token).value("code", 0), 401);
 }
 
 // The values of `key=` in every row of `kind` of a printed record.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,9 +38,14 @@
 #include "devices/pages/DeviceSearchItem.h"
 #include "devices/pages/DeviceSearchPanelUI.h"
 #include "devices/pages/DeviceUI.h"
+#include "engine/Clipboard.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/desktop/DesktopModule.h"
+#include "engine/desktop/DesktopTestSupport.h"
+#include "engine/desktop/GtkWebView.h"
 #include "engine/media/ScreenCapture.h"
+#include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -49,6 +55,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/UtilTables.h"
 #include "engine/render/LayoutCheck.h"
 #include "engine/text/Texts.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -84,7 +91,6 @@
 #include "testing/KeyringDaemon.h"
 #include "testing/PrivateBus.h"
 #include "local/servers/WebPagesServer.h"
-#include "testing/XvfbServer.h"
 
 #if defined(QUORIN_HAVE_XTEST)
 #include <X11/Xlib.h>
@@ -274,6 +280,18 @@ class Person : public engine::Component {
     return pixel;
   }
 
+  // How many pixels of the window's rectangle `r` (x, y, width, height in its pixels) `match`.
+  int Count(std::array<int, 4> r, const std::function<bool(long)>& match) {
+    XSync(x, False);
+    XImage* img = XGetImage(x, window, r[0], r[1], static_cast<unsigned>(r[2]), static_cast<unsigned>(r[3]), AllPlanes, ZPixmap);
+    if (!img) return 0;
+    int n = 0;
+    for (int yy = 0; yy < r[3]; ++yy)
+      for (int xx = 0; xx < r[2]; ++xx) n += match(static_cast<long>(XGetPixel(img, xx, yy) & 0xFFFFFF)) ? 1 : 0;
+    XDestroyImage(img);
+    return n;
+  }
+
   std::string Trail() const {
     std::string t;
     for (auto& d : done) t += d + "; ";
@@ -323,8 +341,15 @@ class PersonTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     testing::DataDirTest::SetUp();
-    std::string display;
-    if (!server_.Start("1280x800x24", &display, &skip_)) return;
+    // Nor are the platform's page addresses an earlier test's app read from its servers.
+    Util::protocolInfo = {};
+    // The process's one X server, the desktop tests' session's: the desktop module opens GTK on
+    // the display of its first use and keeps it for the process, so every window run lies on
+    // that one. Its bus and portal are not these runs': each test has its own.
+    testing::DesktopSession* desk = engine::DesktopForTests(&skip_);
+    if (!desk) return;
+    desk->Leave();
+    const std::string& display = desk->DisplayName();
     setenv("DISPLAY", display.c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     x_ = XOpenDisplay(display.c_str());
@@ -349,6 +374,7 @@ class PersonTest : public testing::DataDirTest {
     std::vector<std::string> args = {"quorin", "--window", "--data-dir", data().Path(), "--set",
                                      "bluetooth_backend=sim", "--set", "mdns_backend=sim", "--set", "renderer=2d",
                                      "--set", "portal_bus_address=" + bus_.Address()};
+    args.insert(args.end(), extraArgs_.begin(), extraArgs_.end());
     if (getenv("PERSON_VERBOSE")) args.push_back("--verbose");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -381,7 +407,7 @@ class PersonTest : public testing::DataDirTest {
   }
 
   std::string skip_;
-  testing::XvfbServer server_;
+  std::vector<std::string> extraArgs_;  // more of the command line, for one test
   testing::PrivateBus bus_;
   std::unique_ptr<testing::FakePortal> portal_;
   Display* x_ = nullptr;
@@ -791,6 +817,128 @@ TEST_F(PersonTest, OpensAWorkoutFromTheLibraryAndARaceFromTheEventPageByClicksAl
   EXPECT_NE(out.find("ride finished"), std::string::npos) << out;
 }
 
+// The colour at canvas point `p` is near `rgb` (each channel within `slack`).
+bool Near(long pixel, long rgb, int slack = 12) {
+  if (pixel < 0) return false;
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > slack) return false;
+  return true;
+}
+
+// On a desktop whose portal and link opener open nothing: the consent's Privacy Policy shows in
+// the app's own web view, which lies inside the app's window (its ground and its bar are on the
+// window's picture) and closes with Escape, without the app's quit question behind it; FILING,
+// an outside address, is said with its address and a copy button.
+TEST_F(PersonTest, AWebPageLiesInTheWindowAndEscapeClosesItAndALinkWithoutAProgramIsSaid) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  portal_->RefuseOpening(true);
+  extraArgs_ = {"--set", "link_opener=false"};
+  long pageGround = -1, bar = -1, beforePage = -1, afterClose = -1;
+  int heading = 0;
+  bool childOfTheWindow = false, quitAsked = true, closeShown = false;
+  std::string said, copied;
+  // The page's ground (right of its text) and its bar with the close control (at the top).
+  const engine::Vector2 ground{1700, 250}, barAt{960, 1060};
+  int rc = Run([&](Person& me) {
+    auto consent = []() -> UpdateProtoUI* {
+      auto* p = LoginPageCtrl::manager;
+      return p && p->gate && p->gate->updateProtoUI && p->gate->updateProtoUI->IsShown() ? p->gate->updateProtoUI : nullptr;
+    };
+    auto page = []() -> engine::GtkWebView* {
+      auto* v = engine::GtkWebView::Current();
+      return v && v->Shown() && v->Title() == "Privacy Policy" ? v : nullptr;
+    };
+    auto alert = [] { return GameController::manager ? GameController::manager->infoConfirmAlert : nullptr; };
+    me.steps = {
+        Tap("privacy policy", [&, consent]() -> GameObject* {
+              auto* c = consent();
+              if (!c) return nullptr;
+              beforePage = me.PixelAt(barAt);
+              return Shown(c->privacyPolicyStartEnBtn) ? c->privacyPolicyStartEnBtn->gameObject()
+                                                       : Shown(c->privacyPolicyStartCnBtn) ? c->privacyPolicyStartCnBtn->gameObject() : nullptr;
+            }),
+        Do("the page in the window", [&, page] {
+             auto* v = page();
+             if (!v) return false;
+             pageGround = me.PixelAt(ground);
+             bar = me.PixelAt(barAt);
+             heading = me.Count({0, 36, 480, 140}, [](long p) {
+               const int r = (p >> 16) & 0xff, b = p & 0xff;
+               return b > 140 && b > r + 80;
+             });
+             return Near(pageGround, 0xf6f7f9, 3) && Near(bar, 0x1d2330, 3) && heading > 100;
+           },
+           [&, page] {
+             ::Window root = 0, parent = 0, *children = nullptr;
+             unsigned int n = 0;
+             if (XQueryTree(me.x, page()->NativeId(), &root, &parent, &children, &n)) childOfTheWindow = parent == me.window;
+             if (children) XFree(children);
+             closeShown = page()->Place().width > 0;
+           }),
+        Do("Escape", [page] { return page() != nullptr; }, [&] { me.Press(XK_Escape); }),
+        // Closed, and the app's own picture drawn again where the page was.
+        Do("the page closed", [&] { return engine::GtkWebView::Current() == nullptr && !Near(me.PixelAt(barAt), 0x1d2330, 3); },
+           [&, alert] {
+             quitAsked = alert() && alert()->IsShown();
+             afterClose = me.PixelAt(barAt);
+           }),
+        Tap("agree", [consent]() -> GameObject* { return consent() ? consent()->agreeBtn->gameObject() : nullptr; }),
+        Tap("filing", []() -> GameObject* {
+              auto* p = LoginPageCtrl::manager;
+              return p && p->contentShown && Shown(p->filingBtn) ? p->filingBtn->gameObject() : nullptr;
+            }),
+        Tap("copy", [&, alert]() -> GameObject* {
+              auto* a = alert();
+              if (!a || !a->IsShown() || !ShownOnWindow(a->contentText->gameObject())) return nullptr;
+              said = a->contentText->text;
+              return a->confirmBtn->gameObject();
+            }),
+        Do("leave", [] { return !engine::Clipboard::GetText().empty(); },
+           [&] {
+             copied = engine::Clipboard::GetText();
+             me.CloseWindow();
+           }),
+    };
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail()
+                                    << "; page " << std::hex << pageGround << ", bar " << bar << std::dec << ", heading "
+                                    << heading << "\n" << out;
+  EXPECT_TRUE(childOfTheWindow) << "the page's window is not inside the app's";
+  EXPECT_TRUE(closeShown);
+  EXPECT_FALSE(quitAsked) << "Escape reached the app behind the page";
+  // Where the page's bar was, the consent shows again as before the page.
+  EXPECT_FALSE(Near(bar, beforePage)) << std::hex << bar;
+  EXPECT_TRUE(Near(afterClose, beforePage, 4)) << std::hex << afterClose << " after, " << beforePage << " before";
+  EXPECT_NE(said.find(LoginPageCtrl::FilingUrl()), std::string::npos) << said;
+  EXPECT_EQ(copied, LoginPageCtrl::FilingUrl());
+  // The desktop was asked first each time.
+  const auto asked = portal_->Opened();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[0].find(testing::WebPagesServer::kPrivacy), std::string::npos) << asked[0];
+  EXPECT_EQ(asked[1], LoginPageCtrl::FilingUrl());
+}
+
+// Without the desktop module the window run says so and keeps the simulated web view.
+TEST_F(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPages) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  extraArgs_ = {"--set", "desktop_module=/nonexistent/libquorin_desktop_gtk.so"};
+  bool simulated = false;
+  int rc = Run([&](Person& me) {
+    me.steps = {Do("the launcher", [] { return InScene(SceneFlow::kLauncherScene) || InScene(SceneFlow::kLoginScene); },
+                   [&] {
+                     simulated = !engine::GtkWebView::Installed() && engine::PluginRegistry::Has("quorin.platform.System");
+                     me.CloseWindow();
+                   })};
+  });
+  engine::AppConfig::Unset(engine::DesktopModule::kSetting);  // later runs of the process have it again
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << me->gaveUpAt << "\n" << out;
+  EXPECT_TRUE(simulated);
+  EXPECT_NE(out.find("platform: web pages simulated (no desktop module at /nonexistent/libquorin_desktop_gtk.so)"), std::string::npos)
+      << out;
+}
+
 // Three starts of the app on one data folder, as a person has them. With the desktop keyring the
 // person signs in by typing, rides past 500 m and closes the window; the next start signs in
 // from the launcher without typing, asks neither the consent nor the machine again, and the
@@ -1069,6 +1217,12 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
 }
 
 #else
+TEST(PersonTest, AWindowRunWithoutTheDesktopModuleSaysSoAndSimulatesItsWebPages) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, AWebPageLiesInTheWindowAndEscapeClosesItAndALinkWithoutAProgramIsSaid) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
 TEST(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }

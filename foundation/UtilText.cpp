@@ -58,6 +58,8 @@ std::string GetLimitNumString(const engine::ui::Text* text, std::string_view val
   // The widths of the shaped beginnings, cluster by cluster, as the widget draws them.
   const engine::ui::Font& font = text->GetFont();
   float size = static_cast<float>(text->fontSize);
+  // A text that fits whole is kept whole, without looking for its clusters.
+  if (static_cast<float>(limitNum) > font.MeasureWidth(value, size, text->IsBold())) return std::string(value);
   std::vector<size_t> cuts = engine::TextSegments::GraphemeBoundaries(value);
   for (size_t i = 1; i < cuts.size(); ++i) {
     if (static_cast<float>(limitNum) <= font.MeasureWidth(value.substr(0, cuts[i]), size, text->IsBold())) {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "local/servers/LocalStore.h"
@@ -19,21 +21,34 @@ struct Item {
   std::string type, eid, rid, name;
   int state;
   float weight, posture, aero;
+  const char* frame = "";  // a bicycle's frame colour ("#RRGGBB")
 };
 
 // Only the bicycles carry physics values: the sums over the worn pieces are the bike's factors.
 const Item kItems[] = {
-    {"bicycle", LocalEquipFixture::kBasicBike, "B10001", "Basic bike", 1, 9, 1, 1},
+    {"bicycle", LocalEquipFixture::kBasicBike, "B10001", "Basic bike", 1, 9, 1, 1, "#9AA3AD"},
     {"bicycle", LocalEquipFixture::kAeroBike, "B20001", "Aero bike", 1, LocalEquipFixture::kAeroWeight,
-     LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag},
-    {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f},
-    {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0},
-    {"jerseys", LocalEquipFixture::kSprintJersey, "J20001", "Sprint jersey", 1, 0, 0, 0},
-    {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0},
-    {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0},
-    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f},
+     LocalEquipFixture::kAeroPosture, LocalEquipFixture::kAeroDrag, "#F08C1E"},
+    {"bicycle", LocalEquipFixture::kLockedBike, "B20002", "Climbing bike", 0, 6.5f, 1.1f, 1.05f, "#3DBE6A"},
+    {"jerseys", LocalEquipFixture::kJersey, "J10001", "Club jersey", 1, 0, 0, 0, ""},
+    {"jerseys", LocalEquipFixture::kSprintJersey, "J20001", "Sprint jersey", 1, 0, 0, 0, ""},
+    {"helmet", LocalEquipFixture::kHelmet, "H10001", "Visor helmet", 1, 0, 0, 0, ""},
+    {"glasses", LocalEquipFixture::kGlasses, "G10001", "Sun glasses", 1, 0, 0, 0, ""},
+    {"dress", LocalEquipFixture::kDress, LocalEquipFixture::kDressRid, "Glow suit", 1, 8, 0.95f, 0.9f, ""},
 };
 const int kIndexes[] = {1, LocalEquipFixture::kAeroIndex, 4, 7, 8, 2, 600, LocalEquipFixture::kDressIndex};
+
+// The three basic bikes a new rider chooses from, of each sex, with the basic bike's values and
+// each its own frame colour (the same for both sexes). Not in the catalogue: the player creation
+// hands one out.
+const Item kStarterBikes[] = {
+    {"bicycle", "E10001", "RM_B_BASIC01", "", 1, 9, 1, 1, "#D8262C"},
+    {"bicycle", "E10002", "RM_B_BASIC02", "", 1, 9, 1, 1, "#F2F2F2"},
+    {"bicycle", "E10003", "RM_B_BASIC03", "", 1, 9, 1, 1, "#1E88E5"},
+    {"bicycle", "E10011", "RF_B_BASIC01", "", 1, 9, 1, 1, "#D8262C"},
+    {"bicycle", "E10012", "RF_B_BASIC02", "", 1, 9, 1, 1, "#F2F2F2"},
+    {"bicycle", "E10013", "RF_B_BASIC03", "", 1, 9, 1, 1, "#1E88E5"},
+};
 
 struct State {
   std::mutex mu;
@@ -50,8 +65,9 @@ State& S() {
 json Attribute(const Item& i) { return {{"weight", i.weight}, {"posture", i.posture}, {"aerodynamic", i.aero}}; }
 
 const Item* Find(const std::string& eid) {
-  for (const auto& i : kItems)
-    if (i.eid == eid) return &i;
+  for (std::span<const Item> list : {std::span<const Item>(kItems), std::span<const Item>(kStarterBikes)})
+    for (const auto& i : list)
+      if (i.eid == eid) return &i;
   return nullptr;
 }
 
@@ -103,6 +119,17 @@ json LocalEquipFixture::Catalogue() {
 
 json LocalEquipFixture::Worn() {
   std::lock_guard lock(S().mu);
+  return WornLocked(S());
+}
+
+json LocalEquipFixture::WearStarterBike(const std::string& eid) {
+  const Item* bike = nullptr;
+  for (const auto& i : kStarterBikes)
+    if (i.eid == eid) bike = &i;
+  if (!bike) return nullptr;
+  std::lock_guard lock(S().mu);
+  S().worn["bicycle"] = bike->eid;
+  S().Keep();
   return WornLocked(S());
 }
 
@@ -163,13 +190,13 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
 void AddLocalEquipAssets(engine::AssetBuilder& b) {
   b.Bundle("accessory_items", {"accessory"});
   // Beside the catalogue's items, the starter pieces a new rider's showroom riders wear and the
-  // three basic bikes the player creation offers (models only: nobody owns them yet).
+  // three basic bikes the player creation offers.
   std::vector<Item> items(std::begin(kItems), std::end(kItems));
+  items.insert(items.end(), std::begin(kStarterBikes), std::end(kStarterBikes));
   for (const char* sex : {"RM", "RF"}) {
     const std::string p = sex;
     for (auto [type, rid] : {std::pair<const char*, std::string>{"jerseys", p + "_C_BASIC01"}, {"glasses", p + "_G_BASIC01"},
-                             {"helmet", p + "_H_BASIC01"}, {"bicycle", p + "_B_BASIC01"}, {"bicycle", p + "_B_BASIC02"},
-                             {"bicycle", p + "_B_BASIC03"}}) {
+                             {"helmet", p + "_H_BASIC01"}}) {
       Item starter{};
       starter.type = type;
       starter.rid = rid;
@@ -180,7 +207,11 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")
-      for (const char* key : {"frame", "tire_b", "tire_f"}) renders.push_back({{"key", key}, {"value", i.rid + "_" + key}});
+      for (const char* key : {"frame", "tire_b", "tire_f"}) {
+        json render{{"key", key}, {"value", i.rid + "_" + key}};
+        if (std::string_view(key) == "frame" && *i.frame) render["color"] = i.frame;
+        renders.push_back(render);
+      }
     else
       renders.push_back({{"key", "main"}, {"value", i.rid + "_main"}});
     asset["renders"] = renders;

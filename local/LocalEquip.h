@@ -35,6 +35,9 @@ struct LocalEquipFixture {
   static nlohmann::json Catalogue();
   // The worn items as the profile carries them ({"normal": {kind: item}}).
   static nlohmann::json Worn();
+  // Puts on the starter bike `eid` a new rider chose; what the rider wears now, or null for an
+  // id that is no starter bike.
+  static nlohmann::json WearStarterBike(const std::string& eid);
   // Forgets what the rider wears.
   static void Reset();
 };

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/WebPageKit.h"
 #include "engine/MainLoop.h"
 #include "events/store/EventManager.h"
 #include "net/session/NetworkController.h"
@@ -22,7 +23,18 @@ using json = nlohmann::json;
 using Request = testing::LocalHttpServer::Request;
 using Reply = testing::LocalHttpServer::Reply;
 
+using Kit = testing::WebPageKit;
+
 constexpr double kMetresPerDegreeLat = 111320.0;
+
+// A bridge message of the local pages' controls.
+std::string Bridge(const std::string& type) { return json({{"type", type}, {"message", ""}}).dump(); }
+
+Reply Page(const std::string& title, const std::string& body) {
+  Reply r = Reply::Text(Kit::Page(title, body));
+  r.contentType = "text/html; charset=utf-8";
+  return r;
+}
 
 json Leg(int meid, int type, int eid, int sceneType) {
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
@@ -115,10 +127,28 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     r.contentType = "image/webp";
     return r;
   });
-  http.Route("GET", "/series/22/intro", [](const Request&) {
-    Reply r = Reply::Text("<html><head><title>Series intro</title></head><body>Open local series</body></html>");
-    r.contentType = "text/html";
-    return r;
+  // The open series' introduction and the enrolled one's About: readable pages whose controls
+  // post the app's bridge messages.
+  http.Route("GET", "/series/22/intro", [](const Request& r) {
+    const std::string name = r.Param("name").empty() ? "Open local series" : r.Param("name");
+    std::string body = "<h1>" + Kit::Escape(name) + "</h1>\n"
+                       "<p>Three legs on the app's roads over two days: a race, a ride on the fixture world's lines and "
+                       "a real route. Ride each leg while it is open; your time counts for you and for your team.</p>\n"
+                       "<h2>Taking part</h2><p>Join a team with its code or create one, then enter each leg from the "
+                       "series page.</p>\n";
+    body += Kit::Control("join", "Join a team", Bridge("teamJoin"));
+    body += Kit::Control("create", "Create a team", Bridge("teamEnroll"));
+    body += Kit::Control("close", "Close", Bridge("close"));
+    return Page("Series intro", body);
+  });
+  http.Route("GET", "/series/" + std::to_string(S::kSeriesId) + "/about", [](const Request&) {
+    std::string body = "<h1>Local series</h1>\n"
+                       "<p>Your team rides three legs: a race, a ride on the fixture world's lines and a real route. "
+                       "The fastest times of the team's riders make its standing.</p>\n"
+                       "<h2>Points</h2><p>Each leg gives points by place; the series ranks riders and teams by their "
+                       "sum.</p>\n";
+    body += Kit::Control("close", "Close", Bridge("close"));
+    return Page("About the series", body);
   });
   http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [server, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
@@ -151,7 +181,8 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
               {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
-              {"has_reward", false}, {"reward_url", ""}, {"desc_url", ""}, {"has_integral", true},
+              {"has_reward", false}, {"reward_url", ""},
+              {"desc_url", open ? "" : server->BaseUrl() + "/series/" + std::to_string(S::kSeriesId) + "/about"}, {"has_integral", true},
               {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},
               {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
               {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},

@@ -173,6 +173,7 @@ bool LocalServices::Start(std::string* error) {
                     [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
   RouteLocalEquip(assets_->http(), riderToken,
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
+  accounts_->SetStarterBike([](const std::string& eid) { return LocalEquipFixture::WearStarterBike(eid); });
   RouteLocalEcology(assets_->http(), riderToken);
   RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), riderToken);
@@ -296,16 +297,21 @@ bool LocalServices::BuildWorld(std::string* error) {
   return true;
 }
 
-// The record upload's routes: a storage token per record key, the ride summary (answered with a
-// record key); the log server takes every event; the boot configuration with the drafting
-// switch and the fixture world's map entry.
+// The record upload's routes: a storage token per record key for the signed-in rider, the ride
+// summary (answered with a record key); the log server takes every event; the boot
+// configuration with the drafting switch and the fixture world's map entry.
 void LocalServices::RouteUploads() {
   auto& http = assets_->http();
+  // A storage token only for the signed-in rider.
   http.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
+    if (!accounts_ || !accounts_->IsTokenOf(kRiderAccount, r.Header("Authorization")))
+      return Reply::Json(R"({"code":401,"error":"token expired"})");
     auto j = json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("key") || !j["key"].is_string())
       return Reply::Json(R"({"code":400,"msg":"key missing"})");
-    return Reply::Json(json({{"code", 200}, {"data", storage_.IssueToken(j["key"].get<std::string>())}}).dump());
+    std::string token = storage_.IssueToken(j["key"].get<std::string>());
+    if (token.empty()) return Reply::Json(R"({"code":500,"msg":"no token"})");
+    return Reply::Json(json({{"code", 200}, {"data", token}}).dump());
   });
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
     http.Route("POST", p, [](const Request& r) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/AppConfig.h"
+#include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 #include "engine/plugins/system/SimSystem.h"
@@ -22,6 +23,26 @@ constexpr const char* kSportPackage = "com.halvik.sport";
 constexpr const char* kSportDownload = "https://www.halvik.com/sport/download";
 
 engine::PluginObject System() { return engine::PluginObject(engine::SimSystem::kClassName); }
+
+// The scene object the system answers an address it could not open to, and who is told.
+constexpr const char* kLinkReceiver = "LinkOpener";
+constexpr const char* kNotOpened = "OnNotOpened";
+std::function<void(const std::string&)>& NotOpenedHandler() {
+  static std::function<void(const std::string&)> told;
+  return told;
+}
+
+void EnsureLinkReceiver() {
+  static std::weak_ptr<engine::GameObject> holder;
+  if (!holder.expired()) return;
+  auto go = engine::GameObject::Create(kLinkReceiver);
+  go->DontDestroyOnLoad();
+  go->AddComponent<engine::MessageReceiver>()->On(kNotOpened, [](const std::string& url) {
+    engine::Log::Warning("[Util] the system has no program for a web address");
+    if (auto& told = NotOpenedHandler()) told(url);
+  });
+  holder = go;
+}
 
 std::string Setting(const char* key, const char* fallback) {
   std::string v = engine::AppConfig::GetString(key);
@@ -51,9 +72,14 @@ bool OpenURL(const std::string& url) {
     engine::Log::Warning("[Util] not a web address, not opened");
     return false;
   }
-  System().Call("openUrl", {url});
+  EnsureLinkReceiver();
+  System().Call("openUrl", {url, std::string(kLinkReceiver), std::string(kNotOpened)});
   return true;
 }
+
+void SetLinkNotOpened(std::function<void(const std::string& url)> told) { NotOpenedHandler() = std::move(told); }
+
+void CopyText(const std::string& text) { System().Call("copyText", {text}); }
 
 bool OpenLocalFolder(const std::string& path) {
   std::error_code ec;

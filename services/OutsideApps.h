@@ -3,11 +3,13 @@
 // event sign-ups is installed. Everything goes through the platform's system services.
 //
 //   Util::OpenURL("https://quorin.test/event/42");     // only http and https addresses open
+//   Util::SetLinkNotOpened([](const std::string& url) { SayWhy(url); });
 //   Util::LaunchApp("com.example.app", "https://example.test/download");
 //
 // Main thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace quorin::Util {
@@ -19,7 +21,13 @@ void LaunchApp(const std::string& packageName, const std::string& downloadUrl);
 // "sport_app_download_url").
 void TryOpenHalvikSport();
 // Opens an http or https address with the system; any other address is refused (false, logged).
+// When the system turns out to have no program for it, the handler of SetLinkNotOpened is told.
 bool OpenURL(const std::string& url);
+// Who is told, on the main thread, of an address OpenURL handed on that the system could not open
+// (nullptr: it is logged only).
+void SetLinkNotOpened(std::function<void(const std::string& url)> told);
+// Puts `text` on the system's clipboard (the desktop's too).
+void CopyText(const std::string& text);
 // Opens an existing local folder with the system (as a "file://" address); anything that is not
 // an existing folder is refused (false, logged).
 bool OpenLocalFolder(const std::string& path);

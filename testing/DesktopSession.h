@@ -41,6 +41,8 @@ class DesktopSession {
   // folders' names cannot be written.
   void Leave();
   bool Enter(std::string* error = nullptr);
+  // The X server's display (":N").
+  const std::string& DisplayName() const { return display_; }
   const std::string& Pictures() const { return pictures_; }
   const std::string& Home() const { return home_; }
   const std::string& BusAddress() const { return bus_.Address(); }

@@ -1,7 +1,5 @@
 #include "engine/desktop/DesktopGallery.h"
 
-#include <gtk/gtk.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,34 +27,36 @@ struct Answer {
   void Send(const std::string& path) const { SendMessageToObject(object, method, path); }
 };
 
+// What the chooser asks for, from the caller's MIME type: "inode/directory" a folder, a picture
+// type (or a photo) one picture, "*/*" or nothing any file, any other type files of that type.
+desktop::FileAsk AskFor(const std::string& mime, bool photo) {
+  desktop::FileAsk ask;
+  if (mime == "inode/directory") {
+    ask.title = "Choose a folder";
+    ask.folder = true;
+  } else if (photo || mime.rfind("image/", 0) == 0) {
+    ask.title = photo ? "Choose a photo" : "Choose a picture";
+    ask.filterName = "Pictures";
+    ask.types = {"image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"};
+  } else {
+    ask.title = "Choose a file";
+    if (!mime.empty() && mime != "*/*" && mime != "*") {
+      ask.filterName = mime;
+      ask.types = {mime};
+    }
+  }
+  return ask;
+}
+
 // GTK's chooser where no portal answers (it shows GTK's own dialog on such a desktop).
-void GtkChooser(const std::string& title, Answer answer) {
-  if (!GtkMain::Started()) {
+void GtkChooser(const desktop::FileAsk& ask, Answer answer) {
+  desktop::Module* gtk = GtkMain::Started() ? GtkMain::Gtk() : nullptr;
+  if (!gtk) {
     Log::Warning("[Gallery] no file chooser on this desktop (no portal, no display)");
     answer.Send("");
     return;
   }
-  GtkFileChooserNative* chooser =
-      gtk_file_chooser_native_new(title.c_str(), nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "_Open", "_Cancel");
-  GtkFileFilter* filter = gtk_file_filter_new();
-  gtk_file_filter_set_name(filter, "Pictures");
-  for (const char* mime : {"image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"}) gtk_file_filter_add_mime_type(filter, mime);
-  gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-  auto* held = new Answer(std::move(answer));
-  g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                     std::unique_ptr<Answer> a(static_cast<Answer*>(data));
-                     std::string path;
-                     if (response == GTK_RESPONSE_ACCEPT) {
-                       char* file = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog));
-                       if (file) path = file;
-                       g_free(file);
-                     }
-                     g_object_unref(dialog);
-                     a->Send(path);
-                   }),
-                   held);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  gtk->ChooseFile(ask, [answer](const std::string& path) { answer.Send(path); });
 }
 
 class GalleryPlugin : public NativePlugin {
@@ -65,12 +65,12 @@ class GalleryPlugin : public NativePlugin {
     if (name == "hasPermission" || name == "requestPermission") return "true";
     if (name == "pickImage" || name == "takePhoto") {
       // pickImage(object, method, mimeType) / takePhoto(object, method, maxSize): a desktop
-      // takes its photos with other programs, so both choose a picture file.
+      // takes its photos with other programs, so a photo is a picture file.
       Answer answer{Text(args, 0), Text(args, 1)};
       ++opened;
-      const std::string title = name == "takePhoto" ? "Choose a photo" : "Choose a picture";
-      DesktopPortal::Get().PickPicture(title, [answer, title](DesktopPortal::Pick pick, const std::string& path) {
-        if (pick == DesktopPortal::Pick::NoPortal) GtkChooser(title, answer);
+      const desktop::FileAsk ask = AskFor(name == "pickImage" ? Text(args, 2) : "", name == "takePhoto");
+      DesktopPortal::Get().Choose(ask, [answer, ask](DesktopPortal::Pick pick, const std::string& path) {
+        if (pick == DesktopPortal::Pick::NoPortal) GtkChooser(ask, answer);
         else answer.Send(pick == DesktopPortal::Pick::Chosen ? path : "");
       });
       return "";

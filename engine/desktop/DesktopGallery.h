@@ -1,8 +1,10 @@
-// The phone's photo gallery and camera on a desktop: a picture is chosen from the person's
-// files in the desktop's file chooser (the portal's FileChooser, or GTK's own chooser where no
-// portal runs), filtered to pictures; the chosen path, or "" when the person cancels, is sent
-// to the caller's scene object and method as the phone's picker does. A desktop asks no photo
-// permission (the chooser asks for each file). Saved videos go to the person's Videos folder.
+// The phone's photo gallery, camera and file picker on a desktop: a file is chosen from the
+// person's files in the desktop's file chooser (the portal's FileChooser, or GTK's own chooser
+// where no portal runs) for the type the caller asks: pictures for a picture type or a photo,
+// any file for "*/*", a folder for "inode/directory", else files of that type. The chosen path,
+// or "" when the person cancels, is sent to the caller's scene object and method as the
+// phone's picker does. A desktop asks no photo permission (the chooser asks for each file).
+// Saved videos go to the person's Videos folder.
 //
 //   engine::DesktopGallery::Install();
 //   engine::PluginObject gallery(engine::DesktopGallery::kClassName);

@@ -36,23 +36,35 @@ const AppConfig::Setting& BusSetting() {
   return s;
 }
 
-using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
+const AppConfig::Setting& OpenerSetting() {
+  static const AppConfig::Setting s{DesktopPortal::kOpenerSetting, "xdg-open", 0,
+                                    "program that opens an address or a file where the desktop portal cannot"};
+  return s;
+}
 
-// Starts xdg-open on `target` and reaps it on a thread of its own; false when it cannot start.
-bool XdgOpen(const std::string& target) {
+using Filter = sdbus::Struct<std::string, std::vector<sdbus::Struct<uint32_t, std::string>>>;
+using Results = std::map<std::string, sdbus::Variant>;
+using Options = std::map<std::string, sdbus::Variant>;
+using Reply = std::function<void(const sdbus::Error* error, sdbus::ObjectPath handle)>;
+
+// Starts the link opener on `target` and reaps it on a thread of its own; `failed` runs (on
+// that thread, or here when it cannot start) when it did not open it.
+void Opener(const std::string& target, const std::function<void()>& failed) {
   pid_t pid = 0;
-  std::string program = "xdg-open";
+  std::string program = OpenerSetting().Get();
   char* argv[] = {program.data(), const_cast<char*>(target.c_str()), nullptr};
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-    Log::Warning("[Desktop] xdg-open could not be started");
-    return false;
+  if (program.empty() || posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+    Log::Warning("[Desktop] the link opener (", program, ") could not be started");
+    if (failed) failed();
+    return;
   }
-  std::thread([pid] {
+  std::thread([pid, program, failed] {
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Log::Warning("[Desktop] xdg-open reported a failure");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+    Log::Warning("[Desktop] the link opener (", program, ") could not open it");
+    if (failed) failed();
   }).detach();
-  return true;
 }
 
 int FromHex(char c) {
@@ -84,69 +96,71 @@ class DesktopPortal::Impl {
   }
 
   // ---- main thread ----
-  void PickPicture(const std::string& title, PickCallback done) {
+  void Choose(const desktop::FileAsk& ask, PickCallback done) {
     if (!bus_) {
       done(Pick::NoPortal, "");
       return;
     }
-    const uint64_t id = ++next_;
     auto finish = Finisher(std::move(done));
-    bus_->Post([this, id, title, finish] {
-      sdbus::IProxy* portal = Portal();
-      if (!portal) return finish(Pick::NoPortal, "");
-      const std::string token = "quorin" + std::to_string(id);
-      std::string sender = bus_->Connection()->getUniqueName();
-      if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
-      for (char& c : sender)
-        if (c == '.') c = '_';
-      // The request's object is known before the call (its path is built from our name and
-      // the token), so its answer cannot pass before we listen.
-      const std::string path = std::string(kObject) + "/request/" + sender + "/" + token;
-      Listen(path, finish);
+    bus_->Post([this, ask, finish] {
       std::vector<sdbus::Struct<uint32_t, std::string>> types;
-      for (const char* mime : {"image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"}) types.push_back({0u, mime});
-      std::vector<Filter> filters{Filter{std::string("Pictures"), types}};
-      std::map<std::string, sdbus::Variant> options{{"handle_token", sdbus::Variant(token)},
-                                                    {"modal", sdbus::Variant(true)},
-                                                    {"multiple", sdbus::Variant(false)},
-                                                    {"filters", sdbus::Variant(filters)},
-                                                    {"current_filter", sdbus::Variant(filters[0])}};
-      try {
-        portal->callMethodAsync("OpenFile")
-            .onInterface(kFileChooser)
-            .withArguments(std::string(), title, options)
-            .uponReplyInvoke([this, path, finish](const sdbus::Error* e, sdbus::ObjectPath handle) {
-              if (e) {
-                Log::Warning("[Desktop] the file chooser portal failed: ", e->getName());
-                requests_.erase(path);
-                finish(Pick::NoPortal, "");
-              } else if (handle != path) {
-                // An older portal names its own request object.
-                requests_.erase(path);
-                Listen(handle, finish);
-              }
-            });
-      } catch (const sdbus::Error&) {
-        requests_.erase(path);
-        finish(Pick::NoPortal, "");
+      for (const std::string& mime : ask.types) types.push_back({1u, mime});
+      Options options{{"modal", sdbus::Variant(true)}, {"multiple", sdbus::Variant(false)}};
+      if (ask.folder) options["directory"] = sdbus::Variant(true);
+      if (!types.empty()) {
+        std::vector<Filter> filters{Filter{ask.filterName, types}};
+        options["filters"] = sdbus::Variant(filters);
+        options["current_filter"] = sdbus::Variant(filters[0]);
       }
+      Request(
+          "OpenFile", options,
+          [ask](sdbus::IProxy& p, const Options& o, Reply r) {
+            p.callMethodAsync("OpenFile").onInterface(kFileChooser).withArguments(std::string(), ask.title, o).uponReplyInvoke(
+                [r](const sdbus::Error* e, sdbus::ObjectPath h) { r(e, std::move(h)); });
+          },
+          [finish](uint32_t response, const Results& results) {
+            // 2: the chooser ended otherwise than by the person (the caller may use its own).
+            if (response == 2) return finish(Pick::NoPortal, "");
+            std::string file;
+            if (response == 0) {
+              auto it = results.find("uris");
+              if (it != results.end()) {
+                try {
+                  auto uris = it->second.get<std::vector<std::string>>();
+                  if (!uris.empty()) file = FilePathOf(uris.front());
+                } catch (const sdbus::Error&) {
+                }
+              }
+              if (file.empty()) Log::Warning("[Desktop] the file chooser chose nothing that is a local file");
+            }
+            finish(file.empty() ? Pick::Cancelled : Pick::Chosen, file);
+          },
+          [finish] { finish(Pick::NoPortal, ""); });
     });
   }
 
-  void OpenUri(const std::string& uri) {
+  void OpenUri(const std::string& uri, std::function<void()> notOpened) {
+    auto failed = OnMain(std::move(notOpened));
     if (!bus_) {
-      XdgOpen(uri);
+      Opener(uri, failed);
       return;
     }
-    bus_->Post([this, uri] {
-      std::map<std::string, sdbus::Variant> options;
-      if (!Call("OpenURI", [&](sdbus::IProxy& p) {
-            p.callMethodAsync("OpenURI").onInterface(kOpenUri).withArguments(std::string(), uri, options).uponReplyInvoke(
-                [uri](const sdbus::Error* e, sdbus::ObjectPath) {
-                  if (e) Fallback(uri, e->getName());
-                });
-          }))
-        Fallback(uri, "no portal");
+    bus_->Post([this, uri, failed] {
+      auto fallback = [uri, failed](const std::string& why) {
+        Log::Info("[Desktop] the portal cannot open it (", why, "): the link opener");
+        Opener(uri, failed);
+      };
+      Request(
+          "OpenURI", {},
+          [uri](sdbus::IProxy& p, const Options& o, Reply r) {
+            p.callMethodAsync("OpenURI").onInterface(kOpenUri).withArguments(std::string(), uri, o).uponReplyInvoke(
+                [r](const sdbus::Error* e, sdbus::ObjectPath h) { r(e, std::move(h)); });
+          },
+          // 1: the person dismissed the portal's choice of program; 2: it had none to offer.
+          [fallback](uint32_t response, const Results&) {
+            if (response == 2) fallback("no program for it");
+          },
+          [fallback] { fallback("no portal"); });
     });
   }
 
@@ -158,27 +172,32 @@ class DesktopPortal::Impl {
     }
     sdbus::UnixFd file(fd, sdbus::adopt_fd);
     if (!bus_) {
-      XdgOpen(path);
+      Opener(path, {});
       return;
     }
     bus_->Post([this, path, folder, file] {
-      std::map<std::string, sdbus::Variant> options;
       const char* method = folder ? "OpenDirectory" : "OpenFile";
-      if (!Call(method, [&](sdbus::IProxy& p) {
-            p.callMethodAsync(method).onInterface(kOpenUri).withArguments(std::string(), file, options).uponReplyInvoke(
-                [path](const sdbus::Error* e, sdbus::ObjectPath) {
-                  if (e) Fallback(path, e->getName());
-                });
-          }))
-        Fallback(path, "no portal");
+      auto fallback = [path](const std::string& why) {
+        Log::Info("[Desktop] the portal cannot open it (", why, "): the link opener");
+        Opener(path, {});
+      };
+      Request(
+          method, {},
+          [method, file](sdbus::IProxy& p, const Options& o, Reply r) {
+            p.callMethodAsync(method).onInterface(kOpenUri).withArguments(std::string(), file, o).uponReplyInvoke(
+                [r](const sdbus::Error* e, sdbus::ObjectPath h) { r(e, std::move(h)); });
+          },
+          [fallback](uint32_t response, const Results&) {
+            if (response == 2) fallback("no program for it");
+          },
+          [fallback] { fallback("no portal"); });
     });
   }
 
  private:
-  static void Fallback(const std::string& target, const std::string& why) {
-    Log::Info("[Desktop] the portal cannot open it (", why, "): xdg-open");
-    XdgOpen(target);
-  }
+  using Answer = std::function<void(uint32_t response, const Results& results)>;
+  // Makes the call with `options`, its reply to `reply`.
+  using Send = std::function<void(sdbus::IProxy&, const Options& options, Reply reply)>;
 
   // The callback wrapped to run once on the main thread, and never after the client is gone.
   std::function<void(Pick, std::string)> Finisher(PickCallback done) {
@@ -189,6 +208,21 @@ class DesktopPortal::Impl {
       if (once->exchange(true)) return;
       MainLoop::Post([cb, alive, pick, path] {
         if (!alive.expired()) (*cb)(pick, path);
+      });
+    };
+  }
+
+  // `fn` to run once on the main thread from any thread, never after the client is gone; an
+  // empty function for none.
+  std::function<void()> OnMain(std::function<void()> fn) {
+    if (!fn) return {};
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    auto cb = std::make_shared<std::function<void()>>(std::move(fn));
+    std::weak_ptr<bool> alive = alive_;
+    return [once, cb, alive] {
+      if (once->exchange(true)) return;
+      MainLoop::Post([cb, alive] {
+        if (!alive.expired()) (*cb)();
       });
     };
   }
@@ -209,43 +243,55 @@ class DesktopPortal::Impl {
     return portal_.get();
   }
 
-  bool Call(const char* what, const std::function<void(sdbus::IProxy&)>& call) {
+  // Calls `method` of the portal with a request token in `options` and hands its Response to
+  // `answer`; `failed` runs when the call cannot be made or is refused.
+  void Request(const char* method, Options options, const Send& send, Answer answer, const std::function<void()>& failed) {
     sdbus::IProxy* portal = Portal();
-    if (!portal) return false;
+    if (!portal) {
+      failed();
+      return;
+    }
+    const std::string token = "quorin" + std::to_string(++next_);
+    std::string sender = bus_->Connection()->getUniqueName();
+    if (!sender.empty() && sender[0] == ':') sender.erase(0, 1);
+    for (char& c : sender)
+      if (c == '.') c = '_';
+    // The request's object is known before the call (its path is built from our name and the
+    // token), so its answer cannot pass before we listen.
+    const std::string path = std::string(kObject) + "/request/" + sender + "/" + token;
+    Listen(path, answer);
+    options["handle_token"] = sdbus::Variant(token);
     try {
-      call(*portal);
-      return true;
+      send(*portal, options, [this, path, answer, failed, method](const sdbus::Error* e, sdbus::ObjectPath handle) {
+        if (e) {
+          Log::Warning("[Desktop] the portal's ", method, " failed: ", e->getName());
+          requests_.erase(path);
+          failed();
+        } else if (handle != path) {
+          // An older portal names its own request object.
+          requests_.erase(path);
+          Listen(handle, answer);
+        }
+      });
     } catch (const sdbus::Error& e) {
-      Log::Warning("[Desktop] ", what, " failed: ", e.getName());
-      return false;
+      Log::Warning("[Desktop] ", method, " failed: ", e.getName());
+      requests_.erase(path);
+      failed();
     }
   }
 
-  void Listen(const std::string& path, const std::function<void(Pick, std::string)>& finish) {
+  void Listen(const std::string& path, const Answer& answer) {
     try {
       auto proxy = sdbus::createProxy(*bus_->Connection(), kService, path);
-      proxy->uponSignal("Response").onInterface(kRequest).call(
-          [this, path, finish](uint32_t response, const std::map<std::string, sdbus::Variant>& results) {
-            std::string file;
-            if (response == 0) {
-              auto it = results.find("uris");
-              if (it != results.end()) {
-                try {
-                  auto uris = it->second.get<std::vector<std::string>>();
-                  if (!uris.empty()) file = FilePathOf(uris.front());
-                } catch (const sdbus::Error&) {
-                }
-              }
-              if (file.empty()) Log::Warning("[Desktop] the file chooser chose nothing that is a local file");
-            }
-            finish(file.empty() ? Pick::Cancelled : Pick::Chosen, file);
-            // The proxy cannot go from inside its own signal: later on this thread.
-            bus_->Post([this, path] { requests_.erase(path); });
-          });
+      proxy->uponSignal("Response").onInterface(kRequest).call([this, path, answer](uint32_t response, const Results& results) {
+        answer(response, results);
+        // The proxy cannot go from inside its own signal: later on this thread.
+        bus_->Post([this, path] { requests_.erase(path); });
+      });
       proxy->finishRegistration();
       requests_[path] = std::move(proxy);
     } catch (const sdbus::Error& e) {
-      Log::Warning("[Desktop] cannot listen for the chooser's answer: ", e.getName());
+      Log::Warning("[Desktop] cannot listen for the portal's answer: ", e.getName());
     }
   }
 
@@ -253,7 +299,7 @@ class DesktopPortal::Impl {
   std::unique_ptr<sdbus::IProxy> portal_;                         // bus thread
   std::map<std::string, std::unique_ptr<sdbus::IProxy>> requests_;  // bus thread
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  uint64_t next_ = 0;
+  uint64_t next_ = 0;                                               // bus thread
 };
 
 namespace {
@@ -273,8 +319,8 @@ DesktopPortal& DesktopPortal::Get() {
 
 void DesktopPortal::Shutdown() { Instance().reset(); }
 
-void DesktopPortal::PickPicture(const std::string& title, PickCallback done) { impl_->PickPicture(title, std::move(done)); }
-void DesktopPortal::OpenUri(const std::string& uri) { impl_->OpenUri(uri); }
+void DesktopPortal::Choose(const desktop::FileAsk& ask, PickCallback done) { impl_->Choose(ask, std::move(done)); }
+void DesktopPortal::OpenUri(const std::string& uri, std::function<void()> notOpened) { impl_->OpenUri(uri, std::move(notOpened)); }
 void DesktopPortal::OpenLocal(const std::string& path, bool folder) { impl_->OpenLocal(path, folder); }
 
 std::string DesktopPortal::FilePathOf(const std::string& uri) {

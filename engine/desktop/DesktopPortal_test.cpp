@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/AppConfig.h"
 #include "engine/GameObject.h"
 #include "engine/desktop/DesktopGallery.h"
 #include "engine/desktop/DesktopPermissions.h"
@@ -67,6 +68,37 @@ TEST_F(DesktopPortalTest, PickerAnswersTheChosenPictureOnceAndACancelWithNothing
   EXPECT_EQ(DesktopGallery::PicksOpened(), 2);
 }
 
+TEST_F(DesktopPortalTest, TheChooserOffersTheKindOfFileAsked) {
+  auto obj = GameObject::Create("Picker");
+  std::vector<std::string> got;
+  obj->AddComponent<MessageReceiver>()->On("OnPicked", [&](const std::string& p) { got.push_back(p); });
+  struct Case {
+    std::string mime, title;
+    std::vector<std::string> types;
+    bool folder;
+  } cases[] = {{"image/*", "Choose a picture", {"image/png", "image/jpeg", "image/webp", "image/gif", "image/bmp"}, false},
+               {"*/*", "Choose a file", {}, false},
+               {"audio/ogg", "Choose a file", {"audio/ogg"}, false},
+               {"inode/directory", "Choose a folder", {}, true}};
+  PluginObject gallery(DesktopGallery::kClassName);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mime);
+    const size_t types = desk_->Portal().FilterTypes().size(), titles = desk_->Portal().ChooserTitles().size();
+    const int folders = desk_->Portal().FolderChoosers();
+    const std::string chosen = File("chosen.ogg", "OggS");
+    desk_->Portal().ChooseNext(chosen);
+    got.clear();
+    gallery.Call("pickImage", {std::string("Picker"), std::string("OnPicked"), c.mime});
+    ASSERT_TRUE(loop().RunUntil([&] { return !got.empty(); }, 10));
+    EXPECT_EQ(got.front(), chosen);
+    ASSERT_EQ(desk_->Portal().ChooserTitles().size(), titles + 1);
+    EXPECT_EQ(desk_->Portal().ChooserTitles().back(), c.title);
+    const auto all = desk_->Portal().FilterTypes();
+    EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(types), all.end()), c.types);
+    EXPECT_EQ(desk_->Portal().FolderChoosers(), folders + (c.folder ? 1 : 0));
+  }
+}
+
 TEST_F(DesktopPortalTest, OnlyWebAddressesReachTheDesktopsHandler) {
   PluginObject sys(DesktopSystem::kClassName);
   for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "JavaScript:alert(1)", "http:///nohost",
@@ -78,6 +110,54 @@ TEST_F(DesktopPortalTest, OnlyWebAddressesReachTheDesktopsHandler) {
   ASSERT_TRUE(loop().RunUntil([&] { return desk_->Portal().Opened().size() >= 2; }, 10));
   loop().RunFor(0.2);
   EXPECT_EQ(desk_->Portal().Opened(), want);
+}
+
+TEST_F(DesktopPortalTest, AnAddressNoProgramOpensIsSentBackToTheCaller) {
+  auto obj = GameObject::Create("Links");
+  std::vector<std::string> told;
+  obj->AddComponent<MessageReceiver>()->On("OnNotOpened", [&](const std::string& url) { told.push_back(url); });
+  // The link opener of a desktop where the portal has no program either: one that opens it (and
+  // says where), one that fails, one that is not there.
+  const std::string record = desk_->Home() + "/opened.txt";
+  const std::string opener = File("opener.sh", "#!/bin/sh\nprintf %s \"$1\" > " + record + "\n");
+  fs::permissions(opener, fs::perms::owner_all);
+  struct Case {
+    const char* name;
+    bool portalOpens;
+    std::string program;
+    bool saysSo;
+  } cases[] = {{"the portal opens it", true, "false", false},
+               {"the link opener opens it", false, opener, false},
+               {"the link opener fails", false, "false", true},
+               {"no link opener", false, "/nonexistent/xdg-open", true}};
+  PluginObject sys(DesktopSystem::kClassName);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    told.clear();
+    fs::remove(record);
+    AppConfig::Set(DesktopPortal::kOpenerSetting, c.program);
+    desk_->Portal().RefuseOpening(!c.portalOpens);
+    const std::string url = "https://quorin.test/filing?case=" + std::to_string(++n);
+    const size_t asked = desk_->Portal().Opened().size();
+    sys.Call("openUrl", {url, std::string("Links"), std::string("OnNotOpened")});
+    ASSERT_TRUE(loop().RunUntilFrozen([&] { return desk_->Portal().Opened().size() > asked; }, 10));
+    EXPECT_EQ(desk_->Portal().Opened().back(), url);
+    if (c.saysSo) {
+      ASSERT_TRUE(loop().RunUntilFrozen([&] { return !told.empty(); }, 10));
+      EXPECT_EQ(told, std::vector<std::string>{url});
+    } else {
+      if (c.program == opener) {
+        ASSERT_TRUE(loop().RunUntilFrozen([&] { return fs::exists(record) && fs::file_size(record) > 0; }, 10));
+        std::ifstream in(record);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), url);
+      }
+      loop().RunUntilFrozen([&] { return !told.empty(); }, 0.5);
+      EXPECT_TRUE(told.empty());
+    }
+  }
+  desk_->Portal().RefuseOpening(false);
+  AppConfig::Unset(DesktopPortal::kOpenerSetting);
 }
 
 TEST_F(DesktopPortalTest, ASharedPictureIsSavedInPicturesAndOfferedToOpen) {

@@ -1,7 +1,5 @@
 #include "engine/desktop/DesktopSystem.h"
 
-#include <gtk/gtk.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -50,7 +48,12 @@ class SystemPlugin : public NativePlugin {
         Log::Warning("[System] refused to open an address that is not http or https (", Lower(url.substr(0, url.find(':'))).substr(0, 16), ")");
         return "";
       }
-      DesktopPortal::Get().OpenUri(url);
+      // openUrl(url[, object, method]): where the desktop has no program for the address,
+      // it is sent back to the caller's scene object and method.
+      const std::string object = Text(args, 1), method = Text(args, 2);
+      DesktopPortal::Get().OpenUri(url, object.empty() ? std::function<void()>() : [url, object, method] {
+        SendMessageToObject(object, method, url);
+      });
       return "";
     }
     if (name == "openFolder") {
@@ -64,10 +67,11 @@ class SystemPlugin : public NativePlugin {
       return "";
     }
     if (name == "shareFile") return Share(Text(args, 0));
-    if (name == "shareText") {
+    if (name == "shareText" || name == "copyText") {
+      // A desktop shares a text as it copies one: on its clipboard.
       const std::string text = Text(args, 0);
       Clipboard::SetText(text);
-      if (GtkMain::Started()) gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+      if (desktop::Module* gtk = GtkMain::Gtk()) gtk->SetClipboard(text);
       return "";
     }
     Log::Warning("[System] unknown method " + name);

@@ -1,5 +1,6 @@
 // The one desktop of the desktop tests' process (GTK opens one display a process): a
-// testing::DesktopSession started on first use and let go, with GTK, when the tests end.
+// testing::DesktopSession started on first use and let go, with GTK, when the tests end. The
+// desktop module is the one the build made beside the app (these tests do not lie next to it).
 //
 //   testing::DesktopSession* desk = DesktopForTests(&why);
 //   if (!desk) GTEST_SKIP() << why;
@@ -10,7 +11,9 @@
 #include <memory>
 #include <string>
 
+#include "engine/AppConfig.h"
 #include "engine/desktop/Desktop.h"
+#include "engine/desktop/DesktopModule.h"
 #include "engine/desktop/GtkMain.h"
 #include "testing/DesktopSession.h"
 
@@ -24,6 +27,9 @@ inline std::unique_ptr<testing::DesktopSession>& DesktopTestSession() {
 inline testing::DesktopSession* DesktopForTests(std::string* why) {
   static std::string failed;
   static bool tried = false;
+#if defined(QUORIN_DESKTOP_MODULE)
+  AppConfig::Set(DesktopModule::kSetting, QUORIN_DESKTOP_MODULE);
+#endif
   if (!tried) {
     tried = true;
     struct Ending : ::testing::Environment {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/GameObject.h"
@@ -14,7 +16,9 @@ namespace quorin::engine {
 namespace {
 
 // A page of our own: red heading band, a script that posts on load, echoes the app's toast
-// back as a message, posts an object when asked, and follows a hooked link when asked.
+// back as a message, posts an object when asked, follows a hooked link when asked, and, once
+// asked to watch, says each time it has drawn itself while visible ("drawn WxH": two animation
+// frames after it became visible or took a new size, so its picture is of that size).
 constexpr const char* kPage = R"(<!doctype html>
 <html><head><title>Bridge</title>
 <style>body{margin:0;background:#fff} h1{margin:0;height:160px;background:#d02020;color:#fff;font:48px sans-serif}</style>
@@ -25,6 +29,15 @@ window.addMessageListenerBuild = function (s) { var m = JSON.parse(s); post(JSON
 window.sendObject = function () { post({type: "close", message: {a: 1}}); };
 window.hook = function () { location.href = "quorin:done"; };
 window.addEventListener("load", function () { post("loaded " + document.title); });
+window.watchDrawing = function () {
+  function drawn() {
+    if (document.visibilityState !== "visible") return;
+    requestAnimationFrame(function () { requestAnimationFrame(function () { post("drawn " + innerWidth + "x" + innerHeight); }); });
+  }
+  document.addEventListener("visibilitychange", drawn);
+  window.addEventListener("resize", drawn);
+  drawn();
+};
 </script></head><body><h1>Heading</h1><p>Text of the page.</p></body></html>)";
 
 class GtkWebViewTest : public testing::EngineTest {
@@ -58,7 +71,8 @@ class GtkWebViewTest : public testing::EngineTest {
   bool Has(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();
   }
-  bool Wait(const std::function<bool()>& done) { return loop().RunUntil(done, 20); }
+  // Runs frames until `done`; the deadline only ends a wait whose answer never comes.
+  bool Wait(const std::function<bool()>& done, double ceiling = 20) { return loop().RunUntil(done, ceiling); }
 
   testing::LocalHttpServer server_;
   std::shared_ptr<GameObject> host_;
@@ -98,15 +112,24 @@ TEST_F(GtkWebViewTest, WindowShowsOnlyWithItsMarginsOnTheScreenAndDrawsThePage) 
   loop().RunFrame();
   EXPECT_TRUE(gtk->Shown());
   EXPECT_EQ(gtk->Title(), "Bridge");
+  // The picture is taken once the page says it drew itself visible at its full size (a busy
+  // machine only makes that later), not after a time.
+  view_->EvaluateJavaScript("window.watchDrawing()");
+  int w = 0, hh = 0;
+  ASSERT_TRUE(Wait([&] {
+    for (const auto& m : messages_)
+      if (std::sscanf(m.c_str(), "drawn %dx%d", &w, &hh) == 2 && w >= 640 && hh >= 300) return true;
+    return false;
+  }, 120)) << "the page never said it drew itself at its size";
   // The heading's red band is on the page's picture, the page's white below it.
   std::vector<uint32_t> px;
-  int w = 0, hh = 0;
-  bool red = Wait([&] {
-    if (!gtk->Snapshot(&px, &w, &hh) || w < 100 || hh < 300) return false;
-    uint32_t top = px[static_cast<size_t>(80) * w + 600], below = px[static_cast<size_t>(260) * w + 600];
-    return ((top >> 16) & 0xff) > 0xc0 && ((top >> 8) & 0xff) < 0x50 && (below & 0xffffff) == 0xffffff;
-  });
-  EXPECT_TRUE(red) << "no red heading band on the page's picture (" << w << "x" << hh << ")";
+  ASSERT_TRUE(gtk->Snapshot(&px, &w, &hh, 120));
+  ASSERT_GE(w, 640);
+  ASSERT_GE(hh, 300);
+  const uint32_t top = px[static_cast<size_t>(80) * w + w / 2], below = px[static_cast<size_t>(260) * w + w / 2];
+  EXPECT_GT((top >> 16) & 0xff, 0xc0u) << std::hex << top;
+  EXPECT_LT((top >> 8) & 0xff, 0x50u) << std::hex << top;
+  EXPECT_EQ(below & 0xffffff, 0xffffffu) << std::hex << below;
   view_->Hide();
   loop().RunFrame();
   EXPECT_FALSE(gtk->Shown());

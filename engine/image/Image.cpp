@@ -6,6 +6,7 @@
 
 #include <jpeglib.h>
 #include <spng.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -185,36 +186,130 @@ PngStep DecodePng(std::string_view bytes, int& width, int& height, std::vector<u
   return PngStep::Done;
 }
 
-int AppendPng(spng_ctx*, void* user, void* data, size_t length) {
-  static_cast<std::string*>(user)->append(static_cast<const char*>(data), length);
-  return 0;
+void PutBe32(std::string& out, uint32_t v) {
+  const char b[4] = {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                     static_cast<char>(v)};
+  out.append(b, 4);
 }
 
-// An RGBA8 PNG written by libspng row by row into `out` (each row takes the filter it finds
-// best; deflate at a fast level): besides the pixels and the file, an encoding holds a few rows
-// and zlib's window, not a filtered copy of the picture.
-bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
-  PngContext png(SPNG_CTX_ENCODER);
-  if (!png.ctx) return false;
-  out.clear();
-  spng_ihdr ihdr{};
-  ihdr.width = static_cast<uint32_t>(width);
-  ihdr.height = static_cast<uint32_t>(height);
-  ihdr.bit_depth = 8;
-  ihdr.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
-  if (spng_set_png_stream(png.ctx, AppendPng, &out) != 0 || spng_set_ihdr(png.ctx, &ihdr) != 0 ||
-      spng_set_option(png.ctx, SPNG_IMG_COMPRESSION_LEVEL, 3) != 0 ||
-      spng_set_option(png.ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_ALL) != 0)
-    return false;
-  if (spng_encode_image(png.ctx, nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) != 0)
-    return false;
-  const size_t stride = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y) {
-    const int rc = spng_encode_row(png.ctx, pixels.data() + stride * static_cast<size_t>(y), stride);
-    if (rc == SPNG_EOI) return y == height - 1;
-    if (rc != 0) return false;
+// Appends one PNG chunk: length, type, data and the CRC over type and data.
+void PutChunk(std::string& out, const char* type, const unsigned char* data, size_t size) {
+  PutBe32(out, static_cast<uint32_t>(size));
+  const size_t at = out.size();
+  out.append(type, 4);
+  if (size) out.append(reinterpret_cast<const char*>(data), size);
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + at), static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<uint32_t>(crc));
+}
+
+int Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return a;
+  return pb <= pc ? b : c;
+}
+
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed.
+template <int Type>
+inline uint8_t Filtered(int x, int a, int b, int c) {
+  int pred = 0;
+  if constexpr (Type == 1) pred = a;
+  if constexpr (Type == 2) pred = b;
+  if constexpr (Type == 3) pred = (a + b) >> 1;
+  if constexpr (Type == 4) pred = Paeth(a, b, c);
+  return static_cast<uint8_t>(x - pred);
+}
+
+// Writes a row filtered with filter `Type` (0 none .. 4 Paeth) into `out` (one byte per
+// channel) and returns the sum of the filtered bytes read as signed; stops (with a sum of at
+// least `limit`, and the row unfinished) once the sum reaches `limit`, where the row can no
+// longer be the best.
+template <int Type>
+uint64_t FilterRow(const uint8_t* row, const uint8_t* above, size_t n, uint8_t* out, uint64_t limit) {
+  auto weight = [](uint8_t b) { return static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(b)))); };
+  uint64_t cost = 0;
+  const size_t first = std::min<size_t>(4, n);
+  for (size_t i = 0; i < first; ++i) cost += weight(out[i] = Filtered<Type>(row[i], 0, above[i], 0));
+  constexpr size_t kStretch = 256;  // bytes between looks at the sum
+  for (size_t at = first; at < n; at += kStretch) {
+    if (cost >= limit) return cost;
+    const size_t end = std::min(n, at + kStretch);
+    for (size_t i = at; i < end; ++i) cost += weight(out[i] = Filtered<Type>(row[i], row[i - 4], above[i], above[i - 4]));
   }
-  return false;
+  return cost;
+}
+
+// An RGBA8 PNG written here rather than by libspng, whose filter choice tries every filter on
+// every row (a third more time for the local services' pictures): each row takes the first
+// filter whose bytes, read as signed, sum smallest, and the filtered rows are deflated by zlib
+// at its fast level, row by row straight into the data
+// chunk: besides the pixels and the file, an encoding holds one row and zlib's window, not a
+// filtered copy of the picture and a zeroed buffer of its size for the deflated bytes (a full
+// HD picture's two 8 MB). The bytes are the same as deflating the filtered picture at once.
+bool EncodePng(const std::vector<uint8_t>& pixels, int width, int height, std::string& out) {
+  const size_t stride = static_cast<size_t>(width) * 4;
+  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+  out.assign(kSignature, 8);
+  std::string header;
+  PutBe32(header, static_cast<uint32_t>(width));
+  PutBe32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA, deflate, adaptive, no interlace
+  PutChunk(out, "IHDR", reinterpret_cast<const unsigned char*>(header.data()), header.size());
+
+  const size_t lengthAt = out.size();
+  PutBe32(out, 0);  // the data's length, once known
+  out.append("IDAT", 4);
+  const size_t dataAt = out.size();
+  z_stream z{};
+  if (deflateInit(&z, 3) != Z_OK) return false;
+  // Deflated bytes come through one piece of memory and are appended as they come (growing the
+  // file by a zeroed piece for each row would clear far more bytes than it keeps).
+  constexpr size_t kPiece = 64 * 1024;
+  std::vector<Bytef> piece(kPiece);
+  auto deflateInto = [&](int flush) {
+    int rc;
+    do {
+      z.next_out = piece.data();
+      z.avail_out = static_cast<uInt>(kPiece);
+      rc = deflate(&z, flush);
+      out.append(reinterpret_cast<const char*>(piece.data()), kPiece - z.avail_out);
+      if (rc == Z_STREAM_ERROR) return false;
+    } while (flush == Z_FINISH ? rc != Z_STREAM_END : z.avail_out == 0);
+    return true;
+  };
+  std::vector<uint8_t> line(stride + 1), trial(stride), zeros(stride, 0);
+  using Filter = uint64_t (*)(const uint8_t*, const uint8_t*, size_t, uint8_t*, uint64_t);
+  static constexpr Filter kFilters[5] = {FilterRow<0>, FilterRow<1>, FilterRow<2>, FilterRow<3>, FilterRow<4>};
+  bool ok = true;
+  for (int y = 0; y < height && ok; ++y) {
+    const uint8_t* row = pixels.data() + stride * static_cast<size_t>(y);
+    const uint8_t* above = y > 0 ? row - stride : zeros.data();
+    uint64_t best = UINT64_MAX;
+    for (int type = 0; type < 5 && best > 0; ++type) {
+      const uint64_t cost = kFilters[type](row, above, stride, trial.data(), best);
+      if (cost < best) {
+        best = cost;
+        line[0] = static_cast<uint8_t>(type);
+        std::memcpy(line.data() + 1, trial.data(), stride);
+      }
+    }
+    z.next_in = line.data();
+    z.avail_in = static_cast<uInt>(line.size());
+    ok = deflateInto(Z_NO_FLUSH);
+  }
+  if (ok) {
+    z.next_in = nullptr;
+    z.avail_in = 0;
+    ok = deflateInto(Z_FINISH);
+  }
+  deflateEnd(&z);
+  if (!ok) return false;
+  const size_t size = out.size() - dataAt;
+  for (int i = 0; i < 4; ++i) out[lengthAt + i] = static_cast<char>(static_cast<uint32_t>(size) >> (24 - 8 * i));
+  const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(out.data() + lengthAt + 4), static_cast<uInt>(size + 4));
+  PutBe32(out, static_cast<uint32_t>(crc));
+  PutChunk(out, "IEND", nullptr, 0);
+  return true;
 }
 
 // The library's errors return to the encode call through the same jump as decoding's.

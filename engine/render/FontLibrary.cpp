@@ -12,11 +12,39 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 #include "engine/text/TextSegments.h"
 #include "engine/text/Utf8.h"
 
 namespace quorin::engine::render {
+
 namespace {
+
+// HarfBuzz (and the GLib it brings), loaded with the fonts, so that a run that never measures or
+// draws a text does not map it at its start. The functions are the header's own declarations,
+// looked up by name.
+#define QUORIN_HB_FUNCTIONS(X)                                                                       \
+  X(hb_blob_create_from_file_or_fail) X(hb_blob_destroy) X(hb_face_create) X(hb_face_destroy)      \
+  X(hb_font_create) X(hb_font_destroy) X(hb_font_set_scale) X(hb_font_get_nominal_glyph)           \
+  X(hb_buffer_create) X(hb_buffer_destroy) X(hb_buffer_add_utf8) X(hb_buffer_set_direction)        \
+  X(hb_buffer_set_script) X(hb_script_from_string) X(hb_buffer_guess_segment_properties)           \
+  X(hb_shape) X(hb_buffer_get_glyph_infos) X(hb_buffer_get_glyph_positions)
+
+struct HarfBuzz {
+#define QUORIN_HB_FIELD(name) decltype(&::name) name = nullptr;
+  QUORIN_HB_FUNCTIONS(QUORIN_HB_FIELD)
+#undef QUORIN_HB_FIELD
+};
+
+// The library (looked for once), or nullptr with the reason in `why`.
+const HarfBuzz* Hb(std::string* why = nullptr) {
+  return SharedLibrary::Once<HarfBuzz>("libharfbuzz.so.0", "HarfBuzz", [](SharedLibrary& so, HarfBuzz& t) {
+#define QUORIN_HB_FIND(name) so.Find(#name, t.name);
+    QUORIN_HB_FUNCTIONS(QUORIN_HB_FIND)
+#undef QUORIN_HB_FIND
+  }, why);
+}
+
 const AppConfig::Setting kFontDir{"font_dir", "/usr/share/fonts/truetype/dejavu"};
 const AppConfig::Setting kFallbackFont{"font_fallback", "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"};
 constexpr const char* kFiles[2] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"};
@@ -117,6 +145,7 @@ FontLibrary* FontLibrary::Get() {
 }
 
 bool FontLibrary::Load(const std::string& dir, std::string* error) {
+  if (!Hb(error)) return false;
   FT_Library ft = nullptr;
   if (FT_Init_FreeType(&ft) != 0) {
     *error = "FreeType did not start";
@@ -147,22 +176,22 @@ int FontLibrary::OpenFace(const std::string& path, int index) {
   if (faces_.size() >= kMaxFaces) return -1;
   FT_Face face = nullptr;
   if (FT_New_Face(static_cast<FT_Library>(ftLibrary_), path.c_str(), index, &face) != 0) return -1;
-  hb_blob_t* blob = hb_blob_create_from_file_or_fail(path.c_str());
+  hb_blob_t* blob = Hb()->hb_blob_create_from_file_or_fail(path.c_str());
   if (!blob) {
     FT_Done_Face(face);
     return -1;
   }
-  hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
-  hb_blob_destroy(blob);
+  hb_face_t* hbFace = Hb()->hb_face_create(blob, static_cast<unsigned>(index));
+  Hb()->hb_blob_destroy(blob);
   auto f = std::make_unique<Face>();
   f->path = path;
   f->index = index;
   f->ft = face;
   f->unitsPerEm = face->units_per_EM > 0 ? static_cast<float>(face->units_per_EM) : 2048.0f;
-  f->hb = hb_font_create(hbFace);
-  hb_face_destroy(hbFace);
+  f->hb = Hb()->hb_font_create(hbFace);
+  Hb()->hb_face_destroy(hbFace);
   // Positions come out in font units; the painter scales them by the size.
-  hb_font_set_scale(f->hb, static_cast<int>(f->unitsPerEm), static_cast<int>(f->unitsPerEm));
+  Hb()->hb_font_set_scale(f->hb, static_cast<int>(f->unitsPerEm), static_cast<int>(f->unitsPerEm));
   f->cairo = cairo_ft_font_face_create_for_ft_face(face, FT_LOAD_NO_HINTING);
   // Cairo keeps the FreeType face until the Cairo face goes.
   cairo_font_face_set_user_data(f->cairo, &kFaceKey, face, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
@@ -172,7 +201,7 @@ int FontLibrary::OpenFace(const std::string& path, int index) {
 
 FontLibrary::~FontLibrary() {
   for (auto& f : faces_) {
-    hb_font_destroy(f->hb);
+    Hb()->hb_font_destroy(f->hb);
     cairo_font_face_destroy(f->cairo);  // frees the FreeType face through its user data
   }
   faces_.clear();
@@ -184,7 +213,7 @@ float FontLibrary::BoxAdvance(char32_t cp) { return TextSegments::IsWide(cp) ? 1
 bool FontLibrary::Has(int face, char32_t cp) const {
   hb_codepoint_t glyph = 0;
   return face >= 0 && static_cast<size_t>(face) < faces_.size() &&
-         hb_font_get_nominal_glyph(faces_[static_cast<size_t>(face)]->hb, cp, &glyph) && glyph != 0;
+         Hb()->hb_font_get_nominal_glyph(faces_[static_cast<size_t>(face)]->hb, cp, &glyph) && glyph != 0;
 }
 
 int FontLibrary::Fallback(char32_t cp) const {
@@ -300,18 +329,19 @@ std::shared_ptr<const ShapedLine> FontLibrary::ShapeLocked(std::string_view line
 void FontLibrary::ShapeRun(std::string_view line, size_t begin, size_t end, int face, bool rtl, unsigned script,
                            ShapedLine& out) const {
   const Face& f = *faces_[static_cast<size_t>(face)];
-  hb_buffer_t* buf = hb_buffer_create();
+  const HarfBuzz& hb = *Hb();  // there: the faces are
+  hb_buffer_t* buf = hb.hb_buffer_create();
   // The whole line goes in as context, so that joining forms see their neighbours.
-  hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(begin),
+  hb.hb_buffer_add_utf8(buf, line.data(), static_cast<int>(line.size()), static_cast<unsigned>(begin),
                      static_cast<int>(end - begin));
-  hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+  hb.hb_buffer_set_direction(buf, rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
   const char* tag = uscript_getShortName(static_cast<UScriptCode>(script));
-  hb_buffer_set_script(buf, tag ? hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON);
-  hb_buffer_guess_segment_properties(buf);
-  hb_shape(f.hb, buf, nullptr, 0);
+  hb.hb_buffer_set_script(buf, tag ? hb.hb_script_from_string(tag, -1) : HB_SCRIPT_COMMON);
+  hb.hb_buffer_guess_segment_properties(buf);
+  hb.hb_shape(f.hb, buf, nullptr, 0);
   unsigned n = 0;
-  hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buf, &n);
-  hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buf, &n);
+  hb_glyph_info_t* info = hb.hb_buffer_get_glyph_infos(buf, &n);
+  hb_glyph_position_t* pos = hb.hb_buffer_get_glyph_positions(buf, &n);
   const float unit = 1.0f / f.unitsPerEm;
   for (unsigned i = 0; i < n; ++i) {
     size_t cluster = info[i].cluster;
@@ -335,7 +365,7 @@ void FontLibrary::ShapeRun(std::string_view line, size_t begin, size_t end, int 
     out.width += g.advance;
     out.glyphs.push_back(g);
   }
-  hb_buffer_destroy(buf);
+  hb.hb_buffer_destroy(buf);
 }
 
 }  // namespace quorin::engine::render

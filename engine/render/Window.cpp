@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Keyboard.h"
+#include "engine/web/WebView.h"
 
 // After the engine's headers: the window system's headers define names such as None.
 #include <SDL.h>
@@ -52,10 +53,14 @@ ui::KeyCode KeyOf(SDL_Keycode k) {
   }
 }
 
+Window* openWindow = nullptr;  // the open window (main thread)
+
 }  // namespace
 
 Window::Window() = default;
 Window::~Window() { Close(); }
+
+Window* Window::Current() { return openWindow; }
 
 bool Window::Open(const std::string& title, int width, int height, std::string* error) {
   if (window_) return true;
@@ -102,6 +107,7 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
       closeRequested_ = false;
       SDL_StartTextInput();
       Log::Info("[Window] opened ", width, "x", height, " on ", VideoDriver());
+      openWindow = this;
       return true;
     }
     Log::Info("[Window] no OpenGL context for the window (", why, "): frames are drawn off screen and shown");
@@ -128,6 +134,7 @@ bool Window::Open(const std::string& title, int width, int height, std::string* 
   closeRequested_ = false;
   SDL_StartTextInput();  // typed text arrives as UTF-8 text events
   Log::Info("[Window] opened ", width, "x", height, " on ", VideoDriver());
+  openWindow = this;
   return true;
 }
 
@@ -164,6 +171,7 @@ void Window::Close() {
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(glHandle_));
     glHandle_ = nullptr;
   }
+  if (openWindow == this) openWindow = nullptr;
   if (texture_) SDL_DestroyTexture(texture_);
   if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -281,6 +289,8 @@ bool Window::PumpEvents() {
         if (e.button.button == SDL_BUTTON_LEFT) ui::EventSystem::PointerUp(ToScreen(e.button.x, e.button.y));
         break;
       case SDL_KEYDOWN:
+        // A web page over the app takes the back key, as the phone's web view does.
+        if (e.key.keysym.sym == SDLK_ESCAPE && e.key.repeat == 0 && web::WebView::TakeBackKey()) break;
         if (ui::KeyCode k = KeyOf(e.key.keysym.sym); k != ui::KeyCode{}) ui::Keyboard::KeyDown(k, e.key.repeat != 0);
         break;
       case SDL_KEYUP:

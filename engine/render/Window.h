@@ -76,6 +76,8 @@ class Window {
   unsigned long NativeId() const;
   // The name of SDL's video driver in use ("x11", "dummy", ...).
   static std::string VideoDriver();
+  // The window open now (the last one opened), or nullptr.
+  static Window* Current();
 
  private:
   SDL_Window* window_ = nullptr;

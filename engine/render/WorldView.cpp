@@ -197,7 +197,8 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   auto fog = [&](Color c) { return q.Fogged(c, depth, farClip); };
   Color jersey = fog(r.jersey.a > 0 ? r.jersey : marker);
   Color helmet = fog(r.helmet.a > 0 ? r.helmet : Darker(jersey, 0.55f));
-  Color skin = fog({0.93f, 0.76f, 0.62f, 1}), dark = fog({0.12f, 0.12f, 0.14f, 1}), frame = fog(Darker(jersey, 0.8f));
+  Color skin = fog({0.93f, 0.76f, 0.62f, 1}), dark = fog({0.12f, 0.12f, 0.14f, 1});
+  Color frame = r.frame.a > 0 ? fog(r.frame) : fog(Darker(jersey, 0.8f));
   Color shorts = fog({0.1f, 0.1f, 0.12f, 1});
   // A point behind the near plane has no place on the screen: it comes back as not a number,
   // and a part with such a point is left out (a rider passing the camera is cut, not drawn
@@ -542,7 +543,7 @@ uint64_t WorldView::Digest(const Camera& camera) const {
   d.AddValue(list.size());
   for (const WorldRider& r : list) {
     for (const Vector3& v : {r.position, r.forward}) d.AddValue(v);
-    for (const Color& c : {r.jersey, r.helmet, r.skin, r.shorts, r.shoes}) d.AddValue(c);
+    for (const Color& c : {r.jersey, r.helmet, r.skin, r.shorts, r.shoes, r.frame}) d.AddValue(c);
     d.AddValue(r.crankTurns);
     for (bool b : {r.own, r.bot, r.rower, r.blobShadow}) d.AddValue(b);
     d.AddValue(r.layer);

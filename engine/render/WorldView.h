@@ -47,6 +47,7 @@ struct WorldRider {
   Color skin{0, 0, 0, 0};    // alpha 0: the models' own colours for skin, shorts and shoes
   Color shorts{0, 0, 0, 0};
   Color shoes{0, 0, 0, 0};
+  Color frame{0, 0, 0, 0};   // the bike's frame; alpha 0: a darker jersey colour
   float crankTurns = 0;      // pedal turns so far (the cadence over time): where the legs are
   bool rower = false;        // a rower in a boat instead of a cyclist
   bool blobShadow = false;   // its blob shadow is on (drawn at every graphics level)

@@ -109,6 +109,20 @@ TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) changed += !(a.GetPixel(x, y) == b.GetPixel(x, y));
   EXPECT_GT(changed, 10) << "the legs turn with the cranks";
+  // The bike's frame in its own colour where the rider has one, else in a darker jersey.
+  auto red = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Color32 c = img.GetPixel(x, y);
+        n += c.r > 150 && c.g < 70 && c.b < 70;
+      }
+    return n;
+  };
+  EXPECT_EQ(red(b), 0);
+  riders[0].frame = {0.85f, 0.12f, 0.12f, 1};
+  EXPECT_GT(red(Draw()), 20) << "the red frame";
+  riders[0].frame = {};
   // Back behind: a rower sits in a white boat.
   camObject->transform().localPosition = {0, 2, -5};
   camObject->transform().localRotation = Quaternion::Euler(0, 0, 0);

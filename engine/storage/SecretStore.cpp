@@ -3,10 +3,12 @@
 #include <libsecret/secret.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/SharedLibrary.h"
 #include "engine/storage/Paths.h"
 
 namespace quorin::engine {
@@ -16,6 +18,36 @@ const AppConfig::Setting kBusAddress{"secrets_bus_address", "", 0,
                                      "D-Bus address of the desktop keyring's bus (empty: the session bus)"};
 
 constexpr int kCallTimeoutMs = 20000;
+
+// libsecret and the GLib under it, loaded the first time a secret is wanted: a run that keeps
+// none (a scripted ride without a keyring, --help) does not map them at its start. The
+// functions are the headers' own declarations, looked up by name.
+#define QUORIN_SECRET_FUNCTIONS(X)                                                                   \
+  X(g_main_context_iteration) X(g_object_unref) X(g_error_free) X(g_bus_get_sync)                  \
+  X(g_dbus_connection_is_closed) X(g_dbus_connection_set_exit_on_close)                            \
+  X(g_dbus_proxy_set_default_timeout) X(g_hash_table_unref) X(secret_service_get_type)             \
+  X(secret_service_open_sync) X(secret_service_store_sync) X(secret_service_lookup_sync)           \
+  X(secret_service_clear_sync) X(secret_attributes_build) X(secret_value_new) X(secret_value_get)  \
+  X(secret_value_unref)
+
+struct Lib {
+#define QUORIN_SECRET_FIELD(name) decltype(&::name) name = nullptr;
+  QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIELD)
+#undef QUORIN_SECRET_FIELD
+};
+
+const Lib* loaded = nullptr;  // once Secrets found it
+
+// The library, or nullptr with the reason in `why` (looked for once).
+const Lib* Secrets(std::string* why) {
+  const Lib* lib = SharedLibrary::Once<Lib>("libsecret-1.so.0", "libsecret", [](SharedLibrary& so, Lib& t) {
+#define QUORIN_SECRET_FIND(name) so.Find(#name, t.name);
+    QUORIN_SECRET_FUNCTIONS(QUORIN_SECRET_FIND)
+#undef QUORIN_SECRET_FIND
+  }, why);
+  if (lib) loaded = lib;
+  return lib;
+}
 
 const SecretSchema& Schema() {
   static const SecretSchema schema = [] {
@@ -33,7 +65,7 @@ const SecretSchema& Schema() {
 // Runs what the bus connection left for the process's default GLib context (the app runs no
 // GLib loop): replies and signals it queued there, and the last references they hold.
 void RunPending() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  while (loaded && loaded->g_main_context_iteration(nullptr, FALSE)) {
   }
 }
 
@@ -53,8 +85,8 @@ struct Keyring {
 
   void Close() {
     RunPending();
-    if (service) g_object_unref(service);
-    if (bus) g_object_unref(bus);
+    if (service) Secrets(nullptr)->g_object_unref(service);
+    if (bus) Secrets(nullptr)->g_object_unref(bus);
     RunPending();
     service = nullptr;
     bus = nullptr;
@@ -69,7 +101,7 @@ Keyring& State() {
 
 std::string TakeError(GError* error) {
   std::string text = error && error->message ? error->message : "unknown error";
-  if (error) g_error_free(error);
+  if (error) Secrets(nullptr)->g_error_free(error);
   return text;
 }
 
@@ -88,42 +120,60 @@ void PointSessionBusAt(Keyring& k, const std::string& setting) {
 
 // The keyring service, opened (with a session for the secrets) on first use; nullptr with
 // LastError() set when none answers.
+// Whether a session bus may answer at all: an address (the setting's or the process's), the
+// user's bus socket or a display to start one for (as GLib looks for it). Without any, the
+// keyring's library is not even loaded.
+bool SessionBusMayAnswer(const std::string& setting) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  if (!setting.empty() || set("DBUS_SESSION_BUS_ADDRESS") || set("DISPLAY")) return true;
+  std::error_code ec;
+  return set("XDG_RUNTIME_DIR") && std::filesystem::exists(std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "bus", ec);
+}
+
 SecretService* Open() {
   Keyring& k = State();
   const std::string setting = kBusAddress.Get();
-  if (k.service && k.address == setting && !g_dbus_connection_is_closed(k.bus)) return k.service;
+  if (!k.service && !SessionBusMayAnswer(setting)) {
+    k.lastError = "cannot reach the session bus: no session bus is named";
+    return nullptr;
+  }
+  const Lib* lib = Secrets(&k.lastError);
+  if (!lib) return nullptr;
+  if (k.service && k.address == setting && !lib->g_dbus_connection_is_closed(k.bus)) return k.service;
   // Letting go of the old connection lets the next one read the bus address anew.
   k.Close();
   PointSessionBusAt(k, setting);
   GError* error = nullptr;
-  k.bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  k.bus = lib->g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
   if (!k.bus) {
     k.lastError = "cannot reach the session bus: " + TakeError(error);
     return nullptr;
   }
   // The bus going away must not end the process (the shared connection's default).
-  g_dbus_connection_set_exit_on_close(k.bus, FALSE);
-  if (g_dbus_connection_is_closed(k.bus)) {
+  lib->g_dbus_connection_set_exit_on_close(k.bus, FALSE);
+  if (lib->g_dbus_connection_is_closed(k.bus)) {
     k.lastError = "the session bus closed";
     k.Close();
     return nullptr;
   }
-  SecretService* service = secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                                    nullptr, &error);
+  SecretService* service = lib->secret_service_open_sync(lib->secret_service_get_type(), nullptr, SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
   if (!service) {
     k.lastError = "no keyring answers: " + TakeError(error);
     k.Close();
     return nullptr;
   }
-  g_dbus_proxy_set_default_timeout(G_DBUS_PROXY(service), kCallTimeoutMs);
+  lib->g_dbus_proxy_set_default_timeout(reinterpret_cast<GDBusProxy*>(service), kCallTimeoutMs);
   k.service = service;
   k.address = setting;
   return service;
 }
 
 GHashTable* Attributes(const std::string& kind) {
-  return secret_attributes_build(&Schema(), "application", "quorin", "data_folder",
-                                 Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
+  return Secrets(nullptr)->secret_attributes_build(&Schema(), "application", "quorin", "data_folder",
+                                            Paths::PersistentDataPath().c_str(), "kind", kind.c_str(), nullptr);
 }
 
 // A failed call closes the connection: the next one opens it anew (the keyring may have restarted).
@@ -140,14 +190,15 @@ SecretStore::Result SecretStore::Store(const std::string& kind, const std::strin
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
-  SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  SecretValue* value = lib->secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
   GError* error = nullptr;
   const std::string label = "Quorin " + kind;
-  const gboolean ok = secret_service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT,
-                                                label.c_str(), value, nullptr, &error);
-  secret_value_unref(value);
-  g_hash_table_unref(attributes);
+  const gboolean ok = lib->secret_service_store_sync(service, &Schema(), attributes, SECRET_COLLECTION_DEFAULT, label.c_str(), value,
+                                              nullptr, &error);
+  lib->secret_value_unref(value);
+  lib->g_hash_table_unref(attributes);
   if (!ok) return Failed("cannot store the secret", error);
   State().lastError.clear();
   return Result::Ok;
@@ -157,17 +208,18 @@ SecretStore::Result SecretStore::Lookup(const std::string& kind, std::string& ou
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  SecretValue* value = secret_service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
-  g_hash_table_unref(attributes);
+  SecretValue* value = lib->secret_service_lookup_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->g_hash_table_unref(attributes);
   if (error) return Failed("cannot read the secret", error);
   State().lastError.clear();
   if (!value) return Result::NotFound;
   gsize length = 0;
-  const gchar* bytes = secret_value_get(value, &length);
+  const gchar* bytes = lib->secret_value_get(value, &length);
   out.assign(bytes ? bytes : "", bytes ? length : 0);
-  secret_value_unref(value);
+  lib->secret_value_unref(value);
   return Result::Ok;
 }
 
@@ -175,10 +227,11 @@ SecretStore::Result SecretStore::Clear(const std::string& kind) {
   DrainAfter drain;
   SecretService* service = Open();
   if (!service) return Result::NoKeyring;
+  const Lib* lib = Secrets(nullptr);
   GHashTable* attributes = Attributes(kind);
   GError* error = nullptr;
-  secret_service_clear_sync(service, &Schema(), attributes, nullptr, &error);
-  g_hash_table_unref(attributes);
+  lib->secret_service_clear_sync(service, &Schema(), attributes, nullptr, &error);
+  lib->g_hash_table_unref(attributes);
   if (error) return Failed("cannot remove the secret", error);
   State().lastError.clear();
   return Result::Ok;

@@ -1,5 +1,7 @@
 #include "engine/web/WebView.h"
 
+#include <vector>
+
 #include "engine/Log.h"
 
 namespace quorin::engine::web {
@@ -27,10 +29,25 @@ class NoWebView : public WebViewBackend {
   WebView& view_;
 };
 
+std::vector<WebView*>& Views() {
+  static std::vector<WebView*> v;
+  return v;
+}
+
 }  // namespace
 
-WebView::WebView() = default;
-WebView::~WebView() = default;
+WebView::WebView() { Views().push_back(this); }
+WebView::~WebView() { std::erase(Views(), this); }
+
+bool WebView::TakeBackKey() {
+  // The page made last lies on top.
+  for (auto it = Views().rbegin(); it != Views().rend(); ++it)
+    if ((*it)->backend_ && (*it)->OnScreen()) {
+      (*it)->DeliverNativeCall("close");
+      return true;
+    }
+  return false;
+}
 
 void WebView::SetFactory(Factory factory) { TheFactory() = std::move(factory); }
 

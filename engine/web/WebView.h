@@ -98,6 +98,14 @@ class WebView : public Component {
   using Factory = std::function<std::unique_ptr<WebViewBackend>(WebView& view)>;
   static void SetFactory(Factory factory);
 
+  // Whether the view's page is on the screen: shown with its margins on it (a page still
+  // loading is kept above the screen but for a strip).
+  bool OnScreen() const { return visible_ && margins_.top >= 0 && margins_.bottom >= 0; }
+  // The back key (Escape in the window): as on a phone, a page on the screen takes it, and its
+  // view gets the native call "close" as from its close control. False when no page is shown
+  // (the key is the app's).
+  static bool TakeBackKey();
+
  private:
   std::unique_ptr<WebViewBackend> backend_;
   TextCallback onMessage_, onError_, onLoaded_, onStarted_, onHooked_, onNative_;

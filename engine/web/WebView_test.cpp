@@ -31,6 +31,26 @@ TEST_F(WebViewLayerTest, WithoutAPlatformViewLoadsFail) {
   EXPECT_FALSE(view->CanGoBack());
 }
 
+TEST_F(WebViewLayerTest, APageOnTheScreenTakesTheBackKeyAsItsCloseControl) {
+  SimWebView::Install();
+  auto go = GameObject::Create("EmbeddedWebView");
+  auto* view = go->AddComponent<web::WebView>();
+  view->Init(false, true, "");
+  int closes = 0;
+  view->OnNativeCall([&](const std::string& call) { closes += call == "close"; });
+  // Hidden, then still loading (above the screen but for a strip): the key is the app's.
+  EXPECT_FALSE(web::WebView::TakeBackKey());
+  view->Show();
+  view->SetMargins(0, -1079, 0, 1079);
+  EXPECT_FALSE(web::WebView::TakeBackKey());
+  view->SetMargins(0, 0, 0, 0);
+  EXPECT_TRUE(web::WebView::TakeBackKey());
+  EXPECT_EQ(closes, 1);
+  GameObject::DestroyImmediate(go.get());
+  go.reset();
+  EXPECT_FALSE(web::WebView::TakeBackKey());  // a view that is gone takes nothing
+}
+
 TEST_F(WebViewLayerTest, SimulatedViewLoadsControlsAndHistory) {
   quorin::testing::LocalHttpServer server;
   server.Route("GET", "/a", [](const auto&) {

@@ -99,6 +99,7 @@ struct AccountServer::Impl {
   std::string refuseProfileError;
   int realNameResult = 200;
   std::function<std::string(const std::string&)> recoveryProof;
+  std::function<json(const std::string&)> starterBike;
   bool guest = false;
   uint32_t guestUid = 0;
   std::string guestToken;
@@ -662,6 +663,18 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
     if (body.contains("country") && body["country"].is_string()) a->country = body["country"].get<std::string>();
     a->completeStep = 2;
+    // The starter bike chosen is the new rider's, worn from now on.
+    json bicycle{{"rid", "R1"},
+                 {"eid", "E1"},
+                 {"addition", 0.5},
+                 {"attribute", {{"weight", 8.5}, {"posture", 0.9}, {"aerodynamic", 0.3}}}};
+    if (im->starterBike && body.contains("eid") && body["eid"].is_string()) {
+      json worn = im->starterBike(body["eid"].get<std::string>());
+      if (worn.is_object() && worn.contains("normal") && worn["normal"].is_object() && worn["normal"].contains("bicycle")) {
+        a->equipment = worn;
+        bicycle = worn["normal"]["bicycle"];
+      }
+    }
     return Impl::Ok(json{{"weight", a->weight},
                          {"height", a->height},
                          {"nickname", a->nickname},
@@ -670,11 +683,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
                          {"skin", a->skin},
                          {"FTP", a->FTP},
                          {"birthday", a->birthday},
-                         {"bicycle",
-                          {{"rid", "R1"},
-                           {"eid", "E1"},
-                           {"addition", 0.5},
-                           {"attribute", {{"weight", 8.5}, {"posture", 0.9}, {"aerodynamic", 0.3}}}}}});
+                         {"bicycle", bicycle}});
   });
   route("GET", "/api/account/v1/register/nickname", [im](const Request& req) {
     std::string nickname = req.Param("nickname");
@@ -840,6 +849,11 @@ void AccountServer::RefuseNextProfileUpdate(int code, const std::string& error) 
 void AccountServer::SetRealNameResult(int code) {
   std::lock_guard lock(impl_->mutex);
   impl_->realNameResult = code;
+}
+
+void AccountServer::SetStarterBike(std::function<json(const std::string&)> wear) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->starterBike = std::move(wear);
 }
 
 void AccountServer::SetRecoveryProof(std::function<std::string(const std::string&)> proof) {

@@ -89,6 +89,10 @@ class AccountServer {
   void SetRealNameResult(int code);
   // How the recovery proof of an address must read; unset, any 32-digit digest passes.
   void SetRecoveryProof(std::function<std::string(const std::string& email)> proof);
+  // What a completed profile wears with the starter bike `eid` it chose ({"normal": {kind:
+  // item}} with the bicycle; null for an id that is no starter bike). Unset, or for another id,
+  // the completion answers a bicycle of its own and leaves the worn items alone.
+  void SetStarterBike(std::function<nlohmann::json(const std::string& eid)> wear);
   // Guest mode of the platform configuration (off by default).
   void SetGuest(bool offered, uint32_t uid, const std::string& token);
   // The agreement version of the platform configuration.

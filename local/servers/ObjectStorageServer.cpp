@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <openssl/rand.h>
+
 #include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
@@ -62,8 +64,16 @@ bool ObjectStorageServer::Start() {
 void ObjectStorageServer::Stop() { http_.Stop(); }
 
 std::string ObjectStorageServer::IssueToken(const std::string& key) {
+  // 32 random bytes in hexadecimal: a token cannot be guessed from another one.
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
+  static const char* digits = "0123456789abcdef";
+  std::string token;
+  for (unsigned char b : bytes) {
+    token += digits[b >> 4];
+    token += digits[b & 15];
+  }
   std::lock_guard lock(mu_);
-  std::string token = "tok-" + std::to_string(nextToken_++);
   tokens_[token] = key;
   return token;
 }
@@ -205,6 +215,8 @@ LocalHttpServer::Reply ObjectStorageServer::Post(const LocalHttpServer::Request&
     if (fd >= 0) ::close(fd);
     if (!kept) return LocalHttpServer::Reply::Json(R"({"error":"journal not written"})", 500);
   }
+  // The token has done its work: a later request with it is refused.
+  tokens_.erase(req.Header("Authorization").substr(std::string_view("UpToken ").size()));
   objects_[key] = bytes;
   completed_[key]++;
   sizes_[key] = total;

@@ -1,6 +1,6 @@
 // A small resumable object-storage stand-in on LocalHttpServer, for the ride upload tests and
-// the headless runner. Tokens are issued per object key; an object arrives in ranged PUTs and
-// becomes visible once completed.
+// the headless runner. Random tokens are issued per object key, each spent by the completion it
+// makes; an object arrives in ranged PUTs and becomes visible once completed.
 //
 //   testing::ObjectStorageServer storage;
 //   storage.Start();
@@ -41,7 +41,8 @@ class ObjectStorageServer {
   std::string BaseUrl() const { return http_.BaseUrl(); }
   // The underlying server (request log, FailNext).
   LocalHttpServer& http() { return http_; }
-  // A fresh token that allows uploading `key`.
+  // A fresh random token that allows uploading `key` once: the completion it makes spends it
+  // ("" when no random bytes could be had).
   std::string IssueToken(const std::string& key);
   // The bytes of a completed object, if any.
   std::optional<std::string> Object(const std::string& key) const;
@@ -74,7 +75,6 @@ class ObjectStorageServer {
   std::map<std::string, std::string> objects_;  // key -> completed bytes
   std::map<std::string, int> completed_;
   std::map<std::string, int64_t> sizes_;        // key -> size of its last completion
-  int nextToken_ = 1;
   std::string journal_;
   std::string failKey_;
   int64_t failOffset_ = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/Clipboard.h"
 #include "engine/Log.h"
 #include "engine/plugins/NativePlugin.h"
 
@@ -76,6 +77,10 @@ class SystemPlugin : public NativePlugin {
     }
     if (name == "shareText") {
       s.shared.emplace_back(Text(args, 0), "TEXT");
+      return "";
+    }
+    if (name == "copyText") {
+      Clipboard::SetText(Text(args, 0));
       return "";
     }
     Log::Warning("[System] unknown method " + name);

@@ -1,6 +1,7 @@
 // The simulated system services of the phone: the package manager (installed apps and their
-// launch activities), the browser and link handler, and the share sheet. A test or the runner
-// says which apps are installed; the plug-in records everything it was asked to open or share.
+// launch activities), the browser and link handler, the share sheet and the clipboard. A test or
+// the runner says which apps are installed; the plug-in records everything it was asked to open
+// or share.
 //
 //   engine::SimSystem::Install();
 //   engine::SimSystem::SetInstalled({"com.tencent.mm"});

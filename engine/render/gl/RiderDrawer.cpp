@@ -117,7 +117,7 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   c[static_cast<size_t>(Slot::Skin)] = r.skin.a > 0 ? C4(r.skin) : glm::vec4(0.93f, 0.76f, 0.62f, 1);
   c[static_cast<size_t>(Slot::Shorts)] = r.shorts.a > 0 ? C4(r.shorts) : glm::vec4(0.1f, 0.1f, 0.12f, 1);
   c[static_cast<size_t>(Slot::Shoes)] = r.shoes.a > 0 ? C4(r.shoes) : glm::vec4(0.92f, 0.92f, 0.94f, 1);
-  c[static_cast<size_t>(Slot::Frame)] = C4(Darker(jersey, 0.8f));
+  c[static_cast<size_t>(Slot::Frame)] = C4(r.frame.a > 0 ? r.frame : Darker(jersey, 0.8f));
   const std::string body = r.rower ? "rower" : "rider";
   if (detail == Detail::Dot) {
     Put(PartOf(body, "Dot"), B, c);

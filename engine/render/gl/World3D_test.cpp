@@ -137,6 +137,21 @@ TEST_F(World3DTest, ARiderShowsItsJerseyAtItsProjectedPlaceAndItsWheelsTurn) {
   EXPECT_EQ(differ(first, wheel(Frame())), 0);
   riders[1].crankTurns = 0.05f;  // the wheel turns by 0.13 of a turn: its spokes move
   EXPECT_GT(differ(first, wheel(Frame())), 4);
+  // Ann's frame, side on between her wheels: in its own colour where she has one, else in a
+  // darker shade of her blue.
+  auto red = [&](const Image& img) {
+    const Vector2 a = At({-3 - 0.5f, 0.06f + 1.0f, 3}), b = At({-3 + 0.6f, 0.06f + 0.2f, 3});
+    int n = 0;
+    for (int y = static_cast<int>(std::min(a.y, b.y)); y <= static_cast<int>(std::max(a.y, b.y)); ++y)
+      for (int x = static_cast<int>(std::min(a.x, b.x)); x <= static_cast<int>(std::max(a.x, b.x)); ++x) {
+        Color32 c = img.GetPixel(x, y);
+        n += c.r > 120 && c.r > 2 * c.g && c.r > 2 * c.b;
+      }
+    return n;
+  };
+  EXPECT_EQ(red(Frame()), 0);
+  riders[1].frame = {0.85f, 0.12f, 0.12f, 1};
+  EXPECT_GT(red(Frame()), 10) << "the red frame";
 }
 
 TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {

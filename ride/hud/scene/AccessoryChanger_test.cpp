@@ -23,9 +23,15 @@ namespace {
 
 using json = nlohmann::json;
 
-std::string Asset(const std::string& rid, const std::string& type, std::vector<std::string> keys, bool hideGlass = false) {
+// An equipment asset; `frameColour` ("" none) is the colour of its "frame" render.
+std::string Asset(const std::string& rid, const std::string& type, std::vector<std::string> keys, bool hideGlass = false,
+                  const std::string& frameColour = "") {
   json renders = json::array();
-  for (const auto& k : keys) renders.push_back({{"key", k}, {"value", rid + "_" + k}});
+  for (const auto& k : keys) {
+    json render{{"key", k}, {"value", rid + "_" + k}};
+    if (k == "frame" && !frameColour.empty()) render["color"] = frameColour;
+    renders.push_back(render);
+  }
   return json{{"rid", rid}, {"type", type}, {"hideGlass", hideGlass}, {"renders", renders}}.dump();
 }
 
@@ -41,8 +47,8 @@ class AccessoryChangerTest : public testing::DataDirTest {
       b.Add(dir + "HO.prefab", Asset("HO", "helmet", {"main"}, false));
       b.Add(dir + "GS.prefab", Asset("GS", "glasses", {"main"}));
       b.Add(dir + "JK.prefab", Asset("JK", "jerseys", {"k1", "k2"}));
-      b.Add(dir + "BA.prefab", Asset("BA", "bicycle", {"frame", "tire_b", "tire_f"}));
-      b.Add(dir + "BB.prefab", Asset("BB", "bicycle", {"frame", "tire_b", "tire_f"}));
+      b.Add(dir + "BA.prefab", Asset("BA", "bicycle", {"frame", "tire_b", "tire_f"}, false, "#D8262C"));
+      b.Add(dir + "BB.prefab", Asset("BB", "bicycle", {"frame", "tire_b", "tire_f"}, false, "red-ish"));
       b.Add(dir + "BD.prefab", Asset("BD", "bicycle", {"frame", "frame", "tire_b", "tire_f"}));
       b.Add(dir + "BN.prefab", Asset("BN", "bicycle", {"frame", "tire_b"}));  // no front wheel
     });
@@ -119,6 +125,26 @@ TEST_F(AccessoryChangerTest, MaterialsAreSharedAndRequestsAreNeitherRepeatedNorO
   for (const auto& [key, mat] : bike->resource->mats)
     if (!key.empty() && std::isdigit(static_cast<unsigned char>(key[0]))) ++numbered;
   EXPECT_EQ(numbered, 1);
+}
+
+// The frame's colour is the one the bicycle shown gives its frame: none before a bicycle is
+// shown, none for a colour text that is no colour, and it follows the bicycle put on.
+TEST_F(AccessoryChangerTest, TheFrameColourIsTheOneOfTheBicycleShown) {
+  EXPECT_FALSE(style->FrameColour());
+  AccessoryChanger* bike = Part("bicycle");
+  bike->SetGear("e1", "BA");
+  ASSERT_TRUE(Settle(bike));
+  ASSERT_TRUE(style->FrameColour());
+  EXPECT_NEAR(style->FrameColour()->r, 0xD8 / 255.0f, 1e-3);
+  EXPECT_NEAR(style->FrameColour()->g, 0x26 / 255.0f, 1e-3);
+  EXPECT_NEAR(style->FrameColour()->b, 0x2C / 255.0f, 1e-3);
+  for (const char* rid : {"BB", "BD"}) {
+    SCOPED_TRACE(rid);
+    bike->SetGear("e2", rid);
+    ASSERT_TRUE(Settle(bike));
+    ASSERT_EQ(bike->rid, rid);
+    EXPECT_FALSE(style->FrameColour());
+  }
 }
 
 TEST_F(AccessoryChangerTest, FailedLoadsAndBadAssetsKeepTheLook) {

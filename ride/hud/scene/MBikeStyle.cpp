@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "foundation/UtilColor.h"
 #include "net/pictures/ServerImageHelper.h"
 #include "engine/QualitySettings.h"
 #include "ride/bike/MBike.h"
@@ -57,6 +58,8 @@ std::shared_ptr<const EquipResource> EquipResource::FromAsset(const std::string&
       std::string key = pair["key"].get<std::string>();
       if (r->mats.count(key)) key = std::to_string(counter++);
       r->mats[key] = std::make_shared<const std::string>(pair.value("value", ""));
+      if (auto c = pair.find("color"); c != pair.end() && c->is_string())
+        if (auto colour = Util::TryGetColorFromString(c->get<std::string>())) r->colours[key] = *colour;
     }
   cache[address] = r;
   return r;
@@ -184,6 +187,14 @@ AccessoryChanger* MBikeStyle::GetAccessory(const std::string& type) {
   InitAccessoryDict();
   auto it = currentBikeChanger.find(type);
   return it == currentBikeChanger.end() ? nullptr : it->second;
+}
+
+std::optional<engine::Color> MBikeStyle::FrameColour() const {
+  auto it = currentBikeChanger.find("bicycle");
+  if (it == currentBikeChanger.end() || !it->second || !it->second->resource) return std::nullopt;
+  const auto& colours = it->second->resource->colours;
+  auto c = colours.find("frame");
+  return c == colours.end() ? std::nullopt : std::optional<engine::Color>(c->second);
 }
 
 void MBikeStyle::ChangeSingleEquip(const sync_messages::UserInfo& u) {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -35,6 +36,8 @@ struct EquipResource {
   bool hideGlass = false;          // a helmet that hides the glasses
   bool useMultipleOffset = false;  // read from an outfit by the ride
   std::map<std::string, std::shared_ptr<const std::string>> mats;  // render key → material
+  // Render key → the colour of its material, where the asset gives one ("color": "#RRGGBB").
+  std::map<std::string, engine::Color> colours;
   std::string animation;           // "" none
   std::string theIcon;             // the item's icon picture ("" none)
   // The asset's resource read from its JSON text; nullptr for another text. Cached by address.
@@ -115,6 +118,8 @@ class MBikeStyle : public engine::Component {
   void ChangeGear(const std::string& eid, const std::string& rid, const std::string& type);
   AccessoryChanger* GetAccessory(const std::string& type);
   void InitAccessoryDict();
+  // The frame colour of the bicycle shown, where its asset gives one.
+  std::optional<engine::Color> FrameColour() const;
   // The outfit on or off; the normal model stays shown until an outfit has loaded.
   void ChangeFashionEquip(const std::string& eid, const std::string& rid, bool visible);
   void ChangeFashionEquip(const sync_messages::UserInfo& u, bool visible);
