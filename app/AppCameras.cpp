@@ -266,7 +266,10 @@ void InstallRideCameras(RideComposition& ride) {
       return s.event ? std::optional<uint32_t>(static_cast<uint32_t>(s.event->eid)) : std::nullopt;
     };
     // The ERG switch and the dual-power panel beside the bar.
-    ToggleSwitchErg::Build(ride.display->ridingSetting);
+    ToggleSwitchErg::Build(ride.display->ridingSetting)->offered = [] {
+      auto* ride = RideComposition::current;
+      return !(ride && ride->display && ride->display->observer && ride->display->observer());
+    };
     auto* dual = DoublingPieceRatio::Build(ride.display->ridingSetting);
     dual->inputs = [driver] {
       DoublingPieceRatio::Inputs in;

@@ -370,6 +370,7 @@ void BuildRideSceneContent(int buildIndex) {
   countRect->anchorMin = countRect->anchorMax = countRect->pivot = {0.5f, 0.5f};
   countRect->sizeDelta = {280, 200};
   countRect->SetAnchoredPosition({0, 70});
+  count->SetActive(false);  // its dark card shows only with the digits it counts down
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.
   engine::GameObject::Create("MapLoader")->AddComponent<AddressableMapLoader>();

@@ -209,12 +209,17 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_TRUE(loop.RunUntil([&] { return orders->Rows().size() == 20; }, 10));
   EXPECT_EQ(services.Http().LastRequest("/api/v2/match/orders")->Param("p"), "2");
   EXPECT_EQ(orders->Rows()[19]->goodNameText->text, "Race pack 20");
-  // Each order shows the race's route preview, downloaded as a server's picture: the route's
-  // ground at its margin.
-  std::shared_ptr<engine::Sprite> preview;
-  ASSERT_TRUE(loop.RunUntil([&] { return (preview = PictureHolder::SpriteOf(orders->Rows()[0]->image)) && preview->texture; }, 10));
-  EXPECT_EQ(preview->texture->width(), 320);
-  EXPECT_EQ(preview->texture->image().GetPixel(4, 4), (engine::Color32{40, 160, 90, 255}));
+  // Each order shows its own pack's picture, downloaded as a server's picture: the first pack on
+  // its blue ground, the next on another.
+  std::shared_ptr<engine::Sprite> first, second;
+  ASSERT_TRUE(loop.RunUntil([&] {
+    first = PictureHolder::SpriteOf(orders->Rows()[0]->image);
+    second = PictureHolder::SpriteOf(orders->Rows()[1]->image);
+    return first && first->texture && second && second->texture;
+  }, 10));
+  EXPECT_EQ(first->texture->width(), 160);
+  EXPECT_EQ(first->texture->image().GetPixel(4, 4), (engine::Color32{56, 92, 217, 255}));
+  EXPECT_NE(second->texture->image().GetPixel(4, 4), first->texture->image().GetPixel(4, 4));
   UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
 
   // The race held offline: its type line opens the organiser's page of it once, until that
@@ -293,7 +298,7 @@ TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledT
       {"title", [&] { return page->curNameText->text; }, "Online races", "线上比赛", true},
       {"watch", [&] { return label(page->observerBtn); }, "Watch", "观战", true},
       {"race info", [&] { return label(page->elevationButton); }, "Race info", "赛事信息", true},
-      {"join", [&] { return page->joinText->text; }, "ENROL", "报名", true},
+      {"join", [&] { return page->joinText->text; }, "Enrol", "报名", true},
       {"enrolled", [&] { return page->orderNumText->text; }, "0 enrolled", "0人已报名", false},
       {"download", [&] { return page->downloadPercent->text; }, "Downloading 42%...", "下载42%...", true},
       {"countdown", [] { return Tr("{0} until the start", "01:15"); }, "01:15 until the start", "距开始 01:15", true},

@@ -82,13 +82,13 @@ TEST_F(OpenRoomTest, QuickPlayCardsModesAndFriends) {
   QuickPlayUI* page = QuickPlayUI::instance;
   ASSERT_EQ(page->Groups().size(), 2u);
   QuickPlayGroupItem* together = page->Groups()[0];
-  EXPECT_EQ(together->ColumnObjects().size(), 3u);  // styles 2, 2, 2, 1
+  EXPECT_EQ(together->ColumnObjects().size(), 3u);  // styles 2, 2, 1, 1
   auto cards = together->Cards();
   ASSERT_EQ(cards.size(), 4u);
   EXPECT_EQ(cards[0]->totalNumText->text.rfind("120", 0), 0u);
   EXPECT_TRUE(cards[0]->titleObj->activeSelf());
   EXPECT_FALSE(cards[0]->joinButton->gameObject()->activeSelf());
-  EXPECT_EQ(cards[2]->friendText->text, "1");
+  EXPECT_EQ(cards[2]->friendText->text, "Friends: 1");
   EXPECT_TRUE(cards[2]->joinButton->gameObject()->activeSelf());
   EXPECT_EQ(cards[3]->totalNumText->text.rfind("0", 0), 0u);  // no "social"
   loop.RunFrames(2);

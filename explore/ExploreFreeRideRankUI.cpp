@@ -1,4 +1,5 @@
 #include "explore/ExploreFreeRideRankUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/Log.h"
 #include "explore/ExploreLaunch.h"
@@ -79,7 +80,7 @@ void ExploreFreeRideRankUI::Build() {
   if (built_) return;
   built_ = true;
   engine::GameObject* go = gameObject();
-  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, Tr("BACK"));
+  backButton = DialogKit::MakeBackButton(go, "backButton").first;
   homeButton = Press(go, "homeButton", {-760, 480}, {100, 80}, Tr("HOME"));
   stageItemParent = Group(go, "stageItemParent", {-600, 0}, {300, 800});
   rankName = Label(go, "rankName", {250, 400}, {200, 40});

@@ -1,4 +1,5 @@
 #include "explore/ExploreFreeRideUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/ui/RectTransform.h"
 
@@ -136,8 +137,8 @@ void ExploreFreeRideUI::Build() {
   engine::GameObject* go = gameObject();
   HistoryKit::PageGround(go);
   mainPage = Group(go, "mainPage", {0, 0}, {1920, 1080});
-  backBtn = Press(mainPage, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
-  homeBtn = Press(mainPage, "homeBtn", {-760, 480}, {100, 80}, Tr("HOME"));
+  backBtn = DialogKit::MakeBackButton(mainPage, "backBtn").first;
+  homeBtn = Press(mainPage, "homeBtn", {-672, 476}, {120, 64}, Tr("HOME"));
   rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, Tr("RANKS"));
   startBtn = Press(mainPage, "startBtn", {800, -460}, {240, 90}, Tr("START"));
   mapName = Label(mainPage, "mapName", {-600, 380}, {400, 50});

@@ -18,6 +18,8 @@ void LegInfoItem::Build() {
   rankText = Label(gameObject(), "rankText", {-40, 0}, {120, 30});
   timeText = Label(gameObject(), "timeText", {100, 0}, {140, 30});
   statusText = Label(gameObject(), "statusText", {240, 0}, {100, 30});
+  for (engine::ui::Text* t : {nameText, rankText, timeText, statusText})
+    t->alignment = engine::ui::TextAnchor::MiddleLeft;
 }
 
 void LegInfoItem::SetContent(const RecordLegInfo& info) {
@@ -37,10 +39,13 @@ LikeLockStore& LegNearInfoItem::Locks() {
 void LegNearInfoItem::Build() {
   avatar = Picture(gameObject(), "avatar", {-250, 0}, {40, 40});
   nameText = Label(gameObject(), "nameText", {-100, 0}, {220, 30});
+  nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
   nameButton = nameText->gameObject()->AddComponent<engine::ui::Button>();
-  followButton = Press(gameObject(), "followButton", {120, 0}, {80, 36}, Tr("FOLLOW"));
+  // Two icon buttons: follow (dimmed once followed) and like (greyed while the like waits).
+  followButton = Press(gameObject(), "followButton", {150, 0}, {56, 40}, "");
   followIcon = Picture(followButton->gameObject(), "followIcon", {0, 0}, {30, 30});
-  likeButton = Press(gameObject(), "likeButton", {220, 0}, {80, 36}, Tr("LIKE"));
+  followIcon->sprite = "Explore/Follow";
+  likeButton = Press(gameObject(), "likeButton", {230, 0}, {56, 40}, "");
   likeIcon = Picture(likeButton->gameObject(), "likeIcon", {0, 0}, {30, 30});
   likeIcon->sprite = "like_on";
   followButton->onClick.AddListener([this] { Follow(); });

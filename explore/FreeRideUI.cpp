@@ -1,4 +1,5 @@
 #include "explore/FreeRideUI.h"
+#include "foundation/DialogKit.h"
 
 #include <cmath>
 #include <sstream>
@@ -35,7 +36,8 @@ void FreeRideItem::Build() {
   selectImage = Picture(go, "selectImage", {0, 0}, {400, 80});
   selectImage->color = HistoryKit::kChosenTint;
   selectImage->gameObject()->SetActive(false);
-  itemName = Label(go, "itemName", {-60, 0}, {147, 40});
+  itemName = Label(go, "itemName", {-100, 0}, {147, 40});
+  itemName->alignment = engine::ui::TextAnchor::MiddleLeft;
   for (int i = 0; i < 5; ++i) starArr.push_back(Picture(go, "star" + std::to_string(i), {80.f + 20.f * i, 0}, {16, 16}));
   roadTag = Group(go, "roadTag", {170, 0}, {30, 30});
   button->onClick.AddListener([this] { FreeRideUI::selectedItem = this; });
@@ -74,8 +76,9 @@ void FreeRideUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   HistoryKit::PageGround(go);
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
-  myFitBtn = Press(go, "myFitBtn", {-700, 480}, {160, 80}, Tr("MY ROUTES"));
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  myFitBtn = Press(go, "myFitBtn", {-652, 476}, {180, 64}, Tr("MY ROUTES"));
+  DialogKit::MakePageTitle(go, "titleText", Tr("Routes"));
   contentGo = Group(go, "contentGo", {0, -20}, {1800, 860});  // under the top buttons
   auto* view = Group(contentGo, "scrollView", {-600, -40}, {420, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
@@ -95,6 +98,9 @@ void FreeRideUI::Build() {
   desText = Label(detailGo, "desText", {0, 200}, {900, 120});
   distanceText = Label(detailGo, "distanceText", {-200, 60}, {200, 40});
   heightText = Label(detailGo, "heightText", {200, 60}, {200, 40});
+  // Each figure over what it is.
+  Label(detailGo, "distanceCaption", {-200, 100}, {200, 30})->SetText(Tr("Distance"));
+  Label(detailGo, "heightCaption", {200, 100}, {200, 30})->SetText(Tr("Climb"));
   Group(detailGo, "elevationTransform", {0, -150}, {900, 250});
   auto* rankGo = Group(contentGo, "freeRideRankUI", {300, 0}, {1000, 700});
   freeRideRankUI = rankGo->AddComponent<FreeRideRankUI>();

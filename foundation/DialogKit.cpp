@@ -1,5 +1,6 @@
 #include "foundation/DialogKit.h"
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 
 namespace quorin::DialogKit {
@@ -40,6 +41,34 @@ std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject*
   auto* text = MakeText(go, "Text", {0, 0}, size, label);
   if (buttonMade) buttonMade(go);
   return {button, text};
+}
+
+std::pair<engine::ui::Button*, engine::ui::Text*> MakeBackButton(engine::GameObject* parent,
+                                                                 const std::string& name) {
+  auto* go = MakeRect(parent, name, {0, 0}, kBackButtonSize);
+  auto* rt = engine::ui::RectTransform::Of(go);
+  rt->SetTopLeft();
+  rt->SetAnchoredPosition({kBackButtonMargin.x, -kBackButtonMargin.y});
+  go->AddComponent<engine::ui::Image>()->color = {0.23f, 0.25f, 0.31f, 1};
+  auto* button = go->AddComponent<engine::ui::Button>();
+  const float h = kBackButtonSize.y, w = kBackButtonSize.x;
+  auto* icon = MakeImage(go, "Icon", {-w / 2 + 14 + 18, 0}, {36, 36});
+  icon->sprite = "Common/Back";
+  icon->raycastTarget = false;
+  auto* text = MakeText(go, "Text", {26, 0}, {w - 64, h}, Tr("Back"), 24);
+  text->alignment = engine::ui::TextAnchor::MiddleLeft;
+  if (buttonMade) buttonMade(go);
+  return {button, text};
+}
+
+engine::ui::Text* MakePageTitle(engine::GameObject* parent, const std::string& name, const std::string& text) {
+  auto* t = MakeText(parent, name, {0, 0}, {1100, kBackButtonSize.y}, text, 34);
+  auto* rt = engine::ui::RectTransform::Of(t->gameObject());
+  rt->anchorMin = rt->anchorMax = {0.5f, 1};
+  rt->pivot = {0.5f, 1};
+  rt->SetAnchoredPosition({0, -kBackButtonMargin.y});
+  t->overflow = engine::ui::TextOverflow::Ellipsis;
+  return t;
 }
 
 engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name) {

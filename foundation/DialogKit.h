@@ -34,6 +34,15 @@ inline std::function<void(engine::GameObject* button)> buttonMade;
 std::pair<engine::ui::Button*, engine::ui::Text*> MakeButton(engine::GameObject* parent, const std::string& name,
                                                              engine::Vector2 pos, engine::Vector2 size,
                                                              const std::string& label);
+// The app's one back button: a plate at the top-left corner of `parent` with an arrow and the
+// label "Back" (child "Text"), the same on every page; `buttonMade` runs on it.
+std::pair<engine::ui::Button*, engine::ui::Text*> MakeBackButton(engine::GameObject* parent,
+                                                                 const std::string& name);
+// A page's title, centred across the top band of `parent` (level with the back button).
+engine::ui::Text* MakePageTitle(engine::GameObject* parent, const std::string& name, const std::string& text);
+// The size and corner margin of the back button, for pages that lay their top band out around it.
+inline constexpr engine::Vector2 kBackButtonSize{168, 64};
+inline constexpr engine::Vector2 kBackButtonMargin{32, 24};
 // A full-screen root panel under `parent` (hidden until shown).
 engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name);
 

@@ -21,7 +21,13 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 0.95f});
+  // The question stands over a dimmed screen on a card of its own (the dimming is a look: taps
+  // beside the card reach what lies under it, as before).
+  auto* dimmer = MakeImage(panel, "Dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
+  dimmer->raycastTarget = false;
+  engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
+  engine::ui::RectTransform::Of(dimmer->gameObject())->overlay = true;
+  a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
   if (scrollingBody) {
     auto* view = MakeRect(panel, "scrollRect", {0, 10}, {380, 60});

@@ -62,12 +62,15 @@ void HomepageUI::Awake() {
   avatarRemindeImage->sprite = "Icon/Dot";  // a round reminder dot in its colour
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
   levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});
-  starText = HomeKit::MakeText(go, "starText", {-520, 450}, {120, 28});
+  // The challenge stars: the star before their count says what it counts.
+  HomeKit::MakeImage(go, "starIcon", {-575, 450}, {28, 28})->sprite = "img_star_full";
+  starText = HomeKit::MakeText(go, "starText", {-495, 450}, {120, 28});
   loginBtn = HomeKit::MakeButton(go, "loginBtn", {-400, 470}, {160, 56}, Tr("LOGIN"));
   // Machine selector and device status.
   sportTypeBtn = HomeKit::MakeButton(go, "sportTypeBtn", {300, 470}, {220, 64});
   sportTypeImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportTypeImg", {-70, 0}, {56, 56});
   sportTypeText = HomeKit::MakeText(sportTypeBtn->gameObject(), "sportTypeText", {30, 0}, {140, 40});
+  sportTypeText->alignment = engine::ui::TextAnchor::MiddleLeft;
   changeIcon = HomeKit::MakeRect(sportTypeBtn->gameObject(), "changeIcon", {96, 0}, {20, 20});
   sportOpenImg = HomeKit::MakeImage(sportTypeBtn->gameObject(), "sportOpenImg", {96, 0}, {20, 20});
   sportOpenImg->sprite = "Icon/Open";
@@ -105,6 +108,7 @@ void HomepageUI::Awake() {
   showDetialUI->SetActive(false);
   menuBtn = HomeKit::MakeButton(go, "menuBtn", {-860, 360}, {96, 64}, Tr("MENU"));
   modesBtn = HomeKit::MakeButton(go, "modesBtn", {-810, -140}, {200, 72}, Tr("Modes"));
+  StackMenu();
   optionsUI = OptionsUI::Create(go);
   // The machine selector drops over the notices; the side menu slides over everything.
   sportTypeBtnPanel->SetSiblingIndex(static_cast<int>(go->children().size()) - 1);
@@ -364,6 +368,7 @@ void HomepageUI::OnHomeData() {
   }
   headFrame->sprite = headFrames[1];
   campBtn->gameObject()->SetActive(HomepageMsgMan::Get().show_training_camp() && !rower);
+  StackMenu();
   if (HomeKit::IsGuest()) {
     avatarImage->sprite = guestHead;
     headFrame->sprite = headFrames[0];
@@ -408,6 +413,18 @@ void HomepageUI::UpdateSportType() {
       equipBtn->gameObject()->SetActive(false);
       broadcastPanel->SetActive(false);
       break;
+  }
+  StackMenu();
+}
+
+void HomepageUI::StackMenu() {
+  // The side column's entries one under the other from its top, without holes where an entry
+  // is not offered (the rower has no camps and no equipment).
+  float y = 220;
+  for (engine::ui::Button* b : {campBtn, equipBtn, communityBtn, recordBtn, modesBtn}) {
+    if (!b || !b->gameObject()->activeSelf()) continue;
+    engine::ui::RectTransform::Of(b->gameObject())->SetAnchoredPosition({-810, y});
+    y -= 90;
   }
 }
 

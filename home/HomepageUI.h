@@ -148,6 +148,8 @@ class HomepageUI : public engine::Component {
   void UpdateUI();
   void InitMode();
   void UpdateSportType();
+  // Places the side column's offered entries one under the other from its top.
+  void StackMenu();
   void ShowHomeGuideUI();
   void CheckSystemCopyBuffer();
   void InitCSRFollow();

@@ -46,6 +46,7 @@ void OptionsUI::Awake() {
   deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, Util::AccentColor());
   sportTpyeBtn = HomeKit::MakeButton(go, "sportTpyeBtn", {0, 180}, {440, 90});
   typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {60, 0}, {300, 60});
+  typeOfSportText->alignment = engine::ui::TextAnchor::MiddleLeft;  // level with the icon's middle
   typeOfSportImage = HomeKit::MakeImage(sportTpyeBtn->gameObject(), "typeOfSportImage", {-160, 0}, {72, 72});
   settingsBtn = HomeKit::MakeButton(go, "settingsBtn", {0, 60}, {440, 90}, Tr("SETTINGS"));
   helpBtn = HomeKit::MakeButton(go, "helpBtn", {0, -60}, {440, 90}, Tr("HELP"));

@@ -1,5 +1,7 @@
 #include "home/SportTypeUI.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
+#include "engine/ui/RectTransform.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/storage/KeyValueStore.h"
@@ -28,13 +30,24 @@ void SportTypeUI::Awake() {
   instance = this;
   auto* go = gameObject();
   HomeKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
-  backButton = HomeKit::MakeButton(go, "backButton", {-860, 480}, {80, 60}, "<");
+  backButton = DialogKit::MakeBackButton(go, "backButton").first;
   confirmButton = HomeKit::MakeButton(go, "confirmButton", {0, -380}, {320, 72}, Tr("CONFIRM"));
-  firstLoginNaviText = HomeKit::MakeText(go, "firstLoginNaviText", {0, 380}, {800, 40}, Tr("Choose your machine"))->gameObject();
+  firstLoginNaviText = DialogKit::MakePageTitle(go, "firstLoginNaviText", Tr("Choose your machine"))->gameObject();
+  // Each machine a tile: its picture, and its name under it.
   auto make = [&](const char* name, float x, engine::ui::Image** bg, engine::ui::Image** icon, const char* label) {
     auto* b = HomeKit::MakeButton(go, name, {x, 0}, {400, 420}, HomeKit::Text(label));
     *bg = b->gameObject()->GetComponent<engine::ui::Image>();
-    *icon = HomeKit::MakeImage(b->gameObject(), "icon", {0, 60}, {200, 200});
+    (*bg)->type = engine::ui::ImageType::Sliced;  // the selection's frame keeps its edge at any size
+    if (auto* caption = b->gameObject()->Find("Text")) {
+      auto* rt = engine::ui::RectTransform::Of(caption);
+      rt->sizeDelta = {400, 60};
+      rt->SetAnchoredPosition({0, -140});
+      if (auto* t = caption->GetComponent<engine::ui::Text>()) {
+        t->resizeTextMaxSize = 28;
+        t->fontSize = 28;
+      }
+    }
+    *icon = HomeKit::MakeImage(b->gameObject(), "icon", {0, 50}, {220, 220});
     (*icon)->sprite = std::string(name) == "rowerBtn" ? "img_rower" : std::string(name) == "spinBikeBtn" ? "img_spinbike" : "img_bike";
     (*icon)->preserveAspect = true;
     return b;

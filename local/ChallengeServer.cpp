@@ -1,5 +1,7 @@
 #include "local/ChallengeServer.h"
 
+#include "local/servers/LocalPictures.h"
+
 #include <map>
 #include <mutex>
 #include <vector>
@@ -133,15 +135,41 @@ void ChallengeServer::Route(LocalHttpServer& http) {
   }
   auto valid = tokenValid_;
   auto allowed = [valid](const Request& r) { return !valid || valid(r.Header("Authorization")); };
+  // The challenges' pictures (no token: a picture store): what each is about, on its colour.
+  http.RoutePrefix("GET", "/challenge/pictures/", [state](const Request& r) {
+    const std::string name = r.path.substr(std::string("/challenge/pictures/").size());
+    if (name == "competition.png") {
+      Reply reply = Reply::Text(LocalPictures::Poster("trophy", {0.55f, 0.2f, 0.45f, 1}, 800, 450));
+      reply.contentType = "image/png";
+      return reply;
+    }
+    const int cid = std::atoi(name.c_str());
+    std::string title;
+    {
+      std::lock_guard<std::mutex> lock(state->mu);
+      auto it = state->challenges.find(cid);
+      if (it == state->challenges.end()) return Reply::Status(404);
+      title = it->second.item.value("title", "");
+    }
+    const char* icon = cid == kLockedId ? "image-filter-hdr" : cid == kDistanceId ? "road-variant" : cid == kSpinFirstId ? "music-note" : "bike";
+    Reply reply = Reply::Text(LocalPictures::Poster(icon, LocalPictures::ColourOf(title), 400, 240));
+    reply.contentType = "image/png";
+    return reply;
+  });
   for (const char* machine : {"riding", "spinning"}) {
     const std::string word = machine;
     const std::string base = "/api/v2/match/" + word + "/challenge";
-    http.Route("GET", base, [state, allowed, word](const Request& r) {
+    const std::string pictures = http.BaseUrl() + "/challenge/pictures/";
+    http.Route("GET", base, [state, allowed, word, pictures](const Request& r) {
       if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
       std::lock_guard<std::mutex> lock(state->mu);
       json list = json::array();
       for (auto& [cid, c] : state->challenges)
-        if (c.machine == word) list.push_back(c.item);
+        if (c.machine == word) {
+          list.push_back(c.item);
+          // A challenge without a picture of its own shows the store's picture of it.
+          if (list.back().value("thumb", "").empty()) list.back()["thumb"] = pictures + std::to_string(cid) + ".png";
+        }
       return Ok(list);
     });
     // One prefix per challenge: longer than the guide's report route, so these answer first.
@@ -197,10 +225,13 @@ void ChallengeServer::Route(LocalHttpServer& http) {
       });
     }
   }
-  http.Route("GET", "/api/v2/match/competition/" + std::to_string(kCompetitionId), [state, allowed](const Request& r) {
+  const std::string cover = http.BaseUrl() + "/challenge/pictures/competition.png";
+  http.Route("GET", "/api/v2/match/competition/" + std::to_string(kCompetitionId), [state, allowed, cover](const Request& r) {
     if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
     std::lock_guard<std::mutex> lock(state->mu);
-    return Ok(state->competition);
+    json c = state->competition;
+    if (c.value("cover", "").empty()) c["cover"] = cover;  // the store's picture of the cup
+    return Ok(c);
   });
 }
 

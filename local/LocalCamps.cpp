@@ -1,5 +1,7 @@
 #include "local/LocalCamps.h"
 
+#include "local/servers/LocalPictures.h"
+
 #include <memory>
 
 #include "local/LocalMusic.h"
@@ -34,8 +36,8 @@ json Days(int64_t from, int ridden) {
 json LocalCampFixture::Camps() {
   return json::array({{{"name", kCampName}, {"cover", ""}, {"tc_id", kCampId}, {"start_at", kStart},
                        {"end_at", kStart + 56 * kDay}, {"student_num", 24}, {"status", 1}},
-                      {{"name", "Summer camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart},
-                       {"end_at", kStart + 56 * kDay}, {"student_num", 12}, {"status", 1}}});
+                      {{"name", "Winter camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart + 14 * kDay},
+                       {"end_at", kStart + 70 * kDay}, {"student_num", 12}, {"status", 1}}});
 }
 
 json LocalCampFixture::Detail(bool opening) {
@@ -65,7 +67,20 @@ testing::CampServer& RouteLocalCamps(testing::LocalHttpServer& http,
                                      std::function<bool(const std::string& token)> tokenValid) {
   auto& server = Current();
   server = std::make_unique<testing::CampServer>(http, std::move(tokenValid));
-  server->SetCamps(LocalCampFixture::Camps());
+  // Each camp's cover from the picture store: its season's symbol on its colour.
+  json camps = LocalCampFixture::Camps();
+  for (json& c : camps)
+    if (c.value("cover", "").empty()) c["cover"] = http.BaseUrl() + "/camps/pictures/" + std::to_string(c.value("tc_id", 0)) + ".png";
+  server->SetCamps(camps);
+  http.RoutePrefix("GET", "/camps/pictures/", [](const testing::LocalHttpServer::Request& r) {
+    const int id = std::atoi(r.path.substr(std::string("/camps/pictures/").size()).c_str());
+    const bool spring = id == LocalCampFixture::kCampId;
+    if (!spring && id != LocalCampFixture::kClosedCampId) return testing::LocalHttpServer::Reply::Status(404);
+    auto reply = testing::LocalHttpServer::Reply::Text(spring ? testing::LocalPictures::Poster("flower", {0.22f, 0.6f, 0.38f, 1}, 480, 270)
+                                                              : testing::LocalPictures::Poster("weather-snowy", {0.2f, 0.45f, 0.75f, 1}, 480, 270));
+    reply.contentType = "image/png";
+    return reply;
+  });
   server->SetDetail(LocalCampFixture::kCampId, LocalCampFixture::Detail(true));
   server->Refuse(LocalCampFixture::kClosedCampId, 423);
   return *server;

@@ -1,13 +1,12 @@
 #include "local/LocalEventPages.h"
 
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <vector>
 
-#include "engine/Log.h"
 #include "local/LocalServices.h"
-#include "ride/routes/FixtureWorld.h"
-#include "ride/routes/RouteWorld.h"
 #include "local/servers/LocalPictures.h"
 
 namespace quorin::app {
@@ -19,26 +18,6 @@ std::map<testing::LocalHttpServer*, std::unique_ptr<testing::EventServer>>& Serv
 }
 testing::EventServer* last = nullptr;
 
-// The preview of one road of the fixture world: its control points seen from above and their
-// heights as the profile; empty (logged) when the world or the road cannot be read.
-std::string RoutePreviewOfRoad(int id) {
-  std::string why;
-  auto text = fixtures::ReadText(fixtures::FixtureWorldSource());
-  std::optional<WorldScene> world = text ? WorldScene::Parse(*text, &why) : std::nullopt;
-  if (world)
-    for (const WorldRoad& road : world->roads)
-      if (road.id == id && road.points.size() >= 2) {
-        std::vector<engine::Vector2> points;
-        std::vector<float> heights;
-        for (const auto& p : road.points) {
-          points.push_back({p.x, p.z});
-          heights.push_back(p.y);
-        }
-        return testing::LocalPictures::RoutePreview(points, heights, {40 / 255.0f, 160 / 255.0f, 90 / 255.0f, 1});
-      }
-  engine::Log::Warning("[Events] no route preview of road ", id, ": ", why.empty() ? "no such road" : why);
-  return "";
-}
 }  // namespace
 
 void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf) {
@@ -49,17 +28,28 @@ void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t
   server->SetRace(now + 3600, static_cast<int>(LocalServices::kFixtureMapId));
   server->AddRider({2001, "Scripted Two", 1});
   server->Route(http);
-  // The orders' picture: the organiser cup's route (road 1 of the fixture world) drawn from its
-  // own road data, served as a picture store would (no token).
-  if (std::string png = RoutePreviewOfRoad(1); !png.empty()) {
-    static constexpr const char* kPreview = "/pictures/routes/organiser-cup.png";
-    http.Route("GET", kPreview, [png](const testing::LocalHttpServer::Request&) {
+  // The orders' pictures: each pack's own goods drawn on its colour, served as a picture store
+  // would (no token).
+  struct Pack {
+    const char* icon;
+    engine::Color colour;
+  };
+  static constexpr Pack kPacks[] = {{"tshirt-crew", {0.22f, 0.36f, 0.85f, 1}},
+                                    {"cup-water", {0.1f, 0.62f, 0.6f, 1}},
+                                    {"ticket", {0.86f, 0.47f, 0.08f, 1}},
+                                    {"gift", {0.55f, 0.3f, 0.75f, 1}}};
+  std::vector<std::string> thumbs;
+  for (size_t i = 0; i < std::size(kPacks); ++i) {
+    const std::string path = "/pictures/orders/pack-" + std::to_string(i + 1) + ".png";
+    const std::string png = testing::LocalPictures::Poster(kPacks[i].icon, kPacks[i].colour, 160, 160);
+    http.Route("GET", path, [png](const testing::LocalHttpServer::Request&) {
       testing::LocalHttpServer::Reply reply = testing::LocalHttpServer::Reply::Text(png);
       reply.contentType = "image/png";
       return reply;
     });
-    server->SetOrderThumb(http.BaseUrl() + kPreview);
+    thumbs.push_back(http.BaseUrl() + path);
   }
+  server->SetOrderThumbs(std::move(thumbs));
   last = server.get();
   Servers()[&http] = std::move(server);
 }

@@ -56,7 +56,11 @@ json Class(const std::string& base, const std::map<std::string, std::string>& fi
               {"duration", F::kStepSeconds[i]},
               {"posture", 1},
               {"music", F::kTracks[i]},
-              {"target", json::array({{{"type", 3}, {"value", 80 + 10 * static_cast<int>(i)}}})}};
+              // The step's cadence, the rider's FTP as its power and a heart-rate zone.
+              {"target", json::array({{{"type", 3}, {"value", 80 + 10 * static_cast<int>(i)}},
+                                      {{"type", 4}, {"value", 100}, {"unit", "%"}},
+                                      {{"type", 5}, {"value", 60}},
+                                      {{"type", 6}, {"value", 80}}})}};
     if (i == 0)
       s["tips"] = json::array({{{"offset", 5},
                                 {"tip", "Find your rhythm"},

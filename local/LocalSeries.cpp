@@ -1,5 +1,7 @@
 #include "local/LocalSeries.h"
 
+#include "local/servers/LocalPictures.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -66,8 +68,8 @@ json Leg(int meid, int type, int eid, int sceneType) {
               {"enrolled", true},
               {"user_limit", 100},
               {"scene_type", sceneType},
-              {"stage", "1"},
-              {"label", "road"},
+              {"stage", std::to_string(meid - LocalSeriesFixture::kRaceLeg + 1)},  // the legs' order: 1, 2, 3
+              {"label", "Road"},
               {"event_logo", ""}};
   return leg;
 }
@@ -127,6 +129,20 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     r.contentType = "image/webp";
     return r;
   });
+  // The series' pictures (no token: a picture store): each series' cover and the series' logo.
+  http.RoutePrefix("GET", "/series/pictures/", [](const Request& r) {
+    const std::string name = r.path.substr(std::string("/series/pictures/").size());
+    std::string png;
+    if (name == "logo.png") png = testing::LocalPictures::Poster("seal", {0.75f, 0.55f, 0.1f, 1}, 128, 128);
+    else if (name == "cover-" + std::to_string(S::kSeriesId) + ".png")
+      png = testing::LocalPictures::Poster("trophy", {0.16f, 0.42f, 0.62f, 1}, 820, 420);
+    else if (name == "cover-" + std::to_string(S::kOpenSeriesId) + ".png")
+      png = testing::LocalPictures::Poster("flag-checkered", {0.42f, 0.26f, 0.6f, 1}, 820, 420);
+    if (png.empty()) return Reply::Status(404);
+    Reply reply = Reply::Text(png);
+    reply.contentType = "image/png";
+    return reply;
+  });
   // The open series' introduction and the enrolled one's About: readable pages whose controls
   // post the app's bridge messages.
   http.Route("GET", "/series/22/intro", [](const Request& r) {
@@ -157,8 +173,10 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
               {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
               {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
               {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
+    s["cover"] = server->BaseUrl() + "/series/pictures/cover-" + std::to_string(S::kSeriesId) + ".png";
     json open = s;
     open["mid"] = S::kOpenSeriesId;
+    open["cover"] = server->BaseUrl() + "/series/pictures/cover-" + std::to_string(S::kOpenSeriesId) + ".png";
     open["name"] = "Open local series";
     open["vudu_enrolled"] = false;
     open["enrolled_team"] = 0;
@@ -179,7 +197,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     route["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
     onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
-    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", ""}, {"enroll_start_at", now - 86400},
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", server->BaseUrl() + "/series/pictures/logo.png"}, {"enroll_start_at", now - 86400},
               {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
               {"has_reward", false}, {"reward_url", ""},
               {"desc_url", open ? "" : server->BaseUrl() + "/series/" + std::to_string(S::kSeriesId) + "/about"}, {"has_integral", true},

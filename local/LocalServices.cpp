@@ -1,5 +1,7 @@
 #include "local/LocalServices.h"
 
+#include "local/servers/ContentWords.h"
+
 #include "records/QuorinSTManager.h"
 
 #include "local/FixtureScenery.h"
@@ -182,7 +184,12 @@ bool LocalServices::Start(std::string* error) {
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->IsTokenOf(kRiderAccount, t); });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
+  // These services are the rider's servers, not a test environment of them (unless the
+  // environment was chosen).
+  ownsServerType_ = !engine::AppConfig::IsOverridden("server_type");
+  if (ownsServerType_) engine::AppConfig::Set("server_type", "CN_FORMAL");
   engine::AppConfig::Set("api_base_url", assets_->BaseUrl());
+  assets_->http().SetReplyFilter(testing::ContentWords::Filter());  // the content in the rider's language
   engine::AppConfig::Set("asset_catalog_url", assets_->CatalogUrl());
   engine::AppConfig::Set("log_base_url", logs_.BaseUrl());
   engine::AppConfig::Set("object_storage_url", storage_.BaseUrl());
@@ -218,6 +225,8 @@ void LocalServices::Stop() {
   realtime_.Stop();
   assets_.reset();
   mapTiles_.reset();  // its routes went with the API server
+  if (ownsServerType_) engine::AppConfig::Unset("server_type");
+  ownsServerType_ = false;
   std::error_code ec;
   std::filesystem::remove_all(worldDir_, ec);
   store_.Close();  // every server that wrote to it has stopped

@@ -53,7 +53,7 @@ class LocalServices {
   static inline const std::string kFixtureLabel = "fixture";
   // The real-time node of the node list and of room entry.
   static constexpr int kNodeId = 7;
-  static inline const std::string kNodeName = "local";
+  static inline const std::string kNodeName = "Quorin Local";
   // The drafting model switch of the boot configuration (1: the drag model).
   static constexpr int kBreakingWind = 1;
 
@@ -123,6 +123,7 @@ class LocalServices {
   uint32_t riderId_ = 0;
   std::optional<bool> keepDatabase_;
   bool started_ = false;
+  bool ownsServerType_ = false;  // Start chose the server environment, Stop forgets it
   bool OpenStore(std::string* error);
   bool BuildWorld(std::string* error);
   void RouteUploads();

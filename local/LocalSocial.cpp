@@ -85,7 +85,7 @@ json Medals(int uid) {
 json UserRecord(int uid, const std::string& name) {
   return {{"id", uid},      {"nickname", name}, {"sex", uid % 2}, {"age", 30},     {"height", 178},
           {"weight", 72},   {"first_name", ""}, {"last_name", ""}, {"skin", 1},    {"login_at", 0},
-          {"point", 0},     {"FTP", 240},       {"avatar", ""}};
+          {"point", 0},     {"FTP", 240},       {"avatar", uid % 2 ? "P50003" : "P50002"}};  // pictures of the avatar catalogue
 }
 
 int FansOf(State& s, int uid) { return F::kBaseFans + (s.follows.count(uid) ? 1 : 0); }
@@ -243,7 +243,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                for (int id : s.follows) {
                  const bool org = id == F::kOrganiser;
                  list.push_back({{"uid", id}, {"name", org ? "Lake Club" : F::kRiderName + std::to_string(id)}, {"sex", id % 2},
-                                 {"avatar", ""}, {"follow", id == F::kFollowedRider}, {"online", id % 2 == 1},
+                                 {"avatar", org ? "" : id % 2 ? "P50003" : "P50002"}, {"follow", id == F::kFollowedRider}, {"online", id % 2 == 1},
                                  {"identity", org ? 2 : 1}});
                }
                return Ok(list);
@@ -253,7 +253,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                std::lock_guard lock(s.mu);
                json list = json::array();
                for (int id : {F::kFanRider, F::kFollowedRider})
-                 list.push_back({{"uid", id}, {"name", F::kRiderName + std::to_string(id)}, {"sex", id % 2}, {"avatar", ""},
+                 list.push_back({{"uid", id}, {"name", F::kRiderName + std::to_string(id)}, {"sex", id % 2}, {"avatar", id % 2 ? "P50003" : "P50002"},
                                  {"follow", s.follows.count(id) > 0}, {"online", false}});
                return Ok(list);
              }));

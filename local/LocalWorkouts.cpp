@@ -359,7 +359,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   });
   // The coach's photo (no token: a picture store).
   http.Route("GET", LF::kCoachPhoto, [](const Request&) {
-    Reply reply = Reply::Text(AvatarPng(LF::kCoachColour, "Quorin Coach"));
+    Reply reply = Reply::Text(AvatarPng(LF::kCoachColour, ""));  // a person, not letters
     reply.contentType = "image/png";
     return reply;
   });
@@ -372,17 +372,27 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
     reply.contentType = "image/png";
     return reply;
   });
-  // The classes' covers (no token: a picture store): each class's name on its colour.
-  std::map<int, std::string> classes;
+  // The classes' covers (no token: a picture store): each class's kind drawn on its colour,
+  // with no words on it (the page names the class in the rider's language).
+  struct Cover {
+    std::string icon;
+    engine::Color colour;
+  };
+  std::map<int, Cover> classes;
   for (int type : {0, 1, 4})
     for (const json& category : Catalogue(type, base))
-      for (const json& c : category["content"]) classes[c["classid"].get<int>()] = c["classname"].get<std::string>();
+      for (const json& c : category["content"]) {
+        const std::string kind = category["name"].get<std::string>();
+        std::string icon = c.value("is_music", false) ? "music-note" : kind == "Climbing" ? "image-filter-hdr" : "bike";
+        if (type == 4) icon = "rowing";
+        classes[c["classid"].get<int>()] = {icon, testing::LocalPictures::ColourOf(c["classname"].get<std::string>())};
+      }
   http.RoutePrefix("GET", LF::kCoverPrefix, [classes](const Request& r) {
     std::string name = r.path.substr(std::string(LF::kCoverPrefix).size());
     int classid = std::atoi(name.c_str());
     auto it = classes.find(classid);
     if (it == classes.end() || name != std::to_string(classid) + ".png") return Reply::Status(404);
-    Reply reply = Reply::Text(testing::LocalPictures::Banner(it->second, testing::LocalPictures::ColourOf(it->second), 320, 180));
+    Reply reply = Reply::Text(testing::LocalPictures::Poster(it->second.icon, it->second.colour, 320, 180));
     reply.contentType = "image/png";
     return reply;
   });

@@ -33,13 +33,13 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {500, 60});
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {500, 60}, "", 32);
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, Tr("Create room")).first;
   p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, Tr("Join by code")).first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
-  p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
+  p->back = DialogKit::MakeBackButton(g, "back").first;
   p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, Tr("Refresh")).first;
   p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {860, 470}, {100, 60});
   p->refreshDis->SetActive(false);

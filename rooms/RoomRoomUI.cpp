@@ -106,14 +106,17 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(g);
   p->roomView = DialogKit::MakeRect(g, "RoomRoomUI", {0, 0}, {1920, 1080});
   auto* v = p->roomView;
-  // The title bar: back, the owner's room with its lock, the venue, the owner's settings.
-  p->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  p->lockImage = Icon(v, "lockImage", {-790, 500}, 36, "Room/Lock")->gameObject();
-  p->roomNameText = LeftText(v, "roomNameText", {-500, 500}, {520, 60}, Tr("Online room"), 28);
-  p->tiyandianObj = DialogKit::MakeRect(v, "tiyandianObj", {120, 500}, {460, 50});
+  // The title bar, level with the back button: the owner's room with its lock, the venue, the
+  // owner's settings.
+  p->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
+  p->lockImage = Icon(v, "lockImage", {-620, 484}, 36, "Room/Lock")->gameObject();
+  p->lockImage->SetActive(false);  // a password room shows it once the room is known
+  p->roomNameText = LeftText(v, "roomNameText", {-350, 484}, {460, 60}, Tr("Online room"), 28);
+  p->tiyandianObj = DialogKit::MakeRect(v, "tiyandianObj", {120, 484}, {460, 50});
   Icon(p->tiyandianObj, "icon", {-210, 0}, 32, "Room/Venue");
   p->tiyandianText = LeftText(p->tiyandianObj, "tiyandianText", {30, 0}, {420, 44}, "", 22);
-  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {140, 60}, Tr("Settings")).first;
+  p->tiyandianObj->SetActive(false);  // shown with the venue's name once the room names one
+  p->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 484}, {140, 60}, Tr("Settings")).first;
   // The route or the workout, and the password for the room's riders under it.
   p->curRoomRouteItem = RoomRouteItem::Build(v, {-445, 330});
   p->curRoomWorkoutItem = RoomWorkoutItem::Build(v, {-445, 330});
@@ -134,6 +137,7 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
   p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {360, 70});
   DialogKit::MakeText(p->waitingGO, "Text", {0, 0}, {360, 70}, Tr("Waiting for the owner to start"), 22)->color = {0.6f, 0.63f, 0.68f, 1};
+  p->waitingGO->SetActive(false);  // shown for riders other than the owner once the room is known
   p->micBtn = DialogKit::MakeButton(v, "micBtn", {-840, -480}, {90, 80}, "").first;
   p->micOpenGO = Icon(p->micBtn->gameObject(), "micOpenGO", {0, 0}, 44, "mic_on")->gameObject();
   p->micCloseGO = Icon(p->micBtn->gameObject(), "micCloseGO", {0, 0}, 44, "mic_off")->gameObject();

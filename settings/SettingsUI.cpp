@@ -70,9 +70,9 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<SettingsUI>();
   // The page covers the one it opened over.
   DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
-  auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1800, 70});
+  auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1400, 70});
   ui->backOptionsBtn =
-      DialogKit::MakeButton(bar, "backOptionsBtn", {-820, 0}, {120, 56}, Tr("Back")).first;
+      DialogKit::MakeBackButton(page.get(), "backOptionsBtn").first;
   auto [save, saveText] =
       DialogKit::MakeButton(page.get(), "saveBtn", {760, -480}, {220, 60}, Tr("APPLY"));
   ui->saveBtn = save;
@@ -84,7 +84,7 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   const char* names[3] = {"SYSTEM SETTINGS", "ACCOUNT", "CUSTOMER SERVICE"};
   for (int i = 0; i < 3; ++i) {
     auto* go = DialogKit::MakeRect(bar, "toggle" + std::to_string(i),
-                                   {-500.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
+                                   {-260.0f + 260.0f * static_cast<float>(i), 0}, {240, 56});
     auto* check =
         DialogKit::MakeImage(go, "Checkmark", {0, 0}, {240, 56}, Util::AccentColor());
     auto* label = DialogKit::MakeText(go, "Label", {0, 0}, {240, 40}, Tr(names[i]));
@@ -268,7 +268,7 @@ SettingHelpUI* SettingHelpUI::Build(engine::GameObject* parent,
     ui->backBtn = back;
   } else {
     ui->backBtn =
-        DialogKit::MakeButton(panel.get(), "backBtn", {-820, 500}, {120, 56}, Tr("Back")).first;
+        DialogKit::MakeBackButton(panel.get(), "backBtn").first;
   }
   panel->SetActive(true);
   return ui;

@@ -188,17 +188,32 @@ void SystemSettingsUI::OnVisible() {
     SetActive(connectStravaBtn->gameObject(), false);
     std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
     auto* btn = connectStravaBtn;
-    SettingsHooks::Get().getUserProfile([self, btn] {
-      if (auto s = self.lock(); s && !s->destroyed()) SetActive(btn->gameObject(), true);
+    SettingsHooks::Get().getUserProfile([this, self, btn] {
+      if (auto s = self.lock(); s && !s->destroyed()) {
+        SetActive(btn->gameObject(), true);
+        FlowActions();
+      }
     });
   }
   if (changeSkinBtn)
     SetActive(changeSkinBtn->gameObject(),
               SettingsHooks::Get().isRowing && SettingsHooks::Get().isRowing());
+  FlowActions();
   if (SettingsHooks::Get().roadDevice) {
     auto device = SettingsHooks::Get().roadDevice();
     if (device && device->connected && SettingsHooks::Get().queryRoadTurn)
       SettingsHooks::Get().queryRoadTurn(device->uuid);
+  }
+}
+
+void SystemSettingsUI::FlowActions() {
+  int shown = 0;
+  for (engine::ui::Button* b : {quitGameBtn, backLoginBtn, exportAccountBtn, deleteAccountBtn, connectStravaBtn,
+                                changeSkinBtn, quitRidingBtn, deleteDownloadMapBtn}) {
+    if (!b || !b->gameObject()->activeSelf()) continue;
+    engine::ui::RectTransform::Of(b->gameObject())
+        ->SetAnchoredPosition({-330.f + 220.f * static_cast<float>(shown % 4), 30.f - 60.f * static_cast<float>(shown / 4)});
+    ++shown;
   }
 }
 

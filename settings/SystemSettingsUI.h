@@ -169,6 +169,8 @@ class SystemSettingsUI : public engine::Component, public SettingInterface {
   void BindControls();
   void BindActions();
   void OnVisible();
+  // The shown action buttons close up, four to a row, in their order.
+  void FlowActions();
   void ToggleTip(engine::GameObject* tip);
   bool HasRoadDevice() const;
   void LockRoadSlider();

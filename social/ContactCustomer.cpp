@@ -1,4 +1,5 @@
 #include "social/ContactCustomer.h"
+#include "foundation/DialogKit.h"
 
 #include <ctime>
 
@@ -107,7 +108,13 @@ ContactCustomerUI* ContactCustomerUI::Build(engine::GameObject* parent) {
   const bool shown = go->activeSelf();
   go->SetActive(false);
   auto* tab = go->AddComponent<ContactCustomerUI>();
+  // What the code is for, above it, and what the button under the page does with it, below.
+  auto* title = HomeKit::MakeText(go, "titleText", {0, 250}, {900, 44}, Tr("Scan the code to talk to customer service"), 26);
+  title->alignment = engine::ui::TextAnchor::MiddleCenter;
   tab->qrImage = HomeKit::MakeImage(go, "qrImage", {0, 0}, {360, 360});
+  auto* hint = HomeKit::MakeText(go, "hintText", {0, -235}, {900, 36}, Tr("Save image keeps the code in your pictures"), 18);
+  hint->alignment = engine::ui::TextAnchor::MiddleCenter;
+  hint->color = {0.6f, 0.62f, 0.66f, 1};
   go->SetActive(shown);
   return tab;
 }
@@ -138,8 +145,10 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   HomeKit::MakeImage(go.get(), "bg", {0, 0}, {1624, 750}, HomeKit::HexColor("#10131A"));
   page->qrImage = HomeKit::MakeImage(go.get(), "qrImage", {0, 0}, {400, 400});
-  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"));
-  page->backBtn = HomeKit::MakeButton(go.get(), "backBtn", {-760, 340}, {80, 50}, "<");
+  HomeKit::MakeText(go.get(), "tipText", {0, 250}, {900, 40}, Tr("Scan the code to join the rider community"))
+      ->alignment = engine::ui::TextAnchor::MiddleCenter;
+  DialogKit::MakePageTitle(go.get(), "titleText", Tr("Community"));
+  page->backBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
   page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, Tr("Save"));
   page->backBtn->onClick.AddListener([] {
     if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();

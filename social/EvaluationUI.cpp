@@ -1,4 +1,5 @@
 #include "social/EvaluationUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -305,7 +306,7 @@ void EvaluationUI::Awake() {
   built_ = true;
   engine::GameObject* go = gameObject();
   HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
-  backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   titleGroup = HomeKit::MakeRect(go, "titleGroup", {0, 330}, {600, 50});
   HomeKit::MakeText(titleGroup, "Text", {0, 0}, {600, 50}, Tr("EvaluationTitle"));
   successGroup = HomeKit::MakeRect(go, "successGroup", {0, 330}, {600, 50});

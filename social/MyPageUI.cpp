@@ -1,4 +1,5 @@
 #include "social/MyPageUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/text/Texts.h"
 #include "foundation/UtilColor.h"
@@ -46,12 +47,18 @@ MyPageItem* MyPageItem::Build(engine::GameObject* parent) {
   row->avatarImg = HomeKit::MakeImage(go, "avatarImg", {-440, 0}, {70, 70});
   row->avatarBtn = row->avatarImg->gameObject()->AddComponent<engine::ui::Button>();
   row->genderImg = HomeKit::MakeImage(go, "genderImg", {-380, -20}, {24, 24});
+  // The name reads as a name (a tap on it opens the rider's page), "online" under it on its line.
   row->nameBtn = HomeKit::MakeButton(go, "nameBtn", {-220, 15}, {280, 40});
+  if (auto* plate = row->nameBtn->gameObject()->GetComponent<engine::ui::Image>()) plate->color = {0, 0, 0, 0.01f};
   row->nameText = HomeKit::MakeText(row->nameBtn->gameObject(), "nameText", {0, 0}, {280, 40});
   row->nameText->alignment = engine::ui::TextAnchor::MiddleLeft;  // the name, then the line below it
-  row->onlineText = HomeKit::MakeText(go, "onlineText", {-220, -20}, {200, 30});
+  row->nameText->fontSize = 22;
+  row->onlineText = HomeKit::MakeText(go, "onlineText", {-220, -22}, {280, 30});
+  row->onlineText->alignment = engine::ui::TextAnchor::MiddleLeft;
   row->badge = HomeKit::MakeImage(go, "badge", {-40, 15}, {30, 30});
-  row->typeText = HomeKit::MakeText(go, "typeText", {150, 0}, {160, 40});
+  row->typeText = HomeKit::MakeText(go, "typeText", {150, 0}, {240, 40});
+  row->typeText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  row->typeText->color = HexColor("#989DA3");
   row->unwatched = HomeKit::MakeButton(go, "unwatched", {380, 0}, {180, 56}, Tr("userFollow"));
   row->watched = HomeKit::MakeButton(go, "watched", {380, 0}, {180, 56}, Tr("userFollowed"));
   row->doublewatched = HomeKit::MakeButton(go, "doublewatched", {380, 0}, {180, 56}, Tr("userFollowEach"));
@@ -80,7 +87,7 @@ void MyPageItem::SetFollow(const api::FollowInfo& info) {
   FillCommon(info);
   followFlag = info.follow ? kDoubleWatched : kWatched;
   HistoryKit::Show(badge, info.identity == 2);
-  typeText->SetText(Tr("UserWatch"));
+  typeText->SetText(Tr("You follow this rider"));
   ShowFlag(followFlag);
 }
 
@@ -91,7 +98,7 @@ void MyPageItem::SetFans(const api::FollowInfo& info) {
   FillCommon(info);
   fansFlag = info.follow ? kDoubleWatched : kUnwatched;
   HistoryKit::Show(badge, false);
-  typeText->SetText(Tr("fansWatch"));
+  typeText->SetText(Tr("Follows you"));
   ShowFlag(fansFlag);
 }
 
@@ -160,24 +167,24 @@ void MyPageUI::Awake() {
   built_ = true;
   engine::GameObject* go = gameObject();
   PageGround::MakeGround(go);
-  HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
-  backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, Tr("Home"));
-  followTab = HomeKit::MakeButton(go, "followTab", {-120, 280}, {200, 56});
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  DialogKit::MakePageTitle(go, "titleText", Tr("Following and fans"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  followTab = HomeKit::MakeButton(go, "followTab", {-120, 370}, {200, 56});
   // The selected tab lies in the accent.
   followTabBg = HomeKit::MakeImage(followTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
   followTabText = HomeKit::MakeText(followTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("Following"));
-  fansTab = HomeKit::MakeButton(go, "fansTab", {120, 280}, {200, 56});
+  fansTab = HomeKit::MakeButton(go, "fansTab", {120, 370}, {200, 56});
   fansTabBg = HomeKit::MakeImage(fansTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
   fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("UserFans"));
   for (engine::ui::Text* t : {followTabText, fansTabText}) t->alignment = engine::ui::TextAnchor::MiddleCenter;
-  countText = HomeKit::MakeText(go, "countText", {-600, 250}, {300, 40});  // above the follow lists
-  followSide = HomeKit::MakeRect(go, "followSide", {0, -60}, {1100, 560});
-  followContent = HomeKit::MakeRect(followSide, "content", {0, 0}, {1100, 560});
+  countText = HomeKit::MakeText(go, "countText", {-500, 300}, {300, 40});  // above the follow lists
+  followSide = HomeKit::MakeRect(go, "followSide", {0, -60}, {1100, 640});
+  followContent = HomeKit::MakeRect(followSide, "content", {0, 0}, {1100, 640});
   followBlank = HomeKit::MakeRect(followSide, "blank", {0, 0}, {600, 300});
   HomeKit::MakeText(followBlank, "Text", {0, 0}, {600, 40}, Tr("myPageWatchEmpty"));
-  fansSide = HomeKit::MakeRect(go, "fansSide", {0, -60}, {1100, 560});
-  fansContent = HomeKit::MakeRect(fansSide, "content", {0, 0}, {1100, 560});
+  fansSide = HomeKit::MakeRect(go, "fansSide", {0, -60}, {1100, 640});
+  fansContent = HomeKit::MakeRect(fansSide, "content", {0, 0}, {1100, 640});
   fansBlank = HomeKit::MakeRect(fansSide, "blank", {0, 0}, {600, 300});
   HomeKit::MakeText(fansBlank, "Text", {0, 0}, {600, 40}, Tr("myPageFansEmpty"));
   followTab->onClick.AddListener([this] {

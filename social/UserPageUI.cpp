@@ -1,4 +1,5 @@
 #include "social/UserPageUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,46 +102,51 @@ void UserPageUI::Open(int userId) {
 void UserPageUI::Build() {
   engine::GameObject* go = gameObject();
   PageGround::MakeGround(go);
-  HomeKit::MakeImage(go, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
-  titleText = HomeKit::MakeText(go, "titleText", {0, 340}, {600, 40});
-  backBtn = HomeKit::MakeButton(go, "backBtn", {-760, 340}, {80, 50}, "<");
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {760, 340}, {80, 50}, Tr("Home"));
-  avatarImg = HomeKit::MakeImage(go, "avatarImg", {-600, 200}, {120, 120});
+  titleText = DialogKit::MakePageTitle(go, "titleText", "");
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  // The rider's card and medals, drawn at the screen's size under the page's top band.
+  auto* body = HomeKit::MakeRect(go, "body", {0, -40}, {1624, 750});
+  body->transform().localScale = {1.15f, 1.15f, 1};
+  HomeKit::MakeImage(body, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
+  avatarImg = HomeKit::MakeImage(body, "avatarImg", {-600, 200}, {120, 120});
   // Beside the avatar: the name and gender, then the three counts, each over its word.
-  nameText = HomeKit::MakeText(go, "nameText", {-400, 230}, {260, 40});
+  nameText = HomeKit::MakeText(body, "nameText", {-400, 230}, {260, 40});
   nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
-  genderImg = HomeKit::MakeImage(go, "genderImg", {-250, 230}, {30, 30});
-  watchNumText = HomeKit::MakeText(go, "watchNumText", {-460, 180}, {120, 40});
-  fansNumText = HomeKit::MakeText(go, "fansNumText", {-340, 180}, {120, 40});
-  supportNumText = HomeKit::MakeText(go, "supportNumText", {-220, 180}, {120, 40});
-  HomeKit::MakeText(go, "watchWord", {-460, 145}, {120, 30}, Tr("Following"), 16);
-  HomeKit::MakeText(go, "fansWord", {-340, 145}, {120, 30}, Tr("UserFans"), 16);
-  HomeKit::MakeText(go, "supportWord", {-220, 145}, {120, 30}, Tr("UserSupport"), 16);
-  followBtn = HomeKit::MakeButton(go, "followBtn", {-500, 40}, {200, 60});
+  genderImg = HomeKit::MakeImage(body, "genderImg", {-250, 230}, {30, 30});
+  watchNumText = HomeKit::MakeText(body, "watchNumText", {-460, 180}, {120, 40});
+  fansNumText = HomeKit::MakeText(body, "fansNumText", {-340, 180}, {120, 40});
+  supportNumText = HomeKit::MakeText(body, "supportNumText", {-220, 180}, {120, 40});
+  HomeKit::MakeText(body, "watchWord", {-460, 145}, {120, 30}, Tr("Following"), 16);
+  HomeKit::MakeText(body, "fansWord", {-340, 145}, {120, 30}, Tr("UserFans"), 16);
+  HomeKit::MakeText(body, "supportWord", {-220, 145}, {120, 30}, Tr("UserSupport"), 16);
+  followBtn = HomeKit::MakeButton(body, "followBtn", {-500, 40}, {200, 60});
   followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-70, 0}, {24, 24});
-  followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {10, 0}, {140, 40});
-  supportBtn = HomeKit::MakeButton(go, "supportBtn", {-250, 40}, {200, 60});
+  followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {16, 0}, {140, 40});
+  followText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  supportBtn = HomeKit::MakeButton(body, "supportBtn", {-250, 40}, {200, 60});
   supportBg = supportBtn->gameObject()->GetComponent<engine::ui::Image>();
   supportIcon = HomeKit::MakeImage(supportBtn->gameObject(), "supportIcon", {-70, 0}, {30, 30});
   supportIcon->sprite = "like_on";  // a heart, tinted by the like's state
-  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {10, 0}, {140, 40}, Tr("userSupport"));
-  supportTip = HomeKit::MakeRect(go, "supportTip", {-250, 110}, {240, 40});
+  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {20, 0}, {130, 40}, Tr("userSupport"));
+  supportText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  supportTip = HomeKit::MakeRect(body, "supportTip", {-250, 110}, {240, 40});
   HomeKit::MakeText(supportTip, "Text", {0, 0}, {240, 40}, Tr("userSupportTip"));
   supportTip->SetActive(false);
   // The rider's totals, each under its word.
-  timeText = HomeKit::MakeText(go, "timeText", {-600, -80}, {200, 40});
-  calText = HomeKit::MakeText(go, "calText", {-400, -80}, {200, 40});
-  distanceText = HomeKit::MakeText(go, "distanceText", {-600, -180}, {200, 40});
-  elevationText = HomeKit::MakeText(go, "elevationText", {-400, -180}, {200, 40});
+  timeText = HomeKit::MakeText(body, "timeText", {-600, -80}, {200, 40});
+  calText = HomeKit::MakeText(body, "calText", {-400, -80}, {200, 40});
+  distanceText = HomeKit::MakeText(body, "distanceText", {-600, -180}, {200, 40});
+  elevationText = HomeKit::MakeText(body, "elevationText", {-400, -180}, {200, 40});
   const struct {
     const char* name;
     engine::Vector2 at;
     std::string words;
   } figureWords[] = {{"timeWord", {-600, -45}, Tr("Time (min)")}, {"calWord", {-400, -45}, Tr("Calories (kcal)")},
                      {"distanceWord", {-600, -145}, Tr("Distance (km)")}, {"elevationWord", {-400, -145}, Tr("Climb (m)")}};
-  for (const auto& w : figureWords) HomeKit::MakeText(go, w.name, w.at, {200, 30}, w.words, 16)->color = HexColor("#989DA3");
-  medalParent = HomeKit::MakeRect(go, "medalParent", {330, -60}, {900, 600});
-  emptyMedalTip = HomeKit::MakeRect(go, "emptyMedalTip", {330, -60}, {400, 60});
+  for (const auto& w : figureWords) HomeKit::MakeText(body, w.name, w.at, {200, 30}, w.words, 16)->color = HexColor("#989DA3");
+  medalParent = HomeKit::MakeRect(body, "medalParent", {330, -60}, {900, 600});
+  emptyMedalTip = HomeKit::MakeRect(body, "emptyMedalTip", {330, -60}, {400, 60});
   HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {400, 60}, Tr("userPageNoMedal"));
   followBtn->onClick.AddListener([this] { OnFollow(); });
   supportBtn->onClick.AddListener([this] { OnSupport(); });
@@ -326,7 +332,7 @@ UserMainPage* UserMainPage::Create(engine::GameObject* parent) {
   page->followBtn = HomeKit::MakeButton(g, "followBtn", {-400, -50}, {160, 50}, Tr("UserWatch"));
   page->unfollowBtn = HomeKit::MakeButton(g, "unfollowBtn", {-400, -50}, {160, 50}, Tr("UserWatchCancel"));
   page->supportBtn = HomeKit::MakeButton(g, "supportBtn", {-200, -50}, {160, 50}, Tr("UserSupport"));
-  page->backBtn = HomeKit::MakeButton(g, "backBtn", {-760, 340}, {80, 50}, "<");
+  page->backBtn = DialogKit::MakeBackButton(g, "backBtn").first;
   page->selfMark = HomeKit::MakeRect(g, "selfMark", {-400, -50}, {160, 50});
   page->followTip = HomeKit::MakeRect(g, "followTip", {-400, 0}, {200, 40});
   page->supportTip = HomeKit::MakeRect(g, "supportTip", {-200, 0}, {200, 40});

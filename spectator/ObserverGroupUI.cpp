@@ -1,5 +1,7 @@
 #include "spectator/ObserverGroupUI.h"
 
+#include "engine/ui/Canvas.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -340,14 +342,23 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   auto* go = MakeRect(parent, "ObserverGroupDetailUI", {0, 0}, {1920, 1080});
   go->SetActive(false);
   auto* ui = go->AddComponent<ObserverGroupDetailUI>();
+  // A page of its own over the whole ride screen (its map and bars draw at lower orders): the
+  // dimmed race behind, the packs and the chosen pack's riders each on a panel.
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 20;
   DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0, 0, 0, 0.8f});
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 380}, {120, 60}, Tr("Back")).first;  // below the ride's top bar
-  auto* groupView = MakeRect(go, "groupScroll", {-400, 0}, {400, 900});
+  ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  DialogKit::MakePageTitle(go, "titleText", Tr("Packs"));
+  const engine::Color panel{0.08f, 0.09f, 0.12f, 1};
+  DialogKit::MakeImage(go, "groupPanel", {-400, -40}, {440, 900}, panel)->raycastTarget = false;
+  DialogKit::MakeImage(go, "memberPanel", {300, -40}, {640, 900}, panel)->raycastTarget = false;
+  auto* groupView = MakeRect(go, "groupScroll", {-400, -40}, {400, 860});
   ui->groupScroll = groupView->AddComponent<engine::ui::ScrollRect>();
   ui->groupScroll->horizontal = false;
-  ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {400, 900});
+  ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {400, 860});
   ui->groupScroll->content = engine::ui::RectTransform::Of(ui->groupContent);
-  ui->memberContent = MakeRect(go, "memberContent", {300, 0}, {600, 900});
+  ui->memberContent = MakeRect(go, "memberContent", {300, -40}, {600, 860});
   ui->backBtn->onClick.AddListener([ui] {
     ui->gameObject()->SetActive(false);
     auto* ob = ObserverManager::Instance();
@@ -423,7 +434,7 @@ void ObserverGroupDetailUI::UpdateGroupUI(const ObserverGroupData& data) {
   const size_t n = data.groups ? data.groups->size() : 0;
   for (size_t i = 0; i < n; ++i) {
     if (i >= cards.size()) cards.push_back(ObserverGroupItem::Build(groupContent));
-    Place(cards[i]->gameObject(), {0, -static_cast<float>(i) * 80});
+    Place(cards[i]->gameObject(), {0, 380 - static_cast<float>(i) * 90});  // from the list's top
     showItems.push_back(cards[i]);
     cards[i]->SetData((*data.groups)[i], [this](int32_t g) { OnSelectGroup(g); }, curSelectGroupId);
   }

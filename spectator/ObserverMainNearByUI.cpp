@@ -218,8 +218,13 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
                          {12, 20});
   p->indexImg->gameObject()->SetActive(false);
   p->mapTypeTxt = MakeText(go, "mapTypeTxt", {0, 300}, {360, 24}, "", 14);
-  p->time2EndTxt = MakeText(go, "time2EndTxt", {-90, 270}, {170, 24}, "--km", 14);
-  p->timePassedTxt = MakeText(go, "timePassedTxt", {90, 270}, {170, 24}, "--km", 14);
+  // The watched rider's two distances, each after what it is.
+  MakeText(go, "time2EndCaption", {-140, 270}, {90, 24}, Tr("Ridden"), 14)->alignment = engine::ui::TextAnchor::MiddleRight;
+  p->time2EndTxt = MakeText(go, "time2EndTxt", {-45, 270}, {90, 24}, "--km", 14);
+  p->time2EndTxt->alignment = engine::ui::TextAnchor::MiddleLeft;
+  MakeText(go, "timePassedCaption", {45, 270}, {90, 24}, Tr("To go"), 14)->alignment = engine::ui::TextAnchor::MiddleRight;
+  p->timePassedTxt = MakeText(go, "timePassedTxt", {140, 270}, {90, 24}, "--km", 14);
+  p->timePassedTxt->alignment = engine::ui::TextAnchor::MiddleLeft;
   auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
   auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, Tr("search"));
@@ -269,7 +274,7 @@ void ObserverMainNearByUI::Start() {
   engine::SetActiveFast(searchBtn->gameObject(), true);
   engine::SetActiveFast(clearSearchBtn->gameObject(), false);
   auto* gc = GameController::manager;
-  matchNameTxt->text = gc ? Util::GetGameName(gc->CurMatchType(), gc->rideSelections) : "";
+  matchNameTxt->text = WatchedRaceName();
   time2EndTxt->text = timePassedTxt->text = "--km";
   auto* ob = ObserverManager::Instance();
   ob->displayedNearByList = ob->nearByItemDataList;

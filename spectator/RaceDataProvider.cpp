@@ -6,6 +6,8 @@
 #include "events/store/EventManager.h"
 #include "foundation/UtilText.h"
 #include "ride/routes/RouteData.h"
+#include "shell/GameController.h"
+#include "shell/RideModeUtil.h"
 
 namespace quorin {
 
@@ -104,6 +106,14 @@ float RaceInfoCalculator::GetElevationAtDistance(const RouteData* road, float di
   if (index < 0) index = 0;
   if (index > last) index = last;
   return road->elevations[static_cast<size_t>(index)];
+}
+
+std::string WatchedRaceName() {
+  auto* gc = GameController::manager;
+  std::string name = gc ? Util::GetGameName(gc->CurMatchType(), gc->rideSelections) : "";
+  if (name.empty())
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) name = em->selectedInfo->name;
+  return name;
 }
 
 }  // namespace quorin

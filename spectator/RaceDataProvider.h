@@ -141,4 +141,8 @@ class RaceInfoCalculator {
   static float GetElevationAtDistance(const RouteData* road, float distance, bool direction);
 };
 
+// The name of the race being watched: the current ride's name, else the event chosen on its page
+// (a spectator rides none of his own). Main thread only.
+std::string WatchedRaceName();
+
 }  // namespace quorin

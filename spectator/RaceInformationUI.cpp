@@ -11,6 +11,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Canvas.h"
 #include "events/store/EventManager.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoShowAlert.h"
@@ -214,6 +215,10 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "RaceInformationUI", {0, 0}, {1920, 1080});
   go->SetActive(false);
   auto* ui = go->AddComponent<RaceInformationUI>();
+  // The panel stands over the ride's map and elevation strip (their canvas draws at 5).
+  auto* canvas = go->AddComponent<engine::ui::Canvas>();
+  canvas->overrideSorting = true;
+  canvas->sortingOrder = 10;
   // The backdrop the home-scene openers switch on.
   auto* backdrop = go->AddComponent<engine::ui::Image>();
   backdrop->color = {0, 0, 0, 0.6f};
@@ -221,7 +226,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   // The panel shows one page of 812 at a time; the other waits beside it, clipped, until the
   // pager slides it in.
   ui->bg = MakeRect(go, "bg", {0, 0}, {kPageWidth, 600});
-  ui->bg->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.96f};  // a card, not a veil over the race
+  ui->bg->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 1};  // a card: nothing of the race shows through
   ui->bg->AddComponent<engine::ui::RectMask2D>();
   // Page 0: the race and its profile.
   auto* elevationPage = MakeRect(ui->bg, "elevationPage", {0, 0}, {kPageWidth, 600});
@@ -234,11 +239,11 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
   // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
   auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});
-  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, "Map").first;
+  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, Tr("Map")).first;
   ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-190, 250}, {280, 40})
                         ->AddComponent<engine::ui::InputField>();
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
-  ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, "Compare").first;
+  ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, Tr("Compare")).first;
   ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, "OK").first;
   ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, "Cancel").first;
   // The page arrows stand at the sides of the columns.
@@ -263,8 +268,9 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->listView = view->AddComponent<RecyclingScrollView>();
   ui->listView->itemPrefab = ui->listRowTemplate;
   ui->listView->rowBuilder = [](engine::GameObject* parent) { return RaceInfoItem::Build(parent); };
-  // Close at the panel's top right, outside it; the page dots under it.
-  ui->closeButton = DialogKit::MakeButton(go, "closeButton", {kPageWidth / 2 + 35, 275}, {50, 50}, "x").first;
+  // Close in the panel's top-right corner; the page dots under it.
+  ui->closeButton = DialogKit::MakeButton(go, "closeButton", {kPageWidth / 2 - 35, 265}, {50, 50}, "x").first;
+  RectTransform::Of(ui->closeButton->gameObject())->overlay = true;  // it stands on the card
   ui->anim = ui->bg->AddComponent<RaceInfomationUIAnim>();
   ui->anim->itemObjs = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
@@ -524,9 +530,10 @@ void RaceInformationUI::SelectSameGroupUser() {
 
 void RaceInformationUI::UpdateHeaderInfo() {
   std::shared_ptr<RaceDataProvider::IMatchInfo> info = dataProvider->GetMatchInfo(CurMatchType());
-  auto* gc = GameController::manager;
-  const std::string name = gc ? Util::GetGameName(gc->CurMatchType(), gc->rideSelections) : "";
-  matchNameText->text = name + " | " + info->stage();
+  const std::string name = WatchedRaceName();
+  const std::string stage = info->stage();
+  // The separator only between a name and a stage: never a lone bar.
+  matchNameText->text = name.empty() || stage.empty() ? name + stage : name + " | " + stage;
   distanceText->text = Tr("总里程  {0}", RaceInfoCalculator::FormatDistance(info->Distance()));
   totalClimbText->text = Tr("累计爬升  {0}", RaceInfoCalculator::FormatDistance(info->Elevation()));
   // A race without a logo shows none (not an empty picture).

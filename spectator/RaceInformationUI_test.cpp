@@ -118,7 +118,8 @@ TEST_F(RaceInformationTest, AtHomeTheHeaderAndElevationsComeFromTheRouteAssets) 
   auto* panel = Open();
   EXPECT_EQ(panel->distanceText->text, "总里程  900.0m");
   EXPECT_EQ(panel->totalClimbText->text, "累计爬升  1.2km");
-  EXPECT_NE(panel->matchNameText->text.find(" | Stage 2"), std::string::npos);
+  // No ride names the race here: the stage alone, never a bar with nothing before it.
+  EXPECT_EQ(panel->matchNameText->text, "Stage 2");
   ASSERT_TRUE(loop().RunUntil([&] { return panel->elevationLoads > 0; }, 2));
   EXPECT_EQ(panel->startClimbText->text, "起点海拔  130.0m");
   EXPECT_EQ(panel->endClimbText->text, "终点海拔  140.0m");

@@ -97,11 +97,12 @@ void LoginPageCtrl::Awake() {
   settingsBtn = LoginWidgets::MakeButton(content, "settingsBtn", "SETTINGS");
   switchAccountBtn = LoginWidgets::MakeButton(content, "switchAccountBtn", "SWITCH ACCOUNT");
   filingBtn = LoginWidgets::MakeButton(content, "filingBtn", "FILING");
-  // The version at the bottom left, the page's own buttons along the bottom to its right.
-  At(versionText, {-200, -280}, 380);
-  At(settingsBtn, {90, -280});
-  At(switchAccountBtn, {285, -280}, 210);
-  At(filingBtn, {310, 270});
+  // The version at the bottom left, the page's own buttons along the bottom to its right, the
+  // row no wider than the dialogs that open over it.
+  At(versionText, {-290, -280}, 220);
+  At(settingsBtn, {-95, -280});
+  At(switchAccountBtn, {90, -280}, 190);
+  At(filingBtn, {300, -280}, 180);
   settingsHelp = LoginWidgets::MakePage(content, "settingsHelp");
   settingsBackBtn = LoginWidgets::MakeButton(settingsHelp, "backBtn", "BACK", {0, -250});
   indexLoginUI = IndexLoginUI::Create(content);

@@ -298,7 +298,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   auto* form = page->loginAlertUI->accountLoginUI;
   auto* note = form->keyringNote;
   ASSERT_TRUE(note->gameObject()->activeInHierarchy());
-  EXPECT_EQ(note->text, "No keyring answers: your password will not be remembered");
+  EXPECT_EQ(note->text, Tr("No keyring answers: your password will not be remembered"));
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
   page = Restart();
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::IndexLogin);
@@ -878,7 +878,7 @@ TEST_F(LoginSceneTest, NodePanelColoursTheDelaysShowsTheChoiceAndTheLastNode) {
   ASSERT_TRUE(panel->gameObject()->activeInHierarchy());
   ASSERT_EQ(panel->RowCount(), 2u);
   EXPECT_EQ(panel->Row(0)->nameText->text, "near");
-  EXPECT_EQ(panel->lastServerNameText->text, "--");
+  EXPECT_EQ(panel->lastServerNameText->text, "");
   auto dot = [&](size_t i) { return panel->Row(i)->dotImage->color; };
   EXPECT_EQ(dot(0), panel->Row(0)->dotColors[0]);  // 35 ms, below the first threshold (80)
   EXPECT_EQ(dot(1), panel->Row(1)->dotColors[3]);  // silent: disabled
@@ -923,7 +923,7 @@ TEST_F(LoginSceneTest, NodePanelColoursTheDelaysShowsTheChoiceAndTheLastNode) {
   EXPECT_EQ(LoginData::status().lastLogServerName, "near");
   LoginData::ChangeServerPanelStatus(true);
   EXPECT_EQ(page->serverListUI->RowCount(), 1u);
-  EXPECT_EQ(page->serverListUI->lastServerNameText->text, "near");
+  EXPECT_EQ(page->serverListUI->lastServerNameText->text, "Last sign-in: near");
 }
 
 TEST_F(LoginSceneTest, PlatformConfigurationWithAnEmptyDiallingListOrNoGuestMode) {

@@ -104,11 +104,13 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<BodyDataUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+  ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  DialogKit::MakePageTitle(go, "titleText", Tr("Body data"));
   ui->applayBtn = DialogKit::MakeButton(go, "applayBtn", {760, -480}, {220, 60}, Tr("APPLY")).first;
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});
   ui->lastNameInput = Field(go, "lastNameInput", "Last name", {400, 300});
-  auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-400, 200}, {300, 50}, "");
+  DialogKit::MakeText(go, "birthTitle", {-620, 200}, {240, 40}, Tr("Birthday"));
+  auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-280, 200}, {300, 50}, "");
   ui->inputBrithBtn = birth;
   ui->inputBrithBtnText = birthText;
   ui->inputBrithDialog = InputBrithDialogUI::Build(go, birthText);
@@ -118,16 +120,19 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   ui->weightInput->contentType = engine::ui::ContentType::DecimalNumber;
   ui->ftpInput = Field(go, "ftpInput", "FTP", {400, 100}, &ui->ftpText);
   ui->ftpInput->contentType = engine::ui::ContentType::IntegerNumber;
-  auto* sel = DialogKit::MakeRect(go, "heartRateTypeSelect", {-400, 0}, {420, 56});
+  // The heart rate's row: the choice of which heart rate stands as the field's caption.
+  auto* sel = DialogKit::MakeRect(go, "heartRateTypeSelect", {-640, 0}, {340, 56});
   auto* select = sel->AddComponent<HorizontalSelect>();
-  select->leftBtn = DialogKit::MakeButton(sel, "leftBtn", {-180, 0}, {50, 50}, "<").first;
-  select->rightBtn = DialogKit::MakeButton(sel, "rightBtn", {180, 0}, {50, 50}, ">").first;
-  select->showText = DialogKit::MakeText(sel, "showText", {0, 6}, {260, 40});
+  select->leftBtn = DialogKit::MakeButton(sel, "leftBtn", {-145, 0}, {50, 50}, "<").first;
+  select->rightBtn = DialogKit::MakeButton(sel, "rightBtn", {145, 0}, {50, 50}, ">").first;
+  select->showText = DialogKit::MakeText(sel, "showText", {0, 6}, {220, 40});
   for (int i = 0; i < 2; ++i)
     select->bottomBlocks.push_back(DialogKit::MakeImage(
         sel, "block" + std::to_string(i), {-30.0f + 60.0f * static_cast<float>(i), -22}, {50, 6}));
   ui->heartRateTypeSelect = select;
-  ui->heartRateInput = Field(go, "heartRateInput", "Heart rate", {400, 0});
+  ui->heartRateInput = LoginWidgets::MakeInput(go, "heartRateInput");
+  engine::ui::RectTransform::Of(ui->heartRateInput->gameObject())->SetAnchoredPosition({-280, 0});
+  ui->heartRateInput->placeholder = DialogKit::MakeText(ui->heartRateInput->gameObject(), "Placeholder", {0, 0}, {300, 40});
   ui->heartRateInput->contentType = engine::ui::ContentType::IntegerNumber;
   page->SetActive(true);
   return ui;

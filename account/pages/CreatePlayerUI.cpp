@@ -32,11 +32,12 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<CreatePlayerUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
+  DialogKit::MakePageTitle(go, "titleText", Tr("Create your rider"));
   ui->showroomView =
       DialogKit::MakeRect(go, "showroomView", kShowroomPos, kShowroomSize)->AddComponent<engine::ui::RawImage>();
   ui->showroomView->color = PageGround::kPageGround;  // the page's ground until the rider is drawn
   ui->showroomView->raycastTarget = false;
-  ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 460}, {1200, 50});
+  ui->pageNameText = DialogKit::MakeText(go, "pageNameText", {0, 424}, {1200, 40});
   auto* step = PersonalInfoUI::Build(go);
   ui->pagesList.push_back(step->gameObject());
   if (hooks.buildPanels) ui->panelsList = hooks.buildPanels(step->gameObject());

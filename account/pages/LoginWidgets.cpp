@@ -117,8 +117,11 @@ void At(engine::Component* c, engine::Vector2 pos, float width) {
   auto* rt = engine::ui::RectTransform::Of(c->gameObject());
   if (width > 0) {
     rt->sizeDelta.x = width;
-    for (auto& child : c->gameObject()->children())  // the caption fills its button
-      if (child->name() == "Text") engine::ui::RectTransform::Of(child.get())->sizeDelta.x = width;
+    // The caption fills its button; a field's text and hint keep their margin inside it.
+    const bool field = c->gameObject()->GetComponent<engine::ui::InputField>() != nullptr;
+    for (auto& child : c->gameObject()->children())
+      if (child->name() == "Text" || (field && child->name() == "Placeholder"))
+        engine::ui::RectTransform::Of(child.get())->sizeDelta.x = field ? width - 2 * kFieldMargin : width;
   }
   rt->SetAnchoredPosition(pos);
 }

@@ -38,7 +38,7 @@ MyInfoUI* MyInfoUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<MyInfoUI>();
   auto* go = page.get();
   PageGround::MakeGround(go);
-  ui->backBtn = DialogKit::MakeButton(go, "backBtn", {-820, 500}, {120, 56}, Tr("BACK")).first;
+  ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   auto* tabs = DialogKit::MakeRect(go, "toggleGroup", {0, 440}, {600, 60});
   ui->toggleGroup = tabs->AddComponent<engine::ui::ToggleGroup>();
   auto* content = DialogKit::MakeRect(go, "pages", {0, -40}, {1600, 860});

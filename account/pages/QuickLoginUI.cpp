@@ -84,7 +84,8 @@ void QuickLoginUI::OnDestroy() {
 void QuickLoginUI::FreshView() {
   welcomeText->SetText(Greeting());
   auto node = LoginData::SelectedServer();
-  serverText->SetText(node ? node->name : "");
+  // The node's own name is on its item; the line above says what the item is.
+  serverText->SetText(node ? Tr("Server in use") : "");
   if (node) serverItem->SetContent(*node);
 }
 

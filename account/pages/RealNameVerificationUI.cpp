@@ -82,8 +82,14 @@ RealNameVerificationUI* RealNameVerificationUI::Build(engine::GameObject* parent
   PageGround::MakeShade(go)->raycastTarget = false;
   ui->bg = DialogKit::MakeRect(go, "bg", {0, 0}, {900, 600});
   DialogKit::MakeImage(ui->bg, "panel", {0, 0}, {900, 600}, PageGround::kPopupPanel)->raycastTarget = false;
-  ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {420, 280}, {50, 50}, "X").first;
-  ui->contentText = DialogKit::MakeText(go, "contentText", {0, 200}, {800, 80}, "", 16);
+  ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {405, 255}, {50, 50}, "X").first;
+  DialogKit::MakeText(go, "titleText", {0, 250}, {600, 50}, Text("Real-name verification"), 26);
+  ui->contentText = DialogKit::MakeText(go, "contentText", {0, 175}, {800, 70}, "", 16);
+  // Each field after what goes in it.
+  DialogKit::MakeText(go, "nameTitle", {-360, 80}, {160, 56}, Text("Real name"), 18)->alignment =
+      engine::ui::TextAnchor::MiddleRight;
+  DialogKit::MakeText(go, "IDTitle", {-360, 0}, {160, 56}, Text("ID number"), 18)->alignment =
+      engine::ui::TextAnchor::MiddleRight;
   ui->nameInput = Field(go, "nameInput", 80);
   ui->IDInput = Field(go, "IDInput", 0);
   ui->IDInput->characterLimit = 18;

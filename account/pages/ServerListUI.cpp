@@ -1,5 +1,7 @@
 #include "account/pages/ServerListUI.h"
 
+#include "engine/text/Texts.h"
+
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/ServerItem.h"
@@ -49,7 +51,8 @@ void ServerListUI::FreshView() {
     rows_.pop_back();
   }
   const auto& last = LoginData::status().lastLogServerName;
-  lastServerNameText->SetText(last.empty() ? "--" : last);
+  // The node of the last sign-in, named as such; nothing before the first sign-in.
+  lastServerNameText->SetText(last.empty() || last == "--" ? "" : Tr("Last sign-in: {0}", last));
 }
 
 }  // namespace quorin

@@ -22,7 +22,7 @@ bool RideScreen(const std::string& picture) {
 
 const std::vector<engine::render::LayoutException>& DesignedExceptions() {
   static const std::vector<engine::render::LayoutException> list = {
-      {Kind::UnfilledText, "RideComposition/UILayer/RaceInformationUI/RaceInformationUI/bg/elevationPage/",
+      {Kind::UnfilledText, "RaceInformationUI/bg/elevationPage/",
        // not shown: the reason is a line of the gallery's own report
        "the race information writes each caption two blanks before its figure (\"总里程  2.0km\")"},
   };

@@ -11,9 +11,12 @@
 #include "account/pages/MyInfoUI.h"
 #include "app/AppRide.h"
 #include "app/AppRowing.h"
+#include "events/challenges/SpinningBikeMatch.h"
+#include "local/ChallengeServer.h"
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
 #include "rewards/activity/UserActivityUI.h"
+#include "workouts/library/WorkoutDetailPanel.h"
 #include "rewards/medals/MedalController.h"
 #include "local/servers/EventServer.h"
 #include "local/LocalRooms.h"
@@ -232,7 +235,8 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
     auto* ui = GameUIControl::instance;
     auto* page = ui ? dynamic_cast<GameResultUI*>(ui->gameResultUI) : nullptr;
     ResultUIAnim* pager = page ? page->resultUIAnim : nullptr;
-    if (pager && key != "ride-explore" && page->gameObject()->FindDeep("GameResultChartUI")) {
+    // Only a result with a page to slide to: a class's one score row has none.
+    if (pager && key != "ride-explore" && pager->itemObjs.size() > 1 && page->gameObject()->FindDeep("GameResultChartUI")) {
       pager->switchNextPage = true;  // the rider's swipe: the page slides and its dot lights
       g.Take(key + "-result-charts", title + ": the ride's charts", 1.5);
     }
@@ -264,6 +268,12 @@ bool Details(Gallery& g) {
       g.Fail(l.name, "the list had no row to open");
       UIManager::instance->HidePage(l.type);
       continue;
+    }
+    // The class shows its first workout, as a rider picks it to see its steps and start it.
+    if (l.type == UIPageType::Workout) {
+      Loop().RunFor(1);
+      auto items = UIManager::instance->GetPage(l.type)->GetComponentsInChildren<WorkoutClassDetailItem>();
+      if (items.size() > 1 && items[1]->button) items[1]->button->Click();
     }
     g.Take(l.name, l.title, 1.5);
     // Back home: the pages the row opened go with the list's page.
@@ -414,10 +424,22 @@ bool TakePage(Gallery& g, const PageShot& p, const std::string& name, const std:
     g.Fail(name, "the activity could not be joined");
     return false;
   }
+  // The event page opens as a quick join opens it: the races' list, the first one shown.
+  if (p.type == UIPageType::MatchDetailUI) {
+    EventManager::Instance()->isQuickJoin = true;
+    if (auto* net = NetworkController::manager) LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  }
+  // The competition page shows the cup a rider opened it on (the services' cup).
+  if (p.type == UIPageType::SpinningBikeMatch) SpinningBikeMatch::jumpToCompetitionId = testing::ChallengeServer::kCompetitionId;
   UIManager::instance->ShowPage(p.type);
   if (!UIManager::instance->GetPage(p.type)) {
     g.Fail(name, "the page did not open");
     return false;
+  }
+  if (p.type == UIPageType::MatchDetailUI && MatchDetailUI::Instance) {
+    Loop().RunFrames(1);
+    MatchDetailUI::Instance->SetInfoType("match");
+    MatchDetailUI::Instance->FetchData("match");
   }
   g.Take(name, title, 1.5);
   for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
@@ -577,6 +599,13 @@ bool EventPages(Gallery& g) {
   // Selected by its id: the store keeps the race selected before otherwise (and its page would
   // ask for that race's organiser, which it has none of).
   EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
+  // Its row in the list is pressed as a rider presses it; a race the list does not hold leaves
+  // no other row marked.
+  MatchItem* row = nullptr;
+  for (auto& c : page->content->children())
+    if (auto* item = c->GetComponent<MatchItem>(); item && item->eventInfo.eid == testing::EventServer::kOrganiserEventId) row = item;
+  if (row) row->ClickSelf();
+  else if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(UnSelectAllMatchItemMessage{});
   page->SetEventInfo(*EventManager::Instance()->selectedInfo);
   g.Take("event-detail-organiser", "Event: an organiser's race", 2);
   RuzoRMan::Get().ruzoR_id = EventManager::Instance()->selectedInfo->organiser_id;
@@ -660,15 +689,17 @@ bool RaceDay(Gallery& g) {
     }
     if (SelfMatchResultView* own = SelfMatchResultView::instance) {
       if (own->topGo->activeSelf()) once("raceday-finish-strip", "Race day: the finish strip");
-      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty()) once("raceday-own-result", "Race day: the own result card", 1.5);  // its rows slide in
+      // The card once its rows have slid in and its buttons stand under it.
+      if (own->dataGo->activeInHierarchy() && !own->nickname->text.empty() && own->buttonsGo->activeInHierarchy())
+        once("raceday-own-result", "Race day: the own result card", 0.5);
     }
     // The podium behind its rank list; the rider closes the list and sees the podium.
     const bool podium = SelfMatchResultView::hooks.podiumActive && SelfMatchResultView::hooks.podiumActive();
-    if (MatchRankResult* ranks = MatchRankResult::instance; ranks && ranks->rankBgObj->activeInHierarchy() &&
-                                                          ranks->rankParentTrans->ChildCount() > 1) {
+    if (MatchRankResult* ranks = MatchRankResult::instance; podium && ranks && ranks->rankBgObj->activeInHierarchy() &&
+                                                                    ranks->rankParentTrans->ChildCount() > 1) {
       once("raceday-podium-ranks", "Race day: the podium's rank list");
       if (podium && taken.count("raceday-podium-ranks")) ranks->closeButton->Click();
-    } else if (podium) {
+    } else if (SelfMatchResultView* own = SelfMatchResultView::instance; podium && own && own->buttonsGo->activeInHierarchy()) {
       once("raceday-podium", "Race day: the podium", 1);
     }
   };

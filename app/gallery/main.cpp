@@ -22,6 +22,7 @@
 #include "app/AppDisplay.h"
 #include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
+#include "rewards/activity/ActivityBanner.h"
 #include "app/gallery/GalleryExceptions.h"
 #include "app/gallery/GalleryLanguage.h"
 #include "engine/Log.h"
@@ -212,18 +213,24 @@ int RunAll(const std::string& dir, int jobs) {
 
 // GALLERY_PROBE="X,Y" (picture pixels from the top left) lists what is drawn there in each
 // picture: the path, rectangle and picture or text of every graphic covering the point.
+// GALLERY_TEXTS=1 lists every text drawn in each picture, with its path.
 void Probe(const std::string& picture) {
   const char* at = std::getenv("GALLERY_PROBE");
-  if (!at) return;
+  const bool texts = std::getenv("GALLERY_TEXTS") != nullptr;
+  if (!at && !texts) return;
   float px = 0, py = 0;
-  if (std::sscanf(at, "%f,%f", &px, &py) != 2) return;
+  if (at && std::sscanf(at, "%f,%f", &px, &py) != 2) return;
   engine::Rect screen = engine::ui::Canvas::ScreenRect();
   engine::Vector2 p{px, screen.height - py};
   std::function<void(const engine::GameObject*, const std::string&)> visit = [&](const engine::GameObject* go,
                                                                                  const std::string& path) {
     if (!go->activeInHierarchy()) return;
     engine::Rect r = engine::ui::RectTransform::WorldRectOf(go);
-    if (r.Contains(p)) {
+    if (texts)
+      for (auto& c : go->components())
+        if (auto* t = dynamic_cast<const engine::ui::Text*>(c.get()); t && c->enabled() && !t->text.empty())
+          std::printf("text %s: %s \"%s\"\n", picture.c_str(), path.c_str(), t->text.c_str());
+    if (at && r.Contains(p)) {
       for (auto& c : go->components()) {
         if (!c->enabled()) continue;
         if (auto* img = dynamic_cast<const engine::ui::Image*>(c.get()); img && img->color.a > 0)
@@ -243,10 +250,25 @@ void Probe(const std::string& picture) {
 Gallery::Gallery(std::string dir, std::string group) : dir_(std::move(dir)), group_(std::move(group)) {}
 Gallery::~Gallery() = default;
 
+// True while a banner strip is between two of its pictures (the picture would catch it
+// half-slid).
+static bool BannerSliding() {
+  bool sliding = false;
+  std::function<void(const engine::GameObject*)> visit = [&](const engine::GameObject* go) {
+    if (sliding || !go->activeInHierarchy()) return;
+    if (auto* b = go->GetComponent<ActivityBanner>(); b && b->mNeedMove) sliding = true;
+    for (auto& ch : go->children()) visit(ch.get());
+  };
+  for (const engine::ui::Canvas* c : engine::ui::Canvas::All())
+    if (c->gameObject() && c->IsActiveAndEnabled() && c->SortingCanvas() == c) visit(c->gameObject());
+  return sliding;
+}
+
 void Gallery::Take(const std::string& name, const std::string& title, double seconds) {
   auto& loop = engine::MainLoop::Get();
   loop.RunFrames(2);
   if (seconds > 0) loop.RunFor(seconds);
+  for (int i = 0; i < 120 && BannerSliding(); ++i) loop.RunFrames(1);
   engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
   // Nothing of what lies under a page may be seen through it.
   engine::render::LayoutCheck::SetPages(IsPage);

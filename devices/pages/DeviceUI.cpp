@@ -76,11 +76,18 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   auto* p = go->AddComponent<DeviceTypePanelUI>();
   p->root = root;
   p->inRide_ = inRide;
-  p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
-  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-150, 220}, {120, 50}, Tr("BIKE")).first;
-  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, 220}, {120, 50}, Tr("SPIN BIKE")).first;
-  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {150, 220}, {120, 50}, Tr("ROWER")).first;
-  p->rowParent = DialogKit::MakeRect(go, "rows", {0, -40}, {868, 236});
+  // In the ride the overview is a small panel; at home a page of its own: the back button and
+  // the title across the top, the machines under them and the slots, drawn larger, below.
+  p->backButton = inRide ? DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first
+                         : DialogKit::MakeBackButton(go, "backButton").first;
+  if (!inRide) DialogKit::MakePageTitle(go, "titleText", Tr("Devices"));
+  const float tabY = inRide ? 220 : 330, tabStep = inRide ? 150 : 200;
+  const engine::Vector2 tab = inRide ? engine::Vector2{120, 50} : engine::Vector2{180, 60};
+  p->bikeButton = DialogKit::MakeButton(go, "bikeButton", {-tabStep, tabY}, tab, Tr("BIKE")).first;
+  p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, tabY}, tab, Tr("SPIN BIKE")).first;
+  p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {tabStep, tabY}, tab, Tr("ROWER")).first;
+  p->rowParent = DialogKit::MakeRect(go, "rows", {0, inRide ? -40.0f : -60.0f}, {868, 236});
+  if (!inRide) p->rowParent->transform().localScale = {1.6f, 1.6f, 1};
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
   p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
@@ -90,9 +97,11 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
     for (auto* b : {p->bikeButton, p->spinButton, p->rowerButton}) b->gameObject()->SetActive(false);
     return p;
   }
-  p->naviBleStatusButton = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "").first;
-  p->naviBleStatusImage = DialogKit::MakeImage(p->naviBleStatusButton->gameObject(), "naviBleStatusImage", {0, 0}, {40, 40});
-  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {200, 300}, {160, 40}, Tr("Bluetooth is off"), 14);
+  // The Bluetooth state in the top-right corner, level with the back button.
+  p->naviBleStatusButton = DialogKit::MakeButton(go, "naviBleStatusButton", {856, 476}, {64, 64}, "").first;
+  p->naviBleStatusImage = DialogKit::MakeImage(p->naviBleStatusButton->gameObject(), "naviBleStatusImage", {0, 0}, {44, 44});
+  p->naviBleStatusText = DialogKit::MakeText(go, "naviBleStatusText", {680, 476}, {260, 40}, Tr("Bluetooth is off"), 20);
+  p->naviBleStatusText->alignment = engine::ui::TextAnchor::MiddleRight;
   p->naviBleStatusButton->onClick.AddListener([] {
     auto* gc = GameController::manager;
     auto* hub = Hub();
@@ -470,6 +479,10 @@ void DeviceUI::OnEnable() {
 }
 
 engine::Task<void> DeviceUI::OnShown() {
+  // The question stands over the overview, not over an empty page.
+  if (!deviceTypePanelUi->gameObject()->activeSelf() && !deviceSearchPanelUi->gameObject()->activeSelf() &&
+      !powerSelectPanel->gameObject()->activeSelf() && !flywheelTypePanelUi->gameObject()->activeSelf())
+    ShowPage(DevicePageType::Type);
   co_await PermissionUtils::PerMission(PermissionUtils::PermissionType::Location);
   if (auto* hub = Hub()) hub->SearchOperation(true);
   ShowPage(DevicePageType::Type);

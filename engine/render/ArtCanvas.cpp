@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstddef>
 
@@ -126,22 +127,36 @@ bool ArtCanvas::Icon(const std::string& name, Rect box, Color color) {
 
 void ArtCanvas::Text(const std::string& text, Rect box, float size, Color color, bool bold) {
   FontLibrary* fonts = FontLibrary::Get();
-  if (!fonts || text.empty()) return;
+  if (!fonts || text.empty() || !(size > 0)) return;
+  // Shaped as the pages' texts are: each character from the face that has it (Chinese from the
+  // fallback face), narrowed to the box.
+  std::shared_ptr<const ShapedLine> line = fonts->Shape(text, bold);
+  if (!line || line->glyphs.empty()) return;
+  if (line->width * size > box.width && line->width > 0) size = box.width / line->width;
+  const double x0 = box.x + (box.width - line->width * size) / 2;
+  const double y0 = box.y + box.height / 2 + size * (fonts->Ascent() - fonts->Descent()) / 2;
   cairo_save(cr_);
-  cairo_set_font_face(cr_, fonts->CairoFace(bold));
-  cairo_set_font_size(cr_, size);
-  cairo_text_extents_t ext;
-  cairo_text_extents(cr_, text.c_str(), &ext);
-  if (ext.x_advance > box.width && ext.x_advance > 0) {
-    size = size * box.width / static_cast<float>(ext.x_advance);
-    cairo_set_font_size(cr_, size);
-    cairo_text_extents(cr_, text.c_str(), &ext);
-  }
-  double x = box.x + (box.width - ext.x_advance) / 2;
-  double y = box.y + box.height / 2 + size * (fonts->Ascent() - fonts->Descent()) / 2;
   Source(color);
-  cairo_move_to(cr_, x, y);
-  cairo_show_text(cr_, text.c_str());
+  std::vector<cairo_glyph_t> run;
+  int runFace = -1;
+  auto flush = [&] {
+    if (run.empty()) return;
+    if (cairo_font_face_t* face = fonts->CairoFace(runFace)) {
+      cairo_set_font_face(cr_, face);
+      cairo_set_font_size(cr_, size);
+      cairo_show_glyphs(cr_, run.data(), static_cast<int>(run.size()));
+    }
+    run.clear();
+  };
+  for (const ShapedGlyph& g : line->glyphs) {
+    if (g.glyph == 0) continue;  // no face has it
+    if (g.face != runFace) {
+      flush();
+      runFace = g.face;
+    }
+    run.push_back({g.glyph, x0 + g.x * size, y0 + g.y * size});
+  }
+  flush();
   cairo_restore(cr_);
 }
 

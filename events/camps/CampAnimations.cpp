@@ -74,6 +74,9 @@ CampAnimations* CampAnimations::Build(engine::GameObject* parent) {
   auto* letter = MakeImage(go, "openCampAni1", {0, 0}, {600, 400}, engine::Color::White());
   letter->sprite = kLetterSprite;  // the envelope, sealed
   a->openCampAni1 = letter->gameObject();
+  // What the letter is, written on its flap above the seal.
+  auto* words = MakeText(a->openCampAni1, "letterText", {0, 140}, {520, 50}, Tr("Your training camp has a letter for you"), 26);
+  words->color = {0.36f, 0.07f, 0.07f, 1};
   a->openLetterBtn = MakeButton(a->openCampAni1, "openLetterBtn", {0, -140}, {240, 64}, Tr("Open")).first;
   a->openCampAni1->SetActive(false);
   a->openCampAni2 = MakeImage(go, "openCampAni2", {0, 0}, {700, 900}, {0.98f, 0.95f, 0.88f, 1})->gameObject();

@@ -73,10 +73,11 @@ CampWeekItem* CampWeekItem::Build(engine::GameObject* parent) {
   auto* go = MakeRect(parent, "CampWeekItem", {0, 0}, {300, 110});
   auto* row = go->AddComponent<CampWeekItem>();
   row->bg = MakeImage(go, "bg", {0, 0}, {300, 110}, row->normalColor);
+  row->bg->type = engine::ui::ImageType::Sliced;  // the chosen week's frame keeps its corners
   // The week's name and time on the left, its state on the right.
   row->nameText = MakeText(go, "nameText", {-50, 20}, {180, 40}, "", 22);
   row->timeText = MakeText(go, "timeText", {-50, -25}, {180, 30}, "", 16);
-  row->statusText = MakeText(go, "statusText", {95, 0}, {100, 30}, "", 16);
+  row->statusText = MakeText(go, "statusText", {90, 0}, {100, 30}, "", 16);
   row->clickButton = go->AddComponent<engine::ui::Button>();
   return row;
 }
@@ -219,7 +220,9 @@ TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
   MakeText(ui->loadPanel, "loadingText", {0, 0}, {400, 60}, Tr("Loading"), 24);
   ui->loadPanel->SetActive(false);
   auto* cp = ui->contentPanel;
-  // Own progress.
+  // Own progress, each figure under what it is.
+  MakeText(cp, "rankCaption", {-650, -362}, {240, 28}, Tr("My rank"), 16)->color = {0.6f, 0.62f, 0.66f, 1};
+  MakeText(cp, "curCaption", {-260, -362}, {200, 28}, Tr("Courses done"), 16)->color = {0.6f, 0.62f, 0.66f, 1};
   ui->rankText = MakeText(cp, "rankText", {-650, -400}, {240, 50}, "", 26);
   ui->curText = MakeText(cp, "curText", {-300, -400}, {80, 50}, "", 26);
   ui->allText = MakeText(cp, "allText", {-220, -400}, {80, 50}, "", 20);

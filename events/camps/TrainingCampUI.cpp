@@ -265,7 +265,7 @@ TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   // The page's head on top (the kit measures y upwards): title and its two buttons, the tabs
   // under them, the lists below.
   page->titleText = MakeText(go, "titleText", {0, 480}, {600, 60}, "", 30);
-  page->backButton = MakeButton(go, "backButton", {-860, 480}, {100, 60}, "<").first;
+  page->backButton = DialogKit::MakeBackButton(go, "backButton").first;
   page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, Tr("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, Tr("Ranking"));

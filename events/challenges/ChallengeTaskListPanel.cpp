@@ -1,4 +1,5 @@
 #include "events/challenges/ChallengeTaskListPanel.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -599,7 +600,7 @@ ChallengeTaskListPanel* ChallengeTaskListPanel::Build(engine::GameObject* parent
   // The shade takes the taps meant for the list below.
   panels::MakeBox(g, "Shade", {0, 0}, {1334, 750}, engine::Color{0, 0, 0, 0.9f})
       ->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
   p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {800, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
   p->titleStepText = panels::MakeText(g, "TitleStepText", {1000, 20}, {200, 60}, 26);
   // The pager: a viewport one page plus both margins wide.

@@ -1,4 +1,6 @@
 #include "events/challenges/ChallengeUI.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 
 #include <algorithm>
 
@@ -26,15 +28,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// A button on a plate that stands out from the page's ground, with its caption.
-engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
-                               engine::Vector2 size, const std::string& caption) {
-  auto* go = panels::MakeBox(parent, name, pos, size, engine::Color{58 / 255.f, 63 / 255.f, 78 / 255.f, 1});
-  go->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  panels::MakeText(go, "Text", {0, 0}, size, 24, engine::ui::TextAnchor::MiddleCenter)->text = caption;
-  return go->AddComponent<engine::ui::Button>();
-}
-
 }  // namespace
 
 // --- card ----------------------------------------------------------------------------------------
@@ -49,8 +42,9 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   card->bgImage->raycastTarget = true;
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
   card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
-  card->goingObj = panels::MakeText(g, "GoingObj", {280, 70}, {100, 30}, 16)->gameObject();
-  card->goingObj->GetComponent<engine::ui::Text>()->text = Tr("Ongoing");
+  // "Ongoing" on a badge of its own over the picture.
+  card->goingObj = panels::MakeBox(g, "GoingObj", {270, 64}, {116, 32}, Util::AccentColor());
+  panels::MakeText(card->goingObj, "Text", {0, 0}, {116, 32}, 16, engine::ui::TextAnchor::MiddleCenter)->text = Tr("Ongoing");
   card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
   // Each count beside the mark of what it counts: stars, equipment, avatars.
   auto group = [&](const char* name, float x, const char* mark, engine::GameObject** node, engine::ui::Text** text) {
@@ -93,7 +87,8 @@ ChallengeListPanel* ChallengeListPanel::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("ChallengeListPanel", parent);
   engine::ui::RectTransform::Of(go.get())->SetStretch();
   auto* p = go->AddComponent<ChallengeListPanel>();
-  p->backButton = MakeButton(go.get(), "BackButton", {20, 20}, {80, 60}, "<");
+  p->backButton = DialogKit::MakeBackButton(go.get(), "BackButton").first;
+  DialogKit::MakePageTitle(go.get(), "TitleText", Tr("Challenges"));
   p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {100, 120}, {1300, 800});
   p->built_ = true;
   return p;
@@ -107,7 +102,8 @@ void ChallengeListPanel::Clear() {
 
 void ChallengeListPanel::OnEnable() {
   if (!built_) return;
-  if (!backButton->onClick.ListenerCount()) {
+  if (!backWired_) {
+    backWired_ = true;  // once (the kit's click sound listens to the button too)
     backButton->onClick.AddListener([] {
       if (UIManager::instance)
         UIManager::instance->HidePage(UIPageType::Challenge, [] {

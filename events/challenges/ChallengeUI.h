@@ -72,6 +72,7 @@ class ChallengeListPanel : public engine::Component {
   void BuildCards(bool consultSelected);
   uint64_t serial_ = 0;  // only the reply of the newest request builds cards
   bool built_ = false;
+  bool backWired_ = false;
 };
 
 // The page shell.

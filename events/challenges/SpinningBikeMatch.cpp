@@ -1,4 +1,5 @@
 #include "events/challenges/SpinningBikeMatch.h"
+#include "foundation/DialogKit.h"
 
 #include <filesystem>
 #include <system_error>
@@ -82,27 +83,30 @@ SpinningBikeMatch* SpinningBikeMatch::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go.get());
   Instance = p;
   auto* g = go.get();
-  p->backButton = MakeButton(g, "BackButton", {20, 20}, {80, 60});
-  panels::MakeText(p->backButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = "<";
-  p->shareButton = MakeButton(g, "ShareButton", {1220, 20}, {80, 60});
-  panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {80, 60}, 22)->text = Tr("Share");
-  p->titleText = panels::MakeText(g, "TitleText", {120, 20}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
-  p->matchImage = panels::MakeBox(g, "MatchImage", {60, 100}, {600, 340}, engine::Color::White(), "Cover/Placeholder")
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
+  // The cup's picture at the left; beside it its name, dates, riders, rules and the way in; the
+  // class's cadence chart across the foot once it has come.
+  p->shareButton = MakeButton(g, "ShareButton", {1716, 24}, {172, 64});
+  panels::MakeText(p->shareButton->gameObject(), "Text", {0, 0}, {172, 64}, 24)->text = Tr("Share");
+  p->titleText = panels::MakeText(g, "TitleText", {230, 26}, {600, 60}, 30, engine::ui::TextAnchor::MiddleLeft);
+  p->matchImage = panels::MakeBox(g, "MatchImage", {80, 130}, {800, 450}, engine::Color::White(), "Cover/Placeholder")
                       ->GetComponent<engine::ui::Image>();
-  p->nameText = panels::MakeText(g, "NameText", {700, 100}, {600, 50}, 28, engine::ui::TextAnchor::MiddleLeft);
-  p->timeText = panels::MakeText(g, "TimeText", {700, 160}, {600, 40}, 20, engine::ui::TextAnchor::MiddleLeft);
-  p->numText = panels::MakeText(g, "NumText", {700, 210}, {600, 40}, 20, engine::ui::TextAnchor::MiddleLeft);
-  p->infoText = panels::MakeText(g, "InfoText", {700, 260}, {600, 180}, 18, engine::ui::TextAnchor::UpperLeft);
-  p->chartImage = panels::MakeBox(g, "ChartImage", {120, 470}, {1100, 160}, engine::Color::White())
+  p->nameText = panels::MakeText(g, "NameText", {940, 130}, {900, 60}, 36, engine::ui::TextAnchor::MiddleLeft);
+  panels::MakeBox(g, "TimeIcon", {940, 214}, {32, 32}, engine::Color::White(), "MatchIcon/Clock");
+  p->timeText = panels::MakeText(g, "TimeText", {984, 210}, {856, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
+  panels::MakeBox(g, "NumIcon", {940, 264}, {32, 32}, engine::Color::White(), "MatchType/Group");
+  p->numText = panels::MakeText(g, "NumText", {984, 260}, {856, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
+  p->infoText = panels::MakeText(g, "InfoText", {940, 330}, {900, 160}, 22, engine::ui::TextAnchor::UpperLeft);
+  p->chartImage = panels::MakeBox(g, "ChartImage", {140, 640}, {1700, 200}, engine::Color::White())
                       ->GetComponent<engine::ui::Image>();
   p->chartImage->gameObject()->SetActive(false);
   for (int i = 0; i < 6; ++i) {
-    auto* t = panels::MakeText(g, "ChartText" + std::to_string(i), {60, 470.0f + 30 * i}, {50, 30}, 14);
+    auto* t = panels::MakeText(g, "ChartText" + std::to_string(i), {80, 640.0f + 36 * i}, {50, 30}, 16);
     if (i == 5) t->text = "0";
     t->gameObject()->SetActive(false);  // the cadence axis shows with its chart
     p->chartTexts.push_back(t);
   }
-  p->goButton = MakeButton(g, "GoButton", {517, 660}, {300, 70}, &p->goText);
+  p->goButton = MakeButton(g, "GoButton", {940, 510}, {300, 70}, &p->goText);
   p->built_ = true;
   p->OnEnable();
   return p;

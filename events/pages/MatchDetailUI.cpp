@@ -1,4 +1,5 @@
 #include "events/pages/MatchDetailUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 
@@ -271,8 +272,8 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   PageGround::MakeGround(g);
   p->curNameText =
-      panels::MakeText(g, "CurNameText", {40, 20}, {600, 50}, 30, TextAnchor::MiddleLeft);
-  p->backBtn = MakeButton(g, "BackBtn", {1780, 20}, {100, 50}, nullptr, Tr("Back"));
+      panels::MakeText(g, "CurNameText", {230, 24}, {1400, 64}, 30, TextAnchor::MiddleLeft);
+  p->backBtn = DialogKit::MakeBackButton(g, "BackBtn").first;
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
   p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});
@@ -296,7 +297,13 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
       panels::MakeText(m, "DurationText", {440, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
   p->orderNumText =
       panels::MakeText(m, "OrderNumText", {760, 110}, {300, 36}, 22, TextAnchor::MiddleLeft);
-  p->winText = panels::MakeText(m, "WinText", {0, 160}, {1200, 36}, 20, TextAnchor::MiddleLeft);
+  // Each figure over what it is.
+  const char* captions[] = {"Distance", "Climb", "Time limit"};
+  for (int i = 0; i < 3; ++i)
+    panels::MakeText(m, std::string("FigureCaption") + std::to_string(i), {220.0f * static_cast<float>(i), 146}, {200, 28}, 16,
+                     TextAnchor::MiddleLeft)
+        ->text = Tr(captions[i]);
+  p->winText = panels::MakeText(m, "WinText", {0, 190}, {1200, 36}, 20, TextAnchor::MiddleLeft);
   p->matchTypeBtn = MakeButton(m, "MatchTypeBtn", {760, 55}, {360, 44}, &p->matchTypeText);
   p->matchTypeText->alignment = TextAnchor::MiddleLeft;
   p->matchTypeBtn->gameObject()->SetActive(false);
@@ -304,7 +311,7 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->headMatch->gameObject()->GetComponent<engine::ui::Image>()->color = engine::Color::White();
   p->headMatch->onClick.AddListener([] { UiUtils::jumpToRuzoRMainPage(); });
   p->headMatch->gameObject()->SetActive(false);
-  p->desText = panels::MakeText(m, "DesText", {0, 210}, {1200, 300}, 18, TextAnchor::UpperLeft);
+  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 270}, 20, TextAnchor::UpperLeft);
   p->desText->wrap = true;
   p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);

@@ -164,6 +164,9 @@ void MatchDetailUI::OnMapDownloadFinish() {
   AddressableMapInfo* map = SelectedMap();
   if (!map || map->downloadState != DownloadState::Downloaded) return;
   downloadMapBtn->gameObject()->SetActive(false);
+  // The progress line goes with its download: a map that is here is not "Downloading 100%".
+  downloadPercent->text = "";
+  downloadPercent->gameObject()->SetActive(false);
   SetJoinWidth(180);
   downloadOver = true;
   inDownloading = false;

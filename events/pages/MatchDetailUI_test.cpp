@@ -548,6 +548,7 @@ TEST_F(EventPageTest, MapDownloadFollowsTheSelectedRacesOwnMap) {
   for (engine::GameObject* go : {page->joinBtn->gameObject(), page->joinText->gameObject()})
     EXPECT_EQ(engine::ui::RectTransform::Of(go)->sizeDelta.x, 180) << go->name();
   EXPECT_FALSE(page->downloadMapBtn->gameObject()->activeSelf());
+  EXPECT_FALSE(page->downloadPercent->gameObject()->activeSelf()) << "no progress line for a map that is here";
   // A cancelled download of B restores its button.
   em->selectedInfo = em->globalEventDict.at(22);
   page->OnMapDownloadCancel();

@@ -1,4 +1,5 @@
 #include "events/pages/MyEventOrderUI.h"
+#include "foundation/DialogKit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +86,9 @@ EventOrderItem* EventOrderItem::Build(engine::GameObject* parent) {
   row->matchNameText = panels::MakeText(g, "MatchNameText", {150, 50}, {500, 30}, 18, engine::ui::TextAnchor::MiddleLeft);
   row->timeText = panels::MakeText(g, "TimeText", {150, 90}, {300, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
   row->orderSnText = panels::MakeText(g, "OrderSnText", {460, 90}, {400, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
-  row->symbolText = panels::MakeText(g, "SymbolText", {900, 40}, {200, 40}, 18);
-  row->priceText = panels::MakeText(g, "PriceText", {1100, 40}, {120, 40}, 22);
+  // "Paid ¥" and the amount read as one: the words end where the figure begins.
+  row->symbolText = panels::MakeText(g, "SymbolText", {900, 40}, {200, 40}, 18, engine::ui::TextAnchor::MiddleRight);
+  row->priceText = panels::MakeText(g, "PriceText", {1104, 40}, {120, 40}, 22, engine::ui::TextAnchor::MiddleLeft);
   return row;
 }
 
@@ -110,14 +112,12 @@ MyEventOrderUI* MyEventOrderUI::Build(engine::GameObject* parent) {
       ->raycastTarget = true;
   // The page's title and its way back to the page it was opened over.
   panels::MakeText(go.get(), "Title", {300, 30}, {1300, 60}, 32)->text = Tr("My event orders");
-  auto* back = panels::MakeBox(go.get(), "BackBtn", {40, 30}, {100, 60}, {0.23f, 0.25f, 0.31f, 1});
-  back->GetComponent<engine::ui::Image>()->raycastTarget = true;
-  panels::MakeText(back, "Text", {0, 0}, {100, 60}, 28)->text = "<";
-  back->AddComponent<engine::ui::Button>()->onClick.AddListener([] {
+  DialogKit::MakeBackButton(go.get(), "BackBtn").first->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::MyEventOrderUI);
   });
-  p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 900});
-  p->content = panels::MakeNode(p->scrollview, "Content", {0, 0}, {0, 0}, {1300, 900});
+  // Six whole rows show at a time; the rest scroll in.
+  p->scrollview = panels::MakeNode(go.get(), "Scrollview", {0, 0}, {300, 120}, {1300, 840});
+  p->content = panels::MakeNode(p->scrollview, "Content", {0, 0}, {0, 0}, {1300, 840});
   // The list scrolls within its window and cuts the rows at its edges; its end asks for the
   // next page.
   p->scrollview->AddComponent<engine::ui::RectMask2D>();
@@ -191,7 +191,7 @@ void MyEventOrderUI::SetContent() {
     row->SetContent(m->orders[i]);
   }
   Util::DeleteChildren(content, static_cast<int>(m->orders.size()));
-  engine::ui::RectTransform::Of(content)->sizeDelta = {1300, std::max(900.0f, 140.0f * static_cast<float>(m->orders.size()))};
+  engine::ui::RectTransform::Of(content)->sizeDelta = {1300, std::max(840.0f, 140.0f * static_cast<float>(m->orders.size()))};
 }
 
 void MyEventOrderUI::SetItemAnim() {

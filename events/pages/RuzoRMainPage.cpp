@@ -1,4 +1,5 @@
 #include "events/pages/RuzoRMainPage.h"
+#include "foundation/DialogKit.h"
 
 #include <cmath>
 
@@ -61,7 +62,8 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   panels::MakeBox(g, "Bg", {0, 0}, {1920, 1080}, Util::GetColorFromString("#1B1E27"))
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = true;
-  p->titleText = panels::MakeText(g, "TitleText", {760, 20}, {400, 60}, 28);
+  p->titleText = panels::MakeText(g, "TitleText", {760, 24}, {400, 64}, 32);
+  p->titleText->text = Tr("Organiser");
   // A neutral square until the organiser's logo arrives.
   p->headImage = panels::MakeBox(g, "HeadImage", {200, 140}, {160, 160}, Util::GetColorFromString("#3A3F4D"))
                      ->GetComponent<engine::ui::Image>();
@@ -75,11 +77,10 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   p->followButton = button(p->followObj, "FollowButton", {0, 0}, &p->watchText);
   p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1100, 160}, {200, 60});
   p->cancelFollowButton = button(p->cancelFollowObj, "CancelFollowButton", {0, 0}, &p->unWatchText);
-  engine::ui::Text *supportLabel = nullptr, *backLabel = nullptr;
+  engine::ui::Text* supportLabel = nullptr;
   p->supportButton = button(g, "SupportButton", {1320, 160}, &supportLabel);
-  p->backButton = button(g, "BackButton", {1700, 20}, &backLabel);
-  backLabel->text = Tr("BACK");
-  for (auto* label : {supportLabel, backLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
+  for (auto* label : {supportLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
   p->followAddTip = panels::MakeText(g, "FollowAddTip", {1100, 110}, {200, 40}, 20)->gameObject();
   p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1320, 110}, {200, 40}, 20)->gameObject();
   p->followAddTip->GetComponent<engine::ui::Text>()->text = "+1";
@@ -195,7 +196,7 @@ void RuzoRMainPage::setContent() {
   isFollow = info->isFollow != 0;
   followTip->text = Tr("UserFans");
   supportTip->text = Tr("UserSupport");
-  if (auto* label = supportButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) label->text = "+1";
+  if (auto* label = supportButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) label->text = Tr("Give a like");
   watchText->text = Tr("UserWatch");
   unWatchText->text = Tr("UserWatchCancel");
   followObj->SetActive(!isFollow);

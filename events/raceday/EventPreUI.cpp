@@ -37,13 +37,15 @@ void EventPreUI::Awake() {
   if (!window) {
     // Under the sponsor banner, on a ground of its own over the sky.
     window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 215}, {420, 140});
-    panels::MakeBox(window, "Ground", {0, 0}, {420, 140}, {0.06f, 0.07f, 0.1f, 0.9f});
+    panels::MakeBox(window, "Ground", {0, 0}, {420, 140}, {0.06f, 0.07f, 0.1f, 1});  // nothing of the arch shows through
     countdownText = panels::MakeText(window, "Countdown", {0, 4}, {420, 40}, 28);
     nameText = panels::MakeText(window, "Name", {0, 44}, {420, 30}, 20);
     distanceText = panels::MakeText(window, "Distance", {0, 76}, {140, 30}, 16);
     durationText = panels::MakeText(window, "Duration", {140, 76}, {140, 30}, 16);
     climbText = panels::MakeText(window, "Climb", {280, 76}, {140, 30}, 16);
-    orderText = panels::MakeText(window, "Riders", {0, 106}, {420, 30}, 16);
+    // The riders' count after what it counts.
+    panels::MakeText(window, "RidersTitle", {0, 106}, {206, 30}, 16, engine::ui::TextAnchor::MiddleRight)->text = Tr("Riders");
+    orderText = panels::MakeText(window, "Riders", {214, 106}, {206, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
   }
   if (!vp) {
     auto* video = panels::MakeNode(go, "StartVideo", {0, 0}, {0, 0}, {1280, 720});

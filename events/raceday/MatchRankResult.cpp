@@ -146,14 +146,29 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
   p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
   p->updateButton =
-      MakeButton(p->rankBgObj, "UpdateButton", {20, 460}, {300, 50}, &p->updateText, "");
+      MakeButton(p->rankBgObj, "UpdateButton", {190, 460}, {300, 50}, &p->updateText, "");
   p->updateImage = panels::MakeBox(p->updateButton->gameObject(), "UpdateImage", {8, 17}, {16, 16},
                                    engine::Color::White(), "Icon/Refresh")
                        ->GetComponent<engine::ui::Image>();
+  // The columns' headings over the rows, at the rows' own places.
+  auto* head = panels::MakeNode(p->rankBgObj, "Headings", {0, 0}, {20, 60}, {kRowWidth, 26});
+  const struct {
+    const char* key;
+    float x, w;
+    TextAnchor align;
+  } headings[] = {{"Rank", 0, 50, TextAnchor::MiddleCenter},     {"Rider", 56, 150, TextAnchor::MiddleLeft},
+                  {"Time", 210, 100, TextAnchor::MiddleCenter},   {"W/kg", 314, 80, TextAnchor::MiddleCenter},
+                  {"Weight", 398, 60, TextAnchor::MiddleCenter},  {"Heart rate", 462, 70, TextAnchor::MiddleCenter},
+                  {"Device", 536, kRowWidth - 536, TextAnchor::MiddleCenter}};
+  for (const auto& h : headings) {
+    auto* t = panels::MakeText(head, std::string(h.key), {h.x, 0}, {h.w, 26}, 13, h.align);
+    t->text = Tr(h.key);
+    t->color = {0.6f, 0.62f, 0.66f, 1};
+  }
   p->rankParentTrans =
-      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 60}, {kRowWidth, 390});
+      panels::MakeNode(p->rankBgObj, "RankParent", {0, 0}, {20, 90}, {kRowWidth, 360});
   auto* tmpl =
-      panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 60}, {kRowWidth, kRowHeight});
+      panels::MakeNode(p->rankBgObj, "RankItem", {0, 0}, {20, 90}, {kRowWidth, kRowHeight});
   p->rankItem = tmpl->AddComponent<EventRankItem>();
   tmpl->SetActive(false);
   p->viewGameBtn = MakeButton(p->rankBgObj, "ViewGameBtn", {80, 525}, {240, 60}, nullptr,

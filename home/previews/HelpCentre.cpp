@@ -1,4 +1,6 @@
 #include "home/previews/HelpCentre.h"
+#include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "engine/text/Texts.h"
 
 #include <algorithm>
@@ -83,13 +85,14 @@ HelpUIDataItem ItemOf(const json& e) {
 
 engine::ui::Button* MakeButton(GameObject* parent, const std::string& name, const std::string& label) {
   auto go = GameObject::Create(name, parent);
-  engine::ui::RectTransform::Of(go.get())->sizeDelta = {120, 40};
-  go->AddComponent<engine::ui::Image>()->color = {0.2f, 0.5f, 0.9f, 1};
+  engine::ui::RectTransform::Of(go.get())->sizeDelta = {160, 56};
+  go->AddComponent<engine::ui::Image>()->color = {0.23f, 0.25f, 0.31f, 1};  // the app's button plate
   auto* b = go->AddComponent<engine::ui::Button>();
   auto t = GameObject::Create("Text", go.get());
   engine::ui::RectTransform::Of(t.get())->SetStretch();
   auto* caption = t->AddComponent<engine::ui::Text>();
   caption->SetText(label);
+  caption->fontSize = 22;
   caption->alignment = engine::ui::TextAnchor::MiddleCenter;  // the widget kit's caption, centred
   return b;
 }
@@ -115,20 +118,29 @@ void Place(engine::Component* c, engine::Vector2 pos) { Place(c->gameObject(), p
 engine::ui::InputField* MakeInput(GameObject* parent, const std::string& name) {
   auto go = GameObject::Create(name, parent);
   engine::ui::RectTransform::Of(go.get())->sizeDelta = {600, 120};
-  go->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 1};
+  // A field of the page's own dark ground, lighter than the page; what is typed and the hint
+  // stand inside it with a margin.
+  go->AddComponent<engine::ui::Image>()->color = {0.15f, 0.17f, 0.21f, 1};
+  auto inset = [](GameObject* g) {
+    auto* rt = engine::ui::RectTransform::Of(g);
+    rt->SetStretch();
+    rt->sizeDelta = {-32, -28};
+  };
   auto t = GameObject::Create("Text", go.get());
-  engine::ui::RectTransform::Of(t.get())->SetStretch();
+  inset(t.get());
   auto* text = t->AddComponent<engine::ui::Text>();
-  text->color = engine::Color::Black();
+  text->color = engine::Color::White();
+  text->fontSize = 22;
   auto* in = go->AddComponent<engine::ui::InputField>();
   in->textComponent = text;
   // What goes in, shown while the field is empty.
   auto p = GameObject::Create("Placeholder", go.get());
-  engine::ui::RectTransform::Of(p.get())->SetStretch();
+  inset(p.get());
   auto* hint = p->AddComponent<engine::ui::Text>();
   hint->raycastTarget = false;
   hint->text = Tr("Describe your question");
-  hint->color = {0.45f, 0.47f, 0.5f, 1};
+  hint->fontSize = 22;
+  hint->color = {0.6f, 0.62f, 0.66f, 1};
   in->placeholder = hint;
   return in;
 }
@@ -218,8 +230,9 @@ HelpChatItem* HelpChatItem::Create(GameObject* parent, bool fromService) {
 HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpIndexUI>();
   PageGround::MakeGround(page);
-  ui->backBtn = MakeButton(page, "BackBtn", "<");
+  ui->backBtn = DialogKit::MakeBackButton(page, "BackBtn").first;
   ui->helpBtn = MakeButton(page, "HelpBtn", "?");
+  engine::ui::RectTransform::Of(ui->helpBtn->gameObject())->sizeDelta = {64, 64};
   MakeLine(page, "TitleText", Tr("Help centre"), {0, 480}, 34);
   auto list = GameObject::Create("FAQList", page);
   engine::ui::RectTransform::Of(list.get())->sizeDelta = {600, 300};
@@ -230,8 +243,7 @@ HelpIndexUI* HelpIndexUI::Create(GameObject* page) {
   ui->inputText = MakeInput(page, "InputText");
   ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back and help in the top corners, the questions, the photos, the message and its send.
-  Place(ui->backBtn, {-860, 480});
-  Place(ui->helpBtn, {860, 480});
+  Place(ui->helpBtn, {856, 476});
   Place(ui->choiceItemParent, {0, 250});
   Place(ui->leftBtn, {-380, -80});
   Place(ui->rightBtn, {-240, -80});
@@ -298,17 +310,28 @@ void HelpIndexUI::CreateFAQList() {
   std::vector<ChoiceItem*> rows;
   for (const auto& topic : data.helpFAQItems) {
     auto go = GameObject::Create("FAQItem", choiceItemParent);
-    engine::ui::RectTransform::Of(go.get())->sizeDelta = {600, 44};
-    go->AddComponent<engine::ui::Image>()->color = {0.95f, 0.95f, 0.95f, 1};
+    // A row of the page's list look: a slate plate, its words clear of its edges, a line under it.
+    engine::ui::RectTransform::Of(go.get())->sizeDelta = {600, 60};
+    go->AddComponent<engine::ui::Image>()->color = {0.15f, 0.17f, 0.21f, 1};
+    auto chosen = GameObject::Create("Selected", go.get());  // the chosen topic in the accent
+    engine::ui::RectTransform::Of(chosen.get())->sizeDelta = {600, 60};
+    auto* chosenImage = chosen->AddComponent<engine::ui::Image>();
+    chosenImage->color = Util::AccentColor();
     auto t = GameObject::Create("Text", go.get());
-    // The topic's words clear of the row's edges.
-    engine::ui::RectTransform::Of(t.get())->sizeDelta = {568, 44};
+    engine::ui::RectTransform::Of(t.get())->sizeDelta = {552, 60};
     auto* text = t->AddComponent<engine::ui::Text>();
     text->alignment = engine::ui::TextAnchor::MiddleLeft;
+    text->fontSize = 22;
     text->SetText(topic.content);
-    text->color = engine::Color::Black();
+    text->color = engine::Color::White();
+    auto line = GameObject::Create("Divider", go.get());
+    auto* lr = engine::ui::RectTransform::Of(line.get());
+    lr->sizeDelta = {600, 1};
+    lr->SetAnchoredPosition({0, -29.5f});
+    line->AddComponent<engine::ui::Image>()->color = {0.3f, 0.32f, 0.37f, 1};
     auto* item = go->AddComponent<ChoiceItem>();
     item->targetText = {text};
+    item->selectImage = chosenImage;
     item->SetManager(&itemManager, topic.id);
     rows.push_back(item);
   }
@@ -418,7 +441,7 @@ void HelpIndexUI::SendMsg() {
 HelpUI* HelpUI::Create(GameObject* page) {
   auto* ui = page->AddComponent<HelpUI>();
   PageGround::MakeGround(page);
-  ui->backOptionsBtn = MakeButton(page, "BackBtn", "<");
+  ui->backOptionsBtn = DialogKit::MakeBackButton(page, "BackBtn").first;
   MakeLine(page, "TitleText", Tr("Customer service"), {0, 480}, 34);
   // While the conversation holds no message: a line that says so, where the messages stand.
   MakeLine(page, "EmptyText", Tr("No messages yet: write your question below"), {0, 60}, 22);
@@ -432,10 +455,9 @@ HelpUI* HelpUI::Create(GameObject* page) {
   ui->sendMsg = MakeInput(page, "SendMsg");
   ui->sendBtn = MakeButton(page, "SendBtn", Tr("Send"));
   // Back in the top corner, the conversation, the message and its send under it.
-  Place(ui->backOptionsBtn, {-860, 480});
   Place(view.get(), {0, 60});
   Place(ui->sendMsg, {-80, -430});
-  Place(ui->sendBtn, {300, -430});
+  Place(ui->sendBtn, {315, -430});
   ui->sendBtn->SetInteractable(false);
   ui->sendMsg->onValueChanged.AddListener([ui](const std::string& t) { ui->sendBtn->SetInteractable(!t.empty()); });
   ui->sendBtn->onClick.AddListener([ui] { ui->SendBtnOnClick(); });

@@ -72,15 +72,20 @@ std::string CampaignServer::Picture(const std::string& name) {
 
 std::string CampaignServer::Draw(const std::string& name) {
   if (name == "qr") return QrPicture(kContactLink);
-  if (name == "banner0" || name == "banner1") {
-    const int i = name.back() - '0';
+  // The banners carry their subject in the language they were asked in ("banner0-zh").
+  if (name.rfind("banner", 0) == 0 && name.size() >= 7 && (name[6] == '0' || name[6] == '1')) {
+    const int i = name[6] - '0';
+    const bool zh = name.size() > 7 && name.substr(7) == "-zh";
     engine::Color c{kBannerColours[i][0] / 255.0f, kBannerColours[i][1] / 255.0f, kBannerColours[i][2] / 255.0f, 1};
-    return LocalPictures::Banner(i == 0 ? "Ride into spring" : "The winter cup", c, 750, 300);
+    const char* title = i == 0 ? (zh ? "骑进春天" : "Ride into spring") : (zh ? "冬季杯赛" : "The winter cup");
+    return LocalPictures::Banner(title, c, 750, 300);
   }
-  // Prizes and awards: their name on a picture of their own colour.
-  std::string title = name;
-  if (!title.empty()) title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-  return LocalPictures::Banner(title, LocalPictures::ColourOf(name), 256, 256);
+  // Prizes and awards: a picture of what they are, in their own colour, with no words on it
+  // (the page names them in the rider's language).
+  static const std::map<std::string, std::string> kSubjects = {
+      {"jersey", "tshirt-crew"}, {"bottle", "cup-water"}, {"badge", "star-circle"}, {"cap", "crown"}, {"prize", "gift"}};
+  auto subject = kSubjects.find(name);
+  return LocalPictures::Poster(subject == kSubjects.end() ? "gift" : subject->second, LocalPictures::ColourOf(name), 256, 256);
 }
 
 std::string CampaignServer::Img(const std::string& name) const { return http_.BaseUrl() + "/campaign/img/" + name + ".png"; }
@@ -109,9 +114,10 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
       return answer(r);
     };
   };
-  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](const Request&) {
-    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0")}, {"status", 0}, {"ended", false}},
-                             {{"actid", kEndedActivity}, {"banner", Img("banner1")}, {"status", 1}, {"ended", true}}});
+  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](const Request& r) {
+    const std::string zh = ContentLanguage(r) == "zh-cn" ? "-zh" : "";
+    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", 0}, {"ended", false}},
+                             {{"actid", kEndedActivity}, {"banner", Img("banner1" + zh)}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
   http_.Route("GET", "/api/v2/match/activity/list", guarded([](const Request& r) {

@@ -197,6 +197,7 @@ json EventServer::Detail(uint32_t uid, const std::string& base, const std::strin
           {"enrolled_info", info},
           {"team_owner", team ? static_cast<int64_t>(team->owner) : -1},
           {"badge", team ? team->badge : ""},
+          {"logo", base + "/web/organiser/logo.png"},
           {"poster_img", base + "/web/organiser/poster.PNG"}};
 }
 
@@ -356,6 +357,14 @@ void EventServer::Route(LocalHttpServer& raw) {
     return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
 
+  // The organiser's logo (it needs no sign-in).
+  http.Route("GET", "/web/organiser/logo.png", [](const Request&) {
+    static const std::string png = LocalPictures::Avatar("Local Organiser", {0.2f, 0.5f, 0.45f, 1}, 128);
+    Reply reply;
+    reply.body = png;
+    reply.contentType = "image/png";
+    return reply;
+  });
   // The race's poster with its title (it needs no sign-in).
   http.Route("GET", "/web/organiser/poster.PNG", [](const Request&) {
     static const std::string png = LocalPictures::Banner("Race day", {0.85f, 0.3f, 0.18f, 1}, 540, 960);
@@ -374,23 +383,23 @@ void EventServer::Route(LocalHttpServer& raw) {
     const int count = orderCount_.load();
     const int pages = (count + kOrdersPerPage - 1) / kOrdersPerPage;
     json orders = json::array();
-    std::string thumb;
+    std::vector<std::string> thumbs;
     {
       std::lock_guard<std::mutex> lock(orderMu_);
-      thumb = orderThumb_;
+      thumbs = orderThumbs_;
     }
     const std::string lang = ContentLanguage(r);
     for (int i = (page - 1) * kOrdersPerPage; page >= 1 && i < std::min(count, page * kOrdersPerPage); ++i)
       orders.push_back({{"order_id", 9000 + i}, {"order_sn", "SN" + std::to_string(9000 + i)},
                         {"good_name", Said(lang, "Race pack ", "参赛包 ") + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
                         {"good_price", "19.90"}, {"order_status", 1}, {"match_name", Said(lang, "Organiser cup", "组织者杯")},
-                        {"thumb", thumb}});
+                        {"thumb", thumbs.empty() ? std::string() : thumbs[static_cast<size_t>(i) % thumbs.size()]}});
     (void)server;
     return Reply::Json(json{{"code", 200}, {"data", {{"page_count", pages}, {"orders", orders}}}}.dump());
   });
 
   // The organiser's page with its follow and like counts.
-  http.Route("GET", "/api/v1/blue/info", [state, rider](const Request& r) {
+  http.Route("GET", "/api/v1/blue/info", [state, rider, logo = http.BaseUrl() + "/web/organiser/logo.png"](const Request& r) {
     const uint32_t uid = rider(r);
     if (!uid) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (r.Param("oid") != "3") return Reply::Json(R"({"code":404,"error":"no such organiser"})");
@@ -398,7 +407,7 @@ void EventServer::Route(LocalHttpServer& raw) {
     const bool follows = state->followers.count(uid) > 0;
     return Reply::Json(json{{"code", 200},
                             {"data",
-                             {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", ""},
+                             {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", logo},
                               {"followNum", std::to_string(state->followers.size())},
                               {"socialNum", std::to_string(state->likes)}, {"isFollow", follows ? 1 : 0},
                               {"desc", Said(ContentLanguage(r), "Races on the fixture world", "在测试世界上的比赛")}}}}

@@ -72,10 +72,11 @@ class EventServer {
   bool Enrolled(uint32_t uid) const;
   // How many paid orders the rider has (25 at start).
   void SetOrderCount(int n) { orderCount_ = n; }
-  // The picture address the orders carry (the race's route preview); empty by default.
-  void SetOrderThumb(const std::string& address) {
+  // The picture addresses the orders carry, one per pack in turn (order i the i-th, from the
+  // first again after the last); none by default.
+  void SetOrderThumbs(std::vector<std::string> addresses) {
     std::lock_guard<std::mutex> lock(orderMu_);
-    orderThumb_ = address;
+    orderThumbs_ = std::move(addresses);
   }
   // The organiser race's detail as the rider `uid` gets it; `base`: the server's address.
   // The organiser's race as its page reads it, in `language` ("en", "zh-cn").
@@ -87,7 +88,7 @@ class EventServer {
   std::shared_ptr<State> state_;
   std::atomic<int> orderCount_{25};
   std::mutex orderMu_;
-  std::string orderThumb_;
+  std::vector<std::string> orderThumbs_;
 };
 
 }  // namespace quorin::testing

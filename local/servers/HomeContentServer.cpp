@@ -68,15 +68,18 @@ std::string HomeContentServer::DefaultHomeStatus(const std::string& language) {
 std::string HomeContentServer::DefaultNotices(const std::string& base, const std::string& language) {
   auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   std::string pic = base + "/home/pictures/publisher.png";
+  // Each notice's own pictures (what it is about), the publisher's logo beside its name.
+  std::string loop = base + "/home/pictures/notice-loop.png";
+  std::string stage = base + "/home/pictures/notice-stage.png", finish = base + "/home/pictures/notice-finish.png";
   json notices = json::array();
   notices.push_back({{"_id", "n-1"}, {"desc", said("Ride the fixture loop this weekend", "本周末来骑测试环线")}, {"publisher_pic", pic},
                      {"publisher_name", "Quorin"}, {"publisher_desc", said("Official", "官方")}, {"type", 6}, {"id", "601"},
-                     {"url", ""}, {"pic", json::array({pic})}, {"small_pic", json::array({pic})}, {"status", 1},
+                     {"url", ""}, {"pic", json::array({loop})}, {"small_pic", json::array({loop})}, {"status", 1},
                      {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});
   notices.push_back({{"_id", "n-2"}, {"desc", said("Spring series: stage one is open", "春季系列赛：第一站已开放")}, {"publisher_pic", pic},
                      {"publisher_name", "Quorin Racing"}, {"publisher_desc", said("Series office", "系列赛办公室")}, {"type", 4},
-                     {"id", "88"}, {"url", ""}, {"pic", json::array({pic, pic})},
-                     {"small_pic", json::array({pic, pic})}, {"status", 1}, {"allowed_time", json::array()},
+                     {"id", "88"}, {"url", ""}, {"pic", json::array({stage, finish})},
+                     {"small_pic", json::array({stage, finish})}, {"status", 1}, {"allowed_time", json::array()},
                      {"cid", 0}, {"mode", 0}});
   notices.push_back({{"_id", "n-3"}, {"desc", said("Welcome to Quorin", "欢迎来到Quorin")}, {"publisher_pic", pic},
                      {"publisher_name", "Quorin"}, {"publisher_desc", said("Official", "官方")}, {"type", 0}, {"id", ""},
@@ -125,13 +128,18 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
     workouts.push_back({{"name", Said(ContentLanguage(req), "Easy spin", "轻松骑")}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
     return Impl::Ok(json{{"msgType", 1}, {"classArr", workouts}});
   });
-  std::string png = LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96);
-  http.Route("GET", "/home/pictures/publisher.png", [png](const Request&) {
-    Reply r;
-    r.body = png;
-    r.contentType = "image/png";
-    return r;
-  });
+  auto picture = [&http](const std::string& path, std::string png) {
+    http.Route("GET", path, [png = std::move(png)](const Request&) {
+      Reply r;
+      r.body = png;
+      r.contentType = "image/png";
+      return r;
+    });
+  };
+  picture("/home/pictures/publisher.png", LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96));
+  picture("/home/pictures/notice-loop.png", LocalPictures::Poster("bike", {0.18f, 0.55f, 0.36f, 1}, 240, 240));
+  picture("/home/pictures/notice-stage.png", LocalPictures::Poster("trophy", {0.2f, 0.36f, 0.72f, 1}, 240, 240));
+  picture("/home/pictures/notice-finish.png", LocalPictures::Poster("flag-checkered", {0.45f, 0.25f, 0.62f, 1}, 240, 240));
 }
 
 // The routes stay with the HTTP server; they stop asking the token check, whose owner may go first.

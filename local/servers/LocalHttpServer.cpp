@@ -119,6 +119,7 @@ struct LocalHttpServer::Impl {
   std::vector<Static> statics;
   std::vector<Failure> failures;
   Interceptor interceptor;
+  ReplyFilter filter;
   ReplyObserver observer;
   LocalStore* store = nullptr;
   std::vector<Request> log;
@@ -265,11 +266,14 @@ struct LocalHttpServer::Impl {
         reply = Reply::Json(R"({"code":503,"msg":"the server could not keep it"})", 503);
       }
     }
+    ReplyFilter rewrite;
     ReplyObserver observe;
     {
       std::lock_guard lock(mutex);
+      rewrite = filter;
       observe = observer;
     }
+    if (rewrite) rewrite(req, reply);
     if (observe) observe(req, reply);
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
@@ -405,6 +409,11 @@ void LocalHttpServer::FailNext(const std::string& path, Reply reply, int count) 
 void LocalHttpServer::SetInterceptor(Interceptor interceptor) {
   std::lock_guard lock(impl_->mutex);
   impl_->interceptor = std::move(interceptor);
+}
+
+void LocalHttpServer::SetReplyFilter(ReplyFilter filter) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->filter = std::move(filter);
 }
 
 void LocalHttpServer::SetReplyObserver(ReplyObserver observer) {

@@ -109,6 +109,10 @@ class LocalHttpServer {
   // the server's threads.
   using Interceptor = std::function<std::optional<Reply>(const Request& request, const std::function<Reply()>& answer)>;
   void SetInterceptor(Interceptor interceptor);
+  // Rewrites every reply before it goes out (after any interceptor, before the observer): the
+  // services' content in the language asked for. None: nullptr. Called on the server's threads.
+  using ReplyFilter = std::function<void(const Request& request, Reply& reply)>;
+  void SetReplyFilter(ReplyFilter filter);
   // Sees every reply as it goes out (after any interceptor): what the server sent, e.g. to know
   // which texts on screen came from it. None: nullptr. Called on the server's threads.
   using ReplyObserver = std::function<void(const Request& request, const Reply& reply)>;

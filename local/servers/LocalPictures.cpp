@@ -58,6 +58,20 @@ std::string LocalPictures::Banner(const std::string& title, engine::Color colour
   return jpeg ? img.EncodeToJPG(85) : img.EncodeToPNG();
 }
 
+std::string LocalPictures::Poster(const std::string& icon, engine::Color colour, int width, int height) {
+  width = std::clamp(width, 16, 4096);
+  height = std::clamp(height, 16, 4096);
+  float w = static_cast<float>(width), h = static_cast<float>(height);
+  engine::render::ArtCanvas art(width, height);
+  engine::Color base{colour.r, colour.g, colour.b, 1};
+  art.FillRoundedRect({0, 0, w, h}, 0, base);
+  art.FillPolygon({{w * 0.35f, h}, {w, h * 0.15f}, {w, h}}, Mix(base, {1, 1, 1, 1}, 0.16f));
+  art.FillPolygon({{w * 0.6f, h}, {w, h * 0.5f}, {w, h}}, Mix(base, {1, 1, 1, 1}, 0.28f));
+  const float side = std::min(w, h) * 0.56f;
+  art.Icon(icon, {(w - side) / 2, (h - side) / 2, side, side}, {1, 1, 1, 0.95f});
+  return art.ToImage().EncodeToPNG();
+}
+
 std::string LocalPictures::Sponsor(const std::string& name, engine::Color colour, int width, int height) {
   width = std::clamp(width, 16, 4096);
   height = std::clamp(height, 16, 4096);

@@ -29,6 +29,10 @@ class LocalPictures {
   // its lower left; the top-left corner keeps the plain colour. PNG, or JPEG when asked.
   static std::string Banner(const std::string& title, engine::Color colour, int width = 960, int height = 360,
                             bool jpeg = false);
+  // A poster of a subject: `colour` with the banner's lighter sweep and the symbol `icon` (an
+  // icon of the app's icon font: "trophy", "bike", "flag-checkered", …) large and white in its
+  // middle. PNG.
+  static std::string Poster(const std::string& icon, engine::Color colour, int width = 480, int height = 270);
   // A sponsor's picture: `colour` with the sponsor's `name` in white across its top band and a
   // lighter sweep in its lower right corner; the middle, the corners and the left edge keep
   // the plain colour. PNG.

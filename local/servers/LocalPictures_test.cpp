@@ -45,6 +45,32 @@ TEST(LocalPictures, AvatarsAndBannersAreRealPicturesInTheirColourWithTheirText) 
   EXPECT_GT(WhitePixels(photo), 300);
 }
 
+TEST(LocalPictures, AChineseTitleIsDrawnInItsOwnCharacters) {
+  // Characters the first face lacks come from the fallback face: two titles of as many
+  // characters differ (as boxes for missing characters they would be the same).
+  engine::Image spring, other;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Banner("骑进春天", {0.2f, 0.4f, 0.8f, 1}, 600, 240), spring), engine::ImageError::None);
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Banner("冬季杯赛", {0.2f, 0.4f, 0.8f, 1}, 600, 240), other), engine::ImageError::None);
+  EXPECT_GT(WhitePixels(spring), 300) << "the title";
+  int differ = 0;
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 600; ++x) differ += !(spring.GetPixel(x, y) == other.GetPixel(x, y));
+  EXPECT_GT(differ, 500) << "each title its own characters";
+}
+
+TEST(LocalPictures, APosterShowsItsSubjectsSymbolInWhiteOnItsColour) {
+  engine::Image trophy, bike;
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("trophy", {0.2f, 0.4f, 0.8f, 1}, 320, 180), trophy), engine::ImageError::None);
+  ASSERT_EQ(engine::Image::Decode(LocalPictures::Poster("bike", {0.2f, 0.4f, 0.8f, 1}, 320, 180), bike), engine::ImageError::None);
+  ASSERT_EQ(trophy.width(), 320);
+  EXPECT_EQ(trophy.GetPixel(3, 3), (engine::Color32{51, 102, 204, 255})) << "its colour in the corner";
+  EXPECT_GT(WhitePixels(trophy), 1500) << "the symbol";
+  int differ = 0;
+  for (int y = 40; y < 140; ++y)
+    for (int x = 100; x < 220; ++x) differ += !(trophy.GetPixel(x, y) == bike.GetPixel(x, y));
+  EXPECT_GT(differ, 1000) << "two subjects, two pictures";
+}
+
 TEST(LocalPictures, ASponsorsPictureCarriesItsNameAcrossTheTopAndKeepsItsColourWhereItIsProbed) {
   engine::Image art;
   ASSERT_EQ(engine::Image::Decode(LocalPictures::Sponsor("Hillside Oats", {200 / 255.0f, 30 / 255.0f, 60 / 255.0f, 1}, 768, 192), art),

@@ -1,4 +1,5 @@
 #include "results/history/GameResultUIForRec.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include "home/previews/IndexPlayer.h"
@@ -73,10 +74,10 @@ void GameResultUIForRec::Build() {
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});
   };
-  // The outside services' buttons stand in one row under the result (which takes -350..350),
-  // above the page's bottom buttons; each kind of result shows one pair of them.
-  control("", {450, -388}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
-  control("1", {450, -388}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
+  // The outside services' buttons stand in the page's bottom row, right of FIT; each kind of
+  // result shows one pair of them.
+  control("", {720, -460}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
+  control("1", {720, -460}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
   merachObj = Group(go, "merachObj", {180, -388}, {200, 60});
   merachBtn = Press(merachObj, "merachBtn", {0, 0}, {200, 60}, "MERACH");
   merachObj1 = Group(go, "merachObj1", {180, -388}, {200, 60});
@@ -87,7 +88,7 @@ void GameResultUIForRec::Build() {
   shareImg = Group(go, "shareImg", {0, 0}, {1400, 900});
   shareImg2 = Group(go, "shareImg2", {0, 0}, {1400, 900});
   trainDataScroll = Group(go, "trainDataScroll", {8, 0}, {600, 600});
-  trainDataBackBtn = Press(go, "trainDataBackBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  trainDataBackBtn = DialogKit::MakeBackButton(go, "trainDataBackBtn").first;
   downLoadFitBtn = Press(go, "downLoadFitBtn", {400, -460}, {200, 70}, "FIT");
   electricEnergyObj = Group(go, "electricEnergyObj", {-600, 300}, {400, 200});
   electricEnergyText = Label(electricEnergyObj, "electricEnergyText", {0, 60});

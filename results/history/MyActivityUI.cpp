@@ -1,4 +1,5 @@
 #include "results/history/MyActivityUI.h"
+#include "foundation/DialogKit.h"
 
 #include <ctime>
 
@@ -99,7 +100,7 @@ void MyActivityUI::Build() {
   titleText = Label(go, "titleText", {0, 480}, {600, 60});
   titleText->alignment = engine::ui::TextAnchor::MiddleCenter;
   titleText->fontSize = 28;
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   bg = Group(go, "bg", {0, 330}, {1400, 200});
   nameGo = Group(go, "nameGo", {-500, 380});
   nameText = Label(nameGo, "nameText");

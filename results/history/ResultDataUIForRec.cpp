@@ -1,5 +1,6 @@
 #include "results/history/ResultDataUIForRec.h"
 
+#include "engine/text/Texts.h"
 #include "foundation/UtilText.h"
 #include "results/history/HistoryKit.h"
 
@@ -14,24 +15,40 @@ std::string AtLeastOne(int v) { return v < 1 ? "--" : std::to_string(v); }
 void ResultDataUIForRec::Build() {
   using namespace HistoryKit;
   engine::GameObject* go = gameObject();
-  gameNameText = Label(go, "gameNameText", {0, 200});
-  resultGo = Group(go, "resultGo", {0, 150});
-  resultTimeText = Label(resultGo, "resultTimeText");
-  ifText = Label(go, "ifText", {-200, 100});
-  bestResultGo = Group(go, "bestResultGo", {0, 100});
-  bestResultTimeText = Label(bestResultGo, "bestResultTimeText");
-  bestRankGo = Group(go, "bestRankGo", {200, 100});
-  bestRankText = Label(bestRankGo, "bestRankText");
-  integralText = Label(go, "integralText", {0, 50});
-  distanceText = Label(go, "distanceText", {-200, 0});
-  climbText = Label(go, "climbText", {0, 0});
-  tssText = Label(go, "tssText", {200, 0});
-  kcalText = Label(go, "kcalText", {-200, -50});
-  totalTimeText = Label(go, "totalTimeText", {0, -50});
-  wkgText = Label(go, "wkgText", {200, -50});
-  npText = Label(go, "npText", {-200, -100});
-  apText = Label(go, "apText", {0, -100});
-  iscountry = Group(go, "iscountry", {300, 200}, {40, 40});
+  // A grid of figures, each under its caption (the caption in grey, the figure larger).
+  auto figure = [](engine::GameObject* parent, const std::string& name, engine::Vector2 at, const std::string& caption) {
+    if (!caption.empty()) {
+      engine::ui::Text* c = Label(parent, name + "Caption", {at.x, at.y + 34}, {260, 26});
+      c->text = Tr(caption);
+      c->fontSize = 16;
+      c->color = {0.6f, 0.62f, 0.66f, 1};
+      c->alignment = engine::ui::TextAnchor::MiddleCenter;
+    }
+    engine::ui::Text* v = Label(parent, name, at, {260, 40});
+    v->fontSize = 26;
+    v->alignment = engine::ui::TextAnchor::MiddleCenter;
+    return v;
+  };
+  gameNameText = Label(go, "gameNameText", {0, 230}, {700, 44});
+  gameNameText->fontSize = 30;
+  gameNameText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  resultGo = Group(go, "resultGo", {0, 130});
+  resultTimeText = figure(resultGo, "resultTimeText", {0, 0}, "Result");
+  bestResultGo = Group(go, "bestResultGo", {-300, 130});
+  bestResultTimeText = figure(bestResultGo, "bestResultTimeText", {0, 0}, "Best");
+  bestRankGo = Group(go, "bestRankGo", {300, 130});
+  bestRankText = figure(bestRankGo, "bestRankText", {0, 0}, "Rank");
+  integralText = figure(go, "integralText", {300, 30}, "");
+  distanceText = figure(go, "distanceText", {-300, -20}, "Distance (km)");
+  climbText = figure(go, "climbText", {0, -20}, "Climb (m)");
+  tssText = figure(go, "tssText", {300, -20}, "TSS");
+  kcalText = figure(go, "kcalText", {-300, -120}, "Calories (kcal)");
+  totalTimeText = figure(go, "totalTimeText", {0, -120}, "Time");
+  wkgText = figure(go, "wkgText", {300, -120}, "W/kg");
+  npText = figure(go, "npText", {-300, -220}, "NP (W)");
+  apText = figure(go, "apText", {0, -220}, "AP (W)");
+  ifText = figure(go, "ifText", {300, -220}, "IF");
+  iscountry = Group(go, "iscountry", {400, 230}, {40, 40});
 }
 
 void ResultDataUIForRec::ShowRecordData(const RecordDetailInfo& d) {

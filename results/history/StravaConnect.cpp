@@ -1,4 +1,5 @@
 #include "results/history/StravaConnect.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include "engine/Log.h"
@@ -66,7 +67,7 @@ void StravaConnect::Build() {
   autoUploadBtn = Press(autoUploadObj, "autoUploadBtn", {100, 0}, {120, 60});
   connectedImage = Picture(connectPanel, "connectedImage", {-300, 200}, {60, 60});
   infoText = Label(connectPanel, "infoText", {0, 250}, {700, 50});
-  backBtn = Press(go, "backBtn", {-880, 480}, {100, 80}, Tr("BACK"));
+  backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   // The equipment makers' accounts stand beside the Strava binding.
   decathlonConnect = DecathlonConnect::Build(connectPanel, {0, -320});
   merachConnect = MerachConnect::Build(connectPanel, {0, -420});

@@ -1,4 +1,5 @@
 #include "results/routes/FitRouteUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/text/Texts.h"
 #include <stdexcept>
@@ -55,7 +56,8 @@ void FitRouteUI::Build() {
   built_ = true;
   engine::GameObject* go = gameObject();
   PageGround(go);
-  backButton = Press(go, "backButton", {-880, 480}, {100, 80}, Tr("BACK"));
+  backButton = DialogKit::MakeBackButton(go, "backButton").first;
+  DialogKit::MakePageTitle(go, "titleText", Tr("My routes"));
   auto* view = Group(go, "scrollRect", {0, -60}, {1400, 800});
   view->AddComponent<engine::ui::Image>()->color = engine::Color::Clear();  // takes the list's drags, unseen
   scrollRect = view->AddComponent<engine::ui::ScrollRect>();
@@ -137,14 +139,22 @@ FitRouteItem* FitRouteItem::Create(engine::GameObject* parent) {
   using namespace HistoryKit;
   auto go = Group(parent, "FitRouteItem", {0, 0}, {1300, kRowHeight});
   auto* row = go->AddComponent<FitRouteItem>();
-  row->nameText = Label(go, "nameText", {-450, 25});
-  row->startTimeText = Label(go, "startTimeText", {-450, -25});
-  // The figures in columns 150 wide; the device's name under the first of them.
-  row->distanceText = Label(go, "distanceText", {-150, 5}, {140, 30});
-  row->elevationText = Label(go, "elevationText", {0, 5}, {140, 30});
-  row->calorieText = Label(go, "calorieText", {150, 5}, {140, 30});
-  row->timeText = Label(go, "timeText", {300, 5}, {140, 30});
-  row->deviceNameText = Label(go, "deviceNameText", {-80, -30}, {300, 30});
+  // The route, its date and where it came from in the first column; then the figures in columns
+  // 150 wide, each under what it is.
+  row->nameText = Label(go, "nameText", {-400, 32}, {300, 30});
+  row->startTimeText = Label(go, "startTimeText", {-400, 0}, {300, 30});
+  row->deviceNameText = Label(go, "deviceNameText", {-400, -32}, {300, 30});
+  const char* captions[] = {"Distance", "Climb", "Calories", "Time"};
+  for (int i = 0; i < 4; ++i) {
+    auto* caption = Label(go, std::string("caption") + std::to_string(i), {-150.0f + 150 * static_cast<float>(i), 18}, {140, 26});
+    caption->text = Tr(captions[i]);
+    caption->fontSize = 16;
+    caption->color = {0.6f, 0.62f, 0.64f, 1};
+  }
+  row->distanceText = Label(go, "distanceText", {-150, -12}, {140, 30});
+  row->elevationText = Label(go, "elevationText", {0, -12}, {140, 30});
+  row->calorieText = Label(go, "calorieText", {150, -12}, {140, 30});
+  row->timeText = Label(go, "timeText", {300, -12}, {140, 30});
   row->startBtn = Press(go, "startBtn", {540, 0}, {160, 70}, Tr("START"));
   row->startBtn->onClick.AddListener([row] { row->OnStart(); });
   return row;

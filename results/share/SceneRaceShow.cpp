@@ -96,6 +96,18 @@ void SceneRaceShow::AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const eng
   engine::render::WorldBox backdrop{at + engine::Vector3{0, 2.4f, 1.6f}, {0, 0, -1}, {3.6f, 2.4f, 0.1f}, {0.16f, 0.2f, 0.35f, 1}};
   backdrop.picture = std::move(picture);
   out.push_back(std::move(backdrop));
+  // The stage the steps stand on: a carpeted platform, the backdrop framed by two pillars and a
+  // truss with its lights, so the ceremony stands on a stage and not on the bare ground.
+  out.push_back({at + engine::Vector3{0, 0.04f, -0.6f}, {0, 0, -1}, {6.5f, 0.04f, 3.2f}, {0.45f, 0.08f, 0.1f, 1}});
+  out.push_back({at + engine::Vector3{0, 0.02f, -0.6f}, {0, 0, -1}, {7.2f, 0.02f, 3.8f}, {0.12f, 0.13f, 0.16f, 1}});
+  const engine::Color frame{0.2f, 0.21f, 0.25f, 1};
+  for (float x : {-4.0f, 4.0f}) out.push_back({at + engine::Vector3{x, 2.6f, 1.6f}, {0, 0, -1}, {0.25f, 2.6f, 0.25f}, frame});
+  out.push_back({at + engine::Vector3{0, 5.1f, 1.6f}, {0, 0, -1}, {4.25f, 0.2f, 0.25f}, frame});
+  for (float x : {-2.6f, -0.9f, 0.9f, 2.6f}) {
+    engine::render::WorldBox light{at + engine::Vector3{x, 4.8f, 1.3f}, {0, 0, -1}, {0.18f, 0.12f, 0.12f}, {1, 0.95f, 0.75f, 1}};
+    light.glow = true;
+    out.push_back(std::move(light));
+  }
 }
 
 SceneRaceShow::~SceneRaceShow() {

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "foundation/UtilDelay.h"
 #include "foundation/UtilUi.h"
 #include "rewards/activity/ActivityKit.h"
@@ -39,11 +40,14 @@ float Round3(double v) { return static_cast<float>(std::round(v * 1000.0) / 1000
 ActivityChildItem* ActivityChildItem::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "ActivityChildItem", {0, 0}, {360, 90});
   auto* row = go->AddComponent<ActivityChildItem>();
-  row->coverImage = DialogKit::MakeImage(go, "coverImage", {0, 0}, {360, 90}, {0.2f, 0.5f, 0.9f, 1});
   auto [btn, label] = DialogKit::MakeButton(go, "button", {0, 0}, {360, 90}, "");
   row->button = btn;
   row->nameText = label;
+  // The chosen activity's mark: an accent bar along the row's left edge.
+  row->coverImage = DialogKit::MakeImage(go, "coverImage", {-174, 0}, {12, 90}, Util::AccentColor());
+  row->coverImage->raycastTarget = false;
   auto* dot = DialogKit::MakeImage(go, "redDot", {160, 30}, {16, 16}, {0.9f, 0.1f, 0.1f, 1});
+  dot->sprite = "Icon/Dot";  // a round reminder dot
   dot->raycastTarget = false;
   row->redDot = dot->gameObject();
   btn->onClick.AddListener([row] { row->OnClick(); });
@@ -52,7 +56,7 @@ ActivityChildItem* ActivityChildItem::Build(engine::GameObject* parent) {
 
 void ActivityChildItem::SetContent(const ActivityItem& record) {
   item = record;
-  nameText->SetText(K::Limit(nameText, record.name, 100));
+  nameText->SetText(K::Limit(nameText, record.name, 300));  // the row's width less its margins
   redDot->SetActive(record.has_hint);
 }
 
@@ -82,9 +86,9 @@ ActivityChildGiftItem* ActivityChildGiftItem::Build(engine::GameObject* parent) 
 void ActivityChildGiftItem::SetContent(const ActivityInfoGroupItem& record) {
   item = record;
   K::Download(record.img, image);
-  nameText->SetText(K::Limit(nameText, record.name, 110));
+  nameText->SetText(K::Limit(nameText, record.name, 190));  // the label's own width
   if (!K::Blank(record.from)) {
-    ruleDescrible->SetText(K::Limit(ruleDescrible, K::Text("UserActivityRewardItemRule", {record.from}), 120));
+    ruleDescrible->SetText(K::Limit(ruleDescrible, K::Text("UserActivityRewardItemRule", {record.from}), 190));
     label->SetActive(true);
   } else {
     label->SetActive(false);
@@ -98,7 +102,7 @@ UserActivityUI* UserActivityUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<UserActivityUI>();
   ui->bg = DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1})->gameObject();
   ui->emptyText = DialogKit::MakeText(go, "emptyText", {0, 0}, {600, 60}, K::Text("UserActivityEmpty"), 24);
-  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, Tr("Back")).first;
+  ui->backButton = DialogKit::MakeBackButton(go, "backButton").first;
   auto view = DialogKit::MakeRect(go, "ActivityScroll", {-700, -40}, {380, 900});
   ui->listScroll = view->AddComponent<engine::ui::ScrollRect>();
   ui->activityList = DialogKit::MakeRect(view, "Content", {0, 0}, {380, 900});
@@ -223,7 +227,7 @@ void UserActivityUI::SetActivityDetailUI(const std::optional<ActivityInfo>& reco
   if (gp && (!K::Blank(gp->name) || !K::Blank(gp->img))) {
     prizeContainer->SetActive(true);
     K::Download(gp->img, prizeImage);
-    prizeName->SetText(K::Limit(prizeName, gp->name, 110));
+    prizeName->SetText(K::Limit(prizeName, gp->name, 240));
     prizeSplite->SetActive(hasList);
   } else {
     prizeContainer->SetActive(false);

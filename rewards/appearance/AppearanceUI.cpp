@@ -169,6 +169,9 @@ std::string AppearanceBikeUI::ModelOf(const std::string& eid) {
 AppearanceBikeUI* AppearanceBikeUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "AppearanceBikeUI", {0, -250}, {800, 300});
   auto* ui = go->AddComponent<AppearanceBikeUI>();
+  // Each choice after what it chooses.
+  DialogKit::MakeText(go, "ColorsTitle", {-480, 80}, {200, 40}, Tr("Skin"), 22)->alignment = engine::ui::TextAnchor::MiddleRight;
+  DialogKit::MakeText(go, "BikesTitle", {-480, -80}, {200, 40}, Tr("Bike"), 22)->alignment = engine::ui::TextAnchor::MiddleRight;
   ui->colorSelectItems = ColourItems(DialogKit::MakeRect(go, "Colors", {0, 80}, {700, 100}));
   auto* bikes = DialogKit::MakeRect(go, "Bikes", {0, -80}, {700, 140});
   ui->bikeItemsManager = bikes->AddComponent<PlayerMultiChoiceItemManager>();

@@ -56,11 +56,14 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "AvatarUI");
   auto* ui = go->AddComponent<AvatarUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.08f, 0.09f, 0.11f, 1});
-  ui->backHomeBtn = DialogKit::MakeButton(go, "backHomeBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
+  ui->backHomeBtn = DialogKit::MakeBackButton(go, "backHomeBtn").first;
   ui->curAvatarIamge = DialogKit::MakeImage(go, "curAvatarIamge", {-500, 200}, {240, 240});
   ui->curAvatarName = DialogKit::MakeText(go, "curAvatarName", {-500, 40}, {400, 50}, "", 28);
+  DialogKit::MakePageTitle(go, "titleText", Tr("My avatar"));
   ui->saveBtn = DialogKit::MakeButton(go, "saveBtn", {-500, -120}, {240, 70}, Tr("Save")).first;
-  ui->usingText = DialogKit::MakeText(go, "usingText", {-500, -120}, {240, 70}, Tr("In use"), 24);
+  // "In use" stands where Save stands, on a plate that reads as a state, not as a button.
+  ui->usingPlate = DialogKit::MakeImage(go, "usingPlate", {-500, -120}, {240, 70}, {0.16f, 0.35f, 0.22f, 1})->gameObject();
+  ui->usingText = DialogKit::MakeText(ui->usingPlate, "usingText", {0, 0}, {240, 70}, Tr("In use"), 24);
   ui->introduceText = DialogKit::MakeText(go, "introduceText", {-500, -200}, {500, 80}, "", 20);
   auto* view = DialogKit::MakeRect(go, "Scroll View", {300, 0}, {900, 900});
   ui->scroll = view->AddComponent<engine::ui::ScrollRect>();
@@ -78,6 +81,7 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
 
 void AvatarUI::ShowState(bool save, bool inUse, bool condition) {
   saveBtn->gameObject()->SetActive(save);
+  usingPlate->SetActive(inUse);
   usingText->gameObject()->SetActive(inUse);
   introduceText->gameObject()->SetActive(condition);
 }
@@ -138,9 +142,13 @@ void AvatarUI::BuildRows() {
     item->selectImage->type = engine::ui::ImageType::Sliced;
     item->selectImage->gameObject()->SetSiblingIndex(0);
     item->selectImage->gameObject()->SetActive(false);  // framed only while chosen
-    item->confirmImage = DialogKit::MakeImage(go, "confirmImage", {60, 60}, {30, 30}, {0.2f, 0.8f, 0.3f, 1});
+    // Marks: a tick on the one in use, a red dot on a new one, a lock on one not won yet.
+    item->confirmImage = DialogKit::MakeImage(go, "confirmImage", {56, 56}, {36, 36});
+    item->confirmImage->sprite = "Avatar/InUse";
     item->newImage = DialogKit::MakeImage(go, "newImage", {-60, 60}, {24, 24}, {0.9f, 0.2f, 0.2f, 1});
-    item->lockImage = DialogKit::MakeImage(go, "lockImage", {0, 0}, {50, 50}, {0.3f, 0.3f, 0.3f, 1});
+    item->newImage->sprite = "Icon/Dot";
+    item->lockImage = DialogKit::MakeImage(go, "lockImage", {0, 0}, {56, 56});
+    item->lockImage->sprite = "Seat/Locked";
     item->SetManager(&avatarItemManager, index, [this, item] { OnRowChosen(item); });
     PictureHolder::Show(item->showImage, AvatarDownload::GetCachedAvatar(e.aid));
     item->SetNewImageState(e.isNew);

@@ -42,6 +42,7 @@ class AvatarUI : public engine::Component {
   engine::ui::Text* curAvatarName = nullptr;
   engine::ui::Button* saveBtn = nullptr;
   engine::ui::Text* usingText = nullptr;
+  engine::GameObject* usingPlate = nullptr;  // the plate under "In use"
   engine::ui::Text* introduceText = nullptr;
   MultipleChoiceItemManager avatarItemManager;
   // The rows in shown order, with the catalogue id of each.

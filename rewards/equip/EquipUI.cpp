@@ -417,7 +417,8 @@ EquipUI* EquipUI::Build(GameObject* parent) {
   ui->showroomView = view->AddComponent<engine::ui::RawImage>();
   ui->showroomView->color = PageGround::kPageGround;  // the page's ground until the rider is drawn
   ui->showroomView->raycastTarget = false;
-  ui->backBtn = DialogKit::MakeButton(page, "BackBtn", {-600, 330}, {80, 60}, "<").first;
+  ui->backBtn = DialogKit::MakeBackButton(page, "BackBtn").first;
+  DialogKit::MakePageTitle(page, "TitleText", Label("My equipment"));
   ui->saveBtn = DialogKit::MakeButton(page, "SaveBtn", {600, 330}, {120, 60}, Label("Save")).first;
   for (int i = 0; i < 2; ++i) {
     auto* tab = DialogKit::MakeRect(page, "Tab" + std::to_string(i), {-100.0f + 200 * i, 330}, {180, 60});

@@ -83,10 +83,15 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
   go->SetActive(false);
   auto* page = go->AddComponent<RiderLevelsUI>();
   PageGround::MakeGround(go);
-  DialogKit::MakeText(go, "myLevelTitle", {0, 480}, {300, 40}, Text("My level"), 20);  // what the number is
-  page->myLevel = DialogKit::MakeText(go, "myLevel", {0, 420}, {300, 80}, "", 48);
+  DialogKit::MakePageTitle(go, "titleText", Text("Rider levels"));
+  // "My level 1 of 4": the number between what it is and how many levels there are.
+  auto* caption = DialogKit::MakeText(go, "myLevelTitle", {-200, 360}, {300, 80}, Text("My level"), 28);
+  caption->alignment = engine::ui::TextAnchor::MiddleRight;
+  page->myLevel = DialogKit::MakeText(go, "myLevel", {0, 360}, {80, 80}, "", 48);
+  auto* of = DialogKit::MakeText(go, "myLevelOf", {200, 360}, {300, 80}, Tr("of {0}", static_cast<int>(std::size(kLevels)) - 1), 28);
+  of->alignment = engine::ui::TextAnchor::MiddleLeft;
   for (int i = 0; i < 4; ++i) {
-    auto* row = DialogKit::MakeRect(go, "Level" + std::to_string(i + 1), {-600.0f + 400 * i, 100}, {360, 400});
+    auto* row = DialogKit::MakeRect(go, "Level" + std::to_string(i + 1), {-600.0f + 400 * i, 60}, {360, 400});
     auto* item = row->AddComponent<RiderLevelsItem>();
     item->iconImage = DialogKit::MakeImage(row, "iconImage", {0, 100}, {160, 160});
     // A level the language texts do not name yet is shown by its short label, never by its key.
@@ -95,14 +100,14 @@ RiderLevelsUI* RiderLevelsUI::Build(engine::GameObject* parent, bool withClose) 
     item->contentText = DialogKit::MakeText(row, "contentText", {0, -120}, {340, 120}, "", 18);
     page->riderLevelsItems.push_back(item);
   }
-  page->dialogTextParent = DialogKit::MakeRect(go, "dialogTextParent", {0, -250}, {1400, 200});
+  page->dialogTextParent = DialogKit::MakeRect(go, "dialogTextParent", {0, -200}, {1400, 100});
   // The explanation is the language text itself: without one, the page shows none.
-  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 200}, Tr("RiderLevelMsg"), 18);
-  page->submitButton = DialogKit::MakeButton(go, "submitButton", {0, -420}, {260, 70}, Text("SUBMIT")).first;
+  page->dialogText = DialogKit::MakeText(page->dialogTextParent, "dialogText", {0, 0}, {1400, 100}, Tr("RiderLevelMsg"), 20);
+  page->submitButton = DialogKit::MakeButton(go, "submitButton", {0, -340}, {260, 70}, Text("SUBMIT")).first;
   if (withClose) page->closeButton = DialogKit::MakeButton(go, "closeButton", {860, 480}, {100, 60}, "X").first;
   // Shown by the page manager, the page leads back to the page it was opened over.
   if (!withClose)
-    DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first->onClick.AddListener([] {
+    DialogKit::MakeBackButton(go, "backBtn").first->onClick.AddListener([] {
       if (UIManager::instance) UIManager::instance->HidePage(UIPageType::RiderLevels);
     });
   return page;
@@ -192,7 +197,7 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   PageGround::MakeGround(go);
   // The page's title, and its way back to the page it was opened over.
   DialogKit::MakeText(go, "title", {0, 470}, {600, 60}, Text("Career"), 32);
-  auto* back = DialogKit::MakeButton(go, "backBtn", {-880, 470}, {100, 60}, "<").first;
+  auto* back = DialogKit::MakeBackButton(go, "backBtn").first;
   back->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::Career);
   });

@@ -1,5 +1,6 @@
 #include "rewards/medals/MedalPages.h"
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -127,11 +128,12 @@ void MedalItem::OnClick() {
 }
 
 MedalTypeItem* MedalTypeItem::Build(engine::GameObject* parent, bool inertGroup) {
-  auto* go = DialogKit::MakeRect(parent, "MedalTypeItem", {0, 0}, {1400, 360});
+  auto* go = DialogKit::MakeRect(parent, "MedalTypeItem", {0, 0}, {kGroupWidth, 340});
   auto* group = go->AddComponent<MedalTypeItem>();
   group->inert = inertGroup;
-  group->typeName = DialogKit::MakeText(go, "typeName", {-500, 150}, {400, 40}, "", 24);
-  group->contentParent = DialogKit::MakeRect(go, "contentParent", {0, -20}, {1400, 300});
+  group->typeName = DialogKit::MakeText(go, "typeName", {-kGroupWidth / 2 + 200, 145}, {400, 40}, "", 24);
+  group->typeName->alignment = ui::TextAnchor::MiddleLeft;  // over the first medal's left edge
+  group->contentParent = DialogKit::MakeRect(go, "contentParent", {0, -25}, {kGroupWidth, 290});
   return group;
 }
 
@@ -147,10 +149,22 @@ void MedalTypeItem::SetContent(const std::string& medalType, const std::vector<a
   cells.clear();
   for (int i = 0; i < contentParent->ChildCount(); ++i)
     if (auto* c = contentParent->Child(i)->GetComponent<MedalItem>()) cells.push_back(c);
-  // One row, in shown order.
-  for (size_t i = 0; i < cells.size(); ++i)
-    ui::RectTransform::Of(cells[i]->gameObject())->SetAnchoredPosition({-560.0f + 250.0f * static_cast<float>(i), 0});
+  // Rows of two, in shown order, under the group's name: the group is as tall as its rows.
+  const int rows = std::max(1, static_cast<int>((cells.size() + kPerRow - 1) / kPerRow));
+  const float height = kHeadHeight + kRowHeight * static_cast<float>(rows);
+  ui::RectTransform::Of(gameObject())->sizeDelta = {kGroupWidth, height};
+  ui::RectTransform::Of(typeName->gameObject())->SetAnchoredPosition({-kGroupWidth / 2 + 200, height / 2 - kHeadHeight / 2});
+  auto* content = ui::RectTransform::Of(contentParent);
+  content->sizeDelta = {kGroupWidth, height - kHeadHeight};
+  content->SetAnchoredPosition({0, -kHeadHeight / 2});
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const float col = static_cast<float>(i % kPerRow), row = static_cast<float>(i / kPerRow);
+    ui::RectTransform::Of(cells[i]->gameObject())
+        ->SetAnchoredPosition({-kGroupWidth / 2 + 140 + 250 * col, (height - kHeadHeight) / 2 - kRowHeight / 2 - kRowHeight * row});
+  }
 }
+
+float MedalTypeItem::Height() const { return ui::RectTransform::Of(gameObject())->sizeDelta.y; }
 
 std::string MedalTypeItem::GetNameByType(int medalType) { return ByType(kTypeNames, medalType); }
 
@@ -161,8 +175,14 @@ MedalInfoUI* MedalInfoUI::Build(engine::GameObject* parent, bool inertWall) {
   go->SetActive(false);
   auto* wall = go->AddComponent<MedalInfoUI>();
   wall->inert = inertWall;
-  wall->getCountText = DialogKit::MakeText(go, "getCountText", {-600, 400}, {200, 50}, "", 32);
-  if (!inertWall) wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-380, 400}, {240, 50}, "", 24);
+  // "1/6 medals": the count won, then the total at once after it.
+  wall->getCountText = DialogKit::MakeText(go, "getCountText", {-660, 400}, {200, 50}, "", 32);
+  wall->getCountText->alignment = ui::TextAnchor::MiddleRight;
+  if (!inertWall) {
+    wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-438, 396}, {240, 50}, "", 24);
+    wall->totalCountText->alignment = ui::TextAnchor::MiddleLeft;
+  }
+  if (inertWall) wall->getCountText->alignment = ui::TextAnchor::MiddleLeft;
   auto* view = DialogKit::MakeRect(go, "Scroll View", {0, -50}, {1600, 800});
   view->AddComponent<ui::RectMask2D>();  // medals scrolled out of the wall are cut at its edges
   wall->scroll = view->AddComponent<ui::ScrollRect>();
@@ -202,13 +222,20 @@ void MedalInfoUI::SetContent() {
     getCountText->SetText(std::to_string(list.getMedalCount));
     totalCountText->SetText(Util::JoinWords("/" + std::to_string(list.totalMedalCount), RewardText::Get("Pieces")));
   }
+  // The groups in three columns, each next group under the shortest column.
+  float used[3] = {0, 0, 0};
+  const float top = 400;
   for (size_t i = 0; i < list.medalTypeSortList.size(); ++i) {
     auto it = list.medalDic.find(list.medalTypeSortList[i]);
     if (it == list.medalDic.end()) continue;
     auto* group = MedalTypeItem::Build(contentParent, inert);
     const std::string title = i < list.medalTypeSimList.size() ? list.medalTypeSimList[i] : "";
     group->SetContent(title, it->second, inert ? std::function<void(MedalItem*)>() : &MedalInfoUI::OpenDetail);
-    ui::RectTransform::Of(group->gameObject())->SetAnchoredPosition({0, 220.0f - 380.0f * static_cast<float>(groups.size())});
+    const int col = static_cast<int>(std::min_element(std::begin(used), std::end(used)) - std::begin(used));
+    const float h = group->Height();
+    ui::RectTransform::Of(group->gameObject())
+        ->SetAnchoredPosition({540.0f * static_cast<float>(col - 1), top - used[col] - h / 2});
+    used[col] += h + 20;
     groups.push_back(group);
   }
 }
@@ -239,8 +266,8 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "MedalDetailsUI");
   auto* page = go->AddComponent<MedalDetailsUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
-  page->backBtn = DialogKit::MakeButton(go, "backBtn", {-880, 480}, {120, 60}, Tr("Back")).first;
-  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-740, 480}, {120, 60}, Tr("Home")).first;
+  page->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 476}, {120, 64}, Tr("Home")).first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
   page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here

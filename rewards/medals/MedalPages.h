@@ -66,6 +66,10 @@ class MedalTypeItem : public engine::Component {
   static MedalTypeItem* Build(engine::GameObject* parent, bool inert);
   void SetContent(const std::string& medalType, const std::vector<api::MedalInfo>& medalList,
                   std::function<void(MedalItem*)> action);
+  // The group's height with its name and rows of medals.
+  float Height() const;
+  static constexpr float kGroupWidth = 520, kHeadHeight = 50, kRowHeight = 290;
+  static constexpr size_t kPerRow = 2;
   // The fixed label of a rule kind ("" outside 0..9).
   static std::string GetNameByType(int medalType);
 };

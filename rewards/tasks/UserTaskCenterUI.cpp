@@ -235,6 +235,8 @@ TaskProgressUI* TaskProgressUI::Build(engine::GameObject* parent) {
       const float x = -400 + 800.0f * (i + 0.5f) / n;
       segs.push_back(DialogKit::MakeImage(layout, "image" + std::to_string(i), {x, 0}, {800.0f / n, 16}));
       marks.push_back(DialogKit::MakeImage(layout, "state" + std::to_string(i), {x + 400.0f / n, 0}, {30, 30}));
+      // Under each mark the group it closes ("Week 1"), with its tasks done.
+      DialogKit::MakeText(marks.back()->gameObject(), "label", {0, -34}, {180, 26}, "", 16);
       segs.back()->sprite = p->childImages[i == 0 ? 0 : 2];  // open until the tasks say otherwise
       marks.back()->sprite = p->stateSprites[0];
     }
@@ -275,6 +277,9 @@ void TaskProgressUI::InitUI(const std::vector<GroupInfo>& groups) {
   SetUIShow(n);
   if (n >= 1 && n <= 4) {
     for (int i = 0; i < n; ++i) {
+      const GroupInfo& g = groups[static_cast<size_t>(i)];
+      if (auto* label = states[static_cast<size_t>(n - 1)][static_cast<size_t>(i)]->gameObject()->Find("label"))
+        label->GetComponent<engine::ui::Text>()->SetText(g.total > 0 ? g.name + " " + std::to_string(g.num) + "/" + std::to_string(g.total) : g.name);
       SetStateShow(states[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)]);
       SetProgressShow(images[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)], n,
                       i == 0);
@@ -310,8 +315,8 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakePanel(parent, "UserTaskCenterUI");
   auto* ui = go->AddComponent<UserTaskCenterUI>();
   DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1});
-  ui->backButton = DialogKit::MakeButton(go, "backButton", {-880, 480}, {120, 60}, Tr("Back")).first;
-  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-740, 480}, {120, 60}, Tr("Home")).first;
+  ui->backButton = DialogKit::MakeBackButton(go, "backButton").first;
+  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-672, 476}, {120, 64}, Tr("Home")).first;
   ui->titleText = DialogKit::MakeText(go, "titleText", {0, 480}, {800, 60}, "", 34);
   ui->timeText = DialogKit::MakeText(go, "timeText", {0, 430}, {800, 40}, "", 20);
   ui->ask = DialogKit::MakeButton(go, "ask", {760, 480}, {60, 60}, "?").first;

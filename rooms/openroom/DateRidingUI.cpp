@@ -727,7 +727,7 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* v = DialogKit::MakeRect(g, "DateRidingRoomUI", {0, 0}, {1920, 1080});
   v->SetActive(false);
   auto* r = v->AddComponent<DateRidingRoomUI>();
-  r->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
+  r->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
   r->roomNameText = DialogKit::MakeText(v, "roomNameText", {-600, 500}, {500, 60});
   r->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   auto* block = DialogKit::MakeRect(v, "routeBlock", {-400, 380}, {1000, 80});

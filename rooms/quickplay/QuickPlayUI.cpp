@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "foundation/PageGround.h"
 #include "foundation/UtilText.h"
 #include "home/HomeKit.h"
@@ -54,12 +55,14 @@ QuickPlayItem* QuickPlayItem::Create(engine::GameObject* parent, const std::stri
   DialogKit::MakeText(go, "cardName", {0, 10}, {280, 40}, "", 24);
   c->startBtn = go->AddComponent<engine::ui::Button>();
   c->startBtn->targetGraphic = plate;
-  c->titleObj = DialogKit::MakeRect(go, "titleObj", {-100, 70}, {100, 30});
-  c->titleText = DialogKit::MakeText(c->titleObj, "titleText", {0, 0}, {100, 30});
+  // The card's tag ("HOT", "NEW") on a badge of its own in the top-left corner.
+  c->titleObj = DialogKit::MakeRect(go, "titleObj", {-100, 70}, {80, 28});
+  c->titleObj->AddComponent<engine::ui::Image>()->color = Util::AccentColor();
+  c->titleText = DialogKit::MakeText(c->titleObj, "titleText", {0, 0}, {80, 28}, "", 16);
   c->gift = DialogKit::MakeRect(go, "gift", {120, 70}, {30, 30});
   c->friendObj = DialogKit::MakeRect(go, "friendObj", {0, -60}, {300, 40});
-  c->totalNumText = DialogKit::MakeText(c->friendObj, "totalNumText", {-80, 0}, {140, 30});
-  c->friendText = DialogKit::MakeText(c->friendObj, "friendText", {40, 0}, {60, 30});
+  c->totalNumText = DialogKit::MakeText(c->friendObj, "totalNumText", {-90, 0}, {120, 30});
+  c->friendText = DialogKit::MakeText(c->friendObj, "friendText", {22, 0}, {104, 30});
   c->joinButton = DialogKit::MakeButton(c->friendObj, "joinButton", {110, 0}, {60, 30}, Tr("Join")).first;
   return c;
 }
@@ -70,6 +73,12 @@ void QuickPlayItem::SetContent(const QuickPlayInfo& card, QuickPlayUIType look) 
   titleText->SetText(card.label);
   if (auto* name = gameObject()->Find("cardName")) name->GetComponent<engine::ui::Text>()->SetText(card.name);
   titleObj->SetActive(!card.label.empty());
+  // A big card fills its column (two small cards' height); its tag and counts keep to its edges.
+  const float height = look == QuickPlayUIType::MainBig ? 370 : 180;
+  engine::ui::RectTransform::Of(gameObject())->sizeDelta.y = height;
+  engine::ui::RectTransform::Of(titleObj)->SetAnchoredPosition({-100, height / 2 - 20});
+  engine::ui::RectTransform::Of(gift)->SetAnchoredPosition({120, height / 2 - 20});
+  engine::ui::RectTransform::Of(friendObj)->SetAnchoredPosition({0, -height / 2 + 30});
   placeholder = look == QuickPlayUIType::Sub ? "subSp" : look == QuickPlayUIType::MainSmall ? "mainsmallSp" : "mainBigSp";
   imageUrl = card.img;
   const auto type = static_cast<QuickPlayItemType>(card.type);
@@ -82,7 +91,7 @@ void QuickPlayItem::SetContent(const QuickPlayInfo& card, QuickPlayUIType look) 
       type == QuickPlayItemType::FreeRowUI || type == QuickPlayItemType::UserActivityUI)
     friendObj->SetActive(false);
   totalNumText->SetText(Tr("PeopleWithUnit", card.olTotalNum));
-  friendText->SetText(std::to_string(card.olFriendNum));
+  friendText->SetText(Tr("Friends: {0}", card.olFriendNum));
   joinButton->gameObject()->SetActive(card.olFriendNum > 0);
   joinButton->onClick.RemoveAllListeners();
   joinButton->onClick.AddListener([t, name] {
@@ -123,7 +132,15 @@ void QuickPlayGroupItem::SetContent(const QuickPlayGroup& g) {
   // side by side from its left edge.
   const float width = std::max(kMinWidth, kColumnPitch * static_cast<float>(columns.size()) - (kColumnPitch - kColumnWidth));
   engine::ui::RectTransform::Of(gameObject())->sizeDelta.x = width;
-  engine::ui::RectTransform::Of(content)->sizeDelta.x = width;
+  // The cards keep to the band under the heading; the heading stands over them at the group's
+  // left edge, as wide as its name, its "?" right after it.
+  engine::ui::RectTransform::Of(content)->sizeDelta = {width, 390};
+  nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* nameRect = engine::ui::RectTransform::Of(nameText->gameObject());
+  const float nameWidth = std::min(nameText->PreferredWidth() + 4, width - 120);
+  nameRect->sizeDelta.x = nameWidth;
+  nameRect->SetAnchoredPosition({-width / 2 + nameWidth / 2, 240});
+  engine::ui::RectTransform::Of(detailButton->gameObject())->SetAnchoredPosition({-width / 2 + nameWidth + 60, 240});
   std::vector<QuickPlayItem*> made;
   for (size_t c = 0; c < columns.size(); ++c) {
     const float x = -width / 2 + kColumnWidth / 2 + kColumnPitch * static_cast<float>(c);
@@ -293,8 +310,9 @@ QuickPlayUI* QuickPlayUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<QuickPlayUI>();
   PageGround::MakeGround(g);
-  p->backButton = DialogKit::MakeButton(g, "backButton", {-880, 485}, {100, 60}, "<").first;
-  auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, 0}, {1920, 900});
+  p->backButton = DialogKit::MakeBackButton(g, "backButton").first;
+  DialogKit::MakePageTitle(g, "titleText", Tr("Modes"));
+  auto* scroll = DialogKit::MakeRect(g, "scrollRect", {0, -40}, {1920, 900});
   p->groupContent = DialogKit::MakeRect(scroll, "groupContent", {0, -100}, {1900, 600});
   p->subContent = DialogKit::MakeRect(scroll, "subContent", {0, 350}, {1900, 200});
   auto* tip = DialogKit::MakeRect(g, "QuickPlayTipUI", {0, 0}, {800, 600});

@@ -45,10 +45,10 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60});
+  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60}, "", 32);
   p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, Tr("Create room")).first;
-  p->back = DialogKit::MakeButton(g, "back", {-880, 470}, {100, 60}, "<").first;
-  p->home = DialogKit::MakeButton(g, "home", {-760, 470}, {100, 60}, Tr("Home")).first;
+  p->back = DialogKit::MakeBackButton(g, "back").first;
+  p->home = DialogKit::MakeButton(g, "home", {-672, 476}, {120, 64}, Tr("Home")).first;
   p->ask = DialogKit::MakeButton(g, "ask", {560, 470}, {60, 60}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 600});
   PageGround::MakePopup(p->askAlert, {900, 600});

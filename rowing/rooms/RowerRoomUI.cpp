@@ -570,8 +570,8 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   v->SetActive(false);
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
-  room->backBtn = DialogKit::MakeButton(v, "backBtn", {-880, 500}, {100, 60}, "<").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-560, 500}, {420, 60}, Tr("Rower room"), 28);
+  room->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-550, 500}, {400, 60}, Tr("Rower room"), 28);
   room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
   room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
   room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});

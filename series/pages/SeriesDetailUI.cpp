@@ -19,6 +19,7 @@
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestUrl.h"
 #include "net/pictures/ImageCache.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/session/NetworkController.h"
 #include "net/realtime/NetManager.h"
 #include "series/SeriesManager.h"
@@ -87,8 +88,8 @@ float Width(engine::GameObject* go) { return engine::ui::RectTransform::Of(go)->
 // ---- rows ------------------------------------------------------------------------------------
 
 std::string SeriesDetailUI::LegTime(const api::SeriesEventInfo& leg) {
-  std::string t = LocalTime(leg.start_at, "yyyy.MM.dd-HH:mm");
-  if (leg.type == 2) t = Tr("{0}～{1}", t, LocalTime(leg.end_at, "yyyy.MM.dd-HH:mm"));
+  std::string t = LocalTime(leg.start_at, "yyyy.MM.dd HH:mm");
+  if (leg.type == 2) t = Tr("{0}～{1}", t, LocalTime(leg.end_at, "yyyy.MM.dd HH:mm"));
   return t;
 }
 
@@ -128,6 +129,9 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
       continue;
     }
     g->gameObject()->SetActive(true);
+    // The stage's glyphs centred on their tag.
+    const float n = static_cast<float>(std::min(l.stage.size(), stageGlyphs.size()));
+    engine::ui::RectTransform::Of(g->gameObject())->SetAnchoredPosition({25.0f * (static_cast<float>(i) - (n - 1) / 2), 0});
     const char c = l.stage[i];
     if (c == 'S' || (c >= '0' && c <= '9')) g->text = std::string(1, c);
   }
@@ -192,22 +196,28 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->startTypeText = HomeKit::MakeText(item->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {220, 34}, "", 16);
     item->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     item->roadImage = HomeKit::MakeImage(row, "RoadImage", {300, 40}, {34, 34}, HomeKit::HexColor("#C0FF35"));
-    item->roadTypeLabelObj = HomeKit::MakeRect(row, "RoadTypeLabel", {-380, 50}, {90, 30});
+    // The label and the stage stand on tags of their own over the map's corner.
+    item->roadTypeLabelObj = HomeKit::MakeRect(row, "RoadTypeLabel", {-380, 46}, {90, 30});
+    item->roadTypeLabelObj->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     item->roadTypeText = HomeKit::MakeText(item->roadTypeLabelObj, "RoadTypeText", {0, 0}, {90, 30}, "", 14);
-    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-400, -30}, {80, 40});
+    item->roadTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
+    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-400, -34}, {80, 40});
+    item->indexImg->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     for (int g = 0; g < 3; ++g)
       item->stageGlyphs.push_back(
           HomeKit::MakeText(item->indexImg, "Glyph" + std::to_string(g + 1), {-25.0f + 25.0f * g, 0}, {24, 40}, "", 20));
-    item->elevationButton = Btn(row, "ElevationButton", {380, -30}, {90, 50}, "▲");
+    item->elevationButton = Btn(row, "ElevationButton", {360, -30}, {130, 50}, Tr("Race info"));
+    // Its plate lighter than the row it stands on.
+    item->elevationButton->gameObject()->GetComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     row->SetActive(false);
     p->rows_.push_back(item);
   }
   // Leg panel.
   auto* right = p->rightDetail = HomeKit::MakeRect(root, "RightDetail", {470, 0}, {880, 900});
   right->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#1A1E2A");
-  p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-40, 400}, {580, 40}, "", 26);  // right of the back button
+  p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-100, 400}, {600, 40}, "", 26);
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
-  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {320, 400}, {140, 34});
+  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {300, 400}, {140, 34});
   p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
   p->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->offlineMatchButton = Btn(right, "OfflineMatchButton", {320, 350}, {180, 40}, "");
@@ -218,8 +228,15 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->slopeText = HomeKit::MakeText(right, "SlopeText", {-100, 280}, {200, 40}, "", 20);
   p->climbText = HomeKit::MakeText(right, "ClimbText", {100, 280}, {200, 40}, "", 20);
   p->closeTimeText = HomeKit::MakeText(right, "CloseTimeText", {300, 280}, {200, 40}, "", 20);
-  p->allowSpeedLimit = HomeKit::MakeText(right, "AllowSpeedLimit", {-200, 220}, {400, 30}, "", 16);
-  p->allowSpinningDevice = HomeKit::MakeText(right, "AllowSpinningDevice", {200, 220}, {400, 30}, "", 16);
+  // Each figure over what it is.
+  const char* captions[] = {"Distance", "Avg. gradient", "Climb", "Time limit"};
+  for (int i = 0; i < 4; ++i) {
+    auto* c = HomeKit::MakeText(right, std::string("FigureCaption") + std::to_string(i), {-300.0f + 200 * i, 248}, {200, 28},
+                                Tr(captions[i]), 15);
+    c->color = HomeKit::HexColor("#989DA3");
+  }
+  p->allowSpeedLimit = HomeKit::MakeText(right, "AllowSpeedLimit", {-200, 205}, {400, 30}, "", 16);
+  p->allowSpinningDevice = HomeKit::MakeText(right, "AllowSpinningDevice", {200, 205}, {400, 30}, "", 16);
   p->scoreText = HomeKit::MakeText(right, "ScoreText", {0, 160}, {840, 40}, "", 20);
   p->descText = HomeKit::MakeText(right, "DescText", {0, 90}, {840, 60}, "", 16);
   p->winText = HomeKit::MakeText(right, "WinText", {0, 30}, {840, 40}, "", 16);
@@ -231,6 +248,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->teamFlagObj = HomeKit::MakeRect(right, "TeamFlagObj", {140, -60}, {40, 40});
   p->teamBtn = Btn(right, "TeamBtn", {300, -60}, {220, 60}, "");
   p->teamTxt = HomeKit::MakeText(p->teamBtn->gameObject(), "TeamTxt", {20, 0}, {160, 60}, "", 16);
+  p->teamTxt->alignment = engine::ui::TextAnchor::MiddleLeft;
   p->teamIconBg = HomeKit::MakeImage(p->teamBtn->gameObject(), "TeamIconBg", {-80, 0}, {44, 44});
   p->teamIcon = HomeKit::MakeImage(p->teamBtn->gameObject(), "TeamIcon", {-80, 0}, {40, 40});
   p->ObserverBtn = Btn(right, "ObserverBtn", {-300, -300}, {200, 70}, Tr("Watch"));
@@ -245,7 +263,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   p->downloadBtnChilds.push_back(
       HomeKit::MakeText(p->downloadMapBtn->gameObject(), "DownloadIcon", {0, 0}, {180, 70}, Tr("startdownload"), 16)
           ->gameObject());
-  p->backButton = Btn(right, "BackButton", {-390, 400}, {80, 50}, "<");
+  // The panel closes back to the legs from its top-right corner (the page's back button leads off the page).
+  p->backButton = Btn(right, "BackButton", {412, 424}, {44, 44}, "×");
   p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
   p->downloadMapBtn->gameObject()->SetActive(false);
   p->teamBtn->onClick.AddListener([] {
@@ -366,7 +385,8 @@ void SeriesDetailUI::SetContentLefttDetail() {
   for (auto [url, img] : {std::pair{cover, showImage}, std::pair{logo, headImage}}) {
     if (url.empty()) continue;
     ImageDownloader::DownloadImage(url, [alive, url = url, img = img] {
-      if (!alive.expired() && ImageCache::Find(url)) img->sprite = url;
+      if (auto picture = alive.expired() ? nullptr : ImageCache::Find(url); picture && ImageTarget::Of(img).Show(picture))
+        img->color = engine::Color::White();  // the picture as it is, not tinted by the empty slot's shade
     }, {});
   }
   leftNameText->text = Util::GetLimitNumString(leftNameText, sm->selectedEntranceEventInfo->name, 259);
@@ -479,8 +499,8 @@ void SeriesDetailUI::DrawTeam() {
     teamIcon->color = engine::Color::White();
     teamIconBg->SetEnabled(true);
   } else {
-    teamIcon->sprite = "";
-    teamIcon->color = HomeKit::HexColor("#C0FF35");
+    teamIcon->sprite = "MatchType/Group";  // a team without a badge of its own: the team symbol
+    teamIcon->color = engine::Color::White();
     teamIconBg->SetEnabled(false);
   }
 }

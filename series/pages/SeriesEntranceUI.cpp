@@ -13,6 +13,7 @@
 #include "net/http/HttpEnvironment.h"
 #include "net/http/RequestUrl.h"
 #include "net/pictures/ImageCache.h"
+#include "net/pictures/PictureHolder.h"
 #include "net/pictures/ImageDownloader.h"
 #include "net/session/NetworkController.h"
 #include "net/realtime/NetManager.h"
@@ -76,7 +77,7 @@ std::string SeriesEntranceItem::Countdown(const SeriesEntranceInfo& s, int64_t n
 
 void SeriesEntranceItem::SetContent(const SeriesEntranceInfo& series, std::function<void()> callback) {
   info = series;
-  if (!series.cover.empty() && ImageCache::Find(series.cover)) showImage->sprite = series.cover;
+  if (auto picture = series.cover.empty() ? nullptr : ImageCache::Find(series.cover)) ImageTarget::Of(showImage).Show(picture);
   enrolledTxt->text = series.enrolled_team == 1 ? Tr("团体·已报名") : Tr("已报名");
   enrolledObj->SetActive(series.vudu_enrolled);
   nameText->text = Util::GetLimitNumString(nameText, series.name, 323);
@@ -114,10 +115,10 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
     auto* btnGo = HomeKit::MakeRect(card, "ClickButton", {0, 0}, {340, 600});
     btnGo->AddComponent<engine::ui::Image>()->color = {1, 1, 1, 0.01f};
     item->clickButton = btnGo->AddComponent<engine::ui::Button>();
-    item->nameText = HomeKit::MakeText(card, "NameText", {0, -140}, {323, 40}, "", 22);
-    item->timeText = HomeKit::MakeText(card, "TimeText", {0, -180}, {330, 30}, "", 16);
-    item->remainTimeText = HomeKit::MakeText(card, "RemainTimeText", {0, -215}, {330, 30}, "", 16);
-    item->enrollNumText = HomeKit::MakeText(card, "EnrollNumText", {0, -250}, {330, 30}, "", 16);
+    item->nameText = HomeKit::MakeText(card, "NameText", {0, -140}, {306, 40}, "", 22);
+    item->timeText = HomeKit::MakeText(card, "TimeText", {0, -180}, {306, 30}, "", 16);
+    item->remainTimeText = HomeKit::MakeText(card, "RemainTimeText", {0, -215}, {306, 30}, "", 16);
+    item->enrollNumText = HomeKit::MakeText(card, "EnrollNumText", {0, -250}, {306, 30}, "", 16);
     item->enrolledObj = HomeKit::MakeRect(card, "EnrolledObj", {100, 270}, {140, 40});
     auto* enrolledMark = item->enrolledObj->AddComponent<engine::ui::Image>();
     enrolledMark->raycastTarget = false;
@@ -179,7 +180,7 @@ void SeriesEntranceUI::DownLoadImage() {
         [this, alive, cover, mid, push] {
           if (!push || alive.expired()) return;
           if (SeriesEntranceItem* item = GetItemByMeid(mid))
-            if (ImageCache::Find(cover)) item->showImage->sprite = cover;
+            if (auto picture = ImageCache::Find(cover)) ImageTarget::Of(item->showImage).Show(picture);
         },
         {});
   }

@@ -1,4 +1,5 @@
 #include "series/pages/SeriesUI.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include <filesystem>
@@ -51,8 +52,8 @@ SeriesUI* SeriesUI::Create(engine::GameObject* parent) {
   p->detailUI = SeriesDetailUI::Build(g);
   p->rankUI = SeriesRankUI::Build(g);
   p->enrolledInfoUI = EnrolledInfoUI::Build(g);
-  p->titleText = HomeKit::MakeText(g, "TitleText", {0, 500}, {800, 60}, Tr("Series"), 28);
-  p->backButton = HomeKit::MakeButton(g, "BackButton", {-880, 500}, {100, 60}, "<");
+  p->titleText = DialogKit::MakePageTitle(g, "TitleText", Tr("Series"));
+  p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
   p->backButton->onClick.AddListener([p] { p->OnBack(); });
   if (auto* hub = HomeKit::Hub()) {
     p->tokens_.push_back(hub->Subscribe<ShowSeriesPage>([p](const ShowSeriesPage& m) { p->ShowPage(m.type); }));

@@ -79,9 +79,11 @@ const std::vector<SpriteEntry>& Table() {
       {"type_rower", K::Icon, "rowing", kWhite, ""},
       {"type_zolo", K::Icon, "settings", kWhite, ""},
       {"img_bike", K::Icon, "bike", kWhite, ""},
-      {"img_spinbike", K::Icon, "run", kWhite, ""},
+      {"img_spinbike", K::Machine, "", kWhite, ""},
       {"img_rower", K::Icon, "rowing", kWhite, ""},
       {"img_sport_selected", K::Frame, "", kLime, ""},
+      // The back button of every page.
+      {"Common/Back", K::Icon, "arrow-left", kWhite, ""},
       {"fly_left_off", K::Icon, "chevron-left", kGrey, ""},
       {"fly_left_on", K::Icon, "chevron-left", kLime, ""},
       {"fly_right_off", K::Icon, "chevron-right", kGrey, ""},
@@ -109,6 +111,7 @@ const std::vector<SpriteEntry>& Table() {
       {"ChooseRoad/Distance", K::Icon, "map-marker-radius", kWhite, ""},
       // The cadence hint's arrow (tinted green or red and turned by the data panels).
       {"Ride/HintArrow", K::Icon, "arrow-up-bold", kWhite, ""},
+      {"Ride/HintArrowDown", K::Icon, "arrow-down-bold", kWhite, ""},
       {"ChooseRoad/DistanceSelect", K::Icon, "map-marker-radius", kLime, ""},
       {"ChooseRoad/Climb", K::Icon, "trending-up", kWhite, ""},
       {"ChooseRoad/ClimbSelect", K::Icon, "trending-up", kLime, ""},
@@ -236,6 +239,7 @@ const std::vector<SpriteEntry>& Table() {
       // A room's seats: a free one waiting for a rider, one the room does not open.
       {"Seat/Free", K::Icon, "plus", kGrey, ""},
       {"Seat/Locked", K::Icon, "lock", kGrey, ""},
+      {"Avatar/InUse", K::Icon, "check-circle", kGreen, ""},
       // A room page's marks: a password room, its venue, watching closed, the room's speaker.
       {"Room/Lock", K::Icon, "lock", kGold, ""},
       {"Room/Venue", K::Icon, "store", kWhite, ""},
@@ -244,7 +248,7 @@ const std::vector<SpriteEntry>& Table() {
       {"Room/SpeakerOff", K::Icon, "volume-off", kGrey, ""},
       {"Panel/Tip", K::Panel, "", 0x252935E6, ""},
       {"Prize/Placeholder", K::Cover, "gift", kDark, ""},
-      {"Upload/Add", K::Cover, "camera", kDark, ""},
+      {"Upload/Add", K::Plate, "camera", kWhite, ""},
       // Results, records, evaluations and sharing.
       {"Chart/EmptyGraph", K::Icon, "chart-line", kGrey, ""},
       {"Record/item_bg", K::Panel, "", kDark, ""},
@@ -280,6 +284,8 @@ const std::vector<SpriteEntry>& Table() {
       {"Image/logo_en", K::Cover, "", kDark, "QUORIN"},
       // The spectator's speed gauge: a ring the gauge's radial fill cuts to the speed.
       {"Observer/SpeedRing", K::Ring, "", kWhite, ""},
+      // A result's completion ring (its fill cuts it to the share done).
+      {"Result/CompletionRing", K::Ring, "", kWhite, ""},
       // The busy indicator's frames, played in turn.
       {"Busy/Spin_0", K::Spinner, "", kWhite, "0"},
       {"Busy/Spin_1", K::Spinner, "", kWhite, "1"},
@@ -304,6 +310,7 @@ const std::vector<SpriteEntry>& Table() {
       {"icon_music", K::Icon, "music-note", kLime, ""},
       {"like_on", K::Icon, "heart", kRed, ""},
       {"like_off", K::Icon, "heart-outline", kGrey, ""},
+      {"Explore/Follow", K::Icon, "account-plus", kWhite, ""},
       {"ghost", K::Icon, "ghost", kWhite, ""},
       {"default_avatar", K::Avatar, "account", kGrey, ""},
       {"task_bar2_open", K::Panel, "", kGrey, ""},
@@ -493,6 +500,27 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
       art.FillPolygon({{4, 4}, {296, 4}, {150, 106}}, Light(c, 0.3f));
       art.FillCircle({150, 108}, 30, {0.98f, 0.84f, 0.36f, 1}, {0.8f, 0.58f, 0.12f, 1});
       if (*e.icon) art.Icon(e.icon, {130, 88, 40, 40}, {0.55f, 0.2f, 0.12f, 0.9f});
+      return art.ToImage();
+    }
+    case SpriteKind::Machine: {
+      // 128 x 128 on a clear ground: the stand, the frame from it to the saddle and the bars,
+      // the flywheel at the front and the crank between.
+      engine::render::ArtCanvas art(128, 128);
+      auto bar = [&art, c](engine::Vector2 a, engine::Vector2 b, float w) {
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        const float nx = -dy / len * w / 2, ny = dx / len * w / 2;
+        art.FillPolygon({{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}}, c);
+      };
+      art.FillRoundedRect({12, 108, 104, 10}, 5, c);
+      bar({34, 110}, {44, 40}, 9);
+      bar({92, 110}, {84, 32}, 9);
+      bar({42, 66}, {86, 56}, 8);
+      art.FillRoundedRect({24, 32, 34, 9}, 4, c);
+      art.FillRoundedRect({74, 24, 32, 8}, 4, c);
+      art.StrokeCircle({88, 84}, 19, c, 6);
+      art.FillCircle({88, 84}, 5, c);
+      art.FillCircle({58, 84}, 6, c);
+      bar({58, 84}, {66, 98}, 5);
       return art.ToImage();
     }
     case SpriteKind::Bar: {

@@ -36,6 +36,7 @@ enum class SpriteKind {
   Poster,  // art: a sponsor space's own picture on an upright banner: its symbol over its text
   Ring,    // art: a round gauge's ring in its colour (a radial fill cuts it to the value)
   Letter,  // art: a sealed envelope in its colour, its flap folded down to a seal with the symbol
+  Machine, // art: an indoor spin bike on its stand in its colour (its heavy flywheel at the front)
   Spinner, // art: a ring of eight dots in its colour, the one its text numbers ("0".."7") bright and
            // the ones behind it fading (a frame of the busy indicator)
 };

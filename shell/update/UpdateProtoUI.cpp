@@ -25,13 +25,22 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   // nothing of the login page under it reacts until the rider has agreed.
   auto* dimmer = MakeImage(page, "dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.6f});
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
-  auto* card = MakeImage(page, "card", {0, -20}, {760, 480}, {0.1f, 0.12f, 0.16f, 1});  // nothing shows through it
+  auto* card = MakeImage(page, "card", {0, 0}, {760, 460}, {0.1f, 0.12f, 0.16f, 1});  // nothing shows through it
   engine::ui::RectTransform::Of(card->gameObject())->overlay = true;  // the panels and buttons stand on it
   auto panel = [&](const char* name, bool en, bool start) {
-    auto* p = MakeRect(page, name, {0, 40}, {700, 400});
-    auto* title = MakeText(p, "title", {0, 160}, {600, 40}, "", 22);
+    auto* p = MakeRect(page, name, {0, 40}, {700, 360});
+    auto* title = MakeText(p, "title", {0, 140}, {600, 44}, "", 26);
     ui->captions_.push_back({title, en ? (start ? Words([] { return Tr("Privacy Policy"); }) : [] { return Tr("Privacy Policy Update"); })
                                        : (start ? Words([] { return Tr("隐私政策"); }) : [] { return Tr("隐私政策更新"); })});
+    // What the rider agrees to, above the links to the documents themselves.
+    auto* body = MakeText(p, "body", {0, 40}, {640, 130}, "", 20);
+    body->overflow = engine::ui::TextOverflow::Truncate;
+    body->wrap = true;
+    ui->captions_.push_back(
+        {body, en ? (start ? Words([] { return Tr("Quorin keeps your account, your rides and your devices to run the app. The Privacy Policy and the Terms of Service say what is kept, how it is used and your rights. Tap Agree to accept both and go on."); })
+                           : [] { return Tr("The Privacy Policy has changed. Please read the new version; tap Agree to accept it and go on."); })
+                  : (start ? Words([] { return Tr("为了运行应用，Quorin会保存你的账户、骑行记录和设备。隐私政策和服务条款说明保存哪些内容、如何使用以及你的权利。点击“同意”即表示接受两者并继续。"); })
+                           : [] { return Tr("隐私政策已更新。请阅读新版本，点击“同意”即表示接受并继续。"); })});
     p->SetActive(false);
     return p;
   };
@@ -43,7 +52,7 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   auto link = [&](engine::GameObject* p, const char* name, Words label) {
     bool second = p->children().size() > 1 && p->children().back()->name() == "privacyPolicyBtn";
     bool paired = std::string(name) == "privacyPolicyBtn" && (p == ui->enStartPanel || p == ui->cnStartPanel);
-    auto [button, text] = MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, 0}, {300, 40}, "");
+    auto [button, text] = MakeButton(p, name, {second ? 160.0f : paired ? -160.0f : 0.0f, -70}, {300, 40}, "");
     ui->captions_.push_back({text, std::move(label)});
     // A link reads as one: its words on the page (no box behind them), underlined in their
     // own colour.
@@ -57,8 +66,8 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   ui->termServiceStartCnBtn = link(ui->cnStartPanel, "termServiceBtn", [] { return Tr("服务条款"); });
   ui->privacyPolicyUpdateEnBtn = link(ui->enUpdatePanel, "privacyPolicyBtn", [] { return Tr("Privacy Policy"); });
   ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", [] { return Tr("隐私政策"); });
-  std::tie(ui->refuseBtn, ui->refuseText) = MakeButton(page, "refuseBtn", {-120, -200}, {200, 48}, "");
-  std::tie(ui->agreeBtn, ui->agreeText) = MakeButton(page, "agreeBtn", {120, -200}, {200, 48}, "");
+  std::tie(ui->refuseBtn, ui->refuseText) = MakeButton(page, "refuseBtn", {-120, -170}, {200, 52}, "");
+  std::tie(ui->agreeBtn, ui->agreeText) = MakeButton(page, "agreeBtn", {120, -170}, {200, 52}, "");
 
   ui->refuseBtn->onClick.AddListener([ui] { ui->Refuse(); });
   ui->agreeBtn->onClick.AddListener([ui] { ui->Agree(); });

@@ -24,6 +24,10 @@ WorkoutCatalogItem* WorkoutCatalogItem::Create(engine::GameObject* parent) {
   item->bgImage->color = library::Colour("#2A2F3A");
   item->toggle = go->AddComponent<engine::ui::Toggle>();
   item->toggle->targetGraphic = item->bgImage;
+  // The tab that is on lies in the accent, under its name.
+  auto* check = library::Box(go, "Checkmark", 0, 0, 200, 64, Util::AccentHex());
+  item->toggle->graphic = check;
+  item->checkmark = check;
   item->nameText = library::Label(go, "nameText", 0, 0, 200, 64, 22);
   item->nameText->alignment = engine::ui::TextAnchor::MiddleCenter;
   item->toggle->onValueChanged.AddListener([item](bool on) {
@@ -40,6 +44,7 @@ void WorkoutCatalogItem::SetContent(int index, bool isLargeSize, const std::stri
   auto* rt = RectTransform::Of(gameObject());
   rt->sizeDelta = {w, rt->sizeDelta.y};
   RectTransform::Of(nameText->gameObject())->sizeDelta = {w, rt->sizeDelta.y};
+  RectTransform::Of(checkmark->gameObject())->sizeDelta = {w, rt->sizeDelta.y};
   nameText->text = name;
 }
 
@@ -59,8 +64,15 @@ WorkoutClassItem* WorkoutClassItem::Create(engine::GameObject* parent) {
   for (int i = 0; i < 5; ++i)
     row->diffImages.push_back(
         library::Box(go, "diff" + std::to_string(i), 560 + 28.f * i, 70, 20, 20, library::kRowBaseColour));
-  row->lastTrainGo = library::Box(go, "lastTrainGo", 1040, 14, 32, 32, Util::AccentHex())->gameObject();
-  row->videoTag = library::Box(go, "videoTag", 1040, 70, 80, 32, "#00A8D3")->gameObject();
+  // Tags that say what they mark: the class ridden last, a class with a video.
+  row->lastTrainGo = library::Box(go, "lastTrainGo", 1000, 14, 160, 32, Util::AccentHex())->gameObject();
+  auto* lastText = library::Label(row->lastTrainGo, "Text", 0, 0, 160, 32, 16);
+  lastText->text = Tr("Ridden last");
+  lastText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  row->videoTag = library::Box(go, "videoTag", 1000, 70, 160, 32, "#00A8D3")->gameObject();
+  auto* videoText = library::Label(row->videoTag, "Text", 0, 0, 160, 32, 16);
+  videoText->text = Tr("Video");
+  videoText->alignment = engine::ui::TextAnchor::MiddleCenter;
   row->lastTrainGo->SetActive(false);
   row->videoTag->SetActive(false);
   return row;
@@ -216,6 +228,7 @@ WorkoutCatalogPanel* WorkoutCatalogPanel::Build(engine::GameObject* parent) {
     auto* img = library::Box(p->toggleGroup, name, x, 0, 180, 64, "#4C5462");
     auto* t = img->gameObject()->AddComponent<engine::ui::Toggle>();
     t->targetGraphic = img;
+    t->graphic = library::Box(img->gameObject(), "Checkmark", 0, 0, 180, 64, Util::AccentHex());  // the side that is on
     t->SetGroup(pair);
     auto* caption = library::Label(img->gameObject(), "Label", 0, 0, 180, 64, 20);
     caption->text = Tr(label);

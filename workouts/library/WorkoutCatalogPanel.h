@@ -37,6 +37,7 @@ class WorkoutCatalogItem : public engine::Component {
  public:
   engine::ui::Toggle* toggle = nullptr;
   engine::ui::Image* bgImage = nullptr;
+  engine::ui::Image* checkmark = nullptr;  // shown while the tab is on
   engine::ui::Text* nameText = nullptr;
   int _index = 0;
   std::function<void(int)> _selectCallback;

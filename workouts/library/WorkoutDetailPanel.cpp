@@ -266,7 +266,10 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
   for (int i = 0; i < 5; ++i)
     p->descDiffImages.push_back(
         library::Box(p->descDiffImagesGroup, "diff" + std::to_string(i), 28.f * i, 0, 20, 20, "#4C5462"));
-  p->descNeedImage = library::Box(p->descGObj, "descNeedImage", 680, 80, 24, 24, "#C1C4C9")->gameObject();
+  // What the class needs: a trainer (the symbol of one), beside its difficulty.
+  auto* need = library::Box(p->descGObj, "descNeedImage", 680, 76, 32, 32, "#FFFFFF");
+  need->sprite = "type_trainer";
+  p->descNeedImage = need->gameObject();
   p->descDetailText = library::Label(p->descGObj, "descDetailText", 40, 130, 1000, 300, 18);
   p->coachGo = library::Rect(p->descGObj, "coachGo", 40, 460, 1000, 160);
   p->coachHeader = library::Box(p->coachGo, "coachHeader", 0, 0, 120, 120, "#FFFFFF");
@@ -291,7 +294,11 @@ WorkoutDetailPanel* WorkoutDetailPanel::Build(engine::GameObject* parent) {
     auto* toggle = img->gameObject()->AddComponent<engine::ui::Toggle>();
     toggle->targetGraphic = img;
     toggle->SetGroup(tabs);
-    library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20)->text = Tr(names[t]);
+    // The tab that is on takes the highlight's colour (the highlight itself lies under the tabs).
+    toggle->onValueChanged.AddListener([img](bool on) { img->color = library::Colour(on ? Util::AccentHex() : "#2A2F3A"); });
+    auto* label = library::Label(img->gameObject(), "Label", 0, 0, 200, 64, 20);
+    label->text = Tr(names[t]);
+    label->alignment = engine::ui::TextAnchor::MiddleCenter;
     p->detailTopToggles[static_cast<size_t>(t)] = toggle;
   }
   p->workoutMusicTrainingView = WorkoutMusicTrainingView::Build(p->detailGObj);

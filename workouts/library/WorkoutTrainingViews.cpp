@@ -50,11 +50,16 @@ WorkoutNormalTrainingView* WorkoutNormalTrainingView::Build(engine::GameObject* 
   v->nameText = library::Label(go, "nameText", 40, 20, 900, 44, 30);
   v->diffImagesGroup = library::Rect(go, "diffImagesGroup", 40, 76, 200, 24);
   v->diffImages = Marks(v->diffImagesGroup, 0, 0);
-  v->needHideImg = library::Box(go, "needHideImg", 250, 76, 24, 24, "#C1C4C9")->gameObject();
+  // The machine the workout needs: a trainer (hidden for the rider's own workouts).
+  auto* need = library::Box(go, "needHideImg", 250, 76, 24, 24, "#FFFFFF");
+  need->sprite = "type_trainer";
+  v->needHideImg = need->gameObject();
   v->ftpText = library::Label(go, "ftpText", 40, 120, 240, 36, 22);
-  v->tssText = library::Label(go, "tssText", 300, 120, 240, 36, 22);
+  v->tssText = library::Label(go, "tssText", 300, 120, 200, 36, 22);
   v->tssTipButton = library::Press(go, "tssTipButton", 510, 124, 28, 28, "#4C5462");
-  library::Label(v->tssTipButton->gameObject(), "text", 0, 0, 28, 28, 18)->text = "?";
+  auto* tip = library::Label(v->tssTipButton->gameObject(), "text", 0, 0, 28, 28, 18);
+  tip->text = "?";
+  tip->alignment = engine::ui::TextAnchor::MiddleCenter;
   v->tssTipButton->gameObject()->AddComponent<HoverOperationButtonUI>();
   v->timeText = library::Label(go, "timeText", 560, 120, 240, 36, 22);
   v->descText = library::Label(go, "descText", 40, 170, 1000, 100, 18);

@@ -1,4 +1,5 @@
 #include "workouts/library/WorkoutUI.h"
+#include "foundation/DialogKit.h"
 
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
@@ -24,8 +25,9 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   library::Box(go.get(), "Background", 0, 0, 1920, 1080, "#12141B");
   // The panels and widgets exist before the page component wakes up.
   auto* top = library::Rect(go.get(), "Top", 0, 0, 1920, 90);
-  auto* back = library::Press(top, "backButton", 20, 13, 64, 64, "#2A2F3A");
-  auto* title = library::Label(top, "titleText", 110, 20, 1000, 50, 32);
+  auto* back = DialogKit::MakeBackButton(top, "backButton").first;
+  auto* title = library::Label(top, "titleText", 230, 24, 1000, 64, 32);
+  title->alignment = engine::ui::TextAnchor::MiddleLeft;
   auto* mine = library::Press(top, "myWorkoutButton", 1660, 13, 240, 64, "#2A2F3A");
   auto* mineText = library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22);
   mineText->text = Tr("MY WORKOUTS");

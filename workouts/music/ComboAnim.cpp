@@ -80,7 +80,7 @@ void ComboAnim::Layout() {
     t->raycastTarget = false;
   };
   engine::ui::Text* caption = panels::MakeText(go, "scoreCaption", {-40, -34}, {200, 28}, 18);
-  caption->text = Tr("SCORE");
+  caption->text = Tr("Cadence score");  // the running cadence score; the result adds power, heart rate and continuity
   put(bottomScoreText, {-40, 124}, {200, 50}, 40);
   panels::Place(scoreGO, {0, 0}, {130, 20}, {160, 80});
   put(comboScoreText, {0, 0}, {160, 44}, 36);

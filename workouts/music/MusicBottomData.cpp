@@ -145,8 +145,13 @@ void MusicBottomData::Layout() {
                                               TextAnchor::MiddleLeft);
     unit->text = c.unit;
     unit->color = grey;
-    panels::Place(c.target->gameObject(), {0, 0}, {140, 20}, {120, 40});
+    panels::Place(c.target->gameObject(), {0, 0}, {140, 16}, {120, 40});
     style(c.target, 26, grey);
+    // What the second figure is: the step's target.
+    engine::ui::Text* caption = panels::MakeText(c.cell, std::string(c.cell->name()) + "TargetCaption", {140, 56}, {120, 24}, 15,
+                                                 TextAnchor::MiddleLeft);
+    caption->text = Tr("Target");
+    caption->color = grey;
     panels::Place(c.tip->gameObject(), {0, 0}, {0, 92}, {260, 24});
     style(c.tip, 15, {1, 0.8f, 0.3f, 1});
     // The hint arrow and its tip stand just above the strip over their figure.

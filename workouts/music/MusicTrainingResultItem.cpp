@@ -109,7 +109,7 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   ring->AddComponent<engine::ui::RectTransform>();
   row->completionImg = ring->AddComponent<engine::ui::Image>();
   row->completionImg->type = engine::ui::ImageType::Filled;
-  row->completionImg->sprite = "Icon/Dot";
+  row->completionImg->sprite = "Result/CompletionRing";  // the share as a ring, its figure inside
   row->completionImg->color = {0.75f, 1, 0.21f, 1};
   row->completionText = Label(go.get(), "completionText");  // over the ring
   row->timeText = Label(go.get(), "timeText");

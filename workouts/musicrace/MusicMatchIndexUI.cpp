@@ -57,10 +57,10 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   go->SetActive(false);
   auto* page = go->AddComponent<MusicMatchIndexUI>();
   PageGround::MakeGround(go.get());
-  // Close in the top corner, the page's title, the two race kinds side by side and the hours
+  // Back in the top corner, the page's title, the two race kinds side by side and the hours
   // the races open.
-  page->closeBtn = DialogKit::MakeButton(go.get(), "closeBtn", {-860, 480}, {100, 60}, "<").first;
-  DialogKit::MakeText(go.get(), "titleText", {0, 480}, {800, 60}, Tr("Music race"), 32);
+  page->closeBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
+  DialogKit::MakePageTitle(go.get(), "titleText", Tr("Music race"));
   page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 200}, Tr("One-to-one race")).first;
   page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 200}, Tr("Team race")).first;
   page->openTimeText = DialogKit::MakeText(go.get(), "openTimeText", {0, -200}, {1000, 40});

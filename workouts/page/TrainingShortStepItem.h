@@ -16,12 +16,13 @@
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 #include "workouts/model/WorkoutRecords.h"
+#include "workouts/page/TrainingStepItem.h"
 
 namespace quorin {
 
 class TrainingShortStepItem : public engine::Component {
  public:
-  static constexpr float kWidth = 120, kHeight = 30;
+  static constexpr float kWidth = 120, kHeight = TrainingStepItem::kHeight;  // the same rows as the full list
   engine::ui::Image *fillColor = nullptr, *backgroundImage = nullptr, *ftpColorImage = nullptr;
   engine::ui::Text* durationText = nullptr;
   engine::ui::Slider* slider = nullptr;

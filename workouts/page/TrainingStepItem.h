@@ -27,7 +27,8 @@ using PlayStepVideo = std::function<void(const std::string& videoId)>;
 
 class TrainingStepItem : public engine::Component {
  public:
-  static constexpr float kWidth = 300, kHeight = 30;
+  // Five rows (and their 2-unit gaps) fill the step list at its greatest height of 172.
+  static constexpr float kWidth = 300, kHeight = 32.4f;
   engine::ui::Image *fillColor = nullptr, *backgroundImage = nullptr, *ftpColorImage = nullptr, *iconImage = nullptr;
   engine::ui::Text *durationText = nullptr, *powerText = nullptr, *percentText = nullptr;
   engine::ui::Slider* slider = nullptr;

@@ -41,6 +41,12 @@ Cell MakeCell(engine::GameObject* parent, const std::string& name, float x, cons
   c.tip->SetActive(false);
   return c;
 }
+// The word under a step's target figure, saying what the figure is.
+void TargetCaption(engine::GameObject* cell, const std::string& name) {
+  auto* caption = panels::MakeText(cell, name, {200, 60}, {110, 24}, 16);
+  caption->text = Tr("Target");
+  caption->color = {0.72f, 0.75f, 0.8f, 1};
+}
 }  // namespace
 
 void CommonDataUI::Awake() {
@@ -49,7 +55,8 @@ void CommonDataUI::Awake() {
   Cell p = MakeCell(strip, "Power", 10, "W");
   powerObject = p.item, powerObjectGo = p.value, powerTipObject = p.tip, powerText = p.number, powerUnit = p.unit,
   powerTip = p.tipText;
-  targetPowerText = panels::MakeText(p.value, "TargetPowerText", {200, 8}, {110, 60}, 30);
+  targetPowerText = panels::MakeText(p.value, "TargetPowerText", {200, 4}, {110, 56}, 30);
+  TargetCaption(p.value, "TargetPowerCaption");
   powerImage = panels::MakeBox(p.value, "PowerImage", {4, 20}, {8, 40}, engine::Color::White())->GetComponent<engine::ui::Image>();
   Cell h = MakeCell(strip, "HeartRate", 340, "bpm");
   heartObject = h.item, heartObjectGo = h.value, heartTipObject = h.tip, heartRateText = h.number,
@@ -58,7 +65,8 @@ void CommonDataUI::Awake() {
   Cell c = MakeCell(strip, "Cadence", 670, "rpm");
   cadenceObject = c.item, cadenceObjectGo = c.value, cadenceTipObject = c.tip, cadenceText = c.number,
   cadenceTip = c.tipText;
-  targetCadenceText = panels::MakeText(c.value, "TargetCadenceText", {200, 8}, {110, 60}, 30);
+  targetCadenceText = panels::MakeText(c.value, "TargetCadenceText", {200, 4}, {110, 56}, 30);
+  TargetCaption(c.value, "TargetCadenceCaption");
   allTipObject = panels::MakeNode(strip, "AllTipObject", {0.5f, 0}, {0, -40}, {600, 36});
   panels::MakeText(allTipObject, "AllTipText", {0, 0}, {600, 36}, 22)->text =
       Tr("Please connect a power device");

@@ -117,7 +117,11 @@ void ArrowUI::Point(bool up) {
   rotation = up ? 0 : 180;
   if (rect) rect->transform().localRotation = engine::Quaternion::Euler(0, 0, rotation);
   engine::Color c = Util::GetColorFromString(arrowColors[up ? 0 : 1]);
-  for (auto* i : images) i->color = c;
+  // The picture itself points the way (the UI is drawn without rotation).
+  for (auto* i : images) {
+    i->color = c;
+    i->sprite = up ? "Ride/HintArrow" : "Ride/HintArrowDown";
+  }
 }
 
 void ArrowUI::SetContent(float curNum, float targetNum) {

@@ -98,6 +98,14 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->totalTimeText = text("TotalTimeText");
   bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
   bar->curTimeText = text("CurTimeText");
+  // With both clocks shown (music classes) they stand side by side, the class's time, a bar,
+  // the step's time: "00:54 | 00:14".
+  auto* bar2 = bar->spacingObj->AddComponent<engine::ui::Text>();
+  bar2->text = "|";
+  bar2->alignment = engine::ui::TextAnchor::MiddleCenter;
+  bar2->raycastTarget = false;
+  bar2->color = engine::Color::White();
+  engine::ui::RectTransform::Of(bar->spacingObj)->SetStretch();
   // The shop badge under the bar's first buttons, hidden until a shop ride shows it.
   auto badge = GameObject::Create("TiyandianObj", root.get());
   auto* badgeRt = engine::ui::RectTransform::Of(badge.get());
@@ -351,6 +359,19 @@ void RidingSetting::SetTime() {
   auto text = [](double s, const char* format) { return Util::SecondToStringWithFormat(std::max(0.0, s), format); };
   bool musicPart = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
   float duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
+  // Both clocks shown: the class's time in the left part, the step's in the right.
+  auto sideBySide = [&] {
+    auto place = [](engine::ui::Text* t, float from, float to, engine::ui::TextAnchor align) {
+      auto* rt = engine::ui::RectTransform::Of(t->gameObject());
+      rt->anchorMin = {from, 0};
+      rt->anchorMax = {to, 1};
+      rt->sizeDelta = {0, 0};
+      rt->SetAnchoredPosition({0, 0});
+      t->alignment = align;
+    };
+    place(totalTimeText, 0, 0.46f, engine::ui::TextAnchor::MiddleRight);
+    place(curTimeText, 0.54f, 1, engine::ui::TextAnchor::MiddleLeft);
+  };
   auto elapsed = [&] {
     engine::SetActiveFast(spacingObj, false);
     engine::SetActiveFast(curTimeText->gameObject(), false);
@@ -382,6 +403,7 @@ void RidingSetting::SetTime() {
       double cadence = own ? own->CadenceRidingTime() : 0;
       engine::SetActiveFast(spacingObj, true);
       engine::SetActiveFast(curTimeText->gameObject(), true);
+      sideBySide();
       totalTimeText->SetText(text(duration - cadence - skiped, "m:s"));
       if (w) curTimeText->SetText(text(w->endTime - cadence - skiped, "m:s"));
       return;

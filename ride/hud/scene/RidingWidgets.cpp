@@ -112,6 +112,11 @@ void ToggleSwitchErg::Awake() {
     });
 }
 
+void ToggleSwitchErg::LateUpdate() {
+  const bool shown = !offered || offered();
+  for (auto& child : gameObject()->children()) engine::SetActiveFast(child.get(), shown);
+}
+
 void ToggleSwitchErg::OnEnable() {
   if (ergToggle && GameController::manager) ergToggle->SetIsOn(GameController::manager->ErgOn());
 }

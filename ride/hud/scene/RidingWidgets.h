@@ -45,9 +45,13 @@ class ToggleSwitchErg : public engine::Component {
   SubscriptionToken ergToken;
   std::string lastKey;  // the text key of the last change
   int toasts = 0;
+  // False while the ride has no trainer of the rider's own to steer (a spectator watching a
+  // race): the switch is not drawn then. None: always offered.
+  std::function<bool()> offered;
   // Makes the switch with its knob and fill under `parent`.
   static ToggleSwitchErg* Build(engine::GameObject* parent);
   void Awake() override;
+  void LateUpdate() override;
   void OnEnable() override;
   void OnDestroy() override;
   void OnChanged(bool on);
