@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -697,14 +698,28 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
         // The button stays dim until the boxes are ticked; a tap on it still answers.
         Do("log in, boxes unticked", Settled([form] { return form() && Shown(form()->loginBtn) && ShownOnWindow(form()->loginBtn->gameObject()); }),
            [&me, form] { me.TapOn(form()->loginBtn->gameObject()); }),
+        // The toast stands for 2 s: the person looks until the window shows its plate where it
+        // lies over the button, and taps again (as one who missed it would) when it went before
+        // a busy machine's window showed it.
         Do("the message over FORGOT PASSWORD",
-           Settled([message] { return message() && message()->IsShown() && message()->warningText->text == Tr("agreePolicy"); }),
-           [&, form, message] {
+           [&, form, message, looked = std::make_shared<std::optional<Clock::time_point>>()] {
+             const bool shown = message() && message()->IsShown() && message()->warningText->text == Tr("agreePolicy");
+             if (!shown) {
+               const auto now = Clock::now();
+               if (!*looked) *looked = now;
+               if (now - **looked > std::chrono::seconds(3) && form() && Shown(form()->loginBtn)) {
+                 me.TapOn(form()->loginBtn->gameObject());
+                 *looked = now;
+               }
+               return false;
+             }
              const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(message()->ground->gameObject());
              const engine::Rect button = engine::ui::RectTransform::WorldRectOf(form()->forgetPasswordBtn->gameObject());
              const Person::Seen seen = me.Look(Inset(Overlap(plate, button), 2));
              messageGround = seen.ground, messageLetters = seen.light;
-           }),
+             return Person::Shows(seen.ground, WarningAlert::kPlate) && seen.light > 0;
+           },
+           [] {}),
     });
     Then(me.steps, PairTrainerAndStrap());
     std::vector<Step> ride = {
