@@ -272,7 +272,7 @@ TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTh
     EXPECT_NE(store.GetString(key), StringExtension::ConvertToMD5(kPassword)) << key;
     EXPECT_EQ(store.GetString(key).find(accounts.TokenOf(kEmail)), std::string::npos) << key;
   }
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
 
   // Next start: the quick-login page with both consents; the saved token signs in.
@@ -281,7 +281,7 @@ TEST_F(LoginSceneTest, PasswordLoginSendsTheDigestLandsInHomeAndIsRememberedOnTh
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_TRUE(LoginData::status().agreeProtocal && LoginData::status().agreeAdult);
   EXPECT_EQ(LoginData::status().username(), kEmail);
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
   EXPECT_EQ(srv.http().RequestsTo("/api/account/v1/login").size(), 1u);
@@ -328,7 +328,7 @@ TEST_F(LoginSceneTest, TheAccountFormSaysWhetherThePasswordIsRemembered) {
   Util::SaveTokenSettings("");  // no saved token: the password path
   page = Restart();
   EXPECT_EQ(LoginData::status().md5pass(), StringExtension::ConvertToMD5(kPassword));
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
   auto sent = nlohmann::json::parse(srv.http().LastRequest("/api/account/v1/login")->body);
   EXPECT_EQ(sent["password"], StringExtension::ConvertToMD5(kPassword));
@@ -342,7 +342,7 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
   accounts.RevokeTokens();
   page = Restart();
   ASSERT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(RunUntil([] { return LoginData::status().pageType == LoginPageType::IndexLogin; }));
   EXPECT_TRUE(ToastShows("accountorpwerror"));
   EXPECT_EQ(Util::GetTokenFromSettings(), "");
@@ -355,7 +355,7 @@ TEST_F(LoginSceneTest, ARefusedTokenIsForgottenAndTheRiderTypesThePasswordAgain)
   LoginData::ChangeAlertPage(LoginAlertType::None);
   SignInWithPassword(page, kEmail, kPassword);
   ASSERT_TRUE(RunUntil([] { return GameController::manager->logined; }));
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
 }
 
@@ -414,7 +414,7 @@ TEST_F(LoginSceneTest, RegistrationSignsTheNewRiderInAndAnUnknownRefusalShowsThe
   EXPECT_EQ(LoginData::status().username(), "new@example.test");
   ASSERT_TRUE(RunUntil([&] { return srv.http().LastRequest("/quorin/event/register/").has_value(); }));
   EXPECT_EQ(srv.http().LastRequest("/quorin/event/register/")->body, R"({"is_wx_bind":false,"is_visitor":false})");
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
 }
 
@@ -513,7 +513,7 @@ TEST_F(LoginSceneTest, GuestLoginUsesTheGuestTokenWithoutASignInRequest) {
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_EQ(page->quickLoginUI->welcomeText->text.rfind(Tr("游客"), 0), 0u);
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("Token"), "Token");
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
   EXPECT_TRUE(srv.http().RequestsTo("/api/account/v1/login").empty());
   EXPECT_FALSE(AccountApi::Remembered());
@@ -564,7 +564,7 @@ TEST_F(LoginSceneTest, SwitchAccountForgetsTheRememberedLoginAndItsDevicesAndThe
   EXPECT_EQ(LoginData::status().pageType, LoginPageType::QuickLogin);
   EXPECT_EQ(page->quickLoginUI->welcomeText->text, "Second");
   std::string token = accounts.TokenOf("second@example.test");
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
   EXPECT_EQ(srv.http().LastRequest("/api/account/v1/profile")->Header("Authorization"), token);
 }
@@ -654,7 +654,7 @@ TEST_F(LoginSceneTest, AGuestSignsInOnTheHomePagePanelAndBecomesTheAccount) {
   auto* page = StartApp();
   ASSERT_TRUE(RunUntil([&] { return page->indexLoginUI->guestLoginBtn->gameObject()->activeSelf(); }));
   ASSERT_TRUE(page->indexLoginUI->guestLoginBtn->Press());
-  ASSERT_TRUE(page->quickLoginUI->startBtn->Press());
+  ASSERT_TRUE(RunUntil([&] { return page->quickLoginUI->startBtn->Press(); }));  // once the page takes it
   ASSERT_TRUE(InHome());
   std::vector<bool> converted;
   AccountApi::hooks.afterGuestToAccount = [&](bool registered) { converted.push_back(registered); };
