@@ -6,6 +6,7 @@
 #include "explore/ExplorePaint.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
@@ -221,10 +222,13 @@ void ExploreFreeRideUI::Build() {
   starCnt = Label(mainPage, "starCnt", {-600, 320});
   stageCnt = Label(mainPage, "stageCnt", {-600, 260});
   explorePre = Label(mainPage, "explorePre", {-600, 200});
-  // What each figure counts, beside it.
-  Label(mainPage, "starCntTitle", {-820, 320})->SetText(Tr("Stars"));
-  Label(mainPage, "stageCntTitle", {-820, 260})->SetText(Tr("Stages reached"));
-  Label(mainPage, "explorePreTitle", {-820, 200})->SetText(Tr("Explored"));
+  // What each figure counts, right beside it.
+  for (auto [name, y, key] : {std::tuple{"starCntTitle", 320, "Stars"}, std::tuple{"stageCntTitle", 260, "Stages reached"},
+                              std::tuple{"explorePreTitle", 200, "Explored"}}) {
+    engine::ui::Text* caption = Label(mainPage, name, {-830, static_cast<float>(y)});
+    caption->alignment = engine::ui::TextAnchor::UpperRight;  // on the line of its figure
+    caption->SetText(Tr(key));
+  }
   // The share explored as a bar: its track and the fill up to the share (a read-out, not a control).
   auto* bar = Group(mainPage, "percentSlider", {-600, 160}, {300, 20});
   Picture(bar, "Background", {0, 0}, {300, 12})->color = engine::Color{0.3f, 0.33f, 0.38f, 1};
