@@ -28,6 +28,8 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/MapIcons.h"
+#include "ride/hud/voice/BulletScreenUI.h"
+#include "ride/hud/voice/ChatUI.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "home/HomepageUI.h"
 #include "home/SoonStartUI.h"
@@ -113,6 +115,21 @@ class RaceDayLink : public engine::Component {
     stage->over = [this]() -> std::vector<engine::GameObject*> {
       std::vector<engine::GameObject*> out{own ? own->gameObject() : nullptr};
       if (MatchRankResult* ranks = MatchRankResult::instance) out.push_back(ranks->gameObject());
+      return out;
+    };
+    // The ceremony stands alone: the ride's map, its chat and the rank list's open buttons (the
+    // own card has its own ranking button) wait under it.
+    stage->covers = [this]() -> std::vector<engine::GameObject*> {
+      std::vector<engine::GameObject*> out;
+      GameUIControl* display = ride ? ride->display : nullptr;
+      if (display) {
+        out.push_back(display->gameMapUI);
+        if (auto* chat = display->gameObject()->GetComponentInChildren<ChatUI>()) out.push_back(chat->gameObject());
+        if (auto* bullets = display->gameObject()->GetComponentInChildren<BulletScreenUI>()) out.push_back(bullets->gameObject());
+      }
+      if (MatchRankResult* ranks = MatchRankResult::instance)
+        for (engine::ui::Button* b : {ranks->openResultDetailBtn, ranks->openResultBtnMini})
+          if (b) out.push_back(b->gameObject());
       return out;
     };
     // The marker that follows the own bike.

@@ -141,12 +141,15 @@ void PodiumStage::ShowView(bool shown) {
   // The display's ride figures beneath the picture hide with it (also when the display shows
   // them again meanwhile) and come back after it.
   if (shown) {
-    for (int i = 0; i < go->SiblingIndex(); ++i)
-      if (engine::GameObject* o = display->Child(i); o && o->activeSelf()) {
-        const bool known = std::any_of(covered_.begin(), covered_.end(), [o](const auto& c) { return c.lock().get() == o; });
-        if (!known) covered_.push_back(o->Handle());
-        o->SetActive(false);
-      }
+    auto cover = [this](engine::GameObject* o) {
+      if (!o || !o->activeSelf()) return;
+      const bool known = std::any_of(covered_.begin(), covered_.end(), [o](const auto& c) { return c.lock().get() == o; });
+      if (!known) covered_.push_back(o->Handle());
+      o->SetActive(false);
+    };
+    for (int i = 0; i < go->SiblingIndex(); ++i) cover(display->Child(i));
+    if (covers)
+      for (engine::GameObject* o : covers()) cover(o);
   } else {
     for (auto& o : covered_)
       if (auto c = o.lock()) c->SetActive(true);

@@ -46,6 +46,9 @@ class PodiumStage : public engine::Component {
   engine::GameObject* display = nullptr;
   // Objects of the display drawn over the picture (the rank list, the own result card).
   std::function<std::vector<engine::GameObject*>()> over;
+  // Other parts of the ride's screen the picture covers wherever they stand (the map, the chat
+  // buttons, the rank list's open buttons): hidden while it shows, shown again after it.
+  std::function<std::vector<engine::GameObject*>()> covers;
 
   engine::render::Camera* camera() const { return camera_; }
   engine::ui::RawImage* view() const { return view_; }

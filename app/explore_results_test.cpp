@@ -15,6 +15,7 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/RectTransform.h"
 #include "explore/ExploreFreeRideMgr.h"
 #include "explore/ExploreFreeRideResultForRec.h"
 #include "explore/ExploreFreeRideUI.h"
@@ -73,6 +74,7 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   size_t stageRows = 0;
   bool answered = false, rankOpened = false;
   bool backHiddenDuringShare = false, shared = false, backAfterShare = false;
+  std::string barPlace = "not seen", details, expectedDetails;  // the upload bar's place on the card, the details tab's figures
   std::string sharedFile;
   size_t rankRows = 0;
   // The success panel's rank button opens the stage's ranking in the ride.
@@ -107,6 +109,23 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
     legNum = panel->legNumText->text;
     const std::string& full = RideComposition::current->record.man.FullName();
     fit = full.substr(full.find_last_of('/') + 1);
+    // The outside platforms' upload bar stands in the card, under the details tab's list; the
+    // tab holds the ride's power figures.
+    {
+      using engine::ui::RectTransform;
+      const engine::Rect card = RectTransform::WorldRectOf(panel->gameObject());
+      const engine::Rect bar = RectTransform::WorldRectOf(page->shareWith3RdTop->gameObject());
+      const engine::Rect list = RectTransform::WorldRectOf(panel->detailScrollObj);
+      const bool inside = bar.x >= card.x && bar.x + bar.width <= card.x + card.width && bar.y >= card.y &&
+                          bar.y + bar.height <= card.y + card.height;
+      barPlace = !page->shareWith3RdTop->gameObject()->activeInHierarchy() ? "hidden"
+                 : !inside                                                  ? "outside the card"
+                 : bar.y + bar.height > list.y                              ? "over the list"
+                                                                            : "in the card";
+      details = panel->detailApText->text + " " + panel->detailNpText->text + " " + panel->detailWkgText->text;
+      if (!panel->detailScrollObj->activeInHierarchy()) details = "hidden";
+      expectedDetails = panel->apText->text + " " + panel->npText->text + " " + panel->wkgText->text;
+    }
     // The riding data's share: the picture leaves out the back button and the scroll bar, both
     // come back once the picture is written.
     if (!panel->trainDataButton->Click()) return;
@@ -126,6 +145,9 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   EXPECT_TRUE(backHiddenDuringShare);
   EXPECT_TRUE(shared) << "the share never finished its page switch";
   EXPECT_TRUE(backAfterShare);
+  EXPECT_EQ(barPlace, "in the card");
+  EXPECT_EQ(details, expectedDetails);
+  EXPECT_NE(details.find("200.0"), std::string::npos) << details;  // the scripted rider's steady 200 W
   EXPECT_TRUE(std::filesystem::is_regular_file(sharedFile)) << sharedFile;
   EXPECT_EQ(rankRows, 2u);  // the stand-in's two ranked riders
   auto ranks = services.Http().RequestsTo("/api/v3/explore/9/event/31/rank");

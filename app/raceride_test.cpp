@@ -53,6 +53,7 @@
 #include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
+#include "ride/hud/voice/ChatUI.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "shell/I18N.h"
@@ -185,6 +186,8 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
     float ridden = 0;
     std::string cardWkg, rankWkg;
     std::vector<std::pair<std::string, float>> podium;  // name, x of the figure
+    int podiumShown = 0;                      // seconds the podium's picture stood on the screen
+    std::set<std::string> overPodium;         // ride parts seen over it meanwhile
   } seen;
   auto ui = [] { return GameUIControl::instance; };
   opt.eachSecond = [&](int second) {
@@ -229,6 +232,16 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
       stage->world().riders(figures);
       for (const auto& f : figures) seen.podium.push_back({f.name, f.position.x - stage->transform().Position().x});
     }
+    // While the podium's picture stands, the ride's map, chat and the rank list's openers wait
+    // beneath it.
+    if (engine::GameObject* view = ride->gameObject()->FindDeep("PodiumView"); view && view->activeInHierarchy()) {
+      ++seen.podiumShown;
+      if (ui()->gameMapUI->activeInHierarchy()) seen.overPodium.insert("map");
+      if (auto* chat = ui()->gameObject()->GetComponentInChildren<ChatUI>()) seen.overPodium.insert(chat->gameObject()->name());
+      if (MatchRankResult* panel = MatchRankResult::instance; panel && (panel->openResultDetailBtn->gameObject()->activeInHierarchy() ||
+                                                                        panel->openResultBtnMini->gameObject()->activeInHierarchy()))
+        seen.overPodium.insert("rank openers");
+    }
   };
   std::map<std::string, std::string> page;
   opt.atResultPage = [&] { page = ResultPageTexts(); };
@@ -262,6 +275,8 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
     const bool own = name == LocalServices::kRiderNickname;
     EXPECT_NEAR(x, own ? third : first, 0.5) << name;
   }
+  EXPECT_GT(seen.podiumShown, 0);
+  EXPECT_TRUE(seen.overPodium.empty()) << *seen.overPodium.begin();
   // One W/kg: the posted result's, as the ranking, the own card and the result page show it.
   nlohmann::json posted;
   for (const auto& p : rider.services.Http().RequestsTo("/api/v3/event/rank/" + std::to_string(LocalEventFixture::kRaceId)))

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -221,8 +222,22 @@ void ExploreResultUI::Layout() {
     bar->SetEnabled(tab->isOn());
     x += 170;
   }
-  for (engine::GameObject* list : {detailScrollObj, legScrollObj}) place(list, {0, -170}, {748, 250});
-  place(content, {0, 0}, {748, 250});
+  // The lists under the tabs, above the card's bottom row (the upload bar of outside platforms).
+  for (engine::GameObject* list : {detailScrollObj, legScrollObj}) place(list, {0, -130}, {748, 170});
+  place(content, {0, 0}, {748, 170});
+  // The details: average power, NP and W/kg in a row, each over its caption.
+  const std::tuple<engine::ui::Text**, const char*, std::string> details[] = {
+      {&detailApText, "detailApText", Tr("AVG POWER (W)")},
+      {&detailNpText, "detailNpText", Tr("NP (W)")},
+      {&detailWkgText, "detailWkgText", "W/KG"}};
+  float dx = -250;
+  for (const auto& [field, name, text] : details) {
+    if (!*field) *field = Label(detailScrollObj, name, {0, 0}, {249, 44});
+    place((*field)->gameObject(), {dx, 40}, {249, 44});
+    figure(*field, 30);
+    caption((*field)->gameObject(), std::string(name) + "Caption", text, {0, -36}, {249, 24});
+    dx += 250;
+  }
 }
 
 void ExploreResultUI::Begin() {
@@ -234,6 +249,15 @@ void ExploreResultUI::Begin() {
   RequestThisRecordInfo();
   InitCharts();
   if (page && page->shareBtn) page->shareBtn->gameObject()->SetActive(false);
+  // The upload bar of outside platforms stands in the card, on its bottom row under the lists.
+  if (page && page->shareWith3RdTop) {
+    engine::GameObject* bar = page->shareWith3RdTop->gameObject();
+    bar->SetParent(gameObject());
+    auto* rt = engine::ui::RectTransform::Of(bar);
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 0.5f};
+    rt->sizeDelta = {748, 52};
+    rt->SetAnchoredPosition({0, -250});
+  }
   // The row is laid out once; later texts keep their places.
   engine::StartRoutine(
       [](engine::ui::HorizontalLayoutGroup* g) -> engine::Task<void> {
@@ -277,6 +301,9 @@ void ExploreResultUI::InitUI() {
   // Without a weight the rate reads 0.0, never an endless number.
   const float weight = hooks.weight ? hooks.weight() : 0.f;
   wkgText->SetText(Fixed(weight > 0 && std::isfinite(ap) ? ap / weight : 0.0, 1));
+  detailApText->SetText(apText->text);
+  detailNpText->SetText(npText->text);
+  detailWkgText->SetText(wkgText->text);
 }
 
 void ExploreResultUI::OnFollowListChanged() { RequestThisRecordInfo(true); }

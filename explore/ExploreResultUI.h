@@ -72,6 +72,8 @@ class ExploreResultUI : public engine::Component {
                    *power1MinText = nullptr, *power5MinText = nullptr, *power20MinText = nullptr,
                    *npText = nullptr, *apText = nullptr, *legNumText = nullptr,
                    *adventureText = nullptr, *tipText = nullptr;
+  // The details tab: the ride's power figures (the data panel's), each over its caption.
+  engine::ui::Text *detailApText = nullptr, *detailNpText = nullptr, *detailWkgText = nullptr;
   engine::ui::Button *trainDataButton = nullptr, *backButton = nullptr,
                      *jumpQuorinFitNessButton = nullptr;
   engine::ui::Toggle *detailToggle = nullptr, *legToggle = nullptr;

@@ -13,6 +13,9 @@
 #include "shell/RootManagers.h"
 #include "shell/ShellScenes.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Input.h"
 #include "shell/GuideUI.h"
@@ -100,6 +103,24 @@ TEST_F(GameControllerTest, StartsThroughLauncherIntoLoginWithOneRoot) {
   EXPECT_TRUE(dup->destroyed());
   EXPECT_EQ(GameController::manager, root);
   EXPECT_FALSE(root->gameObject()->destroyed());
+}
+
+// The two toasts of the root: the full-screen one in the screen's middle, the top one with its
+// plate at the top of the screen, clear of the middle where pages hold their content.
+TEST_F(GameControllerTest, TheTopToastStandsAtTheTopOfTheScreen) {
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  auto* root = StartApp();
+  ASSERT_TRUE(root && root->topWarningAlert && root->fullScreenWarningAlert);
+  root->topWarningAlert->Show("Map downloaded");
+  root->fullScreenWarningAlert->Show("Saved");
+  loop().RunFrames(3);
+  // Canvas y runs up from the screen's bottom edge.
+  const engine::Rect top = engine::ui::RectTransform::WorldRectOf(root->topWarningAlert->ground->gameObject());
+  const engine::Rect middle = engine::ui::RectTransform::WorldRectOf(root->fullScreenWarningAlert->ground->gameObject());
+  EXPECT_GT(top.y, 1080 - 200) << top.y;
+  EXPECT_LT(top.y + top.height, 1080) << top.y + top.height;
+  EXPECT_NEAR(top.x + top.width / 2, 960, 1);
+  EXPECT_NEAR(middle.y + middle.height / 2, 540, 1);
 }
 
 // A first start takes the desktop's language and keeps it in the record (whatever the server).

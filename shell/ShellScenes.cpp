@@ -2,6 +2,7 @@
 
 #include "engine/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/FinishAlert.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/InfoShowAlert.h"
@@ -41,6 +42,12 @@ void RegisterShellScenes() {
     gc->maxConfirmAlert = MaxConfirmAlert::Create(canvas.get());
     gc->fullScreenWarningAlert = WarningAlert::Create(canvas.get(), "FullScreenWarningAlert");
     gc->topWarningAlert = WarningAlert::Create(canvas.get(), "TopWarningAlert");
+    // The top variant stands at the top of the screen, clear of a page's middle, its top edge
+    // 24 below the screen's.
+    if (auto* rt = engine::ui::RectTransform::Of(gc->topWarningAlert->gameObject())) {
+      rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+      rt->SetAnchoredPosition({0, -24});
+    }
     gc->infoShowAlert = InfoShowAlert::Create(canvas.get());
     gc->finishAlert = FinishAlert::Create(canvas.get());
     gc->topPanel = engine::GameObject::Create("TopPanel", canvas.get()).get();

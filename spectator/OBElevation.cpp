@@ -173,6 +173,8 @@ OBElevation* OBElevation::Build(engine::GameObject* parent, engine::Vector2 size
   for (int i = 0; i < 4; ++i)
     v->verticalElevationTexts.push_back(
         MakeText(go, "elevationLabel" + std::to_string(i), {-size.x / 2 - 30, -size.y / 2 + size.y * i / 3.0f}, {56, 16}, "", 11));
+  // The axis's unit over its top label (the labels are bare numbers).
+  MakeText(go, "elevationUnit", {-size.x / 2 - 30, size.y / 2 + 16}, {56, 16}, "m", 11);
   v->horizontalDistanceParent = MakeRect(go, "horizontalDistanceParent", {0, -size.y / 2 - 14}, {size.x, 20});
   v->horizontalDistanceTexts.push_back(MakeText(v->horizontalDistanceParent, "distanceLabel0", {-size.x / 2, 0}, {60, 16}, "", 11));
   return v;

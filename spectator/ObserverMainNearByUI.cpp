@@ -126,8 +126,9 @@ std::string ObserverMainNearByItem::GapToLeader(uint32_t riderId) {
 void ObserverMainNearByItem::OnExpandChanged() {
   engine::SetActiveFast(secondObj, mIsExpand);
   engine::SetActiveFast(infoCardBtn->gameObject(), mIsExpand);
-  // The opened row in a blue deep enough for its white texts (4.5:1, as a list row's text).
-  bg->color = mIsExpand ? Util::GetColorFromString("#0A63C9") : Util::GetColorFromString("#000000", 0.5f);
+  // The opened row in a blue deep enough for its white texts (4.5:1, as a list row's text), the
+  // others on a ground the world does not show through (the rows stand over the trees).
+  bg->color = mIsExpand ? Util::GetColorFromString("#0A63C9") : Util::GetColorFromString("#0F1116", 0.9f);
   engine::ui::RectTransform::Of(firstLine)->SetAnchoredPosition({0, mIsExpand ? -3.f : 0.f});
   if (!mIsExpand) {
     timeTxt->text = "";

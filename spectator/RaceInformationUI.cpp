@@ -274,9 +274,17 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->anim = ui->bg->AddComponent<RaceInfomationUIAnim>();
   ui->anim->itemObjs = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
+    // A page dot: a dim ring of its page, lit white while its page shows.
     auto* t = MakeRect(go, name, {x, -318}, {16, 16});
-    t->AddComponent<engine::ui::Image>()->sprite = "Icon/Dot";  // a page dot, tinted by its state
-    return t->AddComponent<engine::ui::Toggle>();
+    auto* dot = t->AddComponent<engine::ui::Image>();
+    dot->sprite = "Icon/Dot";
+    dot->color = {1, 1, 1, 0.3f};
+    auto* lit = DialogKit::MakeImage(t, "Checkmark", {0, 0}, {16, 16});
+    lit->sprite = "Icon/Dot";
+    lit->raycastTarget = false;
+    auto* toggle = t->AddComponent<engine::ui::Toggle>();
+    toggle->graphic = lit;
+    return toggle;
   };
   ui->anim->showElevationToggle = toggle("showElevationToggle", -12);
   ui->anim->showInfoListToggle = toggle("showInfoListToggle", 12);
@@ -536,8 +544,13 @@ void RaceInformationUI::UpdateHeaderInfo() {
   matchNameText->text = name.empty() || stage.empty() ? name + stage : name + " | " + stage;
   distanceText->text = Tr("总里程  {0}", RaceInfoCalculator::FormatDistance(info->Distance()));
   totalClimbText->text = Tr("累计爬升  {0}", RaceInfoCalculator::FormatDistance(info->Elevation()));
-  // A race without a logo shows none (not an empty picture).
+  // A race without a logo shows none (not an empty picture), its name centred on the card.
   Show(logo->gameObject(), !info->event_logo().empty());
+  if (auto* rt = RectTransform::Of(matchNameText->gameObject())) {
+    const bool logoShown = !info->event_logo().empty();
+    rt->SetAnchoredPosition({logoShown ? 60.0f : 0.0f, 240});
+    rt->sizeDelta.x = logoShown ? 560 : 700;
+  }
   if (!info->event_logo().empty()) {
     engine::ui::Image* img = logo;
     std::weak_ptr<engine::GameObject> alive = gameObject()->Handle();

@@ -287,10 +287,16 @@ TEST_F(RaceInformationTest, TheMapButtonOpensAMapViewOrLeavesTheScreenIn3D) {
   ToRiders(panel);
   EXPECT_EQ(panel->anim->curPageIndex, 1);
   EXPECT_TRUE(panel->anim->showInfoListToggle->isOn());
+  // The shown page's dot is lit, the other dim; the lit mark follows the page.
+  auto lit = [](engine::ui::Toggle* dot) { return dot->graphic && dot->graphic->enabled(); };
+  EXPECT_TRUE(lit(panel->anim->showInfoListToggle));
+  EXPECT_FALSE(lit(panel->anim->showElevationToggle));
   // Its dot brings the profile back, the other dot the riders again.
   ASSERT_TRUE(panel->anim->showElevationToggle->Click());
   loop().RunFor(0.5);
   EXPECT_EQ(panel->anim->curPageIndex, 0);
+  EXPECT_TRUE(lit(panel->anim->showElevationToggle));
+  EXPECT_FALSE(lit(panel->anim->showInfoListToggle));
   ASSERT_TRUE(panel->anim->showInfoListToggle->Click());
   loop().RunFor(0.5);
   EXPECT_TRUE(panel->minimapButton->Click());

@@ -252,7 +252,10 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
     }
   };
   bool ok = Script(g, script, opt);
-  (void)result;  // races end on their own result panels, drawn in their ride pictures
+  // Races end on their own result panels, drawn in their ride pictures, and a guide ride is too
+  // short to be kept; the other rides end on their result page.
+  static const std::set<std::string> kResultPages = {"ride-free", "ride-workout", "ride-music", "ride-explore"};
+  if (ok && !result && kResultPages.count(key)) g.Fail(key + "-result", "the ride ended without its result page");
   if (ok && key == "ride-free") ok = History(g);
   return ok;
 }
@@ -975,7 +978,8 @@ const std::vector<Group>& Groups() {
       {"ride-free", [](Gallery& g) { return Ride(g, "ride-free", "Free ride", "signin; connect; freeride; start; ride 1.5; finish", {5, 30, 60, 85}); }},
       {"ride-race", RaceDay},
       {"ride-race-late", [](Gallery& g) { return Ride(g, "ride-race-late", "Race entered a minute after its start", "signin; connect; race -60; ride 1; finish", {5, 40}); }},
-      {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 1.5; finish", {5, 30, 60, 85}); }},
+      // The ladder ridden past 500 m, the shortest ride that is kept and gets its result page.
+      {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 2.5; finish", {5, 30, 60, 85}); }},
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},

@@ -60,7 +60,8 @@ void SelfMatchResultView::Awake() {
     dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0.06f, 0.07f, 0.1f, 0.92f});
     // The rows slide in from the card's left side: they are drawn within the card only.
     dataGo->AddComponent<engine::ui::RectMask2D>();
-    avatar = panels::MakeBox(dataGo, "Avatar", {10, 10}, {60, 60}, {1, 1, 1, 1})
+    // The avatar centred over the rider's name, rank and time (centred lines too).
+    avatar = panels::MakeBox(dataGo, "Avatar", {(kCardWidth - 60) / 2, 10}, {60, 60}, {1, 1, 1, 1})
                  ->GetComponent<engine::ui::Image>();
     engine::ui::Text** fields[] = {&nickname, &rank, &score, &wkg, &distance, &climb, &calorie};
     // The ride's figures stand right of their captions.

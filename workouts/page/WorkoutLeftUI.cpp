@@ -211,6 +211,9 @@ void WorkoutLeftUI::Start() {
       mini->SetSelected(false);
       miniItemList.push_back(mini);
     }
+    // The lists' content is as tall as their rows stand, so that a list scrolled to a step shows
+    // whole rows only.
+    if (!detailItemList.empty()) SetItemHeight(detailItemList.front());
     float h = static_cast<float>(steps.size()) * itemHeight;
     engine::ui::RectTransform::Of(detailParent)->sizeDelta.y = h;
     engine::ui::RectTransform::Of(miniParent)->sizeDelta.y = h;

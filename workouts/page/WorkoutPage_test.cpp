@@ -377,6 +377,30 @@ TEST_F(WorkoutPageTest, ALateJoinerOfAGroupWorkoutGetsTheCoachSecondsItMissed) {
   engine::GameObject::DestroyImmediate(go.get());
 }
 
+// A list scrolled to its current step shows whole rows: none is cut by the view's top or bottom
+// edge, at the first step, one further and at the last.
+TEST_F(WorkoutPageTest, TheListsShowWholeRowsAtEveryStep) {
+  json steps = json::array();
+  for (int i = 0; i < 7; ++i) steps.push_back(Step(20, 50 + 10 * i));
+  Ride(Workout(steps));
+  for (float t : {5.0f, 25.0f, 135.0f}) {
+    At(t, 40);  // the step change's scroll runs over half a second
+    for (engine::ui::ScrollRect* list : {panel->detailScroll, panel->miniScroll}) {
+      const engine::Rect view = engine::ui::RectTransform::WorldRectOf(list->gameObject());
+      int shown = 0;
+      for (auto& row : list->content->gameObject()->children()) {
+        const engine::Rect r = engine::ui::RectTransform::WorldRectOf(row.get());
+        const bool inside = r.y >= view.y - 0.5f && r.y + r.height <= view.y + view.height + 0.5f;
+        const bool outside = r.y >= view.y + view.height - 0.5f || r.y + r.height <= view.y + 0.5f;
+        EXPECT_TRUE(inside || outside) << "at " << t << " s " << row->name() << " is cut: row " << r.y << "+" << r.height
+                                       << ", view " << view.y << "+" << view.height;
+        shown += inside;
+      }
+      EXPECT_EQ(shown, 5) << "at " << t << " s";
+    }
+  }
+}
+
 TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
   engine::ui::Canvas::SetScreenSize(1920, 1080);
   engine::render::Renderer renderer(960, 540);

@@ -269,11 +269,20 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
     ui->distanceSlider->color = {0.69f, 0.92f, 0.19f, 1};
     ui->distanceSlider->SetFillAmount(0);
   }
-  // The ride's normalized power after its caption, the climb before its unit.
+  // The ride's normalized power after its caption, the climb after the climb mark (the junction
+  // cards' own) and before its unit.
   Label(go.get(), "NPCaption", {6, -192}, {18, 16}, 9)->text = "NP";
   ui->npText = Label(go.get(), "NPText", {24, -192}, {44, 16}, 11);
+  {
+    auto mark = engine::GameObject::Create("ClimbImage", go.get());
+    TopLeft(mark.get(), {72, -194}, {12, 12});
+    auto* image = mark->AddComponent<engine::ui::Image>();
+    image->sprite = "ChooseRoad/Climb";
+    image->color = {1, 1, 1, 0.3f};
+    image->raycastTarget = false;
+  }
   ui->climbText =
-      Label(go.get(), "ClimbText", {70, -192}, {50, 16}, 11, engine::ui::TextAnchor::MiddleRight);
+      Label(go.get(), "ClimbText", {86, -192}, {34, 16}, 11, engine::ui::TextAnchor::MiddleRight);
   Label(go.get(), "ClimbUnit", {122, -192}, {12, 16}, 9)->text = "m";
   {
     auto b = engine::GameObject::Create("ScalBtn", go.get());

@@ -5,6 +5,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
 #include "ride/hud/panels/NearByUI.h"
@@ -29,8 +30,20 @@ void HudPanels::Start() {
 }
 
 void HudPanels::Update() {
-  if (built) return;
-  if (auto* ui = gameObject()->GetComponent<GameUIControl>(); ui && ui->isInit) Build(*ui);
+  auto* ui = gameObject()->GetComponent<GameUIControl>();
+  if (!ui) return;
+  if (!built && ui->isInit) Build(*ui);
+  if (built) PlaceMenuButton(*ui);
+}
+
+void HudPanels::PlaceMenuButton(GameUIControl& ui) {
+  if (!menuButton) return;
+  auto* map = ui.gameMapUI ? ui.gameMapUI->GetComponentInChildren<GameMapUI>() : nullptr;
+  const int beside = map && map->gameObject()->activeInHierarchy() ? 1 : 0;
+  if (beside == menuBesideMap) return;
+  menuBesideMap = beside;
+  // Left of the clock's plate (from 1342) at the top, above the race's board (from 58).
+  panels::Place(menuButton, {1, 0}, beside ? engine::Vector2{-590, 12} : engine::Vector2{-20, 80}, {120, 44});
 }
 
 void HudPanels::OnDestroy() {
@@ -61,7 +74,8 @@ void HudPanels::Build(GameUIControl& ui) {
   // the top-left corner).
   auto* bar = panels::MakeNode(layer, "StatusBar", {1, 0}, {-310, 16}, {260, 30});
   // On a dark plate of their own, so the clock, the battery and the link read over any sky.
-  panels::MakeBox(bar, "Ground", {-8, -1}, {306, 32}, {0.05f, 0.06f, 0.08f, 0.55f})
+  // (It ends short of the map panel, from 1616.)
+  panels::MakeBox(bar, "Ground", {-8, -1}, {272, 32}, {0.05f, 0.06f, 0.08f, 0.55f})
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = false;
   battery = panels::MakeNode(bar, "NetBatteryUI", {0, 0}, {0, 0}, {140, 30})->AddComponent<NetBatteryUI>();

@@ -52,12 +52,17 @@ class HudPanels : public engine::Component {
   PositionAlertInvoker* positionAlerts = nullptr;    // the map's landmarks (none on maps without)
   engine::GameObject* menuButton = nullptr;
   bool built = false;
+  // Where the data button stands: under the clock at the top-right corner, or, while the
+  // ride's map panel has that corner, left of the clock (none yet: -1).
+  int menuBesideMap = -1;
 
   void Start() override;
   void Update() override;
   void OnDestroy() override;
   // Builds the panels on `ui`'s displays (once).
   void Build(GameUIControl& ui);
+  // Keeps the data button clear of the map panel, which takes the top-right corner when shown.
+  void PlaceMenuButton(GameUIControl& ui);
 };
 
 }  // namespace quorin

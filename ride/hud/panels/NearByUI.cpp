@@ -45,8 +45,10 @@ void NearByItem::Awake() {
                             ->GetComponent<engine::ui::Image>();
   normalNameText = panels::MakeText(go, "NormalNameText", {24, 0}, {170, 20}, 15, TextAnchor::MiddleLeft);
   wkgText = panels::MakeText(go, "WkgText", {196, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
-  distanceText = panels::MakeText(go, "DistanceText", {296, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
-  deviceIcon = panels::MakeBox(go, "DeviceIcon", {392, 7}, {6, 6}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  distanceText = panels::MakeText(go, "DistanceText", {296, 0}, {88, 20}, 15, TextAnchor::MiddleRight);
+  // The mark of a rider whose bike rides in the scene: a round dot apart from the gap.
+  deviceIcon = panels::MakeBox(go, "DeviceIcon", {388, 6}, {8, 8}, engine::Color::White())->GetComponent<engine::ui::Image>();
+  deviceIcon->sprite = "Icon/Dot";
   cameraImage = panels::MakeBox(go, "CameraImage", {0, 0}, {3, 20}, engine::Color::White())->GetComponent<engine::ui::Image>();
   cameraImage->gameObject()->SetActive(false);
   watchImage = panels::MakeBox(go, "WatchImage", {372, 4}, {12, 12}, Util::GetColorFromString("#989DA3"))

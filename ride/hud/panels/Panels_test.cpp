@@ -24,6 +24,7 @@
 #include "engine/ui/Canvas.h"
 #include "ride/hud/panels/CommonDataUI.h"
 #include "ride/hud/panels/FreeRideGameUI.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/panels/HudPanels.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
@@ -1218,6 +1219,29 @@ TEST_F(PanelsTest, TheWorkoutsEffortTipStaysClearOfTheFiguresAfterItsNudge) {
                        r.y + r.height <= tip.y;
     EXPECT_TRUE(apart) << figure->gameObject()->name();
   }
+}
+
+// The data button stands in the top-right corner, and moves beside the clock while the ride's map
+// panel takes that corner: never under the map, where no tap reaches it.
+TEST_F(PanelsTest, TheDataButtonStaysClearOfTheMapPanel) {
+  engine::ui::Canvas::SetScreenSize(1920, 1080);
+  using engine::ui::RectTransform;
+  auto apart = [](engine::Rect a, engine::Rect b) {
+    return a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+  };
+  loop().RunFrames(2);
+  const engine::Rect corner = RectTransform::WorldRectOf(panelsRoot->menuButton);
+  GameMapUI* map = GameMapUI::Create(ui->gameMapUI);
+  loop().RunFrames(2);
+  const engine::Rect button = RectTransform::WorldRectOf(panelsRoot->menuButton);
+  EXPECT_TRUE(apart(button, RectTransform::WorldRectOf(map->gameObject())))
+      << "button " << button.x << "," << button.y << " map " << RectTransform::WorldRectOf(map->gameObject()).x;
+  EXPECT_GT(button.y, 1080 - 100);  // still at the top of the screen
+  map->gameObject()->SetActive(false);
+  loop().RunFrames(2);
+  const engine::Rect back = RectTransform::WorldRectOf(panelsRoot->menuButton);
+  EXPECT_EQ(back.x, corner.x);
+  EXPECT_EQ(back.y, corner.y);
 }
 
 }  // namespace
