@@ -1,7 +1,5 @@
 #include "account/pages/AppleLoginManager.h"
 
-#include <openssl/rand.h>
-
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -9,6 +7,7 @@
 #include "account/pages/AccountSecurityAlert.h"
 #include "account/pages/LinkedSignIn.h"
 #include "engine/Log.h"
+#include "engine/RandomHex.h"
 #include "engine/assets/ContentHash.h"
 #include "engine/text/Texts.h"
 #include "foundation/StringUtils.h"
@@ -23,17 +22,7 @@ std::string CheckSettingsText() { return Tr("请在设置中检查苹果账号�
 std::string FailedText() { return Tr("苹果登录失败"); }
 
 // 32 random bytes as hex: the nonce and the state of one request.
-std::string RandomHex() {
-  unsigned char b[32];
-  if (RAND_bytes(b, sizeof b) != 1) return "";
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : b) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+std::string RandomHex() { return engine::RandomHex(32); }
 
 // The member `key` of an answer when it is text, else "" (a number or an object is no value the
 // service sends, and reads as missing).

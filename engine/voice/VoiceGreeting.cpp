@@ -3,26 +3,13 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
+
+#include "engine/RandomHex.h"
 
 namespace quorin::engine {
-namespace {
-std::string Hex(const unsigned char* b, size_t n) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  s.reserve(n * 2);
-  for (size_t i = 0; i < n; ++i) {
-    s.push_back(kHex[b[i] >> 4]);
-    s.push_back(kHex[b[i] & 15]);
-  }
-  return s;
-}
-}  // namespace
 
 std::string NewVoiceChallenge() {
-  unsigned char b[32];
-  if (RAND_bytes(b, sizeof b) != 1) return "";
-  return Hex(b, sizeof b);
+  return RandomHex(32);
 }
 
 std::string VoiceGreetingProof(const std::string& appKey, const std::string& appId, const std::string& openId,

@@ -3,7 +3,6 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
-#include <openssl/rand.h>
 #include <openssl/sha.h>
 
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/RandomHex.h"
 #include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
@@ -31,20 +31,12 @@ std::string Base64Url(const std::string& bytes) {
   return out;
 }
 
-std::string Hex(const unsigned char* bytes, size_t n) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 15];
-  }
-  return out;
-}
+using engine::Hex;
 
 std::string RandomHex(size_t bytes) {
-  std::vector<unsigned char> b(bytes);
-  if (RAND_bytes(b.data(), static_cast<int>(b.size())) != 1) throw std::runtime_error("no random bytes");
-  return Hex(b.data(), b.size());
+  std::string hex = engine::RandomHex(bytes);
+  if (hex.empty()) throw std::runtime_error("no random bytes");
+  return hex;
 }
 
 // Tokens are kept, and looked up, by their SHA-256 only.

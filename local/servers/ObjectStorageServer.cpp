@@ -10,8 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include <openssl/rand.h>
-
+#include "engine/RandomHex.h"
 #include "local/servers/LocalStore.h"
 
 namespace quorin::testing {
@@ -65,14 +64,8 @@ void ObjectStorageServer::Stop() { http_.Stop(); }
 
 std::string ObjectStorageServer::IssueToken(const std::string& key) {
   // 32 random bytes in hexadecimal: a token cannot be guessed from another one.
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) return "";
-  static const char* digits = "0123456789abcdef";
-  std::string token;
-  for (unsigned char b : bytes) {
-    token += digits[b >> 4];
-    token += digits[b & 15];
-  }
+  std::string token = engine::RandomHex(32);
+  if (token.empty()) return "";
   std::lock_guard lock(mu_);
   tokens_[token] = key;
   return token;
