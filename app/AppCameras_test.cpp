@@ -500,8 +500,12 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   const engine::Rect picture{0, 0, static_cast<float>(cam->targetTexture->width()),
                              static_cast<float>(cam->targetTexture->height())};
   ASSERT_TRUE(cam->WorldToScreen(PlayerControl::targetTransform->Position() + Vector3{0, 1.1f, 0}, picture, &torso));
-  const int tx = x0 + static_cast<int>(torso.x / picture.width * static_cast<float>(x1 - x0));
+  // The view shows the part of the picture its uv rectangle names (the half around the rider).
+  const engine::Rect uv = home->showroomView->uvRect;
+  const int tx = x0 + static_cast<int>((torso.x / picture.width - uv.x) / uv.width * static_cast<float>(x1 - x0));
   const int ty = y0 + static_cast<int>(torso.y / picture.height * static_cast<float>(y1 - y0));
+  // The rider stands in the middle half of the view, not cut by its edge.
+  EXPECT_NEAR(tx, (x0 + x1) / 2, (x1 - x0) / 4) << "the rider's torso across the view";
   auto jerseyPixels = [&](const engine::Image& img, int cx, int cy, int reach) {
     int n = 0;
     for (int y = std::max(0, cy - reach); y < std::min(img.height(), cy + reach); ++y)

@@ -264,9 +264,10 @@ class ShowroomPictures : public engine::Component {
          return ui ? ui->showroomView : nullptr;
        },
        PageGround::kPageGround, nullptr, true},
+      // The home page's view, as narrow: the rider kept in its middle whatever pose the camera took last.
       {"HomeShowroom", static_cast<int>(HomepageUI::kShowroomSize.x), static_cast<int>(HomepageUI::kShowroomSize.y),
        [] { return HomepageUI::instance ? HomepageUI::instance->showroomView : nullptr; }, HomeKit::HexColor("#1B1E27"),
-       nullptr},
+       nullptr, true},
   };
 
   std::shared_ptr<engine::render::RenderTexture> Choose() {

@@ -6,6 +6,7 @@
 #include "explore/ExplorePaint.h"
 
 #include <cmath>
+#include <tuple>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/Log.h"
@@ -19,21 +20,86 @@
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
 #include "engine/text/Texts.h"
+#include "engine/render/Painter.h"
+#include "home/previews/RouteMinMap.h"
+#include "home/previews/RouteMinTrace.h"
 
 namespace quorin {
 
 using namespace HistoryKit;
 
+namespace {
+
+// The map area's picture: the page's minimap as its camera sees it, drawn under the icons.
+class ExploreMapPicture : public engine::Component, public engine::render::Paintable {
+ public:
+  const ExploreFreeRideUI* page = nullptr;
+  void OnPaint(engine::render::Painter& painter, engine::Rect box) override {
+    RouteMinMap* map = page ? page->mapController : nullptr;
+    if (!map) return;
+    map->OnPaint(painter, box);
+    // The roads not explored yet, faint, so that the explored ones read as parts of the map.
+    painter.PushClip(box);
+    for (const RouteMinTrace* t : map->traces) {
+      if (!t) continue;
+      std::vector<engine::Vector2> run;
+      auto flush = [&] {
+        if (run.size() >= 2) painter.Polyline(run, kUnexplored, 3);
+        run.clear();
+      };
+      for (const engine::Vector3& p : t->render.points) {
+        if (p.y > 0) flush();
+        else run.push_back(map->ToBox(p, box));
+      }
+      flush();
+    }
+    painter.PopClip();
+  }
+
+ private:
+  static constexpr engine::Color kUnexplored{0.36f, 0.39f, 0.46f, 1};
+};
+
+}  // namespace
+
 // --- icon -----------------------------------------------------------------------------------------
+
+namespace {
+// A new stage's note: its plate's middle beside and above the mark, its close button at the
+// plate's outer end.
+constexpr float kNoteX = 70, kNoteY = 44, kCloseX = 137;
+}  // namespace
 
 void ExploreFreeRideTipIcon::Build() {
   engine::GameObject* go = gameObject();
+  // A new stage's note stands on a plate above its mark, on the side the map has room for, its
+  // close button at the plate's end.
   newTip = Group(go, "newTip");
+  auto note = [](engine::GameObject* tip, float x) {
+    Picture(tip, "plate", {x, kNoteY}, {170, 40})->color = engine::Color{0.15f, 0.17f, 0.22f, 0.95f};
+    auto* text = Label(tip, "text", {x * 0.75f, kNoteY}, {130, 36});
+    text->alignment = engine::ui::TextAnchor::MiddleCenter;
+    text->SetText(Tr("ExploreNewStageTip"));
+  };
+  auto* spot = Picture(newTip, "spot", {0, 0}, {20, 20});  // where the new stage begins
+  spot->sprite = "Icon/Dot";
+  spot->color = engine::Color{0.75f, 1.0f, 0.21f, 1};
+  spot->raycastTarget = false;
   tipL = Group(newTip, "tipL");
+  note(tipL, -kNoteX);
   tipR = Group(newTip, "tipR");
-  closeButton = Press(newTip, "closeButton", {0, 0}, {30, 30}, Tr("X"));
+  note(tipR, kNoteX);
+  closeButton = Press(newTip, "closeButton", {kCloseX, kNoteY}, {30, 30}, Tr("X"));
+  // A stage's mark: lime once reached, grey before.
   passTip = Group(go, "passTip");
   unPassTip = Group(go, "unPassTip");
+  for (auto [tip, colour] : {std::pair{passTip, engine::Color{0.75f, 1.0f, 0.21f, 1}},
+                             std::pair{unPassTip, engine::Color{0.45f, 0.48f, 0.55f, 1}}}) {
+    auto* mark = Picture(tip, "mark", {0, 0}, {24, 24});
+    mark->sprite = "Icon/Dot";
+    mark->color = colour;
+    mark->raycastTarget = false;
+  }
   startPointGreenTip = Group(go, "startPointGreenTip");
   startPointGrayTip = Group(go, "startPointGrayTip");
   lastSelectTip = Group(go, "lastSelectTip");
@@ -62,6 +128,7 @@ void ExploreFreeRideTipIcon::HideAll() {
   for (auto* g : {newTip, tipL, tipR, passTip, unPassTip, startPointGreenTip, startPointGrayTip, lastSelectTip,
                   lastUnSelectTip})
     g->SetActive(false);
+  startButton->gameObject()->SetActive(false);  // only a starting point takes a tap
 }
 
 void ExploreFreeRideTipIcon::ShowStartPoint(const std::string& text, std::function<void()> callback, int sid) {
@@ -69,12 +136,14 @@ void ExploreFreeRideTipIcon::ShowStartPoint(const std::string& text, std::functi
   HideAll();
   title->SetText(text);
   startPointGrayTip->SetActive(true);
+  startButton->gameObject()->SetActive(true);
   startButton->onClick.AddListener(std::move(callback));
 }
 
 void ExploreFreeRideTipIcon::ShowLastEndPoint(std::function<void()> callback) {
   HideAll();
   lastSelectTip->SetActive(true);
+  startButton->gameObject()->SetActive(true);
   startButton->onClick.AddListener(std::move(callback));
   mSid = kLastEndSid;
 }
@@ -96,6 +165,7 @@ void ExploreFreeRideTipIcon::ShowNewPoint(int eid) {
   HideAll();
   newTip->SetActive(true);
   (localX > 10 ? tipL : tipR)->SetActive(true);
+  engine::ui::RectTransform::Of(closeButton->gameObject())->SetAnchoredPosition({localX > 10 ? -kCloseX : kCloseX, kNoteY});
   auto handle = gameObject()->Handle();
   closeButton->onClick.AddListener([this, handle] {
     ContentApi().ReadExploreMapDetail(
@@ -123,6 +193,13 @@ void ExploreFreeRideTipIcon::ShowUnPassPoint() {
 
 // --- page -----------------------------------------------------------------------------------------
 
+engine::Vector2 ExploreFreeRideUI::MapPlace(engine::Vector3 point) const {
+  if (!mapController || !mapRect) return offset;
+  const engine::Rect area = engine::ui::RectTransform::Of(mapRect)->rect();
+  const engine::Vector2 at = mapController->ToBox(point, {0, 0, area.width, area.height});
+  return {at.x - area.width / 2 + offset.x, area.height / 2 - at.y + offset.y};
+}
+
 int ExploreFreeRideUI::IconPointIndex(float d, float length, int points, bool forwards) {
   if (points <= 1 || length <= 0) return 0;
   const float step = length / static_cast<float>(points);
@@ -145,10 +222,13 @@ void ExploreFreeRideUI::Build() {
   starCnt = Label(mainPage, "starCnt", {-600, 320});
   stageCnt = Label(mainPage, "stageCnt", {-600, 260});
   explorePre = Label(mainPage, "explorePre", {-600, 200});
-  // What each figure counts, beside it.
-  Label(mainPage, "starCntTitle", {-820, 320})->SetText(Tr("Stars"));
-  Label(mainPage, "stageCntTitle", {-820, 260})->SetText(Tr("Stages reached"));
-  Label(mainPage, "explorePreTitle", {-820, 200})->SetText(Tr("Explored"));
+  // What each figure counts, right beside it.
+  for (auto [name, y, key] : {std::tuple{"starCntTitle", 320, "Stars"}, std::tuple{"stageCntTitle", 260, "Stages reached"},
+                              std::tuple{"explorePreTitle", 200, "Explored"}}) {
+    engine::ui::Text* caption = Label(mainPage, name, {-830, static_cast<float>(y)});
+    caption->alignment = engine::ui::TextAnchor::UpperRight;  // on the line of its figure
+    caption->SetText(Tr(key));
+  }
   // The share explored as a bar: its track and the fill up to the share (a read-out, not a control).
   auto* bar = Group(mainPage, "percentSlider", {-600, 160}, {300, 20});
   Picture(bar, "Background", {0, 0}, {300, 12})->color = engine::Color{0.3f, 0.33f, 0.38f, 1};
@@ -159,7 +239,8 @@ void ExploreFreeRideUI::Build() {
   percentSlider->fillRect->sizeDelta = {0, -8};  // the fill keeps the track's 12 of the bar's 20
   percentSlider->SetInteractable(false);
   stageDesParent = Group(mainPage, "stageDesParent", {-600, -200}, {500, 500});
-  auto* mapRect = Group(mainPage, "mapRect", {180, -10}, {1000, 800});
+  mapRect = Group(mainPage, "mapRect", {180, -10}, {1000, 800});
+  mapRect->AddComponent<ExploreMapPicture>()->page = this;
   mapTransform = Group(mapRect, "mapTransform");
   parent_1 = Group(mapRect, "parent_1");
   parent_2 = Group(mapRect, "parent_2");
@@ -280,6 +361,13 @@ ExploreFreeRideTipIcon* ExploreFreeRideUI::MakeIcon(engine::GameObject* parent, 
   auto* icon = engine::GameObject::Create("ExploreFreeRideTipIcon", parent)->AddComponent<ExploreFreeRideTipIcon>();
   icon->Build();
   icon->pointIndex = IconPointIndex(d, line.second, line.first, dir);
+  // At its road point on the map as drawn (without the map the icons stay at the area's middle).
+  if (const MinTraceLine* drawn = mapController ? mapController->GetRoadById(lid) : nullptr;
+      drawn && icon->pointIndex < drawn->positionCount()) {
+    const engine::Vector2 at = MapPlace(drawn->points[static_cast<size_t>(icon->pointIndex)]);
+    engine::ui::RectTransform::Of(icon->gameObject())->SetAnchoredPosition(at);
+    icon->localX = at.x;
+  }
   iconList.push_back(icon);
   return icon;
 }

@@ -65,6 +65,8 @@ class ExploreFreeRideUI : public engine::Component {
   // Shows the minimap of map 9 and hands it over (nullptr: none; the marks are placed unpainted).
   static inline std::function<void(std::function<void(RouteMinMap*)>)> loadMap;
   RouteMinMap* mapController = nullptr;
+  engine::GameObject* mapRect = nullptr;  // the map area: the minimap drawn in it, the icons over it
+  engine::Vector2 offset{0, 0};           // added to every icon's place on the map
   engine::RoutineHandle painting;
   int paintsDone = 0;
 
@@ -75,6 +77,9 @@ class ExploreFreeRideUI : public engine::Component {
   std::vector<std::string> Descriptions() const;
   // The road point an icon at distance `d` (from the entry end) stands at.
   static int IconPointIndex(float d, float length, int points, bool forwards);
+  // Where a point of the minimap's space lies in the map area (from its middle, y up), as the
+  // minimap draws it there.
+  engine::Vector2 MapPlace(engine::Vector3 point) const;
 
  private:
   void Fill();

@@ -4,6 +4,7 @@
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "explore/ExploreFreeRideResultForRec.h"
 #include "explore/ExploreFreeRideUI.h"
@@ -472,7 +473,14 @@ TEST_F(ExploreResultsTest, TheExplorePagePaintsTheExploredEndsBeforeItsMarks) {
   };
   auto* page = Make<ExploreFreeRideUI>("ExploreFreeRideUI");
   ASSERT_TRUE(loop().RunUntil([&] { return page->paintsDone == 1; }, 10));
-  EXPECT_EQ(page->allEnterTipIcons.size(), 1u);
+  ASSERT_EQ(page->allEnterTipIcons.size(), 1u);
+  // The starting point stands on its road where the map area draws it: road 1's second point
+  // (x -32 of the minimap, 8 px a unit in the 800 px high area), on the road's row; it takes taps.
+  auto* icon = page->allEnterTipIcons.front();
+  const engine::Vector2 at = engine::ui::RectTransform::Of(icon->gameObject())->anchoredPosition();
+  EXPECT_NEAR(at.x, -256, 0.5f);
+  EXPECT_NEAR(at.y, 0, 0.5f);
+  EXPECT_TRUE(icon->startButton->gameObject()->activeSelf());
   // 200 x 200 px, 2 px a map unit: road 1 from x 20 to 180 on row 100; ceil(300 / 90.9) = 4
   // points at the start and ceil(200 / 90.9) = 3 at the end are explored; road 2 is not.
   engine::Image img = map->RenderPicture(200, 200);

@@ -283,6 +283,12 @@ void HomepageUI::ToggleSelector() {
   const char* c = open ? kOpenColour : kClosedColour;
   sportTypeImg->color = HomeKit::HexColor(c);
   sportTypeText->color = HomeKit::HexColor(c);
+  // The machine ridden now reads in the accent among the three.
+  const ConnectMode now = HomeKit::Machine();
+  for (auto [button, mode] : {std::pair{selectBikeBtn, ConnectMode::Bicycle}, std::pair{selectSpinBikeBtn, ConnectMode::SpinningBike},
+                              std::pair{selectRowerBtn, ConnectMode::Rower}})
+    if (auto* label = button->gameObject()->GetComponentInChildren<engine::ui::Text>())
+      label->color = mode == now ? Util::AccentColor() : HomeKit::HexColor(kClosedColour);
 }
 
 void HomepageUI::SelectMachine(ConnectMode mode) {

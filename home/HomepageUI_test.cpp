@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "devices/bridge/DeviceStatus.h"
+#include "engine/ui/Text.h"
+#include "foundation/UtilColor.h"
 #include "home/HomeTestSupport.h"
 #include "home/OptionsUI.h"
 #include "home/SoonStartUI.h"
@@ -214,6 +216,12 @@ TEST_F(HomepageTest, MachineSelectorSwitchesMachineAndFlywheel) {
   ASSERT_TRUE(ui->sportTypeBtn->Click());
   EXPECT_TRUE(ui->sportTypeBtnPanel->activeSelf());
   EXPECT_FALSE(ui->changeIcon->activeSelf());
+  // The machine ridden now stands out among the three in the accent.
+  auto accented = [](engine::ui::Button* b) {
+    return b->gameObject()->GetComponentInChildren<engine::ui::Text>()->color == Util::AccentColor();
+  };
+  EXPECT_TRUE(accented(ui->selectBikeBtn));
+  EXPECT_FALSE(accented(ui->selectSpinBikeBtn));
   int fills = ui->headerFills;
   ASSERT_TRUE(ui->selectSpinBikeBtn->Click());
   EXPECT_EQ(hub->connectMode(), ConnectMode::SpinningBike);
@@ -226,6 +234,8 @@ TEST_F(HomepageTest, MachineSelectorSwitchesMachineAndFlywheel) {
                                HomepageMsgMan::Get().homePageIndexData().classArr[0]["kind"] == "flywheel 1"; }));
   // The rower leaves the flywheel as it was.
   ASSERT_TRUE(ui->sportTypeBtn->Click());
+  EXPECT_TRUE(accented(ui->selectSpinBikeBtn));
+  EXPECT_FALSE(accented(ui->selectBikeBtn));
   ASSERT_TRUE(ui->selectRowerBtn->Click());
   EXPECT_EQ(hub->connectMode(), ConnectMode::Rower);
   EXPECT_EQ(hub->deviceFlywheel, DeviceFlywheel::DeadFly);

@@ -75,7 +75,9 @@ RoomSettingUI* RoomSettingUI::Build(engine::GameObject* parent) {
     p->SetWatch(v);
     p->ShowChoices();
   });
-  p->cardText = DialogKit::MakeText(g, "cardText", {-100, -60}, {600, 60}, "", 24);
+  // The chosen route or workout, under the rows' captions with its own.
+  p->cardCaption = DialogKit::MakeText(g, "cardCaption", {-420, -60}, {240, 50}, Tr("RoomSettingRouteCaption"));
+  p->cardText = DialogKit::MakeText(g, "cardText", {0, -60}, {440, 60}, "", 24);
   p->changeBtn = DialogKit::MakeButton(g, "changeBtn", {360, -60}, {260, 60}, Tr("Select Route")).first;
   p->saveBtn = DialogKit::MakeButton(g, "saveBtn", {200, -340}, {240, 70}, Tr("Save")).first;
   p->backBtn = DialogKit::MakeButton(g, "backBtn", {-200, -340}, {240, 70}, Tr("Back")).first;
@@ -234,6 +236,7 @@ void RoomSettingUI::UpdateRoomMapInfo() {
   const bool workout = s.type == RoomType::Group;
   cardText->SetText(workout ? (hasWorkout ? s.basicWorkoutsInfo.name : "") : (hasMatch ? s.basicMatchInfo.name : ""));
   const bool chosen = workout ? hasWorkout : hasMatch;
+  cardCaption->SetText(Tr(workout ? "RoomSettingWorkoutCaption" : "RoomSettingRouteCaption"));
   if (auto* caption = changeBtn->gameObject()->GetComponentInChildren<engine::ui::Text>())
     caption->SetText(Tr(workout ? (chosen ? "Change Training" : "Select Training")
                                            : (chosen ? "Change Route" : "Select Route")));

@@ -39,6 +39,7 @@ class RoomSettingUI : public engine::Component {
   void OnDestroy() override;
   static RoomSettingUI* Build(engine::GameObject* parent);
   engine::ui::Text* title = nullptr;
+  engine::ui::Text* cardCaption = nullptr;  // says whether the card is a route or a workout
   engine::ui::Text* cardText = nullptr;  // the chosen route or workout
   engine::ui::Button* saveBtn = nullptr;
   engine::ui::Button* backBtn = nullptr;

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Text.h"
 #include "net/api/ApiTestSupport.h"
 #include "rooms/SettingRouteListUI.h"
@@ -69,10 +70,12 @@ TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
   EXPECT_EQ(rooms->settingBefore.id, 1);
   EXPECT_EQ(panel->SwitchPage(RoomType::Group), "");
   EXPECT_EQ(panel->cardText->text, "Sweet spot");
+  EXPECT_EQ(panel->cardCaption->text, Tr("RoomSettingWorkoutCaption"));  // the card's caption says what it holds
   EXPECT_EQ(rooms->settingBefore.id, 35);
   // A PK room rides a route, as a race does.
   EXPECT_EQ(panel->SwitchPage(RoomType::PK), "");
   EXPECT_EQ(panel->cardText->text, "Local loop");
+  EXPECT_EQ(panel->cardCaption->text, Tr("RoomSettingRouteCaption"));
   EXPECT_EQ(rooms->settingBefore.type, RoomType::PK);
   EXPECT_EQ(panel->SwitchPage(RoomType::Single), "");
   EXPECT_EQ(rooms->settingBefore.id, 1);

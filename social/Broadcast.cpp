@@ -171,6 +171,8 @@ void BroadcastUI::Awake() {
   parentWith = ui::RectTransform::Of(parent)->rect().width;
   panel = HomeKit::MakeRect(parent, "panel", {0, 0}, {parentWith, 40});
   panel->AddComponent<engine::ui::RectMask2D>();  // rows come in and go out at the strip's ends
+  // The strip's own ground: a row cut at its ends reads as news running through it.
+  HomeKit::MakeImage(panel, "ground", {0, 0}, {parentWith, 40}, HomeKit::HexColor("#252935"));
   panel->SetActive(false);
   cdTime = static_cast<float>(RandomWhole(1, 14));
 }

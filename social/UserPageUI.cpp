@@ -114,12 +114,12 @@ void UserPageUI::Build() {
   nameText = HomeKit::MakeText(body, "nameText", {-400, 230}, {260, 40});
   nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
   genderImg = HomeKit::MakeImage(body, "genderImg", {-250, 230}, {30, 30});
-  watchNumText = HomeKit::MakeText(body, "watchNumText", {-460, 180}, {120, 40});
-  fansNumText = HomeKit::MakeText(body, "fansNumText", {-340, 180}, {120, 40});
-  supportNumText = HomeKit::MakeText(body, "supportNumText", {-220, 180}, {120, 40});
-  HomeKit::MakeText(body, "watchWord", {-460, 145}, {120, 30}, Tr("Following"), 16);
-  HomeKit::MakeText(body, "fansWord", {-340, 145}, {120, 30}, Tr("UserFans"), 16);
-  HomeKit::MakeText(body, "supportWord", {-220, 145}, {120, 30}, Tr("UserSupport"), 16);
+  watchNumText = HomeKit::MakeText(body, "watchNumText", {-460, 180}, {120, 30});
+  fansNumText = HomeKit::MakeText(body, "fansNumText", {-340, 180}, {120, 30});
+  supportNumText = HomeKit::MakeText(body, "supportNumText", {-220, 180}, {120, 30});
+  HomeKit::MakeText(body, "watchWord", {-460, 150}, {120, 30}, Tr("Following"), 16);
+  HomeKit::MakeText(body, "fansWord", {-340, 150}, {120, 30}, Tr("UserFans"), 16);
+  HomeKit::MakeText(body, "supportWord", {-220, 150}, {120, 30}, Tr("UserSupport"), 16);
   followBtn = HomeKit::MakeButton(body, "followBtn", {-500, 40}, {200, 60});
   followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-70, 0}, {24, 24});
   followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {16, 0}, {140, 40});

@@ -119,10 +119,12 @@ class LoginSceneTest : public quorin::testing::DataDirTest {
   std::unique_ptr<quorin::testing::PrivateBus> bus_;
   std::unique_ptr<quorin::testing::KeyringDaemon> keyring_;
   bool RunUntil(const std::function<bool()>& pred, double wall = 20) { return loop().RunUntil(pred, wall); }
-  // Starts the app and waits for the login page's content.
+  // Starts the app and waits for the login page's content and the language tables (on a busy
+  // machine they can come after a message the case reads, which would then keep its key).
   LoginPageCtrl* StartApp() {
     engine::SceneManager::LoadSceneAsync(0);
     EXPECT_TRUE(RunUntil([] { return LoginPageCtrl::manager && LoginPageCtrl::manager->contentShown; }));
+    EXPECT_TRUE(RunUntil([] { return I18N::manager && I18N::manager->current_dict.has_value(); }));
     return LoginPageCtrl::manager;
   }
   // The next start of the app: the login scene again with a fresh login state.

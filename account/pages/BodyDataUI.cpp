@@ -79,7 +79,7 @@ engine::ui::InputField* Field(engine::GameObject* parent, const std::string& nam
                               const std::string& title, engine::Vector2 pos,
                               engine::ui::Text** label = nullptr) {
   auto* row = DialogKit::MakeRect(parent, name + "Row", pos, {700, 60});
-  auto* t = DialogKit::MakeText(row, "Title", {-220, 0}, {240, 40}, title);
+  auto* t = DialogKit::MakeText(row, "Title", {-220, 0}, {240, 40}, Tr(title));
   if (label) *label = t;
   auto* input = LoginWidgets::MakeInput(row, name);
   engine::ui::RectTransform::Of(input->gameObject())->SetAnchoredPosition({120, 0});
@@ -114,9 +114,9 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   ui->inputBrithBtn = birth;
   ui->inputBrithBtnText = birthText;
   ui->inputBrithDialog = InputBrithDialogUI::Build(go, birthText);
-  ui->heightInput = Field(go, "heightInput", "Height", {400, 200});
+  ui->heightInput = Field(go, "heightInput", "Height (cm)", {400, 200});
   ui->heightInput->contentType = engine::ui::ContentType::IntegerNumber;
-  ui->weightInput = Field(go, "weightInput", "Weight", {-400, 100});
+  ui->weightInput = Field(go, "weightInput", "Weight (kg)", {-400, 100});
   ui->weightInput->contentType = engine::ui::ContentType::DecimalNumber;
   ui->ftpInput = Field(go, "ftpInput", "FTP", {400, 100}, &ui->ftpText);
   ui->ftpInput->contentType = engine::ui::ContentType::IntegerNumber;

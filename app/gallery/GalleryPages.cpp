@@ -472,11 +472,17 @@ bool Home(Gallery& g) {
       if (c == ' ') c = '-';
     g.Take("login-" + name, "Login: " + page);
     if (page == "login") LoginPages(g);
-    // A message over the form: it stands above the form's buttons on a plate of its own.
-    if (page == "login form" && GameController::manager && GameController::manager->fullScreenWarningAlert) {
+    // A message over the form: it stands above the form's buttons on a plate of its own. It
+    // asks for the agreement, so the agreement is unticked while it shows, as when a rider taps
+    // LOG IN without it.
+    auto* agreement = engine::GameObject::FindObject("agreementToggle");
+    auto* toggle = agreement ? agreement->GetComponent<engine::ui::Toggle>() : nullptr;
+    if (page == "login form" && toggle && GameController::manager && GameController::manager->fullScreenWarningAlert) {
+      toggle->SetIsOn(false);
       GameController::manager->fullScreenWarningAlert->Show(Tr("agreePolicy"));
       g.Take("login-form-message", "Login: a message over the form", 0.5);
       GameController::manager->fullScreenWarningAlert->Hide();
+      toggle->SetIsOn(true);
     }
   };
   if (!Script(g, "signin; connect", opt)) return false;

@@ -1109,6 +1109,15 @@ void CheckStacked(std::vector<LayoutFinding>* out) {
       }
       if (captioned) break;
     }
+    // An icon just before the figure, on its line, says what it counts (a star before the stars).
+    for (size_t i = 0; i < items.size() && !captioned; ++i) {
+      const DrawnItem& it = items[i];
+      const ui::Image* icon = it.role == DrawnItem::Cover ? Enabled<ui::Image>(it.go) : nullptr;
+      if (!icon || icon->sprite.empty() || it.rect.width > 2.5f * h || it.rect.height > 2.5f * h) continue;
+      const float gap = ink.x - (it.rect.x + it.rect.width);
+      const float level = std::min(it.rect.y + it.rect.height, ink.y + ink.height) - std::max(it.rect.y, ink.y);
+      captioned = gap >= -1 && gap <= h && level >= 0.5f * ink.height;
+    }
     if (!captioned)
       add(LayoutFinding::Kind::BareValue, x.path, "", quoted(x.go) + " stands with no caption or unit beside it");
   }

@@ -659,10 +659,18 @@ TEST_F(StackedTest, FiguresWithNoCaptionOrUnitBesideThemAreFound) {
   GameObject* row = MakeRect(canvas, "SoundRow", {-50, 0}, {100, 20});
   MakeText(row, "Title", {-30, 0}, {40, 20}, "Sound", 12)->alignment = ui::TextAnchor::MiddleLeft;
   MakeText(row, "Value", {40, 0}, {20, 20}, "50", 12)->alignment = ui::TextAnchor::MiddleRight;
-  EXPECT_EQ(Stacked(Kind::BareValue), (std::vector<std::string>{"Ride/Map/NPText", "Ride/Map/ClimbText"}));
+  // A star just before a count says what it counts; the same star far off says nothing.
+  GameObject* stars = MakeRect(canvas, "Stars", {-50, 30}, {100, 20});
+  MakeImage(stars, "Star", {-20, 0}, {14, 14}, Color::White())->sprite = "img_star_full";
+  MakeText(stars, "Count", {10, 0}, {30, 20}, "12", 12)->alignment = ui::TextAnchor::MiddleLeft;
+  GameObject* far = MakeRect(canvas, "FarStar", {-60, -47}, {80, 20});
+  MakeImage(far, "Star", {-35, 0}, {10, 10}, Color::White())->sprite = "img_star_full";
+  MakeText(far, "Count", {30, 0}, {30, 20}, "7", 12)->alignment = ui::TextAnchor::MiddleLeft;
+  EXPECT_EQ(Stacked(Kind::BareValue),
+            (std::vector<std::string>{"Ride/Map/NPText", "Ride/Map/ClimbText", "Ride/FarStar/Count"}));
   MakeText(map, "NPCaption", {-25, -22}, {40, 12}, "NP W", 9)->alignment = ui::TextAnchor::MiddleLeft;
   MakeText(map, "ClimbUnit", {25, -22}, {40, 12}, "climb m", 9)->alignment = ui::TextAnchor::MiddleRight;
-  EXPECT_TRUE(Stacked(Kind::BareValue).empty());
+  EXPECT_EQ(Stacked(Kind::BareValue), (std::vector<std::string>{"Ride/FarStar/Count"}));
 }
 
 // A list's rows read at 4.5:1 against their own ground: a grey that passes as a page's caption

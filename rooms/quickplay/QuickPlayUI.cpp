@@ -407,8 +407,11 @@ void QuickPlayUI::SetContent() {
     engine::GameObject::Destroy(groups_.back());
     groups_.pop_back();
   }
-  // The groups left to right from the row's left edge, each as wide as its columns.
-  float left = -engine::ui::RectTransform::Of(groupContent)->sizeDelta.x / 2 + 10;
+  // The groups left to right, each as wide as its columns, the whole row in the page's middle
+  // as the row of cards above it is.
+  float total = 0;
+  for (auto* row : groups_) total += engine::ui::RectTransform::Of(row)->sizeDelta.x + 20;
+  float left = -std::max(0.0f, total - 20) / 2;
   for (auto* row : groups_) {
     auto* rt = engine::ui::RectTransform::Of(row);
     rt->SetAnchoredPosition({left + rt->sizeDelta.x / 2, 0});
@@ -417,10 +420,12 @@ void QuickPlayUI::SetContent() {
   for (i = 0; i < qp->subPageInfoList.size(); ++i) {
     if (i == subs_cards_.size()) {
       auto* item = QuickPlayItem::Create(subContent, "subItem" + std::to_string(i));
-      item->gameObject()->transform().localPosition = {-600.0f + 320.0f * i, 0, 0};
       subs_cards_.push_back(item->gameObject());
     }
     subs_cards_[i]->GetComponent<QuickPlayItem>()->SetContent(qp->subPageInfoList[i], QuickPlayUIType::Sub);
+    // The cards side by side about the page's middle.
+    const float middle = (static_cast<float>(qp->subPageInfoList.size()) - 1) / 2;
+    subs_cards_[i]->transform().localPosition = {320.0f * (static_cast<float>(i) - middle), 0, 0};
   }
   while (subs_cards_.size() > qp->subPageInfoList.size()) {
     engine::GameObject::Destroy(subs_cards_.back());

@@ -2,6 +2,7 @@
 
 #include "net/api/ApiTestSupport.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "net/http/Telemetry.h"
 #include "shell/I18N.h"
@@ -192,6 +193,8 @@ TEST_F(QuickPlayJoinTest, PageReloadAndFriendPanel) {
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_EQ(cards[0]->totalNumText->text, "5 riders");
   EXPECT_EQ(page->Groups()[0]->ColumnObjects().size(), 2u);
+  // The row of groups stands in the page's middle, as the row of cards above it does.
+  EXPECT_NEAR(engine::ui::RectTransform::Of(page->Groups()[0]->gameObject())->anchoredPosition().x, 0, 0.5f);
   // A failed reload: the message, the overlay gone, the cards kept.
   server->FailNext("getStartPage", 500);
   gc->tinyMsgHub.Publish(QuickPlayUIRefreshMessage{});

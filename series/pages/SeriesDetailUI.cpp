@@ -182,10 +182,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->mapImage->raycastTarget = false;
     map->SetActive(false);
     item->nameText = HomeKit::MakeText(row, "NameText", {-40, 35}, {260, 40}, "", 22);
-    item->timeText = HomeKit::MakeText(row, "TimeText", {-70, 0}, {200, 30}, "", 16);  // left of the start type
-    item->timeText->resizeTextForBestFit = true;  // a date range is one long word
-    item->timeText->resizeTextMinSize = 10;
-    item->timeText->resizeTextMaxSize = 16;
+    // Left of the start type, in one size on every row: a date range takes a second line.
+    item->timeText = HomeKit::MakeText(row, "TimeText", {-70, -6}, {200, 40}, "", 14);
     item->elevationTransform = HomeKit::MakeRect(row, "ElevationTransform", {-40, -42}, {260, 34});
     auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
     strip->childControlWidth = strip->childControlHeight = true;
