@@ -100,30 +100,31 @@ Settling& SettleState() {
   return s;
 }
 
-constexpr int kSettleSpinMicros = 200;
+// The longest a settling frame sleeps without a post or a nudge before it looks at its checks
+// again: for the checks that give up on work by the clock (a packet that never comes).
+constexpr auto kSettleLookInterval = std::chrono::milliseconds(20);
 
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
   Settling& s = SettleState();
   if (s.checks.empty() || s.running || SettleChecks::Settled()) return;
   s.running = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(SettleChecks::kSettleWallSeconds);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(SettleChecks::kSettleWallSeconds));
   bool settled = false;
   PostQueue& q = Queue();
   for (;;) {
     // Read before the checks: a nudge after them ends the wait below at once.
     const uint64_t seen = q.nudges.load();
-    if ((settled = SettleChecks::Settled()) || std::chrono::steady_clock::now() >= deadline) break;
-    // What a frame waits for is mostly a few microseconds away: looked for a moment before
-    // sleeping, it is taken without a sleeping thread's wake-up.
-    const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(kSettleSpinMicros);
-    while (q.nudges.load(std::memory_order_relaxed) == seen && !q.pending.load(std::memory_order_relaxed) &&
-           std::chrono::steady_clock::now() < spinEnd) {
-    }
+    const auto now = std::chrono::steady_clock::now();
+    if ((settled = SettleChecks::Settled()) || now >= deadline) break;
+    // Asleep until a worker posts or nudges: the workers that the checks watch do one or the
+    // other whenever what the checks look at moves.
     {
       std::unique_lock lock(q.mutex);
-      if (q.items.empty())
-        q.cv.wait_for(lock, std::chrono::microseconds(200), [&] { return !q.items.empty() || q.nudges.load() != seen; });
+      q.cv.wait_until(lock, std::min(deadline, now + kSettleLookInterval),
+                      [&] { return !q.items.empty() || q.nudges.load() != seen; });
     }
     MainLoop::Get().RunPosted();
   }

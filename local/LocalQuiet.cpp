@@ -10,14 +10,12 @@ namespace quorin::app {
 void LocalQuiet::Install() {
   if (checkId_) return;
   checkId_ = engine::SettleChecks::Add([this] { return Quiet(); });
-  quorinnet::LinkTraffic::awaited = true;
 }
 
 void LocalQuiet::Remove() {
   if (!checkId_) return;
   engine::SettleChecks::Remove(checkId_);
   checkId_ = 0;
-  quorinnet::LinkTraffic::awaited = false;
 }
 
 LocalQuiet::Counts LocalQuiet::Read() {

@@ -247,7 +247,7 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 // timers: pings, resends and time-outs run at each service).
 void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
-  int rc = LinkTraffic::Poll(fds, 2, timeoutMs);
+  int rc = ::poll(fds, 2, timeoutMs);
   if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
   if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();
 }

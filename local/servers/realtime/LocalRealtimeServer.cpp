@@ -93,7 +93,7 @@ struct LocalRealtimeServer::Impl {
   // Sleeps until a packet arrives, a command is posted or `ms` pass.
   void Wait(int ms) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (LinkTraffic::Poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
       if (read(wakeFd, &n, sizeof n) < 0) {
         // Already cleared.
