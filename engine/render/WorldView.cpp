@@ -10,7 +10,9 @@
 #include "engine/render/PaintDigest.h"
 #include "engine/render/TagStack.h"
 #include "engine/render/Terrain.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/RectTransform.h"
 
 namespace quorin::engine::render {
 namespace {
@@ -24,6 +26,16 @@ bool& OverA3DPictureFlag() {
 std::vector<std::pair<int, WorldView::Boxes>>& BoxSources() {
   static std::vector<std::pair<int, WorldView::Boxes>> all;
   return all;
+}
+
+// Whether two rectangles share more than an edge.
+bool Meets(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+std::vector<std::weak_ptr<GameObject>>& TagCoverPanels() {
+  static std::vector<std::weak_ptr<GameObject>> panels;
+  return panels;
 }
 
 std::vector<std::pair<int, WorldView::Layer>>& Layers() {
@@ -502,8 +514,14 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
     if (!tags[i].rider->own) order.push_back(i);
   StackTags(rects, order);
   for (size_t i = 0; i < tags.size(); ++i) tags[i].rect = rects[i];
+  // The screen's panels cover only the main view, not the pictures of other cameras.
+  const Rect main = ui::Canvas::ScreenRect();
+  std::vector<Rect> covers;
+  if (!tags.empty() && screen.x == 0 && screen.y == 0 && screen.width == main.width && screen.height == main.height)
+    covers = TagCovers();
   for (const Tag& t : tags) {
     if (!PlaceableTag(t.rect)) continue;  // a rider with no place on the screen has no tag
+    if (std::any_of(covers.begin(), covers.end(), [&](const Rect& c) { return Meets(c, t.rect); })) continue;
     painter.FillRoundedRect(t.rect, t.rect.height / 2, t.rider->own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
     painter.Text(t.rider->name, t.rect, t.style);
   }
@@ -586,6 +604,27 @@ void WorldView::RemoveBoxes(int id) {
 void WorldView::CollectBoxes(const Camera& camera, std::vector<WorldBox>& out) {
   const auto sources = BoxSources();  // a source may remove itself
   for (auto& [id, source] : sources) source(camera, out);
+}
+
+void WorldView::KeepTagsClearOf(GameObject* panel) {
+  if (panel) TagCoverPanels().push_back(panel->Handle());
+}
+
+std::vector<Rect> WorldView::TagCovers() {
+  auto& panels = TagCoverPanels();
+  std::erase_if(panels, [](const std::weak_ptr<GameObject>& p) {
+    auto go = p.lock();
+    return !go || go->destroyed();
+  });
+  const float screenH = ui::Canvas::ScreenRect().height;
+  std::vector<Rect> out;
+  for (const auto& p : panels) {
+    auto go = p.lock();
+    if (!go->activeInHierarchy()) continue;
+    Rect r = ui::RectTransform::WorldRectOf(go.get());  // y up from the bottom
+    out.push_back({r.x, screenH - r.y - r.height, r.width, r.height});
+  }
+  return out;
 }
 
 int WorldView::AddLayer(Layer layer) {

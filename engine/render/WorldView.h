@@ -109,6 +109,13 @@ class WorldView {
   void DrawOver(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality,
                 bool figures) const;
 
+  // Panels of the screen drawn over the world (a map, a column of buttons) that no rider's name
+  // tag may lie under: while such a panel shows, a tag that would meet it is left out rather
+  // than drawn cut by the panel's edge. Kept until the panel is destroyed.
+  static void KeepTagsClearOf(GameObject* panel);
+  // The screen rectangles (y growing downwards) of those panels showing now.
+  static std::vector<Rect> TagCovers();
+
   // Layers every world view draws over its riders, in the order added (a map of tiles with its
   // own lines and markers); AddLayer returns the id RemoveLayer takes.
   using Layer = std::function<void(CairoPainter& painter, const Camera& camera, Rect screen)>;

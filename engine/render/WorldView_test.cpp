@@ -155,6 +155,46 @@ TEST_F(WorldViewTest, RidersSideBySideShowTwoTagsOneAboveTheOther) {
   for (int rows : bands) EXPECT_GE(rows, 5);
 }
 
+// A screen panel kept clear of tags (a map in the corner) leaves out the tag that would lie under
+// it while it shows, and the tag comes back once the panel hides or goes.
+TEST_F(WorldViewTest, ATagThatWouldLieUnderAPanelIsLeftOutWhileThePanelShows) {
+  riders = {{{0, 0, 10}, "Rider 2001", false, false}};
+  auto white = [](const Image& f) {
+    Rect box{kW, kH, 0, 0};  // the white text's bounds, empty when none
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        Color32 c = f.GetPixel(x, y);
+        if (c.r > 225 && c.g > 225 && c.b > 225) {
+          float x1 = std::max(box.x + box.width, x + 1.0f), y1 = std::max(box.y + box.height, y + 1.0f);
+          box.x = std::min(box.x, static_cast<float>(x));
+          box.y = std::min(box.y, static_cast<float>(y));
+          box.width = x1 - box.x;
+          box.height = y1 - box.y;
+        }
+      }
+    return box;
+  };
+  const Rect tag = white(Draw());
+  ASSERT_GT(tag.width, 10) << "the rider's tag is drawn";
+  // A panel over the tag's right half (canvas space: y up from the bottom).
+  auto panel = GameObject::Create("MapPanel");
+  auto* rt = ui::RectTransform::Of(panel.get());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+  rt->sizeDelta = {kW - (tag.x + tag.width / 2), tag.height + 20};
+  rt->SetAnchoredPosition({tag.x + tag.width / 2, kH - (tag.y + tag.height) - 10});
+  WorldView::KeepTagsClearOf(panel.get());
+  ASSERT_EQ(WorldView::TagCovers().size(), 1u);
+  EXPECT_EQ(WorldView::TagCovers()[0].y, tag.y - 10);
+  EXPECT_EQ(white(Draw()).width, 0) << "no part of the tag is left beside the panel";
+  panel->SetActive(false);
+  EXPECT_EQ(white(Draw()), tag);
+  panel->SetActive(true);
+  GameObject::DestroyImmediate(panel.get());
+  panel.reset();
+  EXPECT_TRUE(WorldView::TagCovers().empty());
+  EXPECT_EQ(white(Draw()), tag);
+}
+
 // A column of a hundred riders straight ahead, drawn at 1920 x 1080 and at 1280 x 720: their
 // tags stack above each other and the frame ends.
 TEST_F(WorldViewTest, AColumnOfAHundredRidersDrawsItsFrameAtEachScreenSize) {

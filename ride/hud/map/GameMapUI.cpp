@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/render/WorldView.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilColor.h"
@@ -215,6 +216,7 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   bg->color = {0.05f, 0.06f, 0.07f, 1};
   auto* ui = go->AddComponent<GameMapUI>();
   ui->mapBg = go.get();
+  engine::render::WorldView::KeepTagsClearOf(go.get());  // no rider's tag cut by the panel's edge
 
   auto window = engine::GameObject::Create("MapWindow", go.get());
   TopLeft(window.get(), {4, -4}, {132, 132});

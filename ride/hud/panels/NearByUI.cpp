@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/WorldView.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
@@ -263,6 +264,7 @@ void NearByUI::Awake() {
   // Left of the map panel, which holds the top-right corner.
   rankDetailGo = panels::MakeNode(go, "RankDetailGo", {1, 0}, {-330, 140}, {kRowWidth, 40 + kListHeight});
   panels::MakeBox(rankDetailGo, "Background", {0, 0}, {kRowWidth, 40 + kListHeight}, {0.05f, 0.06f, 0.08f, 0.55f});
+  engine::render::WorldView::KeepTagsClearOf(rankDetailGo);  // no tag shows through the rows
   detailTopGO = panels::MakeNode(rankDetailGo, "DetailTopGO", {0, 0}, {0, 0}, {kRowWidth, 36});
   rankTopText = panels::MakeText(detailTopGO, "RankTopText", {8, 0}, {220, 36}, 20, TextAnchor::MiddleLeft);
   rankTopText->fontStyle = engine::ui::FontStyle::Bold;

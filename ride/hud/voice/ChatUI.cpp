@@ -6,6 +6,7 @@
 #include "devices/zolo/ZoloMessages.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/WorldView.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilText.h"
 #include "net/api/ApiCall.h"
@@ -189,6 +190,11 @@ void ChatUI::Awake() {
   voiceIcon = voiceIcon ? voiceIcon : icon(voiceButton);
   chatContent = chatContent ? chatContent : MakePanel(root, "chatContent", {-250, -120}, {320, 400});
   voicePanel = voicePanel ? voicePanel : MakePanel(root, "voicePanel", {-400, -160}, {600, 300});
+  // The riders' name tags keep clear of the column of buttons and the open panels.
+  for (Button* b : {chatButton, bulletButton, voiceButton, closeButton})
+    engine::render::WorldView::KeepTagsClearOf(b->gameObject());
+  engine::render::WorldView::KeepTagsClearOf(chatContent);
+  engine::render::WorldView::KeepTagsClearOf(voicePanel);
   listeningPanel = listeningPanel ? listeningPanel : MakePanel(voicePanel, "listeningPanel", {0, 0}, {600, 300});
   translatePanel = translatePanel ? translatePanel : MakePanel(voicePanel, "translatePanel", {0, 0}, {600, 300});
   invalidResultPanel =
