@@ -1069,8 +1069,9 @@ TEST_F(PersonTest, AWebPageLiesInTheWindowAndEscapeClosesItAndALinkWithoutAProgr
              closeShown = page()->Place().width > 0;
            }),
         Do("Escape", [page] { return page() != nullptr; }, [&] { me.Press(XK_Escape); }),
-        // Closed, and the app's own picture drawn again where the page was.
-        Do("the page closed", [&] { return engine::GtkWebView::Current() == nullptr && !Near(me.PixelAt(barAt), 0x1d2330, 3); },
+        // Closed, and the app's own picture drawn again where the page was (on a busy machine the
+        // window shows it a frame or more after the page went).
+        Do("the page closed", [&] { return engine::GtkWebView::Current() == nullptr && Near(me.PixelAt(barAt), beforePage, 4); },
            [&, alert] {
              quitAsked = alert() && alert()->IsShown();
              afterClose = me.PixelAt(barAt);
