@@ -1,6 +1,7 @@
 #include "foundation/AsyncDialog.h"
 
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 
 namespace quorin {
 namespace {
@@ -16,6 +17,8 @@ AsyncDialog* AsyncDialog::Create(engine::GameObject* parent, const std::string& 
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* d = panel->AddComponent<AsyncDialog>();
+  // The flow waits on the answer: the screen under the dialog dims and takes every tap beside it.
+  PageGround::MakeShade(panel, 0.6f);
   MakeImage(panel, "Bg", {0, 0}, {480, 240}, {0.1f, 0.1f, 0.12f, 0.95f});
   d->titleText = MakeText(panel, "titleText", {0, 90}, {420, 36}, "", 20);
   d->contentText = MakeText(panel, "contentText", {0, 20}, {440, 100}, "", 16);

@@ -5,6 +5,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "foundation/AsyncDialog.h"
+#include "foundation/DialogKit.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "foundation/LargeInfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/UtilHooks.h"
@@ -133,6 +135,63 @@ TEST_F(DialogsTest, AwaitableDialogCompletesWithTheClick) {
   loop().RunFrame();
   ASSERT_EQ(results.size(), 4u);
   EXPECT_EQ(results.back(), AsyncDialog::DialogResult::None);
+}
+
+// A dialog over a page is modal: while it shows, a tap anywhere beside its card (above it, in a
+// corner) reaches nothing of the page under it; once it has gone, the page answers again.
+TEST_F(DialogsTest, AShownDialogTakesEveryTapBesideItsCard) {
+  auto* page = DialogKit::MakeRect(canvas, "Page", {0, 0}, {1920, 1080});
+  page->AddComponent<engine::ui::Image>();
+  int pageClicks = 0;
+  page->AddComponent<engine::ui::Button>()->onClick.AddListener([&] { ++pageClicks; });
+  struct Case {
+    const char* name;
+    std::function<engine::GameObject*()> show;  // shows the dialog, returns its panel
+  };
+  const Case cases[] = {
+      {"confirm", [&] {
+         auto* a = InfoConfirmAlert::Create(canvas);
+         a->ShowWithText("Tips", "body");
+         return a->gameObject();
+       }},
+      {"long confirm", [&] {
+         auto* a = InfoConfirmAlert::Create(canvas, "LongInfoConfirmAlert", true);
+         a->ShowWithText("Tips", "body");
+         return a->gameObject();
+       }},
+      {"large", [&] {
+         auto* a = LargeInfoConfirmAlert::Create(canvas);
+         a->ShowWithText("Tips", "body");
+         return a->gameObject();
+       }},
+      {"full height", [&] {
+         auto* a = MaxConfirmAlert::Create(canvas);
+         a->ShowAlert("Tips", "terms");
+         return a->gameObject();
+       }},
+      {"awaitable", [&] {
+         auto* d = AsyncDialog::Create(canvas);
+         d->SetContent("Update", "New version", "Update", "Later");
+         engine::StartDetached([](AsyncDialog* d) -> engine::Task<void> { co_await d->Show(); }(d));
+         return d->gameObject();
+       }},
+  };
+  const engine::Vector2 beside[] = {{960, 40}, {960, 1040}, {40, 540}, {1880, 540}, {40, 40}, {1880, 1040}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pageClicks = 0;
+    auto* panel = c.show();
+    loop().RunFrame();
+    ASSERT_TRUE(panel->activeInHierarchy());
+    for (auto at : beside) {
+      SCOPED_TRACE(::testing::Message() << at.x << "," << at.y);
+      EXPECT_NE(engine::ui::EventSystem::ClickAt(at), page);
+    }
+    EXPECT_EQ(pageClicks, 0);
+    EXPECT_TRUE(panel->activeInHierarchy());  // a tap beside the card does not dismiss it
+    engine::GameObject::DestroyImmediate(panel);
+    EXPECT_EQ(engine::ui::EventSystem::ClickAt({40, 40}), page);
+  }
 }
 
 }  // namespace

@@ -21,10 +21,9 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<InfoConfirmAlert>();
-  // The question stands over a dimmed screen on a card of its own (the dimming is a look: taps
-  // beside the card reach what lies under it, as before).
+  // The question stands over a dimmed screen on a card of its own; the dimmed screen takes every
+  // tap beside the card, so nothing under the dialog answers while it shows.
   auto* dimmer = MakeImage(panel, "Dimmer", {0, 0}, {0, 0}, {0, 0, 0, 0.55f});
-  dimmer->raycastTarget = false;
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
   engine::ui::RectTransform::Of(dimmer->gameObject())->overlay = true;
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});

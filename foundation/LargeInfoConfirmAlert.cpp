@@ -14,9 +14,8 @@ LargeInfoConfirmAlert* LargeInfoConfirmAlert::Create(engine::GameObject* parent,
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<LargeInfoConfirmAlert>();
-  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
-  // and rides under a dialog expect.
-  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
+  // The screen under the dialog dims around it and takes every tap beside the card.
+  PageGround::MakeShade(panel, 0.6f);
   MakeImage(panel, "Bg", {0, 0}, {560, 320}, {0.1f, 0.1f, 0.12f, 1});
   a->backBtn = MakeButton(panel, "backBtn", {-250, 130}, {40, 40}, "<").first;
   a->titleText = MakeText(panel, "titleText", {0, 130}, {400, 36}, "Tips", 20);

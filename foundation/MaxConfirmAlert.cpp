@@ -10,9 +10,8 @@ MaxConfirmAlert* MaxConfirmAlert::Create(engine::GameObject* parent, const std::
   using namespace DialogKit;
   auto* panel = MakePanel(parent, name);
   auto* a = panel->AddComponent<MaxConfirmAlert>();
-  // The screen under the dialog dims around it; taps still reach what it shows, as the pages
-  // and rides under a dialog expect.
-  PageGround::MakeShade(panel, 0.6f)->raycastTarget = false;
+  // The screen under the dialog dims around it and takes every tap beside the card.
+  PageGround::MakeShade(panel, 0.6f);
   MakeImage(panel, "Bg", {0, 0}, {640, 900}, {0.1f, 0.1f, 0.12f, 1});
   a->titleText = MakeText(panel, "titleText", {0, 400}, {560, 40}, "Tips", 20);
   a->closeBtn = MakeButton(panel, "closeBtn", {290, 400}, {40, 40}, "X").first;
