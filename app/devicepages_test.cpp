@@ -35,6 +35,7 @@
 #include "ride/bike/MBike.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/WarningAlert.h"
+#include "foundation/widgets/SlidingWidgets.h"
 #include "events/store/EventManager.h"
 #include "series/SeriesManager.h"
 #include "home/HomepageUI.h"
@@ -183,6 +184,25 @@ TEST_F(AppDevicePagesTest, PairsThreeDevicesFromTheHomeEntryAndPicksThePowerSour
   EXPECT_EQ(hub->defaulPowerDeviceUUID, kMeter);
   EXPECT_EQ(BLEBridge::hooks.store.getInt("DefaultPowerDevice", -1), ToInt(BLEType::Power));
   EXPECT_FALSE(UIManager::instance->IsPage(UIPageType::Device));
+}
+
+// Every device list's heading, in the rider's language, fits its line under the back button:
+// it stands centred and whole rather than running through its box with its start cut off.
+TEST_F(AppDevicePagesTest, EveryDeviceListHeadingFitsItsLine) {
+  auto* page = OpenFromHome();
+  ASSERT_NE(page, nullptr);
+  auto* panel = page->deviceSearchPanelUi;
+  ASSERT_NE(panel->naviMsg, nullptr);
+  const float box = engine::ui::RectTransform::Of(panel->naviMsg->gameObject())->rect().width;
+  for (int s = 0; s < kBLETypeCount; ++s) {
+    const auto slot = static_cast<BLEType>(s);
+    SCOPED_TRACE(DevicePageRules::NaviMsg(slot));
+    panel->SetSearchDevice(slot);
+    const auto* text = panel->naviMsg->childText;
+    EXPECT_NE(text->text, DevicePageRules::NaviMsg(slot));  // the language table's wording
+    EXPECT_LE(text->PreferredWidth(), box) << text->text;
+    EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(text->gameObject())->anchoredPosition().x, 0);
+  }
 }
 
 TEST_F(AppDevicePagesTest, ATimedOutConnectShowsTheFailureAndRetrySearchesAgain) {

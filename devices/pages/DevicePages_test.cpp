@@ -299,7 +299,7 @@ TEST_F(DevicePageTest, TheHeadlineStandsCentredWhenItFitsAndRunsThroughItsBoxWhe
     BLEType slot;
     bool runs;
   };
-  for (Case c : {Case{BLEType::SpinningBike, false}, Case{BLEType::Fec, true}, Case{BLEType::Heart, true}}) {
+  for (Case c : {Case{BLEType::SpinningBike, false}, Case{BLEType::Power, true}, Case{BLEType::Heart, true}}) {
     SCOPED_TRACE(static_cast<int>(c.slot));
     Search(c.slot);
     SlideLeftText* head = panel->naviMsg;

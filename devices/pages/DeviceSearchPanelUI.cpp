@@ -64,9 +64,10 @@ DeviceSearchPanelUI* DeviceSearchPanelUI::Build(engine::GameObject* parent, Devi
   p->root = root;
   p->backButton = DialogKit::MakeButton(go, "backButton", {-300, 300}, {80, 50}, Tr("BACK")).first;
   if (!inRide) {
-    // The slot's heading on a line of its own under the back button, across the list's width
-    // (a heading longer than that runs through it).
-    p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 248}, {640, 36});
+    // The slot's heading on a line of its own under the back button, reaching past the list's
+    // edges as far as the back and status buttons' outer edges, so every slot's wording stands
+    // whole (a heading longer than that runs through it).
+    p->naviMsg = SlideLeftText::Create(go, "naviMsg", {0, 248}, {760, 36});
     auto [bleBtn, bleText] = DialogKit::MakeButton(go, "naviBleStatusButton", {300, 300}, {60, 50}, "");
     p->naviBleStatusButton = bleBtn;
     p->naviBleStatusText = bleText;
