@@ -306,6 +306,7 @@ TEST_F(AppHistoryTest, AnUploadThatStaysUploadingEndsItsPolls) {
   auto* alert = GameController::manager->infoConfirmAlert;
   ASSERT_TRUE(alert->IsShown());
   EXPECT_EQ(alert->contentText->text, I18N::GetText("WAIT UPLOAD TIP"));
+  ASSERT_TRUE(alert->confirmBtn->Click());  // the rider closes the note
 
   // The record file: downloaded into the rider's folder under its key, then shared.
   engine::SimSystem::Install();

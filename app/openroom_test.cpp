@@ -219,22 +219,29 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
       },
       10));
 
+  // The room's questions of its voice channel (the microphone, a reconnect), which come while
+  // the rider works the page, are no matter of this test: each tap first withdraws them.
+  auto tap = [](engine::ui::Button* button) {
+    auto* ask = GameController::manager->infoConfirmAlert;
+    for (int n = 0; n < 4 && ask->IsShown(); ++n) ask->Close(ask->dialogID);
+    return button->Click();
+  };
   // A route from the second page of contents.
-  ASSERT_TRUE(view->settingBtn->Click());
+  ASSERT_TRUE(tap(view->settingBtn));
   DateRidingSettingUI* settings = view->settingUI;
   ASSERT_TRUE(loop.RunUntil([&] { return settings->matchUI->Rows().size() == 18; }, 10));
   settings->matchUI->OnScroll(0);
   ASSERT_TRUE(loop.RunUntil([&] { return settings->matchUI->Rows().size() == 20; }, 10));
-  ASSERT_TRUE(settings->matchUI->Rows()[19]->button->Click());
+  ASSERT_TRUE(tap(settings->matchUI->Rows()[19]->button));
   loop.RunFrames(2);
-  ASSERT_TRUE(settings->saveBtn->Click());
+  ASSERT_TRUE(tap(settings->saveBtn));
   ASSERT_TRUE(loop.RunUntil([&] { return !settings->gameObject()->activeSelf(); }, 10));
   EXPECT_EQ(server->RouteId("0420"), 20);
   ASSERT_TRUE(loop.RunUntil([&] { return view->routeNameText->text == "Route 20"; }, 10));
   EXPECT_EQ(view->distanceText->text.rfind("20.0", 0), 0u);
 
   // The owner starts; the ride is entered on the room's lines.
-  ASSERT_TRUE(view->startBtn->Click());
+  ASSERT_TRUE(tap(view->startBtn));
   ASSERT_TRUE(loop.RunUntil([&] { return man->roomState == DateRidingRoomState::Gaming; }, 20)) << (int)man->roomState;
   const int eid = server->Eid("0420");
   EXPECT_GE(eid, testing::OpenRoomServer::kFirstEid);
@@ -262,7 +269,7 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
   auto* alert = GameController::manager->infoConfirmAlert;
   auto* warn = GameController::manager->fullScreenWarningAlert;
   server->FailNext("leave", 500);
-  ASSERT_TRUE(view->backBtn->Click());
+  ASSERT_TRUE(tap(view->backBtn));
   ASSERT_TRUE(alert->IsShown());
   ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return warn->IsShown() && view->Polling(); }, 10));
@@ -275,7 +282,7 @@ TEST_F(OpenRoomTest, OpenRoomRideReturnAndLeave) {
   loop.RunFor(3);
 
   // Leaving as the owner: the dialog, then the room is gone and quick play is shown.
-  ASSERT_TRUE(view->backBtn->Click());
+  ASSERT_TRUE(tap(view->backBtn));
   ASSERT_TRUE(alert->IsShown());
   ASSERT_TRUE(alert->confirmBtn->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return !server->Exists("0420"); }, 10));
@@ -336,6 +343,8 @@ TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
     ASSERT_TRUE(loop.RunUntil([&] { return man->participantInfoDic().size() == 2; }, 10));
     server->SetReady("0420", 2001, true);
     ASSERT_TRUE(loop.RunUntil([&] { return page->roomUI->startBtn->interactable(); }, 10));
+    // The room asks once for the microphone: this rider rides without voice.
+    if (auto* ask = GameController::manager->infoConfirmAlert; ask->IsShown()) ASSERT_TRUE(ask->cancelBtn->Click());
     ASSERT_TRUE(page->roomUI->startBtn->Click());
     ASSERT_TRUE(loop.RunUntil([&] { return man->roomState == DateRidingRoomState::Gaming; }, 20));
     ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));

@@ -695,6 +695,7 @@ TEST_F(RaceRideTest, EventPageFromTheHomeEntry) {
   ASSERT_TRUE(loop.RunUntil([&] { return alert->IsShown(); }, 10));
   EXPECT_FALSE(LocalEventFixture::enrolled);
   EXPECT_FALSE(EventManager::Instance()->selectedInfo->enrolled);
+  ASSERT_TRUE(alert->confirmBtn->Click());  // the rider closes the message
   LocalEventFixture::full = false;
   // Twenty minutes before the start the rider enters from the page: the devices are connected,
   // the room entry is posted and the race ride is built.

@@ -258,6 +258,9 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
     return engine::VoiceLevel(pcm.data(), pcm.size());
   };
   ASSERT_TRUE(loop.RunUntil([&] { return page->micBtn->IsInteractable(); }, 10));
+  // The home scene's offer of the ride left unfinished earlier is no matter of this test (either
+  // answer leaves the room): it is withdrawn.
+  if (auto* ask = GameController::manager->infoConfirmAlert; ask->IsShown()) ask->Close(ask->dialogID);
   if (voice->MicOpen()) {
     ASSERT_TRUE(page->micBtn->Click());
   }
