@@ -11,7 +11,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "foundation/InfoConfirmAlert.h"
 #include "net/api/ApiTestSupport.h"
+#include "shell/GameController.h"
 #include "local/servers/OnlineRoomServer.h"
 
 namespace quorin {
@@ -82,6 +84,9 @@ TEST_F(RoomHallTest, TabsTapsRefreshAndFailure) {
   Drain();
   EXPECT_EQ(api.RequestsTo(check).size(), 2u);
 
+  // The room's answer stands in a dialog over the hall: the rider closes it first.
+  if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert && gc->infoConfirmAlert->IsShown())
+    ASSERT_TRUE(gc->infoConfirmAlert->cancelBtn->Click() || gc->infoConfirmAlert->confirmBtn->Click());
   // Refresh: locked for 2000 ms.
   ASSERT_TRUE(hall->refresh->Click());
   EXPECT_FALSE(hall->refresh->gameObject()->activeSelf());
