@@ -46,6 +46,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace quorin::app {
 namespace {
@@ -204,6 +205,14 @@ engine::Task<bool> FetchFinishers() {
   co_return true;
 }
 
+// The race's figures at the rider's finish, as its result shows them: the race's distance and
+// climb, the rider's calories and riding time there. The ride's record reports these, not what
+// is ridden on after the line (the podium, the way home). Set once per ride, at the finish.
+struct RaceFinish {
+  float distance = 0, climb = 0, cal = 0, seconds = 0;
+};
+std::optional<RaceFinish> raceFinish;
+
 // The race summary the own result card reads, kept at the own finish for this event.
 void SaveMatchData() {
   auto* bm = BikeManager::manager;
@@ -226,6 +235,33 @@ void SaveMatchData() {
   d.tss = ftp > 0 ? static_cast<float>(seconds * d.np * (d.np / ftp) / (ftp * 3600.0) * 100.0) : -1.0f;
   d.chartIndex = static_cast<int32_t>(stats.Powerlst().size());
   RideResultText::SaveMatchDataToLocal(d, rec->eid);
+  // The riding time by the display's clock, as the quit would take it.
+  const float atFinish = bm->startRidingTime > 0
+                             ? static_cast<float>(static_cast<double>(bm->ServerNow() - bm->startRidingTime) / 1000.0 +
+                                                  stats.ctx.lastRacingTime)
+                             : 0.0f;
+  raceFinish = RaceFinish{d.distance, d.climb, d.cal, atFinish};
+}
+
+// The ride record of a race names its event and carries the race's figures at the finish.
+void InstallRaceSummary(RideComposition& ride) {
+  auto prior = ride.uploads.man.summaryInputs;
+  ride.uploads.man.summaryInputs = [prior] {
+    RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+    if (in.matchType == MatchType::Match)
+      if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) {
+        in.isCountry = em->selectedInfo->is_country;
+        in.modeMembers["eid"] = em->selectedInfo->eid;
+        in.modeMembers["name"] = em->selectedInfo->name;
+      }
+    if (raceFinish) {
+      in.totalDistance = raceFinish->distance;
+      in.elevation = raceFinish->climb;
+      in.cal = raceFinish->cal;
+      in.time = raceFinish->seconds;
+    }
+    return in;
+  };
 }
 
 // The reminder of the display's ride: forgotten when the display goes.
@@ -337,7 +373,9 @@ engine::Task<void> LoadStartVideo() {
 void OnRideBuilt(RideComposition& ride) {
   InstallReminder(ride);
   InstallRaceReplay(ride);
+  raceFinish.reset();
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
+  InstallRaceSummary(ride);
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;
   engine::StartRoutine(LoadStartVideo(), ride.gameObject()->Handle());
 }
@@ -467,6 +505,10 @@ void InstallRaceDay() {
     if (!em || !em->joinCallback) return;
     auto cb = std::exchange(em->joinCallback, nullptr);
     cb();
+  };
+  Util::QuitHooks().raceFinishTime = []() -> std::optional<float> {
+    if (!raceFinish || raceFinish->seconds <= 0) return std::nullopt;
+    return raceFinish->seconds;
   };
   Util::QuitHooks().declined = [] {
     if (EventManager* em = EventManager::Instance()) em->joinCallback = nullptr;

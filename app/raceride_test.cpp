@@ -55,6 +55,8 @@
 #include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/voice/ChatUI.h"
 #include "ride/hud/panels/PanelKit.h"
+#include "foundation/UtilText.h"
+#include "results/finish/ResultText.h"
 #include "ride/hud/scene/RideChecks.h"
 #include "shell/I18N.h"
 #include "shell/GameController.h"
@@ -290,6 +292,18 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
   EXPECT_GT(rider.result.distance, LocalEventFixture::kRaceDistance + 200);
   EXPECT_EQ(page["GameNameText"], "Local race");
   EXPECT_EQ(page["DistanceText"], "2.0");
+  // The ride's history entry is the race's: its name, and the figures at the line as the result
+  // page shows them, nothing of what was ridden on after it.
+  nlohmann::json summary;
+  for (const auto& p : rider.services.Http().RequestsTo("/api/v2/riding/record"))
+    if (p.method == "POST") summary = nlohmann::json::parse(p.body, nullptr, false);
+  ASSERT_TRUE(summary.is_object());
+  EXPECT_EQ(summary.value("name", ""), "Local race");
+  EXPECT_EQ(summary.value("eid", 0), LocalEventFixture::kRaceId);
+  EXPECT_EQ(ResultText::Format(summary["totalDistance"].get<double>() / 1000, 1), page["DistanceText"]);
+  EXPECT_EQ(ResultText::Format(summary["elevation"].get<double>(), 1), page["ClimbText"]);
+  EXPECT_EQ(ResultText::Format(summary["cal"].get<double>(), 1), page["KcalText"]);
+  EXPECT_EQ(Util::SecondToStringWithFormat(summary["time"].get<float>(), "m:s:c"), page["TotalTimeText"]);
 }
 
 // The start gate's display as the rider sees it, in the 3D world and in the flat drawing: at

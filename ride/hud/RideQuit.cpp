@@ -260,6 +260,8 @@ void ForceQuitGame(NoneParamFunction callback) {
     if (!classFinished) SetRidingTime(true);
   } else {
     SetRidingTime(false);
+    std::optional<float> finish = QuitHooks().raceFinishTime ? QuitHooks().raceFinishTime() : std::nullopt;
+    if (auto* ui = GameUIControl::instance; ui && finish) ui->totalRidingTime = *finish;
   }
   IRideUploads* up = GameUIControl::uploads;
   if (!up) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "foundation/UtilCallbacks.h"
@@ -57,6 +58,9 @@ struct RideQuitHooks {
   std::function<void()> showRankResult;
   // The rider declined to leave in the quit dialog (a pending continuation is dropped).
   std::function<void()> declined;
+  // A race ridden to its line: the riding time at its finish, which the display keeps whatever
+  // is ridden after it (none: the time up to the quit).
+  std::function<std::optional<float>()> raceFinishTime;
 };
 
 namespace Util {
