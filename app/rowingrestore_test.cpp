@@ -72,8 +72,9 @@ class RowingRestoreTest : public testing::DataDirTest {
   }
 
   // Starts the rider's services, signs in with the devices connected and the simulated rower
-  // picked, on the test's clock.
-  void SignInAsRower(SignedInRider& rider) {
+  // picked, on the test's clock. After a crash the home page asks first whether to go back into
+  // the ride, and its question takes every tap until it is answered: the rower is picked after.
+  void SignInAsRower(SignedInRider& rider, bool pick = true) {
     ASSERT_NO_FATAL_FAILURE(rider.Start());
     RideScriptOptions opt = rider.Script("signin; connect");
     opt.simDevices = [](engine::sim::SimBluetoothScript& s) { s.rider.steps = {{1e9, 320, 0, 0, 130, 28}}; };
@@ -87,7 +88,7 @@ class RowingRestoreTest : public testing::DataDirTest {
     clock_->DontDestroyOnLoad();
     clock_->AddComponent<RowingClock>();
     RowingClock::Tick();
-    ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
+    if (pick) ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
   }
   // Ends the app as a crash would: the record and its manifest stay, the clock goes on.
   void Kill() {
@@ -135,7 +136,7 @@ TEST_F(RowingRestoreTest, ARowerRoomRaceKilledMidWayComesBackWithItsRoomAndHeart
     Kill();
   }
   SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(SignInAsRower(rider));
+  ASSERT_NO_FATAL_FAILURE(SignInAsRower(rider, false));
   LocalServices& services = rider.services;
   ASSERT_NO_FATAL_FAILURE(Resume());
   RowerRoomManager* rooms = RowerRoomManager::Instance();
