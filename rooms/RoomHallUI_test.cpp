@@ -85,8 +85,9 @@ TEST_F(RoomHallTest, TabsTapsRefreshAndFailure) {
   EXPECT_EQ(api.RequestsTo(check).size(), 2u);
 
   // The room's answer stands in a dialog over the hall: the rider closes it first.
-  if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert && gc->infoConfirmAlert->IsShown())
+  if (auto* gc = GameController::manager; gc && gc->infoConfirmAlert && gc->infoConfirmAlert->IsShown()) {
     ASSERT_TRUE(gc->infoConfirmAlert->cancelBtn->Click() || gc->infoConfirmAlert->confirmBtn->Click());
+  }
   // Refresh: locked for 2000 ms.
   ASSERT_TRUE(hall->refresh->Click());
   EXPECT_FALSE(hall->refresh->gameObject()->activeSelf());
