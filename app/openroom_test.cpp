@@ -344,7 +344,9 @@ TEST_F(OpenRoomTest, AKilledRoomRideIsClosedByTheCrashRestoreAfterARestart) {
     server->SetReady("0420", 2001, true);
     ASSERT_TRUE(loop.RunUntil([&] { return page->roomUI->startBtn->interactable(); }, 10));
     // The room asks once for the microphone: this rider rides without voice.
-    if (auto* ask = GameController::manager->infoConfirmAlert; ask->IsShown()) ASSERT_TRUE(ask->cancelBtn->Click());
+    if (auto* ask = GameController::manager->infoConfirmAlert; ask->IsShown()) {
+      ASSERT_TRUE(ask->cancelBtn->Click());
+    }
     ASSERT_TRUE(page->roomUI->startBtn->Click());
     ASSERT_TRUE(loop.RunUntil([&] { return man->roomState == DateRidingRoomState::Gaming; }, 20));
     ASSERT_TRUE(loop.RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));

@@ -88,7 +88,9 @@ class RowingRestoreTest : public testing::DataDirTest {
     clock_->DontDestroyOnLoad();
     clock_->AddComponent<RowingClock>();
     RowingClock::Tick();
-    if (pick) ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
+    if (pick) {
+      ASSERT_NO_FATAL_FAILURE(simrower::PickAndConnect(kSimRower));
+    }
   }
   // Ends the app as a crash would: the record and its manifest stay, the clock goes on.
   void Kill() {
