@@ -726,8 +726,13 @@ class Runner {
       return true;
     }
     // The home page's start button, as a rider taps it.
-    if (!home->startBtn->Click())
-      return Fail("free ride", "the home page's start button did not answer (" + engine::ui::EventSystem::WhyNotClickable(home->startBtn->gameObject()) + ")");
+    if (!home->startBtn->Click()) {
+      // A question over the page takes the tap: the script names what it asks.
+      auto* alert = gc->infoConfirmAlert;
+      const std::string asked = alert && alert->IsShown() && alert->contentText ? ", the page asks \"" + alert->contentText->text + "\"" : "";
+      return Fail("free ride", "the home page's start button did not answer (" +
+                                   engine::ui::EventSystem::WhyNotClickable(home->startBtn->gameObject()) + asked + ")");
+    }
     auto state = [] { return HomeFreeRideState(); };
     if (!RunUntil([&] { return state() == FreeRideEntry::Entered || state() == FreeRideEntry::Refused; }, 30))
       return Fail("free ride", "room entry did not answer");

@@ -134,16 +134,19 @@ class Chain {
     Check(what, before, run.out);
   }
 
-  // The ride the app left unfinished: a manifest whose stream holds riding seconds and is not
-  // queued yet (a kill between the queue entry and the manifest's removal leaves both: the
-  // queue sends that ride).
+  // The ride the app left unfinished: a manifest whose stream is not empty and not queued yet (a
+  // kill between the queue entry and the manifest's removal leaves both: the queue sends that
+  // ride). A stream cut off after its header is offered too, as the app offers every stream it
+  // finds written to; its question then stands over the home page until it is answered.
   bool Unfinished() const {
     std::ifstream in(riderDir() + "/MATCH_MANI");
     if (!in) return false;
     std::stringstream s;
     s << in.rdbuf();
     auto m = RideManifest::Parse(s.str(), nullptr);
-    if (!m || m->lastSTFile.empty() || !HasSeconds(m->lastSTFile)) return false;
+    std::error_code ec;
+    if (!m || m->lastSTFile.empty() || !fs::is_regular_file(m->lastSTFile, ec) || fs::file_size(m->lastSTFile, ec) == 0)
+      return false;
     return !Queued().count(fs::path(m->lastSTFile).filename().string());
   }
 

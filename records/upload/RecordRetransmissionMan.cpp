@@ -116,6 +116,18 @@ std::string RecordRetransmissionMan::RecordNamedIn(const std::string& text) {
   return path && path->is_string() ? path->get<std::string>() : "";
 }
 
+bool RecordRetransmissionMan::Holds(const std::string& stFilePath) {
+  const std::string name = fs::path(stFilePath).filename().string();
+  if (name.empty()) return false;
+  for (const auto& path : Entries()) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    if (fs::path(RecordNamedIn(s.str())).filename().string() == name) return true;
+  }
+  return false;
+}
+
 std::string RecordRetransmissionMan::GetFileFullName(const std::string& name) {
   return QuorinSTManager::GetFileFullName(recordFolder + "/" + name);
 }

@@ -70,6 +70,8 @@ class RecordRetransmissionMan {
   static std::optional<Entry> ReadEntry(const std::string& text, bool* rebuilt = nullptr);
   // The record file an entry's text still names ("" when none).
   static std::string RecordNamedIn(const std::string& text);
+  // Whether an entry of the queue names the record file `stFilePath` (by its file name).
+  static bool Holds(const std::string& stFilePath);
   struct Hooks {
     // An entry could neither be read nor rebuilt and was set aside as `asidePath`: the rider is
     // told, with the record file it still names ("" when none). Main thread.

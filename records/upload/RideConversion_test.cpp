@@ -261,6 +261,19 @@ TEST_F(RideConversionTest, HomeCheckDecidesByModeAndTime) {
   EXPECT_EQ(check.TryToRestoreRecordInIndex(), O::Nothing);
   EXPECT_FALSE(fs::exists(path));
   EXPECT_FALSE(fs::exists(ManifestPath()));
+
+  // A ride the queue already holds (the app stopped between queueing it and removing its
+  // manifest): no offer, the manifest goes, the record and its entry stay for the queue.
+  state = {};
+  state.matchType = MatchType::FreeRide;
+  path = UnfinishedRide(800);
+  ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::FreeRide, "N1", "{}", path, ""));
+  UnfinishedRideCheck queued;
+  queued.hooks.showDialog = [](auto&&...) { ADD_FAILURE() << "no dialog for a queued ride"; };
+  EXPECT_EQ(queued.TryToRestoreRecordInIndex(), O::Nothing);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_FALSE(fs::exists(ManifestPath()));
+  EXPECT_EQ(RecordRetransmissionMan::Entries().size(), 1u);
 }
 
 // YES on a saved free ride: the saved flags and mode come back, the ride is entered again on the

@@ -10,6 +10,7 @@
 #include "net/api/RoomMessages.h"
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
+#include "records/upload/RecordRetransmissionMan.h"
 #include "shell/LoadingUI.h"
 #include "shell/SceneFlow.h"
 #include "shell/GameController.h"
@@ -173,6 +174,14 @@ UnfinishedRideCheck::Outcome UnfinishedRideCheck::TryToRestoreRecordInIndex() {
     engine::Log::Error("[UPLOAD] unreadable ride manifest moved aside: " + error);
     if (hooks.reportBroken) hooks.reportBroken(aside, error);
     return Outcome::BrokenManifest;
+  }
+  // A ride whose record the upload queue already holds was finished: the app stopped between
+  // queueing it and removing its manifest. The queue sends it; going back into it would ride on
+  // in a record being uploaded, so only the manifest goes.
+  if (!QuorinSTManager::lastFilePath.empty() && RecordRetransmissionMan::Holds(QuorinSTManager::lastFilePath)) {
+    engine::Log::Info("[UPLOAD] the unfinished ride's record is already queued; its manifest is cleared");
+    QuorinSTManager::ClearManiFile();
+    return Outcome::Nothing;
   }
   if (!ShouldRestoreToLast()) {
     if (GameController::manager) GameController::manager->bEnterFirstRidingClass = false;
