@@ -92,6 +92,7 @@ const std::vector<SpriteEntry>& Table() {
       {"limit_locked", K::Icon, "lock", kRed, ""},
       {"limit_tip_warning", K::Icon, "alert-circle", kGold, ""},
       {"limit_tip_locked", K::Icon, "lock-outline", kRed, ""},
+      {"limit_tip_arrow", K::Icon, "triangle", kWhite, ""},
       // The drag, target power and gear read-out of the ride and the home page.
       {"drag_bg_home", K::Gauge, "speedometer", kBlue, ""},
       {"drag_bg_power", K::Gauge, "flash", kGold, ""},
