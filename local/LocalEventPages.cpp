@@ -20,7 +20,8 @@ testing::EventServer* last = nullptr;
 
 }  // namespace
 
-void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf) {
+testing::EventServer* RouteLocalEventPages(testing::LocalHttpServer& http,
+                                           std::function<uint32_t(const std::string&)> riderOf) {
   auto server = std::make_unique<testing::EventServer>(std::move(riderOf));
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
@@ -52,6 +53,7 @@ void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t
   server->SetOrderThumbs(std::move(thumbs));
   last = server.get();
   Servers()[&http] = std::move(server);
+  return last;
 }
 
 testing::EventServer* LocalEventPagesServer() { return last; }
