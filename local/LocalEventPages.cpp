@@ -20,8 +20,7 @@ testing::EventServer* last = nullptr;
 
 }  // namespace
 
-testing::EventServer* RouteLocalEventPages(testing::LocalHttpServer& http,
-                                           std::function<uint32_t(const std::string&)> riderOf) {
+void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf) {
   auto server = std::make_unique<testing::EventServer>(std::move(riderOf));
   const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                           std::chrono::system_clock::now().time_since_epoch())
@@ -53,7 +52,6 @@ testing::EventServer* RouteLocalEventPages(testing::LocalHttpServer& http,
   server->SetOrderThumbs(std::move(thumbs));
   last = server.get();
   Servers()[&http] = std::move(server);
-  return last;
 }
 
 testing::EventServer* LocalEventPagesServer() { return last; }

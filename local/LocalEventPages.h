@@ -17,10 +17,8 @@
 
 namespace quorin::app {
 
-// Adds the organiser routes; `riderOf` names the rider of a token (0: none). Returns the
-// organiser server (it lives as long as the process).
-testing::EventServer* RouteLocalEventPages(testing::LocalHttpServer& http,
-                                           std::function<uint32_t(const std::string&)> riderOf);
+// Adds the organiser routes; `riderOf` names the rider of a token (0: none).
+void RouteLocalEventPages(testing::LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf);
 // The organiser server of the last RouteLocalEventPages call (nullptr before).
 testing::EventServer* LocalEventPagesServer();
 

@@ -64,15 +64,13 @@ struct LocalEventFixture {
 // "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the finishers and their
 // curves, the home race list
 // "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
-// the rider's token only; other ids answer "not found". The race list holds, after the race,
-// the races of `otherRaces` (each as its own page reads it, for the asking request). The race's other riders ride
+// the rider's token only; other ids answer "not found". The race's other riders ride
 // `course` (the race's roads with the lengths the road network gives them) on `realtime` from
 // the race's start until it closes; the real-time server's clock tells who has finished.
 void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
                       testing::LocalCrowd::Course course,
                       std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId,
-                      std::function<std::vector<nlohmann::json>(const testing::LocalHttpServer::Request&)> otherRaces = {});
+                      std::function<uint32_t()> riderId);
 
 // The home page's soon-start rows ("order_activity") at server time `nowMs`: the race while the
 // rider is enrolled and it has not closed, with the seconds to its start (0 once started).
