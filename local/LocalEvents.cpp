@@ -35,7 +35,7 @@ json RaceDetail() {
   return {{"eid", F::kRaceId},
           {"rid", 31},
           {"name", "Local race"},
-          {"intro", "Two laps of the fixture world's loop: 2 km with one short climb. The first over the line wins."},
+          {"intro", "Two laps of the Lakeside Loop: 2 km with one short climb. The first over the line wins."},
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},
@@ -160,8 +160,7 @@ void LocalEventFixture::ClearRaceDay() {
 void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
                       testing::LocalCrowd::Course course,
                       std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId,
-                      std::function<std::vector<json>(const Request&)> otherRaces) {
+                      std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
   // A kept world has the rider's enrolment and the results posted to the race's earlier runs.
@@ -185,14 +184,12 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
     return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
   });
-  http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied, otherRaces](const Request& req) {
+  http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (LocalEventFixture::listFails) return Reply::Json(R"({"code":500})", 500);
-    json list = json::array({RaceDetail()});
-    if (otherRaces)
-      for (json& other : otherRaces(req)) list.push_back(std::move(other));
-    for (size_t i = 0; i < list.size(); ++i) list[i]["order"] = static_cast<int>(i);
-    return Reply::Json(json{{"code", 200}, {"data", {{"global", list}}}}.dump());
+    json entry = RaceDetail();
+    entry["order"] = 0;
+    return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });
   http.Route("POST", "/api/v2/match/event/enroll", [denied, store](const Request& req) {
     using F = LocalEventFixture;

@@ -1,6 +1,5 @@
 #include "local/LocalServices.h"
 
-#include "local/servers/ContentLanguage.h"
 #include "local/servers/ContentWords.h"
 
 #include "records/QuorinSTManager.h"
@@ -157,15 +156,9 @@ bool LocalServices::Start(std::string* error) {
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), riderToken);
   RouteLocalWorkouts(assets_->http(), riderToken);
   RouteLocalLibrary(assets_->http(), riderToken, [this] { return riderId_; });
-  // The race list holds the organiser's race too, as the organiser server tells it to the rider.
-  testing::EventServer* organiser = RouteLocalEventPages(assets_->http(), riderOf);
-  testing::LocalHttpServer* api = &assets_->http();
-  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; },
-                   [organiser, api, riderOf](const testing::LocalHttpServer::Request& r) {
-                     return std::vector<nlohmann::json>{
-                         organiser->Detail(riderOf(r.Header("Authorization")), api->BaseUrl(), testing::ContentLanguage(r))};
-                   });
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), riderToken);
+  RouteLocalEventPages(assets_->http(), riderOf);
   RouteLocalRooms(assets_->http(), riderOf);
   RouteLocalOpenRooms(assets_->http(), riderOf);
   RouteLocalRowerRooms(assets_->http(), riderOf);
@@ -392,7 +385,7 @@ void LocalServices::RouteRideEntry() {
               {"loadingImg", pictures},
               {"map_info",
                {{{"map_id", kFixtureMapId},
-                 {"map_name", "Fixture world"},
+                 {"map_name", "Lakeside Hills"},
                  {"label", kFixtureLabel},
                  {"map_size", 1},
                  {"isReverseX", false},
