@@ -46,8 +46,8 @@ struct LocalSeriesFixture {
   static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
   // Each leg's name as the series shows it ("" for another id).
   static const char* LegName(int meid) {
-    return meid == kRaceLeg ? "Riverside Road race" : meid == kLinesLeg ? "Lakeside Loop challenge"
-           : meid == kRouteLeg ? "Harbour Hill challenge" : "";
+    return meid == kRaceLeg ? "Riverside Road" : meid == kLinesLeg ? "Lakeside Loop"
+           : meid == kRouteLeg ? "Harbour Hill" : "";
   }
   static constexpr const char* kRefusal = "Your team has not enough riders yet";
   static constexpr const char* kTeamName = "Local Wheels";
