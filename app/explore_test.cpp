@@ -171,7 +171,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-  EXPECT_NE(out.str().find("explore ride on Fixture Hills"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("explore ride on Quarry Hills"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("from Last ride"), std::string::npos) << out.str();
   EXPECT_TRUE(readyShown);
   EXPECT_GE(startGateOff, 0.f);

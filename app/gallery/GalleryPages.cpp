@@ -632,8 +632,9 @@ bool EventPages(Gallery& g) {
   // Selected by its id: the store keeps the race selected before otherwise (and its page would
   // ask for that race's organiser, which it has none of).
   EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
-  // Its row in the list is pressed as a rider presses it; a race the list does not hold leaves
-  // no other row marked.
+  // The list is built again from the store, which now holds the race read, and its row is
+  // pressed as a rider presses it; a race the list does not hold leaves no other row marked.
+  page->SetMatchItems();
   MatchItem* row = nullptr;
   for (auto& c : page->content->children())
     if (auto* item = c->GetComponent<MatchItem>(); item && item->eventInfo.eid == testing::EventServer::kOrganiserEventId) row = item;

@@ -333,6 +333,9 @@ const std::vector<SpriteEntry>& Table() {
       {"MiniMap/Nks", K::Cover, "map", 0x2E5E3AFF, ""},
       {"MiniMap/Old", K::Cover, "map", 0x5E4E2EFF, ""},
       {"MiniMap/Teleixiya", K::Cover, "map", 0x2E4A5EFF, ""},
+      // A series leg on a real-world route: a plain ground under the route's sign and name.
+      {"Series/RouteGround", K::Cover, "", 0x34483AFF, ""},
+      {"Series/RouteSign", K::Icon, "routes", kWhite, ""},
   };
   return table;
 }
