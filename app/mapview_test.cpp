@@ -124,7 +124,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
       return false;
     }
     EXPECT_EQ(gc->CurMatchType(), MatchType::Competition);
-    EXPECT_TRUE(loop.RunUntil([] { return RideComposition::current->countDownDone; }, 10)) << "the countdown did not end";
+    EXPECT_TRUE(loop.RunUntil([] { return RideComposition::current->rideStarted; }, 10)) << "the countdown did not end";
     CompetitionRouteManager* view = CompetitionRouteManager::instance;
     if (!view) {
       ADD_FAILURE() << "no map view in the real-route competition";
