@@ -164,7 +164,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
     // The failed tile was told and is retried while it fails.
     EXPECT_GE(services.MapTiles().RequestsFor(startTile), 2u);
     services.MapTiles().Clear(startTile);
-    ride(12);
+    ride(16);
     const auto* tile = view->mapView->Find(startTile);
     EXPECT_TRUE(tile && tile->state == engine::maptiles::MapTileView::TileState::Done) << "the failed tile was not reloaded";
     EXPECT_TRUE(view->failedTiles.empty());

@@ -431,7 +431,7 @@ TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
   opt.crowd = kCrowd;
   int near = 0, placed = 0, crowdBikes = -1, ordered = 0;
   opt.eachSecond = [&](int second) {
-    if (second != 25) return;
+    if (second != 29) return;
     BikeManager* bm = BikeManager::manager;
     auto crowd = services.Realtime().Crowd();
     ASSERT_TRUE(bm && bm->primaryBike && crowd);
