@@ -140,7 +140,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
-  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
+  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.6; finish");
   bool readyShown = false, clockShown = false, successShown = false;
   float readyAt = -1;
   float startGateOff = -1, endGateOff = -1;  // the armed stage's gates from their road points

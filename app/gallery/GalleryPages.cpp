@@ -386,7 +386,7 @@ bool Rowing(Gallery& g) {
     if (!Loop().RunUntil([&] { return entered; }, 10)) return why("the free rowing was not entered");
     if (!Loop().RunUntil([] {
           return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kRowingScene && !engine::SceneManager::IsLoading() &&
-                 RideComposition::current && RideComposition::current->countDownDone;
+                 RideComposition::current && RideComposition::current->rideStarted;
         }, 30))
       return why("the rowing scene did not start");
     g.Take("ride-rowing-5s", "Free rowing at 5 s", 5);
