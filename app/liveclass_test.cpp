@@ -119,7 +119,9 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
-  ASSERT_TRUE(OpenClass(services, F::kGroupWorkoutId, 45));
+  // The start leaves room for the coach's voice below, which takes its time on the voice
+  // engine's own threads (more ride time on a busy machine).
+  ASSERT_TRUE(OpenClass(services, F::kGroupWorkoutId, 90));
   auto& loop = engine::MainLoop::Get();
   const std::string me = std::to_string(services.RiderId());
   const std::string room = std::to_string(F::kGroupWorkoutId);
@@ -164,6 +166,10 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
     EXPECT_FALSE(RideComposition::current->record.DuringRecording());
   }
 
+  // The class holds the rider until its start.
+  ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+  ASSERT_TRUE(loop.RunUntil([&] { return ctl->Status() == ActivityCtrlMan::kLocked; }, 10));
+
   // The voice panels in the nearby list: the coach's name and the listener's wave.
   ASSERT_TRUE(HudPanels::instance && HudPanels::instance->nearBy);
   HudPanels::instance->nearBy->SetRankDetailVisibility(true);
@@ -194,8 +200,6 @@ TEST_F(LiveClassTest, AListenerHearsTheCoachFollowsTheVirtualCoachAndRejoinsAfte
   auto plan = FixtureCrowdPlan(*BikeManager::manager->routeNet, 1, services.RiderId(), startAtS * 1000);
   plan.firstId = F::kVirtualCoachId;
   services.Realtime().SetCrowd(std::make_shared<testing::LocalCrowd>(plan));
-  ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
-  ASSERT_TRUE(loop.RunUntil([&] { return ctl->Status() == ActivityCtrlMan::kLocked; }, 10));
   ASSERT_TRUE(loop.RunUntil([&] { return ctl->Status() == ActivityCtrlMan::kStarted; }, 90));
   EXPECT_FALSE(pre->gameObject()->activeSelf());  // gone at the start
   ASSERT_TRUE(loop.RunUntil([&] { return ctl->findTargetPlayer; }, 30)) << "the virtual coach was not found";
