@@ -568,11 +568,6 @@ void Before(std::vector<Step>& steps, const char* name, const std::vector<Step>&
   auto at = std::find_if(steps.begin(), steps.end(), [name](const Step& s) { return std::string(s.name) == name; });
   steps.insert(at, more.begin(), more.end());
 }
-engine::Rect Overlap(const engine::Rect& a, const engine::Rect& b) {
-  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-}
 engine::Rect Inset(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 float Brightness(long pixel) { return static_cast<float>((pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255)) / 3; }
 // True once `shown` has held for a few frames in a row and long enough for the window to have

@@ -14,6 +14,9 @@
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -99,6 +102,14 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_TRUE(loop().RunUntil(
       [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
+  // The message stands clear of the page's switches, sliders and buttons.
+  loop().RunFrames(2);
+  const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(gc->fullScreenWarningAlert->ground->gameObject());
+  for (auto* control : ui->gameObject()->GetComponentsInChildren<engine::ui::Selectable>()) {
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(control->gameObject());
+    EXPECT_FALSE(plate.x < r.x + r.width && r.x < plate.x + plate.width && plate.y < r.y + r.height && r.y < plate.y + plate.height)
+        << "the message covers " << control->gameObject()->name();
+  }
   // The save's event reaches the log server with the record.
   ASSERT_TRUE(loop().RunUntil(
       [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
