@@ -30,9 +30,10 @@ bool Inside(const engine::GameObject* go, const engine::GameObject* root) {
   return false;
 }
 
-// The rectangles of the controls a rider can reach now: active widgets of the loaded scenes
-// that a tap on their middle reaches (nothing drawn over them), not the screen-wide catchers.
-std::vector<engine::Rect> ReachableControls(const engine::Rect& screen) {
+// What a toast must not cover: the controls a rider can reach now (active widgets of the loaded
+// scenes that a tap on their middle reaches, not the screen-wide catchers) and the plates of the
+// other toasts on screen.
+std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const WarningAlert* self) {
   std::vector<engine::Rect> out;
   engine::Scene* scenes[2] = {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()};
   for (int s = 0; s < 2; ++s) {
@@ -46,6 +47,9 @@ std::vector<engine::Rect> ReachableControls(const engine::Rect& screen) {
         const engine::Vector2 middle{r.x + r.width / 2, r.y + r.height / 2};
         if (Inside(engine::ui::EventSystem::Raycast(middle), control->gameObject())) out.push_back(r);
       }
+      for (auto* toast : root->GetComponentsInChildren<WarningAlert>())
+        if (toast != self && toast->IsShown() && toast->ground && toast->warningText && !toast->warningText->text.empty())
+          out.push_back(engine::ui::RectTransform::WorldRectOf(toast->ground->gameObject()));
     }
   }
   return out;
@@ -151,10 +155,10 @@ int WarningAlert::Place() {
   // The plate's middle from the lowest band to the highest one.
   const float low = screen.y + kEdgeMargin * scale + plate.height / 2;
   const float high = screen.y + screen.height - kEdgeMargin * scale - plate.height / 2;
-  const std::vector<engine::Rect> controls = ReachableControls(screen);
+  const std::vector<engine::Rect> controls = Obstacles(screen, this);
   int best = -1;
   float bestY = panel->anchoredPosition().y;
-  for (float t : {0.f, 1.f, 0.25f, 0.75f, 0.5f, 0.125f, 0.875f, 0.375f, 0.625f}) {
+  for (float t : {1.f, 0.f, 0.75f, 0.25f, 0.5f, 0.875f, 0.125f, 0.625f, 0.375f}) {
     const float middle = high > low ? low + t * (high - low) : screen.y + screen.height / 2;
     engine::Rect at = plate;
     at.y = middle - plate.height / 2;

@@ -2,8 +2,9 @@
 // optional callback runs when its 2 s are over, and the toast hides 2 s after the last one.
 // The text box is fitted to each text (wrapping past its maximum width). The toast stands on a
 // plate of its own, on a canvas of its own above every page, list and dialog, in a band of the
-// screen where it covers no control a rider can reach (the bottom band first, then the top one,
-// then bands nearer the middle), so a message never hides the button a rider taps next.
+// screen where it covers no control a rider can reach nor another toast (the top band first, as
+// the app's other short messages stand, then the bottom one, then bands nearer the middle), so a
+// message never hides the button a rider taps next.
 //
 //   auto* toast = WarningAlert::Create(canvas);
 //   toast->Show(I18N::GetText("NetworkError"));
@@ -70,9 +71,10 @@ class WarningAlert : public engine::Component {
   static constexpr float kEdgeMargin = 24;
   // How often a shown toast looks again whether a control came under it, in seconds.
   static constexpr double kReplaceEvery = 0.25;
-  // Moves the toast (anchored at its parent's middle) to the first band of the screen (bottom, top, then nearer the middle) whose
-  // rectangle covers no control drawn on top there; where each covers some, the band covering
-  // the fewest. Returns the number of controls the toast covers where it now stands.
+  // Moves the toast (anchored at its parent's middle) to the first band of the screen (top,
+  // bottom, then nearer the middle) whose rectangle covers no control drawn on top there and no
+  // other toast; where each covers some, the band covering the fewest. Returns the number of
+  // them the toast covers where it now stands.
   int Place();
   // Keeps the plate fitted to the text box and the toast clear of the controls.
   void LateUpdate() override;

@@ -120,7 +120,8 @@ TEST_F(GameControllerTest, TheTopToastStandsAtTheTopOfTheScreen) {
   EXPECT_GT(top.y, 1080 - 200) << top.y;
   EXPECT_LT(top.y + top.height, 1080) << top.y + top.height;
   EXPECT_NEAR(top.x + top.width / 2, 960, 1);
-  // The full-screen toast, with no control on the screen, stands in the bottom band.
+  // The full-screen toast, with no control on the screen and the top toast in the top band,
+  // stands in the bottom band.
   EXPECT_NEAR(full.y, WarningAlert::kEdgeMargin, 1) << full.y;
   EXPECT_NEAR(full.x + full.width / 2, 960, 1);
 }
