@@ -137,8 +137,7 @@ TEST_F(ToastsTest, TextBoxFitsTheText) {
 
 // A toast stands where it hides no control a rider can reach nor another toast: the top band
 // while nothing is there, else the bottom band, else a band nearer the middle; a control drawn
-// over by a page does not count, and a control that comes under a shown toast moves it within a
-// moment.
+// over by a page does not count, and a control that comes under a shown toast moves it at once.
 TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
   auto* toast = WarningAlert::Create(canvas);
   const engine::Rect screen = engine::ui::RectTransform::WorldRectOf(canvas);
@@ -157,7 +156,7 @@ TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
   // A button in the middle (where the toast used to stand) and one in the top band.
   auto* middle = DialogKit::MakeButton(canvas, "middle", {0, 0}, {300, 80}, "START").first->gameObject();
   auto* top = DialogKit::MakeButton(canvas, "top", {0, screen.height / 2 - 70}, {300, 80}, "SETTINGS").first->gameObject();
-  loop().RunFor(WarningAlert::kReplaceEvery + 0.05);
+  loop().RunFrames(1);
   EXPECT_FALSE(covers(middle));
   EXPECT_FALSE(covers(top)) << "a control that came under the shown toast moves it";
   EXPECT_TRUE(atBottom()) << plate().y;

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
@@ -30,10 +29,10 @@ bool Inside(const engine::GameObject* go, const engine::GameObject* root) {
   return false;
 }
 
-// What a toast must not cover: the controls a rider can reach now (active widgets of the loaded
-// scenes that a tap on their middle reaches, not the screen-wide catchers) and the plates of the
-// other toasts on screen.
-std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const WarningAlert* self) {
+// What a toast must not cover, of what lies within `area`: the controls a rider can reach now
+// (active widgets of the loaded scenes that a tap on their middle reaches, not the screen-wide
+// catchers) and the plates of the other toasts on screen.
+std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const engine::Rect& area, const WarningAlert* self) {
   std::vector<engine::Rect> out;
   engine::Scene* scenes[2] = {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()};
   for (int s = 0; s < 2; ++s) {
@@ -44,12 +43,14 @@ std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const WarningAle
         if (!control->IsActiveAndEnabled()) continue;
         const engine::Rect r = engine::ui::RectTransform::WorldRectOf(control->gameObject());
         if (r.width <= 0 || r.height <= 0 || r.width * r.height > 0.5f * screen.width * screen.height) continue;
+        if (!Overlap(r, area)) continue;
         const engine::Vector2 middle{r.x + r.width / 2, r.y + r.height / 2};
         if (Inside(engine::ui::EventSystem::Raycast(middle), control->gameObject())) out.push_back(r);
       }
       for (auto* toast : root->GetComponentsInChildren<WarningAlert>())
         if (toast != self && toast->IsShown() && toast->ground && toast->warningText && !toast->warningText->text.empty())
-          out.push_back(engine::ui::RectTransform::WorldRectOf(toast->ground->gameObject()));
+          if (const engine::Rect r = engine::ui::RectTransform::WorldRectOf(toast->ground->gameObject()); Overlap(r, area))
+            out.push_back(r);
     }
   }
   return out;
@@ -136,11 +137,15 @@ void WarningAlert::LateUpdate() {
   if (rt->sizeDelta.x != want.x || rt->sizeDelta.y != want.y) rt->sizeDelta = want;
   ground->SetEnabled(!warningText->text.empty());
   if (warningText->text.empty() || !keepClear) return;
-  const double now = engine::Time::time();
-  if (warningText->text == placedText_ && want.x == placedSize_.x && want.y == placedSize_.y && now < nextPlace_) return;
+  // A new text or box is placed afresh; a shown one moves only when something came under it.
+  if (warningText->text == placedText_ && want.x == placedSize_.x && want.y == placedSize_.y) {
+    auto* parent = gameObject()->parent();
+    if (!parent) return;
+    const engine::Rect screen = engine::ui::RectTransform::WorldRectOf(parent);
+    if (Obstacles(screen, engine::ui::RectTransform::WorldRectOf(ground->gameObject()), this).empty()) return;
+  }
   placedText_ = warningText->text;
   placedSize_ = want;
-  nextPlace_ = now + kReplaceEvery;
   Place();
 }
 
@@ -155,7 +160,7 @@ int WarningAlert::Place() {
   // The plate's middle from the lowest band to the highest one.
   const float low = screen.y + kEdgeMargin * scale + plate.height / 2;
   const float high = screen.y + screen.height - kEdgeMargin * scale - plate.height / 2;
-  const std::vector<engine::Rect> controls = Obstacles(screen, this);
+  const std::vector<engine::Rect> controls = Obstacles(screen, screen, this);
   int best = -1;
   float bestY = panel->anchoredPosition().y;
   for (float t : {1.f, 0.f, 0.75f, 0.25f, 0.5f, 0.875f, 0.125f, 0.625f, 0.375f}) {

@@ -69,8 +69,6 @@ class WarningAlert : public engine::Component {
   bool IsShown() const;
   // The margin of the bottom and the top band to the screen's edge, in the screen's units.
   static constexpr float kEdgeMargin = 24;
-  // How often a shown toast looks again whether a control came under it, in seconds.
-  static constexpr double kReplaceEvery = 0.25;
   // Moves the toast (anchored at its parent's middle) to the first band of the screen (top,
   // bottom, then nearer the middle) whose rectangle covers no control drawn on top there and no
   // other toast; where each covers some, the band covering the fewest. Returns the number of
@@ -84,7 +82,6 @@ class WarningAlert : public engine::Component {
   uint64_t generation_ = 0;
   std::string placedText_;
   engine::Vector2 placedSize_{};
-  double nextPlace_ = 0;
 };
 
 }  // namespace quorin
