@@ -85,8 +85,9 @@ void Plate(engine::GameObject* panel, engine::Vector2 size) {
 void ExploreGameUI::Build() {
   engine::GameObject* go = gameObject();
   ReadyTipObj = Group(go, "ReadyTipObj", {0, 300}, {500, 60});
-  readyNameText = Label(ReadyTipObj, "readyNameText", {-60, 0}, {380, 40});
-  readyDistanceText = Label(ReadyTipObj, "readyDistanceText", {200, 0}, {100, 40});
+  Plate(ReadyTipObj, {460, 60});  // its two labels keep 20 from the plate's edges
+  readyNameText = Label(ReadyTipObj, "readyNameText", {-40, 0}, {340, 40});
+  readyDistanceText = Label(ReadyTipObj, "readyDistanceText", {170, 0}, {80, 40});
   challengeingObj = Group(go, "challengeingObj", {-700, 200}, {400, 200});
   challengeingPanelObj = Group(challengeingObj, "challengeingPanelObj", {0, 0}, {kPanelWidth, 200});
   Plate(challengeingPanelObj, {kPanelWidth, 200});
