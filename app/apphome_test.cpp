@@ -11,6 +11,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/ui/EventSystem.h"
 #include "home/GameTestUI.h"
 #include "home/HomeMessages.h"
 #include "home/HomepageMsgMan.h"
@@ -18,6 +19,7 @@
 #include "home/OptionsUI.h"
 #include "home/RecentDevelopmentsUI.h"
 #include "net/api/ContentApi.h"
+#include "settings/SettingsUI.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "shell/UIManager.h"
@@ -78,12 +80,24 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   EXPECT_GE(filled, 3);
   EXPECT_EQ(ui->optionsUI->connectedDevicesParent->ChildCount(), filled);
   EXPECT_TRUE(ui->optionsUI->deviceBtnBg->gameObject()->activeSelf());
-  // The menu's help button and the home page's settings button open the pages the app has.
+  // The menu's help button and the home page's settings button open the pages the app has; a
+  // page opened from the menu closes it, so Back from the page finds home as before the menu.
   ASSERT_TRUE(ui->optionsUI->helpBtn->Click());
   loop.RunFrames(2);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HelpIndex));
+  EXPECT_FALSE(ui->optionsUI->gameObject()->activeSelf());
   UIManager::instance->HidePage(UIPageType::HelpIndex);
-  ASSERT_TRUE(ui->optionsUI->quitBtn->Click());
+  ASSERT_TRUE(ui->menuBtn->Click());
+  loop.RunFrames(1);
+  ASSERT_TRUE(ui->optionsUI->settingsBtn->Click());
+  loop.RunFrames(2);
+  auto* settings = UIManager::instance->GetPage(UIPageType::Settings);
+  ASSERT_TRUE(settings && settings->activeInHierarchy());
+  auto* back = settings->GetComponent<SettingsUI>()->backOptionsBtn;
+  ASSERT_TRUE(back->Click()) << engine::ui::EventSystem::WhyNotClickable(back->gameObject());
+  ASSERT_TRUE(loop.RunUntil([&] { return !settings->activeInHierarchy(); }, 5));
+  EXPECT_FALSE(ui->optionsUI->gameObject()->activeSelf()) << "the menu that opened the settings";
+  EXPECT_EQ(engine::ui::EventSystem::WhyNotClickable(ui->menuBtn->gameObject()), "");
   ASSERT_TRUE(ui->setBtn->Click());
   loop.RunFrames(2);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::Settings));

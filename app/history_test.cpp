@@ -45,6 +45,7 @@
 #include "shell/I18N.h"
 #include "shell/RideModeUtil.h"
 #include "shell/UIManager.h"
+#include "local/servers/AccountServer.h"
 #include "local/RideResultsServer.h"
 #include "testing/TempDataDir.h"
 
@@ -111,14 +112,24 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_NE(page->playerImgs[0], page->playerImgs[1]);
   EXPECT_TRUE(page->playerImg->gameObject()->activeInHierarchy());
   EXPECT_TRUE(loop().RunUntil([&] { return !page->avaterImage->sprite.empty(); }, 10)) << "the avatar";
-  EXPECT_EQ(page->starText->text, "30 days on Quorin");  // signed up thirty days ago
+  EXPECT_EQ(page->starText->text, "Days on Quorin: 1");  // the account was made today
   EXPECT_EQ(page->disDesTxt->text, "DISTANCE (km)");
   // In Chinese the same count takes the Chinese wording of the line, and back.
   ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
-  EXPECT_EQ(page->starText->text, "来到奎林已经30天啦～");
+  EXPECT_EQ(page->starText->text, "来到奎林已经1天啦～");
   EXPECT_EQ(page->disDesTxt->text, "距离（公里）");
   ASSERT_TRUE(I18N::manager->ChangeLang("en"));
-  EXPECT_EQ(page->starText->text, "30 days on Quorin");
+  EXPECT_EQ(page->starText->text, "Days on Quorin: 1");
+  // The count runs from the day the account was made.
+  services.Accounts().EditProfile(LocalServices::kRiderAccount,
+                                  [](testing::AccountServer::Profile& p) { p.createdAt -= 30 * 86400; });
+  UIManager::instance->HidePage(UIPageType::Activities);
+  page = OpenHistory();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(loop().RunUntil([&] { return page->starText->text == "Days on Quorin: 30"; }, 10)) << page->starText->text;
+  ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 10u; }, 10));
+  const std::string list = "/api/v2/match/riding/record";
+  const size_t firstPages = services.Http().RequestsTo(list).size();  // page 1 for each opening
   // Every figure of the header says what it counts, the page has its title, and a list with
   // rows shows no empty line.
   for (auto* label : {page->disDesTxt, page->timeDesTxt, page->calDesTxt, page->climbDesTxt}) {
@@ -129,7 +140,6 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_FALSE(page->recordEmptyText->gameObject()->activeInHierarchy());
 
   // Scrolled to the end twice: pages 2 and 3; a third time asks for nothing.
-  const std::string list = "/api/v2/match/riding/record";
   page->recordScroll->SetVerticalNormalizedPosition(0);
   ASSERT_TRUE(loop().RunUntil([&] { return rows().size() == 20u && !page->requestData; }, 10));
   page->recordScroll->SetVerticalNormalizedPosition(0);
@@ -138,8 +148,8 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   page->recordScroll->SetVerticalNormalizedPosition(0);
   loop().RunFor(1);
   auto asked = services.Http().RequestsTo(list);
-  ASSERT_EQ(asked.size(), 3u);
-  EXPECT_EQ(asked[2].Param("p"), "3");
+  ASSERT_EQ(asked.size(), firstPages + 2);
+  EXPECT_EQ(asked.back().Param("p"), "3");
   EXPECT_EQ(rows()[24]->nameText->text, "Earlier ride 1");
 
   // The rider's ride opens its detail page by a row tap.

@@ -296,10 +296,11 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   EXPECT_EQ(rowsTab1, std::vector<std::string>{"Climbing"});
   EXPECT_TRUE(boughtHiddenOnTab1);
   EXPECT_EQ(boughtRows, std::vector<std::string>{"Two weeks"});
-  // The class: two closed weeks, the last-trained mark on week 1, the description first.
+  // The class: two closed weeks, no last-trained mark (the rider never rode it), the
+  // description first.
   EXPECT_EQ(title, "Two weeks");
   EXPECT_EQ(weekNames, (std::vector<std::string>{"WEEK 1", "WEEK 2"}));
-  EXPECT_TRUE(lastMarkOnWeek1);
+  EXPECT_FALSE(lastMarkOnWeek1);
   EXPECT_TRUE(descriptionFirst);
   EXPECT_TRUE(coachEnlarged);
   ExpectColour(coachPixel, LF::kCoachColour, "coach photo");
@@ -436,7 +437,7 @@ TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARow
   EXPECT_EQ(Catalogue()->_workoutCatalogItems[0]->nameText->text, "Rowing");
   auto* row = Catalogue()->_workoutClassItems[0];
   EXPECT_EQ(row->nameText->text, "Row basics");
-  EXPECT_TRUE(row->lastTrainGo->activeSelf());  // the class trained last in its category
+  EXPECT_FALSE(row->lastTrainGo->activeSelf());  // never rowed: not marked as rowed last
   EXPECT_FALSE(WorkoutUI::Instance->myWorkoutButton->gameObject()->activeSelf());
   ASSERT_TRUE(row->button->Click());
   ASSERT_TRUE(loop.RunUntil([] { return Detail() && Detail()->gameObject()->activeSelf() && Detail()->planBuilt; }, 10));

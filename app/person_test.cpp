@@ -568,11 +568,6 @@ void Before(std::vector<Step>& steps, const char* name, const std::vector<Step>&
   auto at = std::find_if(steps.begin(), steps.end(), [name](const Step& s) { return std::string(s.name) == name; });
   steps.insert(at, more.begin(), more.end());
 }
-engine::Rect Overlap(const engine::Rect& a, const engine::Rect& b) {
-  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
-  return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
-}
 engine::Rect Inset(const engine::Rect& r, float by) { return {r.x + by, r.y + by, r.width - 2 * by, r.height - 2 * by}; }
 float Brightness(long pixel) { return static_cast<float>((pixel >> 16 & 255) + (pixel >> 8 & 255) + (pixel & 255)) / 3; }
 // True once `shown` has held for a few frames in a row and long enough for the window to have
@@ -671,10 +666,11 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   long resultPixel = -1, ridePixel = -1;
   engine::Vector2 probe;
   bool resultPageSeen = false, homeAgain = false, secondRide = false;
-  // What the window showed: the message's plate over FORGOT PASSWORD, the ride's settings on
-  // their plate over the dimmed ride, and the result's charts after a tap on their dot.
+  // What the window showed: the message on its plate clear of the form's buttons, the ride's
+  // settings on their plate over the dimmed ride, and the result's charts after a tap on their dot.
   long messageGround = -1, settingsGround = -1, stripBefore = -1, stripUnder = -1;
   int messageLetters = 0;
+  std::string buttonUnderMessage;
   bool chartsByDot = false;
 
   int rc = Run([&](Person& me) {
@@ -687,8 +683,8 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
     auto power = [sim] { return sim() ? static_cast<int>(sim()->RiderNow().power) : -1; };
 
     me.steps = SignIn(me);
-    // LOG IN before the boxes are ticked answers with a message, on a plate of its own over the
-    // form's FORGOT PASSWORD button.
+    // LOG IN before the boxes are ticked answers with a message, on a plate of its own clear of
+    // the form's buttons.
     auto form = []() -> AccountLoginUI* {
       auto* p = LoginPageCtrl::manager;
       return p && p->loginAlertUI ? p->loginAlertUI->accountLoginUI : nullptr;
@@ -698,10 +694,10 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
         // The button stays dim until the boxes are ticked; a tap on it still answers.
         Do("log in, boxes unticked", Settled([form] { return form() && Shown(form()->loginBtn) && ShownOnWindow(form()->loginBtn->gameObject()); }),
            [&me, form] { me.TapOn(form()->loginBtn->gameObject()); }),
-        // The toast stands for 2 s: the person looks until the window shows its plate where it
-        // lies over the button, and taps again (as one who missed it would) when it went before
-        // a busy machine's window showed it.
-        Do("the message over FORGOT PASSWORD",
+        // The toast stands for 2 s: the person looks until the window shows its plate, clear of
+        // the form's buttons, and taps again (as one who missed it would) when it went before a
+        // busy machine's window showed it.
+        Do("the message clear of the form's buttons",
            [&, form, message, looked = std::make_shared<std::optional<Clock::time_point>>()] {
              const bool shown = message() && message()->IsShown() && message()->warningText->text == Tr("agreePolicy");
              if (!shown) {
@@ -714,10 +710,14 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
                return false;
              }
              const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(message()->ground->gameObject());
-             const engine::Rect button = engine::ui::RectTransform::WorldRectOf(form()->forgetPasswordBtn->gameObject());
-             const Person::Seen seen = me.Look(Inset(Overlap(plate, button), 2));
+             const Person::Seen seen = me.Look(Inset(plate, 4));
              messageGround = seen.ground, messageLetters = seen.light;
-             return Person::Shows(seen.ground, WarningAlert::kPlate) && seen.light > 0;
+             if (!Person::Shows(seen.ground, WarningAlert::kPlate) || seen.light == 0) return false;
+             for (engine::ui::Button* b : {form()->loginBtn, form()->forgetPasswordBtn}) {
+               const Person::Seen under = me.Look(Inset(engine::ui::RectTransform::WorldRectOf(b->gameObject()), 2));
+               if (Person::Shows(under.ground, WarningAlert::kPlate)) buttonUnderMessage = b->gameObject()->name();
+             }
+             return true;
            },
            [] {}),
     });
@@ -842,6 +842,7 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   // Where the message meets the button the window shows the message's plate with its letters.
   EXPECT_TRUE(Person::Shows(messageGround, WarningAlert::kPlate)) << std::hex << messageGround;
   EXPECT_GT(messageLetters, 0);
+  EXPECT_EQ(buttonUnderMessage, "") << "the message hides a button of the form";
   // The ride's settings on their plate; the ride's figures under the shade, darker than before.
   EXPECT_TRUE(Person::Shows(settingsGround, PageGround::kPopupPanel)) << std::hex << settingsGround;
   EXPECT_LT(Brightness(stripUnder), 0.6f * Brightness(stripBefore)) << std::hex << stripBefore << " then " << stripUnder;

@@ -14,6 +14,9 @@
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
@@ -99,6 +102,14 @@ TEST_F(SettingsAppTest, EverySettingChangedAtHomeIsAppliedAgainAfterARestart) {
   ASSERT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
   EXPECT_TRUE(loop().RunUntil(
       [&] { return gc->fullScreenWarningAlert->warningText->text == "Settings saved"; }, 10));
+  // The message stands clear of the page's switches, sliders and buttons.
+  loop().RunFrames(2);
+  const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(gc->fullScreenWarningAlert->ground->gameObject());
+  for (auto* control : ui->gameObject()->GetComponentsInChildren<engine::ui::Selectable>()) {
+    const engine::Rect r = engine::ui::RectTransform::WorldRectOf(control->gameObject());
+    EXPECT_FALSE(plate.x < r.x + r.width && r.x < plate.x + plate.width && plate.y < r.y + r.height && r.y < plate.y + plate.height)
+        << "the message covers " << control->gameObject()->name();
+  }
   // The save's event reaches the log server with the record.
   ASSERT_TRUE(loop().RunUntil(
       [&] { return !services.Logs().RequestsTo("/quorin/event/SystemSettingsUI/Info").empty(); },
@@ -211,7 +222,14 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
     EXPECT_TRUE(loop().RunUntil([&] { return !page->Saving(); }, 5));
     return loop().RunUntil([&] { return gc->fullScreenWarningAlert->warningText->text == toast; }, 10);
   };
+  // The page's links are spelt as everywhere else in the app (the consent dialog's links).
+  auto links = [&] {
+    return std::vector<std::string>{label(ui->termServiceBtn->gameObject(), "Text"),
+                                    label(ui->privacyPolicyBtn->gameObject(), "Text")};
+  };
+  const std::vector<std::string> englishLinks = {"Terms of Service", "Privacy Policy"};
   EXPECT_EQ(labels(), english);
+  EXPECT_EQ(links(), englishLinks);
   EXPECT_EQ(page->languageDropdown->captionText->text, "English");
   EXPECT_EQ(askOnLeaving(), "Save the settings?");
   ui = Open();
@@ -229,8 +247,25 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
   EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
   EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
   EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
+  EXPECT_EQ(links(), (std::vector<std::string>{"服务条款", "隐私政策"}));
   // A dialog opened after the switch speaks Chinese.
   EXPECT_EQ(askOnLeaving(), "保存设置？");
+  // English again: the same words as before, the links in their one spelling.
+  ui = Open();
+  ASSERT_NE(ui, nullptr);
+  page = ui->SystemSettings();
+  auto choose = [&](const std::string& name) {
+    const auto& options = page->languageOptionsList;
+    auto it = std::find(options.begin(), options.end(), name);
+    ASSERT_NE(it, options.end()) << name;
+    page->languageDropdown->SetValue(static_cast<int>(it - options.begin()));
+  };
+  choose("English");
+  EXPECT_TRUE(saveShows("Settings saved"));
+  EXPECT_EQ(labels(), english);
+  EXPECT_EQ(links(), englishLinks);
+  choose("简体中文");
+  EXPECT_TRUE(saveShows("保存成功"));
 
   // The next start (on the same English desktop) keeps the rider's choice.
   engine::MainLoop::Reset();
@@ -428,15 +463,24 @@ TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {
   EXPECT_FALSE(loop().Quitting());
 }
 
-TEST_F(SettingsAppTest, QuitButtonsAtHomeEndTheApp) {
+TEST_F(SettingsAppTest, QuitButtonsAtHomeAskThenEndTheApp) {
   for (bool riding : {false, true}) {
     SCOPED_TRACE(riding ? "quit riding" : "quit game");
     SignIn();
     auto* ui = Open();
     ASSERT_NE(ui, nullptr);
     auto* page = ui->SystemSettings();
-    ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Press());
-    EXPECT_TRUE(loop().Quitting());
+    // Each asks first: NO stays, YES quits.
+    auto* dialog = GameController::manager->infoConfirmAlert;
+    for (bool yes : {false, true}) {
+      ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Click());
+      ASSERT_TRUE(dialog->IsShown());
+      EXPECT_EQ(dialog->contentText->text, "Quit Quorin?");
+      EXPECT_FALSE(loop().Quitting());
+      ASSERT_TRUE((yes ? dialog->confirmBtn : dialog->cancelBtn)->Click());
+      loop().RunFrames(1);
+      EXPECT_EQ(loop().Quitting(), yes);
+    }
     EXPECT_EQ(GameController::manager->logined, riding);
     engine::MainLoop::Reset();
   }

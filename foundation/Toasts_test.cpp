@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -9,6 +10,7 @@
 #include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
 #include "foundation/FinishAlert.h"
 #include "foundation/InfoShowAlert.h"
 #include "foundation/ScrollAlert.h"
@@ -131,6 +133,53 @@ TEST_F(ToastsTest, TextBoxFitsTheText) {
   toast->Show(std::string(12, 'b'));
   loop().RunFrame();
   EXPECT_FLOAT_EQ(rt->rect().width, 120);
+}
+
+// A toast stands where it hides no control a rider can reach nor another toast: the top band
+// while nothing is there, else the bottom band, else a band nearer the middle; a control drawn
+// over by a page does not count, and a control that comes under a shown toast moves it at once.
+TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
+  auto* toast = WarningAlert::Create(canvas);
+  const engine::Rect screen = engine::ui::RectTransform::WorldRectOf(canvas);
+  auto plate = [&] { return engine::ui::RectTransform::WorldRectOf(toast->ground->gameObject()); };
+  auto covers = [&](engine::GameObject* go) {
+    const engine::Rect a = plate(), r = engine::ui::RectTransform::WorldRectOf(go);
+    return a.x < r.x + r.width && r.x < a.x + a.width && a.y < r.y + r.height && r.y < a.y + a.height;
+  };
+  const float margin = WarningAlert::kEdgeMargin;
+  auto atTop = [&] { return std::abs(plate().y + plate().height - (screen.y + screen.height - margin)) < 1; };
+  auto atBottom = [&] { return std::abs(plate().y - (screen.y + margin)) < 1; };
+  toast->Show("Signed in");
+  loop().RunFrames(3);
+  EXPECT_TRUE(atTop()) << "nothing on the screen: the top band, not " << plate().y;
+
+  // A button in the middle (where the toast used to stand) and one in the top band.
+  auto* middle = DialogKit::MakeButton(canvas, "middle", {0, 0}, {300, 80}, "START").first->gameObject();
+  auto* top = DialogKit::MakeButton(canvas, "top", {0, screen.height / 2 - 70}, {300, 80}, "SETTINGS").first->gameObject();
+  loop().RunFrames(1);
+  EXPECT_FALSE(covers(middle));
+  EXPECT_FALSE(covers(top)) << "a control that came under the shown toast moves it";
+  EXPECT_TRUE(atBottom()) << plate().y;
+  // Controls in both bands: a band nearer the middle, clear of all three.
+  auto* bottom = DialogKit::MakeButton(canvas, "bottom", {0, -screen.height / 2 + 70}, {300, 80}, "FREE RIDE").first->gameObject();
+  EXPECT_EQ(toast->Place(), 0);
+  for (auto* b : {middle, bottom, top}) EXPECT_FALSE(covers(b)) << b->name();
+
+  // A page drawn over the upper half hides the top button: the top band is free again.
+  DialogKit::MakeImage(canvas, "page", {0, screen.height / 4 + 1}, {screen.width, screen.height / 2},
+                       {0.1f, 0.1f, 0.1f, 1})->raycastTarget = true;
+  EXPECT_EQ(toast->Place(), 0);
+  EXPECT_TRUE(atTop()) << plate().y;
+
+  // Another toast in the top band counts as taken: this one goes elsewhere.
+  auto* other = WarningAlert::Create(canvas, "other");
+  other->keepClear = false;
+  engine::ui::RectTransform::Of(other->gameObject())->SetAnchoredPosition({0, screen.height / 2 - 74});
+  other->Show("Map downloaded");
+  loop().RunFrames(3);
+  EXPECT_EQ(toast->Place(), 0);
+  EXPECT_FALSE(covers(other->ground->gameObject()));
+  EXPECT_FALSE(atTop());
 }
 
 TEST_F(ToastsTest, NoticesRestartTheirTimer) {

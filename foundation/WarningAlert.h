@@ -1,8 +1,10 @@
 // The global toast: texts are queued and shown one after another for 2 s each; each entry's
 // optional callback runs when its 2 s are over, and the toast hides 2 s after the last one.
 // The text box is fitted to each text (wrapping past its maximum width). The toast stands on a
-// plate of its own, on a canvas of its own above every page, list and dialog, so a message
-// never mixes with the control it happens to lie over.
+// plate of its own, on a canvas of its own above every page, list and dialog, in a band of the
+// screen where it covers no control a rider can reach nor another toast (the top band first, as
+// the app's other short messages stand, then the bottom one, then bands nearer the middle), so a
+// message never hides the button a rider taps next.
 //
 //   auto* toast = WarningAlert::Create(canvas);
 //   toast->Show(I18N::GetText("NetworkError"));
@@ -47,6 +49,8 @@ class WarningAlert : public engine::Component {
   static constexpr engine::Color kPlate{0.3f, 0.33f, 0.4f, 1};
 
   engine::ui::Text* warningText = nullptr;
+  // Whether the toast moves to a band clear of the controls (off: it stays where it was put).
+  bool keepClear = true;
   engine::ui::Image* ground = nullptr;  // the plate under the text, fitted to its box
   engine::RoutineHandle warningCor;
   int32_t textSizeMinWidth = 56;
@@ -63,12 +67,21 @@ class WarningAlert : public engine::Component {
   void SetTextSize(engine::ui::Text* targetText, const std::string& contentStr);
   // True while the toast is on screen.
   bool IsShown() const;
-  // Keeps the plate fitted to the text box.
+  // The margin of the bottom and the top band to the screen's edge, in the screen's units.
+  static constexpr float kEdgeMargin = 24;
+  // Moves the toast (anchored at its parent's middle) to the first band of the screen (top,
+  // bottom, then nearer the middle) whose rectangle covers no control drawn on top there and no
+  // other toast; where each covers some, the band covering the fewest. Returns the number of
+  // them the toast covers where it now stands.
+  int Place();
+  // Keeps the plate fitted to the text box and the toast clear of the controls.
   void LateUpdate() override;
 
  private:
   engine::Task<void> RunQueue(uint64_t generation);
   uint64_t generation_ = 0;
+  std::string placedText_;
+  engine::Vector2 placedSize_{};
 };
 
 }  // namespace quorin

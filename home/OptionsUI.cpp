@@ -56,10 +56,18 @@ void OptionsUI::Awake() {
 }
 
 void OptionsUI::Start() {
-  deviceBtn->onClick.AddListener([] { HomeKit::ShowPage(UIPageType::Device); });
-  sportTpyeBtn->onClick.AddListener([] { HomeKit::ShowPage(UIPageType::Device); });
-  settingsBtn->onClick.AddListener([] { HomeKit::ShowPage(UIPageType::Settings); });
-  helpBtn->onClick.AddListener([] { HomeKit::ShowPage(UIPageType::HelpIndex); });
+  // A page opened from the menu closes the menu behind it: back from that page, home is as it
+  // was before the menu opened.
+  auto open = [this](UIPageType page) {
+    return [this, page] {
+      HomeKit::ShowPage(page);
+      gameObject()->SetActive(false);
+    };
+  };
+  deviceBtn->onClick.AddListener(open(UIPageType::Device));
+  sportTpyeBtn->onClick.AddListener(open(UIPageType::Device));
+  settingsBtn->onClick.AddListener(open(UIPageType::Settings));
+  helpBtn->onClick.AddListener(open(UIPageType::HelpIndex));
   quitBtn->onClick.AddListener([this] { gameObject()->SetActive(false); });
   deviceBtnBg->gameObject()->SetActive(false);
   SetTypeOfSportView(HomeKit::Machine());

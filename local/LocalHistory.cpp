@@ -45,10 +45,9 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 }  // namespace
 
 LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                           std::function<bool(const std::string& token)> tokenValid)
-    : store_(http.Store()) {
-  regTime_ = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count() -
-             30 * 86400;
+                           std::function<bool(const std::string& token)> tokenValid,
+                           std::function<int64_t()> signedUpAt)
+    : store_(http.Store()), signedUpAt_(std::move(signedUpAt)) {
   Load();
   auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
     return [tokenValid, answer](const Request& r) {
@@ -185,7 +184,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                          {"distance", distance},
                          {"user_name", "Local Rider"},
                          {"auto_upload", autoUp},
-                         {"reg_time", regTime_},
+                         {"reg_time", signedUpAt_ ? signedUpAt_() : 0},
                          {"strava", link},
                          {"decathlon", makerLinks_ ? makerLinks_("decathlon") : json{{"status", 0}}}};
                if (makerLinks_) data["merach"] = makerLinks_("merach");
@@ -352,7 +351,6 @@ void LocalHistory::Load() {
   for (auto& [key, result] : store_->ListJson(kFitResultsArea)) fitResults_.push_back(std::move(result));
   if (auto counts = store_->GetJson(kServerArea, "counts"); counts && counts->is_object()) {
     uploads_ = counts->value("uploads", 0);
-    regTime_ = counts->value("reg_time", regTime_);
   }
   uploads_ = std::max(uploads_, static_cast<int>(records_.size()));
   KeepCounts();
@@ -365,7 +363,7 @@ void LocalHistory::Keep(const std::string& key, const json& summary) {
 }
 
 void LocalHistory::KeepCounts() {
-  if (store_) store_->PutJson(kServerArea, "counts", {{"uploads", uploads_}, {"reg_time", regTime_}});
+  if (store_) store_->PutJson(kServerArea, "counts", {{"uploads", uploads_}});
 }
 
 std::vector<std::string> LocalHistory::Keys() const {
@@ -385,15 +383,10 @@ void LocalHistory::SetOffline(bool offline) {
   offline_ = offline;
 }
 
-void LocalHistory::SetRegTime(int64_t seconds) {
-  std::lock_guard lock(mutex_);
-  regTime_ = seconds;
-  KeepCounts();
-}
-
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                       std::function<bool(const std::string& token)> tokenValid) {
-  All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid));
+                       std::function<bool(const std::string& token)> tokenValid,
+                       std::function<int64_t()> signedUpAt) {
+  All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid), std::move(signedUpAt));
 }
 
 void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const std::string& key)> held) {

@@ -12,6 +12,7 @@
 // Handlers run on the server's threads; the public calls lock.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -37,8 +38,10 @@ class LocalHistory {
   static constexpr const char* kAuthorizePath = "/strava/authorize";
   static constexpr const char* kApprovePath = "/strava/authorize/approve";
 
+  // `signedUpAt` gives the rider's sign-up time (s since 1970, 0 unknown) the profile reports.
   LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-               std::function<bool(const std::string& token)> tokenValid);
+               std::function<bool(const std::string& token)> tokenValid,
+               std::function<int64_t()> signedUpAt = {});
 
   // Keeps a ride summary as a stored record and returns its record key.
   std::string AddStoredRide(const nlohmann::json& summary);
@@ -69,8 +72,6 @@ class LocalHistory {
   // The route results posted at the end of FitRoute rides.
   std::vector<nlohmann::json> FitRouteResults() const;
   static FitRoute FixtureRoute();
-  // Registration time of the profile (s since 1970).
-  void SetRegTime(int64_t seconds);
   // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
   void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
 
@@ -83,8 +84,7 @@ class LocalHistory {
   testing::LocalStore* store_ = nullptr;
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, nlohmann::json>> records_;  // oldest first
-  // The local rider signed up thirty days before the services started.
-  int64_t regTime_ = 0;
+  std::function<int64_t()> signedUpAt_;
   int uploads_ = 0;
   bool offline_ = false;
   double holdSeconds_ = 0;
@@ -99,7 +99,8 @@ class LocalHistory {
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                       std::function<bool(const std::string& token)> tokenValid);
+                       std::function<bool(const std::string& token)> tokenValid,
+                       std::function<int64_t()> signedUpAt = {});
 // The stand-in routed on `http` (nullptr otherwise).
 LocalHistory* HistoryStandIns(testing::LocalHttpServer& http);
 

@@ -166,7 +166,10 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalCamps(assets_->http(), riderToken);
   RouteLocalClassVideo(*assets_, riderToken);
   prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
-  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), riderToken);
+  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), riderToken, [this]() -> int64_t {
+    auto rider = accounts_ ? accounts_->ProfileOf(kRiderAccount) : std::nullopt;
+    return rider ? rider->createdAt : 0;
+  });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
   RouteLocalRowing(*assets_, riderToken);
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles

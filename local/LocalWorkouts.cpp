@@ -141,26 +141,28 @@ json WithCoach(json c, const std::string& base) {
   return c;
 }
 
-json Category(const std::string& name, bool music, int lastClassid, json classes) {
+// A category of the catalogue. The stand-in keeps no training history (a ride's record does not
+// say which class it came from), so no class of it is the one trained last.
+json Category(const std::string& name, bool music, json classes) {
   return {{"name", name},     {"intro", ""}, {"image", ""},           {"personal", 0},
-          {"last_classid", lastClassid},  {"is_music", music},     {"content", std::move(classes)}};
+          {"last_classid", 0},  {"is_music", music},     {"content", std::move(classes)}};
 }
 
 json Catalogue(int type, const std::string& base) {
   if (type == 0)
     return json::array(
-        {Category("Endurance", false, LF::kWeeksClassId,
+        {Category("Endurance", false,
                   json::array({Class(base, LocalWorkoutFixture::kClassId, "Local class", 2, false),
                                WithCoach(Class(base, LF::kWeeksClassId, "Two weeks", 3, true), base)})),
-         Category("Climbing", false, 0, json::array({Class(base, LF::kClimbClassId, "Climbing", 7, false)})),
+         Category("Climbing", false, json::array({Class(base, LF::kClimbClassId, "Climbing", 7, false)})),
          // Music classes ridden on a bicycle (the task centre's jump turns to them).
-         Category("Music", true, 0, json::array({Class(base, LF::kMusicClassId, "Second beats", 1, false, true)}))});
+         Category("Music", true, json::array({Class(base, LF::kMusicClassId, "Second beats", 1, false, true)}))});
   if (type == 1 || type == 2) {
     json c = json::array({Class(base, 66, "Local music class", 2, true, true),
                           Class(base, LF::kMusicClassId, "Second beats", 1, false, true)});
-    return json::array({Category(type == 2 ? "Live classes" : "Classes", true, 0, c)});
+    return json::array({Category(type == 2 ? "Live classes" : "Classes", true, c)});
   }
-  return json::array({Category("Rowing", true, LF::kRowClassId,
+  return json::array({Category("Rowing", true,
                                json::array({Class(base, LF::kRowClassId, "Row basics", 2, true, true)}))});
 }
 
@@ -173,7 +175,6 @@ json WeeksClass(const std::string& base) {
   return {{"classid", LF::kWeeksClassId}, {"classname", "Two weeks"}, {"difficulty", 3},
           {"publisher", "Quorin"},        {"intro", "Two weeks of base and tempo"}, {"thumb", ""},
           {"is_music", false},            {"coach", {{"name", "Coach Ada"}, {"desc", "Base first"}, {"header", ""}}},
-          {"last_workout", {{"wid", 512}, {"train_at", 0}, {"process", 60}, {"cat_id", 0}}},
           {"content", json::array({week("Week 1", 511, 512), week("Week 2", 521, 522)})}};
 }
 

@@ -106,10 +106,10 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   // Between the tabs' pages (down to -440) and the version line, left of the system tab's
   // action rows (from x -430).
   ui->termServiceBtn = DialogKit::MakeButton(page.get(), "termServiceBtn", {-780, -463}, {200, 40},
-                                             Tr("TERMS OF SERVICE"))
+                                             Tr("Terms of Service"))
                            .first;
   ui->privacyPolicyBtn = DialogKit::MakeButton(page.get(), "privacyPolicyBtn", {-570, -463},
-                                               {200, 40}, Tr("Privacy policy"))
+                                               {200, 40}, Tr("Privacy Policy"))
                              .first;
   page->SetActive(true);
   return ui;

@@ -116,11 +116,14 @@ TEST_F(GameControllerTest, TheTopToastStandsAtTheTopOfTheScreen) {
   loop().RunFrames(3);
   // Canvas y runs up from the screen's bottom edge.
   const engine::Rect top = engine::ui::RectTransform::WorldRectOf(root->topWarningAlert->ground->gameObject());
-  const engine::Rect middle = engine::ui::RectTransform::WorldRectOf(root->fullScreenWarningAlert->ground->gameObject());
+  const engine::Rect full = engine::ui::RectTransform::WorldRectOf(root->fullScreenWarningAlert->ground->gameObject());
   EXPECT_GT(top.y, 1080 - 200) << top.y;
   EXPECT_LT(top.y + top.height, 1080) << top.y + top.height;
   EXPECT_NEAR(top.x + top.width / 2, 960, 1);
-  EXPECT_NEAR(middle.y + middle.height / 2, 540, 1);
+  // The full-screen toast, with no control on the screen and the top toast in the top band,
+  // stands in the bottom band.
+  EXPECT_NEAR(full.y, WarningAlert::kEdgeMargin, 1) << full.y;
+  EXPECT_NEAR(full.x + full.width / 2, 960, 1);
 }
 
 // A first start takes the desktop's language and keeps it in the record (whatever the server).

@@ -44,6 +44,7 @@ void RegisterShellScenes() {
     gc->topWarningAlert = WarningAlert::Create(canvas.get(), "TopWarningAlert");
     // The top variant stands at the top of the screen, clear of a page's middle, its top edge
     // 24 below the screen's.
+    gc->topWarningAlert->keepClear = false;
     if (auto* rt = engine::ui::RectTransform::Of(gc->topWarningAlert->gameObject())) {
       rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
       rt->SetAnchoredPosition({0, -24});

@@ -1153,8 +1153,8 @@ TEST_F(LoginSceneTest, TheSwitchAccountViewAndTheNodeListTakeATapWhereTheyAreDra
 }
 
 
-// The form's login button is disabled until both consents are given; a person's tap on it
-// says which one is missing, and the check boxes are taps on what the form draws.
+// The form's login button is disabled until both consents are given; a person's tap on it, or
+// Return in the form, says which one is missing, and the check boxes are taps on what the form draws.
 TEST_F(LoginSceneTest, ATapOnTheDisabledLoginButtonSaysWhichConsentIsMissing) {
   auto* page = StartApp();
   ASSERT_NE(page, nullptr);
@@ -1165,9 +1165,20 @@ TEST_F(LoginSceneTest, ATapOnTheDisabledLoginButtonSaysWhichConsentIsMissing) {
   auto tapLogin = [&] { engine::ui::EventSystem::ClickAt(engine::ui::EventSystem::CenterOf(form->loginBtn->gameObject())); };
   tapLogin();
   EXPECT_TRUE(ToastShows("agreePolicy"));
+  // Return in the form says the same as the tap.
+  auto returnKey = [&] {
+    GameController::manager->fullScreenWarningAlert->Hide();
+    engine::ui::Input::PressKey(engine::ui::KeyCode::Return);
+    loop().RunFrames(2);
+    engine::ui::Input::Reset();
+  };
+  returnKey();
+  EXPECT_TRUE(ToastShows("agreePolicy"));
   ASSERT_TRUE(Tap(page->loginAlertUI->agreementToggle));
   EXPECT_TRUE(page->loginAlertUI->agreementToggle->isOn());
   tapLogin();
+  EXPECT_TRUE(ToastShows("Please confirm below that you are over 14 years old"));
+  returnKey();
   EXPECT_TRUE(ToastShows("Please confirm below that you are over 14 years old"));
   ASSERT_TRUE(Tap(page->loginAlertUI->adultToggle));
   EXPECT_TRUE(form->loginBtn->IsInteractable());

@@ -7,4 +7,15 @@ void DisabledTapReason::OnPointerClick(engine::ui::PointerEventData&) {
   if (button && !button->interactable() && button->IsActiveAndEnabled() && why) why();
 }
 
+bool DisabledTapReason::Explain(engine::ui::Button* button) {
+  if (!button || button->interactable() || !button->IsActiveAndEnabled()) return false;
+  for (const auto& c : button->gameObject()->components())
+    if (auto* reason = dynamic_cast<DisabledTapReason*>(c.get());
+        reason && reason->IsActiveAndEnabled() && reason->button == button && reason->why) {
+      reason->why();
+      return true;
+    }
+  return false;
+}
+
 }  // namespace quorin

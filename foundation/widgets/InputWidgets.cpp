@@ -4,6 +4,7 @@
 
 #include "engine/Log.h"
 #include "engine/ui/Input.h"
+#include "foundation/widgets/DisabledTapReason.h"
 #include "foundation/UtilUi.h"
 #include "foundation/UtilColor.h"
 
@@ -67,8 +68,10 @@ void InputNavigator::Update() {
     index = index + 1 >= static_cast<int>(inputFields.size()) ? 0 : index + 1;
     if (auto* f = inputFields[static_cast<size_t>(index)]) f->ActivateInputField();
   }
-  if (targetBtn && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)))
-    targetBtn->Press();  // as a tap would: nothing while the button is not usable
+  // As a tap would: a disabled button that tells why says so, any other does nothing.
+  if (targetBtn && (Input::GetKeyDown(KeyCode::Return) || Input::GetKeyDown(KeyCode::KeypadEnter)) &&
+      !targetBtn->Press())
+    DisabledTapReason::Explain(targetBtn);
 }
 
 void MySlider::OnBeginDrag(engine::ui::PointerEventData&) {

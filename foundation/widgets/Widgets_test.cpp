@@ -12,6 +12,7 @@
 #include "engine/ui/UiTestSupport.h"
 #include "foundation/widgets/ButtonWidgets.h"
 #include "foundation/widgets/ChoiceItems.h"
+#include "foundation/widgets/DisabledTapReason.h"
 #include "foundation/widgets/InputWidgets.h"
 #include "foundation/widgets/RecyclingScrollView.h"
 #include "foundation/widgets/ScrollAndPointer.h"
@@ -410,7 +411,7 @@ TEST_F(WidgetsTest, HorizontalSelectMovesWithinItsOptions) {
   EXPECT_EQ(pick->optionsList.size(), 3u);  // both refused
 }
 
-TEST_F(WidgetsTest, InputNavigatorTabsRoundAndReturnPressesTheButton) {
+TEST_F(WidgetsTest, InputNavigatorTabsRoundAndReturnPressesTheButtonOrSaysWhyNot) {
   auto* canvas = MakeCanvas("Canvas");
   std::vector<engine::ui::InputField*> fields;
   for (int i = 0; i < 3; ++i)
@@ -436,6 +437,21 @@ TEST_F(WidgetsTest, InputNavigatorTabsRoundAndReturnPressesTheButton) {
   EXPECT_TRUE(fields[0]->isFocused());
   engine::ui::Input::PressKey(engine::ui::KeyCode::KeypadEnter);
   Frames(2);
+  EXPECT_EQ(pressed, 1);
+  // Return on a disabled button says why, as a tap on it does; one without a reason stays still.
+  int told = 0;
+  auto* reason = btn->gameObject()->AddComponent<DisabledTapReason>();
+  reason->button = btn;
+  reason->why = [&] { ++told; };
+  btn->SetInteractable(false);
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Return);
+  Frames(2);
+  EXPECT_EQ(told, 1);
+  EXPECT_EQ(pressed, 1);
+  reason->why = nullptr;
+  engine::ui::Input::PressKey(engine::ui::KeyCode::Return);
+  Frames(2);
+  EXPECT_EQ(told, 1);
   EXPECT_EQ(pressed, 1);
 }
 

@@ -33,6 +33,10 @@ std::string Base64Url(const std::string& bytes) {
 
 using engine::Hex;
 
+int64_t Now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 std::string RandomHex(size_t bytes) {
   std::string hex = engine::RandomHex(bytes);
   if (hex.empty()) throw std::runtime_error("no random bytes");
@@ -164,6 +168,7 @@ struct AccountServer::Impl {
     DropTokensOf(a);  // a token of an account made again under this name is not this one's
     a = Account{};
     a.id = nextId++;
+    a.createdAt = Now();
     SetPassword(a, md5);
     a.nickname = nickname;
     bool email = name.find('@') != std::string::npos;
@@ -257,7 +262,7 @@ struct AccountServer::Impl {
             {"expired_equipment", a.expiredEquipment}, {"equipment", a.equipment}, {"real_name", a.realName},
             {"id_card", a.idCard}, {"exports", a.exports}, {"wechat_id", a.wechatId}, {"apple_id", a.appleId},
             {"weight_changes", a.weightChanges}, {"token_sha256", a.tokenHash}, {"password_salt", a.salt},
-            {"password_hash", a.passwordHash}};
+            {"password_hash", a.passwordHash}, {"created_at", a.createdAt}};
   }
   static Account FromKept(const json& j) {
     Account a;
@@ -274,7 +279,7 @@ struct AccountServer::Impl {
     number("height", a.height), number("sex", a.sex), number("skin", a.skin), number("height_count", a.heightCount);
     number("complete_step", a.completeStep), number("experience", a.experience), number("spin_ability", a.spinAbility);
     number("weight", a.weight), number("FTP", a.FTP), number("exports", a.exports);
-    number("weight_changes", a.weightChanges);
+    number("weight_changes", a.weightChanges), number("created_at", a.createdAt);
     a.hasPassword = j.value("has_password", a.hasPassword);
     if (auto it = j.find("expired_equipment"); it != j.end() && it->is_array())
       for (auto& e : *it)
@@ -287,6 +292,8 @@ struct AccountServer::Impl {
     for (auto& [name, doc] : kept.Load()) {
       if (!doc.is_object()) continue;
       Account a = FromKept(doc);
+      // An account kept before its making was: counted from this start on.
+      if (a.createdAt <= 0) a.createdAt = Now();
       if (!a.tokenHash.empty()) tokens[a.tokenHash] = name;
       nextId = std::max(nextId, a.id + 1);
       accounts[name] = std::move(a);

@@ -58,6 +58,7 @@ class AccountServer {
     int exports = 0;
     std::string wechatId;  // the WeChat account bound ("" none)
     std::string appleId;   // the Apple user id bound ("" none)
+    int64_t createdAt = 0;  // when the account was made (s since 1970)
   };
 
   // Adds the routes to `http` (replacing routes of the same paths).

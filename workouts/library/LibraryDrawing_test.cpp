@@ -61,6 +61,11 @@ TEST_F(LibraryDrawingTest, ClassRowMarksTakeTheLevelColourThenTheBase) {
   // Between the marks: the row's background.
   ExpectNear(frame.GetPixel(584, 80), {0x1D, 0x20, 0x2B, 255}, "gap");
   EXPECT_FALSE(row->lastTrainGo->activeSelf());
+  // The "Ridden last" tag only on the class its category names as trained last.
+  row->SetContent(pw, 3, {});
+  EXPECT_TRUE(row->lastTrainGo->activeSelf());
+  row->SetContent(pw, 4, {});
+  EXPECT_FALSE(row->lastTrainGo->activeSelf());
 }
 
 TEST_F(LibraryDrawingTest, OwnRankingRowIsDrawnInItsHighlight) {
