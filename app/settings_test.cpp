@@ -463,24 +463,15 @@ TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {
   EXPECT_FALSE(loop().Quitting());
 }
 
-TEST_F(SettingsAppTest, QuitButtonsAtHomeAskThenEndTheApp) {
+TEST_F(SettingsAppTest, QuitButtonsAtHomeEndTheApp) {
   for (bool riding : {false, true}) {
     SCOPED_TRACE(riding ? "quit riding" : "quit game");
     SignIn();
     auto* ui = Open();
     ASSERT_NE(ui, nullptr);
     auto* page = ui->SystemSettings();
-    // Each asks first: NO stays, YES quits.
-    auto* dialog = GameController::manager->infoConfirmAlert;
-    for (bool yes : {false, true}) {
-      ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Click());
-      ASSERT_TRUE(dialog->IsShown());
-      EXPECT_EQ(dialog->contentText->text, "Quit Quorin?");
-      EXPECT_FALSE(loop().Quitting());
-      ASSERT_TRUE((yes ? dialog->confirmBtn : dialog->cancelBtn)->Click());
-      loop().RunFrames(1);
-      EXPECT_EQ(loop().Quitting(), yes);
-    }
+    ASSERT_TRUE((riding ? page->quitRidingBtn : page->quitGameBtn)->Press());
+    EXPECT_TRUE(loop().Quitting());
     EXPECT_EQ(GameController::manager->logined, riding);
     engine::MainLoop::Reset();
   }

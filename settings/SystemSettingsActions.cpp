@@ -227,26 +227,13 @@ void SystemSettingsUI::DeleteAccount() {
       "YES", Tr("NEXT"), ConfirmAlertType::Single, 20, 210, false);
 }
 
-namespace {
-// The app's own question before it goes (the one Escape asks); only YES runs `quit`.
-void AskToQuit(Util::NoneParamFunction quit) {
-  auto* gc = Root();
-  if (!gc || !gc->infoConfirmAlert) {
-    if (quit) quit();
-    return;
-  }
-  gc->infoConfirmAlert->ShowWithText("Tips", Tr("是否退出？"), std::move(quit), {}, "YES", "NO");
-}
-}  // namespace
-
 void SystemSettingsUI::QuitGame() {
-  AskToQuit([] {
-    if (auto* gc = Root()) {
-      gc->logined = false;
-      if (gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
-    }
-    if (SettingsHooks::Get().quitApp) SettingsHooks::Get().quitApp();
-  });
+  auto* gc = Root();
+  if (gc) {
+    gc->logined = false;
+    if (gc->loadingUI) gc->loadingUI->ShowWithText("", 0);
+  }
+  if (SettingsHooks::Get().quitApp) SettingsHooks::Get().quitApp();
 }
 
 void SystemSettingsUI::QuitRiding() {
@@ -255,14 +242,9 @@ void SystemSettingsUI::QuitRiding() {
     if (SettingsHooks::Get().startToQuitGame) SettingsHooks::Get().startToQuitGame();
     return;
   }
-  std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
-  AskToQuit([this, self] {
-    if (Alive(self)) {
-      ++countdownGeneration_;
-      StopAllCoroutines();
-    }
-    if (SettingsHooks::Get().quitApp) SettingsHooks::Get().quitApp();
-  });
+  ++countdownGeneration_;
+  StopAllCoroutines();
+  if (SettingsHooks::Get().quitApp) SettingsHooks::Get().quitApp();
 }
 
 void SystemSettingsUI::BackLogin() {
