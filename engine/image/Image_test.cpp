@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include <jpeglib.h>
 #include <spng.h>
@@ -402,6 +403,35 @@ TEST(ImageTest, TextureKeepsItsPictureOnBadBytesAndSpritesClipToIt) {
   EXPECT_EQ(part->rect, (Rect{2, 1, 1, 3}));
   auto none = Sprite::Create(nullptr, "empty");
   EXPECT_EQ(none->width(), 0);
+}
+
+// A clear texture of a size makes its pixels only when something looks at them: until then it
+// has its size, then it is clear at that size; a picture set or loaded before that replaces it,
+// and no size below 1 gives pixels.
+TEST(ImageTest, ClearTextureHasItsSizeBeforeItsPixelsAndIsClearWhenLookedAt) {
+  Texture2D clear(6, 3);
+  EXPECT_EQ(clear.width(), 6);
+  EXPECT_EQ(clear.height(), 3);
+  const Texture2D& seen = clear;
+  EXPECT_EQ(seen.image(), Image(6, 3));
+  clear.image().SetPixel(1, 1, {9, 8, 7, 255});
+  EXPECT_EQ(clear.image().GetPixel(1, 1), (Color32{9, 8, 7, 255}));
+
+  Texture2D replaced(6, 3);
+  replaced.SetImage(Gradient(4, 5));
+  EXPECT_EQ(replaced.width(), 4);
+  EXPECT_EQ(replaced.image(), Gradient(4, 5));
+  Texture2D loaded(6, 3);
+  EXPECT_EQ(loaded.LoadImage(Gradient(2, 7).EncodeToPNG()), ImageError::None);
+  EXPECT_EQ(loaded.height(), 7);
+  EXPECT_EQ(loaded.image(), Gradient(2, 7));
+
+  for (auto [w, h] : {std::pair{0, 4}, std::pair{4, -1}}) {
+    Texture2D none(w, h);
+    EXPECT_EQ(none.width(), 0);
+    EXPECT_EQ(none.height(), 0);
+    EXPECT_TRUE(none.image().Empty());
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ ImageError Texture2D::LoadImage(std::string_view bytes) {
 
 void Texture2D::SetImage(Image image) {
   image_ = std::move(image);
+  clearWidth_ = clearHeight_ = 0;
   ++revision_;
 }
 

@@ -20,17 +20,21 @@ namespace quorin::engine {
 
 class Texture2D {
  public:
-  // A texture of this size, clear (all pixels 0).
-  Texture2D(int width, int height) : image_(width, height) {}
+  // A texture of this size, clear (all pixels 0). The pixels are made when first looked at: a
+  // picture nothing draws into or shows (a camera's target in a run without a window) takes no
+  // memory.
+  Texture2D(int width, int height) {
+    if (width > 0 && height > 0) clearWidth_ = width, clearHeight_ = height;
+  }
   explicit Texture2D(Image image, std::string name = {}) : name(std::move(name)), image_(std::move(image)) {}
 
   std::string name;
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
-  const Image& image() const { return image_; }
+  int width() const { return clearWidth_ ? clearWidth_ : image_.width(); }
+  int height() const { return clearWidth_ ? clearHeight_ : image_.height(); }
+  const Image& image() const { return Made(); }
   // Direct pixel access; call Apply() after changing pixels so viewers see a new revision.
-  Image& image() { return image_; }
+  Image& image() { return Made(); }
   void Apply() { ++revision_; }
   // Grows by one each time the pixels were replaced or applied.
   uint64_t revision() const { return revision_; }
@@ -47,7 +51,17 @@ class Texture2D {
                                               ImageError* error = nullptr);
 
  private:
-  Image image_;
+  // The clear picture of the size asked for, once something looks at it.
+  Image& Made() const {
+    if (clearWidth_) {
+      image_ = Image(clearWidth_, clearHeight_);
+      clearWidth_ = clearHeight_ = 0;
+    }
+    return image_;
+  }
+
+  mutable Image image_;
+  mutable int clearWidth_ = 0, clearHeight_ = 0;  // not 0: the clear pixels are not made yet
   uint64_t revision_ = 0;
 };
 
