@@ -24,14 +24,14 @@ class Texture2D {
   // picture nothing draws into or shows (a camera's target in a run without a window) takes no
   // memory.
   Texture2D(int width, int height) {
-    if (width > 0 && height > 0) clearWidth_ = width, clearHeight_ = height;
+    if (width > 0 && height > 0) laterWidth_ = width, laterHeight_ = height;
   }
   explicit Texture2D(Image image, std::string name = {}) : name(std::move(name)), image_(std::move(image)) {}
 
   std::string name;
 
-  int width() const { return clearWidth_ ? clearWidth_ : image_.width(); }
-  int height() const { return clearWidth_ ? clearHeight_ : image_.height(); }
+  int width() const { return laterWidth_ ? laterWidth_ : image_.width(); }
+  int height() const { return laterWidth_ ? laterHeight_ : image_.height(); }
   const Image& image() const { return Made(); }
   // Direct pixel access; call Apply() after changing pixels so viewers see a new revision.
   Image& image() { return Made(); }
@@ -40,28 +40,34 @@ class Texture2D {
   uint64_t revision() const { return revision_; }
 
   // Replaces the picture with decoded PNG/JPEG bytes; on an error the texture keeps its picture.
+  // The bytes are checked by decoding them; the pixels are decoded again, from the kept bytes,
+  // when something first looks at them (a picture no frame shows holds only its file's bytes).
   ImageError LoadImage(std::string_view bytes);
   // Replaces the picture.
   void SetImage(Image image);
   std::string EncodeToPNG() const { return image_.EncodeToPNG(); }
   std::string EncodeToJPG(int quality = 75) const { return image_.EncodeToJPG(quality); }
 
-  // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data.
+  // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data. As
+  // with LoadImage, the pixels are made again when first looked at.
   static std::shared_ptr<Texture2D> FromBytes(std::string_view bytes, std::string name = {},
                                               ImageError* error = nullptr);
 
  private:
-  // The clear picture of the size asked for, once something looks at it.
+  // Takes `decoded`'s size, and its pixels from `bytes` when first looked at.
+  void Later(const Image& decoded, std::string_view bytes);
+  // The picture, made now if it was not made yet: the decoded bytes, or a clear picture of the
+  // size asked for.
   Image& Made() const {
-    if (clearWidth_) {
-      image_ = Image(clearWidth_, clearHeight_);
-      clearWidth_ = clearHeight_ = 0;
-    }
+    if (laterWidth_) MakeNow();
     return image_;
   }
+  void MakeNow() const;
 
   mutable Image image_;
-  mutable int clearWidth_ = 0, clearHeight_ = 0;  // not 0: the clear pixels are not made yet
+  // Not 0: the pixels are not made yet, from `encoded_` or (without bytes) clear.
+  mutable int laterWidth_ = 0, laterHeight_ = 0;
+  mutable std::string encoded_;
   uint64_t revision_ = 0;
 };
 
