@@ -426,6 +426,7 @@ TEST(ImageTest, TexturePixelsAreMadeWhenFirstLookedAt) {
   EXPECT_EQ(decoded->width(), 4);
   EXPECT_EQ(decoded->height(), 5);
   Texture2D copy = *decoded;
+  EXPECT_EQ(decoded->EncodeToPNG(), png);
   EXPECT_EQ(decoded->image(), Gradient(4, 5));
   EXPECT_EQ(copy.image(), Gradient(4, 5));
 

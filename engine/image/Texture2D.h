@@ -45,8 +45,8 @@ class Texture2D {
   ImageError LoadImage(std::string_view bytes);
   // Replaces the picture.
   void SetImage(Image image);
-  std::string EncodeToPNG() const { return image_.EncodeToPNG(); }
-  std::string EncodeToJPG(int quality = 75) const { return image_.EncodeToJPG(quality); }
+  std::string EncodeToPNG() const { return image().EncodeToPNG(); }
+  std::string EncodeToJPG(int quality = 75) const { return image().EncodeToJPG(quality); }
 
   // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data. As
   // with LoadImage, the pixels are made again when first looked at.
