@@ -37,6 +37,7 @@
 #include "spectator/ObserverManager.h"
 #include "ride/world/SceneShift.h"
 #include "shell/GameController.h"
+#include "workouts/page/WorkoutLeftUI.h"
 
 namespace quorin::app {
 
@@ -265,10 +266,14 @@ void InstallRideCameras(RideComposition& ride) {
         return s.roomDetail ? std::optional<uint32_t>(static_cast<uint32_t>(s.roomDetail->eid)) : std::nullopt;
       return s.event ? std::optional<uint32_t>(static_cast<uint32_t>(s.event->eid)) : std::nullopt;
     };
-    // The ERG switch and the dual-power panel beside the bar.
+    // The ERG switch and the dual-power panel beside the bar. A structured workout's step panel
+    // offers the same switch in its own rows: while it does, the bar's one stands aside, so the
+    // rider sees one ERG switch.
     ToggleSwitchErg::Build(ride.display->ridingSetting)->offered = [] {
       auto* ride = RideComposition::current;
-      return !(ride && ride->display && ride->display->observer && ride->display->observer());
+      if (ride && ride->display && ride->display->observer && ride->display->observer()) return false;
+      WorkoutLeftUI* steps = WorkoutLeftUI::instance;
+      return !(steps && steps->gameObject()->activeInHierarchy() && steps->ErgOffered());
     };
     auto* dual = DoublingPieceRatio::Build(ride.display->ridingSetting);
     dual->inputs = [driver] {

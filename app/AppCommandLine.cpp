@@ -59,7 +59,7 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                                     chosen, started; its timed stages and explored roads are tracked\n"
          "                         voice ROOM  join voice room ROOM of the local services as a speaker, speaker and\n"
          "                                     microphone (--mic) open; heard voices go to the sound (--audio-out)\n"
-         "                         start       the ride scene set up, countdown; recording starts\n"
+         "                         start       the ride scene set up (a class or music race counts in); recording starts\n"
          "                         ride N      ride N minutes (fractions allowed)\n"
          "                         finish      quit dialog confirmed: upload, result page, exit loading, home page\n"
          "  --power W --cadence RPM --hr BPM\n"

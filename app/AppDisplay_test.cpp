@@ -367,7 +367,7 @@ TEST_F(AppDisplayTest, FreeRowingIsOnTheWaterTheRightWayUpWithTheBoatAhead) {
   ASSERT_TRUE(loop.RunUntil(
       [] {
         return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kRowingScene && !engine::SceneManager::IsLoading() &&
-               RideComposition::current && RideComposition::current->countDownDone;
+               RideComposition::current && RideComposition::current->rideStarted;
       },
       30));
   loop.RunFor(61);

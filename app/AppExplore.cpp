@@ -135,7 +135,7 @@ class ExploreReplay : public engine::Component {
   void Update() override {
     if (done || !ride || !IsExplore()) return;
     if (ride->record.restored.outcome != RestoredRide::Outcome::Restored) {
-      if (ride->countDownDone) done = true;
+      if (ride->rideStarted) done = true;
       return;
     }
     done = true;

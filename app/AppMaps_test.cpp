@@ -157,6 +157,8 @@ TEST_F(AppMapsTest, AtTheFixtureJunctionTheTappedRoadIsTakenAndTheMapsFollowTheR
     }
     if (!offered && panel->changer->shown) {
       offered = true;
+      // The panel shows the offer from its next frame on.
+      engine::MainLoop::Get().RunFrames(1);
       // Two roads ahead: the straight connector back onto the loop (chosen by default, as the
       // bike would go there anyway) and the left turn to the climb.
       ASSERT_TRUE(panel->buttons[0]->gameObject()->activeSelf());

@@ -17,7 +17,6 @@
 #include "results/finish/ResultUIAnim.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
-#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/scene/RidingSetting.h"
@@ -120,10 +119,9 @@ void OnRideBuilt(RideComposition& ride) {
     ride.driver->routeDirs = tm->selectedMusicWorkout->GetLineDir();
   RideComposition* r = &ride;
   // A class counts its rider in with its own card and count; a free ride starts as the others.
-  CountDownAnim* count = ride.countDown;
-  if (classMode) ride.countDown = nullptr;
-  auto* page = MusicTrainingUI::Create(ride.gameObject(), ride.driver, count);
-  page->onStarted = [r] { r->countDownDone = true; };
+  ride.modeCountsIn = classMode;
+  auto* page = MusicTrainingUI::Create(ride.gameObject(), ride.driver, ride.countDown);
+  page->onStarted = [r] { r->rideStarted = true; };
   page->sceneReady = [r] {
     auto* root = GameController::manager;
     return root && root->sceneLoaded && r->driver && r->driver->finishInit;

@@ -102,15 +102,14 @@ void OnRideBuilt(RideComposition& ride) {
   auto* clock = ride.gameObject()->AddComponent<RaceClock>();
   clock->driver = driver;
   // The race counts its riders in with its own card and count.
-  CountDownAnim* count = ride.countDown;
-  ride.countDown = nullptr;
+  ride.modeCountsIn = true;
   engine::GameObject* parent = ride.display && ride.display->musicMatchUI ? ride.display->musicMatchUI : ride.gameObject();
-  auto* page = MusicMatchUI::Create(parent, driver, count);
+  auto* page = MusicMatchUI::Create(parent, driver, ride.countDown);
   page->sceneReady = [r] {
     auto* root = GameController::manager;
     return root && root->sceneLoaded && r->driver && r->driver->finishInit;
   };
-  page->onStarted = [r] { r->countDownDone = true; };
+  page->onStarted = [r] { r->rideStarted = true; };
   page->quitRide = [] { Util::StartToQuitGame(); };
   driver->hooks.scoreTick = [page] { page->ScoreTick(); };
   // The race score in the rider's states: the running score, the final one after the end.

@@ -64,7 +64,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1; finish");
   opt.bots = false;
-  opt.rider = {RiderStep{0, 250, 90, 150}};
+  opt.rider = {RiderStep{0, 350, 90, 150}};
   opt.cadenceSensor = true;
   Seen seen;
   opt.eachSecond = [&](int second) {
@@ -143,7 +143,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
     }
   };
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
-  EXPECT_EQ(seen.power, "250");
+  EXPECT_EQ(seen.power, "350");
   EXPECT_EQ(seen.speed, seen.expectedSpeed);
   // The cadence sensor's crank timing gives 90 within a revolution's rounding.
   EXPECT_EQ(seen.cadence, seen.expectedCadence);

@@ -256,24 +256,10 @@ void RideComposition::InstallCompanions() {
   InstallRideMarks(*this);
 }
 
-void RideComposition::StartCountDown() {
-  if (!countDown || countDownStarted_) return;
-  countDownStarted_ = true;
-  // A race counts down to its own start on the pre-race panel; entered after it, the rider is
-  // already under way.
-  const MatchType mode = driver ? driver->matchType : MatchType::FreeRide;
-  if (mode == MatchType::Match || mode == MatchType::DateRidingMatch) {
-    countDownDone = true;
-    return;
-  }
-  countDown->ShowCountDown(3, [this] { countDownDone = true; }, "GO");
-}
-
 void RideComposition::Update() {
   auto* gc = GameController::manager;
-  // The countdown starts once the loading scene has handed the ride over.
-  if (!countDownStarted_ && countDown && gc && gc->sceneLoaded && driver && driver->finishInit)
-    StartCountDown();
+  // Under way at the hand-over, unless the mode counts its rider in first.
+  if (!rideStarted && !modeCountsIn && gc && gc->sceneLoaded && driver && driver->finishInit) rideStarted = true;
   if (driver && driver->finishInit) {
     if (uploads.man.activityFinish) routeCompleted = true;
     if (driver->primaryBike) routeChanger.Update(driver->primaryBike);

@@ -1,8 +1,9 @@
 // The app's ride scenes: the scene table the app registers (login page, exit loading, the ride
 // scenes 5 and 7-11) and the composition of a ride scene: the ride driver filled from the root,
 // the record stream with the devices and the map's projection, the record uploads with the
-// finish check, the in-ride display, the countdown and, on a downloadable map, the map loader
-// that hands the road network and the driver's set-up over.
+// finish check, the in-ride display with the countdown widget the class and race pages count
+// their riders in with and, on a downloadable map, the map loader that hands the road network
+// and the driver's set-up over.
 //
 //   RegisterAppScenes();                       // once, before the launcher loads
 //   engine::SceneManager::LoadSceneAsync(0);
@@ -76,7 +77,12 @@ class RideComposition : public engine::Component {
   int sceneBuildIndex = 5;
   // The distance that completes the free ride's line (m); 0: the line has none.
   float goalDistance = 0;
-  bool countDownDone = false;
+  // The ride is under way: the loading scene handed it over and, in a mode that counts its
+  // rider in, the mode's page said the count-in is through.
+  bool rideStarted = false;
+  // The mode's page (a class, a music race) counts the rider in and sets `rideStarted` at "GO";
+  // every other ride starts at the hand-over.
+  bool modeCountsIn = false;
   bool routeCompleted = false;  // the display's finish check ran the finish action
   // A step of the ride's upload failed (the rider was asked to leave or retry).
   bool UploadFailed() const { return uploads.man.uploadFailures > 0; }
@@ -99,9 +105,7 @@ class RideComposition : public engine::Component {
  private:
   void FillContext();
   void InstallCompanions();
-  void StartCountDown();
   RouteNet* routeNet_ = nullptr;
-  bool countDownStarted_ = false;
 };
 
 // Starts a free ride the way the home scene does: the map and line chosen, the mode set, the

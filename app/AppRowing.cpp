@@ -182,7 +182,7 @@ void LinkClassScreen(RowerTrainingUI& s) {
   };
   l.quitRide = [] { Util::StartToQuitGame(); };
   l.onStarted = [ride] {
-    if (ride && RideComposition::current == ride) ride->countDownDone = true;
+    if (ride && RideComposition::current == ride) ride->rideStarted = true;
   };
   l.showIntroduction = [](const std::string& title, const std::string& text) {
     auto* gc = GameController::manager;

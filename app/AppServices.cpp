@@ -153,6 +153,11 @@ void InstallAppServices() {
   app::InstallAppShowroom();  // the home scene's showroom
   app::InstallAppChallenges();  // the challenge and competition pages
   app::InstallAppLaunchers();   // the notices' and task jumps' links to the launcher
+  // The app's mixer: the ride loading mutes its master level while the ride scene loads and the
+  // home page sets it to 0 dB, through the sound manager (which also holds the class music
+  // silent while the level is negative).
+  static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
+  InstallAppSounds(mixer);
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -322,18 +327,14 @@ void InstallAppServices() {
   // A ride whose record waited for space on the disk goes out as soon as it is written whole.
   QuorinSTManager::onPendingWritten = [](const std::string&) { RecordRetransmissionMan::TryToReTransmission(); };
 
-  // The app's mixer: the ride loading mutes its master level while the ride scene loads and the
-  // home page sets it to 0 dB, through the sound manager (which also holds the class music
-  // silent while the level is negative).
-  static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
-  // What the rider hears is mixed through its groups.
+  // What the rider hears is mixed through the mixer's groups.
   engine::SoundMixer::Get().SetMixer(mixer);
   SceneFlow::setMasterVolume = [](float db) {
     if (StaticSoundMan::instance) StaticSoundMan::instance->SetMasterVolume(db);
     else mixer->master()->SetVolumeDb(db);
   };
-  // The settings pages and the volume owners on the same mixer.
-  InstallAppSettings(mixer);
+  // The settings pages and the volume owners.
+  InstallAppSettings();
 
   // The terrain label of the music classes' "HY" map.
   SceneFlow::updateTerrainLabel = [](int index) { AddressableInfo::UpdateTerrainLabel(index); };

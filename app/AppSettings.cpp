@@ -152,13 +152,18 @@ void InstallAppSettingsScenes() {
   });
 }
 
-void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer) {
+void InstallAppSounds(std::shared_ptr<engine::AudioMixer> mixer) {
+  // The sources of an earlier run went with the engine's reset; their manager goes with them.
+  StaticSoundMan::Uninstall();
   StaticSoundMan::Install(std::move(mixer));
   // The buttons' click: a short high tick.
   if (StaticSoundMan::instance && StaticSoundMan::instance->click) {
     static const auto tick = engine::SynthTone(0.03, {{2000, 0.25f}}, 0.001, 0.025);
     StaticSoundMan::instance->click->clip = engine::AudioClip::FromSamples("click", tick);
   }
+}
+
+void InstallAppSettings() {
   // Every button of the kit clicks when pressed.
   DialogKit::buttonMade = [](engine::GameObject* button) { button->AddComponent<ButtonSoundEffect>(); };
   // The status bar's battery: the phone's level as its device-status service reports it (this

@@ -3,7 +3,8 @@
 // page, and the settings' links to the trainer, the account requests, the ride and telemetry.
 //
 //   InstallAppSettingsScenes();    // on every call of the app's services
-//   InstallAppSettings(mixer);     // once
+//   InstallAppSounds(mixer);       // on every call too
+//   InstallAppSettings();          // once
 //
 // Main thread only.
 #pragma once
@@ -14,8 +15,11 @@
 
 namespace quorin {
 
+// The sound manager over the app's mixer, with the buttons' click: again after each reset, which
+// takes its sources down with the scenes.
+void InstallAppSounds(std::shared_ptr<engine::AudioMixer> mixer);
 // The volume owners and links (once).
-void InstallAppSettings(std::shared_ptr<engine::AudioMixer> mixer);
+void InstallAppSettings();
 // The page templates and the scene hooks (the login page's settings panel); again after each
 // reset.
 void InstallAppSettingsScenes();

@@ -886,10 +886,10 @@ class Runner {
   }
 
   // The loading scene loads the ride scene; the map loader places the world and the driver
-  // sets up; then the countdown.
+  // sets up; a class or a music race then counts its rider in.
   bool Start() {
     // Race entries set their ride up themselves: a "start" after one finds it running.
-    if (RideComposition* up = RideUp(); up && up->countDownDone) return true;
+    if (RideComposition* up = RideUp(); up && up->rideStarted) return true;
     auto* gc = GameController::manager;
     if (!gc || !RideComposition::current) {
       if (!RunUntil([] { return RideComposition::current != nullptr; }, 30))
@@ -925,16 +925,16 @@ class Runner {
     if (!RunUntil(
             [&] {
               if (PressWalkthroughPage()) ++pages;
-              return !RideUp() || RideUp()->countDownDone;
+              return !RideUp() || RideUp()->rideStarted;
             },
             10) ||
         !RideUp())
-      return RideUp() ? Fail("start", "the countdown did not end") : Fail("start", RideEnded("before its countdown ended"));
+      return RideUp() ? Fail("start", "the count-in did not end") : Fail("start", RideEnded("before its count-in ended"));
     if (pages > 0) {
       result_.walkthroughPages = pages;
       out_ << "new-rider walkthrough read (" << pages << " pages)\n";
     }
-    out_ << "countdown 3, 2, 1, GO\n";
+    if (ride->modeCountsIn) out_ << "countdown 3, 2, 1, GO\n";
     result_.recordPath = ride->record.man.FullName();
     if (result_.recordPath.empty())
       out_ << "ride started; recording starts with the race\n";

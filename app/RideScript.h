@@ -2,10 +2,10 @@
 // rider would, following a list of rider actions ("signin; connect; freeride; start; ride 5;
 // finish"): the launcher, the login scene through its gate (consent given on the page), sign-in
 // by typing and clicking on the login page, home, the free ride entered through the session's
-// room entry, the loading scene, the ride scene with its countdown, the ride, the quit dialog,
-// upload and result page, exit loading and home again. The simulated Bluetooth trainer, power
-// meter and heart-rate strap follow the scripted rider. It prints a line per scene, one line a
-// second while riding and at the end the result summary.
+// room entry, the loading scene, the ride scene (a class or a music race counting its rider
+// in), the ride, the quit dialog, upload and result page, exit loading and home again. The
+// simulated Bluetooth trainer, power meter and heart-rate strap follow the scripted rider. It
+// prints a line per scene, one line a second while riding and at the end the result summary.
 //
 //   RideScriptOptions opt;  opt.script = "signin; connect; freeride; start; ride 1; finish";
 //   RideScript::Parse(opt.script, &opt.actions, &error);

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppCommandLine.h"
@@ -94,6 +97,7 @@ struct ActionCase {
   std::string line;       // the action's own line
   bool ranked = false;    // the result page names the rider's rank
   std::string before;     // a first run that leaves the ride unfinished ("": none)
+  bool countsIn = false;  // the mode counts its rider in before the start
 };
 
 void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
@@ -105,7 +109,7 @@ const std::vector<ActionCase>& Actions() {
       {"coachedworkout", "signin; connect; workout 541; start; ride 1.2; finish", "workout 541 of class", false, ""},
       {"race", "signin; connect; race; start; ride 8; finish", "race rank 3 of 3", true, ""},
       {"realrace", "signin; connect; realrace; start; ride 8; finish", "race finish at 20", false, ""},
-      {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601", false, ""},
+      {"music", "signin; connect; music 601; start; ride 1.2; finish", "music class 601", false, "", true},
       {"musicfreeride", "signin; connect; musicfreeride; start; ride 2; finish", "music free ride on the fixture world", false, ""},
       {"resume", "signin; connect; resume; start; ride 2; finish", "unfinished ride resumed", false,
        "signin; connect; freeride; start; ride 1"},
@@ -113,8 +117,9 @@ const std::vector<ActionCase>& Actions() {
       {"route1", "signin; connect; route 1; start; ride 4; finish", "free ride on route 1", true, ""},
       {"route2", "signin; connect; route 2; start; ride 2; finish", "free ride on route 2", false, ""},
       {"explore", "signin; connect; explore; start; ride 1.5; finish", "explore ride on", false, ""},
-      {"musicrace", "signin; connect; musicrace 1; start; ride 1.3; finish", "music race single set", false, ""},
-      {"musicracetwoontwo", "signin; connect; musicrace 2; start; ride 1.3; finish", "music race two on two set", false, ""},
+      {"musicrace", "signin; connect; musicrace 1; start; ride 1.3; finish", "music race single set", false, "", true},
+      {"musicracetwoontwo", "signin; connect; musicrace 2; start; ride 1.3; finish", "music race two on two set", false, "",
+       true},
   };
   return cases;
 }
@@ -132,8 +137,16 @@ TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
   ASSERT_EQ(run.rc, 0) << run.out << run.err;
   EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
-  // The countdown and the ride's start are said once.
-  EXPECT_EQ(run.out.find("countdown 3, 2, 1, GO"), run.out.rfind("countdown 3, 2, 1, GO")) << run.out;
+  // The ride's start is said once, and a count-in only where the mode counts its rider in.
+  const std::string started = "\nride started", countIn = "\ncountdown 3, 2, 1, GO\n";
+  EXPECT_NE(run.out.find(started), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(started), run.out.rfind(started)) << run.out;
+  if (c.countsIn) {
+    EXPECT_NE(run.out.find(countIn), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(countIn), run.out.rfind(countIn)) << run.out;
+  } else {
+    EXPECT_EQ(run.out.find(countIn), std::string::npos) << run.out;
+  }
 
   // The summary names the record file, its object key and summary, and the page's figures.
   const std::string file = run.Summary("record file"), upload = run.Summary("upload"), page = run.Summary("result page");
@@ -172,7 +185,7 @@ TEST_F(CommandLineTwoRidesTest, ASecondFreeRideInOneRunHasTheScriptedRidersAgain
   CommandRun run({"--local-services", "--data-dir", data().Path(), "--quiet", "--script",
                   "signin; connect; freeride; start; ride 1; finish; freeride; start; ride 1; finish"});
   ASSERT_EQ(run.rc, 0) << run.out << run.err;
-  const std::string go = "countdown 3, 2, 1, GO";
+  const std::string go = "\nride started";
   const size_t first = run.out.find(go);
   ASSERT_NE(first, std::string::npos) << run.out;
   EXPECT_NE(run.out.find(go, first + 1), std::string::npos) << "one ride only:\n" << run.out;
@@ -421,9 +434,26 @@ TEST_P(CommandLineOptionTest, ReachesTheRide) {
 INSTANTIATE_TEST_SUITE_P(Options, CommandLineOptionTest, ::testing::ValuesIn(OptionCases()),
                          [](const ::testing::TestParamInfo<OptionCase>& i) { return std::string(i.param.name); });
 
+// The loud stretches of a 16-bit stereo WAV at 48 kHz, in 10 ms steps: start and length (s).
+std::vector<std::pair<double, double>> LoudStretches(const std::string& wav) {
+  constexpr size_t kStep = 480 * 2 * 2;  // 10 ms of stereo 16-bit samples
+  std::vector<std::pair<double, double>> out;
+  bool inside = false;
+  for (size_t at = 44, n = 0; at + kStep <= wav.size(); at += kStep, ++n) {
+    bool loud = false;
+    for (size_t i = at; i < at + kStep && !loud; i += 2)
+      loud = std::abs(static_cast<int16_t>(static_cast<uint8_t>(wav[i]) | (static_cast<uint8_t>(wav[i + 1]) << 8))) > 3000;
+    if (loud && !inside) out.push_back({n * 0.01, 0});
+    if (loud) out.back().second += 0.01;
+    inside = loud;
+  }
+  return out;
+}
+
 // The ride's sound file: a bad value or a file that cannot be made stops the run before it
-// starts; a ride writes its sound for the whole of its virtual time, the count-in's beeps in it.
-TEST_F(CommandLineSoundTest, TheSoundFileIsRefusedWhenItCannotBeMadeAndHoldsTheRidesSound) {
+// starts; a ride writes its sound for the whole of its virtual time, a race's count-in in it:
+// a short beep on 3, 2 and 1 and a longer one on "GO", a second apart.
+TEST_F(CommandLineSoundTest, TheSoundFileIsRefusedWhenItCannotBeMadeAndHoldsTheRacesCountIn) {
   struct Bad {
     std::vector<std::string> options;
     const char* error;
@@ -438,14 +468,23 @@ TEST_F(CommandLineSoundTest, TheSoundFileIsRefusedWhenItCannotBeMadeAndHoldsTheR
   }
   const std::string wav = data().Path() + "/ride.wav";
   CommandRun run({"--local-services", "--quiet", "--no-peers", "--no-bots", "--audio-out", wav, "--script",
-                  "signin; connect; freeride; start; ride 0.5; finish"});
+                  "signin; connect; race 15; start; ride 0.5; finish"});
   ASSERT_EQ(run.rc, 0) << run.out << run.err;
   const std::string sound = ReadFile(wav);
-  ASSERT_GT(sound.size(), 44u + 30u * 48000 * 4);  // at least the half minute ridden
-  size_t loud = 0;
-  for (size_t i = 44; i + 1 < sound.size(); i += 2)
-    loud += std::abs(static_cast<int16_t>(static_cast<uint8_t>(sound[i]) | (static_cast<uint8_t>(sound[i + 1]) << 8))) > 3000;
-  EXPECT_GT(loud, 4000u) << "the count-in's beeps";
+  ASSERT_GT(sound.size(), 44u + 40u * 48000 * 4);  // the wait for the start and the half minute ridden
+  const auto loud = LoudStretches(sound);
+  std::ostringstream heard;
+  for (const auto& [at, length] : loud) heard << at << " s for " << length << " s\n";
+  bool countedIn = false;
+  for (size_t i = 0; i + 3 < loud.size() && !countedIn; ++i) {
+    countedIn = true;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto [at, length] = loud[i + k];
+      countedIn = countedIn && (k == 3 ? length > 0.45 && length < 0.7 : length > 0.15 && length < 0.35);
+      if (k > 0) countedIn = countedIn && std::abs(at - loud[i + k - 1].first - 1.0) < 0.15;
+    }
+  }
+  EXPECT_TRUE(countedIn) << heard.str();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "local/LocalEventPages.h"
+#include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -264,6 +265,51 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
 
 // The event page speaks the chosen language: English at first (the desktop's locale is C), every
 // label, button and filled text Chinese at once after the switch, and no key shown raw.
+// The event page's list holds the races the rider's store holds, each row with its event's
+// logo once read; a tap on the organiser race's row marks that row alone and shows its detail.
+TEST_F(EventPagesAppTest, TheRaceListShowsEachRacesLogoAndMarksTheTappedRow) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && UIManager::instance && EventManager::Instance());
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  int read = 0;
+  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf() && !page->Rows().empty(); }, 10));
+  // The organiser's race read into the store (as its organiser's page reads it): the list built
+  // again holds it.
+  read = 0;
+  net->GetEventInfo(EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  EventManager::Instance()->AdoptRaceData(LocalEventFixture::kRaceId);
+  page->SetMatchItems();
+  auto row = [&](int eid) -> MatchItem* {
+    for (MatchItem* r : page->Rows())
+      if (r->eventInfo.eid == eid) return r;
+    return nullptr;
+  };
+  MatchItem* cup = row(EventServer::kOrganiserEventId);
+  ASSERT_TRUE(cup && row(LocalEventFixture::kRaceId)) << page->Rows().size() << " rows";
+  EXPECT_EQ(cup->nameText->text, "Organiser cup");
+  ASSERT_TRUE(loop.RunUntil([&] { return PictureHolder::SpriteOf(cup->headImage) != nullptr; }, 10)) << "the organiser's logo";
+  EXPECT_TRUE(row(LocalEventFixture::kRaceId)->selected);
+
+  cup->ClickSelf();
+  ASSERT_TRUE(loop.RunUntil([&] {
+    auto* shown = EventManager::Instance()->selectedInfo ? &*EventManager::Instance()->selectedInfo : nullptr;
+    return shown && shown->eid == EventServer::kOrganiserEventId && page->nameText->text == "Organiser cup";
+  }, 10));
+  loop.RunFor(2);
+  ASSERT_NE(row(EventServer::kOrganiserEventId), nullptr);
+  for (MatchItem* r : page->Rows()) EXPECT_EQ(r->selected, r->eventInfo.eid == EventServer::kOrganiserEventId) << r->eventInfo.name;
+}
+
 TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledTexts) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));

@@ -69,7 +69,7 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
-  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
+  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.6; finish");
   std::string fit, rankText, stageName, state, legNum;
   size_t stageRows = 0;
   bool answered = false, rankOpened = false;

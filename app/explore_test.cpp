@@ -140,7 +140,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
-  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.5; finish");
+  RideScriptOptions opt = Options("signin; connect; explore; start; ride 1.6; finish");
   bool readyShown = false, clockShown = false, successShown = false;
   float readyAt = -1;
   float startGateOff = -1, endGateOff = -1;  // the armed stage's gates from their road points
@@ -171,7 +171,7 @@ TEST_F(AppExploreTest, AnExploreRideRidesAStageAndReportsItsCoverage) {
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
-  EXPECT_NE(out.str().find("explore ride on Fixture Hills"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("explore ride on Quarry Hills"), std::string::npos) << out.str();
   EXPECT_NE(out.str().find("from Last ride"), std::string::npos) << out.str();
   EXPECT_TRUE(readyShown);
   EXPECT_GE(startGateOff, 0.f);

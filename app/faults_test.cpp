@@ -468,8 +468,8 @@ TEST_F(FaultRecoveryTest, RidesStartOnTheServersClockWhenItRunsOffTheMachines) {
     ASSERT_EQ(rides.rc, 0) << rides.out << rides.err;
     EXPECT_EQ(rides.delivered, offset == 0 ? 0 : 1);
     size_t starts = 0;
-    for (size_t at = rides.out.find("countdown 3, 2, 1, GO"); at != std::string::npos;
-         at = rides.out.find("countdown 3, 2, 1, GO", at + 1))
+    for (size_t at = rides.out.find("\nride started"); at != std::string::npos;
+         at = rides.out.find("\nride started", at + 1))
       ++starts;
     EXPECT_EQ(starts, 3u) << rides.out;
     ASSERT_EQ(apart.size(), 90u);

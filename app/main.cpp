@@ -1,6 +1,6 @@
 // The Quorin app, headless: starts the local services and walks the app's scenes as a scripted
 // rider would (launcher, login gate and page, home page, devices, free ride from the home page's
-// start button through room entry, loading, ride with countdown, finish, upload, result page,
+// start button through room entry, loading, ride, finish, upload, result page,
 // exit loading, home page), prints a line per scene, one line a second while riding and the
 // result at the end. Exit code 1 names the step that could not be done.
 #include <malloc.h>

@@ -124,7 +124,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
       return false;
     }
     EXPECT_EQ(gc->CurMatchType(), MatchType::Competition);
-    EXPECT_TRUE(loop.RunUntil([] { return RideComposition::current->countDownDone; }, 10)) << "the countdown did not end";
+    EXPECT_TRUE(loop.RunUntil([] { return RideComposition::current->rideStarted; }, 10)) << "the countdown did not end";
     CompetitionRouteManager* view = CompetitionRouteManager::instance;
     if (!view) {
       ADD_FAILURE() << "no map view in the real-route competition";
@@ -164,7 +164,7 @@ TEST_F(MapViewAppTest, ACompetitionOnARealRouteIsWatchedOnItsMap) {
     // The failed tile was told and is retried while it fails.
     EXPECT_GE(services.MapTiles().RequestsFor(startTile), 2u);
     services.MapTiles().Clear(startTile);
-    ride(12);
+    ride(16);
     const auto* tile = view->mapView->Find(startTile);
     EXPECT_TRUE(tile && tile->state == engine::maptiles::MapTileView::TileState::Done) << "the failed tile was not reloaded";
     EXPECT_TRUE(view->failedTiles.empty());

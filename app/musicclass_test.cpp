@@ -19,8 +19,10 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/Log.h"
+#include "engine/media/AudioClip.h"
 #include "engine/media/AudioDecode.h"
 #include "engine/media/AudioProbe.h"
+#include "engine/media/AudioSource.h"
 #include "engine/media/SoundMixer.h"
 #include "engine/media/WavWriter.h"
 #include "engine/MainLoop.h"
@@ -62,11 +64,18 @@ size_t FileRequests(LocalServices& services) {
   return n + services.Http().RequestsTo(std::string(F::kFilePrefix) + F::kTip).size();
 }
 
-// What the countdown widget shows, frame by frame (each change once).
+// What the countdown widget shows, frame by frame (each change once), and the countdown clips
+// the sound manager's common source starts.
 struct CountDownWatch : engine::Component {
   CountDownAnim* widget = nullptr;
-  std::vector<std::string> seen;
+  std::vector<std::string> seen, heard;
   void Update() override {
+    StaticSoundMan* sound = StaticSoundMan::instance;
+    engine::AudioSource* common = sound ? sound->common : nullptr;
+    if (common && common->clip && common->isPlaying() && common->clip.get() != lastClip_ &&
+        common->clip->name.rfind("countdown_", 0) == 0)
+      heard.push_back(common->clip->name);
+    lastClip_ = common && common->isPlaying() ? common->clip.get() : nullptr;
     if (!widget || !widget->gameObject()->activeInHierarchy()) return;
     std::string now;
     if (widget->bg && widget->bg->activeSelf())
@@ -77,6 +86,9 @@ struct CountDownWatch : engine::Component {
     if (!now.empty() && NewRiderGuideUI::isInGuide) underWalkthrough = true;
   }
   bool underWalkthrough = false;  // the count-in ran while the new-rider walkthrough was open
+
+ private:
+  const engine::AudioClip* lastClip_ = nullptr;
 };
 
 MusicTrainingUI* Page() {
@@ -111,7 +123,7 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   opt.peers = false;
   opt.bots = false;
   std::vector<std::string> played, tips;
-  std::vector<std::string> countIn;
+  std::vector<std::string> countIn, countInHeard;
   bool countInUnderWalkthrough = false;
   std::map<std::string, std::string> row;
   opt.eachSecond = [&](int) {
@@ -119,7 +131,7 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
       played = page->played;
       tips = page->tipsPlayed;
     }
-    if (watch) countIn = watch->seen, countInUnderWalkthrough = watch->underWalkthrough;
+    if (watch) countIn = watch->seen, countInHeard = watch->heard, countInUnderWalkthrough = watch->underWalkthrough;
   };
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
@@ -186,6 +198,10 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
             (std::vector<std::string>{"card " + Tr("Cadence:{0}", 80), "3", "2", "1", Tr("GO")}));
   EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card " + Tr("Cadence:{0}", 90)), countIn.end());
   EXPECT_NE(std::find(countIn.begin(), countIn.end(), "card " + Tr("Cadence:{0}", 100)), countIn.end());
+  // Each number and the closing word sounded with its own clip.
+  ASSERT_GE(countInHeard.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(countInHeard.begin(), countInHeard.begin() + 4),
+            (std::vector<std::string>{"countdown_3", "countdown_2", "countdown_1", "countdown_0"}));
   // The tracks switched at the step ends and the tip (due at 5 s) was heard.
   EXPECT_EQ(played, (std::vector<std::string>{"track1.mp3", "track2.mp3", "track3.mp3"}));
   EXPECT_EQ(tips, (std::vector<std::string>{"tip1.mp3"}));

@@ -1,8 +1,8 @@
 // The ride's companions in the running app, on the local services: the smart shifter's
 // TurnLeft/TurnRight buttons move the junction choice, the free-ride line is marked when it is
 // left at a junction or ridden turned and the quit clears the marks, the road-feel loop sends
-// one road-feel page a second and plays the road sound until the finish page, the countdown
-// sounds its clips, and the settings bar's skip moves a structured workout to its next step.
+// one road-feel page a second and plays the road sound until the finish page, a free ride starts
+// without a count-in, and the settings bar's skip moves a structured workout to its next step.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -28,6 +28,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/bike/RouteChanger.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/CountDownAnim.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
@@ -148,22 +149,39 @@ TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineM
   EXPECT_EQ(GameController::manager->tinyMsgHub.SubscriberCount<ZoloButtonEventMsg>(), 0u);
 }
 
+// Whether a count-in ran at any frame of the ride: the countdown widget shown or one of its
+// clips started on the sound manager's common source.
+struct CountInWatch : engine::Component {
+  bool shown = false, heard = false;
+  void Update() override {
+    RideComposition* ride = RideComposition::current;
+    if (ride && ride->countDown && ride->countDown->gameObject()->activeInHierarchy()) shown = true;
+    StaticSoundMan* sound = StaticSoundMan::instance;
+    engine::AudioSource* common = sound ? sound->common : nullptr;
+    if (common && common->isPlaying() && common->clip && common->clip->name.rfind("countdown_", 0) == 0) heard = true;
+  }
+};
+
 TEST_F(RideCompanionsTest, AUTurnMarksTheLineTurnedAndTheQuitClearsTheRidesMarks) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", kAlone);
   std::shared_ptr<FreeRideItemInfo> line;
-  std::string countDownClip;
   opt.afterAction = [&](size_t index) {
     if (index == 0) line = ChooseLine();
-    // After the start: the countdown's last clip (its closing word's) sounded on the sound
-    // manager's common source.
-    StaticSoundMan* sound = StaticSoundMan::instance;
-    if (index == 3 && sound && sound->common && sound->common->clip) countDownClip = sound->common->clip->name;
     return true;
   };
+  // A free ride has no count-in: it is under way from the hand-over on.
+  CountInWatch* countIn = nullptr;
+  auto prior = RideComposition::onBuilt;
+  RideComposition::onBuilt = [&](RideComposition& ride) {
+    if (prior) prior(ride);
+    countIn = ride.gameObject()->AddComponent<CountInWatch>();
+  };
+  bool countInShown = true, countInHeard = true;
   bool turnedBefore = true, turnedAfter = false, relaxed = false, asked = false;
   opt.eachSecond = [&](int second) {
+    if (countIn) countInShown = countIn->shown, countInHeard = countIn->heard;
     if (second != 20) return;
     RidingSetting* bar = Bar();
     ASSERT_TRUE(bar);
@@ -182,9 +200,12 @@ TEST_F(RideCompanionsTest, AUTurnMarksTheLineTurnedAndTheQuitClearsTheRidesMarks
     markedAtResult = line->isTurnAround || line->isChangedRoute;
     musicAtResult = MusicFreeRideManager::Instance()->hasEnteredMusicFreeRide;
   };
-  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  rider.Ride(opt);
+  RideComposition::onBuilt = prior;
+  ASSERT_FALSE(HasFatalFailure());
   RideResult& r = rider.result;
-  EXPECT_EQ(countDownClip, "countdown_0");
+  EXPECT_FALSE(countInShown);
+  EXPECT_FALSE(countInHeard);
   EXPECT_FALSE(turnedBefore);
   EXPECT_TRUE(asked);  // the first U-turn of a free ride asks
   EXPECT_TRUE(turnedAfter);

@@ -23,6 +23,7 @@
 #include "app/AppSound.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "ride/bike/RideContext.h"
 #include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
@@ -435,6 +436,17 @@ TEST(CrowdRide, TheRidersNearTheRiderGetBikesWhereTheCrowdIsAndCountAsNearby) {
     BikeManager* bm = BikeManager::manager;
     auto crowd = services.Realtime().Crowd();
     ASSERT_TRUE(bm && bm->primaryBike && crowd);
+    // Looked at as the crowd's states of the next second have come in (a bike stands where its
+    // last state put it until the next one comes).
+    const int64_t asked = RideClock::Now();
+    engine::MainLoop::Get().RunUntil(
+        [&] {
+          for (auto& [id, bike] : bm->GetPeers())
+            if (crowd->IsCrowdId(id) && bike->lastRecvStatusStamp > asked) return true;
+          return false;
+        },
+        1.5);
+    engine::MainLoop::Get().RunFrames(1);
     const int64_t now = NetworkController::manager->GetServerTime();
     const proto::MsgRidingState own = bm->primaryBike->MakeState(now);
     // The ride's camera follows the rider from behind: it sees the rider and the road ahead,

@@ -184,7 +184,7 @@ TEST_F(RowingTest, ARowerRowsFreelyPastTwoGatesEndsOnTheResultAndFindsTheRecordI
         auto* ui = GameUIControl::instance;
         screen = ui && ui->freeRowGameUI ? ui->freeRowGameUI->GetComponent<FreeRowerGameUI>() : nullptr;
         return InScene(SceneFlow::kRowingScene) && screen && screen->setUp() && RideComposition::current &&
-               RideComposition::current->countDownDone;
+               RideComposition::current->rideStarted;
       },
       30))
       << "the free rowing screen did not start";

@@ -441,7 +441,7 @@ TEST_F(SeriesPagesAppTest, OnlyTheNewestJumpToALegActs) {
   EXPECT_EQ(SeriesManager::Instance()->selectedSeriesEventInfo->meid, S::kRaceLeg);
   EXPECT_TRUE(detail->gameObject()->activeSelf());
   EXPECT_TRUE(detail->rightDetail->activeSelf());
-  EXPECT_EQ(detail->rightNameText->text, "Leg " + std::to_string(S::kRaceLeg));
+  EXPECT_EQ(detail->rightNameText->text, S::LegName(S::kRaceLeg));
   // A leg the series does not hold is told, and the page stays as it was.
   HomeKit::Publish(JumpToSeriesDetailInfoUI(S::kSeriesId, 9999));
   auto* toast = GameController::manager->fullScreenWarningAlert;

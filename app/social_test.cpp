@@ -14,6 +14,8 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/EventSystem.h"
 #include "explore/FreeRideRankUI.h"
 #include "explore/FreeRideUI.h"
@@ -134,6 +136,24 @@ TEST_F(SocialAppTest, ARankRowOpensARiderWhoIsFollowedLikedOnceAndUnfollowedFrom
   EXPECT_EQ(SocialApi::socialData.medals.getMedalCount, 1);
   EXPECT_FALSE(page->emptyMedalTip->activeSelf());
   EXPECT_EQ(page->followText->text, HistoryKit::TextOr("userFollow", "Follow"));
+  // The rider's card and the medals' panel stand over the page under its top band, not in a
+  // corner of it; the totals and the wall lie on them.
+  {
+    engine::GameObject* card = page->gameObject()->FindDeep("card");
+    engine::GameObject* medals = page->gameObject()->FindDeep("medalPanel");
+    ASSERT_TRUE(card && medals);
+    const engine::Rect screen = engine::ui::Canvas::ScreenRect();
+    const engine::Rect c = engine::ui::RectTransform::WorldRectOf(card);
+    const engine::Rect m = engine::ui::RectTransform::WorldRectOf(medals);
+    EXPECT_GT(m.x + m.width - c.x, screen.width * 0.85f);
+    EXPECT_GT(c.height, screen.height * 0.75f);
+    EXPECT_GT(m.height, screen.height * 0.75f);
+    const engine::Rect totals = engine::ui::RectTransform::WorldRectOf(page->elevationText->gameObject());
+    const engine::Rect wall = engine::ui::RectTransform::WorldRectOf(page->medalParent);
+    EXPECT_TRUE(c.x <= totals.x && totals.x + totals.width <= c.x + c.width && c.y <= totals.y);
+    EXPECT_TRUE(m.x <= wall.x && wall.x + wall.width <= m.x + m.width && m.y <= wall.y &&
+                wall.y + wall.height <= m.y + m.height);
+  }
 
   // Follow: the fans count goes up by one.
   ASSERT_TRUE(Tap(page->followBtn));

@@ -155,10 +155,10 @@ class WallClockPace : public engine::Component {
   double virtualStart_ = 0;
 };
 
-// Rider B runs the app as a user does (a free ride that joins voice room 4711, its sound to a
-// WAV file); rider A, in the same room of B's local services, speaks a phrase from a
-// microphone file (a tone sequence) and mutes the microphone halfway, both at the wall clock's
-// pace while A talks. B's file holds the first half of the phrase, the same sound within 300 ms,
+// Rider B runs the app as a user does (a free ride that joins voice room 4711 once under way,
+// its sound to a WAV file); rider A, in the same room of B's local services, speaks a phrase
+// from a microphone file (a tone sequence) and mutes the microphone halfway, both at the wall
+// clock's pace while A talks. B's file holds the first half of the phrase, the same sound within 300 ms,
 // and nothing of the rest.
 TEST_F(VoiceRoomSoundTest, ARidersPhraseComesOutOfTheOtherRidersSoundFileUntilTheMicrophoneIsMuted) {
   const std::string micFile = data().Path() + "/a.wav", wav = data().Path() + "/b.wav";
@@ -172,7 +172,7 @@ TEST_F(VoiceRoomSoundTest, ARidersPhraseComesOutOfTheOtherRidersSoundFileUntilTh
   const std::string room = "4711";
   std::vector<std::string> args = {"quorin",   "--local-services", "--quiet", "--no-peers", "--no-bots",
                                    "--audio-out", wav,              "--script",
-                                   "signin; connect; freeride; start; voice " + room + "; ride 0.1; finish"};
+                                   "signin; connect; freeride; start; ride 0.1; voice " + room + "; ride 0.1; finish"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -184,7 +184,7 @@ TEST_F(VoiceRoomSoundTest, ARidersPhraseComesOutOfTheOtherRidersSoundFileUntilTh
   CommandLineHooks hooks;
   hooks.adjust = [&](RideScriptOptions& opt) {
     firstFrame = std::llround(engine::MainLoop::Get().UnscaledTime() * engine::kMixRate);
-    ASSERT_EQ(opt.actions.size(), 7u);
+    ASSERT_EQ(opt.actions.size(), 8u);
     opt.afterAction = [&](size_t index) {
       if (opt.actions[index].kind != RideAction::Kind::Voice) return true;
       // Rider A joins B's room on B's voice node and starts speaking.

@@ -27,6 +27,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/hud/scene/RidingWidgets.h"
 #include "services/QuickJumpManager.h"
 #include "foundation/WarningAlert.h"
 #include "shell/GameController.h"
@@ -69,6 +70,14 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
   };
   std::map<int, Second> seconds;
   bool ergOfferedByTaps = false, ergOfferedBefore = true, resultShown = false;
+  // The settings bar's ERG switch: drawn until the step panel offers its own, then not drawn
+  // while it still follows the mode the rider set in the panel (-1: not seen).
+  int barErgDrawnBefore = -1, barErgDrawnAfter = -1, barErgOnAfterPanelOff = -1;
+  auto barErg = [] {
+    auto* hud = GameUIControl::instance;
+    engine::GameObject* go = hud && hud->ridingSetting ? hud->ridingSetting->FindDeep("ToggleSwitchErg") : nullptr;
+    return go ? go->GetComponent<ToggleSwitchErg>() : nullptr;
+  };
   float multiplierAfterTaps = 0;
   int phase = 0, taps = 0;
   float ergOffAt = 0, ergOnAt = 0, pressAt = 0;
@@ -99,6 +108,7 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
     if (phase == 0 && x.clock >= 20) {
       // Five quick down-taps offer the switch out of ERG; the rider takes it.
       ergOfferedBefore = panel->ErgOffered();
+      if (ToggleSwitchErg* bar = barErg()) barErgDrawnBefore = bar->ergToggle->gameObject()->activeInHierarchy();
       for (int i = 0; i < 5; ++i) taps += click(panel->powerDownBtn->gameObject());
       ergOfferedByTaps = panel->ErgOffered();
       multiplierAfterTaps = tm->MultiParam();
@@ -106,6 +116,10 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
       ergOffAt = x.clock;
       phase = 1;
     } else if (phase == 1 && x.clock >= ergOffAt + 8) {
+      if (ToggleSwitchErg* bar = barErg()) {
+        barErgDrawnAfter = bar->ergToggle->gameObject()->activeInHierarchy();
+        barErgOnAfterPanelOff = bar->ergToggle->isOn();
+      }
       // ERG on again, and the multiplier back at 100 %.
       taps += click(panel->ergToggle->gameObject());
       for (int i = 0; i < 5; ++i) taps += click(panel->powerUpBtn->gameObject());
@@ -135,6 +149,9 @@ TEST_F(WorkoutRideTest, AFriendsWorkoutLinkIsRiddenInErgStepByStep) {
   // second), the target of the step's percent of 200 W times the multiplier.
   EXPECT_FALSE(ergOfferedBefore);
   EXPECT_TRUE(ergOfferedByTaps);
+  EXPECT_EQ(barErgDrawnBefore, 1);
+  EXPECT_EQ(barErgDrawnAfter, 0);
+  EXPECT_EQ(barErgOnAfterPanelOff, 0);
   EXPECT_NEAR(multiplierAfterTaps, 0.95f, 1e-4);
   const int expected[] = {100, 150, 242, 165, 242, 88};  // the first two are checked below
   int start = 0;

@@ -35,7 +35,7 @@ json RaceDetail() {
   return {{"eid", F::kRaceId},
           {"rid", 31},
           {"name", "Local race"},
-          {"intro", "Two laps of the fixture world's loop: 2 km with one short climb. The first over the line wins."},
+          {"intro", "Two laps of the Lakeside Loop: 2 km with one short climb. The first over the line wins."},
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},

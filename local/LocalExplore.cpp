@@ -194,7 +194,7 @@ json LocalExplore::Map() const {
        {{"eid", 32}, {"name", "Quarry Climb"}, {"start_distance", 50}, {"end_distance", 400}, {"target", 60},
         {"reach_status", -1}, {"tip_status", 0}, {"status", 1},
         {"routes", {{{"distance", 350}, {"sel", true}, {"lines", {Line(3, true)}}}}}}});
-  return {{"map", {{"id", 9}, {"name", "Fixture Hills"}, {"desc", "Four roads round a lake and up a quarry."},
+  return {{"map", {{"id", 9}, {"name", "Quarry Hills"}, {"desc", "Four roads round a lake and up a quarry."},
                    {"stage_reach_num", 0},
                    {"explore_percent", nearlyExplored_ ? (total - unexplored) / total : 100.0 / total},
                    {"map_distance", length},

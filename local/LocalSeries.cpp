@@ -41,7 +41,7 @@ Reply Page(const std::string& title, const std::string& body) {
 json Leg(int meid, int type, int eid, int sceneType) {
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   json leg = {{"meid", meid},
-              {"name", "Leg " + std::to_string(meid)},
+              {"name", LocalSeriesFixture::LegName(meid)},
               {"type", type},
               {"start_at", now - 600},
               {"end_at", now + 86400},
@@ -148,7 +148,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
   http.Route("GET", "/series/22/intro", [](const Request& r) {
     const std::string name = r.Param("name").empty() ? "Open local series" : r.Param("name");
     std::string body = "<h1>" + Kit::Escape(name) + "</h1>\n"
-                       "<p>Three legs on the app's roads over two days: a race, a ride on the fixture world's lines and "
+                       "<p>Three legs on the app's roads over two days: a race, a ride round the Lakeside Loop and "
                        "a real route. Ride each leg while it is open; your time counts for you and for your team.</p>\n"
                        "<h2>Taking part</h2><p>Join a team with its code or create one, then enter each leg from the "
                        "series page.</p>\n";
@@ -159,7 +159,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
   });
   http.Route("GET", "/series/" + std::to_string(S::kSeriesId) + "/about", [](const Request&) {
     std::string body = "<h1>Local series</h1>\n"
-                       "<p>Your team rides three legs: a race, a ride on the fixture world's lines and a real route. "
+                       "<p>Your team rides three legs: a race, a ride round the Lakeside Loop and a real route. "
                        "The fastest times of the team's riders make its standing.</p>\n"
                        "<h2>Points</h2><p>Each leg gives points by place; the series ranks riders and teams by their "
                        "sum.</p>\n";

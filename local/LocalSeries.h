@@ -44,6 +44,11 @@ struct LocalSeriesFixture {
   static constexpr int kSeriesId = 21;
   static constexpr int kOpenSeriesId = 22;  // the rider is not enrolled in this one
   static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
+  // Each leg's name as the series shows it ("" for another id).
+  static const char* LegName(int meid) {
+    return meid == kRaceLeg ? "Riverside Road" : meid == kLinesLeg ? "Lakeside Loop"
+           : meid == kRouteLeg ? "Harbour Hill" : "";
+  }
   static constexpr const char* kRefusal = "Your team has not enough riders yet";
   static constexpr const char* kTeamName = "Local Wheels";
   // Ranks: 25 riders in pages of 10 (uids 5001..5025); team ranks: two teams on page 1 (ranks

@@ -385,7 +385,7 @@ void LocalServices::RouteRideEntry() {
               {"loadingImg", pictures},
               {"map_info",
                {{{"map_id", kFixtureMapId},
-                 {"map_name", "Fixture world"},
+                 {"map_name", "Lakeside Hills"},
                  {"label", kFixtureLabel},
                  {"map_size", 1},
                  {"isReverseX", false},

@@ -35,7 +35,7 @@ json Workout() {
           {"name", "Local ladder"},
           {"IF", 0.78},
           {"TSS", 12.4},
-          {"intro", "A short ladder on the fixture world"},
+          {"intro", "A short ladder of rising steps round the Lakeside Loop"},
           {"entrance", {{"id", 1}, {"dir", true}}},
           {"steps", json::array({Step(2, F::kStepSeconds[0], F::kStepPercent[0]),
                                  {{"repeat", 2}, {"steps", json::array({hold, Step(0, F::kStepSeconds[2], F::kStepPercent[2])})}},
@@ -51,9 +51,9 @@ json ClassDetail(const std::string& base) {
   // A workout of the class whose steps the server cannot give whole (its reply lacks them).
   json broken = summary;
   broken["wid"] = F::kBrokenWorkoutId;
-  broken["name"] = "Broken ladder";
+  broken["name"] = "Tempo ladder";
   return {{"classid", F::kClassId},  {"classname", "Local class"}, {"difficulty", 2},
-          {"publisher", "Quorin"},   {"intro", "Workouts of the fixture world"},
+          {"publisher", "Quorin"},   {"intro", "Two ladder workouts that build steady power"},
           {"thumb", base + LocalLibraryFixture::kCoverPrefix + std::to_string(F::kClassId) + ".png"},
           {"is_music", false},
           {"content", json::array({{{"name", "Week 1"}, {"workouts", json::array({summary, broken})}}})}};
@@ -101,7 +101,7 @@ using LF = LocalLibraryFixture;
 
 json Summary(const std::string& base, int wid, const std::string& name, double IF, int seconds) {
   return {{"wid", wid},       {"name", name},   {"IF", IF}, {"TSS", std::round(IF * IF * seconds / 36.0)},
-          {"intro", "A workout of the fixture world"}, {"time", seconds},
+          {"intro", "A structured workout round the Lakeside Loop"}, {"time", seconds},
           {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
 }
 

@@ -128,6 +128,7 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
                                              Tr("No rider is in this room yet"), 24);
   p->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 30}, {1200, 200});
   const roomrows::WatchersColumn watchers = roomrows::MakeWatchersColumn(v, {620, 330});
+  p->watchingTitle = watchers.watchingTitle;
   p->watchingNum = watchers.watchingNum;
   p->eyeImage = watchers.eyeImage;
   p->watchingItemParent = watchers.watchingItemParent;
@@ -184,6 +185,7 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   p->micBtn->onClick.AddListener([p] { p->OnMicClick(); });
   p->speakerBtn->onClick.AddListener([p] { p->OnSpeakerClick(); });
   p->built_ = true;
+  p->ShowPresence(p->rooms() && p->rooms()->roomID != 0);
   if (g->activeInHierarchy()) p->OnEnable();
   return p;
 }
@@ -352,6 +354,21 @@ void RoomRoomUI::UpdateUI() {
   const std::string venue = s.shopname.value_or("");
   tiyandianObj->SetActive(!venue.empty());
   tiyandianText->SetText(venue);
+  ShowPresence(r->roomID != 0);
+}
+
+void RoomRoomUI::ShowPresence(bool inRoom) {
+  noParticipantText->SetText(
+      inRoom ? Tr("No rider is in this room yet")
+             : Tr("You are not in a room. Go back to the room hall to join one or create your own."));
+  if (!inRoom) noParticipantText->gameObject()->SetActive(true);
+  for (engine::GameObject* control : {inviteBtn->gameObject(), micBtn->gameObject(), speakerBtn->gameObject(),
+                                      watchingTitle->gameObject(), watchingNum->gameObject()})
+    control->SetActive(inRoom);
+  if (inRoom) return;
+  for (engine::GameObject* control : {startBtn->gameObject(), settingBtn->gameObject(), waitingGO, eyeImage,
+                                      noWatchPeople, lockImage, tiyandianObj})
+    control->SetActive(false);
 }
 
 const RoomSettingParse* RoomRoomUI::Catalogue() const {
@@ -442,8 +459,9 @@ std::string Format1(const std::string& key, const std::string& arg) { return roo
 void RoomRoomUI::OnBackClick() {
   RoomManager* r = rooms();
   if (!r) return;
-  // Without the network there is nobody to tell: the room closes here at once.
-  if (!engine::Reachability::Reachable()) {
+  // Without the network there is nobody to tell, and without a room nothing to leave: the
+  // page closes here at once.
+  if (!engine::Reachability::Reachable() || r->roomID == 0) {
     LeaveRoom();
     return;
   }

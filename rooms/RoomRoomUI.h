@@ -84,8 +84,10 @@ class RoomRoomUI : public engine::Component {
   engine::ui::Text* passwordText = nullptr;
   engine::GameObject* tiyandianObj = nullptr;  // the venue badge
   engine::ui::Text* tiyandianText = nullptr;
-  // The line under the seats while nobody sits in the room (before the room is read, too).
+  // The line under the seats while nobody sits in the room (before the room is read, too); with
+  // no room at all it says where to find one.
   engine::ui::Text* noParticipantText = nullptr;
+  engine::ui::Text* watchingTitle = nullptr;
   engine::GameObject *watchingItemParent = nullptr, *participantItemParent = nullptr;
   engine::ui::Button* inviteBtn = nullptr;
   engine::ui::Button* startBtn = nullptr;
@@ -154,6 +156,9 @@ class RoomRoomUI : public engine::Component {
   void ClearRows();
   engine::Task<void> DelayedToast(std::string text);
   void OnShowRoom();
+  // Without a room (none joined, or it is gone) the page shows only where to find one: the
+  // seats' line says so, and the room's controls and watchers column are hidden.
+  void ShowPresence(bool inRoom);
   void Toast(const std::string& text);
   RoomManager* rooms() const;
   // The settings catalogue the show asked for (null before it answered).

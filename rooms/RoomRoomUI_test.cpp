@@ -13,6 +13,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
 #include "local/servers/OnlineRoomServer.h"
+#include "net/api/RoomApi.h"
 #include "net/api/ApiTestSupport.h"
 #include "rooms/RoomCards.h"
 #include "rooms/RoomSeatRows.h"
@@ -22,6 +23,7 @@ namespace quorin {
 namespace {
 
 constexpr uint32_t kMe = 7;  // the signed-in rider of the test root
+constexpr int32_t kRoom = 1101;  // the room the rider is in
 
 class RoomPageTest : public api_test::ApiTest {
  protected:
@@ -31,6 +33,7 @@ class RoomPageTest : public api_test::ApiTest {
     server = std::make_unique<testing::OnlineRoomServer>(
         api, [](const std::string& token) -> uint32_t { return token.find("api-token") != std::string::npos ? kMe : 0; });
     rooms = std::make_unique<RoomManager>();
+    rooms->roomID = kRoom;  // the rider is in a room unless a case says otherwise
     RoomManager::hooks = {};
     RoomManager::clockMs = [this] { return static_cast<int64_t>(1'700'000'000'000 + loop().Time() * 1000); };
     I18N::manager->current_dict = nlohmann::json::object(
@@ -77,10 +80,12 @@ class RoomPageTest : public api_test::ApiTest {
   std::shared_ptr<engine::GameObject> canvas;
 };
 
-// Before the room is read, and while nobody sits in it, the page says so under its title; the
+// Without a room the page says where to find one and shows none of a room's controls; once in
+// a room, before it is read and while nobody sits in it, the page says so under its title; the
 // line goes once a rider sits, and every seat is drawn as a place to sit.
 TEST_F(RoomPageTest, AnEmptyRoomSaysSoUnderItsTitleAndSeatsAreDrawn) {
   engine::render::Renderer renderer(1920, 1080);
+  rooms->roomID = 0;
   RoomRoomUI* page = RoomRoomUI::Build(canvas.get());
   loop().RunFrames(2);
   renderer.DrawFrame();
@@ -88,8 +93,35 @@ TEST_F(RoomPageTest, AnEmptyRoomSaysSoUnderItsTitleAndSeatsAreDrawn) {
   EXPECT_EQ(page->roomNameText->text, "Online room");
   EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(frame, page->roomNameText->gameObject()));
   ASSERT_TRUE(page->noParticipantText->gameObject()->activeInHierarchy());
+  EXPECT_EQ(page->noParticipantText->text,
+            Tr("You are not in a room. Go back to the room hall to join one or create your own."));
+  EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(frame, page->noParticipantText->gameObject()));
+  EXPECT_TRUE(page->backBtn->gameObject()->activeInHierarchy());
+  for (engine::GameObject* control : {page->startBtn->gameObject(), page->inviteBtn->gameObject(),
+                                      page->settingBtn->gameObject(), page->waitingGO, page->micBtn->gameObject(),
+                                      page->speakerBtn->gameObject(), page->watchingNum->gameObject(), page->noWatchPeople})
+    EXPECT_FALSE(control->activeInHierarchy()) << control->name();
+  // Back asks nothing (there is no seat to lose) and goes to the room hall.
+  std::vector<std::pair<int, int>> switched;
+  RoomApi::switchPage = [&](int hide, int show) { switched.push_back({hide, show}); };
+  ASSERT_TRUE(page->backBtn->Click());
+  loop().RunFrames(1);
+  RoomApi::switchPage = nullptr;
+  EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
+  ASSERT_EQ(switched.size(), 1u);
+  EXPECT_EQ(switched[0], std::make_pair(44, 45));  // the room page, the room hall
+
+  rooms->roomID = kRoom;
+  rooms->roomState = RoomRoomState::WaitingStart;
+  page->UpdateUI();
+  loop().RunFrames(1);
+  renderer.DrawFrame();
+  frame = renderer.FrameImage();
+  ASSERT_TRUE(page->noParticipantText->gameObject()->activeInHierarchy());
   EXPECT_EQ(page->noParticipantText->text, "No rider is in this room yet");
   EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(frame, page->noParticipantText->gameObject()));
+  for (engine::GameObject* control : {page->inviteBtn->gameObject(), page->waitingGO, page->micBtn->gameObject()})
+    EXPECT_TRUE(control->activeInHierarchy()) << control->name();
 
   Seat({2001}, 8);
   page->UpdateUI();

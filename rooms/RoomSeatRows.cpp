@@ -146,7 +146,7 @@ WatchersColumn MakeWatchersColumn(engine::GameObject* view, engine::Vector2 top)
   };
   WatchersColumn c{};
   const float x = top.x - kWatcherSize.x / 2;  // the column's left edge
-  left(view, "watchingTitle", {x + 75, top.y}, {150, 40}, Tr("Watching"), 24);
+  c.watchingTitle = left(view, "watchingTitle", {x + 75, top.y}, {150, 40}, Tr("Watching"), 24);
   c.watchingNum = left(view, "watchingNum", {x + 190, top.y}, {60, 40}, "0", 24);
   auto* eye = DialogKit::MakeImage(view, "eyeImage", {x + 250, top.y}, {32, 32});
   eye->sprite = "Room/WatchClosed";

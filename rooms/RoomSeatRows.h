@@ -71,7 +71,7 @@ engine::Vector2 WatcherPlace(size_t index);
 // The watchers' column of a room page: its heading ("Watching", the number, the watching-closed
 // mark) at `top` and the list under it, where the no-watchers mark stands while it is empty.
 struct WatchersColumn {
-  engine::ui::Text* watchingNum;
+  engine::ui::Text *watchingTitle, *watchingNum;
   engine::GameObject *eyeImage, *watchingItemParent, *noWatchPeople;
 };
 WatchersColumn MakeWatchersColumn(engine::GameObject* view, engine::Vector2 top);

@@ -35,6 +35,12 @@ UserMainPage* UserMainPage::instance = nullptr;
 
 namespace {
 
+// The page's two panels and the count tiles on the card, a step lighter than the page's ground.
+constexpr const char* kPanel = "#252935";
+constexpr const char* kTile = "#3A4152";
+// The medal wall's width on its panel.
+constexpr float kWallWidth = 1080;
+
 std::optional<long long> WholeNumber(const std::string& s) {
   long long v = 0;
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -105,49 +111,60 @@ void UserPageUI::Build() {
   titleText = DialogKit::MakePageTitle(go, "titleText", "");
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
-  // The rider's card and medals, drawn at the screen's size under the page's top band.
-  auto* body = HomeKit::MakeRect(go, "body", {0, -40}, {1624, 750});
-  body->transform().localScale = {1.15f, 1.15f, 1};
-  HomeKit::MakeImage(body, "bg", {0, 0}, {1624, 750}, HexColor("#10131A"));
-  avatarImg = HomeKit::MakeImage(body, "avatarImg", {-600, 200}, {120, 120});
-  // Beside the avatar: the name and gender, then the three counts, each over its word.
-  nameText = HomeKit::MakeText(body, "nameText", {-400, 230}, {260, 40});
-  nameText->alignment = engine::ui::TextAnchor::MiddleLeft;
-  genderImg = HomeKit::MakeImage(body, "genderImg", {-250, 230}, {30, 30});
-  watchNumText = HomeKit::MakeText(body, "watchNumText", {-460, 180}, {120, 30});
-  fansNumText = HomeKit::MakeText(body, "fansNumText", {-340, 180}, {120, 30});
-  supportNumText = HomeKit::MakeText(body, "supportNumText", {-220, 180}, {120, 30});
-  HomeKit::MakeText(body, "watchWord", {-460, 150}, {120, 30}, Tr("Following"), 16);
-  HomeKit::MakeText(body, "fansWord", {-340, 150}, {120, 30}, Tr("UserFans"), 16);
-  HomeKit::MakeText(body, "supportWord", {-220, 150}, {120, 30}, Tr("UserSupport"), 16);
-  followBtn = HomeKit::MakeButton(body, "followBtn", {-500, 40}, {200, 60});
-  followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-70, 0}, {24, 24});
-  followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {16, 0}, {140, 40});
+  // Under the page's top band, over the whole page as its siblings are: the rider's card on the
+  // left (avatar, name, counts, the follow and like buttons, the totals), the medals on the right.
+  auto* body = HomeKit::MakeRect(go, "body", {0, -50}, {1800, 860});
+  constexpr float kCardX = -560, kWallX = 330;
+  HomeKit::MakeImage(body, "card", {kCardX, 0}, {620, 840}, HexColor(kPanel));
+  HomeKit::MakeImage(body, "medalPanel", {kWallX, 0}, {1120, 840}, HexColor(kPanel));
+  avatarImg = HomeKit::MakeImage(body, "avatarImg", {kCardX, 290}, {160, 160});
+  // Under the avatar: the name and gender, then the three counts, each over its word on a tile.
+  nameText = HomeKit::MakeText(body, "nameText", {kCardX, 170}, {420, 44}, "", 26);
+  nameText->alignment = engine::ui::TextAnchor::MiddleCenter;
+  genderImg = HomeKit::MakeImage(body, "genderImg", {kCardX + 250, 170}, {30, 30});
+  const float countX[] = {kCardX - 190, kCardX, kCardX + 190};
+  for (int i = 0; i < 3; ++i)
+    HomeKit::MakeImage(body, "countTile" + std::to_string(i), {countX[i], 60}, {170, 100}, HexColor(kTile));
+  watchNumText = HomeKit::MakeText(body, "watchNumText", {countX[0], 78}, {160, 36}, "", 24);
+  fansNumText = HomeKit::MakeText(body, "fansNumText", {countX[1], 78}, {160, 36}, "", 24);
+  supportNumText = HomeKit::MakeText(body, "supportNumText", {countX[2], 78}, {160, 36}, "", 24);
+  auto* watchWord = HomeKit::MakeText(body, "watchWord", {countX[0], 38}, {160, 30}, Tr("Following"), 16);
+  auto* fansWord = HomeKit::MakeText(body, "fansWord", {countX[1], 38}, {160, 30}, Tr("UserFans"), 16);
+  auto* supportWord = HomeKit::MakeText(body, "supportWord", {countX[2], 38}, {160, 30}, Tr("UserSupport"), 16);
+  for (engine::ui::Text* t : {watchNumText, fansNumText, supportNumText, watchWord, fansWord, supportWord})
+    t->alignment = engine::ui::TextAnchor::MiddleCenter;
+  followBtn = HomeKit::MakeButton(body, "followBtn", {kCardX - 120, -70}, {220, 64});
+  followBtn->gameObject()->GetComponent<engine::ui::Image>()->color = HexColor(kTile);
+  followMark = HomeKit::MakeImage(followBtn->gameObject(), "followMark", {-76, 0}, {24, 24});
+  followText = HomeKit::MakeText(followBtn->gameObject(), "followText", {16, 0}, {150, 40});
   followText->alignment = engine::ui::TextAnchor::MiddleLeft;
-  supportBtn = HomeKit::MakeButton(body, "supportBtn", {-250, 40}, {200, 60});
+  supportBtn = HomeKit::MakeButton(body, "supportBtn", {kCardX + 120, -70}, {220, 64});
   supportBg = supportBtn->gameObject()->GetComponent<engine::ui::Image>();
-  supportIcon = HomeKit::MakeImage(supportBtn->gameObject(), "supportIcon", {-70, 0}, {30, 30});
+  supportIcon = HomeKit::MakeImage(supportBtn->gameObject(), "supportIcon", {-60, 0}, {30, 30});
   supportIcon->sprite = "like_on";  // a heart, tinted by the like's state
-  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {20, 0}, {130, 40}, Tr("userSupport"));
+  supportText = HomeKit::MakeText(supportBtn->gameObject(), "supportText", {30, 0}, {130, 40}, Tr("userSupport"));
   supportText->alignment = engine::ui::TextAnchor::MiddleLeft;
-  supportTip = HomeKit::MakeRect(body, "supportTip", {-250, 110}, {240, 40});
-  HomeKit::MakeText(supportTip, "Text", {0, 0}, {240, 40}, Tr("userSupportTip"));
+  supportTip = HomeKit::MakeRect(body, "supportTip", {kCardX + 120, -130}, {260, 40});
+  HomeKit::MakeText(supportTip, "Text", {0, 0}, {260, 40}, Tr("userSupportTip"));
   supportTip->SetActive(false);
-  // The rider's totals, each under its word.
-  timeText = HomeKit::MakeText(body, "timeText", {-600, -80}, {200, 40});
-  calText = HomeKit::MakeText(body, "calText", {-400, -80}, {200, 40});
-  distanceText = HomeKit::MakeText(body, "distanceText", {-600, -180}, {200, 40});
-  elevationText = HomeKit::MakeText(body, "elevationText", {-400, -180}, {200, 40});
+  // The rider's totals, each under its word, two by two.
+  const float totalX[] = {kCardX - 140, kCardX + 140};
+  timeText = HomeKit::MakeText(body, "timeText", {totalX[0], -230}, {240, 40}, "", 24);
+  calText = HomeKit::MakeText(body, "calText", {totalX[1], -230}, {240, 40}, "", 24);
+  distanceText = HomeKit::MakeText(body, "distanceText", {totalX[0], -340}, {240, 40}, "", 24);
+  elevationText = HomeKit::MakeText(body, "elevationText", {totalX[1], -340}, {240, 40}, "", 24);
   const struct {
     const char* name;
     engine::Vector2 at;
     std::string words;
-  } figureWords[] = {{"timeWord", {-600, -45}, Tr("Time (min)")}, {"calWord", {-400, -45}, Tr("Calories (kcal)")},
-                     {"distanceWord", {-600, -145}, Tr("Distance (km)")}, {"elevationWord", {-400, -145}, Tr("Climb (m)")}};
-  for (const auto& w : figureWords) HomeKit::MakeText(body, w.name, w.at, {200, 30}, w.words, 16)->color = HexColor("#989DA3");
-  medalParent = HomeKit::MakeRect(body, "medalParent", {330, -60}, {900, 600});
-  emptyMedalTip = HomeKit::MakeRect(body, "emptyMedalTip", {330, -60}, {400, 60});
-  HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {400, 60}, Tr("userPageNoMedal"));
+  } figureWords[] = {{"timeWord", {totalX[0], -195}, Tr("Time (min)")}, {"calWord", {totalX[1], -195}, Tr("Calories (kcal)")},
+                     {"distanceWord", {totalX[0], -305}, Tr("Distance (km)")}, {"elevationWord", {totalX[1], -305}, Tr("Climb (m)")}};
+  for (const auto& w : figureWords) HomeKit::MakeText(body, w.name, w.at, {240, 30}, w.words, 16)->color = HexColor("#989DA3");
+  // The wall at the panel's width, from the panel's top.
+  medalParent = HomeKit::MakeRect(body, "medalParent", {kWallX, 420 - kWallWidth * 900 / 1600 / 2 - 20},
+                                  {kWallWidth, kWallWidth * 900 / 1600});
+  emptyMedalTip = HomeKit::MakeRect(body, "emptyMedalTip", {kWallX, 0}, {600, 60});
+  HomeKit::MakeText(emptyMedalTip, "Text", {0, 0}, {600, 60}, Tr("userPageNoMedal"));
   followBtn->onClick.AddListener([this] { OnFollow(); });
   supportBtn->onClick.AddListener([this] { OnSupport(); });
   backBtn->onClick.AddListener([this] { OnBack(); });
@@ -196,7 +213,7 @@ void UserPageUI::FillContent() {
     // The wall fills the page's right side: the whole wall, its count, groups and medals, drawn
     // at the side's scale.
     medalWall = UserMedalInfoUI::Build(medalParent);
-    const float scale = 900.0f / 1600.0f;
+    const float scale = kWallWidth / 1600.0f;
     medalWall->gameObject()->transform().localScale = {scale, scale, 1};
   }
   medalWall->gameObject()->SetActive(true);

@@ -193,11 +193,18 @@ void ObserverMainGroupItem::Update() {
 // --- strip ----------------------------------------------------------------------------------
 
 ObserverMainGroupUI* ObserverMainGroupUI::Build(engine::GameObject* parent) {
+  // Its cards stand side by side from the strip's left edge (the screen sizes the strip with its
+  // group bar, whose width follows the number of groups).
   auto* view = MakeRect(parent, "ObserverMainGroupUI", {0, 0}, {470, 80});
   auto* ui = view->AddComponent<ObserverMainGroupUI>();
   ui->scrollRectList = view->AddComponent<engine::ui::ScrollRect>();
   ui->scrollRectList->vertical = false;
   ui->gropuContent = MakeRect(view, "gropuContent", {0, 0}, {470, 80});
+  {
+    auto* rt = engine::ui::RectTransform::Of(ui->gropuContent);
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+    rt->SetAnchoredPosition({0, 0});
+  }
   ui->scrollRectList->content = engine::ui::RectTransform::Of(ui->gropuContent);
   return ui;
 }
@@ -223,11 +230,13 @@ void ObserverMainGroupUI::UpdateGroupUI(const ObserverGroupData& data) {
   const size_t n = data.groups ? data.groups->size() : 0;
   for (size_t i = 0; i < n; ++i) {
     if (i >= cards.size()) cards.push_back(ObserverMainGroupItem::Build(gropuContent));
+    auto* rt = engine::ui::RectTransform::Of(cards[i]->gameObject());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
     Place(cards[i]->gameObject(), {static_cast<float>(i) * kCardWidth, 0});
     cards[i]->SetData((*data.groups)[i], true);
   }
   for (size_t i = n; i < cards.size(); ++i) Show(cards[i]->gameObject(), false);
-  engine::ui::RectTransform::Of(gropuContent)->sizeDelta = {std::max(470.f, static_cast<float>(n) * kCardWidth), 80};
+  engine::ui::RectTransform::Of(gropuContent)->sizeDelta = {static_cast<float>(std::max<size_t>(n, 1)) * kCardWidth, 80};
 }
 
 void ObserverMainGroupUI::SetVisable(bool isShow) { Show(gameObject(), isShow); }

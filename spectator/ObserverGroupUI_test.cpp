@@ -280,6 +280,26 @@ TEST_F(ObserverGroupTest, TheMainScreenFillsTheStripAndOpensTheDetailPage) {
   ASSERT_EQ(cards.size(), 2u);
   EXPECT_TRUE(screen->groupUI->activeSelf());
   EXPECT_EQ(cards[1]->distanceTxt->text, "40 m 00:05");
+  // The detail button stands at the strip's end, level with it, the cards side by side from the
+  // strip's left edge; the view's number sits on the view button under its caption.
+  auto placed = [&](size_t shown) {
+    using engine::ui::RectTransform;
+    const engine::Rect bar = RectTransform::WorldRectOf(screen->groupUI);
+    const engine::Rect btn = RectTransform::WorldRectOf(screen->groupDetailBtn->gameObject());
+    const engine::Rect first = RectTransform::WorldRectOf(cards[0]->gameObject());
+    const engine::Rect last = RectTransform::WorldRectOf(cards[shown - 1]->gameObject());
+    EXPECT_NEAR(first.x, bar.x, 4) << shown;
+    EXPECT_GE(btn.x, last.x + last.width) << shown;
+    EXPECT_LE(btn.x, last.x + last.width + 12) << shown;
+    EXPECT_NEAR(btn.y + btn.height / 2, bar.y + bar.height / 2, 1) << shown;
+  };
+  placed(2);
+  {
+    const engine::Rect cam = engine::ui::RectTransform::WorldRectOf(screen->changeCameraBtn->gameObject());
+    const engine::Rect number = engine::ui::RectTransform::WorldRectOf(screen->cameraText->gameObject());
+    EXPECT_GE(number.y, cam.y);
+    EXPECT_LE(number.y + number.height, cam.y + cam.height);
+  }
   clicks.clear();
   screen->groupDetailBtn->Click();
   ASSERT_NE(screen->observerGroupDetailUI, nullptr);
@@ -295,6 +315,7 @@ TEST_F(ObserverGroupTest, TheMainScreenFillsTheStripAndOpensTheDetailPage) {
   Store({Pack(1, 11, {11, 21}, 0, 700, 990)}, 300);
   loop().RunFrames(1);
   EXPECT_FALSE(cards[1]->gameObject()->activeSelf());
+  placed(1);
   // The page is made once and shown again.
   auto* page = screen->observerGroupDetailUI;
   screen->groupDetailBtn->Click();

@@ -93,7 +93,14 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->matchIcon = DialogKit::MakeImage(logoFrame, "matchIcon", {0, 0}, {180, 70});
   ui->groupUI = MakeRect(root, "groupUI", {0, 480}, {470, 80});
   ui->observerMainGroupUI = ObserverMainGroupUI::Build(ui->groupUI);
-  ui->groupDetailBtn = Btn(root, "groupDetailBtn", {472, 480}, {60, 60}, "groups");
+  // The group detail button stands at the bar's right end: anchored on the bar's left edge,
+  // just past its width (the bar's width follows the number of groups).
+  ui->groupDetailBtn = Btn(ui->groupUI, "groupDetailBtn", {472, 0}, {60, 60}, "groups");
+  {
+    auto* rt = engine::ui::RectTransform::Of(ui->groupDetailBtn->gameObject());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0.5f};
+    rt->SetAnchoredPosition({472, 0});
+  }
   ui->topShowBtn = Btn(root, "topShowBtn", {0, 520}, {60, 30}, "v");
   ui->topHideBtn = Btn(root, "topHideBtn", {0, 430}, {60, 30}, "^");
   // The hide tabs stand on their panels' edges by design.
@@ -101,8 +108,10 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   // Right area: the nearby panel's place.
   ui->nearByUIObj = MakeRect(root, "nearByUI", {760, 0}, {380, 700});
   ObserverMainNearByUI::Build(ui->nearByUIObj);
-  ui->rightShowBtn = Btn(root, "rightShowBtn", {930, 0}, {40, 80}, "<");
-  ui->rightHideBtn = Btn(root, "rightHideBtn", {560, 0}, {40, 80}, ">");
+  // The tabs that fold the right panel away and back stand level with its header, where the
+  // panel always has its ground.
+  ui->rightShowBtn = Btn(root, "rightShowBtn", {930, 300}, {40, 80}, "<");
+  ui->rightHideBtn = Btn(root, "rightHideBtn", {560, 300}, {40, 80}, ">");
   engine::ui::RectTransform::Of(ui->rightHideBtn->gameObject())->overlay = true;
   ui->rightObjs = {MakeRect(root, "rightObj0", {760, -400}, {380, 160}), MakeRect(root, "rightObj1", {760, 380}, {380, 100})};
   // Bottom-left area: the watched rider's values.
@@ -138,7 +147,13 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   // The buttons of the view.
   ui->menuBtn = Btn(root, "menuBtn", {900, 500}, {60, 60}, "menu");
   ui->changeCameraBtn = Btn(root, "changeCameraBtn", {830, 500}, {60, 60}, "cam");
-  ui->cameraText = MakeText(ui->changeCameraBtn->gameObject(), "cameraText", {0, -40}, {60, 20}, "1", 14);
+  // The view's number on the button, under its caption: the button reads "View" over "1".
+  if (engine::GameObject* caption = ui->changeCameraBtn->gameObject()->Find("Text")) {
+    auto* rt = engine::ui::RectTransform::Of(caption);
+    rt->sizeDelta = {60, 30};
+    rt->SetAnchoredPosition({0, 11});
+  }
+  ui->cameraText = MakeText(ui->changeCameraBtn->gameObject(), "cameraText", {0, -15}, {60, 24}, "1", 18);
   // The button's face is the eye (open or shut) that says what it does; no word over it.
   ui->hideUIBtn = Btn(root, "hideUIBtn", {760, 500}, {60, 60}, "");
   ui->uiVisableImg = ui->hideUIBtn->gameObject()->GetComponent<engine::ui::Image>();
@@ -691,6 +706,8 @@ void ObserverMainUI::ApplyGroupLayout(int g) {
     btn->SetAnchoredPosition({472, 0});
     bar->sizeDelta = {470, 80};
   }
+  // The strip of cards fills the bar, so the button stands at the last card's end.
+  if (observerMainGroupUI) engine::ui::RectTransform::Of(observerMainGroupUI->gameObject())->sizeDelta = bar->sizeDelta;
 }
 
 void ObserverMainUI::OnObserverMsg(const ObserverUIMsg& m) {

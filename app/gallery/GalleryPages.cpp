@@ -386,7 +386,7 @@ bool Rowing(Gallery& g) {
     if (!Loop().RunUntil([&] { return entered; }, 10)) return why("the free rowing was not entered");
     if (!Loop().RunUntil([] {
           return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kRowingScene && !engine::SceneManager::IsLoading() &&
-                 RideComposition::current && RideComposition::current->countDownDone;
+                 RideComposition::current && RideComposition::current->rideStarted;
         }, 30))
       return why("the rowing scene did not start");
     g.Take("ride-rowing-5s", "Free rowing at 5 s", 5);
@@ -632,8 +632,9 @@ bool EventPages(Gallery& g) {
   // Selected by its id: the store keeps the race selected before otherwise (and its page would
   // ask for that race's organiser, which it has none of).
   EventManager::Instance()->AdoptRaceData(testing::EventServer::kOrganiserEventId);
-  // Its row in the list is pressed as a rider presses it; a race the list does not hold leaves
-  // no other row marked.
+  // The list is built again from the store, which now holds the race read, and its row is
+  // pressed as a rider presses it; a race the list does not hold leaves no other row marked.
+  page->SetMatchItems();
   MatchItem* row = nullptr;
   for (auto& c : page->content->children())
     if (auto* item = c->GetComponent<MatchItem>(); item && item->eventInfo.eid == testing::EventServer::kOrganiserEventId) row = item;

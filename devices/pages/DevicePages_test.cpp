@@ -669,6 +669,20 @@ TEST_F(LimitIndicatorTest, BlinksThenWarnsThenKeepsTheIcon) {
   }
   EXPECT_EQ(ui->powerTip->text, "level 3 over");
   EXPECT_FLOAT_EQ(ui->powerTip->color.g, 1.0f);
+  // The tip's arrow stands on the plate's top edge, right under the icon it points at.
+  const engine::Vector3 icon = ui->limitCheckImage->gameObject()->transform().localPosition;
+  const engine::Vector3 plate = ui->limitCheck->transform().localPosition;
+  const engine::Vector3 arrow = ui->tipArrow->transform().localPosition;
+  const float plateHalf = engine::ui::RectTransform::Of(ui->limitCheck)->sizeDelta.y / 2;
+  const float arrowHalf = engine::ui::RectTransform::Of(ui->tipArrow)->sizeDelta.y / 2;
+  const float iconHalf = engine::ui::RectTransform::Of(ui->limitCheckImage->gameObject())->sizeDelta.y / 2;
+  EXPECT_NEAR(plate.x + arrow.x, icon.x, 0.5f);
+  EXPECT_NEAR(arrow.y - arrowHalf, plateHalf, arrowHalf);
+  EXPECT_LE(plate.y + arrow.y + arrowHalf, icon.y - iconHalf);
+  EXPECT_LE(icon.y - iconHalf - (plate.y + arrow.y + arrowHalf), 12);
+  auto* arrowImage = ui->tipArrow->GetComponent<engine::ui::Image>();
+  ASSERT_NE(arrowImage, nullptr);  // drawn, not an empty place
+  EXPECT_FALSE(arrowImage->sprite.empty());
   // The limit ends: both go.
   limits.limitPowerTime = 0;
   engine::MainLoop::Get().RunFrames(1);

@@ -16,25 +16,40 @@ namespace quorin {
 namespace {
 
 
+// The tip's plate and its arrow.
+constexpr engine::Color kPlate{0.106f, 0.118f, 0.153f, 0.92f};
+
 engine::Color Hex(uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
 }
 
 }  // namespace
 
+float LimitCheckerUI::ArrowOffset() {
+  const int width = static_cast<int>(engine::ui::Canvas::ScreenRect().width);
+  return static_cast<float>(width * 150 / 812) / 2;
+}
+
 LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("LimitCheckerUI", parent);
   auto* ui = go->AddComponent<LimitCheckerUI>();
   auto* root = go.get();
-  ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", {-400, 200}, {40, 40});
-  // The tip stands on a dark plate of its own: it opens over the sky and the road alike.
-  auto* plate = DialogKit::MakeImage(root, "limitCheck", {-210, 200}, {300, 110}, engine::Color{0.106f, 0.118f, 0.153f, 0.92f});
+  // The tip stands on a dark plate of its own (it opens over the sky and the road alike), under
+  // the icon, with its arrow on its top edge pointing up at the icon. The arrow is placed at the
+  // icon's x plus the arrow offset in the plate's frame, so the plate stands that offset left of
+  // the icon's frame and the arrow meets the icon.
+  const engine::Vector2 plateAt{-ArrowOffset(), 200}, plateSize{300, 110};
+  ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", {plateAt.x - 110, plateAt.y + 94}, {40, 40});
+  auto* plate = DialogKit::MakeImage(root, "limitCheck", plateAt, plateSize, kPlate);
   plate->raycastTarget = false;
   ui->limitCheck = plate->gameObject();
   ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-125, 22}, {30, 30});
   ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {15, 22}, {240, 56}, "", 15);
   ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, Tr("IMPROVE LEVEL")).first;
-  ui->tipArrow = DialogKit::MakeRect(ui->limitCheck, "tipArrow", {-120, 55}, {16, 10});
+  auto* arrow = DialogKit::MakeImage(ui->limitCheck, "tipArrow", {-110, plateSize.y / 2 + 8}, {22, 22}, kPlate);
+  arrow->SetSprite("limit_tip_arrow");
+  arrow->raycastTarget = false;
+  ui->tipArrow = arrow->gameObject();
   ui->tipArrowVector = ui->tipArrow->transform().localPosition;
   ui->improveLevel->onClick.AddListener([] {
     if (hooks.openRiderLevels) hooks.openRiderLevels();
@@ -113,8 +128,7 @@ void LimitCheckerUI::ShowLock(int level, int lockPowerTime) {
 }
 
 void LimitCheckerUI::PlaceArrow() {
-  int width = static_cast<int>(engine::ui::Canvas::ScreenRect().width);
-  float x = limitCheckImage->gameObject()->transform().localPosition.x + static_cast<float>(width * 150 / 812) / 2;
+  float x = limitCheckImage->gameObject()->transform().localPosition.x + ArrowOffset();
   tipArrow->transform().localPosition = {x, tipArrowVector.y, tipArrowVector.z};
 }
 

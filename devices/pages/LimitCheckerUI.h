@@ -51,6 +51,8 @@ class LimitCheckerUI : public engine::Component {
   static int GetRiderLevel(const std::string& level);
   // Minutes of lock left for `lockPowerTime` seconds: min(10, s / 60 + 1).
   static int CalculateRemainLockTime(int lockPowerTime);
+  // How far right of the icon the tip's arrow is placed: half of 150/812 of the screen width.
+  static float ArrowOffset();
   void SetShowState(bool show) { isShowLimitCheck = show; }
 
   void Awake() override { instance = this; }

@@ -111,7 +111,8 @@ TEST_F(GtkWebViewTest, WindowShowsOnlyWithItsMarginsOnTheScreenAndDrawsThePage) 
   view_->SetMargins(0, 0, 0, 0);
   loop().RunFrame();
   EXPECT_TRUE(gtk->Shown());
-  EXPECT_EQ(gtk->Title(), "Bridge");
+  // The title comes from the page's process after the load is reported: it is waited for.
+  EXPECT_TRUE(Wait([&] { return gtk->Title() == "Bridge"; })) << "title: \"" << gtk->Title() << "\"";
   // The picture is taken once the page says it drew itself visible at its full size (a busy
   // machine only makes that later), not after a time.
   view_->EvaluateJavaScript("window.watchDrawing()");

@@ -151,8 +151,10 @@ void MatchItem::SetContent(const EventInfo& e) {
   timeText->text = Ended(e, ServerNowMs()) ? Tr("EventEnd") : StartText(e.start_at);
   roadTypeLabelObj->SetActive(!e.label.empty());
   roadTypeText->text = e.label;
-  // The avatar address (the image cache draws it), or the placeholder for an event without one.
-  headImage->sprite = e.logo.empty() ? "Avatar/Default" : e.logo;
+  // The placeholder until the event's logo is read (it stays for an event without one).
+  headImage->sprite = "Avatar/Default";
+  if (!e.logo.empty())
+    engine::StartRoutine(ImageCache::DownloadImage(e.logo, ImageTarget::Of(headImage)), gameObject()->Handle());
   if (selected)
     SetSelect();
   else

@@ -410,7 +410,7 @@ void EventServer::Route(LocalHttpServer& raw) {
                              {{"oid", 3}, {"name", Said(ContentLanguage(r), "Local organiser", "本地组织者")}, {"logo", logo},
                               {"followNum", std::to_string(state->followers.size())},
                               {"socialNum", std::to_string(state->likes)}, {"isFollow", follows ? 1 : 0},
-                              {"desc", Said(ContentLanguage(r), "Races on the fixture world", "在测试世界上的比赛")}}}}
+                              {"desc", Said(ContentLanguage(r), "Club races round the Lakeside Loop", "环湖赛道上的俱乐部比赛")}}}}
                            .dump());
   });
   for (const char* path : {"/api/v1/blue/vFollow", "/api/v1/blue/vCancelFollow", "/api/v1/blue/vSocial"}) {

@@ -72,7 +72,7 @@ std::string HomeContentServer::DefaultNotices(const std::string& base, const std
   std::string loop = base + "/home/pictures/notice-loop.png";
   std::string stage = base + "/home/pictures/notice-stage.png", finish = base + "/home/pictures/notice-finish.png";
   json notices = json::array();
-  notices.push_back({{"_id", "n-1"}, {"desc", said("Ride the fixture loop this weekend", "本周末来骑测试环线")}, {"publisher_pic", pic},
+  notices.push_back({{"_id", "n-1"}, {"desc", said("Join the weekend group ride round the Lakeside Loop", "本周末一起来骑环湖赛道")}, {"publisher_pic", pic},
                      {"publisher_name", "Quorin"}, {"publisher_desc", said("Official", "官方")}, {"type", 6}, {"id", "601"},
                      {"url", ""}, {"pic", json::array({loop})}, {"small_pic", json::array({loop})}, {"status", 1},
                      {"allowed_time", json::array()}, {"cid", 0}, {"mode", 0}});

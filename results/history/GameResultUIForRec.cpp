@@ -46,6 +46,11 @@ void Busy(bool on, const std::string& text = "") {
     gc->loadingUI->Hide();
 }
 
+// The bottom row: 200, 300, 200 and 300 wide with 60 between, centred under the card.
+constexpr engine::Vector2 kNarrowRowButton{200, 70}, kRowButton{300, 70};
+constexpr float kRowX[] = {-490, -180, 130, 440};
+constexpr float kRowY = -460;
+
 }  // namespace
 
 void GameResultUIForRec::Build() {
@@ -68,28 +73,28 @@ void GameResultUIForRec::Build() {
   auto control = [&](const std::string& suffix, engine::Vector2 pos, engine::GameObject*& obj,
                      engine::ui::Button*& btn, engine::ui::Image*& reload, engine::ui::Image*& done,
                      engine::GameObject*& busy) {
-    obj = Group(go, "stravaObj" + suffix, pos, {300, 60});
-    btn = Press(obj, "stravaBtn" + suffix, {0, 0}, {300, 60}, Tr("STRAVA"));
+    obj = Group(go, "stravaObj" + suffix, pos, kRowButton);
+    btn = Press(obj, "stravaBtn" + suffix, {0, 0}, kRowButton, Tr("STRAVA"));
     reload = Picture(obj, "reloadImg" + suffix, {120, 0});
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});
   };
-  // The outside services' buttons stand in the page's bottom row, right of FIT; each kind of
-  // result shows one pair of them.
-  control("", {720, -460}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
-  control("1", {720, -460}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
+  // The page's bottom row, under the card and as wide as it: SHARE, COMPLETE, FIT and the
+  // outside service's button (each kind of result shows one of its pair), one height, one gap.
+  control("", {kRowX[3], kRowY}, stravaObj, stravaBtn, reloadImg, uploadSuccessImg, uploadingBg);
+  control("1", {kRowX[3], kRowY}, stravaObj1, stravaBtn1, reloadImg1, uploadSuccessImg1, uploadingBg1);
   merachObj = Group(go, "merachObj", {180, -388}, {200, 60});
   merachBtn = Press(merachObj, "merachBtn", {0, 0}, {200, 60}, "MERACH");
   merachObj1 = Group(go, "merachObj1", {180, -388}, {200, 60});
   merachBtn1 = Press(merachObj1, "merachBtn1", {0, 0}, {200, 60}, "MERACH");
-  completeBtn = Press(go, "completeBtn", {0, -460}, {300, 70}, Tr("COMPLETE"));
-  shareBtn = Press(go, "shareBtn", {-400, -460}, {200, 70}, Tr("SHARE"));
+  completeBtn = Press(go, "completeBtn", {kRowX[1], kRowY}, kRowButton, Tr("COMPLETE"));
+  shareBtn = Press(go, "shareBtn", {kRowX[0], kRowY}, kNarrowRowButton, Tr("SHARE"));
   shareButtonImage = shareBtn->gameObject()->GetComponent<engine::ui::Image>();
   shareImg = Group(go, "shareImg", {0, 0}, {1400, 900});
   shareImg2 = Group(go, "shareImg2", {0, 0}, {1400, 900});
   trainDataScroll = Group(go, "trainDataScroll", {8, 0}, {600, 600});
   trainDataBackBtn = DialogKit::MakeBackButton(go, "trainDataBackBtn").first;
-  downLoadFitBtn = Press(go, "downLoadFitBtn", {400, -460}, {200, 70}, "FIT");
+  downLoadFitBtn = Press(go, "downLoadFitBtn", {kRowX[2], kRowY}, kNarrowRowButton, "FIT");
   electricEnergyObj = Group(go, "electricEnergyObj", {-600, 300}, {400, 200});
   electricEnergyText = Label(electricEnergyObj, "electricEnergyText", {0, 60});
   co2Text = Label(electricEnergyObj, "co2Text", {0, 20});

@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
 #include "testing/TempDataDir.h"
 
@@ -61,6 +62,26 @@ TEST_F(GameResultUIForRecTest, BodyAndControlByType) {
     EXPECT_EQ(page->stravaObj1->activeSelf(), c.strava1) << c.type;
     EXPECT_EQ(page->resultType, c.kind) << c.type;
     EXPECT_FALSE(page->merachObj->activeSelf()) << c.type;  // no Merach first record stored
+  }
+}
+
+// Whatever the record, the bottom row stands on one line: SHARE, COMPLETE, FIT and the outside
+// service's button shown share their top and bottom and stand one gap apart, left to right.
+TEST_F(GameResultUIForRecTest, TheBottomRowStandsOnOneLine) {
+  for (int type : {12, 141}) {
+    page->ShowResultPanel(Record(type, 0));
+    engine::GameObject* upload = page->stravaObj->activeSelf() ? page->stravaObj : page->stravaObj1;
+    std::vector<engine::Rect> row;
+    for (engine::GameObject* b : {page->shareBtn->gameObject(), page->completeBtn->gameObject(),
+                                  page->downLoadFitBtn->gameObject(), upload})
+      row.push_back(engine::ui::RectTransform::WorldRectOf(b));
+    const float gap = row[1].x - (row[0].x + row[0].width);
+    EXPECT_GT(gap, 0) << type;
+    for (size_t i = 1; i < row.size(); ++i) {
+      EXPECT_FLOAT_EQ(row[i].y, row[0].y) << type << " button " << i;
+      EXPECT_FLOAT_EQ(row[i].height, row[0].height) << type << " button " << i;
+      EXPECT_FLOAT_EQ(row[i].x - (row[i - 1].x + row[i - 1].width), gap) << type << " button " << i;
+    }
   }
 }
 

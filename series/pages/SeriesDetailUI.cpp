@@ -98,6 +98,8 @@ void SeriesDetailItem::SetContent(SeriesLegPtr leg, std::function<void()> onSele
   if (!leg) return;
   const api::SeriesEventInfo& l = *leg;
   elevationButton->gameObject()->SetActive(!l.isfitLine);
+  routeGround->SetActive(l.isfitLine);
+  routeGroundName->text = l.isfitLine ? Util::GetLimitNumString(routeGroundName, l.name, 165) : "";
   roadImage->gameObject()->SetActive(l.isSteeringFeel);
   nameText->text = Util::GetLimitNumString(nameText, l.name, 165);
   timeText->text = SeriesDetailUI::LegTime(l);
@@ -181,6 +183,17 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->mapImage->color = {1, 1, 1, 0};
     item->mapImage->raycastTarget = false;
     map->SetActive(false);
+    auto* ground = HomeKit::MakeImage(row, "RouteGround", {-320, 0}, {220, 124});
+    ground->sprite = "Series/RouteGround";
+    ground->raycastTarget = false;  // a tap goes to the row
+    item->routeGround = ground->gameObject();
+    // Clear of the label's tag at the top left and the stage's at the bottom left.
+    auto* sign = HomeKit::MakeImage(item->routeGround, "RouteSign", {20, 36}, {30, 30});
+    sign->sprite = "Series/RouteSign";
+    sign->raycastTarget = false;
+    item->routeGroundName = HomeKit::MakeText(item->routeGround, "RouteName", {20, 2}, {170, 32}, "", 15);
+    item->routeGroundName->alignment = engine::ui::TextAnchor::MiddleCenter;
+    item->routeGround->SetActive(false);
     item->nameText = HomeKit::MakeText(row, "NameText", {-40, 35}, {260, 40}, "", 22);
     // Left of the start type, in one size on every row: a date range takes a second line.
     item->timeText = HomeKit::MakeText(row, "TimeText", {-70, -6}, {200, 40}, "", 14);
@@ -201,6 +214,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->roadTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-400, -34}, {80, 40});
     item->indexImg->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
+    for (engine::GameObject* tag : {item->roadTypeLabelObj, item->indexImg}) engine::ui::RectTransform::Of(tag)->overlay = true;
     for (int g = 0; g < 3; ++g)
       item->stageGlyphs.push_back(
           HomeKit::MakeText(item->indexImg, "Glyph" + std::to_string(g + 1), {-25.0f + 25.0f * g, 0}, {24, 40}, "", 20));

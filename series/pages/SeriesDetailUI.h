@@ -45,6 +45,10 @@ class SeriesDetailItem : public engine::Component {
   std::vector<engine::ui::Text*> stageGlyphs;
   // The leg's map picture and its running fade; the parent of the leg's elevation strip.
   engine::ui::RawImage* mapImage = nullptr;
+  // In the map picture's place for a leg on a real-world route (which has no map to draw): a
+  // plain ground with the route's sign and the leg's name.
+  engine::GameObject* routeGround = nullptr;
+  engine::ui::Text* routeGroundName = nullptr;
   engine::ui::TweenPtr fadeTween;
   engine::GameObject* elevationTransform = nullptr;
   SeriesLegPtr info;

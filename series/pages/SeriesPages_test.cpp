@@ -315,6 +315,7 @@ TEST_F(SeriesPagesTest, EachMapLegGetsItsOwnPictureInItsRowAndHidingThePageFrees
     leg->lines = {i == 0 ? 3 : 7};
     leg->directions = {true};
     leg->isfitLine = i == 2;
+    leg->name = "Leg " + std::to_string(i + 1);
     d.seriesEventInfoList.push_back(leg);
   }
   Store()->SeriesDetailInfoDic[6] = d;
@@ -355,6 +356,10 @@ TEST_F(SeriesPagesTest, EachMapLegGetsItsOwnPictureInItsRowAndHidingThePageFrees
   EXPECT_EQ(detail->Row(1)->mapImage->texture, south->name);
   EXPECT_TRUE(detail->Row(2)->mapImage->texture.empty());
   EXPECT_FALSE(detail->Row(2)->mapImage->gameObject()->activeSelf());
+  // In its place a plain ground with the route's sign and the leg's name; the map rows have none.
+  EXPECT_TRUE(detail->Row(2)->routeGround->activeInHierarchy());
+  EXPECT_EQ(detail->Row(2)->routeGroundName->text, "Leg 3");
+  for (int i : {0, 1}) EXPECT_FALSE(detail->Row(i)->routeGround->activeSelf()) << i;
   // Hidden: the rows lose their pictures and the pictures are freed.
   detail->gameObject()->SetActive(false);
   EXPECT_TRUE(detail->renderTextureDic.empty());

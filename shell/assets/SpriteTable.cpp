@@ -92,6 +92,7 @@ const std::vector<SpriteEntry>& Table() {
       {"limit_locked", K::Icon, "lock", kRed, ""},
       {"limit_tip_warning", K::Icon, "alert-circle", kGold, ""},
       {"limit_tip_locked", K::Icon, "lock-outline", kRed, ""},
+      {"limit_tip_arrow", K::Icon, "triangle", kWhite, ""},
       // The drag, target power and gear read-out of the ride and the home page.
       {"drag_bg_home", K::Gauge, "speedometer", kBlue, ""},
       {"drag_bg_power", K::Gauge, "flash", kGold, ""},
@@ -332,6 +333,9 @@ const std::vector<SpriteEntry>& Table() {
       {"MiniMap/Nks", K::Cover, "map", 0x2E5E3AFF, ""},
       {"MiniMap/Old", K::Cover, "map", 0x5E4E2EFF, ""},
       {"MiniMap/Teleixiya", K::Cover, "map", 0x2E4A5EFF, ""},
+      // A series leg on a real-world route: a plain ground under the route's sign and name.
+      {"Series/RouteGround", K::Cover, "", 0x34483AFF, ""},
+      {"Series/RouteSign", K::Icon, "routes", kWhite, ""},
   };
   return table;
 }

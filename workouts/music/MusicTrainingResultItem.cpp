@@ -163,6 +163,12 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   return row;
 }
 
+void MusicTrainingResultItem::LateUpdate() {
+  const auto* page = gameObject()->GetComponentInParent<GameResultUI>();
+  const bool pageDrawsRider = page && page->player && page->player->activeInHierarchy();
+  engine::SetActiveFast(player->gameObject(), !pageDrawsRider);
+}
+
 void MusicTrainingResultItem::SetCompletion(int completion) {
   completionText->SetText(std::to_string(completion) + "%");
   completionImg->SetFillAmount(static_cast<float>(completion) / 100.0f);

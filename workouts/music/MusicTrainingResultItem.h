@@ -61,6 +61,9 @@ class MusicTrainingResultItem : public engine::Component {
   void SetData(const MusicTrainingRecord& record);
   // Asks the server for the rider's rank in class `classId`; "--" until (and unless) it comes.
   void RequestRank(int classId);
+  // On a finish page that draws the rider large itself, the row leaves its own rider picture
+  // out, so the rider is drawn once; elsewhere (a history page, a sponsor's page) it shows it.
+  void LateUpdate() override;
 
  private:
   void SetCompletion(int completion);

@@ -7,6 +7,7 @@
 #include "engine/image/Image.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/ui/Canvas.h"
+#include "results/finish/GameResultUI.h"
 #include "testing/EngineTest.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/music/MusicFreeRideManager.h"
@@ -89,6 +90,39 @@ TEST_F(MusicResultTest, AHistoryRecordShowsItsRowAndDashesForScoresItLacks) {
     rec.type = type;
     page->ShowData(rec);
     EXPECT_EQ(page->musicTrainingResultItems.size(), 1u) << type;
+  }
+}
+
+// The rider is drawn once: a row on a finish page that draws the rider leaves its own picture
+// out; on a sponsor's finish page (no page rider) and on the history page the row shows it.
+TEST_F(MusicResultTest, TheRowDrawsTheRiderOnlyWhereThePageDoesNot) {
+  auto pageGo = engine::GameObject::Create("GameResultUI", root.get());
+  auto* finish = pageGo->AddComponent<GameResultUI>();
+  finish->Build();
+  ASSERT_NE(finish->player, nullptr);
+  MusicWorkout cls;
+  cls.duration = 60;
+  auto score = std::make_unique<ScoreManager>();
+  score->Config(cls);
+  ScoreManager::Replace(std::move(score));
+  tm.selectedMusicWorkout = std::make_shared<MusicWorkout>(cls);
+  auto* section = MusicTrainingResultUI::Create(pageGo.get());
+  section->Show(MatchType::MusicTeam);  // no rank asked for
+  ASSERT_EQ(section->musicTrainingResultItems.size(), 1u);
+  auto* onPage = section->musicTrainingResultItems[0];
+  auto* history = MusicTrainingResultUIForRec::Create(root.get());
+  history->ShowData(MusicTrainingRecord{19, "Morning beats", 5000, {4000, 600, 90}, 42, 85, 3725, 0, 321.25f});
+  ASSERT_EQ(history->musicTrainingResultItems.size(), 1u);
+  auto* inHistory = history->musicTrainingResultItems[0];
+  struct Case {
+    bool pageRider;
+    bool rowRiderOnPage;
+  } cases[] = {{true, false}, {false, true}, {true, false}};
+  for (const Case& c : cases) {
+    finish->player->SetActive(c.pageRider);
+    loop().RunFrames(1);
+    EXPECT_EQ(onPage->player->gameObject()->activeSelf(), c.rowRiderOnPage) << c.pageRider;
+    EXPECT_TRUE(inHistory->player->gameObject()->activeSelf());
   }
 }
 

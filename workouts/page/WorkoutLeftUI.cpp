@@ -16,6 +16,7 @@
 #include "net/http/Telemetry.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/hud/scene/RidingWidgets.h"
 #include "shell/GameController.h"
 #include "workouts/model/TrainingMan.h"
 #include "workouts/page/PageStyle.h"
@@ -56,24 +57,33 @@ engine::GameObject* MakeList(engine::GameObject* parent, const std::string& name
   return content;
 }
 
-engine::ui::Toggle* MakeErgToggle(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
-  auto* go = page::MakeRect(parent, name, pos, {90, 28});
-  auto* back = go->AddComponent<engine::ui::Image>();
-  back->color = page::Hex("#1D202BCC");
-  auto* label = page::MakeText(go, "Label", {8, 4}, {50, 22}, 14);
-  label->SetText("ERG");
-  // The mark shows the switch on.
-  auto* box = page::MakeImage(go, "Background", {62, 6}, {16, 16}, page::Hex("#4C5462"));
-  auto* mark = page::MakeImage(box->gameObject(), "Checkmark", {3, 3}, {10, 10}, page::Hex("#35C85A"));
-  auto* t = go->AddComponent<engine::ui::Toggle>();
-  t->graphic = mark;
+// The ride's ERG switch, the one the settings bar shows, made narrow for the panel: the same
+// knob, colours and caption, following the ride's ERG mode both ways.
+ToggleSwitchErg* MakeErgSwitch(engine::GameObject* parent, const std::string& name, engine::Vector2 pos) {
+  ToggleSwitchErg* erg = ToggleSwitchErg::Build(parent);
+  engine::GameObject* go = erg->gameObject();
+  go->SetName(name);
+  auto* rt = engine::ui::RectTransform::Of(go);
+  rt->sizeDelta = {44, 24};
+  rt->SetAnchoredPosition({pos.x, -pos.y});
+  engine::ui::RectTransform::Of(erg->dot)->sizeDelta = {18, 18};
+  if (engine::GameObject* caption = go->Find("Caption")) {
+    auto* crt = engine::ui::RectTransform::Of(caption);
+    crt->sizeDelta = {44, 24};
+    crt->SetAnchoredPosition({50, 0});
+    if (auto* label = caption->Find("Label") ? caption->Find("Label")->GetComponent<engine::ui::Text>() : nullptr)
+      label->fontSize = 16;
+  }
   go->SetActive(false);
-  return t;
+  return erg;
 }
 
 }  // namespace
 
-void WorkoutLeftUI::Awake() { Build(); }
+void WorkoutLeftUI::Awake() {
+  instance = this;
+  Build();
+}
 
 void WorkoutLeftUI::Build() {
   if (built_) return;
@@ -104,7 +114,8 @@ void WorkoutLeftUI::Build() {
   hide->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
   page::MakeText(hide, "Label", {8, 2}, {16, 22}, 16)->SetText("<");
   hideBtn = hide->AddComponent<engine::ui::Button>();
-  ergToggle = MakeErgToggle(detailGo, "ergToggle", {184, 28});
+  ergSwitch = MakeErgSwitch(detailGo, "ergToggle", {184, 29});
+  ergToggle = ergSwitch->ergToggle;
   detailParent = MakeList(detailGo, "detailList", 60, TrainingStepItem::kWidth, &detailScroll, &detailLayout);
 
   miniGo = page::MakeRect(root, "miniGo", {0, 0}, {140, 300});
@@ -114,7 +125,8 @@ void WorkoutLeftUI::Build() {
   show->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
   page::MakeText(show, "Label", {8, 2}, {16, 22}, 16)->SetText(">");
   showBtn = show->AddComponent<engine::ui::Button>();
-  miniErgToggle = MakeErgToggle(miniGo, "miniErgToggle", {0, 56});
+  miniErgSwitch = MakeErgSwitch(miniGo, "miniErgToggle", {0, 58});
+  miniErgToggle = miniErgSwitch->ergToggle;
   miniParent = MakeList(miniGo, "miniList", 88, TrainingShortStepItem::kWidth, &miniScroll, &detailLayoutMini);
   auto* miniGroup = miniGo->AddComponent<engine::ui::CanvasGroup>();
   miniGroup->alpha = 0;
@@ -126,15 +138,13 @@ void WorkoutLeftUI::Build() {
 }
 
 bool WorkoutLeftUI::ErgOffered() const {
-  return ergToggle && ergToggle->gameObject()->activeSelf() && miniErgToggle->gameObject()->activeSelf();
+  return ergSwitch && ergSwitch->gameObject()->activeSelf() && miniErgSwitch->gameObject()->activeSelf();
 }
 
 void WorkoutLeftUI::ShowErgToggles() {
-  bool on = GameController::manager && GameController::manager->ErgOn();
-  ergToggle->SetIsOnWithoutNotify(on);
-  miniErgToggle->SetIsOnWithoutNotify(on);
-  ergToggle->gameObject()->SetActive(true);
-  miniErgToggle->gameObject()->SetActive(true);
+  // Each switch takes the ride's ERG mode, with its colours, as it is shown.
+  ergSwitch->gameObject()->SetActive(true);
+  miniErgSwitch->gameObject()->SetActive(true);
 }
 
 void WorkoutLeftUI::ClickLog(const std::string& button) {
@@ -149,14 +159,14 @@ void WorkoutLeftUI::Start() {
     zoloToken_ = gc->tinyMsgHub.Subscribe<ZoloButtonEventMsg>([this](const ZoloButtonEventMsg& m) { CheckZoloButtonEvent(m); });
     videoToken_ = gc->tinyMsgHub.Subscribe<ResetWorkoutVideoImage>([this](const ResetWorkoutVideoImage&) { ResetVideoImage(); });
   }
-  ergToggle->gameObject()->SetActive(false);
-  miniErgToggle->gameObject()->SetActive(false);
-  // Either switch changes the ride's ERG mode and the other follows.
+  ergSwitch->gameObject()->SetActive(false);
+  miniErgSwitch->gameObject()->SetActive(false);
+  // Either switch changes the ride's ERG mode (the switch itself sets it) and the other
+  // follows with its knob and colours.
   for (engine::ui::Toggle* t : {ergToggle, miniErgToggle})
     t->onValueChanged.AddListener([this](bool on) {
-      ergToggle->SetIsOnWithoutNotify(on);
-      miniErgToggle->SetIsOnWithoutNotify(on);
-      if (auto* gc = GameController::manager) gc->ErgOn(on);
+      ergToggle->SetIsOn(on);
+      miniErgToggle->SetIsOn(on);
     });
   hideBtn->onClick.AddListener([this] {
     float pos = detailScroll->verticalNormalizedPosition();
@@ -396,6 +406,7 @@ void WorkoutLeftUI::ResetVideoImage() {
 }
 
 void WorkoutLeftUI::OnDestroy() {
+  if (instance == this) instance = nullptr;
   if (auto* gc = GameController::manager) {
     if (zoloToken_) gc->tinyMsgHub.Unsubscribe(*zoloToken_);
     if (videoToken_) gc->tinyMsgHub.Unsubscribe(*videoToken_);

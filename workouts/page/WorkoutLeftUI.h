@@ -30,6 +30,7 @@ namespace quorin {
 class ScrollAlert;
 class TrainingStepItem;
 class TrainingShortStepItem;
+class ToggleSwitchErg;
 struct ZoloButtonEventMsg;
 
 // Asks the step rows to clear their video icons (the video player sends it when a video ends).
@@ -44,7 +45,11 @@ class WorkoutLeftUI : public engine::Component {
   engine::ui::LayoutElement *detailLayout = nullptr, *detailLayoutMini = nullptr;
   engine::ui::Button *hideBtn = nullptr, *showBtn = nullptr;
   ContinuePressBtn *powerDownBtn = nullptr, *powerUpBtn = nullptr;
+  // The ride's ERG switch in each list view and its toggle.
+  ToggleSwitchErg *ergSwitch = nullptr, *miniErgSwitch = nullptr;
   engine::ui::Toggle *ergToggle = nullptr, *miniErgToggle = nullptr;
+  // The panel of the ride being ridden (none outside a structured workout).
+  static inline WorkoutLeftUI* instance = nullptr;
   float maxHeight = 172;
   float itemHeight = 32;
   int clickNum = 0;

@@ -201,6 +201,34 @@ TEST_F(World3DTest, TheGroundMeetsTheSkyAtTheHorizonOnAndBeyondTheLand) {
   }
 }
 
+// A ground without roads (a figure's studio floor) is whole about the eye: looked at from a
+// rider's height in every direction, nothing of the sky shows through it below the horizon.
+TEST_F(World3DTest, ABareGroundShowsNoSkyThroughItAnywhereAboutTheEye) {
+  view.roads.clear();
+  view.bareGroundY = 0;
+  auto isSky = [](Color32 c) { return c.b > c.r + 20 && c.b > 150; };
+  camera->farClipPlane = 80;
+  int cracked = 0;
+  for (float pitch : {6.0f, 20.0f})
+    for (int yaw = 0; yaw < 360; yaw += 15) {
+      camObject->transform().localPosition = {0.4f, 1.2f, -2.5f};
+      camObject->transform().localRotation = Quaternion::Euler(pitch, static_cast<float>(yaw), 0);
+      Image f = Frame();
+      for (int x = 0; x < kBigW; ++x) {
+        int y = 0;
+        while (y < kBigH && isSky(f.GetPixel(x, y))) ++y;
+        for (y += 2; y < kBigH; ++y)
+          if (isSky(f.GetPixel(x, y))) {
+            ++cracked;
+            ADD_FAILURE() << "sky below the horizon at " << x << "," << y << " looking " << yaw << " deg, "
+                          << pitch << " down";
+            break;
+          }
+        if (cracked > 3) return;
+      }
+    }
+}
+
 TEST_F(World3DTest, TheWorldsGlObjectsGoWithItOverManySceneChanges) {
   riders = {WorldRider{{0, 0, 4}, "Me", true, false}};
   Frame();

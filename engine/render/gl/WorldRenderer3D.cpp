@@ -24,6 +24,8 @@ constexpr float kTreesWithin = 450;
 constexpr float kMarksWithin = 300;
 // How far the ground beyond the height field reaches from the world's origin.
 constexpr float kGroundReach = 200000;
+// Half the side of the floor square in the middle of a ground without roads, in metres.
+constexpr float kBareFloor = 1000;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -253,21 +255,22 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
         terrain_->At(a).Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
       }
   }
-  // The ground beyond the height field reaches far past any far plane: a frame around the field
-  // (the whole plane where there is none), so that no pixel of the field is drawn twice.
+  // The ground beyond the height field reaches far past any far plane: a frame around the field,
+  // so that no pixel of the field is drawn twice. Where there is none, a floor square of its
+  // own in the middle: a plane of two triangles this wide, clipped near the eye, leaves a crack
+  // of the sky along its diagonal.
   MeshData g;
   const glm::vec3 gc = C(Darker(view.ground, 0.92f));
   groundY_ = baseY - 1;
   const float y = groundY_, e = kGroundReach;
-  if (fieldLo_.x <= fieldHi_.x) {
-    const float x0 = fieldLo_.x, z0 = fieldLo_.y, x1 = fieldHi_.x, z1 = fieldHi_.y;
-    g.Quad({-e, y, -e}, {-e, y, z0}, {e, y, z0}, {e, y, -e}, up, gc);  // before the field
-    g.Quad({-e, y, z1}, {-e, y, e}, {e, y, e}, {e, y, z1}, up, gc);    // beyond it
-    g.Quad({-e, y, z0}, {-e, y, z1}, {x0, y, z1}, {x0, y, z0}, up, gc);  // on either side
-    g.Quad({x1, y, z0}, {x1, y, z1}, {e, y, z1}, {e, y, z0}, up, gc);
-  } else {
-    g.Quad({-e, y, -e}, {-e, y, e}, {e, y, e}, {e, y, -e}, up, gc);
-  }
+  const bool field = fieldLo_.x <= fieldHi_.x;
+  const float x0 = field ? fieldLo_.x : -kBareFloor, z0 = field ? fieldLo_.y : -kBareFloor;
+  const float x1 = field ? fieldHi_.x : kBareFloor, z1 = field ? fieldHi_.y : kBareFloor;
+  if (!field) g.Quad({x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}, up, gc);
+  g.Quad({-e, y, -e}, {-e, y, z0}, {e, y, z0}, {e, y, -e}, up, gc);  // before the field
+  g.Quad({-e, y, z1}, {-e, y, e}, {e, y, e}, {e, y, z1}, up, gc);    // beyond it
+  g.Quad({-e, y, z0}, {-e, y, z1}, {x0, y, z1}, {x0, y, z0}, up, gc);  // on either side
+  g.Quad({x1, y, z0}, {x1, y, z1}, {e, y, z1}, {e, y, z0}, up, gc);
   ground_ = std::make_unique<Mesh>(g);
 }
 

@@ -47,6 +47,13 @@ bool MatchFinishers::IsHaveAllDataById(uint32_t uid) const {
   return has(server) || has(nearBy);
 }
 
+const MatchCompleteData* MatchFinishers::GetAllDataById(uint32_t uid) const {
+  for (const auto* list : {&server, &nearBy})
+    for (const MatchCompleteData& d : *list)
+      if (d.uid == uid) return &d;
+  return nullptr;
+}
+
 void MatchFinishers::UpdateRankDataByNearPosition(const std::vector<proto::MsgUserPositionMessage>* leaders) {
   if (rebuildNearBy) return rebuildNearBy(leaders);
   nearBy.clear();

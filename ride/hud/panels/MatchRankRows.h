@@ -55,6 +55,8 @@ struct MatchFinishers {
 
   void Reset();
   bool IsHaveAllDataById(uint32_t uid) const;
+  // The rider's finisher record: the server's first, else the provisional one; none without one.
+  const MatchCompleteData* GetAllDataById(uint32_t uid) const;
   bool IsDataEmpty() const { return server.empty(); }
   // Fills the podium places the server has not given yet with the leaders past the finish.
   void UpdateRankDataByNearPosition(const std::vector<proto::MsgUserPositionMessage>* leaders);

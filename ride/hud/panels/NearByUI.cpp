@@ -622,6 +622,7 @@ void NearByUI::UpdateNormalMatchUI() {
   MBike* focus = bm->GetFocusPlayer();
   uint32_t self = panels::SelfId();
   int index = 0;
+  bool selfListed = false;
   // The reference of every row's gap, looked up once for the refresh.
   refreshFocus = bm->GetFoucsPosInNearBy();
   inRefresh = true;
@@ -639,8 +640,10 @@ void NearByUI::UpdateNormalMatchUI() {
     row->SetContent(entry, index);
     engine::SetActiveFast(row->gameObject(), true);
     ++index;
-    if (entry.id() == self)
+    if (entry.id() == self) {
       ShowRankText->text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(index) + "</color>";
+      selfListed = true;
+    }
     if (focus && entry.id() == focus->bikeID) {
       row->SetHeight(true);
       ScrollToSelected(row, focus->bikeID != lastFocusBikeId);
@@ -649,6 +652,12 @@ void NearByUI::UpdateNormalMatchUI() {
   }
   inRefresh = false;
   refreshFocus = nullptr;
+  if (!selfListed) {
+    // The own rider is not among the rows (a race's podium holds it, or the list left it out):
+    // the heading gives its podium place, never a place of an earlier list.
+    const MatchCompleteData* own = mode == M::Match ? MatchFinishers::Get().GetAllDataById(self) : nullptr;
+    ShowRankText->text = own ? Tr("NO.") + "<color=#C0FF35>" + std::to_string(own->rank) + "</color>" : "";
+  }
   for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
   rows.resize(index);
   if (mode == M::DateRidingMatch || mode == M::DateRidingWorkout) {

@@ -617,6 +617,20 @@ TEST_F(PanelsTest, RaceRanksTakeFinishersOutOfTheNearbyListWithTheirGaps) {
   MatchCompleteData own{7, "Me", 9880, 2, ""}, standing{2003, "Bo", 9830, 2, ""};
   EXPECT_EQ(MatchRankItem::MatchGap(own, true), "00:00");
   EXPECT_EQ(MatchRankItem::MatchGap(standing, true), "--");
+  // The own rider takes a podium place and leaves the nearby rows: the heading gives that
+  // place, not its place in the earlier list; with no record and no row it gives none.
+  f.nearBy = {{7, "Me", 9950, 2, ""}};
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  ASSERT_EQ(nearby->Rows().size(), 1u);
+  EXPECT_EQ(nearby->Rows()[0]->nearbyMsg.id(), 2003u);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
+  f.nearBy.clear();
+  list.mutable_positions()->DeleteSubrange(1, 1);
+  bm->nearByDatas = list;
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->ShowRankText->text, "");
   MatchFinishers::fetch = nullptr;
   f.Reset();
 }
