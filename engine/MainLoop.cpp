@@ -13,6 +13,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/LookBeforeSleep.h"
 #include "engine/Scene.h"
 #include "engine/SettleChecks.h"
 #include "engine/detail/Scheduler.h"
@@ -103,6 +104,8 @@ Settling& SettleState() {
 // The longest a settling frame sleeps without a post or a nudge before it looks at its checks
 // again: for the checks that give up on work by the clock (a packet that never comes).
 constexpr auto kSettleLookInterval = std::chrono::milliseconds(20);
+// How long a settling frame looks for a post or a nudge before it sleeps.
+constexpr auto kSettleLook = std::chrono::microseconds(150);
 
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
@@ -120,8 +123,11 @@ void Settle() {
     const auto now = std::chrono::steady_clock::now();
     if ((settled = SettleChecks::Settled()) || now >= deadline) break;
     // Asleep until a worker posts or nudges: the workers that the checks watch do one or the
-    // other whenever what the checks look at moves.
-    {
+    // other whenever what the checks look at moves. The next hop of a round trip through the
+    // local services mostly comes within microseconds: it is looked for a moment first.
+    if (!LookBeforeSleep(kSettleLook, [&] {
+          return q.pending.load(std::memory_order_acquire) || q.nudges.load(std::memory_order_acquire) != seen;
+        })) {
       std::unique_lock lock(q.mutex);
       q.cv.wait_until(lock, std::min(deadline, now + kSettleLookInterval),
                       [&] { return !q.items.empty() || q.nudges.load() != seen; });

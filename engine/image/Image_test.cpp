@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include <jpeglib.h>
 #include <spng.h>
@@ -402,6 +404,53 @@ TEST(ImageTest, TextureKeepsItsPictureOnBadBytesAndSpritesClipToIt) {
   EXPECT_EQ(part->rect, (Rect{2, 1, 1, 3}));
   auto none = Sprite::Create(nullptr, "empty");
   EXPECT_EQ(none->width(), 0);
+}
+
+// A texture's pixels are made when something first looks at them: until then a clear texture
+// has its size, a decoded one its picture's size and its file's bytes; then the first is clear
+// and the second the decoded picture, a copy taken before that looks the same, a picture set
+// before that replaces them, and bytes that no longer decode at that moment (a lower limit
+// since) leave a clear picture of the size. No size below 1 gives pixels.
+TEST(ImageTest, TexturePixelsAreMadeWhenFirstLookedAt) {
+  Texture2D clear(6, 3);
+  EXPECT_EQ(clear.width(), 6);
+  EXPECT_EQ(clear.height(), 3);
+  const Texture2D& seen = clear;
+  EXPECT_EQ(seen.image(), Image(6, 3));
+  clear.image().SetPixel(1, 1, {9, 8, 7, 255});
+  EXPECT_EQ(clear.image().GetPixel(1, 1), (Color32{9, 8, 7, 255}));
+
+  const std::string png = Gradient(4, 5).EncodeToPNG();
+  auto decoded = Texture2D::FromBytes(png, "g");
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->width(), 4);
+  EXPECT_EQ(decoded->height(), 5);
+  Texture2D copy = *decoded;
+  EXPECT_EQ(decoded->EncodeToPNG(), png);
+  EXPECT_EQ(decoded->image(), Gradient(4, 5));
+  EXPECT_EQ(copy.image(), Gradient(4, 5));
+
+  Texture2D loaded(6, 3);
+  EXPECT_EQ(loaded.LoadImage(Gradient(2, 7).EncodeToPNG()), ImageError::None);
+  EXPECT_EQ(loaded.height(), 7);
+  EXPECT_EQ(loaded.image(), Gradient(2, 7));
+  auto replaced = Texture2D::FromBytes(png);
+  replaced->SetImage(Gradient(3, 3));
+  EXPECT_EQ(replaced->width(), 3);
+  EXPECT_EQ(replaced->image(), Gradient(3, 3));
+
+  auto limited = Texture2D::FromBytes(png);
+  const int64_t limit = Image::MaxDecodePixels();
+  Image::SetMaxDecodePixels(4);
+  EXPECT_EQ(limited->image(), Image(4, 5));
+  Image::SetMaxDecodePixels(limit);
+
+  for (auto [w, h] : {std::pair{0, 4}, std::pair{4, -1}}) {
+    Texture2D none(w, h);
+    EXPECT_EQ(none.width(), 0);
+    EXPECT_EQ(none.height(), 0);
+    EXPECT_TRUE(none.image().Empty());
+  }
 }
 
 }  // namespace

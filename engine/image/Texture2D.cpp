@@ -2,19 +2,50 @@
 
 #include <algorithm>
 
+#include "engine/Log.h"
+
 namespace quorin::engine {
 
 ImageError Texture2D::LoadImage(std::string_view bytes) {
   Image decoded;
   ImageError e = Image::Decode(bytes, decoded);
   if (e != ImageError::None) return e;
-  SetImage(std::move(decoded));
+  Later(decoded, bytes);
+  ++revision_;
   return ImageError::None;
 }
 
 void Texture2D::SetImage(Image image) {
   image_ = std::move(image);
+  laterWidth_ = laterHeight_ = 0;
+  encoded_.clear();
   ++revision_;
+}
+
+void Texture2D::Later(const Image& decoded, std::string_view bytes) {
+  image_ = Image();
+  encoded_.assign(bytes);
+  laterWidth_ = decoded.width();
+  laterHeight_ = decoded.height();
+}
+
+void Texture2D::MakeNow() const {
+  const int w = laterWidth_, h = laterHeight_;
+  laterWidth_ = laterHeight_ = 0;
+  if (encoded_.empty()) {
+    image_ = Image(w, h);
+    return;
+  }
+  Image decoded;
+  const ImageError e = Image::Decode(encoded_, decoded);
+  std::string().swap(encoded_);
+  if (e == ImageError::None && decoded.width() == w && decoded.height() == h) {
+    image_ = std::move(decoded);
+    return;
+  }
+  // The same bytes decoded once already (a decode limit lowered since): a clear picture.
+  Log::Warning("[Texture2D] ", name, ": its picture no longer decodes (", ToString(e), "); it stays clear");
+  image_ = Image(w, h);
 }
 
 std::shared_ptr<Texture2D> Texture2D::FromBytes(std::string_view bytes, std::string name, ImageError* error) {
@@ -22,7 +53,10 @@ std::shared_ptr<Texture2D> Texture2D::FromBytes(std::string_view bytes, std::str
   ImageError e = Image::Decode(bytes, decoded);
   if (error) *error = e;
   if (e != ImageError::None) return nullptr;
-  return std::make_shared<Texture2D>(std::move(decoded), std::move(name));
+  auto texture = std::make_shared<Texture2D>(0, 0);
+  texture->name = std::move(name);
+  texture->Later(decoded, bytes);
+  return texture;
 }
 
 std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, std::string name) {

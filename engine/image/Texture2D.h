@@ -20,34 +20,54 @@ namespace quorin::engine {
 
 class Texture2D {
  public:
-  // A texture of this size, clear (all pixels 0).
-  Texture2D(int width, int height) : image_(width, height) {}
+  // A texture of this size, clear (all pixels 0). The pixels are made when first looked at: a
+  // picture nothing draws into or shows (a camera's target in a run without a window) takes no
+  // memory.
+  Texture2D(int width, int height) {
+    if (width > 0 && height > 0) laterWidth_ = width, laterHeight_ = height;
+  }
   explicit Texture2D(Image image, std::string name = {}) : name(std::move(name)), image_(std::move(image)) {}
 
   std::string name;
 
-  int width() const { return image_.width(); }
-  int height() const { return image_.height(); }
-  const Image& image() const { return image_; }
+  int width() const { return laterWidth_ ? laterWidth_ : image_.width(); }
+  int height() const { return laterWidth_ ? laterHeight_ : image_.height(); }
+  const Image& image() const { return Made(); }
   // Direct pixel access; call Apply() after changing pixels so viewers see a new revision.
-  Image& image() { return image_; }
+  Image& image() { return Made(); }
   void Apply() { ++revision_; }
   // Grows by one each time the pixels were replaced or applied.
   uint64_t revision() const { return revision_; }
 
   // Replaces the picture with decoded PNG/JPEG bytes; on an error the texture keeps its picture.
+  // The bytes are checked by decoding them; the pixels are decoded again, from the kept bytes,
+  // when something first looks at them (a picture no frame shows holds only its file's bytes).
   ImageError LoadImage(std::string_view bytes);
   // Replaces the picture.
   void SetImage(Image image);
-  std::string EncodeToPNG() const { return image_.EncodeToPNG(); }
-  std::string EncodeToJPG(int quality = 75) const { return image_.EncodeToJPG(quality); }
+  std::string EncodeToPNG() const { return image().EncodeToPNG(); }
+  std::string EncodeToJPG(int quality = 75) const { return image().EncodeToJPG(quality); }
 
-  // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data.
+  // A new texture from PNG/JPEG bytes; nullptr (and `error` set when given) for bad data. As
+  // with LoadImage, the pixels are made again when first looked at.
   static std::shared_ptr<Texture2D> FromBytes(std::string_view bytes, std::string name = {},
                                               ImageError* error = nullptr);
 
  private:
-  Image image_;
+  // Takes `decoded`'s size, and its pixels from `bytes` when first looked at.
+  void Later(const Image& decoded, std::string_view bytes);
+  // The picture, made now if it was not made yet: the decoded bytes, or a clear picture of the
+  // size asked for.
+  Image& Made() const {
+    if (laterWidth_) MakeNow();
+    return image_;
+  }
+  void MakeNow() const;
+
+  mutable Image image_;
+  // Not 0: the pixels are not made yet, from `encoded_` or (without bytes) clear.
+  mutable int laterWidth_ = 0, laterHeight_ = 0;
+  mutable std::string encoded_;
   uint64_t revision_ = 0;
 };
 

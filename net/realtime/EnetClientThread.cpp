@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/LookBeforeSleep.h"
 #include "engine/MainLoop.h"
 #include "engine/SettleChecks.h"
 #include "net/realtime/Message.h"
@@ -129,6 +130,8 @@ void EndHandshake(EnetClientThread::Worker& w) {
 // The longest the worker waits without socket data or a wake-up: ENet's timers (pings every
 // second, resends, time-outs) are serviced at least this often.
 constexpr int kServiceIntervalMs = 20;
+// How long the worker looks for its next packet or wake-up after a round with traffic.
+constexpr auto kLookAfterTraffic = std::chrono::microseconds(50);
 // Events taken in one round before the received batch is handed on and queued frames are sent.
 constexpr int kMaxEventsPerRound = 1024;
 
@@ -244,10 +247,15 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 }
 
 // Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
-// timers: pings, resends and time-outs run at each service).
-void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs) {
+// timers: pings, resends and time-outs run at each service). After a round that sent or
+// received, the answer or the main thread's next frames are mostly microseconds away: they are
+// looked for a moment before the thread sleeps.
+void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, bool expecting, int timeoutMs) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
-  int rc = ::poll(fds, 2, timeoutMs);
+  int rc = 0;
+  if (expecting)
+    engine::LookBeforeSleep(kLookAfterTraffic, [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
+  if (rc == 0 && !w.stop) rc = ::poll(fds, 2, timeoutMs);
   if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
   if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();
 }
@@ -431,7 +439,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       enet_host_flush(host);
       if (counted || received > 0) engine::SettleChecks::Nudge();
       // A full round leaves events in ENet's queues that the socket no longer shows.
-      if (events < kMaxEventsPerRound) WaitForWork(host, *w, kServiceIntervalMs);
+      if (events < kMaxEventsPerRound) WaitForWork(host, *w, counted || received > 0, kServiceIntervalMs);
     }
   } catch (const std::exception& e) {
     failed = true;

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/LookBeforeSleep.h"
 #include "engine/SettleChecks.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/FrameCodec.h"
@@ -31,6 +32,8 @@ using Bytes = std::vector<uint8_t>;
 
 // The longest the server sleeps without a packet or a command (ENet's own timers).
 constexpr int kServiceIntervalMs = 20;
+// How long the server looks for its next packet or command after a round with traffic.
+constexpr auto kLookAfterTraffic = std::chrono::microseconds(50);
 using quorinnet::LinkTraffic;
 
 struct LocalRealtimeServer::Impl {
@@ -90,10 +93,14 @@ struct LocalRealtimeServer::Impl {
       // Full counter: the server is awake anyway.
     }
   }
-  // Sleeps until a packet arrives, a command is posted or `ms` pass.
-  void Wait(int ms) const {
+  // Sleeps until a packet arrives, a command is posted or `ms` pass; after a round with
+  // traffic (`expecting`), looks for the next for a moment first.
+  void Wait(bool expecting, int ms, const std::atomic<bool>& stop) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+    int rc = 0;
+    if (expecting) engine::LookBeforeSleep(kLookAfterTraffic, [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
+    if (rc == 0 && !stop) rc = ::poll(fds, 2, ms);
+    if (rc > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
       if (read(wakeFd, &n, sizeof n) < 0) {
         // Already cleared.
@@ -342,7 +349,7 @@ void LocalRealtimeServer::Run() {
     enet_host_flush(s.host);
     LinkTraffic::serverReceived.fetch_add(received);
     if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();
-    if (events < 1024) s.Wait(kServiceIntervalMs);
+    if (events < 1024) s.Wait(received > 0 || !commands.empty(), kServiceIntervalMs, stop_);
   }
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
   enet_host_flush(s.host);
