@@ -38,6 +38,18 @@
 
 extern char** environ;
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORIN_GALLERY_LEAK_CHECK 1
+#endif
+#endif
+#if !defined(QUORIN_GALLERY_LEAK_CHECK) && defined(__SANITIZE_ADDRESS__)
+#define QUORIN_GALLERY_LEAK_CHECK 1
+#endif
+#ifdef QUORIN_GALLERY_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace quorin::app::gallery {
 namespace {
 
@@ -373,6 +385,14 @@ int main(int argc, char** argv) {
     std::cerr << "cannot make " << dir << ": " << ec.message() << "\n";
     return 2;
   }
-  if (!group.empty()) return quorin::app::gallery::RunGroup(dir, group);
+  if (!group.empty()) {
+    const int code = quorin::app::gallery::RunGroup(dir, group);
+#ifdef QUORIN_GALLERY_LEAK_CHECK
+    // The leak check runs here, while every thread left is idle, rather than at exit, where the
+    // GL driver's and the libraries' exit handlers take their threads down around it.
+    __lsan_do_leak_check();
+#endif
+    return code;
+  }
   return quorin::app::gallery::RunAll(dir, jobs);
 }
