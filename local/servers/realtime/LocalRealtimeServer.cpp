@@ -181,16 +181,22 @@ bool LocalRealtimeServer::Restart() {
   return Start(port);
 }
 
+// The commands posted so far, in order; how many ran. Server thread.
+size_t LocalRealtimeServer::RunCommands() {
+  std::vector<std::function<void()>> commands;
+  {
+    std::lock_guard lock(impl_->m);
+    commands.swap(impl_->commands);
+  }
+  for (auto& c : commands) c();
+  LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(commands.size()));
+  return commands.size();
+}
+
 void LocalRealtimeServer::Run() {
   Impl& s = *impl_;
   while (!stop_) {
-    std::vector<std::function<void()>> commands;
-    {
-      std::lock_guard lock(s.m);
-      commands.swap(s.commands);
-    }
-    for (auto& c : commands) c();
-    LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(commands.size()));
+    size_t ran = RunCommands();
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
     std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
@@ -346,10 +352,19 @@ void LocalRealtimeServer::Run() {
           Impl::SendFrame(peer, Message::MSG_MATCH_ACHIEVEMENT, body, ENET_PACKET_FLAG_RELIABLE);
       last = std::max(last, ms);
     }
+    // What the listeners posted while this round ran (their answers to the states it passed on)
+    // goes out with the round's own packets, a few passes at most.
+    for (int pass = 0; pass < 4; ++pass) {
+      const size_t more = RunCommands();
+      if (more == 0) break;
+      ran += more;
+    }
+    // Every packet of the round leaves here, each peer's in as few datagrams as they fit.
     enet_host_flush(s.host);
     LinkTraffic::serverReceived.fetch_add(received);
-    if (received > 0 || !commands.empty()) engine::SettleChecks::Nudge();
-    if (events < 1024) s.Wait(received > 0 || !commands.empty(), kServiceIntervalMs, stop_);
+    const bool traffic = received > 0 || ran > 0;
+    if (traffic) engine::SettleChecks::Nudge();
+    if (events < 1024) s.Wait(traffic, kServiceIntervalMs, stop_);
   }
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
   enet_host_flush(s.host);
@@ -476,7 +491,6 @@ void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, b
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    enet_host_flush(impl_->host);
   });
 }
 
@@ -485,7 +499,6 @@ void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& p
     for (auto& [peer, info] : impl_->peers)
       if (info.id == peerId)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    enet_host_flush(impl_->host);
   });
 }
 
@@ -507,7 +520,6 @@ void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t,
     }
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken) Impl::Send(peer, frame, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    enet_host_flush(impl_->host);
   });
 }
 
@@ -515,7 +527,6 @@ void LocalRealtimeServer::SendRawToAll(const std::vector<uint8_t>& bytes, bool r
   impl_->Post([this, bytes, reliable] {
     for (auto& [peer, info] : impl_->peers)
       Impl::Send(peer, bytes, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    enet_host_flush(impl_->host);
   });
 }
 

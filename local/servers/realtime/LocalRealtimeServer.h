@@ -117,6 +117,7 @@ class LocalRealtimeServer {
  private:
   struct Impl;
   void Run();
+  size_t RunCommands();
 
   std::unique_ptr<Impl> impl_;
   std::thread thread_;
