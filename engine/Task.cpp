@@ -252,6 +252,8 @@ RoutineHandle StartRoutine(Task<void> task, std::weak_ptr<GameObject> host) {
 }
 
 bool RoutineHandle::IsRunning() const {
+  // Asked mostly by the routine itself as it runs (a tween of its own state each frame).
+  if (current && current->id == id_) return !current->stopped;
   auto it = Find(id_);
   return it != Routines().end() && !it->routine->stopped;
 }

@@ -207,6 +207,31 @@ TEST_F(TaskTest, StoppedRoutineNeverResumes) {
   EXPECT_FALSE(fired);
 }
 
+// A running routine asks about itself (a tween of its own state) and about another: it runs
+// until it stops itself, and then no longer counts as running though its step goes on.
+TEST_F(TaskTest, RunningRoutineSeesItselfAndOthersAsTheyAre) {
+  RoutineHandle self, other;
+  std::vector<std::string> seen;
+  other = StartRoutine([]() -> Task<void> {
+    for (;;) co_await NextFrame();
+  }());
+  self = StartRoutine([](RoutineHandle* me, RoutineHandle* them, std::vector<std::string>* out) -> Task<void> {
+    co_await NextFrame();
+    out->push_back(std::string("self ") + (me->IsRunning() ? "running" : "stopped"));
+    out->push_back(std::string("other ") + (them->IsRunning() ? "running" : "stopped"));
+    them->Stop();
+    out->push_back(std::string("other ") + (them->IsRunning() ? "running" : "stopped"));
+    me->Stop();
+    out->push_back(std::string("self ") + (me->IsRunning() ? "running" : "stopped"));
+    co_await NextFrame();
+    out->push_back("resumed after its stop");
+  }(&self, &other, &seen));
+  loop().RunFrames(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"self running", "other running", "other stopped", "self stopped"}));
+  EXPECT_FALSE(self.IsRunning());
+  EXPECT_EQ(detail::RoutineCount(), 0u);
+}
+
 // Within one frame's walk: a routine that stops a later one, ends an earlier one's host or
 // starts a new one changes the walk in place; the new one waits for the next frame.
 TEST_F(TaskTest, RoutinesChangedDuringAWalkAreSteppedOnceInOrder) {

@@ -199,8 +199,9 @@ float Tween::Eased(double local) const {
 
 bool Tween::HostGone() const {
   if (!hasLink_) return false;
-  auto go = link_.lock();
-  return !go || go->destroyed();
+  // Tweens and objects live on the main thread: while the handle has not expired, the object
+  // it names is the one at linkRaw_ (no lock, and no count taken and dropped each frame).
+  return link_.expired() || linkRaw_->destroyed();
 }
 
 bool Tween::Step() {

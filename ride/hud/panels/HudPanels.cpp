@@ -30,15 +30,25 @@ void HudPanels::Start() {
 }
 
 void HudPanels::Update() {
-  auto* ui = gameObject()->GetComponent<GameUIControl>();
+  auto* ui = display_.Of(gameObject());
   if (!ui) return;
   if (!built && ui->isInit) Build(*ui);
   if (built) PlaceMenuButton(*ui);
 }
 
+GameMapUI* HudPanels::MapPanel(GameUIControl& ui) {
+  if (auto go = mapObject_.lock(); go && !go->destroyed())
+    if (GameMapUI* map = map_.Of(go)) return map;
+  // The panel's object under the map layer, shown or not: found once, not by a walk of the
+  // layer's objects every frame.
+  GameMapUI* map = ui.gameMapUI ? ui.gameMapUI->GetComponentInChildren<GameMapUI>(true) : nullptr;
+  mapObject_ = map ? map->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
+  return map;
+}
+
 void HudPanels::PlaceMenuButton(GameUIControl& ui) {
   if (!menuButton) return;
-  auto* map = ui.gameMapUI ? ui.gameMapUI->GetComponentInChildren<GameMapUI>() : nullptr;
+  GameMapUI* map = MapPanel(ui);
   const int beside = map && map->gameObject()->activeInHierarchy() ? 1 : 0;
   if (beside == menuBesideMap) return;
   menuBesideMap = beside;

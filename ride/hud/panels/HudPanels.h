@@ -12,14 +12,17 @@
 // Main thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "ride/hud/KeptComponent.h"
 
 namespace quorin {
 
 class CommonDataUI;
 class FreeRideGameUI;
+class GameMapUI;
 class GameUIControl;
 class NearByUI;
 class NearbyAnim;
@@ -63,6 +66,13 @@ class HudPanels : public engine::Component {
   void Build(GameUIControl& ui);
   // Keeps the data button clear of the map panel, which takes the top-right corner when shown.
   void PlaceMenuButton(GameUIControl& ui);
+
+ private:
+  // The display and its map panel, looked up again only when the kept ones are gone.
+  KeptComponent<GameUIControl> display_;
+  std::weak_ptr<engine::GameObject> mapObject_;
+  KeptComponent<GameMapUI> map_;
+  GameMapUI* MapPanel(GameUIControl& ui);
 };
 
 }  // namespace quorin

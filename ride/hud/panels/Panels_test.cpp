@@ -1256,6 +1256,17 @@ TEST_F(PanelsTest, TheDataButtonStaysClearOfTheMapPanel) {
   const engine::Rect back = RectTransform::WorldRectOf(panelsRoot->menuButton);
   EXPECT_EQ(back.x, corner.x);
   EXPECT_EQ(back.y, corner.y);
+  // A map panel made anew (the old one gone) is followed as the first was.
+  map->gameObject()->SetActive(true);
+  loop().RunFrames(2);
+  EXPECT_NE(RectTransform::WorldRectOf(panelsRoot->menuButton).x, corner.x);
+  engine::GameObject::Destroy(map->gameObject());
+  loop().RunFrames(2);
+  EXPECT_EQ(RectTransform::WorldRectOf(panelsRoot->menuButton).x, corner.x);
+  map = GameMapUI::Create(ui->gameMapUI);
+  loop().RunFrames(2);
+  EXPECT_TRUE(apart(RectTransform::WorldRectOf(panelsRoot->menuButton), RectTransform::WorldRectOf(map->gameObject())));
+  EXPECT_NE(RectTransform::WorldRectOf(panelsRoot->menuButton).x, corner.x);
 }
 
 }  // namespace
