@@ -57,6 +57,10 @@ struct Quaternion {
   static Quaternion Identity() { return {0, 0, 0, 1}; }
   // Rotation by Euler angles in degrees, applied z, then x, then y.
   static Quaternion Euler(float ex, float ey, float ez) {
+    if (ex == 0 && ez == 0) {  // a turn about y alone (the scenery's, a heading)
+      const float h = ey * kDeg2Rad / 2;
+      return {0, std::sin(h), 0, std::cos(h)};
+    }
     float cx = std::cos(ex * kDeg2Rad / 2), sx = std::sin(ex * kDeg2Rad / 2);
     float cy = std::cos(ey * kDeg2Rad / 2), sy = std::sin(ey * kDeg2Rad / 2);
     float cz = std::cos(ez * kDeg2Rad / 2), sz = std::sin(ez * kDeg2Rad / 2);

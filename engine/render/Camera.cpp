@@ -40,10 +40,11 @@ std::vector<Camera*> Camera::TextureCameras() {
 }
 
 Vector3 Camera::ToView(Vector3 world) const {
-  const Transform& t = gameObject()->transform();
-  Quaternion q = t.Rotation();
+  Vector3 at;
+  Quaternion q;
+  gameObject()->transform().Pose(at, q);  // one walk up the parents for both
   Quaternion inv{-q.x, -q.y, -q.z, q.w};
-  return inv * (world - t.Position());
+  return inv * (world - at);
 }
 
 Vector2 Camera::ViewToScreen(Vector3 v, Rect screen) const {
@@ -72,7 +73,11 @@ bool Camera::SeesBall(Vector3 world, float radius, float aspect) const {
   }
   // A side plane through the eye at the half angle a: the ball is outside when its centre lies
   // farther than the radius beyond it, (|x| - z tan a) cos a > radius.
-  const float tanV = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+  if (fieldOfView != tanFor_) {
+    tanFor_ = fieldOfView;
+    halfTan_ = std::tan(std::clamp(fieldOfView, 1.0f, 179.0f) * kDeg2Rad / 2);
+  }
+  const float tanV = halfTan_;
   const float tanH = tanV * std::max(aspect, 1e-3f);
   auto inside = [&](float across, float tanA) {
     return (std::fabs(across) - v.z * tanA) / std::sqrt(1 + tanA * tanA) <= radius;

@@ -65,6 +65,10 @@ class Camera final : public Component {
   // Whether any of the ball of `radius` about the world point lies between the camera's clip
   // planes and within the sides of a picture of the given width-to-height ratio.
   bool SeesBall(Vector3 world, float radius, float aspect) const;
+
+ private:
+  // The tangent of half the field of view, kept for the angle it was worked out for.
+  mutable float tanFor_ = -1, halfTan_ = 0;
 };
 
 }  // namespace quorin::engine::render

@@ -1,6 +1,7 @@
 #include "engine/ui/Sequence.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quorin::engine::ui {
 
@@ -51,20 +52,15 @@ SequencePtr Sequence::InsertCallback(double at, std::function<void()> fn) {
   return Self();
 }
 
-void Sequence::ApplyAt(double local) {
-  auto self = shared_from_this();
+bool Sequence::Forward(double from, double to) {
   for (size_t i = 0; i < items_.size(); ++i) {
     Item& item = items_[i];
     if (item.callback) {
-      if (local + 1e-9 >= item.at) {
-        if (!item.fired) {
-          item.fired = true;
-          auto fn = item.callback;
-          fn();
-          if (!IsActive()) return;
-        }
-      } else {
-        item.fired = false;
+      if (to + 1e-9 >= item.at && !item.fired) {
+        item.fired = true;
+        auto fn = item.callback;
+        fn();
+        if (!IsActive()) return false;
       }
       continue;
     }
@@ -74,15 +70,73 @@ void Sequence::ApplyAt(double local) {
       t.Kill();
       continue;
     }
-    double p = local - item.at - t.delay_;
-    if (p < 0 && !t.started_) continue;
-    bool done = t.Sample(p);
+    const double start = item.at + t.delay_;
+    if (to < start) continue;  // not reached yet
+    const double full = t.FullDuration();
+    if (full >= 0 && start + full <= from) continue;  // landed on its end before
+    bool done = t.Sample(to - start);
     if (done && !t.completed_) {
       t.completed_ = true;
       if (t.onComplete_) t.onComplete_();
     }
-    if (!IsActive()) return;
+    if (!IsActive()) return false;
   }
+  return true;
+}
+
+bool Sequence::Backward(double from, double to) {
+  for (size_t i = items_.size(); i-- > 0;) {
+    Item& item = items_[i];
+    if (item.callback) {
+      if (to + 1e-9 < item.at) item.fired = false;
+      continue;
+    }
+    Tween& t = *item.tween;
+    if (t.killed_ || !t.started_) continue;
+    if (t.HostGone()) {
+      t.Kill();
+      continue;
+    }
+    const double start = item.at + t.delay_;
+    if (start >= from) continue;  // already back at its start
+    const double full = t.FullDuration();
+    if (full >= 0 && start + full <= to) continue;  // stays on its end
+    t.Sample(to - start);
+    if (!IsActive()) return false;
+  }
+  return true;
+}
+
+void Sequence::ApplyAt(double local) {
+  auto self = shared_from_this();
+  const int loop = loopIndex_;
+  if (!played_) {
+    played_ = true;
+    at_ = local;
+    atLoop_ = loop;
+    Forward(-std::numeric_limits<double>::infinity(), local);
+    return;
+  }
+  const double from = at_;
+  const int fromLoop = atLoop_;
+  at_ = local;
+  atLoop_ = loop;
+  const bool yoyo = loopType_ == LoopType::Yoyo;
+  auto backwards = [yoyo](int l) { return yoyo && l % 2 == 1; };
+  if (loop == fromLoop) {
+    if (local >= from) Forward(from, local);
+    else Backward(from, local);
+    return;
+  }
+  // End the loop left, move to where the new one starts, then play into it.
+  const double end = duration_;
+  double at = backwards(fromLoop) ? 0 : end;
+  if (backwards(fromLoop) ? !Backward(from, 0) : !Forward(from, end)) return;
+  const double begin = backwards(loop) ? end : 0;
+  if (at != begin && !(begin == 0 ? Backward(at, 0) : Forward(at, end))) return;
+  at = begin;
+  if (backwards(loop)) Backward(at, local);
+  else Forward(at, local);
 }
 
 }  // namespace quorin::engine::ui

@@ -9,6 +9,12 @@
 //
 // Main thread only. Tweens given to a sequence stop running on their own; their delays still
 // shift them on the sequence's timeline. Build the sequence before the next frame.
+//
+// Each frame the sequence plays the stretch of its timeline since the last frame: the tweens
+// under way or passed on it in order (a passed one lands on its end), the callbacks passed.
+// A tween already landed is left alone, so a value set since then stays. A restarting loop
+// first ends the loop it leaves, then turns every tween back to its start in reverse order;
+// a Yoyo loop plays the tweens backwards in reverse order, each back to its start.
 #pragma once
 
 #include <functional>
@@ -52,8 +58,16 @@ class Sequence : public Tween {
   SequencePtr Self() { return std::static_pointer_cast<Sequence>(shared_from_this()); }
   void Place(double at, TweenPtr t);
   void Grow(double end);
+  // Plays the timeline from `from` to `to` seconds (from < to); false once the sequence has
+  // stopped meanwhile (a callback killed it).
+  bool Forward(double from, double to);
+  // Plays it backwards from `from` down to `to`, the tweens met back towards their start.
+  bool Backward(double from, double to);
   std::vector<Item> items_;
   double lastStart_ = 0;
+  bool played_ = false;  // whether a frame has played the timeline yet
+  double at_ = 0;        // where the last frame left the timeline
+  int atLoop_ = 0;       // in which loop
 };
 
 }  // namespace quorin::engine::ui

@@ -251,6 +251,7 @@ bool Tween::Sample(double p) {
     local = p - loopIndex * duration_;
   }
   completedLoops_ = done ? loops_ : loopIndex;
+  loopIndex_ = loopIndex;
   if (loopType_ == LoopType::Yoyo && loopIndex % 2 == 1) local = duration_ - local;
   ApplyAt(local);
   if (onUpdate_) onUpdate_();

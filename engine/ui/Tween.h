@@ -126,6 +126,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool launched_ = false;
   RoutineHandle routine_;
   int completedLoops_ = 0;
+  int loopIndex_ = 0;  // the loop the last Sample showed
 };
 
 }  // namespace quorin::engine::ui

@@ -211,6 +211,50 @@ TEST_F(TweenTest, SequencePlacesTweensOnOneTimeline) {
   EXPECT_EQ(log, "end+done");
 }
 
+// A rise and a fall of one value, each followed by a pause, looping: every loop rises from
+// the fall's end, and a step that has landed leaves the value to whoever sets it next.
+TEST_F(TweenTest, ALoopingSequenceReplaysItsStepsInTurn) {
+  int ends = 0;
+  auto seq = Sequence::Create();
+  seq->Append(Linear(3, 3));
+  seq->AppendInterval(2);
+  seq->Append(Linear(0.1f, 3));
+  seq->AppendInterval(2);
+  seq->AppendCallback([&] { ++ends; });
+  seq->SetLoops(-1, LoopType::Restart);
+  loop().RunFor(1.5);
+  EXPECT_NEAR(value, 1.5f, 1e-3);
+  loop().RunFor(2);  // the pause after the rise
+  EXPECT_FLOAT_EQ(value, 3);
+  value = 7;  // set by someone else: the landed rise leaves it
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(value, 7);
+  loop().RunFor(2);  // half way down the fall, from where it found the value
+  EXPECT_NEAR(value, 7 + (0.1f - 7) * 0.5f, 1e-3);
+  loop().RunFor(5);  // the second loop, half way up its rise from the rise's own start
+  EXPECT_NEAR(value, 1.5f, 1e-3);
+  EXPECT_EQ(ends, 1);
+  loop().RunFor(10);
+  EXPECT_EQ(ends, 2);
+}
+
+TEST_F(TweenTest, AYoyoSequenceGoesBackThroughItsStepsInReverse) {
+  float other = 0;
+  auto seq = Sequence::Create();
+  seq->Append(Linear(1, 1));
+  seq->Append(Tween::To([&] { return other; }, [&](float v) { other = v; }, 2.0f, 1)->SetEase(Ease::Linear));
+  seq->SetLoops(2, LoopType::Yoyo);
+  loop().RunFor(2.5);  // half way back through the second step
+  EXPECT_FLOAT_EQ(value, 1);
+  EXPECT_NEAR(other, 1, 1e-3);
+  loop().RunFor(1);  // and half way back through the first
+  EXPECT_FLOAT_EQ(other, 0);
+  EXPECT_NEAR(value, 0.5f, 1e-3);
+  loop().RunFor(1);
+  EXPECT_FLOAT_EQ(value, 0);
+  EXPECT_TRUE(seq->IsComplete());
+}
+
 TEST_F(TweenTest, DelayedCallRunsOnce) {
   int calls = 0;
   Tween::DelayedCall(0.5, [&] { ++calls; });

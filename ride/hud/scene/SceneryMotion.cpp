@@ -41,7 +41,8 @@ std::mt19937& SceneryRandom() {
 }
 
 float YawDegrees(Quaternion q) {
-  Vector3 f = q * Vector3::Forward();
+  // Where the rotation takes the forward axis, only its x and z.
+  const Vector3 f{2 * (q.x * q.z + q.w * q.y), 0, 1 - 2 * (q.x * q.x + q.y * q.y)};
   float yaw = std::atan2(f.x, f.z) * engine::kRad2Deg;
   if (yaw >= 180) yaw -= 360;
   return yaw;
@@ -92,9 +93,14 @@ void Rotation_HXS::Update() {
       oldAngles[k] = kRestart[k];
     }
   }
-  // Once a frame, whatever the frame's length.
+  // Once a frame, whatever the frame's length: the same small turn each time.
+  const Vector3 step = rotate * speed;
+  if (!(step == stepFor_)) {
+    stepFor_ = step;
+    stepTurn_ = Quaternion::Euler(step.x, step.y, step.z);
+  }
   for (engine::Transform* t : hxsTransforms)
-    if (t) Turn(*t, rotate * speed);
+    if (t) t->localRotation = t->localRotation * stepTurn_;
 }
 
 void Rotation_Image::Start() {

@@ -61,6 +61,10 @@ class Rotation_HXS : public engine::Component {
   std::array<float, 3> oldAngles{-10, -10, -10};
   void Start() override;
   void Update() override;
+
+ private:
+  engine::Vector3 stepFor_{0, 0, 0};  // the frame's turn stepTurn_ was made for
+  engine::Quaternion stepTurn_ = engine::Quaternion::Identity();
 };
 
 // Turns `camera` by a drag over `image` (a showroom's turntable).
