@@ -46,8 +46,9 @@ std::vector<Slot>::iterator Find(uint64_t id) {
   return it != all.end() && it->id == id ? it : all.end();
 }
 // The first routine started after `id`.
-size_t After(uint64_t id) {
+size_t After(uint64_t id, size_t was) {
   auto& all = Routines();
+  if (was < all.size() && all[was].id == id) return was + 1;  // still where it was
   return std::upper_bound(all.begin(), all.end(), id, [](uint64_t v, const Slot& s) { return v < s.id; }) - all.begin();
 }
 uint64_t nextId = 1;
@@ -190,7 +191,7 @@ void StepRoutines(RoutinePhase phase) {
     if (i + 1 < all.size()) __builtin_prefetch(all[i + 1].routine.get());
     if (r.stopped || HostGone(r)) {
       Finish(id);
-      i = After(id);
+      i = After(id, i);
       continue;
     }
     if (!r.waiting) {
@@ -203,7 +204,7 @@ void StepRoutines(RoutinePhase phase) {
     } catch (const std::exception& e) {
       Log::Error("Coroutine wait condition failed: ", e.what());
       Finish(id);
-      i = After(id);
+      i = After(id, i);
       continue;
     }
     if (!ready) {
@@ -211,7 +212,7 @@ void StepRoutines(RoutinePhase phase) {
       continue;
     }
     Resume(r, r.waiting);
-    i = After(id);
+    i = After(id, i);
   }
 }
 
