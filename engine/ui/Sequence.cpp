@@ -110,19 +110,13 @@ bool Sequence::Backward(double from, double to) {
 void Sequence::ApplyAt(double local) {
   auto self = shared_from_this();
   const int loop = loopIndex_;
-  if (!played_) {
-    played_ = true;
-    at_ = local;
-    atLoop_ = loop;
-    Forward(-std::numeric_limits<double>::infinity(), local);
-    return;
-  }
-  const double from = at_;
-  const int fromLoop = atLoop_;
+  // The first frame plays everything up to where it stands.
+  const double from = played_ ? at_ : -std::numeric_limits<double>::infinity();
+  const int fromLoop = played_ ? atLoop_ : loop;
+  played_ = true;
   at_ = local;
   atLoop_ = loop;
-  const bool yoyo = loopType_ == LoopType::Yoyo;
-  auto backwards = [yoyo](int l) { return yoyo && l % 2 == 1; };
+  auto backwards = [this](int l) { return loopType_ == LoopType::Yoyo && l % 2 == 1; };
   if (loop == fromLoop) {
     if (local >= from) Forward(from, local);
     else Backward(from, local);
@@ -130,13 +124,12 @@ void Sequence::ApplyAt(double local) {
   }
   // End the loop left, move to where the new one starts, then play into it.
   const double end = duration_;
-  double at = backwards(fromLoop) ? 0 : end;
-  if (backwards(fromLoop) ? !Backward(from, 0) : !Forward(from, end)) return;
+  const double left = backwards(fromLoop) ? 0 : end;
+  if (!(backwards(fromLoop) ? Backward(from, 0) : Forward(from, end))) return;
   const double begin = backwards(loop) ? end : 0;
-  if (at != begin && !(begin == 0 ? Backward(at, 0) : Forward(at, end))) return;
-  at = begin;
-  if (backwards(loop)) Backward(at, local);
-  else Forward(at, local);
+  if (left != begin && !(begin == 0 ? Backward(end, 0) : Forward(0, end))) return;
+  if (backwards(loop)) Backward(begin, local);
+  else Forward(begin, local);
 }
 
 }  // namespace quorin::engine::ui
