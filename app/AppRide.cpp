@@ -17,6 +17,7 @@
 #include "app/AppMusic.h"
 
 #include <ctime>
+#include <map>
 
 #include "app/AppMaps.h"
 #include "app/AppVoice.h"
@@ -225,11 +226,22 @@ void RideComposition::InstallUploads() {
 // reaching the own boat.
 void RideComposition::InstallCompanions() {
   int scene = sceneBuildIndex;
-  routeChanger.roadName = [scene](int roadId) {
+  // Asked every frame at a junction: each road's name is looked up once for the texts as they
+  // stand, again once they change.
+  struct Names {
+    uint64_t revision = 0;
+    std::map<int, std::string> byRoad;
+  };
+  routeChanger.roadName = [scene, names = std::make_shared<Names>()](int roadId) {
+    if (names->revision != I18N::TextsRevision()) {
+      names->revision = I18N::TextsRevision();
+      names->byRoad.clear();
+    }
+    auto at = names->byRoad.find(roadId);
+    if (at != names->byRoad.end()) return at->second;
     std::string key = RoadNameId::GetRoadNameKeyById(roadId, scene);
     std::string text = I18N::GetText(key);
-    if (text.empty()) return key;  // each moved out, not copied: asked every frame at a junction
-    return text;
+    return names->byRoad.emplace(roadId, text.empty() ? key : text).first->second;
   };
   routeChanger.showToast = [](const std::string& text) {
     if (auto* gc = GameController::manager; gc && gc->topWarningAlert) gc->topWarningAlert->Show(text);

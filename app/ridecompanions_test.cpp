@@ -32,6 +32,8 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/scene/RidingSetting.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
+#include "ride/routes/RouteNet.h"
 #include "settings/MediaVolumes.h"
 #include "testing/TempDataDir.h"
 #include "workouts/model/TrainingMan.h"
@@ -112,14 +114,26 @@ TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineM
   bool offered = false, applied = false, climbed = false;
   bool changedAtJunction = false, relaxedAtJunction = false;
   std::vector<int> roads;
+  // The buttons' road names: as the tables give them, then after a text was given to the
+  // first button's road and the language chosen again.
+  std::string nameBefore, renamedKey, nameAfter;
   opt.eachSecond = [&](int) {
     RideComposition* ride = RideComposition::current;
     BikeManager* bm = BikeManager::manager;
     ASSERT_TRUE(ride && bm && bm->primaryBike);
     int road = bm->primaryBike->Tracker()->route->id;
     if (roads.empty() || roads.back() != road) roads.push_back(road);
+    if (!renamedKey.empty() && nameAfter.empty() && ride->routeChanger.shown)
+      nameAfter = ride->routeChanger.btns[0].roadName;
     if (!offered && ride->routeChanger.shown) {
       offered = true;
+      ASSERT_TRUE(ride->routeChanger.btns[0].active);
+      nameBefore = ride->routeChanger.btns[0].roadName;
+      I18N* texts = I18N::manager;
+      ASSERT_TRUE(texts && texts->current_dict);
+      renamedKey = RoadNameId::GetRoadNameKeyById(ride->routeChanger.btns[0].candidate.id, ride->sceneBuildIndex);
+      texts->trans[texts->currentLang][renamedKey] = "Climbers' Lane";
+      ASSERT_TRUE(texts->ChangeLang(texts->currentLang));
       for (const Step& s : steps) {
         if (s.button > 0) GameController::manager->tinyMsgHub.Publish(Press(s.button));
         ASSERT_TRUE(RouteChanger::route) << s.what;
@@ -138,6 +152,8 @@ TEST_F(RideCompanionsTest, ShifterButtonsMoveTheJunctionChoiceAndLeavingTheLineM
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
   ASSERT_TRUE(offered);
   ASSERT_TRUE(applied);
+  EXPECT_NE(nameBefore, "Climbers' Lane");
+  EXPECT_EQ(nameAfter, "Climbers' Lane") << renamedKey;
   // The last choice (the climb) was taken.
   EXPECT_TRUE(climbed) << ::testing::PrintToString(roads);
   // More of the 1500 m line was left than the road had: the line is marked as left and the ride

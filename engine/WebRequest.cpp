@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "engine/AppConfig.h"
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 
 namespace quorin::engine {
@@ -276,6 +277,15 @@ void Deliver(std::unique_ptr<Job> job) {
   if (job->file) {
     std::fclose(job->file);
     job->file = nullptr;
+  }
+  if (job->req.prepare && job->resp.error.empty()) {
+    try {
+      job->resp.prepared = job->req.prepare(job->resp);
+    } catch (const std::exception& e) {
+      Log::Error("[WebRequest] preparing a reply failed: ", e.what());
+    } catch (...) {
+      Log::Error("[WebRequest] preparing a reply failed");
+    }
   }
   if (job->sync) {
     job->sync->Set(std::move(job->resp));

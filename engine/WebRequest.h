@@ -15,6 +15,7 @@
 // main thread (posted through MainLoop::Post). SendBlocking is for worker threads only.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ class WebRequest {
  public:
   using Headers = std::vector<std::pair<std::string, std::string>>;
 
+  struct Response;
   struct Request {
     std::string method = "GET";  // GET, POST, PUT, HEAD, DELETE
     std::string url;
@@ -47,6 +49,12 @@ class WebRequest {
     // Called on the main thread with each chunk of the body as it arrives (streaming handler);
     // the chunks are still collected into Response::body unless downloadPath is set.
     std::function<void(const std::string&)> onChunk;
+    // Called on the transfer's thread with a reply that came (any status), before it goes to
+    // the main thread: work a big reply needs before use (a picture checked and sized) done
+    // there, not in a frame. What it returns comes with the reply as Response::prepared. It
+    // must not touch what the main thread owns; an exception it throws is logged and leaves
+    // `prepared` empty.
+    std::function<std::any(const Response&)> prepare;
   };
 
   struct Response {
@@ -55,6 +63,7 @@ class WebRequest {
     std::string body;
     std::string error;        // transport error text; empty on a reply
     bool timedOut = false;
+    std::any prepared;        // what Request::prepare made of the reply; empty without one
     // True for a complete reply with a 2xx status.
     bool Ok() const { return error.empty() && status >= 200 && status < 300; }
     // The first header with this name (case-insensitive), or "".

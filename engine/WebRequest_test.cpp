@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -395,6 +397,45 @@ TEST_F(WebRequestTest, ChunksAndProgressRunOnTheMainThreadBeforeCompletion) {
   EXPECT_EQ(got.body, big);
   EXPECT_FALSE(chunkAfterDone);
   EXPECT_FALSE(offThread);
+}
+
+TEST_F(WebRequestTest, ARepliesPreparationRunsOffTheMainThreadAndComesWithIt) {
+  server.Route("GET", "/p", [](const Server::Request&) { return Server::Reply::Text("abc", 404); });
+  server.Route("GET", "/throw", [](const Server::Request&) { return Server::Reply::Text("x"); });
+  const auto main = std::this_thread::get_id();
+  std::atomic<bool> onMain{false};
+  auto req = Get("/p");
+  req.prepare = [&](const WebRequest::Response& r) -> std::any {
+    onMain = std::this_thread::get_id() == main;
+    return std::to_string(r.status) + ":" + r.body;
+  };
+  auto r = Run(req);
+  EXPECT_FALSE(onMain.load());
+  ASSERT_TRUE(r.prepared.has_value());
+  EXPECT_EQ(std::any_cast<std::string>(r.prepared), "404:abc");  // any status: the caller decides
+  EXPECT_EQ(r.body, "abc");
+
+  // A preparation that throws leaves nothing prepared and the reply as it came.
+  auto bad = Get("/throw");
+  bad.prepare = [](const WebRequest::Response&) -> std::any { throw std::runtime_error("no"); };
+  r = Run(bad);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_FALSE(r.prepared.has_value());
+
+  // No reply, nothing to prepare.
+  int port = server.Port();
+  server.Stop();
+  WebRequest::Request closed;
+  closed.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+  bool asked = false;
+  closed.prepare = [&](const WebRequest::Response&) -> std::any {
+    asked = true;
+    return 1;
+  };
+  r = Run(closed);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_FALSE(asked);
+  EXPECT_FALSE(r.prepared.has_value());
 }
 
 TEST_F(WebRequestTest, CancelEndsARunningRequest) {

@@ -154,6 +154,7 @@ void I18N::ParseFiles(const std::vector<std::pair<std::string, std::string>>& fi
       std::string name = j.at("languageName").get<std::string>();
       langMap[name] = id;
       trans[id] = std::move(j);
+      ++textsRevision_;
     } catch (const std::exception& e) {
       engine::Log::Error("[I18N] ", e.what(), address, " ", text.substr(0, 25));
     }
@@ -211,6 +212,7 @@ bool I18N::ChangeLang(const std::string& id) {
   }
   current_dict = it->second;
   currentLang = id;
+  ++textsRevision_;
   RefreshAllText();
   if (switching) RetranslateShown(keyOf);
   return true;

@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,6 +57,9 @@ class I18N : public engine::Component {
   // language yet or neither has a text for it (logged once). Pages show texts through Tr
   // (engine/text/Texts.h), which shows the key itself where this is "".
   static std::string GetText(const std::string& key);
+  // Grows each time the tables are read or the language changes: a text worked out from
+  // GetText before is still right while this stays the same.
+  static uint64_t TextsRevision() { return textsRevision_; }
   // Makes `id` current and refreshes the labels, and every text already shown that came from the
   // tables follows; false (nothing changes) when `id` is unknown.
   bool ChangeLang(const std::string& id);
@@ -73,6 +77,7 @@ class I18N : public engine::Component {
   static std::shared_ptr<engine::Sprite> GetSprite(const std::string& key);
 
  private:
+  static inline uint64_t textsRevision_ = 0;
   void ParseFiles(const std::vector<std::pair<std::string, std::string>>& files);
   void SelectStoredLanguage();
   // Texts shown in the old language (its text -> key) take the new language's text.

@@ -6,7 +6,8 @@
 //   auto sprite = engine::Sprite::Create(tex);          // the whole texture
 //   image->sprite = sprite;                             // a UI Image shows it
 //
-// Main thread (the UI holds these); decode bytes on a worker with Image::Decode if they are big.
+// Main thread (the UI holds these); a worker may make one with FromBytes that nothing else holds
+// yet and hand it over, so that big bytes are not decoded in a frame.
 #pragma once
 
 #include <memory>

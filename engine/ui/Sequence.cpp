@@ -108,7 +108,8 @@ bool Sequence::Backward(double from, double to) {
 }
 
 void Sequence::ApplyAt(double local) {
-  auto self = shared_from_this();
+  // Whoever samples the sequence holds it (its driving routine, Goto, or the sequence it sits
+  // in), so a step's callback cannot drop it while the walk below runs.
   const int loop = loopIndex_;
   // The first frame plays everything up to where it stands.
   const double from = played_ ? at_ : -std::numeric_limits<double>::infinity();

@@ -223,6 +223,7 @@ void Tween::Goto(double seconds) {
     Kill();
     return;
   }
+  auto self = shared_from_this();  // callbacks may drop the last outside reference
   elapsed_ = delay_ + (seconds > 0 ? seconds : 0);
   GotoPosition(elapsed_ - delay_);
 }
@@ -259,7 +260,8 @@ bool Tween::Sample(double p) {
 }
 
 void Tween::GotoPosition(double p) {
-  auto self = shared_from_this();  // callbacks may drop the last outside reference
+  // The caller holds a reference (the driving routine, or Goto), so callbacks dropping the last
+  // outside one leave the tween alive to the end of this.
   bool done = Sample(p);
   if (done && IsActive()) {
     completed_ = true;

@@ -76,6 +76,12 @@ engine::WebRequest::Request PictureRequest(const std::string& url, double timeou
   req.url = url;
   req.timeoutSeconds = timeout;
   req.headers = {{"Version", GameController::appVersion}};
+  // A status-200 reply is checked and sized as a picture on the transfer's thread, so that a
+  // big banner's decoding does not hold up a frame.
+  req.prepare = [name = url](const engine::WebRequest::Response& r) -> std::any {
+    if (r.status != 200) return {};
+    return engine::Texture2D::FromBytes(r.body, name);
+  };
   return req;
 }
 
@@ -89,7 +95,11 @@ ImageCache::SpritePtr PictureOfReply(const engine::WebRequest::Response& r, cons
     engine::Log::Warning("[Images] download failed " + url + ": status " + std::to_string(r.status));
     return nullptr;
   }
-  auto sprite = ImageCache::MakeSprite(r.body, url);
+  ImageCache::SpritePtr sprite;
+  if (const auto* made = std::any_cast<std::shared_ptr<engine::Texture2D>>(&r.prepared))
+    sprite = *made ? engine::Sprite::Create(*made, url) : nullptr;
+  else
+    sprite = ImageCache::MakeSprite(r.body, url);
   if (!sprite) engine::Log::Warning("[Images] reply of " + url + " is not a picture");
   return sprite;
 }

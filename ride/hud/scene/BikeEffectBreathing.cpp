@@ -31,8 +31,11 @@ void BikeEffectBreathing::AnimPlay() {
 }
 
 void BikeEffectBreathing::Update() {
-  if (ShouldFrameOn()) Process(frameRenders);
-  if (ShouldWheelOn()) Process(WheelRenders);
+  const bool frame = ShouldFrameOn(), wheel = ShouldWheelOn();
+  if (frame) Process(frameRenders);
+  if (wheel) Process(WheelRenders);
+  // With both switches off the frames have nothing for it to do; the glow's sequence goes on.
+  if (!frame && !wheel) Rest();
 }
 
 void BikeEffectBreathing::Process(const std::vector<std::string>& keys) {
