@@ -367,7 +367,11 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
   detail::HierarchyChanged();
   // Snapshot: handlers may add components.
   std::vector<Component*> comps;
-  for (auto& c : components_) comps.push_back(c.get());
+  MainLoop& loop = MainLoop::Get();
+  for (auto& c : components_) {
+    comps.push_back(c.get());
+    loop.MarkSlots(c.get(), MainLoop::kInactive, !now);  // the frame walk passes them by unread
+  }
   for (Component* c : comps) {
     if (c->destroyed_) continue;
     if (now) {

@@ -255,7 +255,8 @@ void MainLoop::RegisterComponent(Component* c) {
     if (!has[p]) continue;
     c->phaseIndex_[p] = phases_[p].size();
     phases_[p].push_back(c);
-    marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0)));
+    marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
+                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0)));
   }
 }
 
@@ -328,13 +329,11 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   const std::vector<uint8_t>& marks = marks_[phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    if (marks[i]) continue;  // a hole, or a component disabled or resting
+    if (marks[i]) continue;  // a hole, or a component disabled, resting or on an inactive object
     Component* c = list[i];
-    // The components and their objects lie all over the heap: ask for the next ones' memory
-    // while this one runs (the one after next, and the next one's object).
-    if (i + 2 < n) __builtin_prefetch(list[i + 2]);
-    if (i + 1 < n && list[i + 1]) __builtin_prefetch(&list[i + 1]->owner_->activeInHierarchy_);
-    if (!c || !c->started_ || !c->enabled_ || c->destroyed_ || !c->owner_->activeInHierarchy()) continue;
+    // The components lie all over the heap: ask for the next one's memory while this one runs.
+    if (i + 1 < n) __builtin_prefetch(list[i + 1]);
+    if (!c || !c->started_ || !c->enabled_ || c->destroyed_) continue;
     try {
       fn(c);
     } catch (const std::exception& e) {

@@ -140,10 +140,11 @@ class MainLoop {
   void Compact();
   void WakeDue();
   // Marks of a phase list's slots, by which the walk passes a slot without reading its
-  // component: a hole, a disabled component, a resting one.
-  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4 };
+  // component: a hole, a disabled component, a resting one, one whose object is inactive.
+  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4, kInactive = 8 };
   void MarkSlots(Component* c, uint8_t mark, bool on);
   friend class Component;
+  friend class GameObject;
   friend class RestGroup;
   void RunDestroys();
 

@@ -266,6 +266,62 @@ TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace
   EXPECT_TRUE(frame().empty());
 }
 
+// Deactivates its object again when it is enabled, while `refuse` is set.
+struct Refuser : OnlyUpdate {
+  bool refuse = false;
+  void OnEnable() override {
+    if (refuse) gameObject()->SetActive(false);
+  }
+};
+
+TEST_F(MainLoopTest, ComponentsSitOutTheFramesWhileTheirObjectOrAParentIsInactive) {
+  auto root = GameObject::Create("Root");
+  auto mid = GameObject::Create("Mid", root.get());
+  auto leaf = GameObject::Create("Leaf", mid.get());
+  auto other = GameObject::Create("Other");
+  auto add = [&](GameObject* go, const char* tag) {
+    auto* c = go->AddComponent<OnlyUpdate>();
+    c->log = &log;
+    c->tag = tag;
+    return c;
+  };
+  add(root.get(), "root");
+  add(leaf.get(), "leaf");
+  auto* refuser = leaf->AddComponent<Refuser>();
+  refuser->log = &log;
+  refuser->tag = "refuser";
+  auto frame = [&] {
+    log.clear();
+    loop().RunFrame(0.02);
+    std::string s;
+    for (auto& e : log) s += e + " ";
+    return s;
+  };
+  EXPECT_EQ(frame(), "root:Update leaf:Update refuser:Update ");
+  mid->SetActive(false);  // a parent between: the leaf's components stop, the root's go on
+  EXPECT_EQ(frame(), "root:Update ");
+  root->SetActive(false);
+  mid->SetActive(true);  // still under an inactive root
+  EXPECT_EQ(frame(), "");
+  root->SetActive(true);
+  EXPECT_EQ(frame(), "root:Update leaf:Update refuser:Update ");
+  // Moved under an inactive object, and back.
+  other->SetActive(false);
+  leaf->SetParent(other.get());
+  EXPECT_EQ(frame(), "root:Update ");
+  leaf->SetParent(nullptr);
+  EXPECT_EQ(frame(), "root:Update leaf:Update refuser:Update ");
+  // A handler that deactivates its object as it comes back keeps it out of the frames.
+  leaf->SetActive(false);
+  refuser->refuse = true;
+  leaf->SetActive(true);
+  EXPECT_FALSE(leaf->activeInHierarchy());
+  EXPECT_EQ(frame(), "root:Update ");
+  refuser->refuse = false;
+  leaf->SetActive(true);
+  EXPECT_EQ(frame(), "root:Update leaf:Update refuser:Update ");
+}
+
 // A component whose engine base is not its class's first base: its own call is still told from
 // the base's do-nothing one.
 struct OtherBase {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
 
@@ -86,11 +87,63 @@ class EmptyTween : public Tween {
 
 }  // namespace
 
-Task<void> Tween::Drive(TweenPtr t) {
+// The running tweens one routine steps, each from the frame after its launch, in launch order.
+// They live in the routine's frame, so that a reset of the loop's routines ends them with it.
+struct Tween::Driven {
+  TweenPtr tween;
+  int64_t launchedAt;  // the frame count at the launch
+};
+std::vector<Tween::Driven>* Tween::driven_ = nullptr;
+RoutineHandle Tween::driver_;
+
+Task<void> Tween::DriveAll() {
+  std::vector<Driven> driven;
+  struct Forget {
+    std::vector<Driven>* list;
+    ~Forget() {
+      if (driven_ == list) driven_ = nullptr;
+    }
+  } forget{&driven};
+  driven_ = &driven;
   while (true) {
     co_await NextFrame();
-    if (!t->Step()) co_return;
+    StepDriven(driven);
   }
+}
+
+void Tween::StepDriven(std::vector<Driven>& list) {
+  const int64_t frame = MainLoop::Get().FrameCount();
+  // Tweens launched by the steps below join the end of the list and wait for the next frame.
+  const size_t n = list.size();
+  std::vector<TweenPtr> ended;
+  size_t kept = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 1 < n) __builtin_prefetch(list[i + 1].tween.get());
+    bool goesOn = true;
+    if (list[i].launchedAt < frame) {
+      Tween* t = list[i].tween.get();
+      bool failed = false;
+      try {
+        goesOn = t->Step();
+      } catch (const std::exception& e) {
+        Log::Error("A tween failed: ", e.what());
+        failed = true;
+      } catch (...) {
+        Log::Error("A tween failed with an unknown exception");
+        failed = true;
+      }
+      if (failed) {
+        t->killed_ = true;  // it ends there, its callbacks not run again
+        goesOn = false;
+      }
+    }
+    if (!goesOn) ended.push_back(std::move(list[i].tween));
+    else if (kept != i) list[kept++] = std::move(list[i]);
+    else ++kept;
+  }
+  for (size_t i = n; i < list.size(); ++i) list[kept++] = std::move(list[i]);
+  list.resize(kept);
+  // Dropped last, once the list is whole again: a tween's end may free what launches others.
 }
 
 Tween::Tween(double duration) : duration_(duration > 0 ? duration : 0) {}
@@ -103,7 +156,9 @@ TweenPtr Tween::Launch(TweenPtr t) {
     pruneAt = std::max<size_t>(256, Running().size() * 2);
   }
   Running().push_back(t);
-  t->routine_ = StartDetached(Drive(t));
+  if (!driven_ || !driver_.IsRunning()) driver_ = StartDetached(DriveAll());
+  if (driven_) driven_->push_back({t, MainLoop::Get().FrameCount()});
+  t->routine_ = driver_;
   t->launched_ = true;
   return t;
 }

@@ -97,7 +97,12 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
  private:
   friend class Sequence;
-  static Task<void> Drive(TweenPtr t);
+  // The one routine that steps every launched tween each frame, and its list.
+  struct Driven;
+  static Task<void> DriveAll();
+  static void StepDriven(std::vector<Driven>& list);
+  static std::vector<Driven>* driven_;
+  static RoutineHandle driver_;
   // Advances by the frame's time; false once the tween has ended.
   bool Step();
   void GotoPosition(double p);

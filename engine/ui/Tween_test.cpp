@@ -1,6 +1,7 @@
 #include "engine/ui/Tween.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/ui/Sequence.h"
 #include "engine/ui/Text.h"
@@ -271,6 +272,38 @@ TEST_F(TweenTest, LoopResetEndsRunningTweens) {
   MainLoop::Reset();
   EXPECT_FALSE(t->IsActive());
   EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST_F(TweenTest, TweensLaunchedInAStepWaitAFrameAndAFailingOneEndsAlone) {
+  // One frame of 0.02 s into a 1 s tween, a callback launches a second one: it moves from the
+  // frame after, by one frame's time a frame like the first.
+  float second = 0;
+  TweenPtr child;
+  auto first = Linear(1, 1.0)->OnUpdate([&] {
+    if (!child) child = Tween::To([&] { return second; }, [&](float v) { second = v; }, 1.0f, 1.0)->SetEase(Ease::Linear);
+  });
+  auto failing = Tween::Float(0, 1, 1.0, [](float v) {
+    if (v > 0.05f) throw std::runtime_error("gone");
+  });
+  loop().RunFrames(1);
+  ASSERT_TRUE(child);
+  EXPECT_NEAR(value, 0.02f, 1e-4);
+  EXPECT_EQ(second, 0);
+  loop().RunFrames(2);
+  EXPECT_NEAR(value, 0.06f, 1e-4);
+  EXPECT_NEAR(second, 0.04f, 1e-4);
+  EXPECT_FALSE(failing->IsActive());  // its third frame threw
+  EXPECT_TRUE(first->IsActive());
+  EXPECT_TRUE(child->IsActive());
+
+  // After a reset of the loop's routines new tweens run again.
+  MainLoop::Reset();
+  loop().SetFrameInterval(0.02);
+  value = 0;
+  auto again = Linear(1, 1.0);
+  loop().RunFrames(5);
+  EXPECT_NEAR(value, 0.1f, 1e-4);
+  EXPECT_TRUE(again->IsActive());
 }
 
 }  // namespace
