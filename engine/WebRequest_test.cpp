@@ -72,6 +72,14 @@ class WebRequestTest : public quorin::testing::EngineTest {
     r.url = server.BaseUrl() + path;
     return r;
   }
+  // Stops the server: a request to where it listened finds nobody.
+  WebRequest::Request ToStoppedServer() {
+    const int port = server.Port();
+    server.Stop();
+    WebRequest::Request r;
+    r.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+    return r;
+  }
 
   Server server;
   fs::path dir;
@@ -176,11 +184,7 @@ TEST_F(WebRequestTest, TransportFailuresAreNotReplies) {
   EXPECT_FALSE(r.error.empty());
 
   // Nobody listening.
-  int port = server.Port();
-  server.Stop();
-  WebRequest::Request closed;
-  closed.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
-  r = Run(closed);
+  r = Run(ToStoppedServer());
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(r.error.empty());
 }
@@ -423,10 +427,7 @@ TEST_F(WebRequestTest, ARepliesPreparationRunsOffTheMainThreadAndComesWithIt) {
   EXPECT_FALSE(r.prepared.has_value());
 
   // No reply, nothing to prepare.
-  int port = server.Port();
-  server.Stop();
-  WebRequest::Request closed;
-  closed.url = "http://127.0.0.1:" + std::to_string(port) + "/x";
+  WebRequest::Request closed = ToStoppedServer();
   bool asked = false;
   closed.prepare = [&](const WebRequest::Response&) -> std::any {
     asked = true;
