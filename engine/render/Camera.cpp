@@ -25,7 +25,8 @@ Camera* Camera::Main() {
   Camera* best = nullptr;
   Camera* overlay = nullptr;
   for (Camera* c : Registry()) {
-    if (!c->gameObject() || !c->IsActiveAndEnabled() || c->targetTexture) continue;
+    // The target first: most cameras draw into textures, and the field is cheaper to read.
+    if (c->targetTexture || !c->gameObject() || !c->IsActiveAndEnabled()) continue;
     Camera*& slot = c->clearDepthOnly ? overlay : best;
     if (!slot || c->depth > slot->depth) slot = c;
   }
