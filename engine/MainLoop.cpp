@@ -96,6 +96,9 @@ struct Settling {
   bool running = false;  // a posted closure that runs frames itself does not wait again
 };
 
+// See SettleChecks::FramesAwaitAnswers; kept by each frame and by the checks' removal.
+std::atomic<bool> g_framesAwaitAnswers{false};
+
 Settling& SettleState() {
   static Settling s;
   return s;
@@ -150,11 +153,14 @@ int SettleChecks::Add(std::function<bool()> settled) {
 
 void SettleChecks::Remove(int id) {
   std::erase_if(SettleState().checks, [id](const auto& c) { return c.first == id; });
+  if (SettleState().checks.empty()) g_framesAwaitAnswers.store(false, std::memory_order_relaxed);
 }
 
 namespace {
 std::atomic<int> g_workUnderWay{0};
 }  // namespace
+
+bool SettleChecks::FramesAwaitAnswers() { return g_framesAwaitAnswers.load(std::memory_order_relaxed); }
 
 void SettleChecks::BeginWork() { g_workUnderWay.fetch_add(1); }
 void SettleChecks::EndWork() {
@@ -402,6 +408,9 @@ void MainLoop::RunDestroys() {
     }
     settle = askedAt_ < 0 || frameCount_ + 1 - askedAt_ >= answerFrames_;
   }
+  const bool awaits = !pacing_ && !SettleState().checks.empty();
+  if (g_framesAwaitAnswers.load(std::memory_order_relaxed) != awaits)
+    g_framesAwaitAnswers.store(awaits, std::memory_order_relaxed);
   if (!pacing_ && settle) {
     Settle();
     askedAt_ = -1;

@@ -383,9 +383,12 @@ TEST_F(MainLoopTest, FrozenWaitKeepsVirtualTime) {
 // While a settle check says work is under way, a frame waits for it: the answer a worker posts
 // late is taken before that frame's updates, and RunUntil reaches its condition after the same
 // number of frames however late the worker is. Paced frames never wait; a check that never
-// holds costs a frame no more than the wait's limit.
+// holds costs a frame no more than the wait's limit. The workers are told that frames await
+// their answers exactly while unpaced frames run with checks installed.
 TEST_F(MainLoopTest, FramesWaitForOutsideWorkTheChecksSeeUnderWay) {
   std::atomic<int> underWay{0};
+  loop().RunFrame();
+  EXPECT_FALSE(SettleChecks::FramesAwaitAnswers());
   const int id = SettleChecks::Add([&] { return underWay.load() == 0; });
   auto go = GameObject::Create("A");
   go->AddComponent<Recorder>(&log);
@@ -408,13 +411,16 @@ TEST_F(MainLoopTest, FramesWaitForOutsideWorkTheChecksSeeUnderWay) {
     EXPECT_EQ(loop().FrameCount() - frames, 1);
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "answer");
+    EXPECT_TRUE(SettleChecks::FramesAwaitAnswers());
   }
   SettleChecks::Remove(id);
+  EXPECT_FALSE(SettleChecks::FramesAwaitAnswers());
   const int never = SettleChecks::Add([] { return false; });
   loop().SetPacing(true);
   auto start = std::chrono::steady_clock::now();
   loop().RunFrame();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_FALSE(SettleChecks::FramesAwaitAnswers());
   loop().SetPacing(false);
   SettleChecks::Remove(never);
   EXPECT_TRUE(SettleChecks::Settled());

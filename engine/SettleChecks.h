@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -25,6 +26,13 @@ int Add(std::function<bool()> settled);
 void Remove(int id);
 // Whether every check holds now.
 bool Settled();
+
+// Whether frames run back to back waiting on the checks (a scripted ride or a test with checks
+// installed, not paced to the wall clock): the next frame's question to a worker is then well
+// under a millisecond away, and the threads the checks watch look for it `kAwaitedLook` before
+// they sleep, sparing a wake-up at every hop. Any thread.
+bool FramesAwaitAnswers();
+inline constexpr std::chrono::microseconds kAwaitedLook{1000};
 
 // Work handed to a thread of our own whose answer the main thread takes (files read, names
 // resolved, echoes timed): counted from the hand-over until its answer is posted, so that the

@@ -249,12 +249,15 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 // Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
 // timers: pings, resends and time-outs run at each service). After a round that sent or
 // received, the answer or the main thread's next frames are mostly microseconds away: they are
-// looked for a moment before the thread sleeps.
+// looked for a moment before the thread sleeps; while frames wait for the answers, after every
+// round.
 void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, bool expecting, int timeoutMs) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
   int rc = 0;
-  if (expecting)
-    engine::LookBeforeSleep(kLookAfterTraffic, [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
+  const bool awaited = engine::SettleChecks::FramesAwaitAnswers();
+  if (expecting || awaited)
+    engine::LookBeforeSleep(awaited ? engine::SettleChecks::kAwaitedLook : kLookAfterTraffic,
+                            [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
   if (rc == 0 && !w.stop) rc = ::poll(fds, 2, timeoutMs);
   if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
   if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();

@@ -94,11 +94,15 @@ struct LocalRealtimeServer::Impl {
     }
   }
   // Sleeps until a packet arrives, a command is posted or `ms` pass; after a round with
-  // traffic (`expecting`), looks for the next for a moment first.
+  // traffic (`expecting`), looks for the next for a moment first; while frames wait for the
+  // answers, after every round.
   void Wait(bool expecting, int ms, const std::atomic<bool>& stop) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int rc = 0;
-    if (expecting) engine::LookBeforeSleep(kLookAfterTraffic, [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
+    const bool awaited = engine::SettleChecks::FramesAwaitAnswers();
+    if (expecting || awaited)
+      engine::LookBeforeSleep(awaited ? engine::SettleChecks::kAwaitedLook : kLookAfterTraffic,
+                              [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
     if (rc == 0 && !stop) rc = ::poll(fds, 2, ms);
     if (rc > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
