@@ -203,7 +203,10 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
       items.push_back(starter);
     }
   }
-  for (const auto& i : items) {
+  std::vector<std::string> iconPng = engine::Image::EncodeAllToPNG(
+      items.size(), [&](size_t n) { return SpriteTable::DrawEquipIcon(items[n].rid, items[n].type); });
+  for (size_t n = 0; n < items.size(); ++n) {
+    const Item& i = items[n];
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};
     json renders = json::array();
     if (i.type == "bicycle")
@@ -233,7 +236,7 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
     }
     b.Add("Assets/_AB/Accessory/_Items/" + i.rid + ".prefab", asset.dump());
     // The item's icon, as the app's art.
-    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), SpriteTable::DrawEquipIcon(i.rid, i.type).EncodeToPNG());
+    b.Add(SpriteTable::ArtAddress(SpriteTable::EquipIconName(i.rid)), std::move(iconPng[n]));
   }
   // The race number card the bikes of organised races carry.
   b.Add("Assets/_AB/NumberCard/_Items/RNC_BASIC_01.prefab", json{{"model", "number card"}}.dump());

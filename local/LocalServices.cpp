@@ -300,7 +300,10 @@ bool LocalServices::BuildWorld(std::string* error) {
     AddLocalEquipAssets(b);
     // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
     b.Bundle("ui_art", {"preload"});
-    for (const SpriteEntry* e : SpriteTable::Art()) b.Add(SpriteTable::ArtAddress(e->name), SpriteTable::Draw(*e).EncodeToPNG());
+    const std::vector<const SpriteEntry*> entries = SpriteTable::Art();
+    std::vector<std::string> png =
+        engine::Image::EncodeAllToPNG(entries.size(), [&](size_t i) { return SpriteTable::Draw(*entries[i]); });
+    for (size_t i = 0; i < entries.size(); ++i) b.Add(SpriteTable::ArtAddress(entries[i]->name), std::move(png[i]));
   });
   // The streamed blocks of the catalogue's terrain list, and the land blocks the app carries.
   assets_->SetStreamedTerrain(FixtureStreamedTerrain(), FixtureStreamedBlocks());

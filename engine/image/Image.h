@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ class Image {
   // The PNG / JPEG bytes of the picture; "" when it cannot be encoded (empty picture).
   std::string EncodeToPNG() const;
   std::string EncodeToJPG(int quality = 75) const;
+  // The PNG bytes of `count` pictures, in order, for a caller that waits for them all (the
+  // pictures made at start): `draw(i)` makes picture i on the calling thread, a few at a time,
+  // and each few are encoded on several threads at once.
+  static std::vector<std::string> EncodeAllToPNG(size_t count, const std::function<Image(size_t)>& draw);
 
   // Reads and decodes a picture file.
   static ImageError LoadFile(const std::string& path, Image& out);
