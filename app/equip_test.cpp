@@ -355,7 +355,7 @@ TEST_F(EquipAppTest, TheRiddenBicycleBreathesAndTheJerseyDressesTheBody) {
     if (!bike || bike->rid != "B20001") return;
     breathing = bike->gameObject()->GetComponent<BikeEffectBreathing>();
     if (!breathing) return;
-    glow.push_back(breathing->glow);
+    glow.push_back(breathing->Glow());
     frames = breathing->frameRenders;
     wheels = breathing->WheelRenders;
     glowing = breathing->mats.size();

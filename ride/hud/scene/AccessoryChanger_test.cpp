@@ -214,7 +214,7 @@ TEST_F(AccessoryChangerTest, ABicycleBreathesInATenSecondCycleWithoutGlowingOnIt
   const double t0 = loop().Time();
   auto at = [&](double s) {
     loop().RunFor(t0 + s - loop().Time());
-    return glow->glow;
+    return glow->Glow();
   };
   EXPECT_NEAR(at(3.05), 3, 0.05);
   EXPECT_NEAR(at(4.5), 3, 0.05);   // the pause

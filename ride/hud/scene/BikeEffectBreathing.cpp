@@ -1,5 +1,6 @@
 #include "ride/hud/scene/BikeEffectBreathing.h"
 
+#include "engine/MainLoop.h"
 #include "engine/ui/Ease.h"
 #include "ride/hud/scene/MBikeStyle.h"
 
@@ -24,6 +25,14 @@ void BikeEffectBreathing::AnimCreate() {
   s->AppendInterval(2);
   s->SetLoops(-1, engine::ui::LoopType::Restart);
   s->SetLink(gameObject());
+  // Placed by Glow from the loop's clock: no frame needs to step it.
+  s->Pause();
+  startedAt_ = engine::MainLoop::Get().Time();
+}
+
+float BikeEffectBreathing::Glow() {
+  if (s && s->IsActive()) s->Goto(engine::MainLoop::Get().Time() - startedAt_);
+  return glow;
 }
 
 void BikeEffectBreathing::AnimPlay() {
@@ -40,7 +49,8 @@ void BikeEffectBreathing::Update() {
 
 void BikeEffectBreathing::Process(const std::vector<std::string>& keys) {
   if (!resource) return;
-  const engine::Color e{glow, glow, glow, 1};
+  const float g = Glow();
+  const engine::Color e{g, g, g, 1};
   for (const std::string& key : keys) {
     auto it = resource->renders.find(key);
     if (it == resource->renders.end() || !it->second) continue;
