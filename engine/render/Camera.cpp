@@ -11,14 +11,21 @@ std::vector<Camera*>& Registry() {
   static std::vector<Camera*> all;
   return all;
 }
+uint64_t g_generation = 0;
 }  // namespace
 
-Camera::Camera() { Registry().push_back(this); }
+Camera::Camera() {
+  Registry().push_back(this);
+  ++g_generation;
+}
 
 Camera::~Camera() {
   auto& all = Registry();
   all.erase(std::remove(all.begin(), all.end(), this), all.end());
+  ++g_generation;
 }
+
+uint64_t Camera::Generation() { return g_generation; }
 
 Camera* Camera::Main() {
   // Overlay cameras (clearing depth only) draw over the world, never instead of it.
@@ -66,7 +73,14 @@ bool Camera::WorldToScreen(Vector3 world, Rect screen, Vector2* out, float* dist
 }
 
 bool Camera::SeesBall(Vector3 world, float radius, float aspect) const {
-  const Vector3 v = ToView(world);
+  Vector3 eye;
+  Quaternion turn;
+  gameObject()->transform().Pose(eye, turn);
+  return SeesBallFrom(eye, turn, world, radius, aspect);
+}
+
+bool Camera::SeesBallFrom(Vector3 eye, Quaternion turn, Vector3 world, float radius, float aspect) const {
+  const Vector3 v = Quaternion{-turn.x, -turn.y, -turn.z, turn.w} * (world - eye);
   if (v.z < nearClipPlane - radius || v.z > farClipPlane + radius) return false;
   if (orthographic) {
     const float h = std::max(orthographicSize, 1e-3f) + radius;

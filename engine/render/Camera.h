@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,9 @@ class Camera final : public Component {
   // The active and enabled camera of highest depth (the first made among equals) among those
   // that draw the world; an overlay camera only when no other is enabled; or nullptr.
   static Camera* Main();
+  // Counts the cameras made and destroyed: a camera pointer kept since a count stays valid while
+  // the count stands.
+  static uint64_t Generation();
   // The active and enabled cameras that draw into a texture, in the order made.
   static std::vector<Camera*> TextureCameras();
   // The world point on a screen (screen units, origin top-left, y down) of the given size; false
@@ -65,6 +69,9 @@ class Camera final : public Component {
   // Whether any of the ball of `radius` about the world point lies between the camera's clip
   // planes and within the sides of a picture of the given width-to-height ratio.
   bool SeesBall(Vector3 world, float radius, float aspect) const;
+  // The same for the camera standing at `eye` turned by `turn` (its pose, worked out once for
+  // many looks).
+  bool SeesBallFrom(Vector3 eye, Quaternion turn, Vector3 world, float radius, float aspect) const;
 
  private:
   // The tangent of half the field of view, kept for the angle it was worked out for.

@@ -29,6 +29,29 @@ Vector3 AxisVector(int axis) {
   }
 }
 
+// The main camera as the scenery sees it in this frame: found and placed once a frame, however
+// many signs turn and boards face it. A camera made or destroyed during the frame finds it again.
+struct FrameCamera {
+  int64_t frame = -1;
+  uint64_t generation = 0;
+  engine::render::Camera* camera = nullptr;
+  Vector3 at;
+  Quaternion turn = Quaternion::Identity();
+};
+
+const FrameCamera& MainCameraThisFrame() {
+  static FrameCamera view;
+  const int64_t frame = engine::MainLoop::Get().FrameCount();
+  const uint64_t generation = engine::render::Camera::Generation();
+  if (view.frame != frame || view.generation != generation) {
+    view.frame = frame;
+    view.generation = generation;
+    view.camera = engine::render::Camera::Main();
+    if (view.camera) view.camera->transform().Pose(view.at, view.turn);
+  }
+  return view;
+}
+
 std::vector<LowDeviceShadow*>& Shadows() {
   static std::vector<LowDeviceShadow*> all;
   return all;
@@ -62,8 +85,8 @@ void Rotation_::Update() {
   bool seen = false;
   if (seenAt) {
     seen = seenAt(at);
-  } else if (engine::render::Camera* cam = engine::render::Camera::Main()) {
-    seen = cam->SeesBall(at, 1, 16.0f / 9);
+  } else if (const FrameCamera& view = MainCameraThisFrame(); view.camera) {
+    seen = view.camera->SeesBallFrom(view.at, view.turn, at, 1, 16.0f / 9);
   }
   if (seen && !isInCamera) OnBecameVisible();
   if (!seen && isInCamera) OnBecameInvisible();
@@ -162,8 +185,8 @@ void BillBoard::Update() {
   Quaternion q;
   if (mainCameraRotation) {
     if (!mainCameraRotation(&q)) return;
-  } else if (engine::render::Camera* cam = engine::render::Camera::Main()) {
-    q = cam->transform().Rotation();
+  } else if (const FrameCamera& view = MainCameraThisFrame(); view.camera) {
+    q = view.turn;
   } else {
     return;
   }

@@ -11,6 +11,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/bike/FixRouteControl.h"
@@ -77,6 +78,44 @@ TEST_F(SceneryMotionTest, AnObjectTurningWhileSeenRestsOffScreenWhileTheOtherAlw
   seen = false;
   loop().RunFrame(0.02);
   EXPECT_FALSE(sign->isInCamera);
+}
+
+// Through the engine's main camera, placed once a frame for the scenery: the sign turns only
+// while the camera looks its way and the board takes the camera's turn of each frame, also
+// when the camera stands in a turned rig and when a camera made later takes over.
+TEST_F(SceneryMotionTest, TheSignAndTheBoardFollowTheMainCameraFrameByFrame) {
+  auto rig = GameObject::Create("Rig");
+  rig->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  auto eye = GameObject::Create("Eye", rig.get());
+  eye->AddComponent<engine::render::Camera>();
+  auto seenOnly = GameObject::Create("Sign");
+  seenOnly->transform().localPosition = {10, 0, 0};  // ahead of the rig's turn, +x
+  auto* sign = seenOnly->AddComponent<Rotation_>();
+  sign->m_Axis = 1;
+  sign->f_Speed = 20;
+  auto board = GameObject::Create("Board");
+  board->AddComponent<BillBoard>();
+  auto same = [](Quaternion a, Quaternion b) {
+    return std::fabs(std::fabs(a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w) - 1) < 1e-4f;
+  };
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(sign->isInCamera);
+  EXPECT_TRUE(same(board->transform().Rotation(), eye->transform().Rotation()));
+  // Turned away, the sign rests from the next frame; the board turns with the camera.
+  eye->transform().localRotation = Quaternion::Euler(0, 180, 0);
+  loop().RunFrame(0.02);
+  EXPECT_FALSE(sign->isInCamera);
+  EXPECT_TRUE(same(board->transform().Rotation(), eye->transform().Rotation()));
+  const float rested = Yaw(*seenOnly);
+  loop().RunFor(0.5);
+  EXPECT_NEAR(Yaw(*seenOnly), rested, 1e-4f);
+  // A deeper camera made between frames is the main one at the next.
+  auto other = GameObject::Create("Other");
+  other->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  other->AddComponent<engine::render::Camera>()->depth = 5;
+  loop().RunFrame(0.02);
+  EXPECT_TRUE(sign->isInCamera);
+  EXPECT_TRUE(same(board->transform().Rotation(), other->transform().Rotation()));
 }
 
 TEST_F(SceneryMotionTest, TheSweepJumpsAfterThirtySixtyAndNinetyDegreesAndStaysStaggered) {
