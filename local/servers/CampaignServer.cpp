@@ -9,6 +9,8 @@
 #include <map>
 #include <mutex>
 #include <ctime>
+#include <exception>
+#include <future>
 
 #include <qrencode.h>
 
@@ -57,17 +59,32 @@ std::string CampaignServer::QrPicture(const std::string& text) {
 
 std::string CampaignServer::Picture(const std::string& name) {
   // Each page visit asks again for the same few pictures: drawn once, kept (a bounded few, as
-  // the names come from the request).
+  // the names come from the request). A request for a picture being drawn waits for that one
+  // drawing.
   static std::mutex mutex;
-  static std::map<std::string, std::string> drawn;
+  static std::map<std::string, std::shared_future<std::string>> drawn;
+  std::promise<std::string> drawing;
+  bool kept = false;
   {
-    std::lock_guard lock(mutex);
-    if (auto it = drawn.find(name); it != drawn.end()) return it->second;
+    std::unique_lock lock(mutex);
+    if (auto it = drawn.find(name); it != drawn.end()) {
+      std::shared_future<std::string> picture = it->second;
+      lock.unlock();
+      return picture.get();
+    }
+    if (drawn.size() < 64) {
+      drawn.emplace(name, drawing.get_future().share());
+      kept = true;
+    }
   }
-  std::string png = Draw(name);
-  std::lock_guard lock(mutex);
-  if (drawn.size() < 64) drawn.emplace(name, png);
-  return png;
+  try {
+    std::string png = Draw(name);
+    if (kept) drawing.set_value(png);
+    return png;
+  } catch (...) {
+    if (kept) drawing.set_exception(std::current_exception());
+    throw;
+  }
 }
 
 std::string CampaignServer::Draw(const std::string& name) {
@@ -92,6 +109,10 @@ std::string CampaignServer::Img(const std::string& name) const { return http_.Ba
 
 CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
     : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
+  // A banner takes some 10 ms to draw: those of the home page are ready before it asks.
+  banners_ = std::async(std::launch::async, [] {
+    for (const char* name : {"banner0", "banner1", "banner0-zh", "banner1-zh"}) (void)Picture(name);
+  });
   Reset();
   {
     std::lock_guard lock(mu_);

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -87,6 +88,8 @@ class CampaignServer {
   nlohmann::json Detail(int actid, int64_t now, const std::string& language) const;
   nlohmann::json Missions(int64_t now, const std::string& language) const;
   std::string Img(const std::string& name) const;
+  // The banners every home page shows, drawn while the app starts (waited for at the end).
+  std::future<void> banners_;
 };
 
 }  // namespace quorin::testing
