@@ -8,12 +8,14 @@
 #include <cctype>
 #include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <chrono>
 #include <iterator>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "engine/AppConfig.h"
@@ -273,11 +275,8 @@ std::string Prepare(Job* job) {
   return "";
 }
 
-void Deliver(std::unique_ptr<Job> job) {
-  if (job->file) {
-    std::fclose(job->file);
-    job->file = nullptr;
-  }
+// Runs a reply's preparation (when it asks for one) and hands the reply over.
+void PrepareAndHandOver(std::unique_ptr<Job> job) {
   if (job->req.prepare && job->resp.error.empty()) {
     try {
       job->resp.prepared = job->req.prepare(job->resp);
@@ -299,6 +298,86 @@ void Deliver(std::unique_ptr<Job> job) {
     token->Release();
     if (done) done(*resp);
   });
+}
+
+// Replies' preparations run on a few threads of their own, so that one big picture's check
+// holds up neither the transfers nor the replies that come after it.
+class Preparers {
+ public:
+  void Add(std::unique_ptr<Job> job) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(job));
+      if (idle_ == 0 && threads_.size() < kThreads) {
+        try {
+          threads_.emplace_back([this] { Run(); });
+        } catch (const std::system_error&) {
+          // No thread to be had: the ones there are take it, or this one at once.
+          if (threads_.empty()) {
+            job = std::move(queue_.back());
+            queue_.pop_back();
+          }
+        }
+      }
+    }
+    if (job) PrepareAndHandOver(std::move(job));
+    else cv_.notify_one();
+  }
+
+  // Ends the threads once they have prepared and handed over what is waiting.
+  void Stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    cv_.notify_all();
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+    for (auto& job : queue_) PrepareAndHandOver(std::move(job));
+    queue_.clear();
+  }
+  ~Preparers() { Stop(); }
+
+ private:
+  static constexpr size_t kThreads = 4;
+
+  void Run() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+      ++idle_;
+      cv_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      --idle_;
+      if (queue_.empty()) return;
+      auto job = std::move(queue_.front());
+      queue_.pop_front();
+      lock.unlock();
+      PrepareAndHandOver(std::move(job));
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<std::unique_ptr<Job>> queue_;
+  std::vector<std::thread> threads_;
+  size_t idle_ = 0;
+  bool stopping_ = false;
+};
+
+// The transfers' worker's preparers while it runs (set before its thread starts, cleared after
+// it ends).
+Preparers* g_preparers = nullptr;
+
+void Deliver(std::unique_ptr<Job> job) {
+  if (job->file) {
+    std::fclose(job->file);
+    job->file = nullptr;
+  }
+  if (job->req.prepare && job->resp.error.empty() && g_preparers) {
+    g_preparers->Add(std::move(job));
+    return;
+  }
+  PrepareAndHandOver(std::move(job));
 }
 
 // Completes a finished transfer (result from curl) and hands the reply over.
@@ -383,6 +462,8 @@ class Worker {
       curl_multi_wakeup(multi_);
       thread_.join();
     }
+    g_preparers = nullptr;
+    preparers_.Stop();  // what they hold is handed over before curl goes
     for (auto& [id, job] : running_) {
       curl_multi_remove_handle(multi_, job->easy);
       Abandon(*job);
@@ -398,6 +479,7 @@ class Worker {
   Worker() {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     multi_ = curl_multi_init();
+    g_preparers = &preparers_;
     // The posted-closure queue must outlive this worker: touch it now so that it is destroyed
     // after us at exit.
     MainLoop::Post([] {});
@@ -480,6 +562,7 @@ class Worker {
   std::map<uint64_t, std::shared_ptr<std::atomic<bool>>> flags_;  // id -> cancelled, not yet finished
   std::map<uint64_t, std::unique_ptr<Job>> running_;            // worker thread only
   CURLM* multi_ = nullptr;
+  Preparers preparers_;
   std::thread thread_;
 };
 

@@ -439,6 +439,34 @@ TEST_F(WebRequestTest, ARepliesPreparationRunsOffTheMainThreadAndComesWithIt) {
   EXPECT_FALSE(r.prepared.has_value());
 }
 
+// A reply whose preparation takes long holds up neither the transfers nor a later reply: the
+// later one comes while the first is still being prepared.
+TEST_F(WebRequestTest, ALongPreparationDoesNotHoldUpTheRepliesAfterIt) {
+  server.Route("GET", "/big", [](const Server::Request&) { return Server::Reply::Text("big"); });
+  server.Route("GET", "/small", [](const Server::Request&) { return Server::Reply::Text("small"); });
+  std::promise<void> smallCame;
+  auto came = smallCame.get_future().share();
+  auto big = Get("/big");
+  big.prepare = [came](const WebRequest::Response&) -> std::any {
+    return came.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  };
+  std::vector<std::string> order;
+  std::optional<WebRequest::Response> bigReply;
+  WebRequest::Send(big, [&](const WebRequest::Response& r) {
+    order.push_back("big");
+    bigReply = r;
+  });
+  ASSERT_TRUE(loop().RunUntil([&] { return server.RequestCount() == 1; }, 5));
+  WebRequest::Send(Get("/small"), [&](const WebRequest::Response&) {
+    order.push_back("small");
+    smallCame.set_value();
+  });
+  ASSERT_TRUE(loop().RunUntil([&] { return order.size() == 2; }, 10));
+  EXPECT_EQ(order, (std::vector<std::string>{"small", "big"}));
+  ASSERT_TRUE(bigReply && bigReply->prepared.has_value());
+  EXPECT_TRUE(std::any_cast<bool>(bigReply->prepared));  // prepared while the small one came
+}
+
 TEST_F(WebRequestTest, CancelEndsARunningRequest) {
   server.Route("GET", "/slow", [](const Server::Request&) {
     auto r = Server::Reply::Text("late");
