@@ -61,19 +61,20 @@ std::string CampaignServer::Picture(const std::string& name) {
   // Each page visit asks again for the same few pictures: drawn once, kept (a bounded few, as
   // the names come from the request). A request for a picture being drawn waits for that one
   // drawing.
-  static std::mutex mutex;
-  static std::map<std::string, std::shared_future<std::string>> drawn;
+  // Never destroyed: a drawing may still be under way while the process exits.
+  static auto* mutex = new std::mutex;
+  static auto* drawn = new std::map<std::string, std::shared_future<std::string>>;
   std::promise<std::string> drawing;
   bool kept = false;
   {
-    std::unique_lock lock(mutex);
-    if (auto it = drawn.find(name); it != drawn.end()) {
+    std::unique_lock lock(*mutex);
+    if (auto it = drawn->find(name); it != drawn->end()) {
       std::shared_future<std::string> picture = it->second;
       lock.unlock();
       return picture.get();
     }
-    if (drawn.size() < 64) {
-      drawn.emplace(name, drawing.get_future().share());
+    if (drawn->size() < 64) {
+      drawn->emplace(name, drawing.get_future().share());
       kept = true;
     }
   }
