@@ -107,8 +107,10 @@ Settling& SettleState() {
 // The longest a settling frame sleeps without a post or a nudge before it looks at its checks
 // again: for the checks that give up on work by the clock (a packet that never comes).
 constexpr auto kSettleLookInterval = std::chrono::milliseconds(20);
-// How long a settling frame looks for a post or a nudge before it sleeps.
-constexpr auto kSettleLook = std::chrono::microseconds(150);
+// How long a settling frame looks for a post or a nudge before it sleeps: as long as the workers
+// it waits for look for its next question (a local round trip, a heartbeat's reply, is mostly
+// well under a millisecond).
+constexpr auto kSettleLook = SettleChecks::kAwaitedLook;
 
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
