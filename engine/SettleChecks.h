@@ -33,6 +33,14 @@ bool Settled();
 // they sleep, sparing a wake-up at every hop. Any thread.
 bool FramesAwaitAnswers();
 inline constexpr std::chrono::microseconds kAwaitedLook{1000};
+// How long such a thread looks for its next packet or wake-up before it sleeps (see
+// LookBeforeSleep.h): while frames await answers `kAwaitedLook` after every round; otherwise
+// 50 µs after a round with traffic, when the answer is mostly microseconds away, and not at all
+// after a quiet one. Any thread.
+inline std::chrono::microseconds WorkerLook(bool afterTraffic) {
+  if (FramesAwaitAnswers()) return kAwaitedLook;
+  return std::chrono::microseconds(afterTraffic ? 50 : 0);
+}
 
 // Work handed to a thread of our own whose answer the main thread takes (files read, names
 // resolved, echoes timed): counted from the hand-over until its answer is posted, so that the

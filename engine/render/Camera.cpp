@@ -12,6 +12,11 @@ std::vector<Camera*>& Registry() {
   return all;
 }
 uint64_t g_generation = 0;
+
+// A world point in the axes of a camera standing at `eye` turned by `turn`.
+Vector3 ViewOf(Vector3 eye, Quaternion turn, Vector3 world) {
+  return Quaternion{-turn.x, -turn.y, -turn.z, turn.w} * (world - eye);
+}
 }  // namespace
 
 Camera::Camera() {
@@ -51,8 +56,7 @@ Vector3 Camera::ToView(Vector3 world) const {
   Vector3 at;
   Quaternion q;
   gameObject()->transform().Pose(at, q);  // one walk up the parents for both
-  Quaternion inv{-q.x, -q.y, -q.z, q.w};
-  return inv * (world - at);
+  return ViewOf(at, q, world);
 }
 
 Vector2 Camera::ViewToScreen(Vector3 v, Rect screen) const {
@@ -80,7 +84,7 @@ bool Camera::SeesBall(Vector3 world, float radius, float aspect) const {
 }
 
 bool Camera::SeesBallFrom(Vector3 eye, Quaternion turn, Vector3 world, float radius, float aspect) const {
-  const Vector3 v = Quaternion{-turn.x, -turn.y, -turn.z, turn.w} * (world - eye);
+  const Vector3 v = ViewOf(eye, turn, world);
   if (v.z < nearClipPlane - radius || v.z > farClipPlane + radius) return false;
   if (orthographic) {
     const float h = std::max(orthographicSize, 1e-3f) + radius;

@@ -130,8 +130,6 @@ void EndHandshake(EnetClientThread::Worker& w) {
 // The longest the worker waits without socket data or a wake-up: ENet's timers (pings every
 // second, resends, time-outs) are serviced at least this often.
 constexpr int kServiceIntervalMs = 20;
-// How long the worker looks for its next packet or wake-up after a round with traffic.
-constexpr auto kLookAfterTraffic = std::chrono::microseconds(50);
 // Events taken in one round before the received batch is handed on and queued frames are sent.
 constexpr int kMaxEventsPerRound = 1024;
 
@@ -254,10 +252,8 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, bool expecting, int timeoutMs) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
   int rc = 0;
-  const bool awaited = engine::SettleChecks::FramesAwaitAnswers();
-  if (expecting || awaited)
-    engine::LookBeforeSleep(awaited ? engine::SettleChecks::kAwaitedLook : kLookAfterTraffic,
-                            [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
+  if (const auto look = engine::SettleChecks::WorkerLook(expecting); look.count() > 0)
+    engine::LookBeforeSleep(look, [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
   if (rc == 0 && !w.stop) rc = ::poll(fds, 2, timeoutMs);
   if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
   if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();

@@ -32,8 +32,6 @@ using Bytes = std::vector<uint8_t>;
 
 // The longest the server sleeps without a packet or a command (ENet's own timers).
 constexpr int kServiceIntervalMs = 20;
-// How long the server looks for its next packet or command after a round with traffic.
-constexpr auto kLookAfterTraffic = std::chrono::microseconds(50);
 using quorinnet::LinkTraffic;
 
 struct LocalRealtimeServer::Impl {
@@ -99,10 +97,8 @@ struct LocalRealtimeServer::Impl {
   void Wait(bool expecting, int ms, const std::atomic<bool>& stop) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     int rc = 0;
-    const bool awaited = engine::SettleChecks::FramesAwaitAnswers();
-    if (expecting || awaited)
-      engine::LookBeforeSleep(awaited ? engine::SettleChecks::kAwaitedLook : kLookAfterTraffic,
-                              [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
+    if (const auto look = engine::SettleChecks::WorkerLook(expecting); look.count() > 0)
+      engine::LookBeforeSleep(look, [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
     if (rc == 0 && !stop) rc = ::poll(fds, 2, ms);
     if (rc > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
