@@ -35,6 +35,7 @@
 #include "local/LocalChallenges.h"
 #include "local/LocalWorkouts.h"
 
+#include <future>
 #include <random>
 
 #include <nlohmann/json.hpp>
@@ -356,17 +357,28 @@ void LocalServices::RouteUploads() {
 void LocalServices::RouteRideEntry() {
   auto& http = assets_->http();
   // The pictures of the login page and of loading for riding and rowing, served as PNG files.
-  std::string picture = testing::LocalPictures::Banner("Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
-  std::string md5 = engine::ContentHash::Of(engine::HashKind::Md5, picture);
+  // The picture (some tens of milliseconds) is drawn beside the rest of the start; its routes
+  // and the boot configuration, which names its digest, wait for it.
+  struct Drawn {
+    std::string png, md5;
+  };
+  std::shared_future<Drawn> picture = std::async(std::launch::async, [] {
+                                        Drawn d;
+                                        d.png = testing::LocalPictures::Banner(
+                                            "Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
+                                        d.md5 = engine::ContentHash::Of(engine::HashKind::Md5, d.png);
+                                        return d;
+                                      }).share();
   for (const char* name : {"login", "riding", "rowing"})
     http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
       Reply r;
-      r.body = picture;
+      r.body = picture.get().png;
       r.contentType = "image/png";
       return r;
     });
   std::string base = assets_->BaseUrl();
-  http.Route("GET", "/api/v2/match/config/boot", [base, md5](const Request&) {
+  http.Route("GET", "/api/v2/match/config/boot", [base, picture](const Request&) {
+    const std::string& md5 = picture.get().md5;
     json pictures = json::array();
     for (const char* name : {"login", "riding", "rowing"})
       pictures.push_back({{"name", name}, {"url", base + "/pictures/" + name + ".png"}, {"md5", md5}});

@@ -245,6 +245,25 @@ double Frequency(const std::vector<float>& s, size_t from, size_t to) {
 
 // The pitch sets the speed the clip's samples play at: its tone's frequency moves with it, a
 // clip that does not loop ends sooner (or later), a loop goes on without a gap, 0 is silent.
+TEST(ToneSynthTest, ALongToneOfSeveralPartialsIsTheirSinesSummedUnderItsEnvelope) {
+  // Six seconds, as the road's loop: any drift of the stepped sines shows at its end.
+  const std::vector<Partial> partials = {{55, 0.08f}, {82.5, 0.05f}, {1870, 0.3f}};
+  const double seconds = 6, attack = 0.01, release = 0.5;
+  auto pcm = SynthTone(seconds, partials, attack, release);
+  ASSERT_EQ(pcm->samples.size(), static_cast<size_t>(seconds * kMixRate) * kMixChannels);
+  double worst = 0;
+  for (size_t i = 0; i < pcm->samples.size() / 2; ++i) {
+    const double t = static_cast<double>(i) / kMixRate;
+    double v = 0;
+    for (const Partial& p : partials) v += p.amplitude * std::sin(2 * M_PI * p.frequency * t);
+    double env = std::min(1.0, t / attack);
+    env = std::min(env, std::max(0.0, (seconds - t) / release));
+    worst = std::max(worst, std::fabs(pcm->samples[2 * i] - v * env));
+    ASSERT_EQ(pcm->samples[2 * i], pcm->samples[2 * i + 1]) << "both channels at " << i;
+  }
+  EXPECT_LT(worst, 1e-6);
+}
+
 TEST_F(SoundMixerTest, ThePitchResamplesTheClipItsToneMovesWithIt) {
   struct Case {
     float pitch;

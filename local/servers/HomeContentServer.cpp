@@ -1,8 +1,11 @@
 #include "local/servers/HomeContentServer.h"
 
+#include <future>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -128,18 +131,24 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
     workouts.push_back({{"name", Said(ContentLanguage(req), "Easy spin", "轻松骑")}, {"difficulty", body["difficulty"]}, {"cid", 301}, {"type", "spin"}});
     return Impl::Ok(json{{"msgType", 1}, {"classArr", workouts}});
   });
-  auto picture = [&http](const std::string& path, std::string png) {
-    http.Route("GET", path, [png = std::move(png)](const Request&) {
+  // The pictures are drawn beside the rest of the start, together on a thread of their own; a
+  // request for one before they are ready waits for them.
+  std::shared_future<std::vector<std::string>> drawn = std::async(std::launch::async, [] {
+                                                         return std::vector<std::string>{
+                                                             LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96),
+                                                             LocalPictures::Poster("bike", {0.18f, 0.55f, 0.36f, 1}, 240, 240),
+                                                             LocalPictures::Poster("trophy", {0.2f, 0.36f, 0.72f, 1}, 240, 240),
+                                                             LocalPictures::Poster("flag-checkered", {0.45f, 0.25f, 0.62f, 1}, 240, 240)};
+                                                       }).share();
+  const char* paths[] = {"/home/pictures/publisher.png", "/home/pictures/notice-loop.png",
+                         "/home/pictures/notice-stage.png", "/home/pictures/notice-finish.png"};
+  for (size_t i = 0; i < std::size(paths); ++i)
+    http.Route("GET", paths[i], [drawn, i](const Request&) {
       Reply r;
-      r.body = png;
+      r.body = drawn.get()[i];
       r.contentType = "image/png";
       return r;
     });
-  };
-  picture("/home/pictures/publisher.png", LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96));
-  picture("/home/pictures/notice-loop.png", LocalPictures::Poster("bike", {0.18f, 0.55f, 0.36f, 1}, 240, 240));
-  picture("/home/pictures/notice-stage.png", LocalPictures::Poster("trophy", {0.2f, 0.36f, 0.72f, 1}, 240, 240));
-  picture("/home/pictures/notice-finish.png", LocalPictures::Poster("flag-checkered", {0.45f, 0.25f, 0.62f, 1}, 240, 240));
 }
 
 // The routes stay with the HTTP server; they stop asking the token check, whose owner may go first.

@@ -146,6 +146,18 @@ void SetTr(std::string& out, const std::string& key, const std::string& fallback
   out = text && !text->empty() ? *text : fallback;
 }
 
+void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::string& fallback) {
+  const nlohmann::json* table =
+      I18N::manager && I18N::manager->current_dict ? &*I18N::manager->current_dict : nullptr;
+  const size_t size = table ? table->size() : 0;
+  const uint64_t revision = I18N::TextsRevision();
+  if (memo.key == &key && memo.fallback == &fallback && memo.revision == revision && memo.table == table &&
+      memo.tableSize == size && out == memo.text)
+    return;
+  SetTr(out, key, fallback);
+  memo = {&key, &fallback, revision, table, size, out};
+}
+
 MatchType Mode() {
   if (auto* ui = GameUIControl::instance; ui && ui->matchType) return ui->matchType();
   if (auto* gc = GameController::manager) return gc->CurMatchType();

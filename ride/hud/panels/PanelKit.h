@@ -60,6 +60,20 @@ std::string PointedDigits(uint64_t n, int decimals, bool negative);
 std::string Tr(const std::string& key, const std::string& fallback);
 // The same text written into `out` (its room reused): for labels set every frame.
 void SetTr(std::string& out, const std::string& key, const std::string& fallback);
+// What a label last got from SetTr: the key and fallback asked for (by address: the labels set
+// every frame ask with the same strings), the language texts' revision, table and size then,
+// and the text written.
+struct TrMemo {
+  const std::string* key = nullptr;
+  const std::string* fallback = nullptr;
+  uint64_t revision = 0;
+  const void* table = nullptr;
+  size_t tableSize = 0;
+  std::string text;
+};
+// SetTr, with nothing looked up while `memo` shows `out` still holds the text of the same key
+// from the same tables (a label another path wrote to since is written again).
+void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::string& fallback);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 #include <limits>
@@ -107,6 +108,40 @@ TEST_F(PanelKitTextTest, SetTrWritesWhatTrReturns) {
   EXPECT_EQ(out, "Ahead");
   SetTr(out, "Empty", "Rider Ahead");
   EXPECT_EQ(out, "Rider Ahead");
+  engine::GameObject::DestroyImmediate(root.get());
+}
+
+// A label set every frame through a memo keeps its text only while nothing it came from
+// changed: the key, the language, the table in place or the label itself.
+TEST_F(PanelKitTextTest, SetTrThroughAMemoFollowsTheKeyTheLanguageTheTableAndOtherWriters) {
+  static const std::string kAhead = "Rider Ahead", kBehind = "Rider Behind";
+  auto root = engine::GameObject::Create("I18N");
+  auto* i18n = root->AddComponent<I18N>();
+  i18n->trans["en"] = nlohmann::json{{kAhead, "Ahead"}, {kBehind, "Behind"}};
+  i18n->trans["zh-cn"] = nlohmann::json{{kAhead, "前方骑手"}, {kBehind, "后方骑手"}};
+  ASSERT_TRUE(i18n->ChangeLang("en"));
+  std::string out;
+  TrMemo memo;
+  struct Step {
+    const char* when;
+    std::function<void()> change;
+    const std::string& key;
+    const char* shown;
+  };
+  const std::vector<Step> steps = {
+      {"first", [] {}, kAhead, "Ahead"},
+      {"again", [] {}, kAhead, "Ahead"},
+      {"another key", [] {}, kBehind, "Behind"},
+      {"another language", [&] { ASSERT_TRUE(i18n->ChangeLang("zh-cn")); }, kBehind, "后方骑手"},
+      {"written by another path", [&] { out = "elsewhere"; }, kBehind, "后方骑手"},
+      {"a smaller table in its place", [&] { i18n->current_dict = nlohmann::json{{kBehind, "B"}}; }, kBehind, "B"},
+      {"no table", [&] { i18n->current_dict.reset(); }, kBehind, "Rider Behind"},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    SetTr(out, memo, step.key, step.key);
+    EXPECT_EQ(out, step.shown) << step.when;
+  }
   engine::GameObject::DestroyImmediate(root.get());
 }
 

@@ -91,7 +91,7 @@ void WindBreakUI::Update() {
     engine::SetActiveFast(showText->gameObject(), false);
     engine::SetActiveFast(overText->gameObject(), true);
     static const std::string kBeyond = "Beyond effective distance";
-    panels::SetTr(overText->text, kBeyond, kBeyond);
+    panels::SetTr(overText->text, overMemo_, kBeyond, kBeyond);
     return;
   }
   freshTimer += dt;
@@ -103,7 +103,7 @@ void WindBreakUI::Update() {
   disText->text = panels::Fixed(distance, 1) + "m";
   bool ahead = state == Utils::WindBreakState::Ahead;
   static const std::string kBehind = "Rider Behind", kAhead = "Rider Ahead";
-  panels::SetTr(showText->text, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);
+  panels::SetTr(showText->text, showMemo_, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);
   if (freshTimer >= 1) {
     freshTimer -= 1;
     sizeFrom = engine::ui::RectTransform::Of(rect)->sizeDelta;

@@ -17,6 +17,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ride/hud/panels/PanelKit.h"
 
 namespace quorin {
 
@@ -43,6 +44,9 @@ class WindBreakUI : public engine::Component {
   static bool IsShowWindBreaker();
   // The width the bar is animated to for a state and gap (m).
   float TargetWidth(bool ahead, float distance) const;
+
+ private:
+  panels::TrMemo showMemo_, overMemo_;  // the two texts set every frame
 };
 
 class WindBreakPanel : public engine::Component {
