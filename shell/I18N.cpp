@@ -213,6 +213,7 @@ bool I18N::ChangeLang(const std::string& id) {
   current_dict = it->second;
   currentLang = id;
   ++textsRevision_;
+  if (languageChanged) languageChanged();
   RefreshAllText();
   if (switching) RetranslateShown(keyOf);
   return true;

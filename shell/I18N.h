@@ -63,6 +63,10 @@ class I18N : public engine::Component {
   // Makes `id` current and refreshes the labels, and every text already shown that came from the
   // tables follows; false (nothing changes) when `id` is unknown.
   bool ChangeLang(const std::string& id);
+  // Called on the main thread once a change of language has taken effect, for what keeps a copy
+  // of the language for other threads (the web requests' headers) to take it at once, not a
+  // frame later.
+  static inline std::function<void()> languageChanged;
   void RefreshAllText();
   void RegisterText(I18NText* t);
   void UnregisterText(I18NText* t);

@@ -494,27 +494,22 @@ std::string Image::EncodeToPNG() const {
 std::vector<std::string> Image::EncodeAllToPNG(size_t count, const std::function<Image(size_t)>& draw) {
   std::vector<std::string> out(count);
   const size_t threads = std::min<size_t>(std::max(1u, std::thread::hardware_concurrency()), 8);
-  // Drawn a few at a time, so that only those few pictures' pixels are held at once.
-  const size_t batch = threads * 2;
-  std::vector<Image> images;
-  for (size_t first = 0; first < count; first += batch) {
-    images.clear();
-    for (size_t i = first; i < std::min(count, first + batch); ++i) images.push_back(draw(i));
-    std::atomic<size_t> next{0};
-    auto encode = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < images.size();) out[first + i] = images[i].EncodeToPNG();
-    };
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < std::min(threads, images.size()); ++t) {
-      try {
-        helpers.emplace_back(encode);
-      } catch (const std::system_error&) {
-        break;  // no thread to be had: the rest are encoded here
-      }
+  // Each thread draws a picture and encodes it before it takes the next: no more pictures'
+  // pixels are held at once than there are threads.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) out[i] = draw(i).EncodeToPNG();
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < std::min(threads, count); ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: the rest are done here
     }
-    encode();
-    for (std::thread& h : helpers) h.join();
   }
+  work();
+  for (std::thread& h : helpers) h.join();
   return out;
 }
 

@@ -69,8 +69,8 @@ class Image {
   std::string EncodeToPNG() const;
   std::string EncodeToJPG(int quality = 75) const;
   // The PNG bytes of `count` pictures, in order, for a caller that waits for them all (the
-  // pictures made at start): `draw(i)` makes picture i on the calling thread, a few at a time,
-  // and each few are encoded on several threads at once.
+  // pictures made at start): several threads at once each call `draw(i)` for a picture i and
+  // encode it, so `draw` must be safe to call from any thread; each i is drawn once.
   static std::vector<std::string> EncodeAllToPNG(size_t count, const std::function<Image(size_t)>& draw);
 
   // Reads and decodes a picture file.

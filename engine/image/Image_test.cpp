@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -213,26 +215,22 @@ TEST(ImageTest, PngRoundTripIsExactForEveryKindOfRow) {
   EXPECT_LT(flat.EncodeToPNG().size(), 200u * 40u * 4u / 20u);
 }
 
-// A batch encoded on several threads gives each picture's own bytes in the batch's order, every
-// picture drawn once on the caller's thread, however many batches it takes.
+// Pictures drawn and encoded on several threads give each picture's own bytes in the asked
+// order, every picture drawn once, however many threads share them.
 TEST(ImageTest, PicturesEncodedTogetherKeepTheirOrderAndBytes) {
   for (size_t count : {0u, 1u, 7u, 41u}) {
     SCOPED_TRACE(count);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::vector<int> drawn;
-    bool elsewhere = false;
+    std::vector<std::atomic<int>> drawn(count);
     auto picture = [](size_t i) { return Gradient(3 + static_cast<int>(i % 9) * 17, 2 + static_cast<int>(i % 5) * 11); };
     const std::vector<std::string> png = Image::EncodeAllToPNG(count, [&](size_t i) {
-      drawn.push_back(static_cast<int>(i));
-      elsewhere = elsewhere || std::this_thread::get_id() != caller;
+      drawn[i].fetch_add(1);
       return picture(i);
     });
     ASSERT_EQ(png.size(), count);
-    EXPECT_FALSE(elsewhere);
-    std::vector<int> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = static_cast<int>(i);
-    EXPECT_EQ(drawn, order);
-    for (size_t i = 0; i < count; ++i) EXPECT_EQ(png[i], picture(i).EncodeToPNG()) << i;
+    for (size_t i = 0; i < count; ++i) {
+      EXPECT_EQ(drawn[i].load(), 1) << i;
+      EXPECT_EQ(png[i], picture(i).EncodeToPNG()) << i;
+    }
   }
 }
 

@@ -110,9 +110,11 @@ std::string CampaignServer::Img(const std::string& name) const { return http_.Ba
 
 CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
     : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
-  // A banner takes some 10 ms to draw: those of the home page are ready before it asks.
+  // A banner takes some 10 ms to draw: those of the home page are ready before it asks. The
+  // Chinese ones are drawn when first asked for (drawing them would bring the Chinese face's
+  // glyphs into memory for a rider who reads English).
   banners_ = std::async(std::launch::async, [] {
-    for (const char* name : {"banner0", "banner1", "banner0-zh", "banner1-zh"}) (void)Picture(name);
+    for (const char* name : {"banner0", "banner1"}) (void)Picture(name);
   });
   Reset();
   {

@@ -297,6 +297,10 @@ void NetworkController::Awake() {
   Environment() = std::make_shared<SessionHttpEnvironment>();
   Environment()->Refresh();
   HttpEnvironment::Set(Environment());
+  // A request sent in the frame the language changed asks in the new language.
+  I18N::languageChanged = [] {
+    if (Environment()) Environment()->Refresh();
+  };
   SceneFlow::sessionStatus = [] { return manager ? manager->status : 1; };
   SceneFlow::clearImageCache = [] { ImageCache::ClearImageCache(); };
   // Every parse of the rider's own profile keeps the nickname the login pages greet with.
@@ -328,6 +332,7 @@ void NetworkController::OnDestroy() {
   enetClient.reset();
   for (int32_t n : kHandled) quorinnet::MessageDispatcher::Instance().SetDispatcher(n, {});
   if (HttpEnvironment::Get() == Environment()) HttpEnvironment::Set(nullptr);
+  I18N::languageChanged = {};
   Environment().reset();
   SceneFlow::sessionStatus = {};
   SceneFlow::clearImageCache = {};

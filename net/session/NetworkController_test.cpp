@@ -32,6 +32,7 @@
 #include "net/session/SessionExit.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "shell/assets/AddressableManager.h"
 #include "shell/Resources.h"
 #include "shell/SceneFlow.h"
@@ -776,6 +777,25 @@ TEST_F(SessionTest, PipelineViewFallsBackToDefaultsWithoutTheRoot) {
   loop().RunFrame();
   EXPECT_EQ(env->ShowId(), Util::GetShowID());
   EXPECT_EQ(env->ServerToken(), "renewed token");
+}
+
+// A request made in the frame the language changed carries the new language, not the one the
+// last frame published.
+TEST_F(SessionTest, ARequestRightAfterALanguageChangeAsksInTheNewLanguage) {
+  ASSERT_TRUE(EnterAndConnect());
+  std::shared_ptr<engine::GameObject> holder;
+  if (!I18N::manager) holder = engine::GameObject::Create("Texts"), holder->AddComponent<I18N>();
+  I18N* texts = I18N::manager;
+  ASSERT_NE(texts, nullptr);
+  texts->trans["en"] = nlohmann::json{{"Hello", "Hello"}};
+  texts->trans["zh-cn"] = nlohmann::json{{"Hello", "你好"}};
+  ASSERT_TRUE(texts->ChangeLang("zh-cn"));
+  loop().RunFrame();
+  auto env = HttpEnvironment::Get();
+  ASSERT_EQ(env->Language(), "zh-cn");
+  ASSERT_TRUE(texts->ChangeLang("en"));
+  EXPECT_EQ(env->Language(), "en");  // no frame in between
+  if (holder) engine::GameObject::DestroyImmediate(holder.get());
 }
 
 TEST_F(SessionTest, KickOffByHttpSignsOutToTheLauncher) {
