@@ -119,8 +119,8 @@ void Tween::StepDriven(std::vector<Driven>& list) {
   size_t kept = 0;
   for (size_t i = 0; i < n; ++i) {
     if (i + 1 < n) __builtin_prefetch(list[i + 1].tween.get());
-    bool goesOn = true;
-    if (list[i].launchedAt < frame) {
+    bool goesOn = !list[i].tween->byHand_;  // one placed by hand leaves the list
+    if (goesOn && list[i].launchedAt < frame) {
       Tween* t = list[i].tween.get();
       bool failed = false;
       try {

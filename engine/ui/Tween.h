@@ -70,6 +70,10 @@ class Tween : public std::enable_shared_from_this<Tween> {
   void Play() { paused_ = false; }
   // Moves to `seconds` after the delay as if that time had passed (completes at the end).
   void Goto(double seconds);
+  // Leaves the frames' steps for good: the tween moves only by Goto, for an owner that places it
+  // from a clock of its own. It stays active until killed, completed or its loop is reset; a
+  // host gone is noticed at the next Goto.
+  void PlaceByHand() { byHand_ = true; }
 
   // False once completed or killed, or when the loop that drove it was reset.
   bool IsActive() const { return !killed_ && !completed_ && (nested_ || !launched_ || routine_.IsRunning()); }
@@ -127,6 +131,7 @@ class Tween : public std::enable_shared_from_this<Tween> {
   bool completed_ = false;
   bool killed_ = false;
   bool paused_ = false;
+  bool byHand_ = false;  // PlaceByHand: no frame steps it
   bool nested_ = false;  // owned by a sequence, which drives it
   bool launched_ = false;
   RoutineHandle routine_;

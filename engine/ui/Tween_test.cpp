@@ -266,6 +266,30 @@ TEST_F(TweenTest, DelayedCallRunsOnce) {
   EXPECT_EQ(calls, 1);
 }
 
+// A tween placed by hand moves only where Goto puts it, stays active meanwhile, and the frames
+// let go of it (a paused one they keep stepping over).
+TEST_F(TweenTest, ATweenPlacedByHandMovesOnlyWhereItsOwnerPutsIt) {
+  auto t = Linear(10, 1.0);
+  t->PlaceByHand();
+  loop().RunFor(0.5);
+  EXPECT_FLOAT_EQ(value, 0);
+  t->Goto(0.3);
+  EXPECT_NEAR(value, 3, 1e-4);
+  loop().RunFor(0.5);
+  EXPECT_NEAR(value, 3, 1e-4);
+  EXPECT_TRUE(t->IsActive());
+  t->Goto(2);
+  EXPECT_FLOAT_EQ(value, 10);
+  EXPECT_TRUE(t->IsComplete());
+
+  std::weak_ptr<Tween> byHand = Linear(1, 1.0), paused = Linear(1, 1.0);
+  byHand.lock()->PlaceByHand();
+  paused.lock()->Pause();
+  loop().RunFrames(2);
+  EXPECT_TRUE(byHand.expired());
+  EXPECT_FALSE(paused.expired());
+}
+
 TEST_F(TweenTest, LoopResetEndsRunningTweens) {
   auto t = Linear(1, 1.0);
   EXPECT_TRUE(t->IsActive());

@@ -37,12 +37,15 @@ void HudPanels::Update() {
 }
 
 GameMapUI* HudPanels::MapPanel(GameUIControl& ui) {
-  if (auto go = mapObject_.lock(); go && !go->destroyed())
-    if (GameMapUI* map = map_.Of(go)) return map;
+  // While the handle has not expired the object is the one at mapRaw_ (no count taken and
+  // dropped each frame).
+  if (!mapObject_.expired() && !mapRaw_->destroyed())
+    if (GameMapUI* map = map_.Of(mapRaw_)) return map;
   // The panel's object under the map layer, shown or not: found once, not by a walk of the
   // layer's objects every frame.
   GameMapUI* map = ui.gameMapUI ? ui.gameMapUI->GetComponentInChildren<GameMapUI>(true) : nullptr;
   mapObject_ = map ? map->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
+  mapRaw_ = map ? map->gameObject() : nullptr;
   return map;
 }
 

@@ -71,6 +71,7 @@ class HudPanels : public engine::Component {
   // The display and its map panel, looked up again only when the kept ones are gone.
   KeptComponent<GameUIControl> display_;
   std::weak_ptr<engine::GameObject> mapObject_;
+  engine::GameObject* mapRaw_ = nullptr;  // mapObject_'s object while it lives
   KeptComponent<GameMapUI> map_;
   GameMapUI* MapPanel(GameUIControl& ui);
 };

@@ -25,8 +25,9 @@ void BikeEffectBreathing::AnimCreate() {
   s->AppendInterval(2);
   s->SetLoops(-1, engine::ui::LoopType::Restart);
   s->SetLink(gameObject());
-  // Placed by Glow from the loop's clock: no frame needs to step it.
+  // Placed by Glow from the loop's clock: no frame needs to step it, or even look at it.
   s->Pause();
+  s->PlaceByHand();
   startedAt_ = engine::MainLoop::Get().Time();
 }
 
