@@ -247,7 +247,10 @@ std::string Download(BundleJob& job) {
   return lastError.empty() ? "download failed" : lastError;
 }
 
+std::atomic<size_t> g_bundleReads{0};
+
 JobResult Open(const std::string& bytes, const BundleJob& job) {
+  g_bundleReads.fetch_add(1, std::memory_order_relaxed);
   JobResult r;
   auto bundle = std::make_shared<AssetBundle>();
   std::string error;
@@ -331,6 +334,9 @@ struct State {
   };
   std::optional<Pending> pending;
   std::map<std::string, std::weak_ptr<const AssetBundle>> loaded;  // by bundle source
+  // The reads of bundles under way, by bundle source: loads asking for a bundle being read take
+  // its read's result rather than read it again.
+  std::map<std::string, std::weak_ptr<BundleJob>> reading;
 };
 
 State& S() {
@@ -637,6 +643,7 @@ struct LoadPlan {
   std::string error;
   std::shared_ptr<const AssetBundle> inMemory;
   std::shared_ptr<BundleJob> job;
+  bool joined = false;  // job is another load's read, already submitted
 };
 
 LoadPlan PlanLoad(const std::string& address) {
@@ -648,10 +655,17 @@ LoadPlan PlanLoad(const std::string& address) {
     return plan;
   }
   Location loc = Locate(*cat, *b, Assets::CacheFolder(), S().shipped.get());
-  auto it = S().loaded.find(BundleKey(loc));
+  const std::string key = BundleKey(loc);
+  auto it = S().loaded.find(key);
   if (it != S().loaded.end()) plan.inMemory = it->second.lock();
   if (plan.inMemory) return plan;
+  if (auto r = S().reading.find(key); r != S().reading.end())
+    if ((plan.job = r->second.lock())) {
+      plan.joined = true;
+      return plan;
+    }
   plan.job = std::make_shared<BundleJob>();
+  S().reading[key] = plan.job;
   plan.job->info = *b;
   plan.job->loc = loc;
   plan.job->load = true;
@@ -691,7 +705,7 @@ Task<void> RunLoad(std::shared_ptr<detail::OperationState<std::shared_ptr<Asset>
     LoadPlan plan = PlanLoad(address);
     if (!plan.error.empty()) co_return op->Finish(OperationStatus::Failed, plan.error);
     if (plan.inMemory) co_return FinishLoad(*op, address, plan, nullptr);
-    SubmitJob(plan.job);
+    if (!plan.joined) SubmitJob(plan.job);
     JobResult r = co_await plan.job->done;
     if (gen != S().generation) co_return op->Finish(OperationStatus::Failed, "asset system reset");
     FinishLoad(*op, address, plan, &r);
@@ -797,7 +811,7 @@ AssetOperation<std::shared_ptr<Asset>> Assets::LoadAsset(const std::string& addr
   } else if (plan.inMemory) {
     FinishLoad(*op, address, plan, nullptr);
   } else {
-    SubmitJob(plan.job);
+    if (!plan.joined) SubmitJob(plan.job);
     // The worker sets the completion itself (not through the main loop), so waiting here on
     // the main thread cannot deadlock.
     std::optional<JobResult> r;
@@ -821,6 +835,8 @@ size_t Assets::LoadedBundleCount() {
   return n;
 }
 
+size_t Assets::BundleReadCount() { return g_bundleReads.load(std::memory_order_relaxed); }
+
 void Assets::Reset() {
   State& s = S();
   ++s.generation;
@@ -830,6 +846,7 @@ void Assets::Reset() {
   s.shipped.reset();
   s.pending.reset();
   s.loaded.clear();
+  s.reading.clear();
   Worker::Submit([] { Verified().clear(); });
 }
 

@@ -119,6 +119,9 @@ class Assets {
   static std::shared_ptr<const AssetCatalog> Catalog();
   // Bundles held in memory by loaded assets.
   static size_t LoadedBundleCount();
+  // Bundle files read and opened since the start (each load that had no copy in memory, read
+  // or being read, reads one).
+  static size_t BundleReadCount();
   // Forgets everything in memory and fails running operations (tests). Cache files stay.
   static void Reset();
 };

@@ -189,6 +189,32 @@ TEST_F(AssetsTest, CatalogueUpdateSizeDownloadLoadAndRelease) {
   EXPECT_EQ(check3.Status(), OperationStatus::Failed);  // the server is gone: reported, not "up to date"
 }
 
+// Loads of several assets of one bundle asked in the same frame read the bundle once, and each
+// gets its asset from it; a load asked once it is in memory reads nothing.
+TEST_F(AssetsTest, LoadsAskedTogetherReadTheirBundleOnce) {
+  Publish("v1");
+  UseRemote();
+  InitAndUpdate();
+  auto dl = Assets::DownloadDependenciesAsync({"default"});
+  Wait(dl);
+  ASSERT_TRUE(dl.Succeeded()) << dl.Error();
+  const size_t before = Assets::BundleReadCount();
+  std::vector<AssetOperation<std::shared_ptr<Asset>>> loads;
+  for (int i = 0; i < 5; ++i) {
+    loads.push_back(Assets::LoadAssetAsync("Assets/_AB/Locales/url.json"));
+    loads.push_back(Assets::LoadAssetAsync("Assets/_AB/Flags/cn.png"));
+  }
+  for (auto& op : loads) Wait(op);
+  for (auto& op : loads) ASSERT_TRUE(op.Succeeded()) << op.Error();
+  EXPECT_EQ(Assets::BundleReadCount() - before, 1u);
+  EXPECT_EQ(loads[0].Result()->Json().value("FileName", ""), "zh-cn.json,en.json");
+  EXPECT_EQ(loads[9].Result()->Texture()->width(), 4);
+  EXPECT_EQ(Assets::LoadedBundleCount(), 1u);
+  auto later = Assets::LoadAsset("Assets/_AB/Flags/cn.png");
+  ASSERT_TRUE(later.Succeeded()) << later.Error();
+  EXPECT_EQ(Assets::BundleReadCount() - before, 1u);
+}
+
 TEST_F(AssetsTest, NewCatalogueVersionIsDetectedAndOldBundlesReplaced) {
   auto v1 = Publish("v1", 1);
   UseRemote();
