@@ -362,13 +362,13 @@ void LocalServices::RouteRideEntry() {
   struct Drawn {
     std::string png, md5;
   };
-  std::shared_future<Drawn> picture = std::async(std::launch::async, [] {
-                                        Drawn d;
-                                        d.png = testing::LocalPictures::Banner(
-                                            "Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
-                                        d.md5 = engine::ContentHash::Of(engine::HashKind::Md5, d.png);
-                                        return d;
-                                      }).share();
+  auto draw = [] {
+    Drawn d;
+    d.png = testing::LocalPictures::Banner("Quorin", {40 / 255.0f, 90 / 255.0f, 160 / 255.0f, 1}, 960, 540);
+    d.md5 = engine::ContentHash::Of(engine::HashKind::Md5, d.png);
+    return d;
+  };
+  std::shared_future<Drawn> picture = std::async(std::launch::async, draw).share();
   for (const char* name : {"login", "riding", "rowing"})
     http.Route("GET", std::string("/pictures/") + name + ".png", [picture](const Request&) {
       Reply r;

@@ -133,13 +133,14 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
   });
   // The pictures are drawn beside the rest of the start, together on a thread of their own; a
   // request for one before they are ready waits for them.
-  std::shared_future<std::vector<std::string>> drawn = std::async(std::launch::async, [] {
-                                                         return std::vector<std::string>{
-                                                             LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96),
-                                                             LocalPictures::Poster("bike", {0.18f, 0.55f, 0.36f, 1}, 240, 240),
-                                                             LocalPictures::Poster("trophy", {0.2f, 0.36f, 0.72f, 1}, 240, 240),
-                                                             LocalPictures::Poster("flag-checkered", {0.45f, 0.25f, 0.62f, 1}, 240, 240)};
-                                                       }).share();
+  auto draw = [] {
+    return std::vector<std::string>{
+        LocalPictures::Avatar("Quorin", {220 / 255.0f, 120 / 255.0f, 40 / 255.0f, 1}, 96),
+        LocalPictures::Poster("bike", {0.18f, 0.55f, 0.36f, 1}, 240, 240),
+        LocalPictures::Poster("trophy", {0.2f, 0.36f, 0.72f, 1}, 240, 240),
+        LocalPictures::Poster("flag-checkered", {0.45f, 0.25f, 0.62f, 1}, 240, 240)};
+  };
+  std::shared_future<std::vector<std::string>> drawn = std::async(std::launch::async, draw).share();
   const char* paths[] = {"/home/pictures/publisher.png", "/home/pictures/notice-loop.png",
                          "/home/pictures/notice-stage.png", "/home/pictures/notice-finish.png"};
   for (size_t i = 0; i < std::size(paths); ++i)
