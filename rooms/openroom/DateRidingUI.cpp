@@ -630,7 +630,9 @@ void DateRidingRoomUI::ReconnectDialog() {
 }
 
 engine::Task<void> DateRidingRoomUI::RestoreVoice(std::weak_ptr<engine::GameObject> host) {
-  co_await engine::WaitUntil([this, host] { return host.expired() || joinGVoice; });
+  // The condition reads the routine's own handle: a counted handle copied into a closure made in
+  // the co_await itself has been let go twice by this compiler once the routine waited.
+  co_await engine::WaitUntil([this, &host] { return host.expired() || joinGVoice; });
   co_await engine::WaitSecondsRealtime(2.0);
   if (host.expired()) co_return;
   micBtn->SetInteractable(true);
