@@ -44,6 +44,7 @@ ArtCanvas::ArtCanvas(int width, int height)
 }
 
 ArtCanvas::~ArtCanvas() {
+  std::lock_guard lock(FontLibrary::GlyphLock());  // it may let go of the last use of a font size
   cairo_destroy(cr_);
   cairo_surface_destroy(surface_);
 }
@@ -100,6 +101,7 @@ bool ArtCanvas::Icon(const std::string& name, Rect box, Color color) {
   IconFont* icons = IconFont::Get();
   char32_t cp = icons ? icons->CodePoint(name) : 0;
   if (!cp) return false;
+  std::lock_guard lock(FontLibrary::GlyphLock());
   cairo_save(cr_);
   cairo_set_font_face(cr_, icons->CairoFace());
   // The icons fill their em square: size the em to the box and centre the glyph's ink.
@@ -135,6 +137,7 @@ void ArtCanvas::Text(const std::string& text, Rect box, float size, Color color,
   if (line->width * size > box.width && line->width > 0) size = box.width / line->width;
   const double x0 = box.x + (box.width - line->width * size) / 2;
   const double y0 = box.y + box.height / 2 + size * (fonts->Ascent() - fonts->Descent()) / 2;
+  std::lock_guard lock(FontLibrary::GlyphLock());
   cairo_save(cr_);
   Source(color);
   std::vector<cairo_glyph_t> run;

@@ -318,6 +318,7 @@ void CairoPainter::TextWithFont(const ui::Font& font, const std::string& text, R
     if (glyphs.empty()) return;
     cairo_font_face_t* face = lib ? lib->CairoFace(runFace) : nullptr;
     if (face) {
+      std::lock_guard lock(FontLibrary::GlyphLock());
       cairo_set_font_face(cr_, face);
       cairo_set_font_matrix(cr_, &matrix);
       SetColor(runColour);

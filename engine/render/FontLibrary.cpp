@@ -132,6 +132,11 @@ std::vector<UScriptCode> Scripts(const std::vector<Char>& chars) {
 }
 }  // namespace
 
+std::recursive_mutex& FontLibrary::GlyphLock() {
+  static auto* lock = new std::recursive_mutex;  // kept past the static objects' end
+  return *lock;
+}
+
 FontLibrary* FontLibrary::Get() {
   // Loaded once, also when the first call comes from a server thread drawing a picture.
   static const std::unique_ptr<FontLibrary> library = [] {

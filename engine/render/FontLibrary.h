@@ -55,6 +55,10 @@ class FontLibrary final : public ui::FontMetrics {
   // The shared library, loaded on first use; nullptr (and a log line, once) when a font file is
   // missing or unreadable.
   static FontLibrary* Get();
+  // Held while glyphs are drawn or a drawing context that drew them goes: the faces' FreeType
+  // objects are shared by every thread that draws text (the screen, the local services'
+  // pictures) and are not to be used by two threads at once.
+  static std::recursive_mutex& GlyphLock();
   ~FontLibrary() override;
 
   // The shaped width of a line (ui::FontMetrics).
