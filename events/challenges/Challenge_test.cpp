@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "devices/pages/CheckDeviceBeforeEnter.h"
 #include "engine/ui/Canvas.h"
@@ -116,19 +117,19 @@ class ChallengePageTest : public api_test::ApiTest {
     ChallengeManager::hooks.serverNowMs = [this] { return serverNowS * 1000; };
     api.Route("GET", "/api/v2/match/riding/challenge", [this](const LocalHttpServer::Request&) {
       ++listRequests;
-      auto r = LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", list}}.dump());
+      auto r = LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", list.Get()}}.dump());
       r.delaySeconds = nextListDelay.exchange(0);
       return r;
     });
     api.RoutePrefix("GET", "/api/v2/match/riding/challenge/", [this](const LocalHttpServer::Request&) {
-      return LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", tasks}}.dump());
+      return LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", tasks.Get()}}.dump());
     });
     api.RoutePrefix("POST", "/api/v2/match/riding/challenge/", [](const LocalHttpServer::Request&) {
       return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
     });
     api.Route("GET", "/api/v2/match/home", [this](const LocalHttpServer::Request&) {
       return LocalHttpServer::Reply::Json(
-          json{{"code", 200}, {"data", {{"status", {{"challenge", {{"need_receive_reward", needReward}}}}}}}}.dump());
+          json{{"code", 200}, {"data", {{"status", {{"challenge", {{"need_receive_reward", needReward.load()}}}}}}}}.dump());
     });
     canvas = engine::GameObject::Create("PageCanvas");
     canvas->AddComponent<engine::ui::Canvas>();
@@ -158,8 +159,28 @@ class ChallengePageTest : public api_test::ApiTest {
   ChallengeTaskListItem* PageAt(size_t i) { return page->challengeTaskListPanel->Pages()[i]; }
   InfoConfirmAlert* Alert() { return gc->infoConfirmAlert; }
 
-  json list = json::array(), tasks = json::object();
-  bool needReward = false;
+  // What the routes answer with: set on the test's thread, read on the server's.
+  struct Shared {
+    explicit Shared(json v) : value(std::move(v)) {}
+    Shared& operator=(json v) {
+      std::lock_guard lock(mutex);
+      value = std::move(v);
+      return *this;
+    }
+    json Get() const {
+      std::lock_guard lock(mutex);
+      return value;
+    }
+    template <typename F>
+    void Edit(F&& edit) {
+      std::lock_guard lock(mutex);
+      edit(value);
+    }
+    mutable std::mutex mutex;
+    json value;
+  };
+  Shared list{json::array()}, tasks{json::object()};
+  std::atomic<bool> needReward{false};
   int64_t serverNowS = 1'800'000'000;
   std::atomic<int> listRequests{0};
   std::atomic<double> nextListDelay{0};
@@ -339,7 +360,7 @@ TEST_F(ChallengePageTest, ClaimShowsThePopUpForTwoSecondsAndRefreshes) {
   }));
   EXPECT_EQ(PageAt(0)->rewardButtonText->text, "CLAIM RECEIVED");
   EXPECT_TRUE(PageAt(0)->contentTagImage->gameObject()->activeSelf());  // no counter, done
-  tasks["tasks"][0]["status"] = 3;
+  tasks.Edit([](json& t) { t["tasks"][0]["status"] = 3; });
   ASSERT_TRUE(PageAt(0)->rewardButton->Press());
   ASSERT_TRUE(Wait([&] { return !api.RequestsTo("/api/v2/match/riding/challenge/6/receive/1").empty(); }));
   auto* popup = page->challengeRewardPanel;
