@@ -65,6 +65,7 @@
 #include "engine/text/Texts.h"
 #include "foundation/WarningAlert.h"
 #include "spectator/ObserverGroupUI.h"
+#include "devices/pages/LimitCheckerUI.h"
 #include "spectator/ObserverMainUI.h"
 #include "spectator/RaceInformationUI.h"
 #include "spectator/ObserverManager.h"
@@ -733,8 +734,10 @@ bool RaceDay(Gallery& g) {
                                                                     ranks->rankParentTrans->ChildCount() > 1) {
       once("raceday-podium-ranks", "Race day: the podium's rank list");
       if (podium && taken.count("raceday-podium-ranks")) ranks->closeButton->Click();
-    } else if (SelfMatchResultView* own = SelfMatchResultView::instance; podium && own && own->buttonsGo->activeInHierarchy()) {
-      once("raceday-podium", "Race day: the podium", 1);
+    } else if (SelfMatchResultView* own = SelfMatchResultView::instance;
+               podium && own && own->buttonsGo->activeInHierarchy() && taken.count("raceday-podium-ranks")) {
+      // The podium at its end: the list closed, the riders standing on their steps.
+      once("raceday-podium", "Race day: the podium once its rank list is closed", 3);
     }
   };
   bool ok = Script(g, "signin; connect; race; ride 8; finish", opt);
@@ -990,10 +993,18 @@ const std::vector<Group>& Groups() {
       {"ride-power-limit", [](Gallery& g) {
          RideScriptOptions opt;
          opt.rider = {RiderStep{0, 1500, 90, 150}};
-         opt.eachSecond = [&g](int second) {
-           if (second == 15) g.Take("ride-power-limit-15s", "Free ride over the fair-play threshold at 15 s", 0);
+         // The warning once its tip shows (the icon blinks alone over the power figure before).
+         bool taken = false;
+         opt.eachSecond = [&g, &taken](int) {
+           LimitCheckerUI* limit = LimitCheckerUI::instance;
+           if (!taken && limit && limit->limitCheck->activeInHierarchy()) {
+             taken = true;
+             g.Take("ride-power-limit-warning", "Free ride over the fair-play threshold: its warning", 0);
+           }
          };
-         return Script(g, "signin; connect; freeride; start; ride 0.4; finish", opt);
+         if (!Script(g, "signin; connect; freeride; start; ride 0.4; finish", opt)) return false;
+         if (!taken) g.Fail("ride-power-limit-warning", "the warning never showed");
+         return true;
        }},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
       {"chinese", Chinese, true},

@@ -669,7 +669,7 @@ TEST_F(LimitIndicatorTest, BlinksThenWarnsThenKeepsTheIcon) {
   }
   EXPECT_EQ(ui->powerTip->text, "level 3 over");
   EXPECT_FLOAT_EQ(ui->powerTip->color.g, 1.0f);
-  // The tip's arrow stands on the plate's top edge, right under the icon it points at.
+  // The tip's arrow stands on the plate's bottom edge, right over the icon it points down at.
   const engine::Vector3 icon = ui->limitCheckImage->gameObject()->transform().localPosition;
   const engine::Vector3 plate = ui->limitCheck->transform().localPosition;
   const engine::Vector3 arrow = ui->tipArrow->transform().localPosition;
@@ -677,9 +677,9 @@ TEST_F(LimitIndicatorTest, BlinksThenWarnsThenKeepsTheIcon) {
   const float arrowHalf = engine::ui::RectTransform::Of(ui->tipArrow)->sizeDelta.y / 2;
   const float iconHalf = engine::ui::RectTransform::Of(ui->limitCheckImage->gameObject())->sizeDelta.y / 2;
   EXPECT_NEAR(plate.x + arrow.x, icon.x, 0.5f);
-  EXPECT_NEAR(arrow.y - arrowHalf, plateHalf, arrowHalf);
-  EXPECT_LE(plate.y + arrow.y + arrowHalf, icon.y - iconHalf);
-  EXPECT_LE(icon.y - iconHalf - (plate.y + arrow.y + arrowHalf), 12);
+  EXPECT_NEAR(arrow.y + arrowHalf, -plateHalf, arrowHalf);
+  EXPECT_GE(plate.y + arrow.y - arrowHalf, icon.y + iconHalf);
+  EXPECT_LE(plate.y + arrow.y - arrowHalf - (icon.y + iconHalf), 12);
   auto* arrowImage = ui->tipArrow->GetComponent<engine::ui::Image>();
   ASSERT_NE(arrowImage, nullptr);  // drawn, not an empty place
   EXPECT_FALSE(arrowImage->sprite.empty());
@@ -699,8 +699,8 @@ TEST_F(LimitIndicatorTest, TheLockTellsTheMinutesLeft) {
                {599, "normal", "level 1 locked 10 min"},
                {120, "pro", "level 4 locked 3 min"},
                {59, "pro2", "level 2 locked 1 min"},
-               {59, "", "level 0 locked 1 min"},
-               {59, "elite", "level 0 locked 1 min"}};
+               {59, "", "level 1 locked 1 min"},
+               {59, "elite", "level 1 locked 1 min"}};
   limits.isLockStatus = true;
   for (auto& c : cases) {
     limits.lockPowerTime = c.left;

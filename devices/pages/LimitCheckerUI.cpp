@@ -5,6 +5,7 @@
 #include "devices/control/LimitChecker.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/TextUtil.h"
 #include "shell/GameController.h"
@@ -17,7 +18,11 @@ namespace {
 
 
 // The tip's plate and its arrow.
-constexpr engine::Color kPlate{0.106f, 0.118f, 0.153f, 0.92f};
+constexpr engine::Color kPlate{0.106f, 0.118f, 0.153f, 0.95f};
+// Where the indicator stands on the ride display (from its centre) and where its icon stands
+// in it: the icon right over the bottom bar's power figure.
+constexpr engine::Vector2 kIndicatorAt{-90, -300};
+constexpr float kIconX = -75;
 
 engine::Color Hex(uint32_t rgb) {
   return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f, 1};
@@ -34,19 +39,24 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   auto go = engine::GameObject::Create("LimitCheckerUI", parent);
   auto* ui = go->AddComponent<LimitCheckerUI>();
   auto* root = go.get();
-  // The tip stands on a dark plate of its own (it opens over the sky and the road alike), under
-  // the icon, with its arrow on its top edge pointing up at the icon. The arrow is placed at the
-  // icon's x plus the arrow offset in the plate's frame, so the plate stands that offset left of
-  // the icon's frame and the arrow meets the icon.
-  const engine::Vector2 plateAt{-ArrowOffset(), 200}, plateSize{300, 110};
-  ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", {plateAt.x - 110, plateAt.y + 94}, {40, 40});
+  // The indicator stands just over the display's power figure (left of the rider, over the
+  // bottom bar), so the icon reads as being about the power. The tip stands on a dark plate of
+  // its own above the icon, with its arrow on its bottom edge pointing down at the icon. The
+  // arrow is placed at the icon's x plus the arrow offset in the plate's frame, so the plate
+  // stands that offset left of the indicator's own frame and the arrow meets the icon.
+  auto* frame = engine::ui::RectTransform::Of(root);
+  frame->sizeDelta = {520, 180};
+  frame->SetAnchoredPosition(kIndicatorAt);
+  const engine::Vector2 iconAt{kIconX, -60}, plateSize{300, 110};
+  const engine::Vector2 plateAt{-ArrowOffset(), iconAt.y + 20 + 16 + plateSize.y / 2};
+  ui->limitCheckImage = DialogKit::MakeImage(root, "limitCheckImage", iconAt, {40, 40});
   auto* plate = DialogKit::MakeImage(root, "limitCheck", plateAt, plateSize, kPlate);
   plate->raycastTarget = false;
   ui->limitCheck = plate->gameObject();
   ui->iconTip = DialogKit::MakeImage(ui->limitCheck, "iconTip", {-125, 22}, {30, 30});
   ui->powerTip = DialogKit::MakeText(ui->limitCheck, "powerTip", {15, 22}, {240, 56}, "", 15);
   ui->improveLevel = DialogKit::MakeButton(ui->limitCheck, "improveLevel", {0, -30}, {160, 30}, Tr("IMPROVE LEVEL")).first;
-  auto* arrow = DialogKit::MakeImage(ui->limitCheck, "tipArrow", {-110, plateSize.y / 2 + 8}, {22, 22}, kPlate);
+  auto* arrow = DialogKit::MakeImage(ui->limitCheck, "tipArrow", {iconAt.x + ArrowOffset(), -plateSize.y / 2 - 7}, {22, 16}, kPlate);
   arrow->SetSprite("limit_tip_arrow");
   arrow->raycastTarget = false;
   ui->tipArrow = arrow->gameObject();
@@ -84,7 +94,8 @@ void LimitCheckerUI::Update() {
   const std::string* ability = &kNoLevel;
   if (hooks.riderAbility) ability = &(asked = hooks.riderAbility());
   else if (auto* gc = GameController::manager) ability = &gc->userInfo.ability;
-  int level = GetRiderLevel(*ability);
+  // A rider without a level rides at the first one, as the rider-level page marks them.
+  int level = std::max(1, GetRiderLevel(*ability));
   auto* icon = limitCheckImage->gameObject();
   if (limits->isLockStatus) {
     ShowLock(level, limits->lockPowerTime);
