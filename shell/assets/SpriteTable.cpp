@@ -52,8 +52,9 @@ const std::vector<SpriteEntry>& Table() {
       {"BulletScreen/Send", K::Icon, "send", kLime, ""},
       // Live data, devices and signals.
       {"Ride/DeviceConnect", K::Plate, "bluetooth-connect", kWhite, ""},
-      {"Icon/Power", K::Icon, "flash", kGold, ""},
-      {"Icon/PowerDual", K::Icon, "flash-auto", kGold, ""},
+      {"Icon/Power", K::Icon, "flash", kWhite, ""},
+      {"Icon/PowerDual", K::Icon, "flash-auto", kWhite, ""},
+      {"Icon/Heart", K::Icon, "heart-pulse", kWhite, ""},
       {"Icon/Wifi", K::Icon, "wifi", kWhite, ""},
       {"Icon/MobileData", K::Icon, "signal", kWhite, ""},
       {"Icon/Offline", K::Icon, "wifi-off", kRed, ""},
@@ -92,7 +93,7 @@ const std::vector<SpriteEntry>& Table() {
       {"limit_locked", K::Icon, "lock", kRed, ""},
       {"limit_tip_warning", K::Icon, "alert-circle", kGold, ""},
       {"limit_tip_locked", K::Icon, "lock-outline", kRed, ""},
-      {"limit_tip_arrow", K::Icon, "triangle", kWhite, ""},
+      {"limit_tip_arrow", K::Icon, "menu-down", kWhite, ""},
       // The drag, target power and gear read-out of the ride and the home page.
       {"drag_bg_home", K::Gauge, "speedometer", kBlue, ""},
       {"drag_bg_power", K::Gauge, "flash", kGold, ""},

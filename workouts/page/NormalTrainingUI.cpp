@@ -35,10 +35,9 @@ NormalTrainingUI* NormalTrainingUI::Build(engine::GameObject* go) {
   auto* page = go->AddComponent<NormalTrainingUI>();
   page->bottomObj = engine::GameObject::Create("bottomObj", go).get();
   auto* bottom = engine::ui::RectTransform::Of(page->bottomObj);
-  bottom->anchorMin = {0, 0};
-  bottom->anchorMax = {1, 0};
-  bottom->pivot = {0.5f, 0};
-  bottom->sizeDelta = {0, 200};
+  // The power chart's corner: bottom left, beside the live-data strip.
+  bottom->anchorMin = bottom->anchorMax = bottom->pivot = {0, 0};
+  bottom->sizeDelta = {420, 200};
   page->leftUI = engine::GameObject::Create("WorkoutLeftUI", go)->AddComponent<WorkoutLeftUI>();
   // At home on the right of the screen; 500 units further right it waits out of sight.
   auto* banner = page::MakeRect(go, "TraniningTipAnimationUI", {1440, 140}, {460, 60});

@@ -3,7 +3,10 @@
 #include <unordered_map>
 
 #include "engine/ui/Canvas.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include <cmath>
 #include "engine/ui/RectTransform.h"
 #include "net/session/SessionRide.h"
 #include "ride/bike/MBike.h"
@@ -111,11 +114,34 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
   auto stripHolder = engine::GameObject::Create("ElevationPanel", canvasObject.get());
   auto* sr = RectTransform::Of(stripHolder.get());
   sr->anchorMin = sr->anchorMax = sr->pivot = {0, 0};
-  sr->sizeDelta = {305, 54};
+  // As wide as the power chart under it, so the corner reads as one column.
+  // A band over the profile holds its captions.
+  sr->sizeDelta = {190, 66};
   sr->SetAnchoredPosition({24, 290});
   stripHolder->transform().localScale = {2, 2, 1};
-  stripHolder->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0.45f};
-  maps->strip = ElevationMap::Create(stripHolder.get(), {301, 50});
+  stripHolder->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.9f};
+  maps->strip = ElevationMap::Create(stripHolder.get(), {186, 50});
+  RectTransform::Of(maps->strip->gameObject())->SetAnchoredPosition({0, -6});
+  // What the strip is and how far it looks ahead, in its top corners (at half the holder's
+  // scale, so they read at the size of the other small captions).
+  auto caption = [&](const std::string& name, const std::string& text, engine::Vector2 corner,
+                     engine::ui::TextAnchor align) {
+    auto go = engine::GameObject::Create(name, stripHolder.get());
+    go->transform().localScale = {0.5f, 0.5f, 1};
+    auto* rt = RectTransform::Of(go.get());
+    rt->anchorMin = rt->anchorMax = rt->pivot = corner;
+    rt->sizeDelta = {170, 24};
+    rt->SetAnchoredPosition({corner.x > 0 ? -4.0f : 4.0f, -1});
+    auto* t = go->AddComponent<engine::ui::Text>();
+    t->text = text;
+    t->fontSize = 16;
+    t->alignment = align;
+    t->color = {0.75f, 0.78f, 0.82f, 1};
+    t->raycastTarget = false;
+  };
+  const int ahead = static_cast<int>(std::lround(maps->strip->mapLength * (1 - maps->strip->centerRate) / 50.0) * 50);
+  caption("ElevationCaption", Tr("Elevation"), {0, 1}, engine::ui::TextAnchor::MiddleLeft);
+  caption("ElevationAhead", Tr("Next {0} m", ahead), {1, 1}, engine::ui::TextAnchor::MiddleRight);
   maps->strip->roadList = setup.roadList;
   maps->panel->elevationMap = maps->strip;
 

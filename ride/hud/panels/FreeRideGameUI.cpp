@@ -60,7 +60,7 @@ void FreeRideGameUI::Awake() {
 void FreeRideGameUI::BuildLayout() {
   // The strip: a dark band at the bottom centre of the screen, four cells side by side.
   bottomObj = panels::MakeNode(gameObject(), "BottomObj", {0.5f, 1}, {0, -20}, {1080, 130});
-  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
   (void)band;
   powerGo = panels::MakeNode(bottomObj, "PowerGo", {0, 0}, {0, 0}, {1080, 130});
   Cell speed = MakeCell(bottomObj, "Speed", 10, "km/h");
@@ -69,19 +69,23 @@ void FreeRideGameUI::BuildLayout() {
   Cell power = MakeCell(powerGo, "Power", 255, "W");
   powerObject = power.item, powerObjectGo = power.value, powerTipObject = power.tip;
   powerText = power.number, powerUnit = power.unit, powerTipText = power.tipText;
-  panels::Place(powerUnit->gameObject(), {0, 0}, {0, 70}, {150, 30});  // the target and its share stand beside it
-  powerImage = panels::MakeBox(power.value, "PowerImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
-  targetPowerText = panels::MakeText(power.value, "TargetPowerText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
-  percentPower = panels::MakeText(power.value, "PercentPower", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);
-  percentPower->text = "%";
+  // Under the figure: its unit, then its share of the rider's reference with what that is
+  // ("100% FTP", "74% max"); the figure's icon at its left.
+  panels::Place(powerUnit->gameObject(), {0, 0}, {0, 70}, {100, 30});
+  powerImage = panels::MakeBox(power.value, "PowerImage", {6, 22}, {32, 32}, kWhite)->GetComponent<engine::ui::Image>();
+  powerImage->preserveAspect = true;
+  targetPowerText = panels::MakeText(power.value, "TargetPowerText", {104, 70}, {56, 30}, 20, TextAnchor::MiddleRight);
+  percentPower = panels::MakeText(power.value, "PercentPower", {162, 70}, {78, 30}, 18, TextAnchor::MiddleLeft);
+  percentPower->text = Tr("% FTP");
   Cell heart = MakeCell(bottomObj, "HeartRate", 500, "bpm");
   heartObject = heart.item, heartObjectGo = heart.value, heartTipObject = heart.tip;
   heartRateText = heart.number, heartRateUnit = heart.unit, heartTipText = heart.tipText;
-  panels::Place(heartRateUnit->gameObject(), {0, 0}, {0, 70}, {150, 30});
-  heartImage = panels::MakeBox(heart.value, "HeartImage", {12, 20}, {10, 40}, kWhite)->GetComponent<engine::ui::Image>();
-  targetHeartRateText = panels::MakeText(heart.value, "TargetHeartRateText", {150, 70}, {60, 30}, 20, TextAnchor::MiddleRight);
-  percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {210, 70}, {24, 30}, 18, TextAnchor::MiddleLeft);
-  percentHeartRate->text = "%";
+  panels::Place(heartRateUnit->gameObject(), {0, 0}, {0, 70}, {100, 30});
+  heartImage = panels::MakeBox(heart.value, "HeartImage", {6, 22}, {32, 32}, kWhite, "Icon/Heart")->GetComponent<engine::ui::Image>();
+  heartImage->preserveAspect = true;
+  targetHeartRateText = panels::MakeText(heart.value, "TargetHeartRateText", {104, 70}, {56, 30}, 20, TextAnchor::MiddleRight);
+  percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {162, 70}, {78, 30}, 18, TextAnchor::MiddleLeft);
+  percentHeartRate->text = Tr("% max");
   Cell cad = MakeCell(bottomObj, "Cadence", 745, "rpm");
   cadenceObject = cad.item, cadenceObjectGo = cad.value, cadenceTipObject = cad.tip;
   cadenceText = cad.number, cadenceUnit = cad.unit, cadenceTipText = cad.tipText;
@@ -201,7 +205,6 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     float ref = panels::PowerReference();
     float share = ref > 0 ? bike.Power() / ref : 0;
     panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
-    percentPower->text = "%";
     engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
     targetPowerText->color = percentPower->color = powerUnit->color = zone;
     powerText->color = powerImage->color = d.powerPresent ? zone : kWhite;
@@ -241,7 +244,7 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
 
 void OtherDataUI::Awake() {
   auto* root = panels::MakeNode(gameObject(), "OtherData", {0.5f, 1}, {0, -20}, {1000, 130});
-  panels::MakeBox(root, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.78f});
+  panels::MakeBox(root, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
   freeRideObj = panels::MakeNode(root, "FreeRideObj", {0, 0}, {0, 0}, {1000, 130});
   speedText = panels::MakeText(freeRideObj, "SpeedText", {10, 10}, {240, 60}, 48);
   freeRidePowerText = panels::MakeText(freeRideObj, "FreeRidePowerText", {255, 10}, {240, 60}, 48);

@@ -75,8 +75,9 @@ void HudPanels::Build(GameUIControl& ui) {
   if (ui.teamWorkoutUI) teamBar = ui.teamWorkoutUI->AddComponent<TeamWorkoutBottomData>();
   if (ui.otherDataUI) otherData = ui.otherDataUI->AddComponent<OtherDataUI>();
   if (ui.powerChart) {
-    // The chart sits just above the live-data strip of the mode's display.
-    panels::Place(ui.powerChart, {0.5f, 1}, {0, -160}, {812, 110});
+    // The chart stands in the bottom-left corner, level with the live-data strip of the mode's
+    // display and clear of the rider in the middle.
+    panels::Place(ui.powerChart, {0, 1}, {24, -20}, {380, 130});
     powerChart = ui.powerChart->AddComponent<RealTimePowerChart>();
   }
   engine::GameObject* layer = ui.layer1 ? ui.layer1 : gameObject();

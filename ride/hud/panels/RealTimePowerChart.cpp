@@ -6,6 +6,9 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "foundation/UtilColor.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -52,6 +55,20 @@ void RealTimePowerChart::Awake() {
 
 void RealTimePowerChart::OnDestroy() { EmptyData(); }
 
+void RealTimePowerChart::Start() {
+  // What the chart is and its scale, at its top corners (the columns rarely reach that high).
+  if (caption) return;
+  caption = panels::MakeText(gameObject(), "Caption", {8, 2}, {200, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
+  caption->text = Tr("Power (W)");
+  caption->color = {0.75f, 0.78f, 0.82f, 1};
+  scaleText = panels::MakeText(gameObject(), "Scale", {0, 2}, {0, 24}, 14, engine::ui::TextAnchor::MiddleRight);
+  auto* rt = engine::ui::RectTransform::Of(scaleText->gameObject());
+  rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
+  rt->sizeDelta = {120, 24};
+  rt->SetAnchoredPosition({-8, -2});
+  scaleText->color = caption->color;
+}
+
 void RealTimePowerChart::EmptyData() {
   currentIndex = 0;
   lastDataTime = 0;
@@ -83,6 +100,7 @@ void RealTimePowerChart::StartChart() {
   if (!(maxPower > 0)) maxPower = 2 * threshold;
   if (!(maxPower > 0)) maxPower = kFallbackMaxPower;
   shaderMaxPower = maxPower;
+  if (scaleText) scaleText->text = std::to_string(static_cast<int>(std::lround(maxPower)));
   if (WorkoutMode(mode)) InitTargetChart();
 }
 
@@ -120,6 +138,7 @@ void RealTimePowerChart::Update() {
   auto* bm = panels::Ride();
   if (!bm || !bm->GetFocusPlayer()) return;
   if (!started) StartChart();
+  if (scaleText && scaleText->text.empty() && maxPower > 0) scaleText->text = std::to_string(static_cast<int>(std::lround(maxPower)));
   float a = bm->GetFocusPlayer()->PowerRidingTime();
   if (panels::Mode() == M::Workout) a += Skipped();
   totalTime += static_cast<float>(engine::MainLoop::Get().DeltaTime());
@@ -216,16 +235,17 @@ void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
   if (oneScreenTime <= 0) return;
   float unit = box.width / oneScreenTime;  // one second of the window
   float top = box.y + 4, height = box.height - 8;
-  // The chart's plate reaches as far as it holds something (the seconds ridden, the workout's
-  // profile): an empty window draws nothing over the road.
-  float reach = 0;
   int h = std::min(arrWidth, static_cast<int>(std::floor(oneScreenTime * 0.5f)));
-  for (int i = 0; i < h; ++i)
-    for (int half = 0; half < 2; ++half)
-      if (dataArray[i][half * 2] > 0) reach = std::max(reach, (i * 2 + half + 1) * unit);
-  if (targetPoints.size() >= 2 && maxPower > 0) reach = box.width;
-  if (reach <= 0) return;
-  p.FillRoundedRect({box.x, box.y, std::min(box.width, reach + 8), box.height}, 6, {0.05f, 0.06f, 0.08f, 0.55f});
+  // The chart stands on a plate of its own in its corner, as the bottom bar beside it, with a
+  // faint line at the threshold so the columns read against it.
+  p.FillRoundedRect(box, 6, {0.06f, 0.07f, 0.09f, 0.9f});
+  if (maxPower > 0) {
+    const float t = Threshold();
+    if (t > 0 && t < maxPower) {
+      const float y = top + height * (1 - t / maxPower);
+      p.Line({box.x + 4, y}, {box.x + box.width - 4, y}, {1, 1, 1, 0.18f}, 1);
+    }
+  }
   // The target profile under the columns: each step a block as high as its power, outlined.
   if (targetPoints.size() >= 2 && maxPower > 0) {
     float offset = duration > kWindow ? profileScroll * (duration - kWindow) : 0;

@@ -21,6 +21,10 @@
 
 namespace quorin {
 
+namespace engine::ui {
+class Text;
+}
+
 // One step of the workout's target profile.
 struct ChartStep {
   float duration = 0;     // s
@@ -59,7 +63,11 @@ class RealTimePowerChart : public engine::Component, public engine::render::Pain
   // The power zone of a power / threshold ratio (none: the display's colour bands).
   std::function<int(float ratio)> zoneOf;
 
+  engine::ui::Text* caption = nullptr;    // "Power (W)" at the top left
+  engine::ui::Text* scaleText = nullptr;  // the watts at the top of the scale, top right
+
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
   void OnPaint(engine::render::Painter& p, engine::Rect box) override;
