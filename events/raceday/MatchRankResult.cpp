@@ -1,9 +1,14 @@
 #include "events/raceday/MatchRankResult.h"
+#include "shell/RiderName.h"
+
+#include <algorithm>
 
 #include "devices/bridge/BLEBridge.h"
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
+#include "engine/ui/Canvas.h"
 #include "events/store/EventManager.h"
+#include "foundation/Shown.h"
 #include "foundation/UiUtils.h"
 #include "foundation/UtilColor.h"
 #include "foundation/UtilText.h"
@@ -14,6 +19,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/map/MapIcons.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
 
@@ -21,8 +27,10 @@ namespace quorin {
 namespace {
 
 using engine::ui::TextAnchor;
-constexpr float kRowWidth = 640, kRowHeight = 28;
+constexpr float kRowWidth = 640, kRowHeight = 34;
 constexpr int kCooldownSeconds = 5;
+// The rank list over the ride's own panels (below the in-ride data menu).
+constexpr int kDialogSortingOrder = 60;
 
 bool RankMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
 
@@ -82,13 +90,13 @@ void EventRankItem::Awake() {
   bgImg = go->AddComponent<engine::ui::Image>();
   bgImg->color = Util::GetColorFromString("#FFFFFF", 0);
   go->AddComponent<engine::ui::Button>()->onClick.AddListener([this] { OnPointerClick(); });
-  rankText = panels::MakeText(go, "RankText", {0, 0}, {50, kRowHeight}, 15);
+  rankText = panels::MakeText(go, "RankText", {0, 0}, {50, kRowHeight}, 16);
   nameText =
-      panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 15, TextAnchor::MiddleLeft);
-  timeText = panels::MakeText(go, "TimeText", {210, 0}, {100, kRowHeight}, 15);
-  wkgText = panels::MakeText(go, "WkgText", {314, 0}, {80, kRowHeight}, 15);
-  weightText = panels::MakeText(go, "WeightText", {398, 0}, {60, kRowHeight}, 15);
-  heartText = panels::MakeText(go, "HeartText", {462, 0}, {70, kRowHeight}, 15);
+      panels::MakeText(go, "NameText", {56, 0}, {150, kRowHeight}, 16, TextAnchor::MiddleLeft);
+  timeText = panels::MakeText(go, "TimeText", {210, 0}, {100, kRowHeight}, 16);
+  wkgText = panels::MakeText(go, "WkgText", {314, 0}, {80, kRowHeight}, 16);
+  weightText = panels::MakeText(go, "WeightText", {398, 0}, {60, kRowHeight}, 16);
+  heartText = panels::MakeText(go, "HeartText", {462, 0}, {70, kRowHeight}, 16);
   // The device's name takes the rest of the row ("Static Trainer" at this size is ~101 wide).
   deviceText = panels::MakeText(go, "DeviceText", {536, 0}, {kRowWidth - 536, kRowHeight}, 15);
 }
@@ -102,13 +110,13 @@ void EventRankItem::SetContent(const MatchRankInfo& _info) {
       own ? Util::GetColorFromString("#C0FF35") : engine::Color::White();
   for (auto* t : {rankText, nameText, timeText, wkgText, weightText, heartText, deviceText})
     t->color = textColor;
-  nameText->text = RowName(info.name);
+  nameText->text = RowName(ShownRiderName(info.id, info.name));
   rankText->text = info.rank == -1 ? "--" : std::to_string(info.rank);
   if (info.secs > 0) {
     timeText->text = Util::SecondToStringWithFormat(info.secs, "h:m:s.c");
-    wkgText->text = panels::Fixed(info.WKG, 1) + "W/Kg";
-    heartText->text = info.heartrate > 0 ? panels::Fixed(info.heartrate, 1) + "bpm" : "--";
-    weightText->text = panels::Fixed(info.weight, 0) + "kg";
+    wkgText->text = Shown::With(panels::Fixed(info.WKG, 1), "W/kg");
+    heartText->text = info.heartrate > 0 ? Shown::With(panels::Fixed(info.heartrate, 0), "bpm") : "--";
+    weightText->text = Shown::With(panels::Fixed(info.weight, 0), "kg");
     const std::string key = BLEBridge::GetDeviceTypeKey(static_cast<int>(info.device));
     deviceText->text = Tr(key);
     // A ride the power limiter capped shows no rank number.
@@ -142,6 +150,14 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   // dialog's own ground (the ride does not show through the rows).
   p->rankBgObj = panels::MakeBox(root, "RankBgObj", {620, 215}, {680, 595}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 1});
   p->rankBgObj->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  // Over everything of the ride (its board and map included), which dims behind it: the list
+  // is the race's word once it shows.
+  auto* dialogCanvas = p->rankBgObj->AddComponent<engine::ui::Canvas>();
+  dialogCanvas->overrideSorting = true;
+  dialogCanvas->sortingOrder = kDialogSortingOrder;
+  auto* dim = panels::MakeBox(p->rankBgObj, "Dim", {-620, -215}, {1920, 1080}, {0, 0, 0, 0.7f});
+  dim->GetComponent<engine::ui::Image>()->raycastTarget = true;
+  panels::MakeBox(p->rankBgObj, "Ground", {0, 0}, {680, 595}, {30 / 255.f, 33 / 255.f, 38 / 255.f, 1});
   p->nameText =
       panels::MakeText(p->rankBgObj, "NameText", {20, 10}, {520, 40}, 22, TextAnchor::MiddleLeft);
   p->closeButton = MakeButton(p->rankBgObj, "CloseButton", {620, 10}, {40, 40}, nullptr, "X");
@@ -203,6 +219,7 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
   for (auto* b : {p->openResultDetailBtn, p->openResultBtnMini, p->viewGameBtn, p->exitBtn})
     b->gameObject()->SetActive(false);
   p->rankBgObj->SetActive(false);
+  p->FitToRows(0);
   p->SetOpenLabels(0);
   if (auto* gc = GameController::manager) {
     p->finishedToken_ =
@@ -210,6 +227,15 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
           if (RankMode(m.mode)) p->UpdateEventRank();
         });
   }
+  // The live board's heading gives the place this list gives, once the rider is in it.
+  NearByUI::finishedRank = [] {
+    MatchRankMan* store = MatchRankMan::Instance();
+    const uint32_t me = SelfId();
+    if (store && me != 0)
+      for (const auto& row : store->rows)
+        if (row.id == me && row.rank > 0 && row.secs > 0) return row.rank;
+    return 0;
+  };
   instance = p;
   p->OnEnable();  // the object was made active before the panel was added
   return p;
@@ -244,7 +270,10 @@ void MatchRankResult::OnDestroy() {
   if (auto* gc = GameController::manager; gc && finishedToken_)
     gc->tinyMsgHub.Unsubscribe(finishedToken_);
   finishedToken_ = {};
-  if (instance == this) instance = nullptr;
+  if (instance == this) {
+    instance = nullptr;
+    NearByUI::finishedRank = nullptr;
+  }
 }
 
 void MatchRankResult::Fetch(std::function<void()> then) {
@@ -293,6 +322,19 @@ void MatchRankResult::SetContent() {
     view->SetContent(row);
   }
   Util::DeleteChildren(rankParentTrans, n);
+  FitToRows(n);
+}
+
+void MatchRankResult::FitToRows(int rows) {
+  // The dialog as tall as its rows (three at least, twelve in sight), its buttons under them.
+  const float list = static_cast<float>(std::clamp(rows, 3, 12)) * kRowHeight;
+  const float update = 90 + list + 16, buttons = update + 50 + 14, height = buttons + 60 + 14;
+  panels::Place(rankBgObj, {0, 0}, {620, 215}, {680, height});
+  if (auto* ground = rankBgObj->Find("Ground")) panels::Place(ground, {0, 0}, {0, 0}, {680, height});
+  panels::Place(rankParentTrans, {0, 0}, {20, 90}, {kRowWidth, list});
+  panels::Place(updateButton->gameObject(), {0, 0}, {190, update}, {300, 50});
+  panels::Place(viewGameBtn->gameObject(), {0, 0}, {80, buttons}, {240, 60});
+  panels::Place(exitBtn->gameObject(), {0, 0}, {360, buttons}, {240, 60});
 }
 
 void MatchRankResult::ShowRankObj() {

@@ -76,6 +76,8 @@ class MatchRankResult : public engine::Component {
   void Update() override;
   void OnDestroy() override;
 
+  // Sizes the dialog to `rows` rows of the list, its buttons under them.
+  void FitToRows(int rows);
   // Fills the list from the rank store, reusing the row views.
   void SetContent();
   void ShowRankObj();

@@ -148,9 +148,9 @@ TEST_F(RankPanelTest, RowsShowTheRidersFigures) {
   ASSERT_EQ(panel->rankParentTrans->ChildCount(), 3);
   EventRankItem* other = RowView(0);
   EXPECT_EQ(other->timeText->text, "00:03:50.45");
-  EXPECT_EQ(other->wkgText->text, "3.1W/Kg");
-  EXPECT_EQ(other->weightText->text, "72kg");
-  EXPECT_EQ(other->heartText->text, "151.3bpm");
+  EXPECT_EQ(other->wkgText->text, "3.1 W/kg");
+  EXPECT_EQ(other->weightText->text, "72 kg");
+  EXPECT_EQ(other->heartText->text, "151 bpm");
   EXPECT_EQ(other->deviceText->text, "Static Trainer");
   EXPECT_FLOAT_EQ(other->bgImg->color.a, 0.0f);
   EXPECT_EQ(other->nameText->color, engine::Color::White());

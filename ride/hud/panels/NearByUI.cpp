@@ -1,4 +1,5 @@
 #include "ride/hud/panels/NearByUI.h"
+#include "shell/RiderName.h"
 
 #include <algorithm>
 #include <cmath>
@@ -156,7 +157,7 @@ void NearByItem::SetNormalContent() {
   // The name is cut to the label only when it changes.
   if (u.nickname != shownName_) {
     shownName_ = u.nickname;
-    normalNameText->text = Util::GetLimitNumString(normalNameText, u.nickname, 140);
+    normalNameText->text = Util::GetLimitNumString(normalNameText, ShownRiderName(nearbyMsg.id(), u.nickname), 140);
   }
   wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
   preNormalAvatar = u.avatar;
@@ -289,8 +290,9 @@ void NearByUI::Awake() {
   nearbyDetailParent = panels::MakeNode(view, "Content", {0, 0}, {0, 0}, {kRowWidth, 0});
   scrollView->content = engine::ui::RectTransform::Of(nearbyDetailParent);
   scrollView->viewport = engine::ui::RectTransform::Of(view);
-  // The podium rows sit above the panel, growing upwards.
-  matchRankParent = panels::MakeNode(rankDetailGo, "MatchRankParent", {0, 0}, {0, -66}, {kRowWidth, 66});
+  // The finishers' rows sit under the panel's head, over the nearby list, which moves down by
+  // their height.
+  matchRankParent = panels::MakeNode(rankDetailGo, "MatchRankParent", {0, 0}, {0, 40}, {kRowWidth, 0});
   rankOtherMiniGo = panels::MakeNode(go, "RankOtherMiniGo", {1, 0}, {-20, 140}, {90, 252});
   rankOtherMiniGo->AddComponent<engine::ui::Image>()->color = {0.05f, 0.06f, 0.08f, 0.55f};
   shortMatchRankParent = panels::MakeNode(rankOtherMiniGo, "ShortMatchRankParent", {0, 0}, {0, -200}, {90, 200});
@@ -407,18 +409,30 @@ void NearByUI::UpdatematchRank() {
 }
 
 void NearByUI::LayoutMatchRows() {
-  // One under the other by their heights (the watched rider's row is taller), the last one just
-  // over the panel's head.
+  // One under the other by their heights (the watched rider's row is taller), from just under
+  // the panel's head down.
   constexpr float kGap = 2;
   std::vector<MatchRankItem*> rows;
-  for (MatchRankItem* row : MatchRows())
-    if (row->gameObject()->activeSelf() && !row->gameObject()->destroyed()) rows.push_back(row);
-  float top = -engine::ui::RectTransform::Of(matchRankParent)->sizeDelta.y - kGap;
-  for (MatchRankItem* row : rows) top += row->height + kGap;
+  if (matchRankParent->activeInHierarchy())
+    for (MatchRankItem* row : MatchRows())
+      if (row->gameObject()->activeSelf() && !row->gameObject()->destroyed()) rows.push_back(row);
+  float top = 0;
   for (MatchRankItem* row : rows) {
     engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, top});
     top -= row->height + kGap;
   }
+  const float height = -top;
+  if (std::fabs(height - matchHeight_) < 0.5f) return;
+  matchHeight_ = height;
+  engine::ui::RectTransform::Of(matchRankParent)->sizeDelta.y = height;
+  panels::Place(scrollView->gameObject(), {0, 0}, {0, 40 + height}, {kRowWidth, listHeight});
+  FitPanel();
+}
+
+void NearByUI::FitPanel() {
+  const float height = 40 + matchHeight_ + listHeight;
+  if (auto* bgBox = rankDetailGo->Find("Background")) engine::ui::RectTransform::Of(bgBox)->sizeDelta.y = height;
+  engine::ui::RectTransform::Of(rankDetailGo)->sizeDelta.y = height;
 }
 
 void NearByUI::UpdateRankText(const std::string& text) {
@@ -482,9 +496,7 @@ void NearByUI::SetLayoutHeight() {
   listHeight = height;
   auto* view = scrollView->gameObject();
   engine::ui::RectTransform::Of(view)->sizeDelta.y = height;
-  auto* bgBox = rankDetailGo->Find("Background");
-  if (bgBox) engine::ui::RectTransform::Of(bgBox)->sizeDelta.y = 40 + height;
-  engine::ui::RectTransform::Of(rankDetailGo)->sizeDelta.y = 40 + height;
+  FitPanel();
 }
 
 void NearByUI::SetRankDetailVisibility(bool detail) {
@@ -501,7 +513,7 @@ void NearByUI::Update() {
   UpdateTimers();
   UpdateNearbyData();
   SetLayoutHeight();
-  if (matchRankParent->activeInHierarchy()) LayoutMatchRows();
+  LayoutMatchRows();
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
   if (pendingScrollFrames_ >= 0 && --pendingScrollFrames_ < 0) {
     int rows = 0;
@@ -656,7 +668,9 @@ void NearByUI::UpdateNormalMatchUI() {
     // The own rider is not among the rows (a race's podium holds it, or the list left it out):
     // the heading gives its podium place, never a place of an earlier list.
     const MatchCompleteData* own = mode == M::Match ? MatchFinishers::Get().GetAllDataById(self) : nullptr;
-    ShowRankText->text = own ? Tr("NO.") + "<color=#C0FF35>" + std::to_string(own->rank) + "</color>" : "";
+    const int ranked = mode == M::Match && finishedRank ? finishedRank() : 0;
+    const int place = ranked > 0 ? ranked : own ? own->rank : 0;
+    ShowRankText->text = place > 0 ? Tr("NO.") + "<color=#C0FF35>" + std::to_string(place) + "</color>" : "";
   }
   for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
   rows.resize(index);

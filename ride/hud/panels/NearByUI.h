@@ -100,6 +100,9 @@ class NearByUI : public engine::Component {
   static inline std::function<uint32_t()> houseOwnerId;
   // The own rider's in-target cadence streak in music classes (none: 0).
   static inline std::function<int()> stableCount;
+  // The own rider's place in the race's published ranking once they finished (0: none yet):
+  // the heading gives that place, as the race's rank list does.
+  static inline std::function<int()> finishedRank;
   // The music race's own rows under nearbyDetailParent, filled at each refresh in a music
   // race (none: no rows in that mode).
   static inline std::function<void(NearByUI& ui)> updateMusicMatchUI;
@@ -129,6 +132,7 @@ class NearByUI : public engine::Component {
   float maxHeight = 212;
   float setheightTimer = 0, setheightTime = 0.1f, ignoreHeight = 0.5f;
   float listHeight = 212;  // the detail list's height as last applied
+  float matchHeight_ = 0;   // the finisher rows' height as last applied
   // The coach of the selected class or workout: name, picture address, description (none: no coach).
   struct CoachInfo {
     std::string name, headerUrl, description;
@@ -164,8 +168,11 @@ class NearByUI : public engine::Component {
   void UpdataMyRankByTopRank();
   void UpdateRankText(const std::string& text);
   std::vector<MatchRankItem*> MatchRows() const;
-  // Places the finisher rows one under the other by their heights.
+  // Places the finisher rows one under the other by their heights, under the panel's head, and
+  // the nearby list under them.
   void LayoutMatchRows();
+  // The panel's height: its head, the finisher rows and the nearby list.
+  void FitPanel();
   std::vector<ShortMatchRankItem*> ShortMatchRows() const;
   void UpdateTimers();
   void UpdateNearbyData();
