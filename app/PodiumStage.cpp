@@ -1,4 +1,5 @@
 #include "app/PodiumStage.h"
+#include "shell/RiderName.h"
 
 #include <algorithm>
 
@@ -35,24 +36,19 @@ std::vector<PodiumPlace> RankList() {
 std::vector<engine::render::WorldRider> PodiumStage::Figures(engine::Vector3 at, const std::vector<PodiumPlace>& results,
                                                              uint32_t self) {
   std::vector<engine::render::WorldRider> out;
-  // Each rider stands on the step of their rank: riders tied share a step, one a little behind
-  // the other, and the place after a tie stays empty.
-  constexpr size_t kPerStep = 3;
-  std::vector<const PodiumPlace*> steps[3];
-  for (const PodiumPlace& p : results)
-    if (p.rank >= 1 && p.rank <= 3 && steps[p.rank - 1].size() < kPerStep) steps[p.rank - 1].push_back(&p);
-  for (int place = 0; place < 3; ++place)
-    for (size_t k = 0; k < steps[place].size(); ++k) {
-    const PodiumPlace& p = *steps[place][k];
-    const float shift = static_cast<float>(k) - static_cast<float>(steps[place].size() - 1) / 2;
+  // One rider a step, the first three of the list in its order (riders tied on a time still
+  // stand on steps of their own, never in each other).
+  for (size_t place = 0; place < 3 && place < results.size(); ++place) {
+    const PodiumPlace& p = results[place];
     engine::render::WorldRider r;
-    r.position = SceneRaceShow::StepTop(at, place) + engine::Vector3{0.6f * shift, 0, 0.7f * shift};
-    r.name = p.name.empty() ? std::to_string(p.uid) : p.name;
+    r.position = SceneRaceShow::StepTop(at, static_cast<int>(place));
+    r.name = ShownRiderName(p.uid, p.name);
     r.own = self != 0 && p.uid == self;
-    // Side on to the camera, turned a little towards it, so bike and rider both show.
-    r.forward = engine::Vector3{-1, 0, -0.45f}.Normalized();
+    // Turned towards the camera, side on enough that bike and rider both show, the whole bike
+    // on its step.
+    r.forward = engine::Vector3{-1, 0, -0.8f}.Normalized();
     out.push_back(std::move(r));
-    }
+  }
   return out;
 }
 
@@ -61,9 +57,9 @@ void PodiumStage::Awake() {
   world_.ground = {0.3f, 0.33f, 0.38f, 1};  // the stage's floor
   world_.riders = [this](std::vector<engine::render::WorldRider>& out) { Collect(out); };
   auto cam = engine::GameObject::Create(kCameraName, gameObject());
-  // Before the steps at a rider's eye height, the steps over the lower edge of the display's
-  // figures and the backdrop's top in the picture.
-  const engine::Vector3 eye{0, 1.6f, -12}, aim{0, 0.8f, 0};
+  // Before the stage, close enough that its carpet reaches the picture's lower edge and its
+  // truss the upper one: the ceremony fills the picture, with no bare floor before it.
+  const engine::Vector3 eye{0, 2.0f, -9.5f}, aim{0, 1.75f, 0};
   cam->transform().localPosition = eye;
   cam->transform().localRotation = engine::Quaternion::LookRotation(aim - eye);
   camera_ = cam->AddComponent<engine::render::Camera>();

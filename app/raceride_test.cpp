@@ -263,8 +263,8 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
   ASSERT_EQ(seen.unit, "km");
   EXPECT_NEAR(std::stof(seen.remaining), (LocalEventFixture::kRaceDistance - seen.ridden) / 1000, 0.051);
 
-  // The ranking: the two tied at 1, the rider 3rd; the podium has them side by side on the top
-  // step and the rider on the third.
+  // The ranking: the two tied at 1, the rider 3rd; the podium has each on a step of their own
+  // in the list's order, the rider on the third.
   EXPECT_NE(text.find("race rank 3 of 3"), std::string::npos) << text;
   MatchRankMan* ranks = MatchRankMan::Instance();
   ASSERT_TRUE(ranks && ranks->rows.size() == 3);
@@ -272,11 +272,16 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
   EXPECT_EQ(ranks->rows[1].rank, 1);
   EXPECT_EQ(ranks->rows[2].rank, 3);
   ASSERT_EQ(seen.podium.size(), 3u);
-  const float first = SceneRaceShow::StepTop({}, 0).x, third = SceneRaceShow::StepTop({}, 2).x;
+  std::set<int> steps;
   for (const auto& [name, x] : seen.podium) {
-    const bool own = name == LocalServices::kRiderNickname;
-    EXPECT_NEAR(x, own ? third : first, 0.5) << name;
+    int step = -1;
+    for (int place = 0; place < 3; ++place)
+      if (std::fabs(x - SceneRaceShow::StepTop({}, place).x) < 0.5f) step = place;
+    EXPECT_GE(step, 0) << name << " stands off the steps";
+    steps.insert(step);
+    if (name == LocalServices::kRiderNickname) EXPECT_EQ(step, 2);
   }
+  EXPECT_EQ(steps.size(), 3u) << "two riders on one step";
   EXPECT_GT(seen.podiumShown, 0);
   EXPECT_TRUE(seen.overPodium.empty()) << *seen.overPodium.begin();
   // One W/kg: the posted result's, as the ranking, the own card and the result page show it.
@@ -285,7 +290,7 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
     if (p.method == "POST") posted = nlohmann::json::parse(p.body, nullptr, false);
   ASSERT_TRUE(posted.is_object());
   const std::string wkg = panels::Fixed(posted["WKG"].get<double>(), 1);
-  EXPECT_EQ(seen.rankWkg, wkg + "W/Kg");
+  EXPECT_EQ(seen.rankWkg, wkg + " W/kg");
   EXPECT_EQ(seen.cardWkg, wkg);
   EXPECT_EQ(page["WkgText"], wkg);
   // The result page: the race's name and its distance, though the rider rode on past the line.

@@ -56,10 +56,11 @@ struct Step {
   engine::Color medal;
 };
 // First in the middle and highest, second to its left (the cameras' left), third to its right.
+// Each step as wide as a bike is long, so a rider stands on it whole.
 constexpr Step kSteps[] = {{0, 1.1f, {0.95f, 0.74f, 0.18f, 1}},
-                           {-1.7f, 0.75f, {0.7f, 0.72f, 0.76f, 1}},
-                           {1.7f, 0.5f, {0.78f, 0.5f, 0.26f, 1}}};
-constexpr float kStepHalfWidth = 0.85f;
+                           {-2.3f, 0.75f, {0.7f, 0.72f, 0.76f, 1}},
+                           {2.3f, 0.5f, {0.78f, 0.5f, 0.26f, 1}}};
+constexpr float kStepHalfWidth = 1.15f;
 
 // The front of a step: its place's number in the medal's colour under a band of it, on the
 // step's white, drawn once in the face's own shape.
@@ -93,7 +94,7 @@ void SceneRaceShow::AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const eng
     b.picture = StepFace(place);
     out.push_back(std::move(b));
   }
-  engine::render::WorldBox backdrop{at + engine::Vector3{0, 2.4f, 1.6f}, {0, 0, -1}, {3.6f, 2.4f, 0.1f}, {0.16f, 0.2f, 0.35f, 1}};
+  engine::render::WorldBox backdrop{at + engine::Vector3{0, 2.4f, 1.6f}, {0, 0, -1}, {4.3f, 2.4f, 0.1f}, {0.16f, 0.2f, 0.35f, 1}};
   backdrop.picture = std::move(picture);
   out.push_back(std::move(backdrop));
   // The stage the steps stand on: a carpeted platform, the backdrop framed by two pillars and a
@@ -101,9 +102,9 @@ void SceneRaceShow::AddPodiumBoxes(engine::Vector3 at, std::shared_ptr<const eng
   out.push_back({at + engine::Vector3{0, 0.04f, -0.6f}, {0, 0, -1}, {6.5f, 0.04f, 3.2f}, {0.45f, 0.08f, 0.1f, 1}});
   out.push_back({at + engine::Vector3{0, 0.02f, -0.6f}, {0, 0, -1}, {7.2f, 0.02f, 3.8f}, {0.12f, 0.13f, 0.16f, 1}});
   const engine::Color frame{0.2f, 0.21f, 0.25f, 1};
-  for (float x : {-4.0f, 4.0f}) out.push_back({at + engine::Vector3{x, 2.6f, 1.6f}, {0, 0, -1}, {0.25f, 2.6f, 0.25f}, frame});
-  out.push_back({at + engine::Vector3{0, 5.1f, 1.6f}, {0, 0, -1}, {4.25f, 0.2f, 0.25f}, frame});
-  for (float x : {-2.6f, -0.9f, 0.9f, 2.6f}) {
+  for (float x : {-4.7f, 4.7f}) out.push_back({at + engine::Vector3{x, 2.6f, 1.6f}, {0, 0, -1}, {0.25f, 2.6f, 0.25f}, frame});
+  out.push_back({at + engine::Vector3{0, 5.1f, 1.6f}, {0, 0, -1}, {4.95f, 0.2f, 0.25f}, frame});
+  for (float x : {-3.1f, -1.05f, 1.05f, 3.1f}) {
     engine::render::WorldBox light{at + engine::Vector3{x, 4.8f, 1.3f}, {0, 0, -1}, {0.18f, 0.12f, 0.12f}, {1, 0.95f, 0.75f, 1}};
     light.glow = true;
     out.push_back(std::move(light));
