@@ -1,4 +1,5 @@
 #include "app/AppDisplay.h"
+#include "shell/RiderName.h"
 
 #include <CLI/CLI.hpp>
 
@@ -239,7 +240,7 @@ class DisplayDriver : public engine::Component {
     };
     for (auto& [id, bike] : bm->GetPeers()) {
       if (!bike || !bike->bikeController || !AppDisplay::DrawnInWorld(*bike)) continue;
-      std::string name = bike->userInfo.nickname.empty() ? std::to_string(id) : bike->userInfo.nickname;
+      std::string name = ShownRiderName(id, bike->userInfo.nickname);
       add(bike, id, name, bike == bm->primaryBike, BikeManager::IsRobot(id));
     }
     if (bm->primaryBike && !bm->GetPeers().count(bm->primaryBike->bikeID) && bm->primaryBike->bikeController) {

@@ -1,4 +1,5 @@
 #include "rooms/RoomSeatRows.h"
+#include "shell/RiderName.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -85,7 +86,7 @@ void RoomSeatLooks::ShowMember(bool self, const std::string& name, const std::st
   CloseAll();
   (self ? selfGO : otherGO)->SetActive(true);
   engine::ui::Text* label = self ? selfName : otherName;
-  label->SetText(Util::GetLimitNumString(label, name, nameWidth));
+  label->SetText(Util::GetLimitNumString(label, self ? ShownRiderName(SelfUid(), name) : name, nameWidth));
   avatar = aid;
   AvatarDownload::SetAvatarImage(ImageTarget::Of(self ? selfAvatar : otherAvatar), aid, {}, true);
   participatingGO->SetActive(!ready);
@@ -123,7 +124,7 @@ void RoomWatcherLooks::ShowMember(bool self, const std::string& name, const std:
   CloseAll();
   (self ? selfGO : otherGO)->SetActive(true);
   engine::ui::Text* label = self ? selfName : otherName;
-  label->SetText(Util::GetLimitNumString(label, name, nameWidth));
+  label->SetText(Util::GetLimitNumString(label, self ? ShownRiderName(SelfUid(), name) : name, nameWidth));
   AvatarDownload::SetAvatarImage(ImageTarget::Of(self ? selfAvatar : otherAvatar), aid, {}, true);
 }
 

@@ -1,4 +1,5 @@
 #include "shell/GameController.h"
+#include "shell/RiderName.h"
 
 #include <cstdlib>
 #include <map>
@@ -506,6 +507,31 @@ TEST(GameControllerResolutions, OnlyUsableRatiosListedOnce) {
   auto list = GameController::BuildResolutions(
       {{2400, 1080}, {1320, 1000}, {799, 600}, {1920, 1080}, {1280, 800}, {1024, 768}, {800, 600}, {1920, 1080}});
   EXPECT_EQ(list, (std::vector<std::string>{"1920X1080", "1280X800", "1024X768", "800X600"}));
+}
+
+}  // namespace
+}  // namespace quorin
+
+namespace quorin {
+namespace {
+
+// One name for a rider wherever a page shows them: the own profile's for the signed-in rider,
+// the bots named as the other riders, an unnamed rider by their id.
+TEST_F(GameControllerTest, ARiderIsShownByOneName) {
+  auto* root = StartApp();
+  ASSERT_NE(root, nullptr);
+  root->userInfo.id = 1001;
+  root->userInfo.nickname = "Local Rider";
+  struct Case {
+    uint32_t uid;
+    const char* name;
+    const char* shown;
+  } cases[] = {{1001, "Rider 1001", "Local Rider"}, {1001, "", "Local Rider"},   {5000, "player5000", "Rider 5000"},
+               {5999, "player5999", "Rider 5999"},  {2001, "Rider 2001", "Rider 2001"}, {2001, "", "Rider 2001"},
+               {4000, "player4000", "player4000"},  {5001, "player5000", "player5000"}};
+  for (const Case& c : cases) EXPECT_EQ(ShownRiderName(c.uid, c.name), c.shown) << c.uid << " " << c.name;
+  root->userInfo.nickname.clear();
+  EXPECT_EQ(ShownRiderName(1001, "Rider 1001"), "Rider 1001");
 }
 
 }  // namespace

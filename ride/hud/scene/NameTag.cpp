@@ -1,4 +1,5 @@
 #include "ride/hud/scene/NameTag.h"
+#include "shell/RiderName.h"
 
 #include <cmath>
 
@@ -55,7 +56,7 @@ NameTag* NameTag::Create(MBike* bike, bool musicMatch) {
   return tag;
 }
 
-void NameTag::SetNickName(const std::string& nickname, uint32_t) { nameText = nickname; }
+void NameTag::SetNickName(const std::string& nickname, uint32_t id) { nameText = ShownRiderName(id, nickname); }
 
 void NameTag::SetBg(uint32_t id, bool musicMatch) {
   if (!musicMatch) return;
