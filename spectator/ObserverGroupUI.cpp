@@ -27,6 +27,8 @@ using DialogKit::MakeText;
 
 constexpr const char* kSelected = "#F9F905";
 constexpr float kMemberRowHeight = 44;
+// The detail page draws its pack cards and member rows this much larger than the strip's.
+constexpr float kDetailScale = 1.5f, kRowScale = 1.4f;
 
 void Show(engine::GameObject* go, bool on) { engine::SetActiveFast(go, on); }
 
@@ -278,10 +280,14 @@ void ObserverGroupItem::SetData(const GroupData& data, std::function<void(int32_
   const GroupData& g = *groupData;
   if (g.groupId == 1) distanceTxt->text = FormatDistance(g.frontDistance);
   else if (g.speed < 1) distanceTxt->text = FormatDistance(g.diffDistance) + "+ --";
+  // A gap the snapshot gives no time for is timed at the pack's speed, as on the strip.
+  else if (g.diffTime <= 0 && g.diffDistance > 0) distanceTxt->text = FormatDistance(g.diffDistance) + GapTime(g.diffDistance, g.speed);
   else distanceTxt->text = FormatDistance(g.diffDistance) + Util::SecondToStringWithFormat(g.diffTime, "m:s");
   Show(infoObj, false);
   ChangeSelectState(curSelectGroupId == g.groupId);
   ApplyHead(gameObject());
+  // The leading pack is named by its name alone beside the others' numbered names.
+  Show(groupIndexTxt->gameObject(), false);
   if (callback) cb = std::move(callback);
   if (g.groupId == curSelectGroupId && cb) cb(g.groupId);
 }
@@ -356,18 +362,24 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   auto* canvas = go->AddComponent<engine::ui::Canvas>();
   canvas->overrideSorting = true;
   canvas->sortingOrder = 20;
-  DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0, 0, 0, 0.8f});
+  DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.03f, 0.035f, 0.05f, 0.97f});
   ui->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   DialogKit::MakePageTitle(go, "titleText", Tr("Packs"));
-  const engine::Color panel{0.08f, 0.09f, 0.12f, 1};
-  DialogKit::MakeImage(go, "groupPanel", {-400, -40}, {440, 900}, panel)->raycastTarget = false;
-  DialogKit::MakeImage(go, "memberPanel", {300, -40}, {640, 900}, panel)->raycastTarget = false;
-  auto* groupView = MakeRect(go, "groupScroll", {-400, -40}, {400, 860});
+  // One panel: the packs in a column at its left, the chosen pack's name and riders at its
+  // right. The cards and rows are drawn larger than on the race screen's strip.
+  DialogKit::MakeImage(go, "packsPanel", {0, 100}, {1100, 600}, {0.08f, 0.09f, 0.12f, 1})->raycastTarget = false;
+  DialogKit::MakeImage(go, "groupPanel", {-360, 100}, {340, 560}, {0.11f, 0.12f, 0.16f, 1})->raycastTarget = false;
+  auto* groupView = MakeRect(go, "groupScroll", {-360, 100}, {340, 560});
   ui->groupScroll = groupView->AddComponent<engine::ui::ScrollRect>();
   ui->groupScroll->horizontal = false;
-  ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {400, 860});
+  ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {340 / kDetailScale, 560 / kDetailScale});
+  ui->groupContent->transform().localScale = {kDetailScale, kDetailScale, 1};
   ui->groupScroll->content = engine::ui::RectTransform::Of(ui->groupContent);
-  ui->memberContent = MakeRect(go, "memberContent", {300, -40}, {600, 860});
+  ui->memberTitle = DialogKit::MakeText(go, "memberTitle", {190, 358}, {640, 48}, "", 26);
+  ui->memberTitle->alignment = engine::ui::TextAnchor::MiddleLeft;
+  ui->memberContent = MakeRect(go, "memberContent", {190, 70}, {640, 520});
+  ui->memberContent->transform().localScale = {kRowScale, kRowScale, 1};
+  engine::ui::RectTransform::Of(ui->memberContent)->sizeDelta = {640 / kRowScale, 520 / kRowScale};
   ui->backBtn->onClick.AddListener([ui] {
     ui->gameObject()->SetActive(false);
     auto* ob = ObserverManager::Instance();
@@ -443,7 +455,8 @@ void ObserverGroupDetailUI::UpdateGroupUI(const ObserverGroupData& data) {
   const size_t n = data.groups ? data.groups->size() : 0;
   for (size_t i = 0; i < n; ++i) {
     if (i >= cards.size()) cards.push_back(ObserverGroupItem::Build(groupContent));
-    Place(cards[i]->gameObject(), {0, 380 - static_cast<float>(i) * 90});  // from the list's top
+    // From the column's top down.
+    Place(cards[i]->gameObject(), {0, 560 / kDetailScale / 2 - 46 - static_cast<float>(i) * 90});
     showItems.push_back(cards[i]);
     cards[i]->SetData((*data.groups)[i], [this](int32_t g) { OnSelectGroup(g); }, curSelectGroupId);
   }
@@ -459,6 +472,9 @@ void ObserverGroupDetailUI::OnSelectGroup(int32_t g) {
   const std::vector<int32_t>* members = ob->GetGroupMemberIds(g);
   if (members && !members->empty()) UpdateMemberItems(*members, leaderId);
   curSelectGroupId = g;
+  // The riders' panel says whose riders it lists.
+  const size_t riders = ShownMemberRows().size();
+  memberTitle->text = group ? ObserverGroupCardParts::GetGroupNameByGroupId(g) + " · " + Tr("{0} riders", static_cast<int>(riders)) : "";
   for (auto* card : showItems) card->ChangeSelectState(card->groupData && card->groupData->groupId == g);
 }
 
@@ -478,7 +494,7 @@ void ObserverGroupDetailUI::UpdateMemberItems(const std::vector<int32_t>& uids, 
   std::vector<ObserverGroupMemberItem*> rows = MemberRows();
   for (size_t i = 0; i < members.size(); ++i) {
     if (i >= rows.size()) rows.push_back(ObserverGroupMemberItem::Build(memberContent));
-    Place(rows[i]->gameObject(), {0, 420 - static_cast<float>(i) * kMemberRowHeight});
+    Place(rows[i]->gameObject(), {0, 520 / kRowScale / 2 - kMemberRowHeight / 2 - static_cast<float>(i) * kMemberRowHeight});
     rows[i]->SetMemberData(members[i].uid, leaderId, static_cast<int>(i) + 1);
   }
   for (size_t i = members.size(); i < rows.size(); ++i) Show(rows[i]->gameObject(), false);
