@@ -91,7 +91,7 @@ TEST_F(AppGuideTest, GuideFreeRideShowsEachStepOnTheRidingClockAndReportsOnce) {
   for (int s : shown)
     if (s != -1 || !steps.empty()) steps.push_back(s);
   EXPECT_EQ(steps, expected) << out.str();
-  EXPECT_EQ(texts[0], "Welcome to the harbour loop. Pedal to get going.");
+  EXPECT_EQ(texts[0], "Welcome to the harbour loop. Ride at your own pace.");
   EXPECT_EQ(texts[11], "Well done! That is your first guided ride.");
   EXPECT_GE(lastRiding, 97.f);  // the last tip ends at 97 s of riding
   auto& loop = engine::MainLoop::Get();

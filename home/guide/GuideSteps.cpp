@@ -22,9 +22,9 @@ std::vector<GuideTimedStep> Timed(const std::vector<std::string>& texts, int cou
 }
 
 const std::vector<std::string> kRideTexts = {
-    "Welcome to the harbour loop. Pedal to get going.",
+    "Welcome to the harbour loop. Ride at your own pace.",
     "Your speed follows your power: push a little harder.",
-    "The top bar shows distance, time and your climb.",
+    "The panel at the top right shows the slope, your climb and the distance.",
     "The road rises ahead: the trainer gets heavier on the climb.",
     "Shift to an easier gear to keep your cadence up.",
     "The mini map shows where you are on the loop.",
