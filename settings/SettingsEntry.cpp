@@ -5,6 +5,8 @@
 #include "engine/Log.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/text/Texts.h"
+#include "foundation/DialogKit.h"
 #include "foundation/PageGround.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
@@ -67,6 +69,7 @@ SettingHelpUI* OpenRideSettings(engine::GameObject* parent) {
   canvas->overrideSorting = true;
   canvas->sortingOrder = kRideSettingsSortingOrder;
   panel->plate = PageGround::MakePopup(go, {1000, 1020});
+  panel->title = DialogKit::MakeText(go, "titleText", {0, 0}, {500, 56}, Tr("Settings"), 30);
   panel->FitPlate();
   return panel;
 }

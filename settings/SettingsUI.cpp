@@ -299,7 +299,15 @@ void SettingHelpUI::Start() {
 
 void SettingHelpUI::Update() {
   bool want = systemSettingsUI && systemSettingsUI->IsAnythingChanged();
-  if (saveBtn->interactable() != want) saveBtn->SetInteractable(want);
+  if (saveBtn->interactable() != want || !saveLookSet_) {
+    saveBtn->SetInteractable(want);
+    // The main action in the accent colour once there is something to save; dimmed before.
+    saveLookSet_ = true;
+    if (auto* plateImage = saveBtn->gameObject()->GetComponent<engine::ui::Image>())
+      plateImage->color = want ? Util::AccentColor() : engine::Color{0.23f, 0.25f, 0.31f, 1};
+    if (auto* label = saveBtn->gameObject()->GetComponentInChildren<engine::ui::Text>())
+      label->color = want ? engine::Color::White() : engine::Color{0.62f, 0.65f, 0.7f, 1};
+  }
   if (plate) FitPlate();
   // Over a ride that ended (its result page up) the panel closes: the result stands alone.
   if (auto& hooks = SettingsHooks::Get(); hooks.rideResultShown && hooks.inRide && hooks.inRide() && hooks.rideResultShown())
@@ -308,7 +316,7 @@ void SettingHelpUI::Update() {
 
 void SettingHelpUI::FitPlate() {
   if (!plate || !systemSettingsUI) return;
-  constexpr float kWidth = 1000, kHead = 76, kFoot = 90;
+  constexpr float kWidth = 1000, kHead = 104, kFoot = 90;
   float rowsHeight = 0;
   for (const auto& row : systemSettingsUI->rows)
     if (row.go->activeSelf()) rowsHeight += row.height + SystemSettingsUI::kRowGap;
@@ -322,8 +330,13 @@ void SettingHelpUI::FitPlate() {
   auto* rt = engine::ui::RectTransform::Of(plate->gameObject());
   rt->sizeDelta = {kWidth, height};
   rt->SetAnchoredPosition({0, 0});
-  if (backBtn)
-    engine::ui::RectTransform::Of(backBtn->gameObject())->SetAnchoredPosition({-kWidth / 2 + 90, height / 2 - 40});
+  // The head: the back button at the plate's top left, the title in its middle; the foot: Save.
+  if (backBtn) {
+    auto* back = engine::ui::RectTransform::Of(backBtn->gameObject());
+    back->anchorMin = back->anchorMax = back->pivot = {0.5f, 0.5f};
+    back->SetAnchoredPosition({-kWidth / 2 + 24 + back->sizeDelta.x / 2, height / 2 - 50});
+  }
+  if (title) engine::ui::RectTransform::Of(title->gameObject())->SetAnchoredPosition({0, height / 2 - 50});
   engine::ui::RectTransform::Of(saveBtn->gameObject())->SetAnchoredPosition({kWidth / 2 - 140, -height / 2 + 45});
 }
 

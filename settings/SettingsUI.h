@@ -91,6 +91,8 @@ class SettingHelpUI : public engine::Component {
   engine::GameObject* powerModePatent = nullptr;
   // The plate the rows stand on over a screen (the in-ride panel's); none: the host's ground.
   engine::ui::Image* plate = nullptr;
+  // The plate's title (the in-ride panel's); none: the host's own.
+  engine::ui::Text* title = nullptr;
 
   // In a ride the in-ride panel hides; elsewhere the login page's settings panel closes.
   void Close();
@@ -102,6 +104,7 @@ class SettingHelpUI : public engine::Component {
 
  private:
   bool started_ = false;
+  bool saveLookSet_ = false;
 };
 
 }  // namespace quorin
