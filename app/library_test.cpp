@@ -326,7 +326,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   EXPECT_EQ(ifText, "IF: 0.76");  // the English table spaces its caption
   EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
   EXPECT_TRUE(tssExplained);
-  EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
+  EXPECT_EQ(stepTexts, (std::vector<std::string>{"50% FTP", "80% FTP", "55% FTP", "45% FTP"}));
   // GO rode it: a structured workout (mode 1) of that workout.
   EXPECT_EQ(workoutId, LF::kWeek2Second);
   EXPECT_EQ(mode, MatchType::Workout);

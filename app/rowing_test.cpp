@@ -438,7 +438,7 @@ TEST_F(RowingTest, AThreeStepClassPromptsEachChangeSendsEachLevelOnceAndEndsAtIt
   ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->StrokeRateTime() >= 80; }, 200));
   EXPECT_EQ(sim->ResistanceCommands(kSimRower), 2);
   EXPECT_EQ(screen->curStrokeRateText->text, "23");
-  EXPECT_EQ(screen->leftUI->curStepText->text, "Course break(2/3)");
+  EXPECT_EQ(screen->leftUI->curStepText->text, "Course break (2/3)");
   EXPECT_EQ(screen->resistanceText->text, "Medium resistance");  // 150 W
   sim->DropLink(kSimRower, 3.0);
   ASSERT_TRUE(loop().RunUntil([&] { return sim->ResistanceCommands(kSimRower) == 3; }, 30));

@@ -55,4 +55,17 @@ std::string Day(int year, int month, int day) {
   return buf;
 }
 
+std::string DateText(std::string_view sent) {
+  std::string out(sent);
+  auto digits = [&](size_t from, size_t n) {
+    for (size_t i = from; i < from + n; ++i)
+      if (i >= out.size() || out[i] < '0' || out[i] > '9') return false;
+    return true;
+  };
+  if (digits(0, 4) && out.size() >= 10 && out[4] == '-' && digits(5, 2) && out[7] == '-' && digits(8, 2) &&
+      (out.size() == 10 || out[10] == ' '))
+    out[4] = out[7] = '.';
+  return out;
+}
+
 }  // namespace quorin::Shown

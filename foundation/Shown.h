@@ -50,5 +50,8 @@ std::string DateRange(int64_t fromMs, int64_t toMs);
 std::string DateTimeRange(int64_t fromMs, int64_t toMs);
 // A calendar day given by its fields ("1990.01.01").
 std::string Day(int year, int month, int day);
+// A date a server sent as text, written in the app's style: "2026-12-01 10:00" becomes
+// "2026.12.01 10:00"; any other text stands as it is.
+std::string DateText(std::string_view sent);
 
 }  // namespace quorin::Shown

@@ -42,6 +42,10 @@ TEST(ShownTest, DatesReadYearMonthDayWithDotsAndTheTimeIn24Hours) {
   EXPECT_EQ(Shown::DateRange(a, b), "2027.01.02 – 2027.01.09");
   EXPECT_EQ(Shown::DateTimeRange(a, b), "2027.01.02 01:02 – 2027.01.09 23:30");
   EXPECT_EQ(Shown::Day(1990, 1, 1), "1990.01.01");
+  EXPECT_EQ(Shown::DateText("2026-12-01 10:00"), "2026.12.01 10:00");
+  EXPECT_EQ(Shown::DateText("2026-12-01"), "2026.12.01");
+  for (const char* other : {"2026.12.01 10:00", "12-01", "2026-12-0110:00", "", "Tomorrow"})
+    EXPECT_EQ(Shown::DateText(other), other);
 }
 
 }  // namespace

@@ -198,12 +198,12 @@ std::string GetSuffix(int n) {
 std::string GetRowSuffix(int n) { return std::to_string(n) + GetSuffix(n); }
 
 std::string GetDistanceStr(float metres) {
-  if (metres < 1000) return FormatValue(FormatArg(static_cast<double>(metres)), "0.0") + "m";
+  if (metres < 1000) return FormatValue(FormatArg(static_cast<double>(metres)), "0.0") + " m";
   float km = metres / 1000.0f;
-  return FormatValue(FormatArg(static_cast<double>(km)), "0.0") + "km";
+  return FormatValue(FormatArg(static_cast<double>(km)), "0.0") + " km";
 }
 
-std::string GetMinFromSec(int seconds) { return std::to_string(seconds / 60) + "min"; }
+std::string GetMinFromSec(int seconds) { return std::to_string(seconds / 60) + " min"; }
 
 uint32_t GetSymbol(int matchType, uint32_t selectedContentId) {
   uint32_t id = 0;

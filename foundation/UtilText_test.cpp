@@ -96,13 +96,13 @@ TEST(UtilTextTest, OrdinalSuffixes) {
 }
 
 TEST(UtilTextTest, DistancesMinutesAndUnits) {
-  EXPECT_EQ(Util::GetDistanceStr(999.96f), "1000.0m");
-  EXPECT_EQ(Util::GetDistanceStr(1000), "1.0km");
-  EXPECT_EQ(Util::GetDistanceStr(12.34f), "12.3m");
-  EXPECT_EQ(Util::GetDistanceStr(42195), "42.2km");
-  EXPECT_EQ(Util::GetMinFromSec(59), "0min");
-  EXPECT_EQ(Util::GetMinFromSec(3600), "60min");
-  EXPECT_EQ(Util::GetMinFromSec(-61), "-1min");
+  EXPECT_EQ(Util::GetDistanceStr(999.96f), "1000.0 m");
+  EXPECT_EQ(Util::GetDistanceStr(1000), "1.0 km");
+  EXPECT_EQ(Util::GetDistanceStr(12.34f), "12.3 m");
+  EXPECT_EQ(Util::GetDistanceStr(42195), "42.2 km");
+  EXPECT_EQ(Util::GetMinFromSec(59), "0 min");
+  EXPECT_EQ(Util::GetMinFromSec(3600), "60 min");
+  EXPECT_EQ(Util::GetMinFromSec(-61), "-1 min");
 
   EXPECT_EQ(Util::GetUnit("H"), "Hour");
   EXPECT_EQ(Util::GetUnit("time"), "Duration");

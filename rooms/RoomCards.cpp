@@ -1,4 +1,5 @@
 #include "rooms/RoomCards.h"
+#include "foundation/Shown.h"
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -71,8 +72,8 @@ BasicMatchInfo RoomRouteItem::FromSettings(const api::BasicRoomSettingInfo& s, c
 }
 
 std::string RoomRouteItem::Metres(double metres) {
-  if (metres < 1000) return Fixed(metres, "0.0") + Util::GetUnit("m", false);
-  return Fixed(metres / 1000, "0.0") + Util::GetUnit("km", false);
+  if (metres < 1000) return Shown::With(Fixed(metres, "0.0"), Util::GetUnit("m", false));
+  return Shown::With(Fixed(metres / 1000, "0.0"), Util::GetUnit("km", false));
 }
 
 void RoomRouteItem::SetContent(const std::optional<BasicMatchInfo>& info) {

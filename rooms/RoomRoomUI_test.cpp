@@ -272,9 +272,9 @@ TEST_F(RoomPageTest, TheRoomsTypeChoosesTheRouteOrTheWorkoutCard) {
     int seconds;
     const char *distanceText, *climbText, *durationText;
   };
-  const Figures rows[] = {{999, 999.9f, 59, "999.0m", "999.9m", "0min"},
-                          {1000, 1000, 3600, "1.0km", "1.0km", "60min"},
-                          {2000, 12.5f, 1800, "2.0km", "12.5m", "30min"}};
+  const Figures rows[] = {{999, 999.9f, 59, "999.0 m", "999.9 m", "0 min"},
+                          {1000, 1000, 3600, "1.0 km", "1.0 km", "60 min"},
+                          {2000, 12.5f, 1800, "2.0 km", "12.5 m", "30 min"}};
   auto& s = rooms->basicRoomSettingInfo;
   s.name = "Local loop";
   for (const Figures& f : rows) {
@@ -298,7 +298,7 @@ TEST_F(RoomPageTest, TheRoomsTypeChoosesTheRouteOrTheWorkoutCard) {
   EXPECT_EQ(workout->routeName->text, "Sweet spot");
   EXPECT_EQ(workout->ifText->text, "0.80");
   EXPECT_EQ(workout->tssText->text, "40.00");
-  EXPECT_EQ(workout->duration->text, "30min");
+  EXPECT_EQ(workout->duration->text, "30 min");
   s.type = 13, s.name = "Something else";
   page->UpdateUI();
   EXPECT_TRUE(workout->gameObject()->activeSelf());

@@ -1,4 +1,5 @@
 #include "social/Broadcast.h"
+#include "foundation/Shown.h"
 
 #include <cmath>
 #include <cstdio>
@@ -47,7 +48,7 @@ std::string Number(double v) {
 }  // namespace
 
 std::string BroadcastText(const api::BroadcastData& d) {
-  const std::string when = DateTime::FromUnixMillisecondsLocal(d.time * 1000).ToString("MM.dd-HH:mm:ss");
+  const std::string when = Shown::DateTime(d.time * 1000);
   const std::string r = std::to_string(d.rank);
   if (d.type == 2) return Fill(Tr("ScoreWinTip2"), {when, d.name, r});
   if (d.type == 5 || (d.type == 4 && d.achievementType == 2))

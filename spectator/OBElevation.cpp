@@ -120,7 +120,7 @@ ScenicSpotItem* ScenicSpotItem::Build(engine::GameObject* parent) {
 
 void ScenicSpotItem::SetContent(const RaceStopInfo& stop, float elevation) {
   nameText->text = StringUtility::TruncateWithOverflowEllipsis(stop.name, 10);
-  climbText->text = Fixed1(elevation) + "m";
+  climbText->text = Fixed1(elevation) + " m";
 }
 
 RoadSectionType* RoadSectionType::Build(engine::GameObject* parent) {
@@ -146,7 +146,7 @@ void RoadSectionType::SetContent(const RaceClimbInfo& c) {
   nameText->text = StringUtility::TruncateWithOverflowEllipsis(c.name, 10);
   distanceText->text = Util::GetDistanceStr(static_cast<float>(c.distance));
   slopeText->text = Plain(c.slop) + "%";
-  climbText->text = Plain(c.avg_ele) + "m";
+  climbText->text = Plain(c.avg_ele) + " m";
   idText->text = c.slop_level;
   onenameText->text = c.slop_level;
   rankText->text = c.no;

@@ -135,20 +135,20 @@ TEST_F(OBElevationTest, TheProfileAxesAndItemsOfARace) {
   // Axes: four heights, at least six distances from 0 to the race's length.
   EXPECT_EQ(view->verticalElevationTexts.back()->text, "109.9");
   EXPECT_EQ(view->horizontalDistanceTexts.size(), 6u);
-  EXPECT_EQ(view->horizontalDistanceTexts[0]->text, "0.0m");
-  EXPECT_EQ(view->horizontalDistanceTexts[1]->text, "220.0m");
-  EXPECT_EQ(view->horizontalDistanceTexts[5]->text, "1.1km");
+  EXPECT_EQ(view->horizontalDistanceTexts[0]->text, "0.0 m");
+  EXPECT_EQ(view->horizontalDistanceTexts[1]->text, "220.0 m");
+  EXPECT_EQ(view->horizontalDistanceTexts[5]->text, "1.1 km");
   // The stop with its height; the climbs with their facts, one past the profile held at its end.
   ASSERT_EQ(view->scenicSpotItemList.size(), 1u);
   EXPECT_EQ(view->scenicSpotItemList[0]->nameText->text, "Bridge");
-  EXPECT_EQ(view->scenicSpotItemList[0]->climbText->text, "100.0m");  // road 41 at 500 m
+  EXPECT_EQ(view->scenicSpotItemList[0]->climbText->text, "100.0 m");  // road 41 at 500 m
   EXPECT_NEAR(RectTransform::Of(view->scenicSpotItemList[0]->gameObject())->anchoredPosition().x, 400 / 2.2f, 1e-3);
   ASSERT_EQ(view->roadSectionTypeUsedList.size(), 2u);
   RoadSectionType* wall = view->roadSectionTypeUsedList[0];
   EXPECT_EQ(wall->nameText->text, "The long w...");  // ten columns, then "..."
-  EXPECT_EQ(wall->distanceText->text, "300.0m");
+  EXPECT_EQ(wall->distanceText->text, "300.0 m");
   EXPECT_EQ(wall->slopeText->text, "6.5%");
-  EXPECT_EQ(wall->climbText->text, "12.5m");
+  EXPECT_EQ(wall->climbText->text, "12.5 m");
   EXPECT_EQ(wall->idText->text, "HC");
   EXPECT_EQ(wall->rankText->text, "1");
   EXPECT_NEAR(RectTransform::Of(view->roadSectionTypeUsedList[1]->gameObject())->anchoredPosition().x, 1099 / 2.2f, 1e-3);

@@ -110,7 +110,7 @@ void ObserverCompareUserItem::SetData(ObserverNearByDataFromHTTP& d,
   candanceTxt->text = std::to_string(d.cadence) + " rpm";
   heartTxt->text = std::to_string(d.heartRate) + " bpm";
   char b[32];
-  std::snprintf(b, sizeof b, "%.1fW/kg", static_cast<double>(Wkg(d)));
+  std::snprintf(b, sizeof b, "%.1f W/kg", static_cast<double>(Wkg(d)));
   wkgTxt->text = b;
   bool bestWkg = true, bestHeart = true, bestCadence = true;
   for (const auto& o : compareDatas) {

@@ -85,7 +85,7 @@ TEST_F(CompareTest, CardsShowEachRiderWithTheBestValuesMarked) {
   auto* lead = panel->userItems[0];
   EXPECT_EQ(lead->bikeNoTxt->text, "B17");
   EXPECT_EQ(lead->nameTxt->text, "Abcdef...");
-  EXPECT_EQ(lead->wkgTxt->text, "2.5W/kg");
+  EXPECT_EQ(lead->wkgTxt->text, "2.5 W/kg");
   EXPECT_EQ(lead->heartTxt->text, "171 bpm");
   EXPECT_EQ(lead->candanceTxt->text, "95 rpm");
   EXPECT_EQ(panel->compareDatas[0].cardNumber, "B17");
@@ -93,7 +93,7 @@ TEST_F(CompareTest, CardsShowEachRiderWithTheBestValuesMarked) {
   EXPECT_EQ(second->bikeNoTxt->text, "No Card");
   EXPECT_EQ(second->nameTxt->text, "Abcdef...");
   auto* third = panel->userItems[2];
-  EXPECT_EQ(third->wkgTxt->text, "3.1W/kg");
+  EXPECT_EQ(third->wkgTxt->text, "3.1 W/kg");
   struct {
     ObserverCompareUserItem* card;
     bool wkg, heart, cadence;

@@ -141,7 +141,7 @@ void ObserverMainNearByItem::OnExpandChanged() {
       if (r->totalDistance < 1000) std::snprintf(b, sizeof b, "%um", r->totalDistance);
       else std::snprintf(b, sizeof b, "%.1fkm", r->totalDistance / 1000.0);
       distanceTxt->text = b;
-      std::snprintf(b, sizeof b, "%.1fw/kg", static_cast<double>(r->wkg));
+      std::snprintf(b, sizeof b, "%.1f W/kg", static_cast<double>(r->wkg));
       wkgTxt->text = b;
     }
     timeTxt->text = GapToLeader(uid);
@@ -321,9 +321,9 @@ void ObserverMainNearByUI::SetStageBadge(const std::string& stage) {
 
 std::string ObserverMainNearByUI::SetDistanceShow(float d) {
   char b[32];
-  if (d <= 0) return "0m";
-  if (d >= 1000) std::snprintf(b, sizeof b, "%.1fkm", d / 1000.0);
-  else std::snprintf(b, sizeof b, "%dm", static_cast<int>(d));
+  if (d <= 0) return "0 m";
+  if (d >= 1000) std::snprintf(b, sizeof b, "%.1f km", d / 1000.0);
+  else std::snprintf(b, sizeof b, "%d m", static_cast<int>(d));
   return b;
 }
 

@@ -35,7 +35,7 @@ TEST(ObserverNearByTest, DistanceReadouts) {
   struct {
     float m;
     const char* text;
-  } cases[] = {{0, "0m"}, {-5, "0m"}, {999, "999m"}, {999.7f, "999m"}, {1000, "1.0km"}, {1500, "1.5km"}, {12345, "12.3km"}};
+  } cases[] = {{0, "0 m"}, {-5, "0 m"}, {999, "999 m"}, {999.7f, "999 m"}, {1000, "1.0 km"}, {1500, "1.5 km"}, {12345, "12.3 km"}};
   for (const auto& c : cases) EXPECT_EQ(ObserverMainNearByUI::SetDistanceShow(c.m), c.text) << c.m;
 }
 

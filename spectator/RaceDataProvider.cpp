@@ -87,8 +87,8 @@ std::vector<RaceStopInfo> RaceDataProvider::StopInfos(int matchType) {
 
 std::string RaceInfoCalculator::FormatDistance(float distance) {
   char buf[48];
-  if (distance < DistanceThreshold) std::snprintf(buf, sizeof buf, "%.1fm", static_cast<double>(distance));
-  else std::snprintf(buf, sizeof buf, "%.1fkm", static_cast<double>(distance) / 1000.0);
+  if (distance < DistanceThreshold) std::snprintf(buf, sizeof buf, "%.1f m", static_cast<double>(distance));
+  else std::snprintf(buf, sizeof buf, "%.1f km", static_cast<double>(distance) / 1000.0);
   return buf;
 }
 

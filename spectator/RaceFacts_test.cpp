@@ -93,7 +93,7 @@ TEST(RaceInfoCalculatorTest, DistancesAndGaps) {
   struct {
     float d;
     const char* text;
-  } distances[] = {{500, "500.0m"}, {999.96f, "1000.0m"}, {1000, "1.0km"}, {12345, "12.3km"}, {-1, "-1.0m"}};
+  } distances[] = {{500, "500.0 m"}, {999.96f, "1000.0 m"}, {1000, "1.0 km"}, {12345, "12.3 km"}, {-1, "-1.0 m"}};
   for (const auto& c : distances) EXPECT_EQ(RaceInfoCalculator::FormatDistance(c.d), c.text) << c.d;
   EXPECT_EQ(RaceInfoCalculator::CalculateTimeDiff(1500, 1000, 500), "+01:40");
   EXPECT_EQ(RaceInfoCalculator::CalculateTimeDiff(1000, 1500, 500), "+01:40");  // ahead: also "+"

@@ -106,8 +106,8 @@ std::string RaceInfoItem::GroupName(int32_t groupId) {
 }
 
 std::string RaceInfoItem::DistanceText(int32_t d) {
-  if (d >= 1000) return OneDecimal("%.1fkm", static_cast<float>(d) / 1000.0f);
-  return std::to_string(d) + "m";
+  if (d >= 1000) return OneDecimal("%.1f km", static_cast<float>(d) / 1000.0f);
+  return std::to_string(d) + " m";
 }
 
 void RaceInfoItem::SetToggleShow(bool show) {

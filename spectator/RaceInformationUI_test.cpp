@@ -116,8 +116,8 @@ TEST_F(RaceInformationTest, AtHomeTheHeaderAndElevationsComeFromTheRouteAssets) 
   // (from its 500 m mark to its 300 m mark).
   Race({31, 32}, {true, false}, 900, 300);
   auto* panel = Open();
-  EXPECT_EQ(panel->distanceText->text, "总里程  900.0m");
-  EXPECT_EQ(panel->totalClimbText->text, "累计爬升  1.2km");
+  EXPECT_EQ(panel->distanceText->text, "总里程  900.0 m");
+  EXPECT_EQ(panel->totalClimbText->text, "累计爬升  1.2 km");
   // No ride names the race here: the stage alone, never a bar with nothing before it.
   EXPECT_EQ(panel->matchNameText->text, "Stage 2");
   ASSERT_TRUE(loop().RunUntil([&] { return panel->elevationLoads > 0; }, 2));
@@ -212,8 +212,8 @@ TEST_F(RaceInformationTest, RowTexts) {
     const char* text;
   } groups[] = {{0, "--"}, {-1, "--"}, {1, "领先集团"}, {3, "第3集团"}};
   for (const auto& g : groups) EXPECT_EQ(RaceInfoItem::GroupName(g.group), g.text);
-  EXPECT_EQ(RaceInfoItem::DistanceText(999), "999m");
-  EXPECT_EQ(RaceInfoItem::DistanceText(1000), "1.0km");
+  EXPECT_EQ(RaceInfoItem::DistanceText(999), "999 m");
+  EXPECT_EQ(RaceInfoItem::DistanceText(1000), "1.0 km");
   EventManager::Instance()->numberCards[7] = "A7";
   auto* row = RaceInfoItem::Build(ui.get())->GetComponent<RaceInfoItem>();
   ObserverNearByDataFromHTTP e;
@@ -232,7 +232,7 @@ TEST_F(RaceInformationTest, RowTexts) {
   EXPECT_EQ(row->powerText->text, "251W");
   EXPECT_EQ(row->hearteText->text, "160bpm");
   EXPECT_EQ(row->cadenceText->text, "92rpm");
-  EXPECT_EQ(row->distanceText->text, "2.3km");
+  EXPECT_EQ(row->distanceText->text, "2.3 km");
   EXPECT_EQ(row->timediffText->text, "+00:05");
   EXPECT_TRUE(row->rankBlackImageBg->gameObject()->activeSelf());
   EXPECT_FALSE(row->rankWhiteImageBg->gameObject()->activeSelf());

@@ -171,7 +171,7 @@ void SpinningBikeMatch::GetStepData(int workoutId, bool isMusic) {
 void SpinningBikeMatch::setCompetitonInfo(const std::optional<Competition>& c) {
   if (!c) return;
   nameText->text = c->name;
-  timeText->text = c->start_at + "-" + c->end_at;
+  timeText->text = c->start_at + " – " + c->end_at;  // the span as the other pages write it
   std::string num = Tr("Match_apply_number");
   if (auto at = num.find("{0}"); at != std::string::npos) num.replace(at, 3, std::to_string(c->sign_num));
   numText->text = num;

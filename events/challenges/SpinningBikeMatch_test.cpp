@@ -89,7 +89,7 @@ TEST_F(CompetitionPageTest, EachStatusShowsItsActionAndTheAxisIsLabelled) {
       EXPECT_FALSE(gc->infoConfirmAlert->IsShown());
     }
     EXPECT_EQ(page->nameText->text, "Spring Cup");
-    EXPECT_EQ(page->timeText->text, "2026.03.01-2026.03.31");
+    EXPECT_EQ(page->timeText->text, "2026.03.01 – 2026.03.31");
     std::vector<std::string> labels;
     for (auto* t : page->chartTexts) labels.push_back(t->text);
     EXPECT_EQ(labels, (std::vector<std::string>{"120", "96", "72", "48", "24", "0"}));

@@ -1,4 +1,5 @@
 #include "events/pages/MatchDetailUI.h"
+#include "foundation/Shown.h"
 #include "foundation/DialogKit.h"
 
 #include <algorithm>
@@ -43,15 +44,15 @@ int64_t DeviceNowSeconds() {
 }
 
 std::string StartText(int64_t startAt) {
-  return DateTime::FromUnixMillisecondsLocal(startAt * 1000).ToString("MM.dd-HH:mm");
+  return Shown::DateTime(startAt * 1000);
 }
 
 bool Ended(const EventInfo& e, int64_t nowMs) { return (e.start_at + e.time) * 1000 < nowMs; }
 
 // Metres as "0.0" with the unit text; from 1000 m on in kilometres.
 std::string Metres(double m, bool unitText) {
-  if (m >= 1000) return panels::Fixed(m / 1000, 1) + (unitText ? Util::GetUnit("km") : "km");
-  return panels::Fixed(m, 1) + (unitText ? Util::GetUnit("m") : "m");
+  if (m >= 1000) return Shown::With(panels::Fixed(m / 1000, 1), unitText ? Util::GetUnit("km") : "km");
+  return Shown::With(panels::Fixed(m, 1), unitText ? Util::GetUnit("m") : "m");
 }
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name,

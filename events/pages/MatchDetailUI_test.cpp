@@ -107,11 +107,11 @@ TEST(EventRow, DistanceOrDuration) {
   EventInfo race = Plain();
   race.matchInfo = MatchEventInfo{};
   race.matchInfo->distance = 800;
-  EXPECT_EQ(MatchItem::DistanceText(race), "800.0m");
+  EXPECT_EQ(MatchItem::DistanceText(race), "800.0 m");
   race.matchInfo->distance = 1000;
-  EXPECT_EQ(MatchItem::DistanceText(race), "1.0km");
+  EXPECT_EQ(MatchItem::DistanceText(race), "1.0 km");
   race.matchInfo->distance = 20550;
-  EXPECT_EQ(MatchItem::DistanceText(race), "20.6km");
+  EXPECT_EQ(MatchItem::DistanceText(race), "20.6 km");
   EventInfo group = Plain();
   group.type = "regiment";
   group.time = 3725;
@@ -234,7 +234,7 @@ TEST_F(EventPageTest, RowsOfTheKindInServerOrderAndARowPressSelects) {
   EXPECT_TRUE(row->selected);
   EXPECT_FALSE(page->Rows()[1]->selected);
   EXPECT_EQ(page->nameText->text, "Event 1");
-  EXPECT_EQ(page->distanceText->text, "12.0km");
+  EXPECT_EQ(page->distanceText->text, "12.0 km");
   // A failed read leaves the detail on race 1, and the list shows race 1 selected again.
   refuse = true;
   page->Rows()[0]->ClickSelf();

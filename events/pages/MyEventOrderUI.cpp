@@ -1,4 +1,5 @@
 #include "events/pages/MyEventOrderUI.h"
+#include "foundation/Shown.h"
 #include "foundation/DialogKit.h"
 
 #include <algorithm>
@@ -97,7 +98,7 @@ void EventOrderItem::SetContent(const EventOrderInfo& info) {
   if (!info.thumb.empty()) engine::StartDetached(ImageCache::DownloadImage(info.thumb, ImageTarget::Of(image)));
   goodNameText->text = info.good_name;
   matchNameText->text = info.match_name;
-  timeText->text = info.add_time;
+  timeText->text = Shown::DateText(info.add_time);
   orderSnText->text = Util::JoinWords(Tr("Order Number") + ":", info.order_sn);
   symbolText->text = Tr("Paid") + " <color=#C1C4C9>¥</color>";
   priceText->text = info.good_price;

@@ -1,4 +1,5 @@
 #include "events/raceday/EventPreUI.h"
+#include "foundation/Shown.h"
 
 #include <cmath>
 #include <cstdio>
@@ -119,8 +120,8 @@ std::optional<PreRaceInfo> EventPreUI::Race() const {
 }
 
 std::string EventPreUI::DistanceText(float metres) {
-  if (metres >= 1000) return panels::Fixed(metres / 1000.0, 1) + "km";
-  return panels::Fixed(metres, 1) + "m";
+  if (metres >= 1000) return Shown::With(panels::Fixed(metres / 1000.0, 1), "km");
+  return Shown::With(panels::Fixed(metres, 1), "m");
 }
 
 std::string EventPreUI::MinutesText(double seconds, bool room) {

@@ -16,9 +16,9 @@ namespace quorin {
 namespace {
 
 TEST(PreRaceTexts, DistancesDurationsAndCountdown) {
-  EXPECT_EQ(EventPreUI::DistanceText(999), "999.0m");
-  EXPECT_EQ(EventPreUI::DistanceText(1000), "1.0km");
-  EXPECT_EQ(EventPreUI::DistanceText(1240), "1.2km");
+  EXPECT_EQ(EventPreUI::DistanceText(999), "999.0 m");
+  EXPECT_EQ(EventPreUI::DistanceText(1000), "1.0 km");
+  EXPECT_EQ(EventPreUI::DistanceText(1240), "1.2 km");
   EXPECT_EQ(EventPreUI::MinutesText(5400, false), "90");
   EXPECT_EQ(EventPreUI::MinutesText(5459, false), "90");  // whole minutes of an event
   EXPECT_EQ(EventPreUI::MinutesText(5430, true), "90.5");
@@ -91,8 +91,8 @@ TEST_F(PreRaceTest, FiguresAndTheRiderCountOnceASecond) {
   loop().RunFrames(2);
   EXPECT_EQ(pre->nameText->text, "Harbour loop");
   EXPECT_EQ(pre->durationText->text, "90.5 min");
-  EXPECT_EQ(pre->distanceText->text, "20.0km");
-  EXPECT_EQ(pre->climbText->text, "1.2km");
+  EXPECT_EQ(pre->distanceText->text, "20.0 km");
+  EXPECT_EQ(pre->climbText->text, "1.2 km");
   EXPECT_EQ(pre->orderText->text, "12");
   // Each figure has its caption right under it, in its own column.
   for (auto [figure, caption] : {std::pair{pre->distanceText, "Distance"}, {pre->durationText, "Time"}, {pre->climbText, "Climb"}}) {

@@ -21,8 +21,9 @@ GameResultShareWith3rdUI::Hooks GameResultShareWith3rdUI::hooks;
 
 namespace {
 
-const char* kNeutral = "#C1C4C9";
-const char* kDone = "#6B6F75";
+// Dark like the page's other buttons: not yet posted, and posted (a green tint, with its tick).
+const char* kNeutral = "#3A3F47";
+const char* kDone = "#2F4A39";
 
 engine::Task<void> After(double seconds, std::function<void()> fn) {
   co_await engine::WaitSeconds(seconds);

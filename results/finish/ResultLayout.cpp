@@ -512,10 +512,10 @@ void ShareBar(GameResultShareWith3rdUI& bar) {
   At(bar.stravaObj, {0, 0}, {240, 52});
   if (bar.stravaBtn) {
     At(bar.stravaBtn->gameObject(), {0, 0}, {240, 52});
-    Face(bar.stravaBtn, "#6B6F75", "Strava", 20);
-    // The button's colour tells the upload state; the label stays dark on it.
+    Face(bar.stravaBtn, "#3A3F47", "Strava", 20);
+    // The button's colour tells the upload state; the label stays white on it.
     for (const auto& c : bar.stravaBtn->gameObject()->children())
-      if (auto* t = c->GetComponent<engine::ui::Text>()) t->color = Hex(kCard);
+      if (auto* t = c->GetComponent<engine::ui::Text>()) t->color = engine::Color::White();
   }
   At(bar.uploadingBg, {0, 0}, {240, 52});
   Paint(bar.uploadingBg, kAccent(), 0.5f);

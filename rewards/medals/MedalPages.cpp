@@ -1,4 +1,5 @@
 #include "rewards/medals/MedalPages.h"
+#include "foundation/Shown.h"
 
 #include <algorithm>
 #include <ctime>
@@ -298,12 +299,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   return page;
 }
 
-std::string MedalDetailsUI::ObtainDate(int64_t obtainAt) {
-  std::time_t t = static_cast<std::time_t>(obtainAt);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  return std::to_string(lt.tm_year + 1900) + "." + std::to_string(lt.tm_mon + 1) + "." + std::to_string(lt.tm_mday);
-}
+std::string MedalDetailsUI::ObtainDate(int64_t obtainAt) { return Shown::Date(obtainAt * 1000); }
 
 std::string MedalDetailsUI::GetHeadByType(int medalType) { return ByType(kHeads, medalType); }
 std::string MedalDetailsUI::GetUnitByType(int medalType) { return ByType(kUnits, medalType); }

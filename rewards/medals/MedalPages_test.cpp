@@ -143,7 +143,7 @@ TEST_F(MedalPagesTest, DetailPageLockedAndOwned) {
   setenv("TZ", "UTC", 1);
   tzset();
   EXPECT_EQ(MedalDetailsUI::ObtainDate(1700000000), "2023.11.14");
-  EXPECT_EQ(MedalDetailsUI::ObtainDate(1704153600), "2024.1.2");
+  EXPECT_EQ(MedalDetailsUI::ObtainDate(1704153600), "2024.01.02");
   EXPECT_EQ(MedalTypeItem::GetNameByType(7), "Professional knight");
   EXPECT_EQ(MedalDetailsUI::GetUnitByType(9), "");
   EXPECT_EQ(MedalDetailsUI::GetHeadByType(10), "");

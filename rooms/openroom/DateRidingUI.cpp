@@ -1,4 +1,5 @@
 #include "rooms/openroom/DateRidingUI.h"
+#include "foundation/Shown.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -79,15 +80,15 @@ void ConfirmDialog(const std::string& key, std::function<void()> yes, std::funct
 
 }  // namespace
 
-// Metres with one decimal, or kilometres from 1000 m on ("999.0m", "1.0km").
+// Metres with one decimal, or kilometres from 1000 m on ("999.0 m", "1.0 km").
 std::string DateRidingLengthText(float metres) {
   char buf[32];
   if (metres < 1000) {
     std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(metres));
-    return buf + Util::GetUnit("m");
+    return Shown::With(buf, Util::GetUnit("m"));
   }
   std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(metres) / 1000.0);
-  return buf + Util::GetUnit("km");
+  return Shown::With(buf, Util::GetUnit("km"));
 }
 
 // --- keypad -----------------------------------------------------------------------------------

@@ -116,8 +116,8 @@ TEST_F(DateRidingUITest, KeypadKeepsFourDigitsAsText) {
   EXPECT_EQ(room->roomNameText->text, "0420<Room>");
   EXPECT_TRUE(room->startBtn->gameObject()->activeSelf());
   EXPECT_FALSE(room->waitingGO->activeSelf());
-  EXPECT_EQ(room->distanceText->text, "999.0" + Util::GetUnit("m"));
-  EXPECT_EQ(DateRidingLengthText(1000), "1.0" + Util::GetUnit("km"));
+  EXPECT_EQ(room->distanceText->text, "999.0 " + Util::GetUnit("m"));
+  EXPECT_EQ(DateRidingLengthText(1000), "1.0 " + Util::GetUnit("km"));
   for (const auto& b : server->Bodies("status")) EXPECT_EQ(b["room_no"], "0420");
 }
 

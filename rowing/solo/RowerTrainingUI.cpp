@@ -125,7 +125,7 @@ void RowerWorkoutLeftUI::Update() {
     StepIndex = index;
     findPos = true;
   }
-  curStepText->text = Tr("Course break") + "(" + std::to_string(index + 1) + "/" + std::to_string(n) + ")";
+  curStepText->text = Tr("Course break") + " (" + std::to_string(index + 1) + "/" + std::to_string(n) + ")";
   if (index != StepIndex) {
     StepIndex = index;
     for (auto* r : detailItemList) r->SetSelected(false);

@@ -170,7 +170,7 @@ TEST_F(LibraryWidgetsTest, StepRowsAndTags) {
   s.unit = "w";
   s.targetPower = 180;
   row->SetContent(2, false, s);
-  EXPECT_EQ(row->normalFTPText->text, "180w");
+  EXPECT_EQ(row->normalFTPText->text, "180 W");
   s.posture = 3;
   s.targetCadence = 95;
   row->SetContent(1, true, s);

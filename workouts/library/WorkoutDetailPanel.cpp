@@ -1,4 +1,5 @@
 #include "workouts/library/WorkoutDetailPanel.h"
+#include "foundation/Shown.h"
 
 #include <chrono>
 
@@ -73,7 +74,7 @@ void WorkoutStageItem::SetContent(int index, bool isMusic, const WorkoutStep& st
   if (step.unit == "%")
     normalFTPText->text = step.targetPower <= 0 ? "--" : page::FormatNumber(step.targetPower) + Tr("%FTP");
   else if (step.unit == "w")
-    normalFTPText->text = page::FormatNumber(step.targetPower) + "w";
+    normalFTPText->text = Shown::With(page::FormatNumber(step.targetPower), "W");
 }
 
 WorkoutDetailsView* WorkoutDetailsView::Build(engine::GameObject* parent) {

@@ -141,9 +141,9 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   panels::Place(rider.get(), {0, 0}, {404, 6}, {150, 150});
   panels::Place(row->rankGO, {0, 0}, {560, 24}, {220, 122});
   panels::MakeBox(row->rankGO, "rankGround", {0, 0}, {220, 122}, kBlockColour)->SetSiblingIndex(0);
-  auto* rankCaption = panels::MakeText(row->rankGO, "rankCaption", {14, 8}, {192, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
-  rankCaption->SetText(Tr("Rank"));
-  rankCaption->color = kMutedColour;
+  row->rankCaption = panels::MakeText(row->rankGO, "rankCaption", {14, 8}, {192, 24}, 16, engine::ui::TextAnchor::MiddleLeft);
+  row->rankCaption->SetText(Tr("Rank"));
+  row->rankCaption->color = kMutedColour;
   Figure(row->rankText, {14, 40}, {192, 70}, 44);
   const float w = 176, gap = 14, y = 214;
   Block(r, "powerScoreBlock", Tr("Power score"), row->powerScoreText, {32, y}, {w, 96});
@@ -210,6 +210,9 @@ void MusicTrainingResultItem::RequestRank(int classId) {
         }
         const int r = tm->musicSelfRank.rank;
         rankText->SetText(r < 1 ? "--" : std::to_string(r));
+        // The place is on the class's whole board (everyone who rode it), which it names.
+        const int riders = static_cast<int>(tm->musicRankDic.size());
+        if (rankCaption) rankCaption->SetText(r >= 1 && riders >= r ? Tr("Rank of {0}", riders) : Tr("Rank"));
         if (onRank) onRank(r);
       },
       [alive](int64_t code) { engine::Log::Warning("code : ", code); });

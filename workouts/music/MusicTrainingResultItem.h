@@ -48,6 +48,7 @@ class MusicTrainingResultItem : public engine::Component {
   engine::ui::Text *timeText = nullptr, *kcalText = nullptr, *rankText = nullptr,
                    *evaluateText = nullptr;
   engine::GameObject* rankGO = nullptr;
+  engine::ui::Text* rankCaption = nullptr;  // "Rank", or "Rank of 57" once the class's board is known
   std::string playerImage;  // the rider picture by sex
   engine::ui::RawImage* player = nullptr;  // the rendered 3D rider
   // The rank reply's rank, for the result data page (none: nothing more).

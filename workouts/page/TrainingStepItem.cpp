@@ -1,4 +1,5 @@
 #include "workouts/page/TrainingStepItem.h"
+#include "foundation/Shown.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,13 +56,13 @@ void TrainingStepItem::SetContent(const WorkoutStepPtr& step, int index, std::fu
   const float reference = machine != ConnectMode::Bicycle ? static_cast<float>(page::SpinAbility()) : ftp;
   const float target = step->targetPower;
   if (step->unit == "%") {
-    percentText->SetText(target > 0 ? page::FormatNumber(target) + "%FTP" : "--");
-    powerText->SetText(target > 0 && reference > 0 ? page::FormatNumber(std::round(target / 100 * reference)) + "w"
+    percentText->SetText(target > 0 ? page::FormatNumber(target) + "% FTP" : "--");
+    powerText->SetText(target > 0 && reference > 0 ? Shown::With(page::FormatNumber(std::round(target / 100 * reference)), "W")
                                                    : "--");
     ftpColorImage->color = page::FtpColor(target / 100);
   } else if (step->unit == "w") {
-    percentText->SetText(target > 0 && ftp > 0 ? page::FormatNumber(std::round(target / ftp * 100)) + "%FTP" : "--");
-    powerText->SetText(page::FormatNumber(target) + Util::GetUnit("w"));
+    percentText->SetText(target > 0 && ftp > 0 ? page::FormatNumber(std::round(target / ftp * 100)) + "% FTP" : "--");
+    powerText->SetText(Shown::With(page::FormatNumber(target), "W"));
     ftpColorImage->color = page::FtpColor(ftp > 0 ? target / ftp : 0);
   }
   durationText->SetText(Util::SecondToStringWithFormat(step->duration, "m:s"));

@@ -12,6 +12,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/text/Texts.h"
 #include "foundation/ScrollAlert.h"
 #include "net/http/Telemetry.h"
 #include "ride/bike/MBike.h"
@@ -101,20 +102,21 @@ void WorkoutLeftUI::Build() {
   titleGround->color = page::Hex("#1D202BDD");
   titleGround->raycastTarget = false;
   curStepText = page::MakeText(detailGo, "curStepText", {0, 0}, {220, 26}, 18);
-  workoutRateText = page::MakeText(detailGo, "workoutRateText", {0, 28}, {80, 26}, 18);
-  auto* down = page::MakeRect(detailGo, "powerDownBtn", {90, 28}, {40, 26});
+  // "Intensity 100%", its - and + beside it.
+  workoutRateText = page::MakeText(detailGo, "workoutRateText", {0, 28}, {122, 26}, 16);
+  auto* down = page::MakeRect(detailGo, "powerDownBtn", {124, 28}, {34, 26});
   down->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
-  page::MakeText(down, "Label", {14, 2}, {20, 22}, 18)->SetText("-");
+  page::MakeText(down, "Label", {7, 2}, {20, 22}, 18)->SetText("-");
   powerDownBtn = down->AddComponent<ContinuePressBtn>();
-  auto* up = page::MakeRect(detailGo, "powerUpBtn", {136, 28}, {40, 26});
+  auto* up = page::MakeRect(detailGo, "powerUpBtn", {162, 28}, {34, 26});
   up->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
-  page::MakeText(up, "Label", {14, 2}, {20, 22}, 18)->SetText("+");
+  page::MakeText(up, "Label", {7, 2}, {20, 22}, 18)->SetText("+");
   powerUpBtn = up->AddComponent<ContinuePressBtn>();
   auto* hide = page::MakeRect(detailGo, "hideBtn", {kPanelWidth - 30, 0}, {26, 26});
   hide->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
   page::MakeText(hide, "Label", {8, 2}, {16, 22}, 16)->SetText("<");
   hideBtn = hide->AddComponent<engine::ui::Button>();
-  ergSwitch = MakeErgSwitch(detailGo, "ergToggle", {184, 29});
+  ergSwitch = MakeErgSwitch(detailGo, "ergToggle", {204, 29});
   ergToggle = ergSwitch->ergToggle;
   detailParent = MakeList(detailGo, "detailList", 60, TrainingStepItem::kWidth, &detailScroll, &detailLayout);
 
@@ -313,10 +315,10 @@ void WorkoutLeftUI::Update() {
   const int next = std::clamp(tm->StepIndex() + 1, 0, n - 1);
 
   std::string counter = std::to_string(tm->StepIndex() + 1) + "/" + std::to_string(n);
-  curStepText->SetText(w.name + "(" + counter + ")");
+  curStepText->SetText(w.name + " (" + counter + ")");
   curMiniStepText->SetText(counter);
   std::string rate = Percent(tm->MultiParam());
-  workoutRateText->SetText(rate);
+  workoutRateText->SetText(Tr("Intensity {0}", rate));
   workoutMiniRateText->SetText(rate);
   tm->CalCulateTestHeart(bm->primaryBike->HeartRate());
 

@@ -123,11 +123,11 @@ TEST_F(WorkoutPageTest, TheDisplayMakesThePageWhichMovesThroughTheSteps) {
   ASSERT_EQ(panel->detailItemList.size(), 3u);
   ASSERT_EQ(panel->miniItemList.size(), 3u);
   At(10);
-  EXPECT_EQ(panel->curStepText->text, "Ladder(1/3)");
+  EXPECT_EQ(panel->curStepText->text, "Ladder (1/3)");
   EXPECT_EQ(panel->curMiniStepText->text, "1/3");
-  EXPECT_EQ(panel->workoutRateText->text, "100%");
-  EXPECT_EQ(panel->detailItemList[0]->powerText->text, "150w");
-  EXPECT_EQ(panel->detailItemList[0]->percentText->text, "75%FTP");
+  EXPECT_EQ(panel->workoutRateText->text, "Intensity 100%");
+  EXPECT_EQ(panel->detailItemList[0]->powerText->text, "150 W");
+  EXPECT_EQ(panel->detailItemList[0]->percentText->text, "75% FTP");
   EXPECT_TRUE(panel->detailItemList[0]->selected);
   EXPECT_TRUE(panel->detailItemList[0]->slider->gameObject()->activeSelf());
   EXPECT_EQ(panel->detailItemList[0]->durationText->text, "00:50");
@@ -190,7 +190,7 @@ TEST_F(WorkoutPageTest, FiveQuickDownTapsOfferTheErgSwitch) {
   }
   EXPECT_TRUE(panel->ErgOffered());
   EXPECT_NEAR(tm.MultiParam(), 0.90f, 1e-4);
-  EXPECT_EQ(panel->workoutRateText->text, "90%");
+  EXPECT_EQ(panel->workoutRateText->text, "Intensity 90%");
   // The switch takes the ride out of ERG.
   ASSERT_TRUE(engine::ui::EventSystem::Click(panel->ergToggle->gameObject()));
   EXPECT_FALSE(gc->ErgOn());
@@ -257,8 +257,8 @@ TEST_F(WorkoutPageTest, SpinningBikeRowsShowWattsFromTheSpinAbility) {
   json watts = {{"intensity", 1}, {"duration", {{"value", 60}}},
                 {"target", json::array({{{"type", 4}, {"value", 150}, {"unit", "w"}}})}};
   Ride(Workout(json::array({Step(60, 75), watts})));
-  EXPECT_EQ(panel->detailItemList[0]->powerText->text, "135w");
-  EXPECT_EQ(panel->detailItemList[1]->percentText->text, "75%FTP");
+  EXPECT_EQ(panel->detailItemList[0]->powerText->text, "135 W");
+  EXPECT_EQ(panel->detailItemList[1]->percentText->text, "75% FTP");
 }
 
 TEST_F(WorkoutPageTest, SmartShifterButtonsChangeTheIntensity) {
@@ -413,7 +413,8 @@ TEST_F(WorkoutPageTest, ThePanelIsDrawn) {
   auto rowCentre = [&](engine::GameObject* go) {
     auto r = engine::ui::RectTransform::WorldRectOf(go);
     // Canvas y runs up from the bottom of the 1920 x 1080 screen; the frame is half its size.
-    return std::pair<int, int>{static_cast<int>((r.x + r.width / 2) / 2), static_cast<int>((1080 - (r.y + r.height / 2)) / 2)};
+    // Between the share of FTP and the video button, clear of the row's texts.
+    return std::pair<int, int>{static_cast<int>((r.x + 285) / 2), static_cast<int>((1080 - (r.y + r.height / 2)) / 2)};
   };
   auto [x0, y0] = rowCentre(panel->detailItemList[0]->fillColor->gameObject());
   auto [x1, y1] = rowCentre(panel->detailItemList[1]->fillColor->gameObject());

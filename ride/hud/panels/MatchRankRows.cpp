@@ -1,4 +1,5 @@
 #include "ride/hud/panels/MatchRankRows.h"
+#include "foundation/Shown.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,8 +118,8 @@ std::string MatchRankItem::CurveGap(const MatchCompleteData& msg, bool detailed)
   }
   if (!f.distanceDifference) return "--";
   float d = f.distanceDifference(whole, ref->AccumulateDistance(), msg.uid);
-  if (std::fabs(d) < 1000) return panels::Fixed(d, 0) + Util::GetUnit("m");
-  return panels::Fixed(d / 1000, 1) + Util::GetUnit("km");
+  if (std::fabs(d) < 1000) return Shown::With(panels::Fixed(d, 0), Util::GetUnit("m"));
+  return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
 }
 
 // --- detailed row -------------------------------------------------------------------------------------

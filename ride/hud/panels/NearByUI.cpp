@@ -1,4 +1,5 @@
 #include "ride/hud/panels/NearByUI.h"
+#include "foundation/Shown.h"
 #include "shell/RiderName.h"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ void NearByItem::SwitchFollowHouseOwner() {
 
 std::string NearByItem::WkgText(float power, float weight) {
   if (!(weight > 0)) return "--";
-  return panels::Fixed(power / weight, 1) + "W/kg";
+  return Shown::With(panels::Fixed(power / weight, 1), "W/kg");
 }
 
 std::string NearByItem::GapText(MatchType mode, const proto::MsgUserPositionMessage& row,
@@ -101,8 +102,8 @@ std::string NearByItem::GapText(MatchType mode, const proto::MsgUserPositionMess
     std::string t = Util::SecondToStringWithFormat(size / speed, "m:s");
     return ahead ? "-" + t : t;
   }
-  if (size < 1000) return panels::Fixed(d, 0) + Util::GetUnit("m");
-  return panels::Fixed(d / 1000, 1) + Util::GetUnit("km");
+  if (size < 1000) return Shown::With(panels::Fixed(d, 0), Util::GetUnit("m"));
+  return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
 }
 
 std::string NearByItem::GapText() const {

@@ -357,10 +357,10 @@ TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
   EXPECT_EQ(rows[0]->nearbyMsg.id(), 2001u);
   EXPECT_EQ(rows[1]->nearbyMsg.id(), 7u);
   EXPECT_EQ(rows[2]->nearbyMsg.id(), 2002u);
-  EXPECT_EQ(rows[0]->distanceText->text, "150m");
-  EXPECT_EQ(rows[1]->distanceText->text, "0m");
-  EXPECT_EQ(rows[2]->distanceText->text, "-999m");
-  EXPECT_EQ(rows[0]->wkgText->text, "4.0W/kg");
+  EXPECT_EQ(rows[0]->distanceText->text, "150 m");
+  EXPECT_EQ(rows[1]->distanceText->text, "0 m");
+  EXPECT_EQ(rows[2]->distanceText->text, "-999 m");
+  EXPECT_EQ(rows[0]->wkgText->text, "4.0 W/kg");
   EXPECT_EQ(rows[2]->wkgText->text, "--");  // a weight of 0
   EXPECT_EQ(rows[1]->normalNameText->color, Util::GetColorFromString("#C0FF35"));
   EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
@@ -436,7 +436,7 @@ TEST_F(PanelsTest, TheMiniListShowsHeadsAndTheClassStreak) {
   loop().RunFrames(1);
   auto heads = nearby->Heads();
   ASSERT_EQ(heads.size(), 2u);
-  EXPECT_EQ(heads[0]->distanceText->text, "1.5km");
+  EXPECT_EQ(heads[0]->distanceText->text, "1.5 km");
   // In a music class the heads carry the streak: the own one, and the guides' in their distance.
   gc->SetCurMatchTypeDirectly(M::MusicWorkout);
   NearByUI::stableCount = [] { return 42; };
@@ -561,9 +561,9 @@ TEST_F(PanelsTest, GapTextsByMode) {
       {M::Match, 1150, 1000, "-00:15"},   // ahead: by the focus rider's 10 m/s
       {M::Match, 850, 1250, "00:12"},     // behind: by the row's own 12.5 m/s
       {M::Match, 850, 0, "--"},
-      {M::FreeRide, 2234, 0, "1.2km"},
-      {M::FreeRide, 1, 0, "-999m"},
-      {M::FreeRide, 1000, 0, "0m"},
+      {M::FreeRide, 2234, 0, "1.2 km"},
+      {M::FreeRide, 1, 0, "-999 m"},
+      {M::FreeRide, 1000, 0, "0 m"},
   };
   for (const Case& c : cases)
     EXPECT_EQ(NearByItem::GapText(c.mode, Entry(2, c.distance, 0, c.speed), &focus), c.text) << c.distance;
@@ -650,7 +650,7 @@ TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
     float gap;
     std::string text;
   };
-  for (const Case& c : {Case{false, -1234.4f, "-1.2km"}, Case{false, 999.6f, "1000m"}, Case{false, 12, "12m"},
+  for (const Case& c : {Case{false, -1234.4f, "-1.2 km"}, Case{false, 999.6f, "1000 m"}, Case{false, 12, "12 m"},
                         Case{true, 75, "-01:15"}, Case{true, -30, "00:30"}}) {
     over = c.over;
     gap = c.gap;
@@ -680,7 +680,7 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   w->SetWindBreakDistanceDiff(2.0f);
   loop().RunFor(1.1);
   EXPECT_EQ(bar->showText->text, "Rider Behind");
-  EXPECT_EQ(bar->disText->text, "2.0m");
+  EXPECT_EQ(bar->disText->text, "2.0 m");
   EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(bar->rect)->sizeDelta.x, 486);
   EXPECT_TRUE(bar->forwardSelectBorderImg->gameObject()->activeSelf());
   EXPECT_FLOAT_EQ(bar->cg->alpha, 1);

@@ -100,7 +100,7 @@ void WindBreakUI::Update() {
   engine::SetActiveFast(showText->gameObject(), true);
   engine::SetActiveFast(overText->gameObject(), false);
   float distance = w.WindBreakDistanceDiff();
-  disText->text = panels::Fixed(distance, 1) + "m";
+  disText->text = panels::Fixed(distance, 1) + " m";
   bool ahead = state == Utils::WindBreakState::Ahead;
   static const std::string kBehind = "Rider Behind", kAhead = "Rider Ahead";
   panels::SetTr(showText->text, showMemo_, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);

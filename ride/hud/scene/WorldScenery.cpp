@@ -406,9 +406,12 @@ void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<World
     // A mast from the ground up to the lamp, and the halo round the lamp while it is lit.
     const float h = std::max(at.y - transform().Position().y, 0.5f);
     out.push_back({at - up * (h / 2), Vector3::Forward(), {0.18f, h / 2, 0.18f}, kMast});
-    out.push_back({at, Vector3::Forward(), {0.35f, 0.35f, 0.35f}, kHalo, true});
+    // The lamp in its dark housing; lit, it glows a little larger. (A halo drawn at its full
+    // size is a bright cube in the sky that reads as a sign without a picture.)
+    out.push_back({at + up * 0.1f, Vector3::Forward(), {0.3f, 0.3f, 0.3f}, kMast});
     const Halo* halo = beacon->gameObject()->GetComponent<Halo>();
-    if (halo && halo->enabled()) out.push_back({at, Vector3::Forward(), Vector3::One() * (halo->size / 2), kHalo, true});
+    const bool lit = halo && halo->enabled();
+    out.push_back({at - up * 0.25f, Vector3::Forward(), Vector3::One() * (lit ? 0.26f : 0.18f), kHalo, lit});
   }
   if (adverts)
     for (const engine::GameObject* board : adverts->AdvertiseList_751) {
