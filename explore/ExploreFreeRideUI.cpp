@@ -117,8 +117,14 @@ void ExploreFreeRideTipIcon::Build() {
   dot(startPointGrayTip, other);
   dot(lastSelectTip, chosen);
   dot(lastUnSelectTip, other);
-  title = Label(go, "title", {0, 52}, {240, 36});
-  title->alignment = engine::ui::TextAnchor::MiddleCenter;
+  // The name on a small plate of its own, so that a neighbouring mark never hides it.
+  // It stands left of its mark, level with it: the marks of the points near by stand above and
+  // beside along the road, rarely on its left.
+  titlePlate = Picture(go, "titlePlate", {-100, 0}, {150, 30});
+  titlePlate->color = engine::Color{0.11f, 0.12f, 0.16f, 0.9f};
+  titlePlate->raycastTarget = false;
+  title = Label(go, "title", {-150, 0}, {240, 36});
+  title->alignment = engine::ui::TextAnchor::MiddleRight;
   startButton = Press(go, "startButton", {0, 0}, {60, 60});
   if (auto* face = startButton->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
   HideAll();
@@ -129,12 +135,19 @@ void ExploreFreeRideTipIcon::HideAll() {
                   lastUnSelectTip})
     g->SetActive(false);
   startButton->gameObject()->SetActive(false);  // only a starting point takes a tap
+  title->SetText("");
+  titlePlate->gameObject()->SetActive(false);
 }
 
 void ExploreFreeRideTipIcon::ShowStartPoint(const std::string& text, std::function<void()> callback, int sid) {
   mSid = sid;
   HideAll();
   title->SetText(text);
+  titlePlate->gameObject()->SetActive(!text.empty());
+  const float plate = title->PreferredWidth() + 16;
+  auto* rt = engine::ui::RectTransform::Of(titlePlate->gameObject());
+  rt->sizeDelta = {plate, 30};
+  rt->SetAnchoredPosition({-30 + 8 - plate / 2, 0});
   startPointGrayTip->SetActive(true);
   startButton->gameObject()->SetActive(true);
   startButton->onClick.AddListener(std::move(callback));
@@ -245,6 +258,35 @@ void ExploreFreeRideUI::Build() {
   parent_1 = Group(mapRect, "parent_1");
   parent_2 = Group(mapRect, "parent_2");
   parent_3 = Group(mapRect, "parent_3");
+  // What the map's marks and lines are, in a row under it.
+  {
+    auto* legend = Group(mainPage, "legend", {180, -440}, {1000, 30});
+    struct Entry {
+      const char* key;
+      engine::Color colour;
+      bool line;
+      float size;
+    };
+    const Entry entries[] = {{"Chosen start", {0.27f, 0.8f, 0.47f, 1}, false, 18},
+                             {"Other start", {0.62f, 0.65f, 0.7f, 1}, false, 18},
+                             {"New stage", {0.75f, 1.0f, 0.21f, 1}, false, 12},
+                             {"Explored road", {1.0f, 0.8f, 0.1f, 1}, true, 0},
+                             {"Not explored yet", {0.36f, 0.39f, 0.46f, 1}, true, 0}};
+    float x = -480;
+    for (const Entry& e : entries) {
+      auto* mark = Picture(legend, std::string("mark_") + e.key, {x + (e.line ? 14 : 9), 0},
+                           e.line ? engine::Vector2{28, 4} : engine::Vector2{e.size, e.size});
+      if (!e.line) mark->sprite = "Icon/Dot";
+      mark->color = e.colour;
+      mark->raycastTarget = false;
+      engine::ui::Text* text = Label(legend, std::string("text_") + e.key, {x + 36 + 80, 0}, {160, 30});
+      text->alignment = engine::ui::TextAnchor::MiddleLeft;
+      text->fontSize = 16;
+      text->color = engine::Color{0.72f, 0.75f, 0.8f, 1};
+      text->SetText(Tr(e.key));
+      x += 200;
+    }
+  }
   // The map's picture and its layers of icons lie over one another by design.
   for (engine::GameObject* layer : {mapTransform, parent_1, parent_2, parent_3})
     engine::ui::RectTransform::Of(layer)->overlay = true;
@@ -311,7 +353,7 @@ void ExploreFreeRideUI::Fill() {
   iconList.clear();
   mapName->SetText(d->map.name);
   starCnt->SetText("--");
-  stageCnt->SetText("×" + std::to_string(d->map.stageReachNum));
+  stageCnt->SetText(std::to_string(d->map.stageReachNum));
   explorePre->SetText(Fixed(d->map.explorePercent * 100, 1) + "%");
   percentSlider->SetValue(static_cast<float>(d->map.explorePercent));
   for (int i = stageDesParent->ChildCount(); i-- > 0;) engine::GameObject::Destroy(stageDesParent->Child(i));

@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Task.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/Text.h"
 
@@ -34,6 +35,7 @@ class ExploreFreeRideTipIcon : public engine::Component {
   engine::GameObject *lastSelectTip = nullptr, *lastUnSelectTip = nullptr;
   engine::ui::Button *closeButton = nullptr, *startButton = nullptr;
   engine::ui::Text* title = nullptr;
+  engine::ui::Image* titlePlate = nullptr;  // the name's plate, shown with a name
   int level = 1;
   int mEid = -1;
   int mSid = 0;

@@ -325,6 +325,9 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   // RESERVATION IS FULL"): the longer ones are drawn smaller to stay on the button.
   FitCaption(p->joinText, 20);
   p->joinBtn->gameObject()->AddComponent<engine::ui::CanvasGroup>();
+  // Why the button waits, under it: the course is not on this device yet.
+  p->joinHint = panels::MakeText(d, "JoinHint", {0, 934}, {420, 26}, 15, TextAnchor::MiddleLeft);
+  p->joinHint->color = Util::GetColorFromString("#989DA3");
   p->joinLoadingImg = panels::MakeBox(p->joinBtn->gameObject(), "JoinLoadingImg", {70, 15},
                                       {40, 40}, engine::Color::White());
   p->joinLoadingImg->SetActive(false);
@@ -663,8 +666,18 @@ void MatchDetailUI::Update() {
   if (!em || !em->selectedInfo) return;
   const JoinState s = JoinButtonState(*em->selectedInfo, ServerNowMs(), downloadOver);
   joinText->text = Tr(s.key);
-  joinText->color = Util::GetColorFromString(s.color);
   joinBtn->SetInteractable(s.interactable);
+  // An action on the lime plate; a state (waiting for the start, over, full) on a dark one in
+  // its colour, so it does not read as a button to press.
+  const bool action = s.key != std::string("WaitMatchBegin") && s.interactable;
+  if (auto* plate = joinBtn->gameObject()->GetComponent<engine::ui::Image>())
+    plate->color = Util::GetColorFromString(action ? "#C0FF35" : "#2A2F38");
+  joinText->color = action ? Util::GetColorFromString(s.color)
+                           : Util::GetColorFromString(s.key == std::string("WaitMatchBegin") ? "#C0FF35" : "#989DA3");
+  const bool waitsForTheCourse = !downloadOver && (s.key == std::string("ApplyTo") || s.key == std::string("EnterTheEvent") ||
+                                                   s.key == std::string("WaitMatchBegin"));
+  const std::string hint = waitsForTheCourse ? Tr("Download the course first") : std::string();
+  if (joinHint->text != hint) joinHint->text = hint;
   // A language switch while the detail is shown: the texts made of pieces are made again.
   if (I18N::manager && I18N::manager->currentLang != textsLanguage && detailObj->activeSelf())
     ShowLanguageTexts(*em->selectedInfo);

@@ -145,6 +145,7 @@ class MatchDetailUI : public engine::Component {
   engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr,
                      *detailObj = nullptr, *matchGO = nullptr, *allowSpeedBg = nullptr,
                      *isCountry = nullptr, *seriesIcon = nullptr;
+  engine::ui::Text* joinHint = nullptr;  // why the join button waits (the course not downloaded)
   engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr,
                    *timeText = nullptr, *nameText = nullptr, *winText = nullptr, *desText = nullptr,
                    *distanceText = nullptr, *climbText = nullptr, *durationText = nullptr,

@@ -63,6 +63,10 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
       ->GetComponent<engine::ui::Image>()
       ->raycastTarget = true;
   p->titleText = panels::MakeText(g, "TitleText", {760, 24}, {400, 64}, 32);
+  // The organiser's card: logo, name and counts, the follow and like buttons at its right end;
+  // what the organiser says about itself under it.
+  panels::MakeBox(g, "Card", {170, 110}, {1580, 220}, Util::GetColorFromString("#232733"));
+  panels::MakeText(g, "AboutTitle", {200, 370}, {600, 36}, 20, engine::ui::TextAnchor::MiddleLeft)->text = Tr("About");
   p->titleText->text = Tr("Organiser");
   // A neutral square until the organiser's logo arrives.
   p->headImage = panels::MakeBox(g, "HeadImage", {200, 140}, {160, 160}, Util::GetColorFromString("#3A3F4D"))
@@ -72,17 +76,17 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   p->followTip = panels::MakeText(g, "FollowTip", {400, 250}, {160, 30}, 16);
   p->supportNumText = panels::MakeText(g, "SupportNumText", {600, 210}, {160, 40}, 22);
   p->supportTip = panels::MakeText(g, "SupportTip", {600, 250}, {160, 30}, 16);
-  p->infoText = panels::MakeText(g, "InfoText", {200, 340}, {1500, 400}, 20, engine::ui::TextAnchor::UpperLeft);
-  p->followObj = panels::MakeNode(g, "FollowObj", {0, 0}, {1100, 160}, {200, 60});
+  p->infoText = panels::MakeText(g, "InfoText", {200, 416}, {1500, 400}, 20, engine::ui::TextAnchor::UpperLeft);
+  p->followObj = panels::MakeNode(g, "FollowObj", {0, 0}, {1290, 140}, {200, 60});
   p->followButton = button(p->followObj, "FollowButton", {0, 0}, &p->watchText);
-  p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1100, 160}, {200, 60});
+  p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1290, 140}, {200, 60});
   p->cancelFollowButton = button(p->cancelFollowObj, "CancelFollowButton", {0, 0}, &p->unWatchText);
   engine::ui::Text* supportLabel = nullptr;
-  p->supportButton = button(g, "SupportButton", {1320, 160}, &supportLabel);
+  p->supportButton = button(g, "SupportButton", {1510, 140}, &supportLabel);
   p->backButton = DialogKit::MakeBackButton(g, "BackButton").first;
   for (auto* label : {supportLabel, p->watchText, p->unWatchText}) label->color = Util::GetColorFromString("#14161C");
-  p->followAddTip = panels::MakeText(g, "FollowAddTip", {1100, 110}, {200, 40}, 20)->gameObject();
-  p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1320, 110}, {200, 40}, 20)->gameObject();
+  p->followAddTip = panels::MakeText(g, "FollowAddTip", {1290, 204}, {200, 40}, 20)->gameObject();
+  p->supportAddTip = panels::MakeText(g, "SupportAddTip", {1510, 204}, {200, 40}, 20)->gameObject();
   p->followAddTip->GetComponent<engine::ui::Text>()->text = "+1";
   p->supportAddTip->GetComponent<engine::ui::Text>()->text = "+1";
   p->followAddTip->SetActive(false);

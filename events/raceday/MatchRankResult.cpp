@@ -29,8 +29,8 @@ namespace {
 using engine::ui::TextAnchor;
 constexpr float kRowWidth = 640, kRowHeight = 34;
 constexpr int kCooldownSeconds = 5;
-// The rank list over the ride's own panels (below the in-ride data menu).
-constexpr int kDialogSortingOrder = 60;
+// The rank list over the ride's own panels, under the result page (50) that follows it.
+constexpr int kDialogSortingOrder = 40;
 
 bool RankMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
 

@@ -1,8 +1,8 @@
 #include "rewards/tasks/UserTaskCenterUI.h"
 
-#include "foundation/UtilColor.h"
-
 #include <algorithm>
+
+#include "foundation/UtilColor.h"
 #include <cmath>
 
 #include "engine/Log.h"
@@ -272,6 +272,29 @@ void TaskProgressUI::SetProgressShow(engine::ui::Image* image, const GroupInfo& 
   else image->sprite = spriteN[len - 2][(isFirst ? 0 : 2) + (done ? 1 : 0)];
 }
 
+void TaskProgressUI::FillPart(engine::ui::Image* segment, const GroupInfo& info) {
+  if (!segment) return;
+  // A group under way fills its stretch of the track as far as its tasks are done.
+  engine::GameObject* fill = segment->gameObject()->Find("fill");
+  const float share = !Done(info.status) && info.total > 0 ? std::clamp(static_cast<float>(info.num) / info.total, 0.0f, 1.0f) : 0;
+  if (share <= 0) {
+    if (fill) fill->SetActive(false);
+    return;
+  }
+  const engine::Vector2 size = engine::ui::RectTransform::Of(segment->gameObject())->sizeDelta;
+  if (!fill) {
+    auto* image = DialogKit::MakeImage(segment->gameObject(), "fill", {0, 0}, size);
+    image->sprite = childImages[1];
+    image->raycastTarget = false;
+    fill = image->gameObject();
+  }
+  fill->SetActive(true);
+  const float width = std::max(size.y, size.x * share);
+  auto* rt = engine::ui::RectTransform::Of(fill);
+  rt->sizeDelta = {width, size.y};
+  rt->SetAnchoredPosition({(width - size.x) / 2, 0});
+}
+
 void TaskProgressUI::InitUI(const std::vector<GroupInfo>& groups) {
   const int n = static_cast<int>(groups.size());
   SetUIShow(n);
@@ -283,6 +306,7 @@ void TaskProgressUI::InitUI(const std::vector<GroupInfo>& groups) {
       SetStateShow(states[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)]);
       SetProgressShow(images[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], groups[static_cast<size_t>(i)], n,
                       i == 0);
+      FillPart(images[static_cast<size_t>(n - 1)][static_cast<size_t>(i)], g);
     }
   } else {
     Util::RenderItemList<engine::ui::Image, GroupInfo>(

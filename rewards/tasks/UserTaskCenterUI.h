@@ -92,6 +92,8 @@ class TaskProgressUI : public engine::Component {
   std::string childImages[4] = {"task_bar_first_open", "task_bar_first_done", "task_bar_open", "task_bar_done"};
 
   static TaskProgressUI* Build(engine::GameObject* parent);
+  // Fills a group's stretch of the track as far as its tasks are done (none once it is done).
+  void FillPart(engine::ui::Image* segment, const GroupInfo& info);
   void InitUI(const std::vector<GroupInfo>& groups);
   void SetUIShow(int len);
   void SetStateShow(engine::ui::Image* image, const GroupInfo& info);

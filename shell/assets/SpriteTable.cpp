@@ -18,7 +18,7 @@ using K = SpriteKind;
 // Colours of the app's look.
 constexpr uint32_t kWhite = 0xFFFFFFFF, kLime = 0xC0FF35FF, kOrange = (Util::kAccentRgb << 8) | 0xFF, kGrey = 0x8A9099FF,
                    kDark = 0x252935FF, kBlue = 0x3A8DFFFF, kRed = 0xF0544CFF, kGold = 0xF2C230FF,
-                   kSilver = 0xC9CED6FF, kBronze = 0xC98A4BFF, kGreen = 0x4CC76BFF;
+                   kSilver = 0xC9CED6FF, kBronze = 0xC98A4BFF, kGreen = 0x4CC76BFF, kTrackGrey = 0x3A3F4DFF;
 
 const std::vector<SpriteEntry>& Table() {
   static const std::vector<SpriteEntry> table = {
@@ -180,8 +180,8 @@ const std::vector<SpriteEntry>& Table() {
       {"RiderLevel/other", K::Badge, "star", kGrey, ""},
       {"task_state_open", K::Icon, "checkbox-blank-circle-outline", kGrey, ""},
       {"task_state_done", K::Icon, "check-circle", kLime, ""},
-      {"task_bar1_open", K::Panel, "", kGrey, ""},
-      {"task_bar1_done", K::Panel, "", kLime, ""},
+      {"task_bar1_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar1_done", K::Track, "", kLime, ""},
       {"Challenge/star", K::Icon, "star", kGold, ""},
       {"Challenge/equip", K::Icon, "tshirt-crew", kWhite, ""},
       {"Challenge/avatar", K::Icon, "account-circle", kWhite, ""},
@@ -315,22 +315,22 @@ const std::vector<SpriteEntry>& Table() {
       {"Explore/Follow", K::Icon, "account-plus", kWhite, ""},
       {"ghost", K::Icon, "ghost", kWhite, ""},
       {"default_avatar", K::Avatar, "account", kGrey, ""},
-      {"task_bar2_open", K::Panel, "", kGrey, ""},
-      {"task_bar2_done", K::Panel, "", kLime, ""},
-      {"task_bar2_first_open", K::Panel, "", kGrey, ""},
-      {"task_bar2_first_done", K::Panel, "", kLime, ""},
-      {"task_bar3_first_open", K::Panel, "", kGrey, ""},
-      {"task_bar3_first_done", K::Panel, "", kLime, ""},
-      {"task_bar3_open", K::Panel, "", kGrey, ""},
-      {"task_bar3_done", K::Panel, "", kLime, ""},
-      {"task_bar4_first_open", K::Panel, "", kGrey, ""},
-      {"task_bar4_first_done", K::Panel, "", kLime, ""},
-      {"task_bar4_open", K::Panel, "", kGrey, ""},
-      {"task_bar4_done", K::Panel, "", kLime, ""},
-      {"task_bar_first_open", K::Panel, "", kGrey, ""},
-      {"task_bar_first_done", K::Panel, "", kLime, ""},
-      {"task_bar_open", K::Panel, "", kGrey, ""},
-      {"task_bar_done", K::Panel, "", kLime, ""},
+      {"task_bar2_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar2_done", K::Track, "", kLime, ""},
+      {"task_bar2_first_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar2_first_done", K::Track, "", kLime, ""},
+      {"task_bar3_first_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar3_first_done", K::Track, "", kLime, ""},
+      {"task_bar3_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar3_done", K::Track, "", kLime, ""},
+      {"task_bar4_first_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar4_first_done", K::Track, "", kLime, ""},
+      {"task_bar4_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar4_done", K::Track, "", kLime, ""},
+      {"task_bar_first_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar_first_done", K::Track, "", kLime, ""},
+      {"task_bar_open", K::Track, "", kTrackGrey, ""},
+      {"task_bar_done", K::Track, "", kLime, ""},
       {"MiniMap/Nks", K::Cover, "map", 0x2E5E3AFF, ""},
       {"MiniMap/Old", K::Cover, "map", 0x5E4E2EFF, ""},
       {"MiniMap/Teleixiya", K::Cover, "map", 0x2E4A5EFF, ""},
@@ -367,6 +367,7 @@ engine::Color OnShape(engine::Color c) {
 // The border a sliced picture keeps at its corners.
 engine::SpriteBorder BorderOf(SpriteKind k) {
   if (k == SpriteKind::Panel || k == SpriteKind::Frame) return {16, 16, 16, 16};
+  if (k == SpriteKind::Track) return {8, 8, 8, 8};
   return {};
 }
 
@@ -412,6 +413,11 @@ engine::Image SpriteTable::Draw(const SpriteEntry& e) {
       engine::render::ArtCanvas art(48, 48);
       art.FillRoundedRect({0, 0, 48, 48}, 12, Light(c, 0.12f), Shade(c, 0.85f));
       art.StrokeRoundedRect({0.5f, 0.5f, 47, 47}, 12, {1, 1, 1, 0.12f * c.a}, 1);
+      return art.ToImage();
+    }
+    case SpriteKind::Track: {
+      engine::render::ArtCanvas art(32, 16);
+      art.FillRoundedRect({0, 0, 32, 16}, 8, c);
       return art.ToImage();
     }
     case SpriteKind::Frame: {

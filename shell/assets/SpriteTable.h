@@ -25,6 +25,7 @@ enum class SpriteKind {
   Icon,    // the symbol alone, in its colour
   Plate,   // a white symbol on a dark rounded button plate
   Panel,   // art: a rounded panel with a soft gradient (sliced)
+  Track,   // art: a flat progress track with round ends in its colour (sliced, for thin bars)
   Frame,   // art: an outlined rounded frame (sliced)
   Avatar,  // art: a person on a grey disc
   Badge,   // art: a coloured disc with a symbol or a short text
