@@ -173,8 +173,8 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   // The pre-race panel: the race's figures and the start sequence on time.
   EXPECT_EQ(seen.name, "Local race");
   EXPECT_EQ(seen.duration, "60 min");
-  EXPECT_EQ(seen.distance, "2.0km");
-  EXPECT_EQ(seen.climb, "12.0m");
+  EXPECT_EQ(seen.distance, "2.0 km");
+  EXPECT_EQ(seen.climb, "12.0 m");
   EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;
   // The nearby list's online count once the list arrives (three are enrolled).
   EXPECT_FALSE(seen.online.empty());

@@ -371,7 +371,7 @@ TEST_F(RoomRideTest, TheRoomPageDrawsItsSeatsWatchersAndRouteCard) {
   // The route card: the route's name and its figures.
   RoomRouteItem* card = page->curRoomRouteItem;
   EXPECT_EQ(card->routeName->text, "Local loop");
-  EXPECT_EQ(card->distance->text, "2.0km");
+  EXPECT_EQ(card->distance->text, "2.0 km");
   for (auto* t : {card->routeName, card->distance, card->climb, card->duration})
     EXPECT_TRUE(engine::render::LayoutCheck::ShowsItself(shot, t->gameObject())) << t->gameObject()->name();
   EXPECT_FALSE(page->curRoomWorkoutItem->gameObject()->activeSelf());

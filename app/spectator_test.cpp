@@ -860,12 +860,12 @@ TEST_F(SpectatorTest, TheEventPageShowsTheRaceInformationReadOnly) {
   const std::string distance = RaceInfoCalculator::FormatDistance(LocalEventFixture::kRaceDistance);
   EXPECT_EQ(info->distanceText->text, "Distance " + distance);
   // The fixture world is level: its roads read 0 m (a road that cannot be read shows -1.0m).
-  EXPECT_EQ(info->startClimbText->text, "Start elevation 0.0m");
-  EXPECT_EQ(info->endClimbText->text, "Finish elevation 0.0m");
+  EXPECT_EQ(info->startClimbText->text, "Start elevation 0.0 m");
+  EXPECT_EQ(info->endClimbText->text, "Finish elevation 0.0 m");
   // Chosen Chinese, the filled captions read in Chinese with their figures, and back.
   ASSERT_TRUE(I18N::manager && I18N::manager->ChangeLang("zh-cn"));
   EXPECT_EQ(info->distanceText->text, "总里程  " + distance);
-  EXPECT_EQ(info->startClimbText->text, "起点海拔  0.0m");
+  EXPECT_EQ(info->startClimbText->text, "起点海拔  0.0 m");
   ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   EXPECT_EQ(info->distanceText->text, "Distance " + distance);
   EXPECT_FALSE(info->listSetUp);
