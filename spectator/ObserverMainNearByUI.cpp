@@ -52,9 +52,9 @@ ObserverMainNearByItem* ObserverMainNearByItem::Build(engine::GameObject* parent
   auto* line = engine::ui::RectTransform::Of(row->firstLine);
   line->anchorMin = line->anchorMax = line->pivot = {0.5f, 1};
   line->SetAnchoredPosition({0, 0});
-  row->rankTxt = MakeText(row->firstLine, "rankTxt", {-160, 0}, {30, 20}, "", 12);
+  row->rankTxt = MakeText(row->firstLine, "rankTxt", {-160, 0}, {30, 20}, "", 14);
   row->avatarImg = DialogKit::MakeImage(row->firstLine, "avatarImg", {-132, 0}, {18, 18});
-  row->nameTxt = MakeText(row->firstLine, "nameTxt", {-60, 0}, {106, 20}, "", 12);
+  row->nameTxt = MakeText(row->firstLine, "nameTxt", {-60, 0}, {106, 20}, "", 14);
   row->teamIcon = DialogKit::MakeImage(row->firstLine, "teamIcon", {10, 0}, {18, 18});
   row->teamIcon->sprite = "Cover/Placeholder";  // until the team's flag is here
   row->teamIcon->gameObject()->SetActive(false);
@@ -63,9 +63,9 @@ ObserverMainNearByItem* ObserverMainNearByItem::Build(engine::GameObject* parent
   row->secondObj = MakeRect(go, "secondObj", {0, -34}, {360, 22});
   auto* second = engine::ui::RectTransform::Of(row->secondObj);
   second->anchorMin = second->anchorMax = {0.5f, 1};
-  row->distanceTxt = MakeText(row->secondObj, "distanceTxt", {-120, 0}, {100, 20}, "", 12);
-  row->wkgTxt = MakeText(row->secondObj, "wkgTxt", {0, 0}, {100, 20}, "", 12);
-  row->timeTxt = MakeText(row->secondObj, "timeTxt", {120, 0}, {100, 20}, "", 12);
+  row->distanceTxt = MakeText(row->secondObj, "distanceTxt", {-120, 0}, {100, 20}, "", 14);
+  row->wkgTxt = MakeText(row->secondObj, "wkgTxt", {0, 0}, {100, 20}, "", 14);
+  row->timeTxt = MakeText(row->secondObj, "timeTxt", {120, 0}, {100, 20}, "", 14);
   row->infoCardBtn = DialogKit::MakeButton(row->firstLine, "infoCardBtn", {160, 0}, {30, 20}, "i").first;
   row->btn->onClick.AddListener([row] { row->OnClick(); });
   row->infoCardBtn->onClick.AddListener([row] { row->OnInfoCardBtnClicked(); });
@@ -107,8 +107,14 @@ void ObserverMainNearByItem::SetItemData(uint32_t riderId, int itemIndex) {
     }
   }
   if (!r->teamFlag.empty()) {
-    teamIcon->gameObject()->SetActive(true);
-    engine::StartRoutine(ImageCache::DownloadImage(r->teamFlag, ImageTarget::Of(teamIcon)), gameObject()->Handle());
+    // The flag shows once it is here (a placeholder square beside a name reads as a broken icon).
+    teamIcon->gameObject()->SetActive(false);
+    std::weak_ptr<engine::GameObject> icon = teamIcon->gameObject()->Handle();
+    engine::StartRoutine(ImageCache::DownloadImage(r->teamFlag, ImageTarget::Of(teamIcon),
+                                                   [icon] {
+                                                     if (auto go = icon.lock()) go->SetActive(true);
+                                                   }),
+                         gameObject()->Handle());
   } else {
     teamIcon->gameObject()->SetActive(false);
   }
@@ -138,8 +144,8 @@ void ObserverMainNearByItem::OnExpandChanged() {
     OBNearByItemData* r = Record();
     if (r) {
       char b[32];
-      if (r->totalDistance < 1000) std::snprintf(b, sizeof b, "%um", r->totalDistance);
-      else std::snprintf(b, sizeof b, "%.1fkm", r->totalDistance / 1000.0);
+      if (r->totalDistance < 1000) std::snprintf(b, sizeof b, "%u m", r->totalDistance);
+      else std::snprintf(b, sizeof b, "%.1f km", r->totalDistance / 1000.0);
       distanceTxt->text = b;
       std::snprintf(b, sizeof b, "%.1f W/kg", static_cast<double>(r->wkg));
       wkgTxt->text = b;
@@ -238,6 +244,14 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   // The list: a view of 480 units with the rows' content anchored at its top.
   auto* view = MakeRect(go, "listView", {0, -20}, {360, 480});
   view->AddComponent<engine::ui::Image>()->color = {0, 0, 0, 0};  // takes the drags
+  // The rows on a ground of their own, as tall as they are: the race does not show through them.
+  p->rowsGround = DialogKit::MakeImage(view, "rowsGround", {0, 0}, {360, 0}, {0.06f, 0.07f, 0.1f, 0.88f});
+  p->rowsGround->raycastTarget = false;
+  {
+    auto* rt = engine::ui::RectTransform::Of(p->rowsGround->gameObject());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0.5f, 1};
+    rt->SetAnchoredPosition({0, 0});
+  }
   p->content = engine::GameObject::Create("content", view).get();
   p->listView = view->AddComponent<NearByListView>();
   p->listView->content = engine::ui::RectTransform::Of(p->content);
@@ -466,6 +480,11 @@ void ObserverMainNearByUI::Search() {
 }
 
 void ObserverMainNearByUI::Update() {
+  if (rowsGround && content) {
+    const float rows = std::min(480.0f, engine::ui::RectTransform::Of(content)->sizeDelta.y);
+    auto* rt = engine::ui::RectTransform::Of(rowsGround->gameObject());
+    if (rt->sizeDelta.y != rows) rt->sizeDelta = {360, rows};
+  }
   const float dt = static_cast<float>(engine::MainLoop::Get().DeltaTime());
   timeDiff += dt;
   while (timeDiff >= 1) {

@@ -94,6 +94,7 @@ class ObserverMainNearByUI : public engine::Component {
   engine::ui::Button *searchBtn = nullptr, *clearSearchBtn = nullptr;
   NearByListView* listView = nullptr;
   engine::GameObject* content = nullptr;
+  engine::ui::Image* rowsGround = nullptr;  // the rows' ground, as tall as they are
   int centerIndex = 0;  // rows from the view's top to the row the target is placed at
   bool inSearchMode = false;
   float timeDiff = 0;

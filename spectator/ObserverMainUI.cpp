@@ -130,9 +130,9 @@ ObserverMainUI* ObserverMainUI::Build(engine::GameObject* parent) {
   ui->speedImg->type = engine::ui::ImageType::Filled;
   ui->speedTxt = MakeText(ui->bottomLeftObj, "speedTxt", {-138, 0}, {120, 50}, "0", 40);
   ui->slopeTxt = MakeText(ui->bottomLeftObj, "slopeTxt", {150, 80}, {160, 30}, "0%");
-  ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {150, 40}, {160, 30}, "0rpm");
-  ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {150, 0}, {160, 30}, "0bpm");
-  ui->powerTxt = MakeText(ui->bottomLeftObj, "powerTxt", {150, -40}, {160, 30}, "0W");
+  ui->candanceTxt = MakeText(ui->bottomLeftObj, "candanceTxt", {150, 40}, {160, 30}, "0 rpm");
+  ui->heartRateTxt = MakeText(ui->bottomLeftObj, "heartRateTxt", {150, 0}, {160, 30}, "0 bpm");
+  ui->powerTxt = MakeText(ui->bottomLeftObj, "powerTxt", {150, -40}, {160, 30}, "0 W");
   for (auto* t : {ui->candanceTxt, ui->heartRateTxt, ui->powerTxt}) t->supportRichText = true;
   for (auto* t : {ui->slopeTxt, ui->candanceTxt, ui->heartRateTxt, ui->powerTxt})
     t->alignment = engine::ui::TextAnchor::MiddleLeft;
@@ -460,9 +460,9 @@ void ObserverMainUI::OnEnable() {
   speedTxt->text = "0";
   speedImg->SetFillAmount(0);
   slopeTxt->text = "0%";
-  heartRateTxt->text = "0bpm";
-  candanceTxt->text = "0rpm";
-  powerTxt->text = "0W";
+  heartRateTxt->text = "0 bpm";
+  candanceTxt->text = "0 rpm";
+  powerTxt->text = "0 W";
 }
 
 void ObserverMainUI::Start() {
@@ -592,15 +592,15 @@ void ObserverMainUI::ShowValues() {
     speedTxt->text = std::to_string(speed);
     speedImg->color = GetSpeedColor(speed);
     speedImg->SetFillAmount(GaugeFill(bike->Speed()));
-    candanceTxt->text = Round0(bike->Cadence()) + "<size=10>rpm</size>";
+    candanceTxt->text = Round0(bike->Cadence()) + " <size=10>rpm</size>";
     const float hr = bike->HeartRate();
-    heartRateTxt->text = Round0(hr) + "<size=10>bpm</size>";
+    heartRateTxt->text = Round0(hr) + " <size=10>bpm</size>";
     // A missing reference value (0) gives white, never a division by zero.
     heartRateTxt->color = hr > 0 && ob->focusUser->MHR > 0
                               ? RidingStatusData::GetOBHeartRateColor(*ob->focusUser, hr / static_cast<float>(ob->focusUser->MHR))
                               : engine::Color::White();
     const float power = bike->power;
-    powerTxt->text = Round0(power) + "<size=10>W</size>";
+    powerTxt->text = Round0(power) + " <size=10>W</size>";
     powerTxt->color = power > 0 && ob->focusUser->FTP > 0 ? RidingStatusData::GetOBFTPColor(power / ob->focusUser->FTP)
                                                           : engine::Color::White();
     return;
@@ -610,10 +610,10 @@ void ObserverMainUI::ShowValues() {
   speedTxt->color = engine::Color::White();
   speedImg->color = engine::Color::White();
   speedImg->SetFillAmount(0);
-  candanceTxt->text = "0rpm";
-  heartRateTxt->text = "0bpm";
+  candanceTxt->text = "0 rpm";
+  heartRateTxt->text = "0 bpm";
   heartRateTxt->color = engine::Color::White();
-  powerTxt->text = "0W";
+  powerTxt->text = "0 W";
   powerTxt->color = engine::Color::White();
   if (!ob->observerNearByDataFromHTTPs.empty() && ob->targetObserverUid != -1)
     ob->FocusUser(static_cast<uint32_t>(ob->targetObserverUid.load()));

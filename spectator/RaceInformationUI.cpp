@@ -141,8 +141,8 @@ void RaceInfoItem::SetContent(const Entry* entry, int index, const std::string& 
     if (auto it = em->numberCards.find(entry->id); it != em->numberCards.end()) number = it->second;
   idText->text = number;
   powerText->text = std::to_string(entry->power) + "W";
-  hearteText->text = std::to_string(entry->heartRate) + "bpm";
-  cadenceText->text = std::to_string(entry->cadence) + "rpm";
+  hearteText->text = std::to_string(entry->heartRate) + " bpm";
+  cadenceText->text = std::to_string(entry->cadence) + " rpm";
   distanceText->text = DistanceText(entry->realDistance);
   timediffText->text = timeDiff;
   bg->color = p == 1 ? Util::GetColorFromString("#F9F905", 0.4f) : engine::Color{1, 1, 1, 0.1f};

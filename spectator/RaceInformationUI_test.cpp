@@ -230,8 +230,8 @@ TEST_F(RaceInformationTest, RowTexts) {
   EXPECT_EQ(row->rankText->text, "3");
   EXPECT_EQ(row->groupNameText->text, "第2集团");
   EXPECT_EQ(row->powerText->text, "251W");
-  EXPECT_EQ(row->hearteText->text, "160bpm");
-  EXPECT_EQ(row->cadenceText->text, "92rpm");
+  EXPECT_EQ(row->hearteText->text, "160 bpm");
+  EXPECT_EQ(row->cadenceText->text, "92 rpm");
   EXPECT_EQ(row->distanceText->text, "2.3 km");
   EXPECT_EQ(row->timediffText->text, "+00:05");
   EXPECT_TRUE(row->rankBlackImageBg->gameObject()->activeSelf());
