@@ -98,7 +98,7 @@ TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
   ASSERT_TRUE(loop().RunUntil([&] {
     auto* go = UIManager::instance->GetPage(UIPageType::FreeRide);
     page = go ? go->GetComponent<FreeRideUI>() : nullptr;
-    return page && page->Rows().size() == 2u && page->distanceText->text == "1.5km";
+    return page && page->Rows().size() == 2u && page->distanceText->text == "1.5 km";
   }, 10));
   // The routes hang one under the other from the list's top, each on its plate.
   const engine::Rect first = engine::ui::RectTransform::Of(page->Rows()[0]->gameObject())->WorldRect();
@@ -108,11 +108,11 @@ TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
   EXPECT_EQ(std::fabs(first.x - second.x), 0);
   // The first route is selected by default and its detail shown.
   EXPECT_EQ(FreeRideUI::selectedItem, page->Rows()[0]);
-  EXPECT_EQ(page->heightText->text, "24m");
+  EXPECT_EQ(page->heightText->text, "24 m");
   EXPECT_FALSE(page->Rows()[0]->roadTag->activeSelf());
   EXPECT_TRUE(page->Rows()[1]->roadTag->activeSelf());
   ASSERT_TRUE(page->Rows()[1]->button->Click());
-  ASSERT_TRUE(loop().RunUntil([&] { return page->distanceText->text == "1.8km"; }, 10));
+  ASSERT_TRUE(loop().RunUntil([&] { return page->distanceText->text == "1.8 km"; }, 10));
   EXPECT_EQ(page->desText->text, "Along the lake, then up the quarry.");
   // Ranks: a first page of 20, the next pages from the last rank held, paging stops at the end.
   ASSERT_TRUE(page->rankingToggle->Click());

@@ -62,13 +62,13 @@ void FreeRideItem::Update() {
 
 // --- page -----------------------------------------------------------------------------------------
 
-std::string FreeRideUI::DistanceText(float distance) { return Fixed(distance / 1000.0, 1) + "km"; }
+std::string FreeRideUI::DistanceText(float distance) { return Fixed(distance / 1000.0, 1) + " km"; }
 
 std::string FreeRideUI::ClimbText(float elevation) {
-  if (elevation >= 1000) return Fixed(elevation / 1000.0, 1) + "km";
+  if (elevation >= 1000) return Fixed(elevation / 1000.0, 1) + " km";
   std::ostringstream s;
   s << elevation;
-  return s.str() + "m";
+  return s.str() + " m";
 }
 
 void FreeRideUI::Build() {
@@ -129,6 +129,8 @@ void FreeRideUI::Build() {
 void FreeRideUI::ShowPage(bool detail) {
   detailGo->SetActive(detail);
   freeRideRankUI->gameObject()->SetActive(!detail);
+  DialogKit::SetTabLook(detailToggle->gameObject(), detail);
+  DialogKit::SetTabLook(rankingToggle->gameObject(), !detail);
 }
 
 std::vector<FreeRideItem*> FreeRideUI::Rows() const {

@@ -37,11 +37,11 @@ DetailInfoUI* DetailInfoUI::Build(engine::GameObject* parent) {
         DialogKit::MakeText(btn->gameObject(), name + "Text", {0, -25}, {140, 30}, label, 18);
     return std::tuple{btn, num, text};
   };
-  std::tie(ui->followBtn, ui->followNumText, ui->followText) = count("follow", -160, "Follow");
+  std::tie(ui->followBtn, ui->followNumText, ui->followText) = count("follow", -160, Tr("Following"));
   engine::ui::Button* social = nullptr;
   engine::ui::Text* socialLabel = nullptr;
-  std::tie(social, ui->socialNumText, socialLabel) = count("social", 0, "Social");
-  std::tie(ui->fansBtn, ui->fansNUMText, ui->fansText) = count("fans", 160, "Fans");
+  std::tie(social, ui->socialNumText, socialLabel) = count("social", 0, Tr("UserSupport"));
+  std::tie(ui->fansBtn, ui->fansNUMText, ui->fansText) = count("fans", 160, Tr("UserFans"));
   ui->modifyBtn = DialogKit::MakeButton(go, "modifyBtn", {0, -160}, {300, 60}, Tr("Body data")).first;
   ui->editInfoBtn = DialogKit::MakeButton(go, "editInfoBtn", {220, 300}, {60, 60}, "...").first;
   ui->editInfoPanel = DialogKit::MakeRect(go, "editInfoPanel", {180, 200}, {220, 140});

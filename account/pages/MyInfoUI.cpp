@@ -129,10 +129,7 @@ void MyInfoUI::showPage(int type) {
 
 void MyInfoUI::SetTogglesColor(int type) {
   for (size_t i = 0; i < togglesBg.size(); ++i) {
-    bool selected = static_cast<int>(i) == type;
-    // A tab that is off keeps a plate of its own, darker than the chosen one's.
-    togglesBg[i]->color = LoginWidgets::HexColor(selected ? "#4A5368" : "#272B36");
-    togglesText[i]->color = LoginWidgets::HexColor(selected ? "#FFFFFF" : "#C1C4C9");
+    DialogKit::SetTabLook(togglesBg[i]->gameObject()->parent(), static_cast<int>(i) == type, togglesBg[i]);
   }
 }
 

@@ -958,6 +958,13 @@ const PageShot kChinesePages[] = {
     {UIPageType::UserTaskCenterUI, "chinese-page-task-centre", "Chinese: the task centre"},
     {UIPageType::MyPageUI, "chinese-page-my-page", "Chinese: my page"},
     {UIPageType::Help, "chinese-page-help", "Chinese: help"},
+    {UIPageType::QuickPlayUI, "chinese-page-quick-play", "Chinese: the modes"},
+    {UIPageType::FreeRide, "chinese-page-free-ride", "Chinese: free ride routes"},
+    {UIPageType::ExploreFreeRide, "chinese-page-explore", "Chinese: the explore map"},
+    {UIPageType::Career, "chinese-page-career", "Chinese: career"},
+    {UIPageType::MusicMatchIndexUI, "chinese-page-music-races", "Chinese: music races"},
+    {UIPageType::Challenge, "chinese-page-challenge", "Chinese: challenges"},
+    {UIPageType::MyInfoUI, "chinese-page-my-info", "Chinese: my info"},
 };
 
 bool ChinesePages(Gallery& g) {

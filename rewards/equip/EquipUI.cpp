@@ -560,8 +560,7 @@ void EquipUI::ShowTab(int i) {
   for (size_t k = 0; k < pages.size(); ++k) pages[k]->SetActive(static_cast<int>(k) == i);
   // The tab of the page shown stands out from the other.
   for (size_t k = 0; k < tabPlates.size(); ++k)
-    tabPlates[k]->color = static_cast<int>(k) == i ? engine::Color{74 / 255.f, 83 / 255.f, 104 / 255.f, 1}
-                                                   : engine::Color{39 / 255.f, 43 / 255.f, 54 / 255.f, 1};
+    DialogKit::SetTabLook(tabPlates[k]->gameObject()->parent(), static_cast<int>(k) == i, tabPlates[k]);
 }
 
 void EquipUI::CheckUnsaved(std::function<void()> then) {
