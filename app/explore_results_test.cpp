@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/text/Texts.h"
 #include "app/AppRide.h"
 #include "local/LocalExplore.h"
 #include "local/LocalServices.h"
@@ -262,8 +263,8 @@ void RideTheLastUnexploredRoad(LocalServices& services, const RideScriptOptions&
   // The panel shows the share from the start and ends on the whole map.
   ASSERT_GE(shown.size(), 2u);
   EXPECT_NE(shown.front(), "--");
-  EXPECT_NE(shown.front(), "100%");
-  EXPECT_EQ(shown.back(), "100%");
+  EXPECT_NE(shown.front(), Tr("{0} explored", "100%"));
+  EXPECT_EQ(shown.back(), Tr("{0} explored", "100%"));
   const RoadStatus* road1 = cov->GetRoadStatusById(1);
   ASSERT_NE(road1, nullptr);
   EXPECT_FLOAT_EQ(road1->adventuredDistance, road1->totalDistance);

@@ -107,7 +107,7 @@ void MusicBottomData::Layout() {
   // edge, then power, cadence and heart rate (each its figure, unit and target) and calories.
   panels::Place(go, {0.5f, 1}, {0, -20}, {1080, 130});
   auto* ground = go->AddComponent<engine::ui::Image>();
-  ground->color = {0.06f, 0.07f, 0.09f, 0.85f};
+  ground->color = {0.06f, 0.07f, 0.09f, 0.92f};
   ground->raycastTarget = false;
   auto style = [](engine::ui::Text* t, int size, engine::Color c, TextAnchor a = TextAnchor::MiddleLeft) {
     t->fontSize = size;

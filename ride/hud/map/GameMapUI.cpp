@@ -16,6 +16,7 @@
 #include "engine/ui/Mask.h"
 #include "engine/render/WorldView.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/text/Texts.h"
 #include "engine/ui/Text.h"
 #include "foundation/UtilColor.h"
 #include "ride/bike/FixRouteControl.h"
@@ -422,7 +423,11 @@ void GameMapUI::Update() {
   if (mode == MatchType::ExploreFreeRide && !music) {
     if (distanceSlider) distanceSlider->gameObject()->SetActive(false);
     std::optional<float> share = exploredShare ? exploredShare() : std::nullopt;
-    if (surplusDisText) surplusDisText->text = share ? ExploredText(*share) : "--";
+    // The share with what it is a share of, in the room the hidden unit leaves.
+    if (surplusDisText) {
+      surplusDisText->text = share ? Tr("{0} explored", ExploredText(*share)) : "--";
+      engine::ui::RectTransform::Of(surplusDisText->gameObject())->sizeDelta.x = 110;
+    }
     if (surplusDisCompanyText) surplusDisCompanyText->gameObject()->SetActive(false);
   } else if (remaining) {
     SetDistanceShow(*remaining, surplusDisText, surplusDisCompanyText);

@@ -51,7 +51,7 @@ void TargetCaption(engine::GameObject* cell, const std::string& name) {
 
 void CommonDataUI::Awake() {
   auto* strip = panels::MakeNode(gameObject(), "CommonData", {0.5f, 1}, {0, -20}, {1080, 130});
-  panels::MakeBox(strip, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
+  panels::MakeBox(strip, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.92f});
   Cell p = MakeCell(strip, "Power", 10, "W");
   powerObject = p.item, powerObjectGo = p.value, powerTipObject = p.tip, powerText = p.number, powerUnit = p.unit,
   powerTip = p.tipText;

@@ -60,7 +60,7 @@ void FreeRideGameUI::Awake() {
 void FreeRideGameUI::BuildLayout() {
   // The strip: a dark band at the bottom centre of the screen, four cells side by side.
   bottomObj = panels::MakeNode(gameObject(), "BottomObj", {0.5f, 1}, {0, -20}, {1080, 130});
-  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
+  auto* band = panels::MakeBox(bottomObj, "Background", {0, 0}, {1080, 130}, {0.06f, 0.07f, 0.09f, 0.92f});
   (void)band;
   powerGo = panels::MakeNode(bottomObj, "PowerGo", {0, 0}, {0, 0}, {1080, 130});
   Cell speed = MakeCell(bottomObj, "Speed", 10, "km/h");
@@ -244,7 +244,7 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
 
 void OtherDataUI::Awake() {
   auto* root = panels::MakeNode(gameObject(), "OtherData", {0.5f, 1}, {0, -20}, {1000, 130});
-  panels::MakeBox(root, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
+  panels::MakeBox(root, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.92f});
   freeRideObj = panels::MakeNode(root, "FreeRideObj", {0, 0}, {0, 0}, {1000, 130});
   speedText = panels::MakeText(freeRideObj, "SpeedText", {10, 10}, {240, 60}, 48);
   freeRidePowerText = panels::MakeText(freeRideObj, "FreeRidePowerText", {255, 10}, {240, 60}, 48);

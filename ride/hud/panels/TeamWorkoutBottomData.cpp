@@ -36,7 +36,7 @@ engine::GameObject* Cell(engine::GameObject* parent, const std::string& name, fl
 
 void TeamWorkoutBottomData::Awake() {
   auto* bar = panels::MakeNode(gameObject(), "BottomData", {0.5f, 1}, {0, -20}, {1000, 130});
-  panels::MakeBox(bar, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.9f});
+  panels::MakeBox(bar, "Background", {0, 0}, {1000, 130}, {0.06f, 0.07f, 0.09f, 0.92f});
   powerObject = Cell(bar, "Power", 10, &powerText, &powerTipObject, "Device Disconnected");
   targetPowerText = panels::MakeText(powerObject, "TargetPowerText", {200, 8}, {110, 60}, 30);
   heartObject = Cell(bar, "HeartRate", 340, &heartRateText, &heartTipObject, "Device Disconnected");

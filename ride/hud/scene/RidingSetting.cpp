@@ -90,6 +90,17 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   timeRt->sizeDelta = {200, 56};
   timeRt->SetAnchoredPosition({8.0f + 64.0f * static_cast<float>(slot), 0});
   bar->timeObj = time.get();
+  {
+    // The clocks and their captions on a dark plate of their own, over any sky.
+    auto ground = GameObject::Create("Ground", time.get());
+    auto* rt = engine::ui::RectTransform::Of(ground.get());
+    rt->SetStretch();
+    rt->sizeDelta = {12, 14};  // a little wider than the clocks, down over their captions
+    rt->SetAnchoredPosition({0, -7});
+    auto* plate = ground->AddComponent<engine::ui::Image>();
+    plate->color = {0.05f, 0.06f, 0.08f, 0.6f};
+    plate->raycastTarget = false;
+  }
   auto text = [&](const char* name) {
     auto go = GameObject::Create(name, time.get());
     engine::ui::RectTransform::Of(go.get())->SetStretch();
@@ -98,6 +109,23 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->totalTimeText = text("TotalTimeText");
   bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
   bar->curTimeText = text("CurTimeText");
+  // Under each clock what it counts ("Ride time", "Class left", "Step left").
+  auto caption = [](engine::ui::Text* figure) {
+    auto go = GameObject::Create("Caption", figure->gameObject());
+    auto* rt = engine::ui::RectTransform::Of(go.get());
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 0};
+    rt->pivot = {0.5f, 1};
+    rt->sizeDelta = {0, 18};
+    rt->SetAnchoredPosition({0, 10});
+    auto* t = go->AddComponent<engine::ui::Text>();
+    t->fontSize = 12;
+    t->color = {0.85f, 0.87f, 0.9f, 1};
+    t->raycastTarget = false;
+    return t;
+  };
+  bar->totalTimeCaption = caption(bar->totalTimeText);
+  bar->curTimeCaption = caption(bar->curTimeText);
   // With both clocks shown (music classes) they stand side by side, the class's time, a bar,
   // the step's time: "00:54 | 00:14".
   auto* bar2 = bar->spacingObj->AddComponent<engine::ui::Text>();
@@ -382,6 +410,7 @@ void RidingSetting::SetTime() {
       s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
     }
     totalTimeText->SetText(text(s, "h:m:s.c"));
+    Caption(totalTimeCaption, totalTimeText, Tr("Ride time"));
   };
   auto workoutClock = [&] {
     float power = focus ? focus->PowerRidingTime() : 0;
@@ -389,6 +418,7 @@ void RidingSetting::SetTime() {
     engine::SetActiveFast(curTimeText->gameObject(), false);
     totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
     if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
+    Caption(totalTimeCaption, totalTimeText, Tr("Time left"));
   };
   switch (mode) {
     case MatchType::MusicFreeRide:
@@ -406,6 +436,8 @@ void RidingSetting::SetTime() {
       sideBySide();
       totalTimeText->SetText(text(duration - cadence - skiped, "m:s"));
       if (w) curTimeText->SetText(text(w->endTime - cadence - skiped, "m:s"));
+      Caption(totalTimeCaption, totalTimeText, Tr("Class left"));
+      Caption(curTimeCaption, curTimeText, Tr("Step left"));
       return;
     }
     case MatchType::TeamWorkout:
@@ -415,6 +447,7 @@ void RidingSetting::SetTime() {
         engine::SetActiveFast(curTimeText->gameObject(), false);
         totalTimeText->SetText("--");
         curTimeText->SetText("--");
+        Caption(totalTimeCaption, totalTimeText, Tr("Time left"));
         return;
       }
       workoutClock();
@@ -429,6 +462,12 @@ void RidingSetting::SetTime() {
     case MatchType::FitRoute: elapsed(); return;
     default: return;
   }
+}
+
+void RidingSetting::Caption(engine::ui::Text* caption, const engine::ui::Text* figure, const std::string& text) {
+  if (!caption) return;
+  if (caption->text != text) caption->text = text;
+  caption->alignment = figure->alignment;  // under its figure, on the same side
 }
 
 void RidingSetting::SetTopStatus(bool bright) {

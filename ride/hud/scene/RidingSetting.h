@@ -61,6 +61,7 @@ class RidingSetting : public engine::Component {
                                                      "RidingSetting/competition_name_on"};
   engine::ui::Image* topImage = nullptr;
   engine::ui::Text *cameraText = nullptr, *curTimeText = nullptr, *totalTimeText = nullptr;
+  engine::ui::Text *totalTimeCaption = nullptr, *curTimeCaption = nullptr;  // what each clock counts
   engine::GameObject *spacingObj = nullptr, *timeObj = nullptr, *goalAlert = nullptr;
   // The shop-name badge of a store ride (a room ride whose room names its shop).
   engine::GameObject* tiyandianObj = nullptr;
@@ -151,6 +152,8 @@ class RidingSetting : public engine::Component {
   void SetTopStatus(bool bright);
 
  private:
+  // Writes `text` under `figure`, aligned as the figure is.
+  static void Caption(engine::ui::Text* caption, const engine::ui::Text* figure, const std::string& text);
   MatchType Mode() const;
   BikeManager* Driver() const;
   void Log(BtnName b) const;
