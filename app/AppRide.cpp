@@ -363,11 +363,12 @@ void BuildRideSceneContent(int buildIndex) {
   InstallNumberCards(*comp->driver);
   auto count = engine::GameObject::Create("CountDown", holder.get());
   comp->countDown = count->AddComponent<CountDownAnim>();
-  // The big digits stand in the middle of the screen above the rider's name tag.
+  // The big digits stand in the middle of the screen, under the start arch's own clock (a
+  // race's) and above the rider.
   auto* countRect = engine::ui::RectTransform::Of(count.get());
   countRect->anchorMin = countRect->anchorMax = countRect->pivot = {0.5f, 0.5f};
-  countRect->sizeDelta = {280, 200};
-  countRect->SetAnchoredPosition({0, 70});
+  countRect->sizeDelta = {240, 170};
+  countRect->SetAnchoredPosition({0, -10});
   count->SetActive(false);  // its dark card shows only with the digits it counts down
   // Every ride scene's roads come from the map's catalogue assets here: the built-in worlds'
   // resources are not shipped, so those scenes refuse the ride through the loading limits.

@@ -36,8 +36,9 @@ void EventPreUI::Awake() {
   instance = this;
   auto* go = gameObject();
   if (!window) {
-    // Under the sponsor banner, on a ground of its own over the sky.
-    window = panels::MakeNode(go, "Window", {0.5f, 0}, {0, 215}, {420, 164});
+    // At the left under the ride's buttons, on a ground of its own: the start arch, its banner
+    // and its clock stay in sight ahead of the rider.
+    window = panels::MakeNode(go, "Window", {0, 0}, {24, 150}, {420, 164});
     panels::MakeBox(window, "Ground", {0, 0}, {420, 164}, {0.06f, 0.07f, 0.1f, 1});  // nothing of the arch shows through
     countdownText = panels::MakeText(window, "Countdown", {0, 4}, {420, 40}, 28);
     nameText = panels::MakeText(window, "Name", {0, 44}, {420, 30}, 20);

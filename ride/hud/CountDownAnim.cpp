@@ -25,7 +25,7 @@ void CountDownAnim::Awake() {
   if (!timeText) {
     // The digits stand on a dark card of the widget's own over whatever the scene shows.
     ground_ = gameObject()->AddComponent<engine::ui::Image>();
-    ground_->color = {0.06f, 0.07f, 0.1f, 0.94f};
+    ground_->color = {0.06f, 0.07f, 0.1f, 1};
     ground_->raycastTarget = false;
     timeText = engine::GameObject::Create("TimeText", gameObject())->AddComponent<engine::ui::Text>();
     timeText->fontSize = 160;

@@ -109,6 +109,10 @@ RidingSetting* RidingSetting::Build(GameObject* parent) {
   bar->totalTimeText = text("TotalTimeText");
   bar->spacingObj = GameObject::Create("Spacing", time.get()).get();
   bar->curTimeText = text("CurTimeText");
+  for (engine::ui::Text* t : {bar->totalTimeText, bar->curTimeText}) {
+    t->alignment = engine::ui::TextAnchor::MiddleCenter;
+    t->fontSize = 20;
+  }
   // Under each clock what it counts ("Ride time", "Class left", "Step left").
   auto caption = [](engine::ui::Text* figure) {
     auto go = GameObject::Create("Caption", figure->gameObject());
