@@ -238,7 +238,7 @@ TEST_F(SpectatorTest, WatchesFollowsAndReplacesRiders) {
   MBike* watched = bm->GetFocusPlayer();
   EXPECT_EQ(screen->speedTxt->text, std::to_string(static_cast<int>(std::lround(watched->Speed() * 3.6f))));
   EXPECT_GT(watched->Speed(), 5.0f);
-  EXPECT_EQ(screen->powerTxt->text, std::to_string(static_cast<int>(std::lround(watched->power))) + "<size=10>W</size>");
+  EXPECT_EQ(screen->powerTxt->text, std::to_string(static_cast<int>(std::lround(watched->power))) + " <size=10>W</size>");
   EXPECT_NEAR(screen->speedImg->fillAmount(), ObserverMainUI::GaugeFill(watched->Speed()), 1e-3);
   EXPECT_GT(ob->lastRecv257Time, 0);
   EXPECT_FALSE(ob->msgPositionsCache.empty());
