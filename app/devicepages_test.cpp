@@ -472,7 +472,7 @@ TEST(AppInRideDevicePageTest, TheEquipmentTabShowsLiveValues) {
   int shown = std::stoi(trainer);
   EXPECT_GT(shown, 100);
   EXPECT_NEAR(shown, trainerOutput, 15);
-  EXPECT_EQ(strap, "150BPM");
+  EXPECT_EQ(strap, "150 bpm");
   engine::MainLoop::Reset();
   engine::SimPermissions::Uninstall();
   if (hadPermissions) engine::SimPermissions::Install();

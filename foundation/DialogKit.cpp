@@ -73,6 +73,31 @@ engine::ui::Text* MakePageTitle(engine::GameObject* parent, const std::string& n
   return t;
 }
 
+void AddEdge(engine::ui::Image* plate, engine::Color color) {
+  if (!plate || plate->gameObject()->Find("Edge")) return;
+  auto edge = engine::GameObject::Create("Edge", plate->gameObject());
+  engine::ui::RectTransform::Of(edge.get())->SetStretch();
+  struct Side {
+    const char* name;
+    engine::Vector2 min, max, pivot, size;
+  } sides[] = {{"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, 2}},
+               {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 2}},
+               {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {2, 0}},
+               {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {2, 0}}};
+  for (const Side& side : sides) {
+    auto line = engine::GameObject::Create(side.name, edge.get());
+    auto* rt = engine::ui::RectTransform::Of(line.get());
+    rt->anchorMin = side.min;
+    rt->anchorMax = side.max;
+    rt->pivot = side.pivot;
+    rt->sizeDelta = side.size;
+    rt->SetAnchoredPosition({0, 0});
+    auto* img = line->AddComponent<engine::ui::Image>();
+    img->color = color;
+    img->raycastTarget = false;
+  }
+}
+
 void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate) {
   if (!tab) return;
   if (!plate) plate = tab->GetComponent<engine::ui::Image>();

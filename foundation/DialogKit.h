@@ -45,6 +45,9 @@ inline constexpr engine::Vector2 kBackButtonSize{168, 64};
 inline constexpr engine::Vector2 kBackButtonMargin{32, 24};
 // A full-screen root panel under `parent` (hidden until shown).
 engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name);
+// A thin light frame round `plate` (it follows the plate's size): a pop-up's edge, so that it
+// stands out from what it opens over.
+void AddEdge(engine::ui::Image* plate, engine::Color color = {1, 1, 1, 0.18f});
 // The one look of a tab: the chosen tab on the accent plate in white, the others on a dark
 // plate in grey. `tab` holds the plate (its own image, or `plate` when given) and its labels.
 void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate = nullptr);

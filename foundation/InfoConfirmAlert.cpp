@@ -27,6 +27,7 @@ InfoConfirmAlert* InfoConfirmAlert::Create(engine::GameObject* parent, const std
   engine::ui::RectTransform::Of(dimmer->gameObject())->SetStretch();
   engine::ui::RectTransform::Of(dimmer->gameObject())->overlay = true;
   a->Bg = MakeImage(panel, "Bg", {0, 0}, {420, 160}, {0.1f, 0.1f, 0.12f, 1});
+  DialogKit::AddEdge(a->Bg);
   a->titleText = MakeText(panel, "titleText", {0, 55}, {360, 30}, "Tips", 20);
   if (scrollingBody) {
     auto* view = MakeRect(panel, "scrollRect", {0, 10}, {380, 60});

@@ -23,6 +23,7 @@ engine::ui::Image* MakePopup(engine::GameObject* popup, engine::Vector2 size) {
   MakeShade(popup);
   auto* panel = DialogKit::MakeImage(popup, "Panel", {0, 0}, size, kPopupPanel);
   panel->gameObject()->SetSiblingIndex(1);
+  DialogKit::AddEdge(panel);
   return panel;
 }
 

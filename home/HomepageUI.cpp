@@ -1,4 +1,5 @@
 #include "home/HomepageUI.h"
+#include "foundation/DialogKit.h"
 #include "engine/text/Texts.h"
 
 #include <charconv>
@@ -76,7 +77,9 @@ void HomepageUI::Awake() {
   sportOpenImg->sprite = "Icon/Open";
   sportTypeBtnPanel = HomeKit::MakeRect(go, "sportTypeBtnPanel", {300, 300}, {220, 240});
   engine::ui::RectTransform::Of(sportTypeBtnPanel)->overlay = true;  // the selector drops over the page
-  HomeKit::MakeImage(sportTypeBtnPanel, "bg", {0, 0}, {220, 240}, HomeKit::HexColor("#252935"))->raycastTarget = true;
+  auto* selectorPlate = HomeKit::MakeImage(sportTypeBtnPanel, "bg", {0, 0}, {220, 240}, HomeKit::HexColor("#2E3340"));
+  selectorPlate->raycastTarget = true;
+  DialogKit::AddEdge(selectorPlate);
   selectBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectBikeBtn", {0, 80}, {200, 64}, Tr("BIKE"));
   selectSpinBikeBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectSpinBikeBtn", {0, 0}, {200, 64}, Tr("SPIN BIKE"));
   selectRowerBtn = HomeKit::MakeButton(sportTypeBtnPanel, "selectRowerBtn", {0, -80}, {200, 64}, Tr("Rower"));

@@ -76,7 +76,7 @@ bool DevicePageRules::IsHuaweiPhone(const std::string& model) {
 std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,
                                        const std::function<std::string(const std::string&)>& unit) {
   auto num = [](float v) { return std::to_string(static_cast<int>(std::lround(std::max(0.0f, v)))); };
-  auto u = [&](const char* key) { return unit ? unit(key) : std::string(key); };
+  auto u = [&](const char* key) { return " " + (unit ? unit(key) : std::string(key)); };  // a space before the unit
   bool speedOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 1);
   bool cadenceOn = dev.speedCadenceBit == 0 || (dev.speedCadenceBit & 2);
   switch (slot) {
@@ -93,7 +93,7 @@ std::string DevicePageRules::SlotValue(BLEType slot, const DeviceStatus& dev,
       if (dev.supportPower || dev.supportFTMS) return num(dev.Power()) + u("W");
       if (!cadenceOn) return "SPEED MODE";
       return num(dev.cadence()) + u("RPM");
-    case BLEType::Rower: return num(dev.strokeRate()) + "SPM";
+    case BLEType::Rower: return num(dev.strokeRate()) + " SPM";
     default: return "";
   }
 }

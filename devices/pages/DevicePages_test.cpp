@@ -86,17 +86,17 @@ TEST(DevicePageRulesTest, SlotValues) {
     bool ftmsSpeed, supportPower;
     const char* shown;
   } cases[] = {
-      {BLEType::Fec, 201.6f, 0, 0, 0, 0, false, false, "202W"},
-      {BLEType::Power, -3, 0, 0, 0, 0, false, false, "0W"},
-      {BLEType::Speed, 0, 10, 0, 0, 0, false, false, "74KM/H"},  // 10 rev/s x 2.05 m x 3.6 = 73.8
-      {BLEType::Speed, 0, 31.4f, 0, 0, 0, true, false, "31KM/H"},
+      {BLEType::Fec, 201.6f, 0, 0, 0, 0, false, false, "202 W"},
+      {BLEType::Power, -3, 0, 0, 0, 0, false, false, "0 W"},
+      {BLEType::Speed, 0, 10, 0, 0, 0, false, false, "74 KM/H"},  // 10 rev/s x 2.05 m x 3.6 = 73.8
+      {BLEType::Speed, 0, 31.4f, 0, 0, 0, true, false, "31 KM/H"},
       {BLEType::Speed, 0, 10, 0, 0, 2, false, false, "CADENCE MODE"},
       {BLEType::Cadence, 0, 0, 88.5f, 0, 1, false, false, "SPEED MODE"},
-      {BLEType::Cadence, 0, 0, 88.4f, 0, 3, false, false, "88RPM"},
-      {BLEType::Heart, 0, 0, 0, 141, 0, false, false, "141BPM"},
-      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, true, "150W"},
+      {BLEType::Cadence, 0, 0, 88.4f, 0, 3, false, false, "88 RPM"},
+      {BLEType::Heart, 0, 0, 0, 141, 0, false, false, "141 BPM"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, true, "150 W"},
       {BLEType::SpinningBike, 150, 0, 70, 0, 1, false, false, "SPEED MODE"},
-      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, false, "70RPM"},
+      {BLEType::SpinningBike, 150, 0, 70, 0, 0, false, false, "70 RPM"},
   };
   for (auto& c : cases) {
     DeviceStatus dev;
@@ -110,7 +110,7 @@ TEST(DevicePageRulesTest, SlotValues) {
     EXPECT_EQ(DevicePageRules::SlotValue(c.slot, dev), c.shown) << ToInt(c.slot) << " " << c.shown;
   }
   DeviceStatus stale;  // nothing reported yet: -1 reads as 0
-  EXPECT_EQ(DevicePageRules::SlotValue(BLEType::Heart, stale), "0BPM");
+  EXPECT_EQ(DevicePageRules::SlotValue(BLEType::Heart, stale), "0 BPM");
 }
 
 TEST(HomeDeviceTileTest, NamesAndValuesByLink) {
@@ -1232,7 +1232,7 @@ TEST_F(NetworkTrainerRowTest, TheTrainerRowConnectsOverTheNetwork) {
   EXPECT_TRUE(trainer.NotificationsEnabled());
   // The overview's row shows the network trainer's own power.
   page->ShowPage(DevicePageType::Type);
-  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->RowOf(BLEType::Fec)->valueText->text == "180W"; }, 5))
+  ASSERT_TRUE(loop().RunUntil([&] { return page->deviceTypePanelUi->RowOf(BLEType::Fec)->valueText->text == "180 W"; }, 5))
       << page->deviceTypePanelUi->RowOf(BLEType::Fec)->valueText->text;
   // Not offered to the heart-rate slot.
   Search(BLEType::Heart);
