@@ -116,7 +116,7 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_EQ(page->disDesTxt->text, "DISTANCE (km)");
   // In Chinese the same count takes the Chinese wording of the line, and back.
   ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
-  EXPECT_EQ(page->starText->text, "来到奎林已经1天啦～");
+  EXPECT_EQ(page->starText->text, "来到Quorin已经1天啦～");
   EXPECT_EQ(page->disDesTxt->text, "距离（公里）");
   ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   EXPECT_EQ(page->starText->text, "Days on Quorin: 1");

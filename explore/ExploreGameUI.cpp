@@ -84,7 +84,8 @@ void Plate(engine::GameObject* panel, engine::Vector2 size) {
 
 void ExploreGameUI::Build() {
   engine::GameObject* go = gameObject();
-  ReadyTipObj = Group(go, "ReadyTipObj", {0, 300}, {500, 60});
+  // Left of the middle, clear of the rider board at the right.
+  ReadyTipObj = Group(go, "ReadyTipObj", {-70, 300}, {500, 60});
   Plate(ReadyTipObj, {460, 60});  // its two labels keep 20 from the plate's edges
   readyNameText = Label(ReadyTipObj, "readyNameText", {-40, 0}, {340, 40});
   readyDistanceText = Label(ReadyTipObj, "readyDistanceText", {170, 0}, {80, 40});

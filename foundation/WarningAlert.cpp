@@ -68,6 +68,7 @@ WarningAlert* WarningAlert::Create(engine::GameObject* parent, const std::string
   canvas->sortingOrder = kSortingOrder;
   auto* a = panel->AddComponent<WarningAlert>();
   a->ground = MakeImage(panel, "ground", {0, 0}, {266 + 2 * kPadX, 30 + 2 * kPadY}, kPlate);
+  DialogKit::AddEdge(a->ground, {1, 1, 1, 0.28f});  // a toast over the page, not a part of it
   a->ground->raycastTarget = false;
   a->warningText = MakeText(panel, "warningText", {0, 0}, {266, 30}, "", 16);
   a->warningText->alignment = engine::ui::TextAnchor::MiddleCenter;

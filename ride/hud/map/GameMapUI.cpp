@@ -426,7 +426,9 @@ void GameMapUI::Update() {
     // The share with what it is a share of, in the room the hidden unit leaves.
     if (surplusDisText) {
       surplusDisText->text = share ? Tr("{0} explored", ExploredText(*share)) : "--";
-      engine::ui::RectTransform::Of(surplusDisText->gameObject())->sizeDelta.x = 110;
+      auto* rt = engine::ui::RectTransform::Of(surplusDisText->gameObject());
+      rt->sizeDelta.x = 112;
+      rt->SetAnchoredPosition({22, -160});
     }
     if (surplusDisCompanyText) surplusDisCompanyText->gameObject()->SetActive(false);
   } else if (remaining) {
