@@ -211,8 +211,13 @@ AdSpceTip* AdSpceTip::Build(engine::GameObject* parent) {
   auto* tip = go->AddComponent<AdSpceTip>();
   // The banner stands under the display's top row (the ride clock, the spectator's group bar
   // and its tab), clear of the leaderboard at the right.
+  // It stands on a dark plate with an edge, like the display's other panels, rather than
+  // hanging bare in the sky.
   tip->topPanel = DialogKit::MakeRect(go, "topPanel", {0, 365}, {450, 60});
-  tip->topImage = DialogKit::MakeImage(tip->topPanel, "topImage", {0, 0}, {450, 60});
+  auto* plate = DialogKit::MakeImage(tip->topPanel, "plate", {0, 0}, {450, 60}, {0.06f, 0.07f, 0.1f, 0.92f});
+  plate->raycastTarget = false;
+  DialogKit::AddEdge(plate);
+  tip->topImage = DialogKit::MakeImage(tip->topPanel, "topImage", {0, 0}, {438, 50});
   tip->tipImage = DialogKit::MakeImage(go, "tipImage", {0, 200}, {500, 160});
   tip->tipImage->gameObject()->SetActive(false);
   // Pictures only: the banner and the tips never take the taps meant for the panels below.
