@@ -31,7 +31,7 @@ constexpr float kCardWidth = 360, kRowHeight = 30;
 
 engine::ui::Button* MakeButton(engine::GameObject* parent, const std::string& name, float x,
                                const std::string& label) {
-  auto* go = panels::MakeBox(parent, name, {x, 0}, {110, 36}, {0, 0, 0, 0.6f});
+  auto* go = panels::MakeBox(parent, name, {x, 0}, {110, 36}, {0.16f, 0.18f, 0.23f, 1});
   go->GetComponent<engine::ui::Image>()->raycastTarget = true;
   auto* b = go->AddComponent<engine::ui::Button>();
   panels::MakeText(go, "Text", {0, 0}, {110, 36}, 16)->text = Tr(label);
@@ -51,13 +51,13 @@ void SelfMatchResultView::Awake() {
   instance = this;
   auto* go = gameObject();
   if (!topGo) {
-    topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0.06f, 0.07f, 0.1f, 0.92f});
+    topGo = panels::MakeBox(go, "Top", {0, 0}, {kCardWidth, 40}, {0.06f, 0.07f, 0.1f, 1});
     topRank = panels::MakeText(topGo, "Rank", {0, 0}, {100, 40}, 22);
     topRank->gameObject()->AddComponent<RankOrnament>();  // "A3B": the rank between laurels
     topTime = panels::MakeText(topGo, "Time", {100, 0}, {260, 40}, 18);
   }
   if (!dataGo) {
-    dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0.06f, 0.07f, 0.1f, 0.92f});
+    dataGo = panels::MakeBox(go, "Data", {0, 60}, {kCardWidth, 300}, {0.06f, 0.07f, 0.1f, 1});
     // The rows slide in from the card's left side: they are drawn within the card only.
     dataGo->AddComponent<engine::ui::RectMask2D>();
     // The avatar centred over the rider's name, rank and time (centred lines too).

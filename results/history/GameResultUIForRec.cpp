@@ -30,8 +30,9 @@ GameResultUIForRec::Hooks GameResultUIForRec::hooks;
 namespace {
 
 using HistoryKit::Fixed;
-const char* kNeutral = "#C1C4C9";
-const char* kDone = "#6B6F75";
+// Dark like the page's other buttons: not yet posted, and posted (a green tint).
+const char* kNeutral = "#3A3F47";
+const char* kDone = "#2F4A39";
 
 const std::optional<UserProfile>& Profile() {
   return ActivityRecordManager::Instance()->selfUserProfile();
@@ -163,9 +164,9 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
   if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>())
     img->color = Util::GetColorFromString(kNeutral);
-  // The caption reads dark on the light neutral face.
+  // The caption reads white on the dark face.
   if (auto* caption = stravaBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
-    caption->color = Util::GetColorFromString("#1B1E27");
+    caption->color = engine::Color::White();
   gameObject()->SetActive(true);
   gameObject()->SetSiblingIndex(gameObject()->parent() ? gameObject()->parent()->ChildCount() - 1
                                                        : 0);

@@ -72,7 +72,7 @@ void UploadFitItem::Build() {
   jumpBtn = Press(go, "jumpBtn", {0, 0}, {1200, kHeight});
   nameText = Label(go, "nameText", {-400, 30});
   startTimeText = Label(go, "startTimeText", {-400, -20});
-  typeObject = Group(go, "typeObject", {-150, 30});
+  typeObject = Group(go, "typeObject", {-100, 30});  // the ride's kind over its distance
   typeNameTxt = Label(typeObject, "typeNameTxt");
   distanceGo = Group(go, "distanceGo", {-100, -20});
   distanceText = Label(distanceGo, "distanceText");
@@ -139,9 +139,9 @@ void UploadFitItem::SetRecordContent(const UploadItemInfo& info, bool record) {
   tssText->text = "TSS:" + Fixed(info.TSS, 2);
   nameText->text =
       ActivityRecordManager::IsOfMode(info.type, MatchType::MusicMatch) ? Tr("踏频PK赛") : info.name;
-  distanceText->text = Fixed(info.distance / 1000.0, 1) + "km";
-  elevationText->text = Fixed(info.elevation, 1) + "m";
-  calorieText->text = Fixed(info.calorie, 1) + "kcal";
+  distanceText->text = Fixed(info.distance / 1000.0, 1) + " km";
+  elevationText->text = Fixed(info.elevation, 1) + " m";
+  calorieText->text = Fixed(info.calorie, 1) + " kcal";
   timeText->text = Util::SecondToStringWithFormat(info.time, "m:s:c");
   startTimeText->text = Util::TimeStampToTimeStr(info.startTime, "yyyy.MM.dd HH:mm");
   if (auto label = TypeLabel(info)) typeNameTxt->text = *label;

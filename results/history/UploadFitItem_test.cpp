@@ -66,8 +66,8 @@ TEST_F(UploadFitItemTest, TextsAndLabelsByType) {
     EXPECT_FALSE(row->uploadBtn->gameObject()->activeSelf());
   }
   EXPECT_EQ(row->startTimeText->text, "2024.07.01 09:05");
-  EXPECT_EQ(row->distanceText->text, "12.3km");
-  EXPECT_EQ(row->elevationText->text, "80.2m");  // 80.25 as a float, to one decimal
+  EXPECT_EQ(row->distanceText->text, "12.3 km");
+  EXPECT_EQ(row->elevationText->text, "80.2 m");  // 80.25 as a float, to one decimal
   EXPECT_EQ(row->timeText->text, "12:34.30");
   EXPECT_EQ(row->totalScoreText->text, "88");
 }
