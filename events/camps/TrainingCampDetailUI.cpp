@@ -1,4 +1,5 @@
 #include "events/camps/TrainingCampDetailUI.h"
+#include "foundation/Shown.h"
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/pages/CheckDeviceBeforeEnter.h"
@@ -125,9 +126,7 @@ CampCourseItem* CampCourseItem::Build(engine::GameObject* parent) {
   return row;
 }
 
-std::string CampCourseItem::Duration(int32_t seconds) {
-  return std::to_string(seconds / 60) + "min" + std::to_string(seconds % 60) + "s";
-}
+std::string CampCourseItem::Duration(int32_t seconds) { return Shown::MinutesSeconds(seconds); }
 
 void CampCourseItem::SetContent(const CampWorkoutInfo& info, Util::NoneParamFunction callback) {
   const bool over = info.status == kCourseOver;
@@ -136,7 +135,7 @@ void CampCourseItem::SetContent(const CampWorkoutInfo& info, Util::NoneParamFunc
   bg->color = over ? engine::Color{1, 1, 1, 0.5f} : normalColor;
   nameText->SetText(info.title);
   timeText->SetText(Duration(info.duration));
-  calText->SetText(panels::Fixed(info.cal, 1) + Tr("KCAL"));
+  calText->SetText(Shown::With(panels::Fixed(info.cal, 1), Tr("KCAL")));
   clickButton->onClick.RemoveAllListeners();
   clickButton->onClick.AddListener([callback] {
     if (callback) callback();
@@ -224,8 +223,11 @@ TrainingCampDetailUI* TrainingCampDetailUI::Build(engine::GameObject* parent) {
   MakeText(cp, "rankCaption", {-650, -362}, {240, 28}, Tr("My rank"), 16)->color = {0.6f, 0.62f, 0.66f, 1};
   MakeText(cp, "curCaption", {-260, -362}, {200, 28}, Tr("Courses done"), 16)->color = {0.6f, 0.62f, 0.66f, 1};
   ui->rankText = MakeText(cp, "rankText", {-650, -400}, {240, 50}, "", 26);
+  // "3/8": the courses done against the camp's, side by side.
   ui->curText = MakeText(cp, "curText", {-300, -400}, {80, 50}, "", 26);
+  ui->curText->alignment = engine::ui::TextAnchor::MiddleRight;
   ui->allText = MakeText(cp, "allText", {-220, -400}, {80, 50}, "", 20);
+  ui->allText->alignment = engine::ui::TextAnchor::MiddleLeft;
   // The share of the camp ridden: a track and its fill (a read-out, not a control).
   auto* sliderGo = MakeRect(cp, "slider", {100, -400}, {500, 16});
   MakeImage(sliderGo, "Background", {0, 0}, {500, 16}, {0.3f, 0.33f, 0.38f, 1});

@@ -260,9 +260,9 @@ TEST_F(CampPageTest, TheDetailViewSelectsTheCurrentWeekAndListsItsCourses) {
   EXPECT_EQ(weeks[0]->nameText->color, Util::GetColorFromString("#989DA3"));
   auto courses = d->CourseRows();
   ASSERT_EQ(courses.size(), 2u);
-  EXPECT_EQ(courses[0]->timeText->text, "0min59s");
-  EXPECT_EQ(courses[0]->calText->text, "12.3kcal");
-  EXPECT_EQ(courses[1]->timeText->text, "30min30s");
+  EXPECT_EQ(courses[0]->timeText->text, "59 s");
+  EXPECT_EQ(courses[0]->calText->text, "12.3 kcal");
+  EXPECT_EQ(courses[1]->timeText->text, "30 min 30 s");
   ASSERT_NE(d->freeCourseItem, nullptr);
   EXPECT_EQ(d->freeCourseItem->parent(), d->courseContent);
   auto cells = d->CalendarCells();
@@ -298,9 +298,9 @@ TEST(CampWeeks, TheCurrentWeekIsTheLastOngoingOrTheFirst) {
   EXPECT_EQ(TrainingCampDetailUI::CurrentWeek(weeks({3, 2, 2, 1})), 2);
   EXPECT_EQ(TrainingCampDetailUI::CurrentWeek(weeks({3, 3, 2})), 2);
   EXPECT_EQ(TrainingCampDetailUI::CurrentWeek({}), 0);
-  EXPECT_EQ(CampCourseItem::Duration(1830), "30min30s");
-  EXPECT_EQ(CampCourseItem::Duration(59), "0min59s");
-  EXPECT_EQ(CampCourseItem::Duration(3600), "60min0s");
+  EXPECT_EQ(CampCourseItem::Duration(1830), "30 min 30 s");
+  EXPECT_EQ(CampCourseItem::Duration(59), "59 s");
+  EXPECT_EQ(CampCourseItem::Duration(3600), "60 min");
 }
 
 TEST_F(CampPageTest, AnEndedCampTellsItsCoursesAreOverAndOffersTheCertificateAgain) {
@@ -424,7 +424,7 @@ TEST_F(CoachCardTest, PointerCourseRowsHighlightOnHover) {
     int taps = 0;
     row->SetContent(course, [&] { ++taps; });
     EXPECT_EQ(row->nameText->color, c.status == 3 ? row->finishColor : row->noFinishColor) << c.status;
-    EXPECT_EQ(row->timeText->text, "1min30s");
+    EXPECT_EQ(row->timeText->text, "1 min 30 s");
     row->OnPointerEnter(e);
     EXPECT_EQ(row->bg->sprite, c.enterSprite) << c.status;
     EXPECT_FLOAT_EQ(row->bg->color.a, c.enterAlpha) << c.status;
