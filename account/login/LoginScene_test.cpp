@@ -429,7 +429,7 @@ TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown)
   auto* reg = page->loginAlertUI->registerUI;
   ASSERT_TRUE(reg->page2->activeSelf());
   EXPECT_FALSE(reg->page0->activeSelf());
-  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  EXPECT_EQ(reg->phoneHeadText->text, "+86 (China)");
   // The dialling list offers the other code; choosing it closes the list, and the next opening
   // offers the previous one.
   reg->selectPhoneHeadBtn->Press();
@@ -437,11 +437,11 @@ TEST_F(LoginSceneTest, PhoneRegistrationWithTheCodeTheServerLogsAndTheCountDown)
   ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
   reg->PhoneHeadItems()[0]->Press();
   EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
-  EXPECT_EQ(reg->phoneHeadText->text, "+1(US)");
+  EXPECT_EQ(reg->phoneHeadText->text, "+1 (US)");
   reg->selectPhoneHeadBtn->Press();
   ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
   reg->PhoneHeadItems()[0]->Press();
-  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  EXPECT_EQ(reg->phoneHeadText->text, "+86 (China)");
 
   // Showing the page again keeps the phone and code but empties the other inputs.
   reg->phoneInput->SetText("13800138000");
@@ -747,7 +747,7 @@ TEST_F(LoginSceneTest, PasswordRecoveryByPhoneSignsInWithTheNewPasswordAndByEMai
   auto* find = page->loginAlertUI->findAccountUI;
   ASSERT_TRUE(find->gameObject()->activeInHierarchy());
   EXPECT_EQ(find->currentPage, 2);
-  EXPECT_EQ(find->phoneHeadText->text, "+86(China)");
+  EXPECT_EQ(find->phoneHeadText->text, "+86 (China)");
   // Closing the recovery view goes back to the login form.
   ASSERT_TRUE(page->loginAlertUI->closeBtn->Press());
   EXPECT_EQ(LoginData::status().alertType, LoginAlertType::AccountLogin);
@@ -1014,7 +1014,7 @@ TEST_F(LoginSceneTest, EveryControlOfTheRegistrationStepsTakesATapWhereItIsDrawn
   ASSERT_TRUE(reg->selectPhoneHeadPanel->activeSelf());
   ASSERT_EQ(reg->PhoneHeadItems().size(), 1u);
   ASSERT_TRUE(Tap(reg->PhoneHeadItems()[0]));
-  EXPECT_EQ(reg->phoneHeadText->text, "+1(US)");
+  EXPECT_EQ(reg->phoneHeadText->text, "+1 (US)");
   EXPECT_FALSE(reg->selectPhoneHeadPanel->activeSelf());
   ASSERT_TRUE(Tap(reg->selectPhoneHeadBtn));
   ASSERT_TRUE(Tap(reg->closeSelectPhoneBtn));
@@ -1022,7 +1022,7 @@ TEST_F(LoginSceneTest, EveryControlOfTheRegistrationStepsTakesATapWhereItIsDrawn
   EXPECT_FALSE(reg->closeSelectPhoneBtn->gameObject()->activeSelf());
   ASSERT_TRUE(Tap(reg->selectPhoneHeadBtn));
   ASSERT_TRUE(Tap(reg->PhoneHeadItems()[0]));
-  EXPECT_EQ(reg->phoneHeadText->text, "+86(China)");
+  EXPECT_EQ(reg->phoneHeadText->text, "+86 (China)");
   ASSERT_TRUE(TapToType(reg->phoneInput));
   reg->phoneInput->SetText("13800138000");
   ASSERT_TRUE(Tap(reg->sendCodeBtn));

@@ -16,7 +16,7 @@ void SetActive(engine::GameObject* go, bool on) {
 }
 }  // namespace
 
-std::string PhoneHeadChooser::Label(const PhoneInfo& info) { return info.tac + "(" + info.country + ")"; }
+std::string PhoneHeadChooser::Label(const PhoneInfo& info) { return info.tac + " (" + info.country + ")"; }
 
 void PhoneHeadChooser::Build(engine::GameObject* parent, engine::Vector2 under) {
   // The close button first, over the parent's whole area: a tap beside the list closes it.
