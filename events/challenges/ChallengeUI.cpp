@@ -42,8 +42,8 @@ ChallengeListItem* ChallengeListItem::Build(engine::GameObject* parent) {
   card->bgImage->raycastTarget = true;
   card->itemButton = card->bgImage->gameObject()->AddComponent<engine::ui::Button>();
   card->titleText = panels::MakeText(g, "TitleText", {20, 20}, {360, 40}, 24, engine::ui::TextAnchor::MiddleLeft);
-  // "Ongoing" on a badge of its own over the picture.
-  card->goingObj = panels::MakeBox(g, "GoingObj", {270, 64}, {116, 32}, Util::AccentColor());
+  // "Ongoing" on a dark badge of its own over the picture, readable on a card of any colour.
+  card->goingObj = panels::MakeBox(g, "GoingObj", {270, 64}, {116, 32}, {0.08f, 0.09f, 0.12f, 0.9f});
   panels::MakeText(card->goingObj, "Text", {0, 0}, {116, 32}, 16, engine::ui::TextAnchor::MiddleCenter)->text = Tr("Ongoing");
   card->bottomBarObj = panels::MakeNode(g, "BottomBar", {0, 0}, {0, 190}, {400, 50});
   // Each count beside the mark of what it counts: stars, equipment, avatars.
