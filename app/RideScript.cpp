@@ -66,6 +66,8 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "home/SoonStartUI.h"
 #include "home/SportTypeUI.h"
+#include "devices/pages/DeviceGuideUI.h"
+#include "engine/ui/Input.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -280,14 +282,14 @@ class Runner {
     spinning_ = opt_.spinningBike;
     flywheel_ = opt_.flywheel;
     for (const RideAction& a : opt_.actions)
-      if (a.kind == RideAction::Kind::MusicRace && !spinning_) {
+      if ((a.kind == RideAction::Kind::MusicRace || a.kind == RideAction::Kind::FirstClass) && !spinning_) {
         spinning_ = true;
         flywheel_ = DeviceFlywheel::DeadFly;
       }
     // A script that plays music has its files made while the app launches and signs in.
     for (const RideAction& a : opt_.actions)
       if (a.kind == RideAction::Kind::MusicRace || a.kind == RideAction::Kind::MusicClass ||
-          a.kind == RideAction::Kind::MusicFreeRide)
+          a.kind == RideAction::Kind::MusicFreeRide || a.kind == RideAction::Kind::FirstClass)
         services_.PrepareMusic();
     InstallAppServices();
     RegisterAppScenes();
@@ -323,6 +325,7 @@ class Runner {
         case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
         case RideAction::Kind::Voice: ok = JoinVoiceRoom(a.text); break;
+        case RideAction::Kind::FirstClass: ok = EnterFirstClass(); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
           ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride");
@@ -489,18 +492,40 @@ class Runner {
       alert->confirmBtn->Press();
       if (!RunUntil([&] { return !alert->IsShown(); }, 10)) return Fail(step, "the home page's retry did not answer");
     }
-    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy() && DeviceGuideUI::instance &&
+        opt_.atFirstUse) {
+      // A new rider's first use, walked by the caller.
+      opt_.atFirstUse();
+      result_.machineChosen = true;
+    } else if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
       // The confirm closes the page (its object goes with the click).
-      if (!SportTypeUI::instance->bikeBtn->Click()) return Fail(step, "the sport type page did not take the bicycle");
+      engine::ui::Button* machine = spinning_ ? SportTypeUI::instance->spinBikeBtn : SportTypeUI::instance->bikeBtn;
+      if (!machine->Click()) return Fail(step, "the sport type page did not take the machine");
       SportTypeUI::instance->confirmButton->Click();
       if (SportTypeUI::instance) return Fail(step, "the sport type page did not close on confirm");
       result_.machineChosen = true;
-      out_ << "machine chosen: bicycle\n";
+      out_ << "machine chosen: " << (spinning_ ? "spinning bike" : "bicycle") << "\n";
+      // A new rider's device guide follows the choice to the device page; the rider skips it
+      // (the script connects its devices itself).
+      if (DeviceGuideUI* guide = DeviceGuideUI::instance) {
+        engine::MainLoop::Get().RunFrames(2);
+        if (!guide->skipStepBtn->Click()) return Fail(step, "the device guide's skip did not answer");
+        if (!RunUntil([] { return DeviceGuideUI::instance == nullptr; }, 10))
+          return Fail(step, "the device guide did not end on its skip");
+        out_ << "device guide skipped\n";
+      }
     }
     if (!RunUntilOrTold(filled, &told, failed))
       return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
     // The feed and the strip follow the notice reply in the same chain.
     RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
+    // A new rider's home guide (a spinning rider offered a first class) goes at the first touch.
+    if (engine::GameObject::FindObject("HomeGuide")) {
+      engine::ui::Input::TouchBegan(0, {100, 100});
+      engine::MainLoop::Get().RunFrames(2);
+      engine::ui::Input::Reset();
+      out_ << "home guide closed\n";
+    }
     auto* ui = HomepageUI::instance;
     ++result_.homeVisits;
     result_.homeNickname = ui->nickNameText->text;
@@ -822,6 +847,25 @@ class Runner {
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
     out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";
+    return true;
+  }
+
+  // A new rider's first class as the home feed offers it: the first-course notice tapped (on a
+  // spinning bike), the class entered as the rider's first.
+  bool EnterFirstClass() {
+    auto* home = HomepageUI::instance;
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("firstclass", "the home page is not up");
+    RecentDevelopmentsItem* first = nullptr;
+    RunUntil([&] {
+      for (auto* it : home->recentDevelopmentsUI->items)
+        if (it->data && it->data->type == 11 && it->gameObject()->activeInHierarchy()) first = it;
+      return first != nullptr;
+    }, 10);
+    if (!first) return Fail("firstclass", "the home feed offers no first class (the rider is not new, or rode it)");
+    first->OnJumpClick();
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 60))
+      return Fail("firstclass", "the first class did not lead to a ride");
+    out_ << "first class entered\n";
     return true;
   }
 
@@ -1344,6 +1388,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "realrace") {
       a.kind = RideAction::Kind::RealRouteRace;
+    } else if (verb == "firstclass") {
+      a.kind = RideAction::Kind::FirstClass;
     } else if (verb == "music") {
       a.kind = RideAction::Kind::MusicClass;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

@@ -136,28 +136,29 @@ namespace {
 
 using LF = LocalLibraryFixture;
 
-// Four minutes: a warm-up, an effort, an easy minute and a cool down, the effort as hard as
-// the workout's intensity factor `IF` makes it.
-json LibrarySteps(double IF) {
-  const double others = std::pow(0.50, 4) + std::pow(0.55, 4) + std::pow(0.45, 4);
-  const int effort = static_cast<int>(std::lround(100 * std::pow(std::max(0.0, 4 * std::pow(IF, 4) - others), 0.25)));
-  return json::array({Step(2, 60, 50), Step(0, 60, effort), Step(1, 60, 55), Step(3, 60, 45)});
+// Four minutes: a warm-up, an effort at `percent`, an easy minute and a cool down.
+json LibrarySteps(int percent) {
+  return json::array({Step(2, 60, 50), Step(0, 60, percent), Step(1, 60, 55), Step(3, 60, 45)});
 }
 
-json Summary(const std::string& base, int wid, const std::string& name, double IF, int seconds) {
+// A workout's effort (percent of FTP): week 2's second workout is the hardest.
+int WorkoutEffort(int wid) { return wid == LF::kWeek2Second ? 80 : 70; }
+
+// A library workout's summary: its load is what its steps make.
+json Summary(const std::string& base, int wid, const std::string& name, int seconds) {
   json w = {{"wid", wid},       {"name", name},
             {"intro", "A structured workout round the Lakeside Loop"}, {"time", seconds},
             {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
-  SetLoad(w, LibrarySteps(IF));
+  SetLoad(w, LibrarySteps(WorkoutEffort(wid)));
   return w;
 }
 
-json LibraryWorkout(const std::string& base, int wid, const std::string& name, double IF, int) {
-  json w = Summary(base, wid, name, IF, 240);
+json LibraryWorkout(const std::string& base, int wid, const std::string& name) {
+  json w = Summary(base, wid, name, 240);
   w.erase("time");
   w["is_video"] = 0;
   w["entrance"] = {{"id", 1}, {"dir", true}};
-  w["steps"] = LibrarySteps(IF);
+  w["steps"] = LibrarySteps(WorkoutEffort(wid));
   return w;
 }
 
@@ -172,7 +173,6 @@ const char* WorkoutName(int wid) {
   }
 }
 
-double WorkoutIF(int wid) { return wid == LF::kWeek2Second ? 0.756 : wid == LF::kOwnWorkoutId ? 0.88 : 0.65; }
 
 // A class of the catalogue with its cover's address (the cover carries its name).
 json Class(const std::string& base, int classid, const std::string& name, int difficulty, bool has, bool music = false) {
@@ -215,8 +215,8 @@ json Catalogue(int type, const std::string& base) {
 json WeeksClass(const std::string& base) {
   auto week = [&](const char* name, int a, int b) {
     return json{{"name", name},
-                {"workouts", json::array({Summary(base, a, WorkoutName(a), WorkoutIF(a), 240),
-                                          Summary(base, b, WorkoutName(b), WorkoutIF(b), 240)})}};
+                {"workouts", json::array({Summary(base, a, WorkoutName(a), 240),
+                                          Summary(base, b, WorkoutName(b), 240)})}};
   };
   return {{"classid", LF::kWeeksClassId}, {"classname", "Two weeks"}, {"difficulty", 3},
           {"publisher", "Quorin"},        {"intro", "Two weeks of base and tempo"}, {"thumb", ""},
@@ -231,7 +231,7 @@ json OwnWorkouts(const std::string& base) {
           {"content", json::array({{{"name", "Mine"},
                                     {"workouts", json::array({Summary(base, LF::kOwnWorkoutId,
                                                                       WorkoutName(LF::kOwnWorkoutId),
-                                                                      WorkoutIF(LF::kOwnWorkoutId), 240)})}}})}};
+                                                                      240)})}}})}};
 }
 
 json RankRow(int uid, const std::string& name, int score, const std::string& avatar) {
@@ -282,7 +282,7 @@ std::string ChartPng(const std::string& base, int wid) {
   json w;
   if (wid == LocalWorkoutFixture::kWorkoutId) w = Workout();
   else if (std::string(WorkoutName(wid)) != "Workout")
-    w = LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70);
+    w = LibraryWorkout(base, wid, WorkoutName(wid));
   else return "";
   std::vector<testing::LocalPictures::ChartStep> steps;
   ChartSteps(w.value("steps", json::array()), &steps);
@@ -375,7 +375,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   for (int wid : workouts)
     http.Route("GET", std::string(RequestUrl::getRidingWorkoutStepUrl) + std::to_string(wid),
                guarded([base, wid](const Request&) {
-                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70));
+                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid)));
                }));
   // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
   http.Route("GET", "/api/v2/match/workout/music/601/rank",
