@@ -492,31 +492,30 @@ class Runner {
       alert->confirmBtn->Press();
       if (!RunUntil([&] { return !alert->IsShown(); }, 10)) return Fail(step, "the home page's retry did not answer");
     }
-    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy() && DeviceGuideUI::instance &&
-        opt_.atFirstUse) {
-      // A new rider's first use, walked by the caller.
-      opt_.atFirstUse();
-      result_.machineChosen = true;
-    } else if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
       // The confirm closes the page (its object goes with the click).
-      engine::ui::Button* machine = spinning_ ? SportTypeUI::instance->spinBikeBtn : SportTypeUI::instance->bikeBtn;
-      if (!machine->Click()) return Fail(step, "the sport type page did not take the machine");
-      SportTypeUI::instance->confirmButton->Click();
-      if (SportTypeUI::instance) return Fail(step, "the sport type page did not close on confirm");
+      if (!ChooseMachine()) return Fail(step, "the sport type page did not take the machine");
       result_.machineChosen = true;
-      out_ << "machine chosen: " << (spinning_ ? "spinning bike" : "bicycle") << "\n";
-      // A new rider's device guide follows the choice to the device page; the rider skips it
-      // (the script connects its devices itself).
-      if (DeviceGuideUI* guide = DeviceGuideUI::instance) {
+    }
+    if (!RunUntilOrTold(filled, &told, failed))
+      return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
+    // A new rider's home data brings the sport type page back with the device guide over it.
+    if (DeviceGuideUI* guide = DeviceGuideUI::instance) {
+      engine::MainLoop::Get().RunFrames(2);
+      if (opt_.atFirstUse) {
+        opt_.atFirstUse();  // the caller walks them
+      } else {
+        // The rider chooses the machine and skips the rest (the script connects its devices itself).
+        if (SportTypeUI::instance && !ChooseMachine()) return Fail(step, "the sport type page did not take the machine");
         engine::MainLoop::Get().RunFrames(2);
-        if (!guide->skipStepBtn->Click()) return Fail(step, "the device guide's skip did not answer");
+        if (DeviceGuideUI::instance && !guide->skipStepBtn->Click()) return Fail(step, "the device guide's skip did not answer");
         if (!RunUntil([] { return DeviceGuideUI::instance == nullptr; }, 10))
           return Fail(step, "the device guide did not end on its skip");
         out_ << "device guide skipped\n";
       }
+      if (DeviceGuideUI::instance) return Fail(step, "the device guide is still up");
+      RunUntil([] { return engine::GameObject::FindObject("HomeGuide") != nullptr; }, 5);
     }
-    if (!RunUntilOrTold(filled, &told, failed))
-      return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
     // The feed and the strip follow the notice reply in the same chain.
     RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
     // A new rider's home guide (a spinning rider offered a first class) goes at the first touch.
@@ -537,6 +536,16 @@ class Runner {
       if (row->gameObject()->activeSelf()) ++result_.homeSoonStart;
     out_ << "home page: " << result_.homeNickname << " " << result_.homeLevel << ", " << result_.homeStars
          << " stars, " << result_.homeNotices << " notices, " << result_.homeSoonStart << " starting soon\n";
+    return true;
+  }
+
+  // The sport type page's choice of the script's machine, confirmed (the page goes with it).
+  bool ChooseMachine() {
+    engine::ui::Button* machine = spinning_ ? SportTypeUI::instance->spinBikeBtn : SportTypeUI::instance->bikeBtn;
+    if (!machine->Click()) return false;
+    SportTypeUI::instance->confirmButton->Click();
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) return false;
+    out_ << "machine chosen: " << (spinning_ ? "spinning bike" : "bicycle") << "\n";
     return true;
   }
 

@@ -107,9 +107,9 @@ struct RideScriptOptions {
   std::function<void(int index)> atWalkthroughPage;
   // Runs while a failed upload's dialog shows, before the rider answers it (the gallery draws it).
   std::function<void()> atUploadDialog;
-  // Runs when a new rider's first-use guide has put the sport type page over home, instead of
-  // the script's own walk (the machine of the script chosen, the device guide skipped): the
-  // caller walks the page and the guide itself.
+  // Runs when a new rider's home data has put the sport type page with the device guide over
+  // home, instead of the script's own walk (the machine of the script chosen, the device guide
+  // skipped): the caller walks the page and the guide to the guide's end.
   std::function<void()> atFirstUse;
   // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before
   // the rider acts on it (the gallery draws them).

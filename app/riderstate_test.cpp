@@ -24,6 +24,17 @@
 #include "app/AppRide.h"
 #include "engine/MainLoop.h"
 #include "engine/WebRequest.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "foundation/InfoConfirmAlert.h"
+#include "devices/pages/DeviceGuideUI.h"
+#include "devices/pages/DeviceUI.h"
+#include "devices/bridge/BLEBridge.h"
+#include "home/GameTestUI.h"
+#include "home/RecentDevelopmentsUI.h"
+#include "home/SportTypeUI.h"
+#include "home/guide/HomeGuideUI.h"
 #include "results/history/ActivityRecordManager.h"
 #include "engine/ui/InputField.h"
 #include "explore/ExploreFreeRideMgr.h"
@@ -63,10 +74,11 @@ class RiderStateTest : public testing::DataDirTest {
   // this process: `adjust` changes the parsed options, `atHome` acts in the app once the script
   // has ended (home page up, services running). A fatal failure when the run fails.
   void Start(const std::string& script, const std::function<void(LocalServices&)>& atHome = {},
-             const std::function<void(RideScriptOptions&)>& adjust = {}) {
+             const std::function<void(RideScriptOptions&)>& adjust = {}, std::vector<std::string> settings = {}) {
     std::vector<std::string> args = {"quorin", "--local-services", "--data-dir", folder_, "--quiet", "--no-bots",
-                                     "--no-peers", "--set", "http_timeout=5", "--set", "local_keep_database=true",
-                                     "--script", script};
+                                     "--no-peers", "--set", "http_timeout=5", "--set", "local_keep_database=true"};
+    for (const std::string& setting : settings) args.insert(args.end(), {"--set", setting});
+    args.insert(args.end(), {"--script", script});
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -352,6 +364,126 @@ TEST_F(RiderStateTest, TheHomeStatusLevelMedalDatesAndFollowCountsAreTheRidersAf
         }
     EXPECT_GE(held, 1);
   }));
+}
+
+// The device guide's reports of the new rider's challenge.
+size_t GuideReports(LocalServices& services) {
+  size_t n = 0;
+  for (const auto& q : services.Http().Requests())
+    if (q.method == "POST" && q.path.find("/challenge/") != std::string::npos && q.path.ends_with("/complete")) ++n;
+  return n;
+}
+
+// A new rider meets the first-use guides once, in their order: the sport type page and the
+// device guide (its completion reported), the home guide, the first class from the home feed
+// with its guide result page and questionnaire. After a restart none of them comes again.
+TEST_F(RiderStateTest, ANewRiderMeetsTheFirstUseGuidesOnceInTheirOrder) {
+  std::vector<std::string> seen;
+  size_t reports = 0;
+  ASSERT_NO_FATAL_FAILURE(Start(
+      "signin; connect; firstclass; start",
+      [&](LocalServices& services) {
+        // The first class ends by itself and the app goes home to the guide result page, its
+        // questionnaire first (a dialog on the way is answered as the rider would).
+        auto resultPage = [] {
+          auto* go = UIManager::instance ? UIManager::instance->GetPage(UIPageType::GameGuideResult) : nullptr;
+          return go && go->activeInHierarchy() ? go : nullptr;
+        };
+        std::vector<std::string> asked;
+        ASSERT_TRUE(Loop().RunUntil(
+            [&] {
+              auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+              if (alert && alert->IsShown()) {
+                asked.push_back(alert->titleText->text + ": " + alert->contentText->text);
+                alert->confirmBtn->Press();
+              }
+              return resultPage() != nullptr;
+            },
+            240))
+            << ::testing::PrintToString(asked);
+        seen.push_back("guide result");
+        auto* test = resultPage()->GetComponent<GameTestUI>();
+        auto* result = resultPage()->GetComponent<GameGuideResultUI>();
+        ASSERT_TRUE(test && result);
+        EXPECT_TRUE(result->pages[0]->activeSelf());
+        test->toggles1[0]->SetIsOn(true);
+        test->toggles2[0]->SetIsOn(true);
+        Loop().RunFrames(1);
+        ASSERT_TRUE(test->commitBtn->Click());
+        ASSERT_TRUE(Loop().RunUntil([&] { return result->pages[1]->activeSelf(); }, 10));
+        seen.push_back("recommendations");
+        EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/user/recommend").size(), 1u);
+        auto rider = services.Accounts().ProfileOf(LocalServices::kRiderAccount);
+        EXPECT_TRUE(rider->newRider && rider->devicesGuided && rider->firstClassRidden);
+        reports = GuideReports(services);
+      },
+      [&](RideScriptOptions& opt) {
+        opt.rider = {{0, 180, 80, 120}};
+        // The sport type page over home with the device guide: the spinning bike chosen, the
+        // device page opened by the guide, the guide skipped there (it reports itself done).
+        opt.atFirstUse = [&] {
+          seen.push_back("sport type");
+          ASSERT_NE(DeviceGuideUI::instance, nullptr);
+          seen.push_back("device guide");
+          ASSERT_TRUE(SportTypeUI::instance->spinBikeBtn->Click());
+          SportTypeUI::instance->confirmButton->Click();
+          DeviceGuideUI* guide = DeviceGuideUI::instance;
+          ASSERT_TRUE(Loop().RunUntil([&] { return guide->currentstep == 1 && DeviceUI::instance; }, 10));
+          // On the device page the rider skips the rest of the guide, which reports it done.
+          Loop().RunFrames(3);
+          guide->skipStepBtn->onClick.Invoke();
+          ASSERT_TRUE(Loop().RunUntil([] { return DeviceGuideUI::instance == nullptr; }, 10));
+        };
+        auto prior = opt.afterAction;
+        opt.afterAction = [&, prior](size_t index) {
+          if (index == 1) {
+            // The devices connected, home with nothing over it: the next refresh (the rider picks
+            // the spinning bike in the home page's selector) brings the home guide for the first
+            // course offered, and a touch closes it.
+            auto* home = HomepageUI::instance;
+            // The location access the device page asked for, allowed.
+            if (auto* alert = GameController::manager->infoConfirmAlert; alert->IsShown()) alert->confirmBtn->Press();
+            Loop().RunFrames(3);
+            if (!home->sportTypeBtn->Click()) {
+              ADD_FAILURE() << "the machine selector: " << engine::ui::EventSystem::WhyNotClickable(home->sportTypeBtn->gameObject());
+              return false;
+            }
+            if (!home->selectSpinBikeBtn->Click()) {
+              ADD_FAILURE() << "the spinning bike: " << engine::ui::EventSystem::WhyNotClickable(home->selectSpinBikeBtn->gameObject());
+              return false;
+            }
+            if (Loop().RunUntil([] { return engine::GameObject::FindObject("HomeGuide") != nullptr; }, 10)) {
+              seen.push_back("home guide");
+              engine::ui::Input::TouchBegan(0, {100, 100});
+              Loop().RunFrames(2);
+              engine::ui::Input::Reset();
+            }
+          }
+          if (index == 2) seen.push_back("first class");  // "firstclass" entered its class
+          return prior ? prior(index) : true;
+        };
+      },
+      {"local_new_rider=true"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"sport type", "device guide", "home guide", "first class", "guide result",
+                                            "recommendations"}));
+  EXPECT_EQ(reports, 1u);  // the device guide's one report
+  // Started again: an account that met them does not meet them again.
+  ASSERT_NO_FATAL_FAILURE(Start(
+      "signin",
+      [&](LocalServices& services) {
+        const auto& info = HomepageMsgMan::Get().homepageMsgInfo();
+        EXPECT_FALSE(info.isNewbieChallengeNotFinish);
+        EXPECT_GT(info.curChallengeProcess, 0);
+        EXPECT_EQ(SportTypeUI::instance, nullptr);
+        EXPECT_EQ(DeviceGuideUI::instance, nullptr);
+        EXPECT_EQ(engine::GameObject::FindObject("HomeGuide"), nullptr);
+        for (auto* item : HomepageUI::instance->recentDevelopmentsUI->items)
+          EXPECT_FALSE(item->data && item->data->type == 11) << "the first class is offered again";
+        auto* go = UIManager::instance->GetPage(UIPageType::GameGuideResult);
+        EXPECT_FALSE(go && go->activeInHierarchy());
+        EXPECT_EQ(GuideReports(services), 0u);
+      },
+      {}, {"local_new_rider=true"}));
 }
 
 }  // namespace

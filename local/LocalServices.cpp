@@ -569,10 +569,10 @@ void LocalServices::DeriveTheHomeStatus() {
       return;
     }
     if (!rider->newRider || rider->firstClassRidden || !data.contains("notice")) return;
-    // The first class of a new rider: the class the questionnaire after it recommends.
+    // The first class of a new rider: the local music class, ridden on the fixture world.
     json first = {{"_id", "n-first-class"}, {"desc", "Your first class is waiting"},
                   {"publisher_pic", base + "/home/pictures/publisher.png"}, {"publisher_name", "Quorin"},
-                  {"publisher_desc", "Official"}, {"type", 11}, {"id", std::to_string(LocalLibraryFixture::kRecommendedClassId)},
+                  {"publisher_desc", "Official"}, {"type", 11}, {"id", std::to_string(LocalMusicFixture::kClassId)},
                   {"url", ""}, {"pic", json::array()}, {"small_pic", json::array()}, {"status", 1},
                   {"allowed_time", json::array()}, {"cid", 0}, {"mode", 1}};
     data["notice"].insert(data["notice"].begin(), first);
