@@ -15,6 +15,7 @@
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
+#include "results/history/GameResultUIForRec.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -271,6 +272,23 @@ void InstallMusic() {
   if (!engine::PluginRegistry::Has(engine::SimNativeAVPlayer::kClassName)) engine::SimNativeAVPlayer::Install();
   InstallMusicRace();
   InstallMusicPlayer();
+  // A music class's record in the history: its row of scores, hold, completion and rank.
+  GameResultUIForRec::hooks.musicBody = [](engine::GameObject* host, const RecordDetailInfo& info) {
+    engine::GameObject* held = host->Find("MusicTrainingResultUIForRec");
+    auto* page = held ? held->GetComponent<MusicTrainingResultUIForRec>() : MusicTrainingResultUIForRec::Create(host);
+    MusicTrainingRecord record;
+    record.type = info.Type;
+    record.name = info.Name;
+    record.totalScore = info.TotalScore;
+    record.scores = info.Scores;
+    record.cadenceHits = info.CadenceHits;
+    record.completionDegree = info.CompletionDegree;
+    record.time = info.Time;
+    record.rank = info.Rank;
+    record.calorie = info.Calorie;
+    page->ShowData(record);
+    return !page->musicTrainingResultItems.empty();
+  };
   MusicDownloadManager::Install();
   ScoreManager::Install();
   MusicManager::Install();
