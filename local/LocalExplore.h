@@ -1,5 +1,5 @@
 // The local API server's free rides and explore map: two routes on the fixture world with their
-// details and rank lists (pages from a rank), and the explore map 9 drawn over the fixture world
+// details (their ranks: LocalRouteRanks), and the explore map 9 drawn over the fixture world
 // (a track per road, a laid-out starting point and the last ride's end, stages on roads 1 and
 // 3), its stage rankings and the stage results (ranked by duration; 421 for a stage withdrawn on
 // demand). The app rides map 9 on the fixture world.
@@ -31,8 +31,6 @@ namespace quorin::app {
 
 class LocalExplore {
  public:
-  static constexpr int kRankRows = 45;    // riders ranked on each route
-  static constexpr int kRankPage = 20;    // rows per page
   static constexpr int kLastPointSid = 9; // the last ride's end
 
   LocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,

@@ -124,8 +124,12 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           d["completion_degree"] = 0;
           d["total_score"] = 0;
           d["cadence_hits"] = 0;
-          d["rank"] = 1;
-          d["score"] = 0;
+          // The result the ride's page showed: its place and time as the summary carries them,
+          // a route ridden to its end by the lap it rode.
+          d["rank"] = s.contains("rank") ? Int(s, "rank") : 1;
+          d["score"] = Num(s, "score");
+          if (lapOf_)
+            if (auto lap = lapOf_(Str(s, "fitUrl"))) d["score"] = *lap;
           d["best_score"] = 0;
           d["best_rank"] = 1;
           d["explore_percent"] = 0;
@@ -393,6 +397,11 @@ void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const s
   std::lock_guard lock(mutex_);
   holdSeconds_ = seconds;
   held_ = std::move(held);
+}
+
+void LocalHistory::SetLapOfRecord(std::function<std::optional<double>(const std::string& fitUrl)> lapOf) {
+  std::lock_guard lock(mutex_);
+  lapOf_ = std::move(lapOf);
 }
 
 void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {

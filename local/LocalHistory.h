@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ class LocalHistory {
   static FitRoute FixtureRoute();
   // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
   void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
+  // The lap time (s) of the route a ride's record rode to its end, by the record's name; its
+  // detail gives that lap as the ride's result.
+  void SetLapOfRecord(std::function<std::optional<double>(const std::string& fitUrl)> lapOf);
 
  private:
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
@@ -95,6 +99,7 @@ class LocalHistory {
   std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
   std::function<nlohmann::json(const std::string& maker)> makerLinks_;
+  std::function<std::optional<double>(const std::string&)> lapOf_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.
