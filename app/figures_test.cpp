@@ -18,6 +18,7 @@
 #include "app/AppResults.h"
 #include "app/RideScript.h"
 #include "engine/MainLoop.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "events/raceday/MatchRankMan.h"
 #include "events/raceday/MatchRankResult.h"
 #include "home/HomepageUI.h"
@@ -30,6 +31,8 @@
 #include "results/history/MyActivityUI.h"
 #include "results/history/ResultDataUIForRec.h"
 #include "results/history/UploadFitItem.h"
+#include "ride/hud/GameUIControl.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "shell/GameController.h"
 #include "shell/UIManager.h"
 #include "testing/TempDataDir.h"
@@ -127,9 +130,21 @@ TEST_F(FiguresTest, ARaceWithAPowerSwingReadsTheSameOnTheResultPageAndInTheHisto
   std::string ownHeart;
   int ownRank = 0;
   std::map<std::string, std::string> page;
+  std::string mapAtLine, mapLater;
   MainRun race(folder, "signin; connect; race -180; ride 7; finish", {"--rider", "0:550/95/150,120:150/80/130"},
                [&](RideScriptOptions& opt) {
                  opt.eachSecond = [&](int) {
+                   // The mini-map's figures from the line on.
+                   ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+                   GameMapUI* map = GameUIControl::instance && GameUIControl::instance->gameMapUI
+                                        ? GameUIControl::instance->gameMapUI->GetComponentInChildren<GameMapUI>(true)
+                                        : nullptr;
+                   if (ctl && map && ctl->CheckMatchComplete()) {
+                     const std::string shown = map->distanceText->text + map->distanceCompanyText->text + " " +
+                                               map->climbText->text + " m";
+                     if (mapAtLine.empty()) mapAtLine = shown;
+                     mapLater = shown;
+                   }
                    MatchRankMan* ranks = MatchRankMan::Instance();
                    MatchRankResult* panel = MatchRankResult::instance;
                    if (!ranks || !ranks->selfRankInfo || !panel || !ownHeart.empty()) return;
@@ -155,8 +170,10 @@ TEST_F(FiguresTest, ARaceWithAPowerSwingReadsTheSameOnTheResultPageAndInTheHisto
   EXPECT_NE(ownHeart, "");
   EXPECT_NE(ownHeart, "--");
   EXPECT_NE(ownHeart.find("bpm"), std::string::npos) << ownHeart;
-  // The ride went on well past the line.
+  // The ride went on well past the line; the mini-map's figures stood as the line left them.
   EXPECT_GT(race.result.distance, LocalEventFixture::kRaceDistance + 300);
+  EXPECT_EQ(mapAtLine.substr(0, mapAtLine.find(' ')), page["DistanceText"] + "km");
+  EXPECT_EQ(mapLater, mapAtLine);
 
   std::vector<HistoryEntry> history;
   MainRun again(folder, "signin", {}, {}, [&](LocalServices&, const RideResult&) { history = OpenHistory(1); });
