@@ -14,6 +14,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/FileLock.h"
 #include "engine/storage/Paths.h"
 #include "engine/voice/Microphone.h"
 #include "records/QuorinSTManager.h"
@@ -191,6 +192,13 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     return 2;
   }
   engine::Log::SetEcho(verbose);
+  // One app a data folder: a second one would resume the first one's running ride, write into
+  // its record and send its queued rides beside it.
+  engine::FileLock folderLock;
+  if (!engine::TakeDataFolderLock(folderLock, engine::Paths::PersistentDataPath(), &error)) {
+    err << error << "\n";
+    return 1;
+  }
   if (hooks.adjust) hooks.adjust(opt);
 
   int rc = 0;

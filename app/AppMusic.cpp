@@ -212,9 +212,14 @@ void OnRideBuilt(RideComposition& ride) {
                                MatchType::MusicFreeRide);
   };
   free->closeMusic = [page] { page->StopMusic(); };
+  // The goal class is what the ride keeps: the warm-up before it goes with its record, and the
+  // record starts afresh with the class (a stream left deleted would lose the class too).
   free->clearRideRecord = [r] {
+    const std::string before = r->record.man.FullName();
+    r->record.man.EnSureFileClosed();
     QuorinSTManager::ClearManiFile();
-    QuorinSTManager::ClearSTFile(r->record.man.FullName());
+    QuorinSTManager::ClearSTFile(before);
+    if (r->driver) r->record.StartRecord(r->driver->LocalNow());
   };
   free->hideDownloadPage = [] {
     if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
