@@ -97,6 +97,7 @@ struct Standing {
   std::string name, key;
   double secs = 0, wkg = 0, np = 0, weight = 0;
   int device = 1, limit = 0, rank = 0;
+  double heartrate = 0;  // the rider's average, as posted (0: no strap)
 };
 
 // The race's results at server time `nowMs`: the other riders who have crossed the line by then
@@ -126,6 +127,7 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
       Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
                    Number(b, "WKG"), Number(b, "NP"), Number(b, "weight")};
       own.device = static_cast<int>(Number(b, "device"));
+      own.heartrate = Number(b, "heartrate");
       own.limit = static_cast<int>(Number(b, "limit"));
       out.push_back(std::move(own));
     }
@@ -301,6 +303,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
       json row = {{"id", s.uid},         {"rank", s.rank},     {"score", s.secs},     {"username", s.name},
                   {"WKG", s.wkg},        {"NP", std::lround(s.np)}, {"weight", s.weight}, {"device", s.device},
                   {"limit", s.limit}};
+      if (s.heartrate > 0) row["heartrate"] = s.heartrate;
       if (s.uid == rider) me = row;
       ranks.push_back(std::move(row));
     }

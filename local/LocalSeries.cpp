@@ -38,13 +38,33 @@ Reply Page(const std::string& title, const std::string& body) {
   return r;
 }
 
+// The local series' calendar: it runs by whole days of the rider's clock, from the start of
+// yesterday to the end of tomorrow, and takes entries until the end of today, so that a
+// countdown to one of its days counts down from visit to visit (and the series opens anew each
+// day).
+struct Calendar {
+  int64_t today = 0;  // the start of today, local time (s since 1970)
+  int64_t Start() const { return today - 86400; }
+  int64_t End() const { return today + 2 * 86400; }
+  int64_t SignStart() const { return today - 2 * 86400; }
+  int64_t SignEnd() const { return today + 86400; }
+};
+Calendar Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  return {static_cast<int64_t>(std::mktime(&tm))};
+}
+
 json Leg(int meid, int type, int eid, int sceneType) {
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const Calendar day = Today();
   json leg = {{"meid", meid},
               {"name", LocalSeriesFixture::LegName(meid)},
               {"type", type},
-              {"start_at", now - 600},
-              {"end_at", now + 86400},
+              {"start_at", day.today},
+              {"end_at", day.End()},
               {"has_address", false},
               {"address_url", ""},
               {"status", 2},
@@ -168,10 +188,10 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
   });
   http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [server, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
-              {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
-              {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
+    const Calendar day = Today();
+    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", day.Start()},
+              {"end_at", day.End()},    {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
+              {"sign_start_at", day.SignStart()}, {"sign_end_at", day.SignEnd()}, {"isDone", 0}, {"pub_num", 3},
               {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
     s["cover"] = server->BaseUrl() + "/series/pictures/cover-" + std::to_string(S::kSeriesId) + ".png";
     json open = s;
@@ -189,7 +209,7 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     const std::string id = req.path.substr(std::string("/api/v2/match/series/").size());
     const bool open = id == std::to_string(S::kOpenSeriesId);
     if (!open && id != std::to_string(S::kSeriesId)) return Reply::Json(R"({"code":422,"msg":"withdrawn"})");
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
+    const Calendar day = Today();
     json route = Leg(S::kRouteLeg, 2, 0, 2);
     route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
     route["pb_hash"] = "route-leg-1";
@@ -197,8 +217,8 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     route["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
     json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
     onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
-    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", server->BaseUrl() + "/series/pictures/logo.png"}, {"enroll_start_at", now - 86400},
-              {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", server->BaseUrl() + "/series/pictures/logo.png"}, {"enroll_start_at", day.SignStart()},
+              {"enroll_end_at", day.SignEnd()}, {"start_at", day.Start()}, {"end_at", day.End()},
               {"has_reward", false}, {"reward_url", ""},
               {"desc_url", open ? "" : server->BaseUrl() + "/series/" + std::to_string(S::kSeriesId) + "/about"}, {"has_integral", true},
               {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},

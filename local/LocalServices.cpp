@@ -20,6 +20,7 @@
 #include "local/LocalLiveClass.h"
 #include "local/LocalEventPages.h"
 #include "local/LocalExplore.h"
+#include "local/LocalRouteRanks.h"
 #include "local/LocalOpenRooms.h"
 #include "local/LocalRooms.h"
 #include "local/LocalRowerRooms.h"
@@ -178,6 +179,19 @@ bool LocalServices::Start(std::string* error) {
     return rider ? rider->createdAt : 0;
   });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
+  // The free-ride routes' ranks from the laps each rider posted.
+  RouteLocalRouteRanks(assets_->http(), riderOf, [this](uint32_t uid) -> json {
+    auto p = accounts_ && uid == riderId_ ? accounts_->ProfileOf(kRiderAccount) : std::nullopt;
+    if (!p) return json::object();
+    return {{"nickname", p->nickname}, {"avatar", p->avatar}, {"experience", p->experience},
+            {"height", p->height}, {"weight", p->weight}};
+  });
+  if (LocalHistory* history = HistoryStandIns(assets_->http()))
+    history->SetLapOfRecord([ranks = RouteRankStandIns(assets_->http())](const std::string& fitUrl) -> std::optional<double> {
+      auto lap = ranks ? ranks->LapOfRecord(fitUrl) : std::nullopt;
+      if (!lap) return std::nullopt;
+      return lap->time;
+    });
   DeriveFromTheRides();
   RouteLocalRowing(*assets_, riderToken);
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
@@ -368,12 +382,6 @@ void LocalServices::RouteUploads() {
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
     });
-  // The free-ride line's rank takes the result text of a completed line.
-  http.Route("POST", "/api/v2/match/line/rank", [](const Request& r) {
-    auto j = json::parse(r.body, nullptr, false);
-    if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
-    return Reply::Json(R"({"code":200,"data":{"rank":1}})");
-  });
   logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
   // The diagnostics console stays closed for the local rider.
   http.Route("POST", "/api/v1/config/check/log",

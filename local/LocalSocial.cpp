@@ -1,6 +1,7 @@
 #include "local/LocalSocial.h"
 
 #include <qrencode.h>
+#include <ctime>
 
 #include <map>
 #include <mutex>
@@ -279,17 +280,20 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                if (r.Param("type").empty()) return Fail(400, "type wanted");
                json list = json::array();
                const int n = F::broadcastCount.load();
+               // The other riders' feats of the last minutes, one a minute, the oldest first.
+               const int64_t now = static_cast<int64_t>(std::time(nullptr));
+               auto at = [now, n](int i) { return now - 60 * static_cast<int64_t>(n - i); };
                for (int i = 0; i < n; ++i) {
                  if (i % 3 == 0)
-                   list.push_back({{"time", 1700000000 + i}, {"id", 2}, {"cid", 0}, {"type", 5}, {"uid", 3001 + i}, {"rank", 1},
+                   list.push_back({{"time", at(i)}, {"id", 2}, {"cid", 0}, {"type", 5}, {"uid", 3001 + i}, {"rank", 1},
                                    {"name", "Quarry Climb"}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 3725}, {"achievement_type", 0}, {"useElectric", 0}});
                  else if (i % 3 == 1)
-                   list.push_back({{"time", 1700000000 + i}, {"id", 7001}, {"cid", 0}, {"type", 2}, {"uid", 3001 + i}, {"rank", 3},
+                   list.push_back({{"time", at(i)}, {"id", 7001}, {"cid", 0}, {"type", 2}, {"uid", 3001 + i}, {"rank", 3},
                                    {"name", "Local Race"}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 0}, {"achievement_type", 0}, {"useElectric", 0}});
                  else
-                   list.push_back({{"time", 1700000000 + i}, {"id", 0}, {"cid", 0}, {"type", 8}, {"uid", 3001 + i}, {"rank", 0},
+                   list.push_back({{"time", at(i)}, {"id", 0}, {"cid", 0}, {"type", 8}, {"uid", 3001 + i}, {"rank", 0},
                                    {"name", ""}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 0}, {"achievement_type", 0}, {"useElectric", 100}});
                }
