@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/text/Texts.h"
 #include "events/store/EventManager.h"
 #include "records/upload/RideUploads.h"
 #include "rooms/RoomManager.h"
@@ -72,7 +73,8 @@ void AddModeMembers(RidingRecord::Inputs& in) {
     case M::RowerRoomMatch:
       if (RowerRoomManager* rooms = RowerRoomManager::Instance(); rooms && rooms->detailInfo.eid != 0) {
         Set(in, "eid", rooms->detailInfo.eid);
-        Set(in, "name", std::to_string(rooms->detailInfo.distance) + "m划船竞速赛");
+        // The race's name as its result screen gives it (the distance, then what the race is).
+        Set(in, "name", Tr("{0}m划船竞速赛", static_cast<int>(rooms->detailInfo.distance)));
       }
       return;
     default:

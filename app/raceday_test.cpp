@@ -174,7 +174,7 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   EXPECT_EQ(seen.name, "Local race");
   EXPECT_EQ(seen.duration, "60 min");
   EXPECT_EQ(seen.distance, "2.0km");
-  EXPECT_EQ(seen.climb, "12.0m");
+  EXPECT_EQ(seen.climb, std::to_string(LocalEventFixture::raceClimb.load()) + ".0m");
   EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;
   // The nearby list's online count once the list arrives (three are enrolled).
   EXPECT_FALSE(seen.online.empty());
