@@ -207,6 +207,14 @@ bool LocalServices::Start(std::string* error) {
   return true;
 }
 
+std::vector<std::string> LocalServices::Unrouted() const {
+  std::vector<std::string> out;
+  if (assets_) out = assets_->http().Unrouted();
+  for (const testing::LocalHttpServer* server : {&storage_.http(), &logs_})
+    for (std::string& r : server->Unrouted()) out.push_back(std::move(r));
+  return out;
+}
+
 void LocalServices::Stop() {
   if (!started_) return;
   quiet_.Remove();
@@ -341,7 +349,14 @@ void LocalServices::RouteUploads() {
     if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
     return Reply::Json(R"({"code":200,"data":{"rank":1}})");
   });
+  // The log server takes the app's events: the posted ones, and the sign-in attempt, which
+  // names the account in its path ("/quorin/event/login/<account>", a GET). Nothing the app
+  // reads comes from them, so none is kept.
   logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  logs_.RoutePrefix("GET", "/quorin/event/login/", [](const Request& r) {
+    if (r.path.size() <= std::string("/quorin/event/login/").size()) return Reply::NoRoute(r);
+    return Reply::Json(R"({"code":200,"data":{}})");
+  });
   // The diagnostics console stays closed for the local rider.
   http.Route("POST", "/api/v1/config/check/log",
              [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });

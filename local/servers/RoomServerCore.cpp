@@ -89,7 +89,7 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
     return Envelope(200, RoomAnswer(rooms[no], uid));
   }
   const auto slash = rest.find('/');
-  if (slash == std::string::npos) return Envelope(404, nullptr, "no such route");
+  if (slash == std::string::npos) return Reply::Unserved(Envelope(404, nullptr, "no such route"));
   int no = 0;
   try {
     no = std::stoi(rest.substr(0, slash));
@@ -141,7 +141,7 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
     return Envelope(200, json::object());
   }
   if (auto reply = Action(action, r, uid, body)) return *reply;
-  return Envelope(404, nullptr, "no such action");
+  return Reply::Unserved(Envelope(404, nullptr, "no such action"));
 }
 
 RoomServerCore::RoomServerCore(std::shared_ptr<State> state) : core_(std::move(state)) {}
