@@ -163,7 +163,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalRooms(assets_->http(), riderOf);
   RouteLocalOpenRooms(assets_->http(), riderOf);
   RouteLocalRowerRooms(assets_->http(), riderOf);
-  RouteLocalSeries(assets_->http(), riderToken);
+  RouteLocalSeries(assets_->http(), riderOf);
   RouteLocalCamps(assets_->http(), riderToken);
   RouteLocalClassVideo(*assets_, riderToken);
   prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
