@@ -58,10 +58,22 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     };
   };
   // The ride summary: kept as a record of the history (the first keeps the plain server's key).
+  // Only a signed-in rider's summary is taken.
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
-    http.Route("POST", p, [this](const Request& r) {
+    http.Route("POST", p, guarded([this](const Request& r) {
       auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
+      // A music race's record keeps the race's result.
+      std::function<json(const std::string&, const json&)> race;
+      {
+        std::lock_guard lock(mutex_);
+        race = raceResults_;
+      }
+      if (json pk = race ? race(r.Header("Authorization"), j) : json(nullptr); pk.is_object()) {
+        pk.erase("meid");
+        pk.erase("begin_at");
+        j["extra_pk"] = pk;
+      }
       std::string key;
       double hold = 0;
       std::function<void(const std::string&)> held;
@@ -93,7 +105,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         reply.delaySeconds = hold;
       }
       return reply;
-    });
+    }));
   http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
                int page = std::atoi(r.Param("p").c_str());
                if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
@@ -139,6 +151,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
             d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
           // A ride open for evaluation says so.
           if (s.contains("evaluation") && s["evaluation"].is_object()) d["evaluation"] = s["evaluation"];
+          // A music race's record shows the race's result.
+          if (s.contains("extra_pk") && s["extra_pk"].is_object()) d["extra_pk"] = s["extra_pk"];
           (void)strava;
           return Envelope(d);
         }
@@ -393,6 +407,11 @@ void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const s
   std::lock_guard lock(mutex_);
   holdSeconds_ = seconds;
   held_ = std::move(held);
+}
+
+void LocalHistory::SetRaceResults(std::function<json(const std::string& token, const json& summary)> of) {
+  std::lock_guard lock(mutex_);
+  raceResults_ = std::move(of);
 }
 
 void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {

@@ -72,6 +72,9 @@ class LocalHistory {
   // The route results posted at the end of FitRoute rides.
   std::vector<nlohmann::json> FitRouteResults() const;
   static FitRoute FixtureRoute();
+  // The music race a ride summary's record shows ("extra_pk": its "result" and "info"; null for
+  // none), asked with the uploading rider's token when the summary arrives and kept with it.
+  void SetRaceResults(std::function<nlohmann::json(const std::string& token, const nlohmann::json& summary)> of);
   // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
   void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
 
@@ -95,6 +98,7 @@ class LocalHistory {
   std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
   std::function<nlohmann::json(const std::string& maker)> makerLinks_;
+  std::function<nlohmann::json(const std::string& token, const nlohmann::json& summary)> raceResults_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.

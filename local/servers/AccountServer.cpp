@@ -808,6 +808,16 @@ void AccountServer::EditProfile(const std::string& account, const std::function<
   impl_->Keep();
 }
 
+void AccountServer::EditProfileOf(uint32_t uid, const std::function<void(Profile&)>& edit) {
+  std::lock_guard lock(impl_->mutex);
+  for (auto& [name, a] : impl_->accounts)
+    if (a.id == uid) {
+      edit(a);
+      impl_->Keep();
+      return;
+    }
+}
+
 bool AccountServer::PasswordIs(const std::string& account, const std::string& md5Password) const {
   std::lock_guard lock(impl_->mutex);
   std::string name = impl_->NameOf(account);
@@ -819,6 +829,15 @@ bool AccountServer::IsTokenOf(const std::string& account, const std::string& tok
   std::lock_guard lock(impl_->mutex);
   auto it = impl_->tokens.find(TokenHash(token));
   return it != impl_->tokens.end() && it->second == impl_->NameOf(account);
+}
+
+uint32_t AccountServer::UidOfToken(const std::string& token) const {
+  if (token.empty()) return 0;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->tokens.find(TokenHash(token));
+  if (it == impl_->tokens.end()) return 0;
+  auto a = impl_->accounts.find(it->second);
+  return a == impl_->accounts.end() ? 0 : a->second.id;
 }
 
 std::string AccountServer::TokenOf(const std::string& account) const {

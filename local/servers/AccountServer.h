@@ -71,13 +71,16 @@ class AccountServer {
   bool HasAccount(const std::string& account) const;
   // The account's record (by its sign-in name, bound phone or bound e-mail), if it exists.
   std::optional<Profile> ProfileOf(const std::string& account) const;
-  // Changes the account's record in place.
+  // Changes the account's record in place (by its sign-in name, or by its id).
   void EditProfile(const std::string& account, const std::function<void(Profile&)>& edit);
+  void EditProfileOf(uint32_t uid, const std::function<void(Profile&)>& edit);
   // The token last issued to `account` in this run ("" when none, or issued before the server
   // started: only its hash is kept).
   std::string TokenOf(const std::string& account) const;
   // Whether `token` is the token `account` holds now (also one issued in an earlier run).
   bool IsTokenOf(const std::string& account, const std::string& token) const;
+  // The id of the account that holds `token` now (0: none): the rider a request is from.
+  uint32_t UidOfToken(const std::string& token) const;
   // Whether `md5Password` is the account's password digest.
   bool PasswordIs(const std::string& account, const std::string& md5Password) const;
   // Tokens issued so far stop being accepted.
