@@ -333,8 +333,10 @@ void RowerRoomServer::SetResult(int eid, uint32_t uid, const std::string& name, 
 std::vector<uint32_t> RowerRoomServer::Ranking(int eid) const {
   std::lock_guard<std::mutex> lock(core_->mu);
   std::vector<uint32_t> out;
-  if (const Race* race = core_->FindRace(eid))
-    for (const auto& row : impl().Ranks(*race, 0)["ranks"]) out.push_back(row["uid"].get<uint32_t>());
+  if (const Race* race = core_->FindRace(eid)) {
+    const json ranks = impl().Ranks(*race, 0)["ranks"];  // a copy: the answer is a temporary
+    for (const auto& row : ranks) out.push_back(row["uid"].get<uint32_t>());
+  }
   return out;
 }
 
