@@ -188,6 +188,14 @@ bool LocalServices::Start(std::string* error) {
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->IsTokenOf(kRiderAccount, t); });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
+  // A music race's record shows the race the rider rode last.
+  if (LocalHistory* history = HistoryStandIns(assets_->http()))
+    history->SetRaceResults([this](const std::string& token, const json& summary) -> json {
+      const json type = summary.value("type", json());
+      const int code = type.is_number() ? type.get<int>() : 0;
+      if ((code != 41 && code != 141) || !accounts_ || !musicRace_) return nullptr;
+      return musicRace_->LastResultOf(accounts_->UidOfToken(token));
+    });
   // These services are the rider's servers, not a test environment of them (unless the
   // environment was chosen).
   ownsServerType_ = !engine::AppConfig::IsOverridden("server_type");
