@@ -57,7 +57,7 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([this, accounts](const std::string& token) {
     if (token.empty()) return false;
-    if (accounts->IsTokenOf(LocalServices::kRiderAccount, token)) return true;
+    if (accounts->UidOfToken(token) != 0) return true;
     std::lock_guard lock(m_);
     return uidOfToken_.count(token) > 0;
   });
@@ -94,7 +94,7 @@ LocalMusicRace::~LocalMusicRace() {
   if (!services_.Realtime().Running()) return;  // stopped: the services dropped their check
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([accounts](const std::string& token) {
-    return !token.empty() && accounts->IsTokenOf(LocalServices::kRiderAccount, token);
+    return accounts->UidOfToken(token) != 0;
   });
 }
 
@@ -282,10 +282,13 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
     {
       std::lock_guard lock(m_);
       auto uid = uidOfToken_.find(token);
-      if (uid == uidOfToken_.end() && !token.empty() && services_.Accounts().IsTokenOf(LocalServices::kRiderAccount, token)) {
-        uidOfToken_[token] = services_.RiderId();
-        riders_[services_.RiderId()].name = LocalServices::kRiderNickname;
-        uid = uidOfToken_.find(token);
+      if (uid == uidOfToken_.end()) {
+        // A signed-in account races under its own id and nickname.
+        if (const uint32_t account = services_.Accounts().UidOfToken(token); account != 0) {
+          uidOfToken_[token] = account;
+          riders_[account].name = account == services_.RiderId() ? LocalServices::kRiderNickname : "Rider " + std::to_string(account);
+          uid = uidOfToken_.find(token);
+        }
       }
       if (uid == uidOfToken_.end()) {
         engine::Log::Warning("[LocalMusicRace] a race request from an unknown rider (peer ", peer, ")");

@@ -139,9 +139,11 @@ bool LocalServices::Start(std::string* error) {
     });
   }
   riderId_ = accounts_->ProfileOf(kRiderAccount)->id;
-  // The token checks of the routes: the rider's token, and the rider it names (0: none).
-  auto riderToken = [this](const std::string& t) { return accounts_ && accounts_->IsTokenOf(kRiderAccount, t); };
-  auto riderOf = [this, riderToken](const std::string& t) { return riderToken(t) ? riderId_ : 0u; };
+  // The token checks of the routes: a token an account holds, and the rider it names (0: none).
+  // Every account on the machine is served; the services that keep what a rider did keep it
+  // per account.
+  auto riderOf = [this](const std::string& t) { return accounts_ ? accounts_->UidOfToken(t) : 0u; };
+  auto riderToken = [riderOf](const std::string& t) { return riderOf(t) != 0; };
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
   // The dialling codes the sign-up and recovery pages offer for a phone number.
   accounts_->SetPhoneCountriesJson(
@@ -172,7 +174,7 @@ bool LocalServices::Start(std::string* error) {
     return rider ? rider->createdAt : 0;
   });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
-  RouteLocalRowing(*assets_, riderToken);
+  RouteLocalRowing(*assets_, riderOf, [this] { return riderId_; });
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalStartVideo(*assets_);  // the race start video
   RouteLocalRewards(assets_->http(), riderToken,
@@ -181,12 +183,12 @@ bool LocalServices::Start(std::string* error) {
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
   accounts_->SetStarterBike([](const std::string& eid) { return LocalEquipFixture::WearStarterBike(eid); });
   RouteLocalEcology(assets_->http(), riderToken);
-  RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalSocial(assets_->http(), riderOf, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), riderToken);
   RouteLocalCampaigns(assets_->http(), riderToken);
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
-  realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->IsTokenOf(kRiderAccount, t); });
+  realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->UidOfToken(t) != 0; });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
   // A music race's record shows the race the rider rode last.
   if (LocalHistory* history = HistoryStandIns(assets_->http()))
@@ -336,7 +338,7 @@ void LocalServices::RouteUploads() {
   auto& http = assets_->http();
   // A storage token only for the signed-in rider.
   http.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
-    if (!accounts_ || !accounts_->IsTokenOf(kRiderAccount, r.Header("Authorization")))
+    if (!accounts_ || accounts_->UidOfToken(r.Header("Authorization")) == 0)
       return Reply::Json(R"({"code":401,"error":"token expired"})");
     auto j = json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("key") || !j["key"].is_string())
@@ -467,7 +469,7 @@ namespace quorin::app {
 void LocalServices::RouteHome() {
   testing::AccountServer* accounts = accounts_.get();
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
-    return accounts->IsTokenOf(kRiderAccount, token);
+    return accounts->UidOfToken(token) != 0;
   });
   // The soon-start row is the local race's, from its start on the servers' clock.
   home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
