@@ -121,6 +121,19 @@ int FansOf(Social& all, int uid) {
   return fans;
 }
 
+// The riders of the rider's own fans list.
+constexpr int kOwnFans[] = {F::kFanRider, F::kFollowedRider};
+
+// The rider's own counts: its follows, its fans, the likes every account gave it (mu held).
+json OwnCountsOf(Social& all, int uid) {
+  int likes = 0;
+  for (auto& [rider, state] : all.riders)
+    if (auto it = state.likes.find(uid); it != state.likes.end()) likes += it->second;
+  return {{"followNum", std::to_string(all.Of(static_cast<uint32_t>(uid)).follows.size())},
+          {"fansNum", std::to_string(std::size(kOwnFans))},
+          {"socialNum", std::to_string(15 + likes)}};
+}
+
 }  // namespace
 
 json LocalSocialFixture::EvaluationPattern() {
@@ -149,6 +162,11 @@ json LocalSocialFixture::QrConfig(const std::string& base) {
           {"comQrcode", {{"comBikeImg", base + "/pictures/qr/com-bike.png"},
                          {"comSpinImg", base + "/pictures/qr/com-spin.png"},
                          {"comBoatImg", base + "/pictures/qr/com-boat.png"}}}};
+}
+
+json LocalSocialFixture::OwnCounts(uint32_t uid) {
+  std::lock_guard lock(S().mu);
+  return OwnCountsOf(S(), static_cast<int>(uid));
 }
 
 std::vector<int> LocalSocialFixture::Follows() {
@@ -235,6 +253,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<uint32_t(con
                             {"fansNum", std::to_string(FansOf(all, uid))},
                             {"socialNum", uid == F::kFanRider ? "1.2w" : std::to_string(15 + likes)},
                             {"isFollow", s.follows.count(uid) ? 1 : 0}};
+               if (self) curr.update(OwnCountsOf(all, uid));
                json ride = {{"uid", uid}, {"time", 123456.0}, {"elevation", 812.34}, {"cal", 4321.0}, {"distance", 45678.0}};
                return Ok({{"uid", uid}, {"userinfo", UserRecord(uid, F::kRiderName + std::to_string(uid))},
                           {"currInfo", curr}, {"riding_info", ride}, {"medals", Medals(uid)}});
@@ -287,7 +306,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<uint32_t(con
                std::lock_guard lock(all.mu);
                State& s = all.Of(rider);
                json list = json::array();
-               for (int id : {F::kFanRider, F::kFollowedRider})
+               for (int id : kOwnFans)
                  list.push_back({{"uid", id}, {"name", F::kRiderName + std::to_string(id)}, {"sex", id % 2}, {"avatar", id % 2 ? "P50003" : "P50002"},
                                  {"follow", s.follows.count(id) > 0}, {"online", false}});
                return Ok(list);
