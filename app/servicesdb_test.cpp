@@ -185,6 +185,11 @@ TEST_F(ServicesDatabaseTest, EachAccountKeepsItsOwnFollowsAndRowingHistoryAcross
     ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return done; }, 10));
     RowingStandIns(rider.services.Http())->AddRecord({{"key", "row-1"}, {"name", "Morning row"}, {"type", 201}});
     rider.services.Accounts().AddAccount(second, StringExtension::ConvertToMD5(password), "Second Rider");
+    // A rider who has been through the first-use guides on another machine.
+    rider.services.Accounts().EditProfile(second, [](testing::AccountServer::Profile& p) {
+      p.devicesGuided = true;
+      p.firstClassRidden = true;
+    });
     // A summary without a token is not taken.
     engine::WebRequest::Request req;
     req.url = rider.services.ApiBaseUrl() + "/api/v1/rowing/record";
