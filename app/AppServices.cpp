@@ -304,6 +304,8 @@ void InstallAppServices() {
     in.tamperCount = TrainerCommands::GetTamperCount();
     in.startRidingTime = bm->startRidingTime;
     in.serverNowMs = bm->ServerNow();
+    // The record's riding time as the finish check fixed it (a series leg's time at its line).
+    in.recordRidingTime = ride->uploads.man.recordRidingTime;
     in.hasBoat = true;
     in.strokes = static_cast<float>(bm->primaryBike->strokeCount);
   };

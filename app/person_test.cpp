@@ -438,13 +438,17 @@ class PersonTest : public testing::DataDirTest {
       me->x = x_;
       plan(*me);
     };
+    std::vector<std::string> unrouted;
     hooks.closed = [&](LocalServices& services) {
       for (const std::string& key : uploadKeys) stored.push_back(services.Storage().Object(key).value_or(""));
+      unrouted = services.Unrouted();
       if (onClosed) onClosed(services);
     };
     std::ostringstream o, e;
     int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
     out = o.str() + e.str();
+    // Every request the person's app sent has a server that answers it.
+    for (const std::string& request : unrouted) ADD_FAILURE() << "the local services have no route for " << request;
     return rc;
   }
   // The rectangle of the ride's bottom strip's speed figure.

@@ -87,7 +87,7 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
       Keep(uid, c);
       return Ok(json::object());
     }
-    if (rest.find("/rank") == std::string::npos) return Fail(404, "unknown");
+    if (rest.find("/rank") == std::string::npos) return Reply::Unserved(Fail(404, "unknown"));
     auto body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("duration") || !body["duration"].is_number_integer())
       return Fail(400, "result unreadable");

@@ -59,8 +59,9 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     };
   };
   // The ride summary: kept as a record of the history (the first keeps the plain server's key).
+  // Only a signed-in rider's summary is taken.
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
-    http.Route("POST", p, [this](const Request& r) {
+    http.Route("POST", p, guarded([this](const Request& r) {
       auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       std::string key;
@@ -100,7 +101,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         reply.delaySeconds = hold;
       }
       return reply;
-    });
+    }));
   http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
                int page = std::atoi(r.Param("p").c_str());
                if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
