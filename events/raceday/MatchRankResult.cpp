@@ -96,9 +96,10 @@ void EventRankItem::Awake() {
   timeText = panels::MakeText(go, "TimeText", {210, 0}, {100, kRowHeight}, 16);
   wkgText = panels::MakeText(go, "WkgText", {314, 0}, {80, kRowHeight}, 16);
   weightText = panels::MakeText(go, "WeightText", {398, 0}, {60, kRowHeight}, 16);
-  heartText = panels::MakeText(go, "HeartText", {462, 0}, {70, kRowHeight}, 16);
+  // The heart rate as "140 bpm".
+  heartText = panels::MakeText(go, "HeartText", {462, 0}, {80, kRowHeight}, 16);
   // The device's name takes the rest of the row ("Static Trainer" at this size is ~101 wide).
-  deviceText = panels::MakeText(go, "DeviceText", {536, 0}, {kRowWidth - 536, kRowHeight}, 15);
+  deviceText = panels::MakeText(go, "DeviceText", {546, 0}, {kRowWidth - 546, kRowHeight}, 15);
 }
 
 void EventRankItem::SetContent(const MatchRankInfo& _info) {
@@ -174,8 +175,8 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
     TextAnchor align;
   } headings[] = {{"Rank", 0, 50, TextAnchor::MiddleCenter},     {"Rider", 56, 150, TextAnchor::MiddleLeft},
                   {"Time", 210, 100, TextAnchor::MiddleCenter},   {"W/kg", 314, 80, TextAnchor::MiddleCenter},
-                  {"Weight", 398, 60, TextAnchor::MiddleCenter},  {"Heart rate", 462, 70, TextAnchor::MiddleCenter},
-                  {"Device", 536, kRowWidth - 536, TextAnchor::MiddleCenter}};
+                  {"Weight", 398, 60, TextAnchor::MiddleCenter},  {"Heart rate", 462, 80, TextAnchor::MiddleCenter},
+                  {"Device", 546, kRowWidth - 546, TextAnchor::MiddleCenter}};
   for (const auto& h : headings) {
     auto* t = panels::MakeText(head, std::string(h.key), {h.x, 0}, {h.w, 26}, 13, h.align);
     t->text = Tr(h.key);
