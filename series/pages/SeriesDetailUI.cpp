@@ -249,9 +249,10 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   }
   p->allowSpeedLimit = HomeKit::MakeText(right, "AllowSpeedLimit", {-200, 205}, {400, 30}, "", 16);
   p->allowSpinningDevice = HomeKit::MakeText(right, "AllowSpinningDevice", {200, 205}, {400, 30}, "", 16);
-  p->scoreText = HomeKit::MakeText(right, "ScoreText", {0, 160}, {840, 40}, "", 20);
-  p->descText = HomeKit::MakeText(right, "DescText", {0, 90}, {840, 60}, "", 16);
-  p->winText = HomeKit::MakeText(right, "WinText", {0, 30}, {840, 40}, "", 16);
+  // The lines under the figures start where the figures do.
+  p->scoreText = HomeKit::MakeText(right, "ScoreText", {0, 160}, {800, 40}, "", 20);
+  p->descText = HomeKit::MakeText(right, "DescText", {0, 90}, {800, 60}, "", 16);
+  p->winText = HomeKit::MakeText(right, "WinText", {0, 30}, {800, 40}, "", 16);
   p->rightRankButton = Btn(right, "RightRankButton", {-300, -60}, {200, 60}, "");
   p->rightRankText = p->rightRankButton->gameObject()->GetComponentInChildren<engine::ui::Text>();
   if (!p->rightRankText) p->rightRankText = HomeKit::MakeText(p->rightRankButton->gameObject(), "Text", {0, 0}, {200, 60}, "", 18);

@@ -513,6 +513,13 @@ void NearByUI::Update() {
   }
   UpdateTimers();
   UpdateNearbyData();
+  // Once the rider has finished a race, the heading gives the published place, whatever the
+  // live list last said (it may not be refreshed again after the finish).
+  if (panels::Mode() == M::Match && finishedRank)
+    if (const int ranked = finishedRank(); ranked > 0) {
+      const std::string text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(ranked) + "</color>";
+      if (ShowRankText->text != text) ShowRankText->text = text;
+    }
   SetLayoutHeight();
   LayoutMatchRows();
   // The scroll a refresh asked for, a few frames later, animated over 0.1 s.
@@ -654,7 +661,9 @@ void NearByUI::UpdateNormalMatchUI() {
     engine::SetActiveFast(row->gameObject(), true);
     ++index;
     if (entry.id() == self) {
-      ShowRankText->text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(index) + "</color>";
+      // A race's finisher takes the place the published ranking gives, not the live order.
+      const int ranked = mode == M::Match && finishedRank ? finishedRank() : 0;
+      ShowRankText->text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(ranked > 0 ? ranked : index) + "</color>";
       selfListed = true;
     }
     if (focus && entry.id() == focus->bikeID) {
