@@ -229,7 +229,7 @@ void ExploreResultUI::Layout() {
   const std::tuple<engine::ui::Text**, const char*, std::string> details[] = {
       {&detailApText, "detailApText", Tr("AVG POWER (W)")},
       {&detailNpText, "detailNpText", Tr("NP (W)")},
-      {&detailWkgText, "detailWkgText", "W/KG"}};
+      {&detailWkgText, "detailWkgText", "W/kg"}};
   float dx = -250;
   for (const auto& [field, name, text] : details) {
     if (!*field) *field = Label(detailScrollObj, name, {0, 0}, {249, 44});

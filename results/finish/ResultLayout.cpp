@@ -358,7 +358,7 @@ void DataPage(GameResultDataUI& p) {
   Cell(go, p.climbText, "ClimbCaption", Tr("CLIMB (m)"), 2, 0);
   Cell(go, p.apText, "ApCaption", Tr("AVG POWER (W)"), 0, 1);
   Cell(go, p.npText, "NpCaption", "NP (W)", 1, 1);
-  Cell(go, p.wkgText, "WkgCaption", "W/KG", 2, 1);
+  Cell(go, p.wkgText, "WkgCaption", "W/kg", 2, 1);
   Cell(go, p.kcalText, "KcalCaption", Tr("CALORIES (kcal)"), 0, 2);
   Cell(go, p.tssText, "TssCaption", "TSS", 1, 2);
   Cell(go, p.ifText, "IfCaption", "IF", 2, 2);
