@@ -55,6 +55,8 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/Power", K::Icon, "flash", kWhite, ""},
       {"Icon/PowerDual", K::Icon, "flash-auto", kWhite, ""},
       {"Icon/Heart", K::Icon, "heart-pulse", kWhite, ""},
+      {"MusicRace/Single", K::Icon, "account", kLime, ""},
+      {"MusicRace/Team", K::Icon, "account-multiple", kLime, ""},
       {"Icon/Wifi", K::Icon, "wifi", kWhite, ""},
       {"Icon/MobileData", K::Icon, "signal", kWhite, ""},
       {"Icon/Offline", K::Icon, "wifi-off", kRed, ""},

@@ -1,6 +1,7 @@
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 
 #include <ctime>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "devices/bridge/BLEBridge.h"
@@ -61,8 +62,23 @@ MusicMatchIndexUI* MusicMatchIndexUI::Create(engine::GameObject* parent) {
   // the races open.
   page->closeBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
   DialogKit::MakePageTitle(go.get(), "titleText", Tr("Music race"));
-  page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 200}, Tr("One-to-one race")).first;
-  page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 200}, Tr("Team race")).first;
+  page->singleBtn = DialogKit::MakeButton(go.get(), "singleBtn", {-220, 0}, {360, 220}, Tr("One-to-one race")).first;
+  page->doubleBtn = DialogKit::MakeButton(go.get(), "doubleBtn", {220, 0}, {360, 220}, Tr("Team race")).first;
+  // Each kind with its symbol over its name and a line saying what it is.
+  for (auto [button, icon, line] : {std::tuple{page->singleBtn, "MusicRace/Single", "Race one rider to the beat"},
+                                    std::tuple{page->doubleBtn, "MusicRace/Team", "Race as a team against a team"}}) {
+    engine::GameObject* tile = button->gameObject();
+    auto* symbol = DialogKit::MakeImage(tile, "icon", {0, 46}, {72, 72});
+    symbol->sprite = icon;
+    symbol->raycastTarget = false;
+    if (auto* name = tile->Find("Text")) {
+      auto* rt = engine::ui::RectTransform::Of(name);
+      rt->sizeDelta = {340, 40};
+      rt->SetAnchoredPosition({0, -24});
+      name->GetComponent<engine::ui::Text>()->fontSize = 24;
+    }
+    DialogKit::MakeText(tile, "line", {0, -64}, {340, 30}, Tr(line), 16)->color = {0.72f, 0.75f, 0.8f, 1};
+  }
   page->openTimeText = DialogKit::MakeText(go.get(), "openTimeText", {0, -200}, {1000, 40});
   page->closeBtn->onClick.AddListener([] {
     if (hooks.backHome) hooks.backHome();
