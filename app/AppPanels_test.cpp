@@ -77,7 +77,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
         panels->windBreak->showText->gameObject()->activeSelf()) {
       seen.followText = panels->windBreak->showText->text;
       seen.followGap = panels->windBreak->disText->text;
-      seen.expectedFollowGap = panels::Fixed(me->windAffect->WindBreakDistanceDiff(), 1) + "m";
+      seen.expectedFollowGap = panels::Fixed(me->windAffect->WindBreakDistanceDiff(), 1) + " m";
     }
     if (second == 20) {
       FreeRideGameUI* strip = panels->freeRide;
@@ -108,7 +108,7 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
         seen.gaps.push_back(row->distanceText->text);
         if (ownRow) {
           long d = static_cast<long>(row->nearbyMsg.totaldistance()) - static_cast<long>(ownRow->nearbyMsg.totaldistance());
-          seen.expectedGaps.push_back(std::to_string(d) + "m");
+          seen.expectedGaps.push_back(std::to_string(d) + " m");
         }
       }
       seen.rank = panels->nearBy->ShowRankText->text;
@@ -128,9 +128,10 @@ TEST_F(AppPanelsTest, ARideWithTwoRidersShowsTheirPanels) {
     if (second == 40) {
       engine::Image shot = engine::ScreenCapture::CaptureScreenshotAsImage();
       if (const char* dump = std::getenv("QUORIN_PANELS_SHOT")) engine::ScreenCapture::CaptureScreenshot(dump);
-      // The chart above the strip: coloured columns of the last 40 seconds at its left end.
-      for (int y = 850; y < 918; ++y)
-        for (int x = 556; x < 594; ++x) {
+      // The chart in the bottom-left corner: coloured columns of the last 40 seconds at its left
+      // end.
+      for (int y = 950; y < 1056; ++y)
+        for (int x = 26; x < 60; ++x) {
           engine::Color32 c = shot.GetPixel(x, y);
           if (std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60) ++seen.chartInk;
         }
@@ -226,7 +227,8 @@ TEST_F(AppPanelsTest, TheFreeRidesBotsAreListedBesideTheRiders) {
   for (const Row& r : rows) {
     auto bot = botGaps.find(r.id);
     if (bot == botGaps.end()) continue;
-    EXPECT_EQ(r.name, "player" + std::to_string(r.id));
+    // Named on the list as the other riders are (their record's name is "player" and the id).
+    EXPECT_EQ(r.name, "Rider " + std::to_string(r.id));
     // 300 m ahead or behind when made, then each at its own pace (a bot behind the start of
     // the rider's ride has ridden nothing yet).
     EXPECT_NEAR(static_cast<float>(r.total), std::max(0.0f, static_cast<float>(own) + bot->second), 15) << r.id;

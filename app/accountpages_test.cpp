@@ -51,6 +51,7 @@
 #include "engine/plugins/NativePlugin.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/text/Texts.h"
+#include "foundation/UtilColor.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/StringExtension.h"
@@ -607,8 +608,10 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   EXPECT_TRUE(page->pages[1]->activeSelf());
   EXPECT_FALSE(page->medalRemindImg->gameObject()->activeSelf());
   EXPECT_FALSE(CmeraOrbit::IsFreeze);
-  EXPECT_EQ(page->togglesText[1]->color, LoginWidgets::HexColor("#FFFFFF"));
-  EXPECT_EQ(page->togglesText[0]->color, LoginWidgets::HexColor("#C1C4C9"));
+  // The chosen tab in white on the accent, the other in grey (the tabs' one look).
+  EXPECT_EQ(page->togglesText[1]->color, engine::Color::White());
+  EXPECT_EQ(page->togglesBg[1]->color, Util::AccentColor());
+  EXPECT_NE(page->togglesText[0]->color, engine::Color::White());
   page->toggles[0]->SetIsOn(true);
   EXPECT_EQ(page->pageType, 0);
   EXPECT_TRUE(page->medalRemindImg->gameObject()->activeSelf());

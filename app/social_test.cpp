@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "foundation/Shown.h"
 #include "foundation/DateUtils.h"
 
 #include <nlohmann/json.hpp>
@@ -351,7 +352,7 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
   // The route row dates its feat, one of the last minutes, by its date and time.
   const int64_t fed = static_cast<int64_t>(ticker->itemList[0]->data.time);
   EXPECT_GT(fed, static_cast<int64_t>(std::time(nullptr)) - 3600);
-  const std::string when = DateTime::FromUnixMillisecondsLocal(fed * 1000).ToString("MM.dd-HH:mm:ss");
+  const std::string when = Shown::DateTime(fed * 1000);
   EXPECT_NE(ticker->itemList[0]->content->text.find(when), std::string::npos) << ticker->itemList[0]->content->text;
   EXPECT_NE(ticker->itemList[2]->content->text.find("99.7"), std::string::npos) << ticker->itemList[2]->content->text;
   EXPECT_EQ(ticker->itemList[2]->nickname->color, HomeKit::HexColor("#00FF06"));

@@ -4,6 +4,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "foundation/UtilColor.h"
 
 namespace quorin::DialogKit {
 
@@ -101,7 +102,7 @@ void AddEdge(engine::ui::Image* plate, engine::Color color) {
 void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate) {
   if (!tab) return;
   if (!plate) plate = tab->GetComponent<engine::ui::Image>();
-  if (plate) plate->color = selected ? engine::Color{0xEB / 255.f, 0x60 / 255.f, 0x43 / 255.f, 1} : engine::Color{0.16f, 0.18f, 0.22f, 1};
+  if (plate) plate->color = selected ? Util::AccentColor() : engine::Color{0.16f, 0.18f, 0.22f, 1};
   for (engine::ui::Text* label : tab->GetComponentsInChildren<engine::ui::Text>())
     label->color = selected ? engine::Color::White() : engine::Color{0.62f, 0.65f, 0.7f, 1};
 }
