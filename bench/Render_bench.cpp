@@ -200,6 +200,7 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);
     state.counters["dot"] = w3->ridersAt(render::gl::Detail::Dot);
     state.counters["trees"] = w3->treesDrawn();
+    if (w3->riders()) state.counters["rider_vertices"] = static_cast<double>(w3->riders()->lastVertices());
   }
   AppConfig::Unset("renderer");
   MainLoop::Reset();
