@@ -34,6 +34,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -340,6 +341,9 @@ void RideComposition::InitDriver() {
 namespace {
 
 void BuildRideSceneContent(int buildIndex) {
+  // The simulated rider starts each ride as at a fresh start: what the keys set in a ride
+  // (a held power, the cadence and heart rate raised) stays in that ride.
+  if (auto* sim = engine::sim::SimBluetooth::Instance()) sim->ResetRider();
   auto holder = engine::GameObject::Create("RideComposition");
   auto* comp = holder->AddComponent<RideComposition>();
   comp->sceneBuildIndex = buildIndex;

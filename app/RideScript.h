@@ -48,7 +48,9 @@ struct RideAction {
     Route,    // "route <lid>": the free-ride page's route, started from the page
     Explore,  // the explore page's chosen starting point
     RealRouteRace,
-    Voice  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
+    Voice,  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
+    Room,     // the rider's own race room from the hall, a member of the room readied, started
+    FreeRow   // the rowing machine chosen and connected, the quick-play page's free rowing
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only

@@ -37,6 +37,10 @@ class SlopeTransMan : public RootManager {
   void Empty();
   // One second's decision and command (the routine's body; does nothing outside a ride).
   void Step();
+  // The trainer holds the ride's target power now (ERG in a workout step with a target, or a
+  // class's target on the trainers that hold one): what the rider pushes does not change the
+  // power it gives.
+  static bool HoldsTarget();
 
  private:
   engine::Task<void> GradeRoutine();
