@@ -1,6 +1,7 @@
 #include "devices/control/SlopeTransMan.h"
 
 #include <exception>
+#include <utility>
 
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/TrainerCommands.h"
@@ -93,6 +94,24 @@ bool SlopeTransMan::HoldsTarget() {
   return s.ride && s.hub && s.hasTarget && SendsTarget(s);
 }
 
+void SlopeTransMan::LetGoOfTarget() {
+  if (targetHeldBy_.empty()) return;
+  const std::string uuid = std::exchange(targetHeldBy_, std::string());
+  BLEBridge* hub = BLEBridge::manager;
+  auto d = hub ? hub->GetDeviceInfoByUUID(uuid) : nullptr;
+  if (!d || d->connectStatus != 1) return;
+  // The flat grade, as a workout's step without a target rides.
+  if (d->supportWahoo) {
+    TrainerCommands::WahooSetSimMode(uuid);
+    d->wahooSimModeSended = true;
+    TrainerCommands::WahooSetGrade(uuid, 0.01f);
+  } else if (d->isNetDevice) {
+    if (hooks.netSendSlope) hooks.netSendSlope(uuid, 1);
+  } else {
+    TrainerCommands::SendSlope(uuid, 1, 1);
+  }
+}
+
 void SlopeTransMan::Step() {
   const Situation s = Read();
   if (!s.ride || !s.hub) return;
@@ -123,6 +142,7 @@ void SlopeTransMan::Step() {
         d->wahooSimModeSended = false;
         TrainerCommands::WahooSetTargetPower(uuid, Whole(TP));
       }
+      targetHeldBy_ = M || !W || !E || !hasTarget ? "" : uuid;
     } else if (d->isNetDevice) {
       const bool targetRide = W || (M && s.spinning);
       if (!targetRide) {
@@ -132,6 +152,7 @@ void SlopeTransMan::Step() {
       } else if (hooks.netSendSlope) {
         hooks.netSendSlope(uuid, 1);
       }
+      targetHeldBy_ = targetRide && E && hasTarget ? uuid : "";
     } else {
       const bool targetRide = W || (M && s.spinning);
       if (M && s.machine == ConnectMode::Bicycle && d->ModelId() == 81) {
@@ -145,6 +166,7 @@ void SlopeTransMan::Step() {
       } else {
         TrainerCommands::SendSlope(uuid, TrainerGrade::GetCurrentSlope(), ride->HasBike() ? ride->Drafting() : 1.0f);
       }
+      targetHeldBy_ = SendsTarget(s) ? uuid : "";
     }
   }
 

@@ -111,6 +111,12 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   w = Seconds(2, "WriteCharaterictis", kFec);
   EXPECT_EQ(w.back(), H(TrainerCommands::FecTargetPower(260, 90)));
   EXPECT_EQ(t->Power(), 260);
+  // The ride ends holding the target: the trainer is let go on the flat grade, once.
+  size_t mark = WriteMark();
+  stm.LetGoOfTarget();
+  stm.LetGoOfTarget();
+  EXPECT_EQ(Written("WriteCharaterictis", kFec, mark), std::vector<std::string>{H(TrainerCommands::FecTrackResistance(1))});
+  EXPECT_EQ(sim().Trainer(kFec).mode, SimTrainerMode::Simulation);
 
   root->ErgOn(false);
   w = Seconds(2, "WriteCharaterictis", kFec);
@@ -118,6 +124,9 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   EXPECT_EQ(w.back(), H(TrainerCommands::FecTrackResistance(1)));
   EXPECT_FLOAT_EQ(sim().Trainer(kFec).gradePercent, 1.0f);
   EXPECT_FALSE(SlopeTransMan::HoldsTarget());
+  mark = WriteMark();
+  stm.LetGoOfTarget();  // no target held: nothing to let go of
+  EXPECT_TRUE(Written("WriteCharaterictis", kFec, mark).empty());
 
   root->ErgOn(true);
   ride.targetPower = 0;  // a step without target: the flat 1 % grade, never ERG 0 W
@@ -164,6 +173,13 @@ TEST_F(SlopeTransManTest, ExtensionTrainersGetSimulationModeBeforeEachRunOfGrade
   w = Seconds(1, "WriteCharaterictisWahoo", kWahoo);
   EXPECT_EQ(w, std::vector<std::string>{"42c800"});
   EXPECT_TRUE(SlopeTransMan::HoldsTarget());
+  mark = WriteMark();
+  stm.LetGoOfTarget();  // simulation mode first, then the flat grade
+  EXPECT_EQ(Written("WriteCharaterictisWahoo", kWahoo, mark),
+            (std::vector<std::string>{H(TrainerCommands::WahooSimMode()), H(TrainerCommands::WahooGrade(0.01f))}));
+  EXPECT_EQ(sim().Trainer(kWahoo).mode, SimTrainerMode::Simulation);
+  w = Seconds(1, "WriteCharaterictisWahoo", kWahoo);  // the workout goes on: its target again
+  EXPECT_EQ(w, std::vector<std::string>{"42c800"});
   loop().RunFor(0.5);
   EXPECT_EQ(t->Power(), 200);
 

@@ -107,6 +107,10 @@ class ActivityCtrlMan : public RootManager {
 
   // Starts the control of `mode` on the ride of `driver` (its own bike exists).
   void Init(BikeManager& driver, MatchType mode);
+  // The ride of `driver` ends: the control lets go of it and stands as before any ride, so that
+  // nothing of this ride (its driver, its start, its finish) is read by the next one before
+  // that one's Init. Another driver's end changes nothing.
+  void End(const BikeManager& driver);
 
   // The four checks at the current server time (false without a race record or own bike).
   bool CheckMatchComplete() const;
