@@ -22,6 +22,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "devices/control/SlopeTransMan.h"
 #include "engine/GameObject.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
 #include "engine/plugins/sim/SimBluetooth.h"
@@ -71,6 +72,9 @@ struct RideSeen {
   int trainerTarget = -1;
   bool micOpen = true, speakerOpen = true;
   int workoutStep = -1;
+  // The race control: the mode it controls (none, or this ride's own), its start.
+  MatchType control = MatchType::Workout;
+  bool controlStarted = true;
   // The ride clock at the start (ms); the toasts the ride showed.
   int64_t clock = 0;
   std::set<std::string> toasts;
@@ -144,6 +148,7 @@ RideSeen AtStart() {
   }
   if (auto* voice = VoiceManager::instance) s.micOpen = voice->MicOpen(), s.speakerOpen = voice->SpeakerOpen();
   if (auto* tm = TrainingMan::Instance()) s.workoutStep = tm->StepIndex();
+  if (auto* ctl = ActivityCtrlMan::Instance()) s.control = ctl->Mode(), s.controlStarted = ctl->matchStart;
   s.clock = RideClock::Now();
   return s;
 }
@@ -342,6 +347,9 @@ TEST_F(RideAfterRideTest, EachRideOfOneStartStartsAsFromAFreshStart) {
     EXPECT_EQ(r.distance, 0);
     EXPECT_EQ(r.bikeDistance, 0);
     EXPECT_EQ(r.workoutStep, 0);
+    // The race control holds nothing of a race before: it controls this ride or none.
+    EXPECT_TRUE(r.control == MatchType::None || static_cast<int>(r.control) == r.mode) << static_cast<int>(r.control);
+    EXPECT_FALSE(r.controlStarted);
     EXPECT_FALSE(r.micOpen);
     EXPECT_FALSE(r.speakerOpen);
     // What stands over every page is what stood at the first ride (the plug-ins' own objects
