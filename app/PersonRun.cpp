@@ -251,8 +251,14 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   // two minutes after the app on the servers' clock and take entries until they close (a start
   // a caller set stays).
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+  // The starts set here are this run's: they go with it (a later run in the process sets its
+  // own two minutes after its own start).
+  std::vector<std::atomic<int64_t>*> startsSet;
   for (std::atomic<int64_t>* start : {&LocalEventFixture::startAt, &LocalRealRouteFixture::startAt, &LocalLiveClassFixture::startAt})
-    if (start->load() == 0) *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
+    if (start->load() == 0) {
+      *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
+      startsSet.push_back(start);
+    }
   // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
   // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
   // rower; the device page finds them as a scan would.
@@ -329,6 +335,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     }
   }
   engine::SceneManager::RemoveSceneLoadedListener(listener);
+  for (std::atomic<int64_t>* start : startsSet) *start = 0;
   engine::SimPermissions::RememberGrantsIn("");
   engine::Desktop::Uninstall();
   services.Realtime().SetClock(nullptr);

@@ -953,14 +953,17 @@ class Runner {
   }
 
   // The room's voice asks for the microphone when the room shows with a voice node: the rider
-  // allows it (once allowed, it is not asked again).
+  // allows it (once allowed, it is not asked again); where the app sends the rider to the
+  // system settings instead (a question it took for refused), the rider declines.
   void AllowMicrophone() {
     auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
     const std::string question = Tr("开通麦克风权限，以使用【教练语音】、【约骑语音】等功能，是否允许？");
-    auto asks = [&] { return alert && alert->IsShown() && alert->contentText && alert->contentText->text == question; };
-    if (!LookFor(asks, 1)) return;
-    alert->confirmBtn->Press();
-    RunUntil([&] { return !alert->IsShown(); }, 5);
+    const std::string settings = Tr("请前往系统设置中打开麦克风权限，以便正常使用【教练语音】、【约骑语音】等功能");
+    auto says = [&](const std::string& text) { return alert && alert->IsShown() && alert->contentText && alert->contentText->text == text; };
+    for (int answered = 0; answered < 2 && LookFor([&] { return says(question) || says(settings); }, 1); ++answered) {
+      (says(question) ? alert->confirmBtn : alert->cancelBtn)->Press();
+      RunUntil([&] { return !alert->IsShown(); }, 5);
+    }
   }
 
   // Back home from a room ride the app brings the rider into the kept room: the rider leaves
