@@ -49,8 +49,9 @@ struct RideAction {
     Explore,  // the explore page's chosen starting point
     RealRouteRace,
     Voice,  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
-    Room,     // the rider's own race room from the hall, a member of the room readied, started
-    FreeRow   // the rowing machine chosen and connected, the quick-play page's free rowing
+    Room,    // the rider's own race room from the hall, a member of the room readied, started
+    FreeRow,  // the rowing machine chosen and connected, the quick-play page's free rowing
+    FirstClass  // the home feed's first-course notice of a new rider: its class entered as the first
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
@@ -108,6 +109,10 @@ struct RideScriptOptions {
   std::function<void(int index)> atWalkthroughPage;
   // Runs while a failed upload's dialog shows, before the rider answers it (the gallery draws it).
   std::function<void()> atUploadDialog;
+  // Runs when a new rider's home data has put the sport type page with the device guide over
+  // home, instead of the script's own walk (the machine of the script chosen, the device guide
+  // skipped): the caller walks the page and the guide to the guide's end.
+  std::function<void()> atFirstUse;
   // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before
   // the rider acts on it (the gallery draws them).
   std::function<void(const std::string& page)> atPage;
