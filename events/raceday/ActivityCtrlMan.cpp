@@ -162,8 +162,6 @@ void ActivityCtrlMan::End(const BikeManager& driver) {
   mode_ = MatchType::None;
   status_ = kWaiting;
   startTimeStamp_ = 0;
-  releasedAtMs = 0;
-  startDistance = 0;
   checkFinishBlankDeviceBeforeStart_ = false;
   findTargetPlayer = matchStart = eventInitFinish = matchClose = matchFiveMinClose = matchComplete = false;
 }

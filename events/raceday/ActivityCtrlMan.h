@@ -109,7 +109,8 @@ class ActivityCtrlMan : public RootManager {
   void Init(BikeManager& driver, MatchType mode);
   // The ride of `driver` ends: the control lets go of it and stands as before any ride, so that
   // nothing of this ride (its driver, its start, its finish) is read by the next one before
-  // that one's Init. Another driver's end changes nothing.
+  // that one's Init (what it measured, the release and the start distance, stays readable).
+  // Another driver's end changes nothing.
   void End(const BikeManager& driver);
 
   // The four checks at the current server time (false without a race record or own bike).
