@@ -329,6 +329,8 @@ TEST_F(SimBluetoothTest, AResetRiderIsTheInstalledScriptsWhateverTheKeysSet) {
   EXPECT_EQ(fresh.strokeRate, 24);
   EXPECT_FALSE(w->Rider().holdsPower);
   EXPECT_EQ(w->OutputPower(t), climbing);  // the trainer's grade decides the power again
+}
+
 // A person at the keys takes the legs over: what the keys set holds through the script's later
 // steps (the default rider's 220 W and 180 W) until the keys change it again.
 TEST(SimRiderTest, WhatTheKeysSetHoldsUntilTheKeysChangeIt) {
