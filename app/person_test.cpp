@@ -1390,10 +1390,10 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
   double ridden = 0, distance = 0, speedIntegral = 0, workout = 0, clockAdvance = 0;
   std::string hudClock;
   std::vector<std::string> hudAllowed;
-  // What the keys left in the legs: the power they hold (none while ERG holds the target), the
-  // offsets they set.
-  engine::sim::SimRider legs;
-  bool ergToldWhy = false;
+  // The legs as the keys found and left them: Up changes nothing while ERG holds the target,
+  // Right still raises the cadence.
+  engine::sim::SimRiderStep legsBefore, legsAfter;
+  bool holdsPower = true, ergToldWhy = false;
   std::shared_ptr<GameObject> tools;
   int rc = Run([&](Person& me) {
     tools = GameObject::Create("BusyMachine");
@@ -1420,6 +1420,7 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&, wall] {
              watch->Begin(wall());
+             legsBefore = engine::sim::SimBluetooth::Instance()->RiderNow();
              me.Key(XK_Up, true);
              me.Key(XK_Right, true);
            }),
@@ -1432,7 +1433,8 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
            [&] {
              me.Key(XK_Up, false);
              me.Key(XK_Right, false);
-             legs = engine::sim::SimBluetooth::Instance()->Rider();
+             legsAfter = engine::sim::SimBluetooth::Instance()->RiderNow();
+             holdsPower = engine::sim::SimBluetooth::Instance()->Rider().holdsPower;
            }),
         Do("two minutes", [&, wall] { return wall() - watch->wall0 >= 120; },
            [&, wall] {
@@ -1474,9 +1476,9 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
   EXPECT_NE(std::find(hudAllowed.begin(), hudAllowed.end(), hudClock), hudAllowed.end()) << hudClock;
   // ERG held the targets through the keys: Up held for 8 s left the legs' power as it was
   // (while Right raised the cadence), and the rider was told why.
-  EXPECT_FALSE(legs.holdsPower);
-  EXPECT_EQ(legs.offset.power, 0);
-  EXPECT_GT(legs.offset.cadence, 20);
+  EXPECT_FALSE(holdsPower);
+  EXPECT_EQ(legsAfter.power, legsBefore.power);
+  EXPECT_GT(legsAfter.cadence, legsBefore.cadence + 20);
   EXPECT_TRUE(ergToldWhy);
   EXPECT_GT(watch->samples, 60);
   EXPECT_LE(watch->worstGap, 2) << watch->worstAt;

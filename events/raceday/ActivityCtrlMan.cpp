@@ -159,6 +159,11 @@ void ActivityCtrlMan::End(const BikeManager& driver) {
   if (driver_ != &driver) return;
   driver_ = nullptr;
   ++generation_;
+}
+
+void ActivityCtrlMan::Clear() {
+  driver_ = nullptr;
+  ++generation_;
   mode_ = MatchType::None;
   status_ = kWaiting;
   startTimeStamp_ = 0;
