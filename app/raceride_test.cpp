@@ -279,7 +279,9 @@ TEST_F(RaceRideTest, ALateEntryJoinsTheRaceWhereItStands) {
       if (std::fabs(x - SceneRaceShow::StepTop({}, place).x) < 0.5f) step = place;
     EXPECT_GE(step, 0) << name << " stands off the steps";
     steps.insert(step);
-    if (name == LocalServices::kRiderNickname) EXPECT_EQ(step, 2);
+    if (name == LocalServices::kRiderNickname) {
+      EXPECT_EQ(step, 2);
+    }
   }
   EXPECT_EQ(steps.size(), 3u) << "two riders on one step";
   EXPECT_GT(seen.podiumShown, 0);
