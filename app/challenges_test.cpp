@@ -91,8 +91,8 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
     EXPECT_TRUE(Tap(cards[0]->itemButton));
     if (!PagesShown(page, 2)) return (startStep = "no task pages"), false;
     auto* first = page->challengeTaskListPanel->Pages()[0];
-    EXPECT_EQ(first->rewardButtonText->text, "START");
-    EXPECT_EQ(page->challengeTaskListPanel->Pages()[1]->rewardButtonText->text, "START");  // no counter
+    EXPECT_EQ(first->rewardButtonText->text, "Start");
+    EXPECT_EQ(page->challengeTaskListPanel->Pages()[1]->rewardButtonText->text, "Start");  // no counter
     EXPECT_FALSE(page->challengeTaskListPanel->Pages()[1]->rewardButton->IsInteractable());
     EXPECT_TRUE(Tap(first->rewardButton));
     auto* alert = GameController::manager->infoConfirmAlert;
@@ -147,7 +147,7 @@ TEST_F(ChallengeAppTest, FreeRideTaskIsStartedRiddenSeenDoneAndClaimed) {
   auto* done = panel->Pages()[0];
   EXPECT_EQ(done->rewardButtonText->text, Tr("CLAIM RECEIVED"));
   EXPECT_TRUE(done->contentTagImage->gameObject()->activeSelf());
-  EXPECT_EQ(panel->Pages()[1]->rewardButtonText->text, "START");  // the FTP task is next
+  EXPECT_EQ(panel->Pages()[1]->rewardButtonText->text, "Start");  // the FTP task is next
   EXPECT_TRUE(panel->Pages()[1]->rewardButton->IsInteractable());
   // The first page back in view, then the claim.
   ASSERT_TRUE(Tap(panel->bottomNaviItems[0]->button));
@@ -349,7 +349,7 @@ TEST_F(ChallengeAppTest, AvatarAndHelpPagesReportTheGuideTaskAndAnOpenChallengeP
   ASSERT_TRUE(Tap(page->challengeListPanel->Cards()[0]->itemButton));
   ASSERT_TRUE(PagesShown(page, 2));
   auto* panel = page->challengeTaskListPanel;
-  ASSERT_EQ(panel->Pages()[0]->rewardButtonText->text, "START");
+  ASSERT_EQ(panel->Pages()[0]->rewardButtonText->text, "Start");
   GuideManager* gm = GuideManager::Get();
   ASSERT_NE(gm, nullptr);
 

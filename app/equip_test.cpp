@@ -108,7 +108,7 @@ class EquipAppTest : public testing::DataDirTest {
       if (r->info.eid == eid) row = r;
     if (!row) return false;
     row->Tap();
-    if (!list->equipBtn->Click() || !loop().RunUntilFrozen([&] { return list->equipText->text == "EQUIPPED"; }, 10))
+    if (!list->equipBtn->Click() || !loop().RunUntilFrozen([&] { return list->equipText->text == "Equipped"; }, 10))
       return false;
     if (!page->backBtn->Click()) return false;
     bool closed = loop().RunUntilFrozen([&] { return !UIManager::instance->GetPage(UIPageType::Equip) ||
@@ -222,9 +222,9 @@ TEST_F(EquipAppTest, TheAeroBikeFromThePageRidesFasterTravelsToPeersAndAPhotoIsS
     EXPECT_FALSE(list->data->popups[2]->activeSelf());
     loop().RunFor(3.1);
     EXPECT_FALSE(list->data->popups[0]->activeSelf());
-    EXPECT_EQ(list->equipText->text, "EQUIP");
+    EXPECT_EQ(list->equipText->text, "Equip");
     EXPECT_TRUE(list->equipBtn->Click());
-    EXPECT_TRUE(loop().RunUntilFrozen([&] { return list->equipText->text == "EQUIPPED"; }, 10));
+    EXPECT_TRUE(loop().RunUntilFrozen([&] { return list->equipText->text == "Equipped"; }, 10));
     for (const auto& req : services.Http().RequestsTo(std::string(RequestUrl::applyEquipUrl)))
       if (req.method == "POST") {
         ++applies;

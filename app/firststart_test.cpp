@@ -99,7 +99,7 @@ TEST_F(FirstStartTest, TheLoginGateSpeaksTheDesktopsLanguage) {
     GateTexts want;
   };
   const Case cases[] = {
-      {"C.UTF-8", {"Privacy Policy", "Agree", "Disagree", "LOG IN"}},
+      {"C.UTF-8", {"Privacy Policy", "Agree", "Disagree", "Log in"}},
       {"zh_CN.UTF-8", {"隐私政策", "同意", "不同意", "登录"}},
   };
   for (const Case& c : cases) {

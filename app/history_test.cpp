@@ -115,7 +115,7 @@ TEST_F(AppHistoryTest, BrowseOpenBindAndUploadThroughTheApp) {
   EXPECT_TRUE(page->playerImg->gameObject()->activeInHierarchy());
   EXPECT_TRUE(loop().RunUntil([&] { return !page->avaterImage->sprite.empty(); }, 10)) << "the avatar";
   EXPECT_EQ(page->starText->text, "Days on Quorin: 1");  // the account was made today
-  EXPECT_EQ(page->disDesTxt->text, "DISTANCE (km)");
+  EXPECT_EQ(page->disDesTxt->text, "Distance (km)");
   // In Chinese the same count takes the Chinese wording of the line, and back.
   ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
   EXPECT_EQ(page->starText->text, "来到Quorin已经1天啦～");

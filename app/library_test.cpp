@@ -299,7 +299,7 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   // The class: two closed weeks, no last-trained mark (the rider never rode it), the
   // description first.
   EXPECT_EQ(title, "Two weeks");
-  EXPECT_EQ(weekNames, (std::vector<std::string>{"WEEK 1", "WEEK 2"}));
+  EXPECT_EQ(weekNames, (std::vector<std::string>{"Week 1", "Week 2"}));
   EXPECT_FALSE(lastMarkOnWeek1);
   EXPECT_TRUE(descriptionFirst);
   EXPECT_TRUE(coachEnlarged);

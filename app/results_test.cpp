@@ -334,7 +334,7 @@ TEST_F(AppResultsTest, TheResultPageSwitchesFromEnglishToChineseWhileItShows) {
     ASSERT_TRUE(I18N::manager->ChangeLang("en"));
   };
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
-  EXPECT_EQ(en, (Shown{"FINISH", "Share", "DISTANCE (km)", "RANK", "Power"}));
+  EXPECT_EQ(en, (Shown{"Finish", "Share", "Distance (km)", "Rank", "Power"}));
   EXPECT_EQ(zh, (Shown{"完成", "分享", "距离（公里）", "排名", "功率"}));
 }
 

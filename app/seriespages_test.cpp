@@ -435,7 +435,7 @@ TEST_F(SeriesPagesAppTest, TheEnrolledPageListsRidersAndTeamsWithPublicFieldsOnT
 
   // Teams: a team without riders has no header; a header expands to its own riders.
   ASSERT_TRUE(page->teamToggle->Click());
-  EXPECT_EQ(page->firstRankTxt->text, "BADGE");
+  EXPECT_EQ(page->firstRankTxt->text, "Badge");
   ASSERT_TRUE(loop().RunUntil([&] { return SeriesManager::Instance()->teamDatas.size() == 1; }, 10));
   TeamMemberHeader* header = page->Header(0);
   EXPECT_EQ(header->teamName->text, S::kTeamName);
