@@ -167,8 +167,9 @@ TEST_F(SeriesPagesAppTest, TheSeriesCountdownsCountToTheSameDeadlineFromVisitToV
   // Two minutes on, the open series' card reads two minutes less.
   const auto& open = *SeriesUI::instance->entranceUI->Item(1)->info;
   const int64_t nowMs = static_cast<int64_t>(now) * 1000;
-  if (open.sign_end_at - now > 600)
+  if (open.sign_end_at - now > 600) {
     EXPECT_NE(SeriesEntranceItem::Countdown(open, nowMs, nullptr), SeriesEntranceItem::Countdown(open, nowMs + 120000, nullptr));
+  }
   // A second visit reads the same deadlines.
   const std::string list = "/api/v2/match/homepage/getSeriesMatchList";
   const size_t asked = rider.services.Http().RequestsTo(list).size();
