@@ -1,7 +1,7 @@
 // Two accounts on one data folder, through `quorin` as a rider runs it (main's own command line,
 // the world kept in the folder's database): what each account does through the app (its
 // follows, the outfit it wears, its avatar, the medals it earned and saw, its campaign prizes,
-// its help-desk messages, its makers' and outside platform's links, its rides and explore stage
+// its challenge progress, its help-desk messages, its makers' and outside platform's links, its rides and explore stage
 // times) is that account's alone, across restarts; a second account, new to the machine or one
 // that rode before, starts from nothing of the first one's.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "engine/Task.h"
 #include "engine/WebRequest.h"
 #include "foundation/StringExtension.h"
+#include "local/ChallengeServer.h"
 #include "local/LocalEcology.h"
 #include "local/LocalEquip.h"
 #include "local/LocalHistory.h"
@@ -29,6 +30,7 @@
 #include "local/LocalSocial.h"
 #include "local/servers/CampaignServer.h"
 #include "net/api/ContentApi.h"
+#include "net/api/EventApi.h"
 #include "net/api/SocialApi.h"
 #include "net/http/RequestUrl.h"
 #include "rewards/activity/UserActivityMan.h"
@@ -180,6 +182,34 @@ std::vector<Area> Areas() {
          return Join(names) + " status " + std::to_string(info["data"]["info"].value("status", 9));
        },
        " status -1"},
+      {"challenge progress",
+       [](bool first) {
+         // The first ride's challenge started and its first task done; the first rider collects
+         // its star.
+         using Cs = testing::ChallengeServer;
+         int answered = 0;
+         auto ok = [&](const json&) { ++answered; };
+         auto bad = [&](int code) { ADD_FAILURE() << "the challenge answered " << code; ++answered; };
+         EventApi().OnRequestStartChallengeTask("riding", Cs::kFirstRideId, ok, bad);
+         Until("the challenge's start", [&] { return answered == 1; });
+         EventApi().OnRequestFinishChallengeTask("riding", Cs::kFirstRideId, ok, bad);
+         Until("the task's report", [&] { return answered == 2; });
+         if (!first) return;
+         EventApi().OnRequestClaimRewardChallenge("riding", Cs::kFirstRideId, 1, ok, bad);
+         Until("the reward's claim", [&] { return answered == 3; });
+       },
+       [] {
+         using Cs = testing::ChallengeServer;
+         std::string out;
+         const json list = Ask("GET", "/api/v2/match/riding/challenge");
+         for (const json& c : list["data"])
+           if (c.value("cid", 0) == Cs::kFirstRideId)
+             out = "status " + std::to_string(c.value("status", 9)) + " stars " + std::to_string(c.value("stars_get", 9));
+         const json tasks = Ask("GET", "/api/v2/match/riding/challenge/" + std::to_string(Cs::kFirstRideId) + "/tasks");
+         for (const json& t : tasks["data"]["tasks"]) out += " " + std::to_string(t.value("status", 9));
+         return out;
+       },
+       "status 1 stars 0 1 0"},
       {"help-desk messages",
        [](bool first) {
          const std::string body = json{{"content", first ? "My trainer is not found" : "The app asks for a new password"}}.dump();

@@ -174,7 +174,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalOpenRooms(assets_->http(), riderOf);
   RouteLocalRowerRooms(assets_->http(), riderOf);
   RouteLocalSeries(assets_->http(), riderOf);
-  RouteLocalCamps(assets_->http(), riderToken);
+  RouteLocalCamps(assets_->http(), riderToken).SetRiderOf(riderOf, riderId_);
   RouteLocalClassVideo(*assets_, riderToken);
   prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
   // The outside platform's link and the help desk are each account's.
@@ -217,7 +217,7 @@ bool LocalServices::Start(std::string* error) {
     accounts_->OnAutoUpload([strava](uint32_t uid, bool on) { strava->SetAutoUpload(uid, on); });
   RouteLocalEcology(assets_->http(), riderOf, [this] { return riderId_; });
   RouteLocalSocial(assets_->http(), riderOf, [this] { return riderId_; });
-  RouteLocalChallenges(assets_->http(), riderToken);
+  RouteLocalChallenges(assets_->http(), riderOf, riderId_);
   DeriveTheHomeStatus();
   RouteLocalCampaigns(assets_->http(), riderOf, riderId_);
   // The rider's own link presents the token the account server issued at sign-in.
