@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -29,6 +30,7 @@
 #include "local/LocalServices.h"
 #include "local/LocalSocial.h"
 #include "local/servers/CampaignServer.h"
+#include "local/servers/LocalStore.h"
 #include "net/api/ContentApi.h"
 #include "net/api/EventApi.h"
 #include "net/api/SocialApi.h"
@@ -371,6 +373,54 @@ TEST_P(AccountsTest, EachAccountFindsOnlyWhatItDidAcrossRestarts) {
   ASSERT_NO_FATAL_FAILURE(Start(false, "signin", [&](LocalServices&) {
     const std::vector<std::string> found = ReadAll(areas);
     for (size_t i = 0; i < areas.size(); ++i) EXPECT_EQ(found[i], secondLeft[i]) << areas[i].what << " of the second account";
+  }));
+}
+
+// What a build that kept one document for everybody stored is the local rider's: it finds it
+// after the change, and a second account finds none of it.
+TEST_F(AccountsTest, WhatAnEarlierBuildKeptForEverybodyIsTheLocalRiders) {
+  {
+    testing::LocalStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(folder_ + "/" + testing::LocalStore::kFileName, &why)) << why;
+    store.PutJson("social", "state", {{"follows", {LocalSocialFixture::kFanRider}}});
+    store.PutJson("rewards", "state", {{"medals", {{"101", {{"has", true}, {"view_at", 1790000000}, {"obtain_at", 1790000000}}}}},
+                                       {"chosen", "P50002"}});
+    store.PutJson("campaign", "state",
+                  {{"enrolled", true}, {"reward_task_status", 2}, {"records", {{{"type", "equipment"}, {"name", "Festival Jersey"}}}}});
+    store.PutJson("challenges", std::to_string(testing::ChallengeServer::kFirstRideId),
+                  {{"item", {{"cid", testing::ChallengeServer::kFirstRideId}, {"title", "First Ride"}, {"status", 2}, {"stars_get", 1}}},
+                   {"tasks", {{"tasks", {{{"tid", 1}, {"status", 3}}, {{"tid", 2}, {"status", 1}}}}}}});
+    store.PutJson("help-desk", "1", {{"message", {{"content", "Where is my ride?"}, {"timestamp", 1790000000}}}});
+    store.PutJson("maker-links", "links", {{"merach", true}});
+    store.PutJson("strava", "link", {{"bound", true}, {"auto_upload", false}});
+    store.PutJson(LocalHistory::kArea, "stored-1", {{"name", "An earlier ride"}, {"type", 12}, {"totalDistance", 5000}});
+    store.PutJson("explore", "durations", {{"31", {20000}}});
+  }
+  const std::vector<Area> areas = Areas();
+  std::map<std::string, std::string> kept = {
+      {"follows", std::to_string(LocalSocialFixture::kFanRider)},
+      {"medals", "101 seen,105 seen"},
+      {"campaign prizes", "Festival Jersey status 0"},
+      {"challenge progress", "status 2 stars 1 3 1"},
+      {"help-desk messages", "Where is my ride?"},
+      {"makers' links", "decathlon 0 merach 1"},
+      {"outside platform's link", "strava 1"},
+      {"ride history", "stored-1 5000"},
+      {"explore stage times", "stage 1 my <uid> 20000"},
+  };
+  ASSERT_NO_FATAL_FAILURE(Start(true, "signin", [&](LocalServices& services) {
+    kept["explore stage times"] = "stage 1 my " + std::to_string(services.RiderId()) + " 20000";
+    for (const Area& a : areas)
+      if (auto it = kept.find(a.what); it != kept.end()) EXPECT_EQ(a.read(), it->second) << a.what;
+    services.Accounts().AddAccount(kSecond, StringExtension::ConvertToMD5(kSecondPassword), "Second Rider");
+    services.Accounts().EditProfile(kSecond, [](testing::AccountServer::Profile& p) { p.newRider = false; });
+  }));
+  ASSERT_NO_FATAL_FAILURE(Start(false, "signin", [&](LocalServices&) {
+    const std::string uid = std::to_string(GameController::manager->userInfo.id);
+    for (const Area& a : areas)
+      if (kept.count(a.what))
+        EXPECT_EQ(a.read(), std::string(a.what) == "explore stage times" ? "stage -1 my " + uid + " -1" : a.untouched) << a.what;
   }));
 }
 
