@@ -362,8 +362,9 @@ TEST_P(AccountsTest, EachAccountFindsOnlyWhatItDidAcrossRestarts) {
   ASSERT_NO_FATAL_FAILURE(Start(false, kExploreRide, [&](LocalServices&) { secondLeft = ReadAll(areas); }));
   for (size_t i = 0; i < areas.size(); ++i) {
     EXPECT_NE(secondLeft[i], firstLeft[i]) << areas[i].what << ": the second account reads the first one's";
-    if (std::string(areas[i].what) != "outside platform's link")
+    if (std::string(areas[i].what) != "outside platform's link") {
       EXPECT_NE(secondLeft[i], areas[i].untouched) << areas[i].what << ": the second account's acts changed nothing";
+    }
   }
   // 4 and 5: each account finds exactly what it left.
   ASSERT_NO_FATAL_FAILURE(Start(true, "signin", [&](LocalServices&) {
@@ -412,15 +413,18 @@ TEST_F(AccountsTest, WhatAnEarlierBuildKeptForEverybodyIsTheLocalRiders) {
   ASSERT_NO_FATAL_FAILURE(Start(true, "signin", [&](LocalServices& services) {
     kept["explore stage times"] = "stage 1 my " + std::to_string(services.RiderId()) + " 20000";
     for (const Area& a : areas)
-      if (auto it = kept.find(a.what); it != kept.end()) EXPECT_EQ(a.read(), it->second) << a.what;
+      if (auto it = kept.find(a.what); it != kept.end()) {
+        EXPECT_EQ(a.read(), it->second) << a.what;
+      }
     services.Accounts().AddAccount(kSecond, StringExtension::ConvertToMD5(kSecondPassword), "Second Rider");
     services.Accounts().EditProfile(kSecond, [](testing::AccountServer::Profile& p) { p.newRider = false; });
   }));
   ASSERT_NO_FATAL_FAILURE(Start(false, "signin", [&](LocalServices&) {
     const std::string uid = std::to_string(GameController::manager->userInfo.id);
     for (const Area& a : areas)
-      if (kept.count(a.what))
+      if (kept.count(a.what)) {
         EXPECT_EQ(a.read(), std::string(a.what) == "explore stage times" ? "stage -1 my " + uid + " -1" : a.untouched) << a.what;
+      }
   }));
 }
 
