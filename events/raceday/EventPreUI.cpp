@@ -171,7 +171,11 @@ engine::Task<void> EventPreUI::UpdateEnrollNum() {
 
 void EventPreUI::Update() {
   const MatchType m = Mode();
-  if (!PreRaceMode(m)) return;
+  if (!PreRaceMode(m)) {
+    // A series race asks for the start sequence alone: the panel's window has nothing to count.
+    if (window->activeSelf()) window->SetActive(false);
+    return;
+  }
   const bool initFinished = hooks.eventInitFinish
                                 ? hooks.eventInitFinish()
                                 : (ActivityCtrlMan::Instance() &&
