@@ -542,6 +542,30 @@ TEST_F(SettingsAppTest, UnsavedRideSettingsOutlastTheResultPage) {
   EXPECT_TRUE(checked);
 }
 
+// Quitting the ride from its settings with a change not yet saved asks "Save Settings?" first:
+// VERIFY saves the change, then the quit question comes; the short ride left so keeps it.
+TEST_F(SettingsAppTest, QuittingTheRideFromItsSettingsAsksAboutUnsavedChangesFirst) {
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; freeride; start", true)));
+  auto* gc = GameController::manager;
+  SettingHelpUI* help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  SystemSettingsUI* page = help->systemSettingsUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+  loop().RunFor(0.5);
+  const float wanted = gc->settingsInfo->envirVolumeValue > 0.5f ? 0.25f : 0.75f;
+  page->envirVolumeSlider->SetValue(wanted);
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->quitRidingBtn->Click());
+  auto* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, Tr("Save Settings?"));
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown() && alert->contentText->text != Tr("Save Settings?"); }, 5));
+  EXPECT_NEAR(SystemSettingsInfo::ParseSystemInfo()->envirVolumeValue, wanted, 1e-4f);
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }, 30));
+  EXPECT_NEAR(GameController::manager->settingsInfo->envirVolumeValue, wanted, 1e-4f);
+}
+
 // A panel with nothing unsaved that is open when the result page comes up steps aside for it.
 TEST_F(SettingsAppTest, AnUnchangedRideSettingsPanelStepsAsideForTheResultPage) {
   RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", true);
