@@ -14,6 +14,7 @@
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/storage/FileLock.h"
 #include "engine/storage/Paths.h"
 #include "engine/voice/Microphone.h"
 #include "records/QuorinSTManager.h"
@@ -47,6 +48,8 @@ void AppCommandLine::Usage(std::ostream& out) {
          "                         music ID    follow a music class link (601: the local class): its music\n"
          "                                     downloaded, room entry; it ends at the class's length\n"
          "                         musicfreeride  the music free ride on the fixture world, with its goal dialog\n"
+         "                         firstclass  a new rider's first class from the home feed's notice (with\n"
+         "                                     --set local_new_rider=true), on the trainer as a spinning bike\n"
          "                         musicrace TYPE  the quick-play page's music race, 1 single or 2 two on two, on the\n"
          "                                     trainer as a spinning bike: paired on the local real-time server with its\n"
          "                                     other riders, started together; it ends at the race's length\n"
@@ -191,6 +194,13 @@ int AppCommandLine::Run(int argc, char** argv, std::ostream& out, std::ostream& 
     return 2;
   }
   engine::Log::SetEcho(verbose);
+  // One app a data folder: a second one would resume the first one's running ride, write into
+  // its record and send its queued rides beside it.
+  engine::FileLock folderLock;
+  if (!engine::TakeDataFolderLock(folderLock, engine::Paths::PersistentDataPath(), &error)) {
+    err << error << "\n";
+    return 1;
+  }
   if (hooks.adjust) hooks.adjust(opt);
 
   int rc = 0;

@@ -15,6 +15,7 @@
 #include "results/finish/GameResultDataUI.h"
 #include "results/finish/GameResultUI.h"
 #include "results/finish/ResultUIAnim.h"
+#include "results/history/GameResultUIForRec.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -212,9 +213,14 @@ void OnRideBuilt(RideComposition& ride) {
                                MatchType::MusicFreeRide);
   };
   free->closeMusic = [page] { page->StopMusic(); };
+  // The goal class is what the ride keeps: the warm-up before it goes with its record, and the
+  // record starts afresh with the class (a stream left deleted would lose the class too).
   free->clearRideRecord = [r] {
+    const std::string before = r->record.man.FullName();
+    r->record.man.EnSureFileClosed();
     QuorinSTManager::ClearManiFile();
-    QuorinSTManager::ClearSTFile(r->record.man.FullName());
+    QuorinSTManager::ClearSTFile(before);
+    if (r->driver) r->record.StartRecord(r->driver->LocalNow());
   };
   free->hideDownloadPage = [] {
     if (auto* m = MusicDownloadManager::Instance(); m && m->setPageStatus) m->setPageStatus(false);
@@ -266,6 +272,23 @@ void InstallMusic() {
   if (!engine::PluginRegistry::Has(engine::SimNativeAVPlayer::kClassName)) engine::SimNativeAVPlayer::Install();
   InstallMusicRace();
   InstallMusicPlayer();
+  // A music class's record in the history: its row of scores, hold, completion and rank.
+  GameResultUIForRec::hooks.musicBody = [](engine::GameObject* host, const RecordDetailInfo& info) {
+    engine::GameObject* held = host->Find("MusicTrainingResultUIForRec");
+    auto* page = held ? held->GetComponent<MusicTrainingResultUIForRec>() : MusicTrainingResultUIForRec::Create(host);
+    MusicTrainingRecord record;
+    record.type = info.Type;
+    record.name = info.Name;
+    record.totalScore = info.TotalScore;
+    record.scores = info.Scores;
+    record.cadenceHits = info.CadenceHits;
+    record.completionDegree = info.CompletionDegree;
+    record.time = info.Time;
+    record.rank = info.Rank;
+    record.calorie = info.Calorie;
+    page->ShowData(record);
+    return !page->musicTrainingResultItems.empty();
+  };
   MusicDownloadManager::Install();
   ScoreManager::Install();
   MusicManager::Install();

@@ -66,6 +66,8 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "home/SoonStartUI.h"
 #include "home/SportTypeUI.h"
+#include "devices/pages/DeviceGuideUI.h"
+#include "engine/ui/Input.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -280,14 +282,14 @@ class Runner {
     spinning_ = opt_.spinningBike;
     flywheel_ = opt_.flywheel;
     for (const RideAction& a : opt_.actions)
-      if (a.kind == RideAction::Kind::MusicRace && !spinning_) {
+      if ((a.kind == RideAction::Kind::MusicRace || a.kind == RideAction::Kind::FirstClass) && !spinning_) {
         spinning_ = true;
         flywheel_ = DeviceFlywheel::DeadFly;
       }
     // A script that plays music has its files made while the app launches and signs in.
     for (const RideAction& a : opt_.actions)
       if (a.kind == RideAction::Kind::MusicRace || a.kind == RideAction::Kind::MusicClass ||
-          a.kind == RideAction::Kind::MusicFreeRide)
+          a.kind == RideAction::Kind::MusicFreeRide || a.kind == RideAction::Kind::FirstClass)
         services_.PrepareMusic();
     InstallAppServices();
     RegisterAppScenes();
@@ -323,6 +325,7 @@ class Runner {
         case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
         case RideAction::Kind::Voice: ok = JoinVoiceRoom(a.text); break;
+        case RideAction::Kind::FirstClass: ok = EnterFirstClass(); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
           ok = EnterLocalExplore(out_) || Fail("explore", "the explore map did not lead to a ride");
@@ -491,16 +494,37 @@ class Runner {
     }
     if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) {
       // The confirm closes the page (its object goes with the click).
-      if (!SportTypeUI::instance->bikeBtn->Click()) return Fail(step, "the sport type page did not take the bicycle");
-      SportTypeUI::instance->confirmButton->Click();
-      if (SportTypeUI::instance) return Fail(step, "the sport type page did not close on confirm");
+      if (!ChooseMachine()) return Fail(step, "the sport type page did not take the machine");
       result_.machineChosen = true;
-      out_ << "machine chosen: bicycle\n";
     }
     if (!RunUntilOrTold(filled, &told, failed))
       return Fail(step, Told(failed() ? "the home page did not show the rider's data (its requests failed)" : unfilled, told));
+    // A new rider's home data brings the sport type page back with the device guide over it.
+    if (DeviceGuideUI* guide = DeviceGuideUI::instance) {
+      engine::MainLoop::Get().RunFrames(2);
+      if (opt_.atFirstUse) {
+        opt_.atFirstUse();  // the caller walks them
+      } else {
+        // The rider chooses the machine and skips the rest (the script connects its devices itself).
+        if (SportTypeUI::instance && !ChooseMachine()) return Fail(step, "the sport type page did not take the machine");
+        engine::MainLoop::Get().RunFrames(2);
+        if (DeviceGuideUI::instance && !guide->skipStepBtn->Click()) return Fail(step, "the device guide's skip did not answer");
+        if (!RunUntil([] { return DeviceGuideUI::instance == nullptr; }, 10))
+          return Fail(step, "the device guide did not end on its skip");
+        out_ << "device guide skipped\n";
+      }
+      if (DeviceGuideUI::instance) return Fail(step, "the device guide is still up");
+      RunUntil([] { return engine::GameObject::FindObject("HomeGuide") != nullptr; }, 5);
+    }
     // The feed and the strip follow the notice reply in the same chain.
     RunUntil([] { return HomepageUI::instance && HomepageUI::instance->recentDevelopmentsUI->gameObject()->activeSelf(); }, 5);
+    // A new rider's home guide (a spinning rider offered a first class) goes at the first touch.
+    if (engine::GameObject::FindObject("HomeGuide")) {
+      engine::ui::Input::TouchBegan(0, {100, 100});
+      engine::MainLoop::Get().RunFrames(2);
+      engine::ui::Input::Reset();
+      out_ << "home guide closed\n";
+    }
     auto* ui = HomepageUI::instance;
     ++result_.homeVisits;
     result_.homeNickname = ui->nickNameText->text;
@@ -512,6 +536,16 @@ class Runner {
       if (row->gameObject()->activeSelf()) ++result_.homeSoonStart;
     out_ << "home page: " << result_.homeNickname << " " << result_.homeLevel << ", " << result_.homeStars
          << " stars, " << result_.homeNotices << " notices, " << result_.homeSoonStart << " starting soon\n";
+    return true;
+  }
+
+  // The sport type page's choice of the script's machine, confirmed (the page goes with it).
+  bool ChooseMachine() {
+    engine::ui::Button* machine = spinning_ ? SportTypeUI::instance->spinBikeBtn : SportTypeUI::instance->bikeBtn;
+    if (!machine->Click()) return false;
+    SportTypeUI::instance->confirmButton->Click();
+    if (SportTypeUI::instance && SportTypeUI::instance->gameObject()->activeInHierarchy()) return false;
+    out_ << "machine chosen: " << (spinning_ ? "spinning bike" : "bicycle") << "\n";
     return true;
   }
 
@@ -822,6 +856,25 @@ class Runner {
     if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
       return Fail("music", "the music class link did not lead to a ride (no such class, its music failed, or the entry was refused)");
     out_ << "music class " << workoutId << " of class " << LocalMusicFixture::kClassId << " entered\n";
+    return true;
+  }
+
+  // A new rider's first class as the home feed offers it: the first-course notice tapped (on a
+  // spinning bike), the class entered as the rider's first.
+  bool EnterFirstClass() {
+    auto* home = HomepageUI::instance;
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("firstclass", "the home page is not up");
+    RecentDevelopmentsItem* first = nullptr;
+    RunUntil([&] {
+      for (auto* it : home->recentDevelopmentsUI->items)
+        if (it->data && it->data->type == 11 && it->gameObject()->activeInHierarchy()) first = it;
+      return first != nullptr;
+    }, 10);
+    if (!first) return Fail("firstclass", "the home feed offers no first class (the rider is not new, or rode it)");
+    first->OnJumpClick();
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 60))
+      return Fail("firstclass", "the first class did not lead to a ride");
+    out_ << "first class entered\n";
     return true;
   }
 
@@ -1344,6 +1397,8 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       }
     } else if (verb == "realrace") {
       a.kind = RideAction::Kind::RealRouteRace;
+    } else if (verb == "firstclass") {
+      a.kind = RideAction::Kind::FirstClass;
     } else if (verb == "music") {
       a.kind = RideAction::Kind::MusicClass;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

@@ -48,7 +48,8 @@ struct RideAction {
     Route,    // "route <lid>": the free-ride page's route, started from the page
     Explore,  // the explore page's chosen starting point
     RealRouteRace,
-    Voice  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
+    Voice,  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
+    FirstClass  // the home feed's first-course notice of a new rider: its class entered as the first
   };
   Kind kind = Kind::SignIn;
   double minutes = 0;  // Ride only
@@ -106,6 +107,10 @@ struct RideScriptOptions {
   std::function<void(int index)> atWalkthroughPage;
   // Runs while a failed upload's dialog shows, before the rider answers it (the gallery draws it).
   std::function<void()> atUploadDialog;
+  // Runs when a new rider's home data has put the sport type page with the device guide over
+  // home, instead of the script's own walk (the machine of the script chosen, the device guide
+  // skipped): the caller walks the page and the guide to the guide's end.
+  std::function<void()> atFirstUse;
   // Runs as each page of the way in shows ("consent", "login", "login form", "welcome"), before
   // the rider acts on it (the gallery draws them).
   std::function<void(const std::string& page)> atPage;

@@ -578,7 +578,8 @@ TEST_F(AccountPagesAppTest, TheHomeAvatarOpensMyInfoWithItsDetailsCardTabsAndBod
   ASSERT_TRUE(Settle());
   EXPECT_EQ(card->nameText->text, "Ann");
   EXPECT_EQ(card->genderImg->sprite, card->genderSprites[0]);
-  EXPECT_EQ(card->followNumText->text, "0");
+  EXPECT_EQ(card->followNumText->text, "1");  // the one rider of the following list
+  EXPECT_EQ(card->fansNUMText->text, "2");     // and the two of the fans list
   // The medals count a new one.
   ContentApi::contentData.homepageMsgInfo.isHaveNewMedal = true;
   gc->tinyMsgHub.Publish(MedalRefreshMsg{});

@@ -68,7 +68,12 @@ TEST_F(AppHomeTest, SideMenuNoticeAndQuestionnaireThroughTheApp) {
   // The home data store is the root's manager.
   ASSERT_NE(gc->Get<HomepageMsgMan>(), nullptr);
   EXPECT_EQ(&HomepageMsgMan::Get(), gc->Get<HomepageMsgMan>());
-  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().challengeStar, testing::HomeContentServer::kFixtureStars);
+  // The home status is the rider's: the challenge under way (Long Road, no star won on it yet),
+  // its progress from the rides kept (none yet).
+  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().curChallengeTitle, "Long Road");
+  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().challengeStar, 0);
+  EXPECT_EQ(HomepageMsgMan::Get().homepageMsgInfo().curChallengeProcess, 0);
+  EXPECT_FALSE(HomepageMsgMan::Get().homepageMsgInfo().isNewbieChallengeNotFinish);
 
   ASSERT_TRUE(ui->menuBtn->Click());
   loop.RunFrames(1);

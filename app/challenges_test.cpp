@@ -13,6 +13,7 @@
 #include "app/AppRide.h"
 #include "engine/text/Texts.h"
 #include "local/LocalChallenges.h"
+#include "local/LocalHistory.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
@@ -307,6 +308,8 @@ TEST_F(ChallengeAppTest, TaskCentreJumpsOpenTheNamedChallengeAtTheNamedTask) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
+  // The rider's rides so far: 12.5 km, which the distance challenge counts.
+  HistoryStandIns(services.Http())->AddStoredRide({{"type", 12}, {"totalDistance", 12500.0}, {"time", 1500.0}});
   std::string error;
   RideScriptOptions opt;
   ASSERT_TRUE(RideScript::Parse("signin", &opt.actions, &error)) << error;

@@ -149,7 +149,7 @@ TEST_F(AppExploreResultsTest, AnExploreRideEndsOnItsResultPageAndIsStoredWithIts
   EXPECT_EQ(details, expectedDetails);
   EXPECT_NE(details.find("200.0"), std::string::npos) << details;  // the scripted rider's steady 200 W
   EXPECT_TRUE(std::filesystem::is_regular_file(sharedFile)) << sharedFile;
-  EXPECT_EQ(rankRows, 2u);  // the stand-in's two ranked riders
+  EXPECT_EQ(rankRows, 3u);  // the stand-in's two ranked riders and the rider, with the stage's time
   auto ranks = services.Http().RequestsTo("/api/v3/explore/9/event/31/rank");
   ASSERT_FALSE(ranks.empty());
   EXPECT_EQ(ranks.back().Param("page"), "1");

@@ -108,7 +108,8 @@ TEST_F(AppExploreTest, TheFreeRidePageListsDetailsAndPagesRanks) {
   EXPECT_EQ(std::fabs(first.x - second.x), 0);
   // The first route is selected by default and its detail shown.
   EXPECT_EQ(FreeRideUI::selectedItem, page->Rows()[0]);
-  EXPECT_EQ(page->heightText->text, "24m");
+  // The climb is what the route's roads give over its length.
+  EXPECT_EQ(page->heightText->text, std::to_string(LocalExplore::loopClimb.load()) + "m");
   EXPECT_FALSE(page->Rows()[0]->roadTag->activeSelf());
   EXPECT_TRUE(page->Rows()[1]->roadTag->activeSelf());
   ASSERT_TRUE(page->Rows()[1]->button->Click());

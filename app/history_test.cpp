@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@
 #include "net/session/NetworkController.h"
 #include "records/QuorinSTManager.h"
 #include "records/upload/RecordRetransmissionMan.h"
+#include "records/upload/UploadSupport.h"
 #include "results/history/GameResultUIForRec.h"
 #include "results/history/MyActivityUI.h"
 #include "home/previews/IndexPlayer.h"
@@ -240,8 +242,13 @@ TEST_F(AppHistoryTest, AQueuedRideShowsUntilItIsResent) {
                   {"elevation", 2}, {"startRidingTime", int64_t{1719824700000}},
                   {"TSS", 5},       {"IF", 0.5},
                   {"type", 12}};
+  // Its record waits beside it in the rider's record folder.
+  const std::string stream = UploadSupport::RecordFolder() + "/MATCH_1001-queued-log.st";
+  std::filesystem::create_directories(UploadSupport::RecordFolder());
+  std::ofstream(stream, std::ios::binary) << std::string(600, 'r');
+  summary["fitUrl"] = "MATCH_1001-queued-log.st";
   ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(
-      MatchType::FreeRide, "MATCH_1001-queued", summary.dump(), "", ""));
+      MatchType::FreeRide, "MATCH_1001-queued", summary.dump(), stream, ""));
   history->SetOffline(true);
   MyActivityUI* page = OpenHistory();
   ASSERT_NE(page, nullptr);

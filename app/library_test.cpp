@@ -322,9 +322,10 @@ TEST_F(LibraryTest, BicycleRiderBrowsesTheCatalogueOpensTwoWeeksAndRidesWeekTwos
   };
   ExpectColour(chartWarmUp, zone(50), "the chart's warm-up");
   ExpectColour(chartEffort, zone(80), "the chart's effort");
-  // Week 2's second workout: IF 0.756 shown as 0.76 and its four steps.
-  EXPECT_EQ(ifText, "IF: 0.76");  // the English table spaces its caption
-  EXPECT_EQ(tssText.rfind("TSS:", 0), 0u);
+  // Week 2's second workout: its load is what its four steps make, the intensity the
+  // fourth-power mean of 50, 80, 55 and 45 % (0.62) and four minutes of it 2.56 TSS.
+  EXPECT_EQ(ifText, "IF: 0.62");  // the English table spaces its caption
+  EXPECT_EQ(tssText, "TSS: 2.56");
   EXPECT_TRUE(tssExplained);
   EXPECT_EQ(stepTexts, (std::vector<std::string>{"50%FTP", "80%FTP", "55%FTP", "45%FTP"}));
   // GO rode it: a structured workout (mode 1) of that workout.

@@ -30,6 +30,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/SettleChecks.h"
 #include "engine/WebRequest.h"
 #include "engine/plugins/permission/SimPermissions.h"
 #include "engine/storage/KeyValueStore.h"
@@ -683,9 +684,10 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
     ASSERT_TRUE(EnterOwnRaceRoom(services, no));
     rooms = RoomManager::Instance();
     // Only the holds count against a step's guard, however slowly this machine carries requests
-    // and answers: while a request or its answer is on its way the frames take next to no
-    // virtual time; otherwise (the app's own waits between the steps) each frame is as long as
-    // the wall clock took for the last one, at most a frame of the app's.
+    // and answers: while a request, its answer or the real-time link's handshake and packets
+    // are on their way (the settle checks' work) the frames take next to no virtual time;
+    // otherwise (the app's own waits between the steps) each frame is as long as the wall clock
+    // took for the last one, at most a frame of the app's.
     auto slowly = [&](const std::function<bool()>& done) {
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
@@ -695,7 +697,7 @@ TEST_F(RoomRideTest, TheEntryGuardTimesEachStepAndLeavesNoConnectionBehind) {
         if (now - start > std::chrono::seconds(30)) return false;
         const double took = std::chrono::duration<double>(now - last).count();
         last = now;
-        const bool onItsWay = engine::WebRequest::PendingCount() > 0;
+        const bool onItsWay = engine::WebRequest::PendingCount() > 0 || !engine::SettleChecks::Settled();
         loop.RunFrame(onItsWay ? 0.0001 : std::clamp(took, 0.0001, loop.FrameInterval()));
       }
       return true;

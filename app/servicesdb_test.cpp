@@ -98,6 +98,33 @@ TEST_F(ServicesDatabaseTest, AKilledRideIsInTheHistoryOnceAndASecondAppOnTheFold
   EXPECT_TRUE(left.empty()) << left.front();
 }
 
+// A scripted app keeps no database of the services, yet holds its data folder all the same:
+// a second app started on it while the first rides is refused with the window run's words,
+// and the first rides on to its upload undisturbed.
+TEST_F(ServicesDatabaseTest, AnAppWithoutTheServicesDatabaseHoldsItsFolderToo) {
+  const std::string folder = data().Path() + "/rider";
+  fs::create_directories(folder);
+  int secondRc = -1;
+  std::string secondOut, secondErr;
+  std::vector<std::string> args = {QUORIN_APP_BINARY, "--local-services", "--data-dir", folder, "--no-bots",
+                                   "--no-peers", "--quiet", "--script", "signin; connect; freeride; start; ride 60; finish"};
+  AppProcess first(args, {}, folder + "/../first.log", [&](const std::string& line) -> std::optional<int> {
+    // The hour's ride takes seconds however fast the machine: the second start is refused in
+    // its first milliseconds.
+    if (line.rfind("ride started;", 0) == 0)
+      secondRc = RunHere({"--local-services", "--data-dir", folder, "--quiet", "--script", "signin"}, &secondOut, &secondErr);
+    return std::nullopt;
+  });
+  ASSERT_EQ(first.exitCode, 0) << first.out;
+  EXPECT_NE(first.out.find("uploaded as "), std::string::npos) << first.out;
+  EXPECT_EQ(secondRc, 1) << secondOut << secondErr;
+  EXPECT_EQ(secondErr, folder + " is in use by another Quorin started on the same data folder; close that one first\n");
+  EXPECT_EQ(secondOut.find("local services:"), std::string::npos) << "the second app started nothing: " << secondOut;
+  // Once the first is gone the folder is free again.
+  EXPECT_EQ(RunHere({"--local-services", "--data-dir", folder, "--quiet", "--script", "signin"}, &secondOut, &secondErr), 0)
+      << secondOut << secondErr;
+}
+
 TEST_F(ServicesDatabaseTest, AnUnreadableDatabaseIsMovedAsideWithItsLineAndAFreshOneServes) {
   const std::string file = data().Path() + "/" + testing::LocalStore::kFileName;
   std::ofstream(file) << "half a database";

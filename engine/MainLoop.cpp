@@ -198,8 +198,16 @@ MainLoop& MainLoop::Get() {
   return loop;
 }
 
+namespace {
+std::atomic<uint64_t> g_generation{0};
+}  // namespace
+
+uint64_t MainLoop::Generation() { return g_generation.load(std::memory_order_acquire); }
+
 void MainLoop::Reset() {
   MainLoop& l = Get();
+  // From here on, answers to what the gone app asked are not handed to the next one.
+  g_generation.fetch_add(1, std::memory_order_acq_rel);
   detail::ResetRoutines();
   SceneManager::ResetAll();
   l.RunDestroys();

@@ -29,6 +29,10 @@ class MainLoop {
   // Destroys every scene object, routine and pending closure and sets the clocks to zero; tests
   // call it between cases.
   static void Reset();
+  // How many Resets the process has seen. Work a thread finishes for a request made before the
+  // last Reset (an answer, a download's progress) belongs to an app that is gone: whoever posts
+  // it compares the count it was asked under and drops it. Any thread.
+  static uint64_t Generation();
 
   // Queues `fn` to run on the main thread at the start of the next frame. Any thread.
   static void Post(std::function<void()> fn);

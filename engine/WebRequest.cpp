@@ -75,6 +75,7 @@ struct Job {
   std::shared_ptr<Completion<WebRequest::Response>> sync;  // blocking form
   std::shared_ptr<PendingToken> token;
   std::shared_ptr<std::atomic<bool>> cancelled = std::make_shared<std::atomic<bool>>(false);
+  uint64_t loopGeneration = MainLoop::Generation();  // the app that asked: its answers go to it alone
 
   CURL* easy = nullptr;
   curl_slist* headerList = nullptr;
@@ -159,8 +160,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
   if (job->req.onChunk) {
     auto fn = job->req.onChunk;
     auto cancelled = job->cancelled;
-    MainLoop::Post([fn, cancelled, chunk = std::string(data, n)] {
-      if (!*cancelled) fn(chunk);
+    MainLoop::Post([fn, cancelled, gen = job->loopGeneration, chunk = std::string(data, n)] {
+      if (!*cancelled && gen == MainLoop::Generation()) fn(chunk);
     });
   }
   return n;
@@ -186,8 +187,8 @@ void PostProgress(Job* job, int64_t now, int64_t total) {
   int64_t whole = total > 0 ? offset + total : -1;
   auto fn = job->req.onProgress;
   auto cancelled = job->cancelled;
-  MainLoop::Post([fn, cancelled, received, whole] {
-    if (!*cancelled) fn(received, whole);
+  MainLoop::Post([fn, cancelled, gen = job->loopGeneration, received, whole] {
+    if (!*cancelled && gen == MainLoop::Generation()) fn(received, whole);
   });
 }
 
@@ -292,11 +293,13 @@ void PrepareAndHandOver(std::unique_ptr<Job> job) {
   }
   auto done = std::move(job->done);
   auto token = job->token;
+  const uint64_t gen = job->loopGeneration;
   auto resp = std::make_shared<WebRequest::Response>(std::move(job->resp));
   job.reset();
-  MainLoop::Post([done, token, resp] {
+  MainLoop::Post([done, token, resp, gen] {
     token->Release();
-    if (done) done(*resp);
+    // Asked by an app the loop's Reset took down: its callback's captures are gone with it.
+    if (done && gen == MainLoop::Generation()) done(*resp);
   });
 }
 

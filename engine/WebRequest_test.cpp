@@ -207,6 +207,28 @@ TEST_F(WebRequestTest, RequestsCountAsPendingUntilTheirAnswerIsTaken) {
   EXPECT_EQ(PendingRequests::YoungerThan(60), 0u);
 }
 
+// The app that asked went down (the loop's Reset) before its answer came: the answer, its
+// progress and its chunks are dropped rather than handed to whatever the next app is, while
+// the request still stops counting as pending. A request of the new app is answered.
+TEST_F(WebRequestTest, AnswersToAnAppTheLoopResetTookDownAreDropped) {
+  server.Hold("/late");
+  server.Route("GET", "/late", [](const Server::Request&) { return Server::Reply::Text(std::string(200 * 1024, 'x')); });
+  int heard = 0;
+  auto late = Get("/late");
+  late.onProgress = [&](int64_t, int64_t) { ++heard; };
+  late.onChunk = [&](const std::string&) { ++heard; };
+  WebRequest::Send(late, [&](const WebRequest::Response&) { ++heard; });
+  ASSERT_TRUE(loop().RunUntil([&] { return server.HeldRequests() == 1; }, 10));
+  engine::MainLoop::Reset();
+  server.Release("/late");
+  ASSERT_TRUE(loop().RunUntil([] { return WebRequest::PendingCount() == 0; }, 10));
+  loop().RunFrames(3);
+  EXPECT_EQ(heard, 0);
+  auto r = Run(Get("/late"));
+  EXPECT_TRUE(r.Ok());
+  EXPECT_EQ(r.body.size(), 200u * 1024);
+}
+
 TEST_F(WebRequestTest, UnsafeOrUnknownRequestsAreRefusedUnsent) {
   server.Route("*", "/x", [](const Server::Request&) { return Server::Reply::Text("ok"); });
   auto injected = Get("/x");

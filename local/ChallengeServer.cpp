@@ -2,6 +2,8 @@
 
 #include "local/servers/LocalPictures.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -24,6 +26,18 @@ struct ChallengeServer::State {
   std::map<int, Challenge> challenges;
   json competition;
   StoreMirror kept{nullptr, "challenges"};  // the rider's progress in each challenge
+  std::function<double(const std::string&)> riddenMetres;
+  std::function<bool(const std::string&, int)> firstUseReport;
+
+  // The tasks of `c` with the distance tasks counting the metres the token's rider has ridden.
+  json Counted(const Challenge& c, const std::string& token) const {
+    json tasks = c.tasks;
+    if (!riddenMetres || !tasks.contains("tasks")) return tasks;
+    const double metres = riddenMetres(token);
+    for (json& t : tasks["tasks"])
+      if (t.value("condition", "") == "normal-distance") t["process"] = static_cast<int64_t>(metres);
+    return tasks;
+  }
 
   void Keep() {  // mu held
     std::vector<std::pair<std::string, json>> docs;
@@ -121,6 +135,68 @@ json ChallengeServer::Tasks(int cid) const {
   return it == state_->challenges.end() ? json() : it->second.tasks;
 }
 
+void ChallengeServer::SetRiddenMetres(std::function<double(const std::string&)> metres) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->riddenMetres = std::move(metres);
+}
+
+void ChallengeServer::SetFirstUseReport(std::function<bool(const std::string&, int)> report) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->firstUseReport = std::move(report);
+}
+
+json ChallengeServer::CurrentChallenge(const std::string& token, bool newRider, bool devicesSetUp) const {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  struct Standing {
+    int cid = 0;
+    const json* item = nullptr;
+    int process = 0;  // percent
+    bool left = false, reward = false;
+  };
+  auto standing = [&](int cid, const State::Challenge& c) {
+    Standing s{cid, &c.item};
+    const json tasks = state_->Counted(c, token);
+    double done = 0;
+    int steps = 0;
+    if (cid == kFirstRideId) {
+      ++steps;
+      done += devicesSetUp ? 1 : 0;
+      s.left = !devicesSetUp;
+    }
+    for (const json& t : tasks.value("tasks", json::array())) {
+      ++steps;
+      const int status = t.value("status", 0);
+      if (status >= 2) {
+        done += 1;
+      } else if (t.value("condition", "") == "normal-distance") {
+        const double target = std::atof(t.value("param", "0").c_str());
+        done += target > 0 ? std::min(1.0, t.value("process", 0.0) / target) : 0;
+      }
+      if (status < 2) s.left = true;
+      if (status == 2) s.reward = true;
+    }
+    s.process = steps ? static_cast<int>(std::floor(100 * done / steps)) : 0;
+    s.left = s.left || s.reward;
+    return s;
+  };
+  std::vector<Standing> riding;
+  for (const auto& [cid, c] : state_->challenges)
+    if (c.machine == "riding" && c.item.value("type", "") != "competition") riding.push_back(standing(cid, c));
+  const Standing* current = nullptr;
+  for (const Standing& s : riding)
+    if (newRider && s.cid == kFirstRideId && s.left) current = &s;
+  for (int wanted : {2, 1})
+    for (const Standing& s : riding)
+      if (!current && s.left && s.item->value("status", 0) == wanted) current = &s;
+  if (!current && !riding.empty()) current = &riding.back();
+  if (!current) return json::object();
+  return {{"star", current->item->value("stars_get", 0)},
+          {"title", current->item->value("title", "")},
+          {"cid", current->cid},
+          {"process", current->process},
+          {"need_receive_reward", current->reward}};
+}
+
 void ChallengeServer::Route(LocalHttpServer& http) {
   auto state = state_;
   {
@@ -181,7 +257,7 @@ void ChallengeServer::Route(LocalHttpServer& http) {
         if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
         if (r.path.substr(prefix.size()) != "tasks") return Reply::Status(404);
         std::lock_guard<std::mutex> lock(state->mu);
-        return Ok(state->challenges[id].tasks);
+        return Ok(state->Counted(state->challenges[id], r.Header("Authorization")));
       });
       http.RoutePrefix("POST", prefix, [state, allowed, prefix, id](const Request& r) {
         if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
@@ -199,6 +275,9 @@ void ChallengeServer::Route(LocalHttpServer& http) {
           return Ok(json::object());
         }
         if (rest == "complete") {
+          // The new rider's device guide reports its step of the rider's challenge.
+          if (state->firstUseReport && state->firstUseReport(r.Header("Authorization"), id))
+            return Ok({{"cid", id}, {"finished", true}});
           const int i = Current(ch.tasks);
           if (i < 0) return Reply::Json(R"({"code":400,"data":null})");
           ch.tasks["tasks"][i]["status"] = 2;

@@ -40,6 +40,18 @@ class ChallengeServer {
   // The task list of challenge `cid` as the rider gets it (null when there is none).
   nlohmann::json Tasks(int cid) const;
 
+  // The metres the rider of a token has ridden (the distance tasks count them); unset: none.
+  void SetRiddenMetres(std::function<double(const std::string& token)> metres);
+  // Asked first with a finished-task report of the new rider's challenge: true when the report
+  // was the rider's first-use device guide's (kept by the caller), which leaves the tasks alone.
+  void SetFirstUseReport(std::function<bool(const std::string& token, int cid)> report);
+  // The rider's current challenge as the home status gives it ({"star", "title", "cid",
+  // "process", "need_receive_reward"}): a new rider's own challenge until its steps are done,
+  // else the first one under way with something left, else the first open one. The new
+  // rider's challenge counts the device set-up as a step before its tasks (`devicesSetUp`:
+  // done, as it is for every rider who is not new).
+  nlohmann::json CurrentChallenge(const std::string& token, bool newRider, bool devicesSetUp) const;
+
  private:
   struct State;
   std::function<bool(const std::string&)> tokenValid_;

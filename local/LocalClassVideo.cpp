@@ -9,6 +9,7 @@
 #include "engine/Log.h"
 #include "net/http/RequestUrl.h"
 #include "local/servers/ColourVideo.h"
+#include "local/LocalWorkouts.h"
 
 namespace quorin::app {
 namespace {
@@ -27,18 +28,22 @@ json Workout() {
                      {"video",
                       {{"VideoId", F::kVideoIds[i]}, {"Duration", F::kVideoSeconds}, {"CoverURL", ""},
                        {"Status", "Normal"}, {"Width", 320}, {"Height", 180}}}});
-  return {{"wid", F::kWorkoutId},
-          {"name", "Coached ladder"},
-          {"IF", 0.7},
-          {"TSS", 5},
-          {"intro", "Three steps, each with its coach"},
-          {"is_video", 1},
-          {"entrance", {{"id", 1}, {"dir", true}}},
-          {"steps", steps}};
+  json w = {{"wid", F::kWorkoutId},
+            {"name", "Coached ladder"},
+            {"intro", "Three steps, each with its coach"},
+            {"is_video", 1},
+            {"entrance", {{"id", 1}, {"dir", true}}},
+            {"steps", steps}};
+  // Its intensity and training stress are what its steps make.
+  auto [IF, TSS] = LocalWorkoutLoad(steps);
+  w["IF"] = IF;
+  w["TSS"] = TSS;
+  return w;
 }
 
 json ClassDetail() {
-  json summary = {{"wid", F::kWorkoutId}, {"name", "Coached ladder"}, {"IF", 0.7}, {"TSS", 5},
+  const json workout = Workout();
+  json summary = {{"wid", F::kWorkoutId}, {"name", "Coached ladder"}, {"IF", workout["IF"]}, {"TSS", workout["TSS"]},
                   {"intro", "Three coached steps"}, {"time", F::kSteps * F::kStepSeconds}, {"thumb", ""}};
   return {{"classid", F::kClassId}, {"classname", "Coached class"}, {"difficulty", 1},
           {"publisher", "Quorin"},  {"intro", "A class with its coach on video"},

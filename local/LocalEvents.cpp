@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <map>
 
@@ -30,12 +31,23 @@ using json = nlohmann::json;
 using Request = testing::LocalHttpServer::Request;
 using Reply = testing::LocalHttpServer::Reply;
 
+// A distance in kilometres as the texts write it ("2", "2.5").
+std::string Figure(double km) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", km);
+  std::string t = buf;
+  if (t.size() > 2 && t.compare(t.size() - 2, 2, ".0") == 0) t.resize(t.size() - 2);
+  return t;
+}
+
 json RaceDetail() {
   using F = LocalEventFixture;
   return {{"eid", F::kRaceId},
           {"rid", 31},
           {"name", "Local race"},
-          {"intro", "Two laps of the Lakeside Loop: 2 km with one short climb. The first over the line wins."},
+          // What the course is, in the figures the race gives: round the Lakeside Loop and on.
+          {"intro", "Once round the Lakeside Loop and on along the shore: " + Figure(F::kRaceDistance / 1000.0) +
+                        " km with " + std::to_string(F::raceClimb.load()) + " m of climbing. The first over the line wins."},
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},
@@ -49,7 +61,7 @@ json RaceDetail() {
           {"narraters", json::array()},
           {"match",
            {{"distance", F::kRaceDistance},
-            {"elevation", 12},
+            {"elevation", F::raceClimb.load()},
             {"least_time", F::kLeastTime},
             {"start_distance", 0}}}};
 }

@@ -33,6 +33,9 @@ struct LocalEventFixture {
   static constexpr int kRaceId = 7001;
   static constexpr int kRaceDistance = 2000;  // m
   static constexpr int kLeastTime = 3600;     // s after the start
+  // The race's climb (m) over its course, as the fixture world's roads give it (set when the
+  // world is built).
+  static inline std::atomic<int> raceClimb{12};
   // The start in Unix seconds of the servers' clock (set before the detail is asked for).
   static inline std::atomic<int64_t> startAt{0};
   // The race list answers 500 while set.

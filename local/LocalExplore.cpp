@@ -41,6 +41,25 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
       if (list.is_array())
         for (auto& d : list)
           if (d.is_number_integer()) durations_[std::atoi(eid.c_str())].push_back(d.get<int64_t>());
+  // Each rider's explored map of earlier rides.
+  if (store_)
+    for (auto& [key, doc] : store_->ListJson(kCoverageArea)) {
+      if (!doc.is_object()) continue;
+      Coverage c;
+      if (auto it = doc.find("roads"); it != doc.end() && it->is_object())
+        for (auto& [lid, road] : it->items())
+          if (road.is_object())
+            c.roads[std::atoi(lid.c_str())] = {road.value("forward", 0.0), road.value("backward", 0.0)};
+      if (auto it = doc.find("last"); it != doc.end() && it->is_object()) {
+        c.lastLid = it->value("lid", 0);
+        c.lastDir = it->value("dir", true);
+        c.lastPos = it->value("pos", 0.0);
+      }
+      if (auto it = doc.find("tips_read"); it != doc.end() && it->is_array())
+        for (auto& e : *it)
+          if (e.is_number_integer()) c.tipsRead.insert(e.get<int>());
+      coverage_[static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10))] = std::move(c);
+    }
   auto guarded = [tokenValid](testing::LocalHttpServer::Handler h) {
     return [tokenValid, h](const Request& r) {
       if (!tokenValid(r.Header("token")) && !tokenValid(r.Header("Authorization"))) return Fail(401, "sign in first");
@@ -69,11 +88,19 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     if (d.is_null()) return Fail(404, "no such route");
     return Ok(d);
   }));
-  http.Route("GET", "/api/v3/explore/9", guarded([this](const Request&) { return Ok(Map()); }));
+  http.Route("GET", "/api/v3/explore/9", guarded([this](const Request& r) { return Ok(Map(AccountOf(r))); }));
   http.RoutePrefix("POST", "/api/v3/explore/9/event/", guarded([this](const Request& r) {
     std::string rest = r.path.substr(std::string("/api/v3/explore/9/event/").size());
     int eid = std::atoi(rest.c_str());
-    if (rest.find("/read") != std::string::npos) return Ok(json::object());
+    if (rest.find("/read") != std::string::npos) {
+      // The stage's new-stage tip closed: not shown to this rider again.
+      std::lock_guard<std::mutex> lock(mu_);
+      const uint32_t uid = AccountOf(r);
+      Coverage c = CoverageOf(uid);
+      c.tipsRead.insert(eid);
+      Keep(uid, c);
+      return Ok(json::object());
+    }
     if (rest.find("/rank") == std::string::npos) return Fail(404, "unknown");
     auto body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("duration") || !body["duration"].is_number_integer())
@@ -95,14 +122,29 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     return Ok({{"rank", rank}, {"best_score", best == -1 ? d : std::min(best, d)}, {"new", best == -1 || d < best}});
   }));
   http.RoutePrefix("GET", "/api/v3/explore/9/event/", guarded([this](const Request& r) {
+    const int eid = std::atoi(r.path.substr(std::string("/api/v3/explore/9/event/").size()).c_str());
     int page = std::max(1, std::atoi(r.Param("page").c_str()));
+    const uint32_t uid = AccountOf(r);
+    std::lock_guard<std::mutex> lock(mu_);
+    // The stand-in's two riders with their times, and the rider with the best time kept, in
+    // the order of their times.
+    struct Row {
+      uint32_t uid;
+      std::string name;
+      int64_t score;
+    };
+    std::vector<Row> rows = {{4001, "Climber", 30000}, {4002, "Spinner", 90000}};
+    const int64_t best = BestOf(eid);
+    if (best >= 0) rows.push_back({uid, LocalServices::kRiderNickname, best});
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.score < b.score; });
     json ranks = json::array();
-    if (page == 1)
-      ranks = {{{"rank", 1}, {"uid", 4001}, {"name", "Climber"}, {"score", 30000}, {"aid", ""}},
-               {{"rank", 2}, {"uid", 4002}, {"name", "Spinner"}, {"score", 90000}, {"aid", ""}}};
-    json my = json::array({{{"rank", 0}, {"uid", riderId_ ? riderId_() : 0}, {"name", LocalServices::kRiderNickname},
-                            {"score", -1}, {"aid", ""}}});
-    return Ok({{"page", page}, {"size", 100}, {"count", 2}, {"ranks", ranks}, {"my", my}});
+    json my = json::array({{{"rank", 0}, {"uid", uid}, {"name", LocalServices::kRiderNickname}, {"score", -1}, {"aid", ""}}});
+    for (size_t i = 0; i < rows.size(); ++i) {
+      json row = {{"rank", i + 1}, {"uid", rows[i].uid}, {"name", rows[i].name}, {"score", rows[i].score}, {"aid", ""}};
+      if (page == 1) ranks.push_back(row);
+      if (best >= 0 && rows[i].uid == uid) my[0] = row;
+    }
+    return Ok({{"page", page}, {"size", 100}, {"count", rows.size()}, {"ranks", ranks}, {"my", my}});
   }));
   http.RoutePrefix("GET", "/api/v3/explore/9/riding/data", guarded([this](const Request& r) {
     if (r.Param("fit").empty()) return Fail(400, "fit wanted");
@@ -111,10 +153,10 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
 }
 
 json LocalExplore::RouteList() const {
-  return json::array({{{"lid", "1"}, {"name", "Lakeside Loop"}, {"sid", 101}, {"type", "loop"}, {"distance", 1500},
-                       {"elevation", 24}, {"difficulty", 2}, {"isSteeringFeel", false}},
-                      {{"lid", "2"}, {"name", "Quarry Climb"}, {"sid", 102}, {"type", "climb"}, {"distance", 1780},
-                       {"elevation", 37}, {"difficulty", 4}, {"isSteeringFeel", true}, {"steeringFeel", "1,4,3"}}});
+  return json::array({{{"lid", "1"}, {"name", "Lakeside Loop"}, {"sid", 101}, {"type", "loop"}, {"distance", kLoopLength},
+                       {"elevation", loopClimb.load()}, {"difficulty", 2}, {"isSteeringFeel", false}},
+                      {{"lid", "2"}, {"name", "Quarry Climb"}, {"sid", 102}, {"type", "climb"}, {"distance", kQuarryLength},
+                       {"elevation", quarryClimb.load()}, {"difficulty", 4}, {"isSteeringFeel", true}, {"steeringFeel", "1,4,3"}}});
 }
 
 json LocalExplore::Detail(const std::string& lid) const {
@@ -133,7 +175,7 @@ json LocalExplore::Detail(const std::string& lid) const {
 
 json LocalExplore::RidingData(const std::string& riderIds) const {
   std::lock_guard<std::mutex> lock(mu_);
-  const json map = Map();
+  const json map = MapOf(Coverage{});
   json events = json::array();
   int reached = 0;
   for (const auto& [eid, list] : durations_) {
@@ -166,39 +208,138 @@ json LocalExplore::RidingData(const std::string& riderIds) const {
 
 void LocalExplore::SetNearlyExplored(bool exactLength) {
   exactLength_ = exactLength;
-  nearlyExplored_ = true;
+  roundedLength_ = true;
+  std::lock_guard<std::mutex> lock(mu_);
+  const uint32_t uid = riderId_ ? riderId_() : 0;
+  Coverage c = CoverageOf(uid);
+  for (int id = 1; id <= 4; ++id) c.roads[id] = {id == 1 ? 300.0 : kRoadLength[id - 1], 0.0};
+  c.lastLid = 1;
+  c.lastDir = true;
+  c.lastPos = 300;
+  Keep(uid, c);
 }
 
-json LocalExplore::Map() const {
-  json tracks = json::array();
-  double total = 0;
-  for (int id = 1; id <= 4; ++id) {
-    total += kRoadLength[id - 1];
-    const bool clear = nearlyExplored_ && id != 1;
-    const double forward = id == 1 ? (nearlyExplored_ ? 300.0 : 100.0) : clear ? kRoadLength[id - 1] : 0.0;
-    tracks.push_back({{"clear", clear}, {"lid", id}, {"total_distance", kRoadLength[id - 1]},
-                      {"forward_distance", forward}, {"backward_distance", 0.0}});
+void LocalExplore::SetAccountOf(std::function<uint32_t(const std::string&)> accountOf) {
+  std::lock_guard<std::mutex> lock(mu_);
+  accountOf_ = std::move(accountOf);
+}
+
+uint32_t LocalExplore::AccountOf(const Request& r) const {
+  std::function<uint32_t(const std::string&)> of;
+  {
+    std::lock_guard<std::mutex> lock(mu_);
+    of = accountOf_;
   }
-  const double unexplored = kRoadLength[0] - 300.0;
+  if (!of) return riderId_ ? riderId_() : 0;
+  for (const char* header : {"Authorization", "token"})
+    if (uint32_t uid = of(r.Header(header))) return uid;
+  return 0;
+}
+
+LocalExplore::Coverage LocalExplore::CoverageOf(uint32_t uid) const {
+  auto it = coverage_.find(uid);
+  return it == coverage_.end() ? Coverage{} : it->second;
+}
+
+void LocalExplore::Keep(uint32_t uid, const Coverage& c) {
+  coverage_[uid] = c;
+  if (!store_) return;
+  json roads = json::object();
+  for (const auto& [lid, ends] : c.roads) roads[std::to_string(lid)] = {{"forward", ends.first}, {"backward", ends.second}};
+  json doc{{"roads", roads}, {"tips_read", c.tipsRead}};
+  if (c.lastLid > 0) doc["last"] = {{"lid", c.lastLid}, {"dir", c.lastDir}, {"pos", c.lastPos}};
+  store_->PutJson(kCoverageArea, std::to_string(uid), doc);
+}
+
+void LocalExplore::SeedCoverage(uint32_t uid, int lid, double forward, double backward, int lastLid, bool lastDir,
+                                double lastPos) {
+  std::lock_guard<std::mutex> lock(mu_);
+  if (coverage_.count(uid)) return;
+  Coverage c;
+  c.roads[lid] = {forward, backward};
+  c.lastLid = lastLid;
+  c.lastDir = lastDir;
+  c.lastPos = lastPos;
+  Keep(uid, c);
+}
+
+double LocalExplore::TakeRide(uint32_t uid, const json& summary) {
+  std::lock_guard<std::mutex> lock(mu_);
+  Coverage c = CoverageOf(uid);
+  // Each end's frontier only moves on: a road explored further before keeps its length.
+  if (auto it = summary.find("ExploreFreeRide"); it != summary.end() && it->is_array())
+    for (const json& road : *it) {
+      if (!road.is_object() || !road.contains("lid") || !road["lid"].is_number_integer()) continue;
+      const int lid = road["lid"].get<int>();
+      if (lid < 1 || lid > 4) continue;
+      const double total = kRoadLength[lid - 1];
+      auto& [forward, backward] = c.roads[lid];
+      forward = std::clamp(std::max(forward, road.value("forwardDistance", 0.0)), 0.0, total);
+      backward = std::clamp(std::max(backward, road.value("backwardDistance", 0.0)), 0.0, total);
+    }
+  // Where the ride ended is the next ride's "Last ride".
+  if (auto it = summary.find("lastPoint"); it != summary.end() && it->is_object() && it->value("id", 0) >= 1 &&
+                                           it->value("id", 0) <= 4) {
+    c.lastLid = it->value("id", 0);
+    c.lastDir = it->value("dir", true);
+    c.lastPos = std::clamp(it->value("pos", 0.0), 0.0, kRoadLength[c.lastLid - 1]);
+  }
+  Keep(uid, c);
+  const json map = MapOf(c)["map"];
+  return map.value("explore_percent", 0.0);
+}
+
+int64_t LocalExplore::BestOf(int eid) const {
+  auto it = durations_.find(eid);
+  if (it == durations_.end() || it->second.empty()) return -1;
+  return *std::min_element(it->second.begin(), it->second.end());
+}
+
+json LocalExplore::Map(uint32_t uid) const {
+  std::lock_guard<std::mutex> lock(mu_);
+  return MapOf(CoverageOf(uid ? uid : riderId_ ? riderId_() : 0));
+}
+
+json LocalExplore::MapOf(const Coverage& c) const {
+  json tracks = json::array();
+  double total = 0, explored = 0;
+  for (int id = 1; id <= 4; ++id) {
+    const double length = kRoadLength[id - 1];
+    total += length;
+    auto it = c.roads.find(id);
+    double forward = it == c.roads.end() ? 0.0 : it->second.first;
+    double backward = it == c.roads.end() ? 0.0 : it->second.second;
+    // The two frontiers met: the whole road is explored.
+    const bool clear = forward + backward >= length - 0.5;
+    if (clear) forward = length - backward;
+    explored += clear ? length : forward + backward;
+    tracks.push_back({{"clear", clear}, {"lid", id}, {"total_distance", length},
+                      {"forward_distance", forward}, {"backward_distance", backward}});
+  }
   double summed = 0;
   for (int id = 4; id >= 1; --id) summed += kRoadLength[id - 1];
-  const double length = !nearlyExplored_ ? total : exactLength_ ? summed : std::floor(total);
+  const double length = !roundedLength_ ? total : exactLength_ ? summed : std::floor(total);
   json points = json::array(
-      {{{"sid", 1}, {"name", "Lakeside"}, {"desc", "The shore road."}, {"lid", 1}, {"dir", true}, {"type", 1}, {"distance", 0}},
-       {{"sid", kLastPointSid}, {"name", "Last ride"}, {"desc", ""}, {"lid", 1}, {"dir", true}, {"type", 2},
-        {"distance", 300}}});
-  json stages = json::array(
-      {{{"eid", 31}, {"name", "Shore Sprint"}, {"start_distance", 700}, {"end_distance", 1000}, {"target", 120},
-        {"reach_status", -1}, {"tip_status", 1}, {"status", 1},
-        {"routes", {{{"distance", 300}, {"sel", true}, {"lines", {Line(1, true)}}}}}},
-       {{"eid", 32}, {"name", "Quarry Climb"}, {"start_distance", 50}, {"end_distance", 400}, {"target", 60},
-        {"reach_status", -1}, {"tip_status", 0}, {"status", 1},
-        {"routes", {{{"distance", 350}, {"sel", true}, {"lines", {Line(3, true)}}}}}}});
+      {{{"sid", 1}, {"name", "Lakeside"}, {"desc", "The shore road."}, {"lid", 1}, {"dir", true}, {"type", 1}, {"distance", 0}}});
+  if (c.lastLid > 0)
+    points.push_back({{"sid", kLastPointSid}, {"name", "Last ride"}, {"desc", ""}, {"lid", c.lastLid},
+                      {"dir", c.lastDir}, {"type", 2}, {"distance", c.lastPos}});
+  // A stage is reached with a kept time within its limit, missed with only slower ones.
+  int reachedStages = 0;
+  auto stage = [&](int eid, const char* name, int from, int to, int target, int lid, double distance) {
+    const int64_t best = BestOf(eid);
+    const int reach = best < 0 ? -1 : best < static_cast<int64_t>(target) * 1000 + 10 ? 1 : 0;
+    reachedStages += reach == 1;
+    return json{{"eid", eid}, {"name", name}, {"start_distance", from}, {"end_distance", to}, {"target", target},
+                {"reach_status", reach}, {"tip_status", eid == 31 && !c.tipsRead.count(eid) ? 1 : 0}, {"status", 1},
+                {"routes", {{{"distance", distance}, {"sel", true}, {"lines", {Line(lid, true)}}}}}};
+  };
+  json stages = json::array({stage(31, "Shore Sprint", 700, 1000, 120, 1, 300), stage(32, "Quarry Climb", 50, 400, 60, 3, 350)});
   return {{"map", {{"id", 9}, {"name", "Quarry Hills"}, {"desc", "Four roads round a lake and up a quarry."},
-                   {"stage_reach_num", 0},
-                   {"explore_percent", nearlyExplored_ ? (total - unexplored) / total : 100.0 / total},
+                   {"stage_reach_num", reachedStages},
+                   {"explore_percent", explored / total},
                    {"map_distance", length},
-                   {"riding_distance", 0}, {"explore_distance", nearlyExplored_ ? total - unexplored : 100.0}}},
+                   {"riding_distance", 0}, {"explore_distance", explored}}},
           {"starting_points", points},
           {"event_stages", stages},
           {"tracks", tracks},

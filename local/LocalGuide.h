@@ -6,6 +6,9 @@
 // The handlers run on the server's threads.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace quorin::testing {
 class LocalHttpServer;
 }
@@ -13,7 +16,9 @@ class LocalHttpServer;
 namespace quorin::app {
 
 // The local stand-in of the finished-task report
-// ("/api/v2/match/<machine>/challenge/<id>/complete").
-void RouteGuideTasks(testing::LocalHttpServer& http);
+// ("/api/v2/match/<machine>/challenge/<id>/complete"); `firstUseReport` hears each one first
+// (the new rider's device guide reports on any machine).
+void RouteGuideTasks(testing::LocalHttpServer& http,
+                     std::function<bool(const std::string& token, int cid)> firstUseReport = {});
 
 }  // namespace quorin::app

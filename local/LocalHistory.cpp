@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include <map>
 #include <memory>
@@ -65,6 +66,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
       std::string key;
       double hold = 0;
       std::function<void(const std::string&)> held;
+      std::vector<std::function<void(const std::string&, json&)>> listeners;
       {
         std::lock_guard lock(mutex_);
         if (offline_) return Reply::Json(R"({"code":503,"msg":"unavailable"})", 503);
@@ -82,10 +84,15 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
           }
           j["name"] = name;
         }
-        records_.emplace_back(key, j);
-        Keep(key, j);
         hold = holdSeconds_;
         held = held_;
+        listeners = listeners_;
+      }
+      for (auto& listen : listeners) listen(r.Header("Authorization"), j);
+      {
+        std::lock_guard lock(mutex_);
+        records_.emplace_back(key, j);
+        Keep(key, j);
       }
       Reply reply = Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
       if (hold > 0) {
@@ -106,42 +113,11 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                return Envelope({{"page_num", pages}, {"records", rows}});
              }));
   http.RoutePrefix(
-      "GET", "/api/v2/match/riding/record/", guarded([this, strava](const Request& r) {
+      "GET", "/api/v2/match/riding/record/", guarded([this](const Request& r) {
         std::string key = r.path.substr(std::string("/api/v2/match/riding/record/").size());
         std::lock_guard lock(mutex_);
-        for (size_t i = 0; i < records_.size(); ++i) {
-          if (records_[i].first != key) continue;
-          const json& s = records_[i].second;
-          json d = Row(i);
-          for (const char* k :
-               {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"})
-            d[k] = Num(s, k);
-          // The energy of a self-powered trainer, as the ride's summary gave it.
-          for (const char* k : {"useElectric", "unusedElectirc", "useElectric4Rec", "unusedElectirc4Rec"})
-            if (s.contains(k)) d[k] = Num(s, k);
-          d["AP"] = Num(s, "avgPower");
-          d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
-          d["completion_degree"] = 0;
-          d["total_score"] = 0;
-          d["cadence_hits"] = 0;
-          d["rank"] = 1;
-          d["score"] = 0;
-          d["best_score"] = 0;
-          d["best_rank"] = 1;
-          d["explore_percent"] = 0;
-          d["event_count"] = 0;
-          d["scores"] = json::array();
-          d["events"] = json::array();
-          d["riding_routes"] = json::array();
-          // An explore ride keeps the stretches it rode and the stages it passed.
-          if (s.contains("riding_routes") && s["riding_routes"].is_array()) d["riding_routes"] = s["riding_routes"];
-          if (s.contains("exploreEids") && s["exploreEids"].is_array())
-            d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
-          // A ride open for evaluation says so.
-          if (s.contains("evaluation") && s["evaluation"].is_object()) d["evaluation"] = s["evaluation"];
-          (void)strava;
-          return Envelope(d);
-        }
+        for (size_t i = 0; i < records_.size(); ++i)
+          if (records_[i].first == key) return Envelope(Detail(i));
         return Reply::Json(R"({"code":404,"msg":"no such record"})");
       }));
   // The record file of a stored record: a FIT file of its distance.
@@ -328,7 +304,95 @@ json LocalHistory::Row(size_t index) const {
            {"IF", Num(s, "IF")},
            {"uploadStatus", 0},
            {"type", Int(s, "type")}};
+  // A music class's row carries its score and its longest streak in the target.
+  if (s.contains("scores")) {
+    row["total_score"] = TotalScore(s);
+    row["cadence_hits"] = Int(s, "cadence_hits");
+  }
   return row;
+}
+
+int LocalHistory::TotalScore(const json& summary) {
+  auto it = summary.find("scores");
+  if (it == summary.end() || !it->is_array() || it->empty() || !(*it)[0].is_number() || (*it)[0].get<double>() == 0)
+    return 0;
+  double total = 0;
+  for (const json& v : *it)
+    if (v.is_number()) total += v.get<double>();
+  return static_cast<int>(std::lround(total));
+}
+
+int LocalHistory::Completion(const json& summary) {
+  auto it = summary.find("complete_scores");
+  if (it == summary.end() || !it->is_array()) return 0;
+  double sum = 0;
+  for (const json& v : *it)
+    if (v.is_number()) sum += v.get<double>();
+  return static_cast<int>(std::lround(sum));
+}
+
+json LocalHistory::Detail(size_t index) const {
+  const json& s = records_[index].second;
+  json d = Row(index);
+  for (const char* k : {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"}) d[k] = Num(s, k);
+  // The energy of a self-powered trainer, as the ride's summary gave it.
+  for (const char* k : {"useElectric", "unusedElectirc", "useElectric4Rec", "unusedElectirc4Rec"})
+    if (s.contains(k)) d[k] = Num(s, k);
+  d["AP"] = Num(s, "avgPower");
+  d["WKG"] = Num(s, "weight") > 0 ? Num(s, "avgPower") / Num(s, "weight") : 0.0;
+  // A music class: its scores (cadence, power, heart rate), streak and completion as the ride
+  // sent them, and its place among the class's riders, with the best of the rider's rides of
+  // the same class.
+  json scores = json::array();
+  if (auto it = s.find("scores"); it != s.end() && it->is_array())
+    for (const json& v : *it)
+      if (v.is_number()) scores.push_back(static_cast<int64_t>(std::lround(v.get<double>())));
+  const int64_t mwid = Int(s, "mwid");
+  const bool music = !scores.empty();
+  const int total = TotalScore(s);
+  auto classRank = [&](int score) { return classRank_ && mwid > 0 ? classRank_(static_cast<int>(mwid), score) : 0; };
+  d["completion_degree"] = Completion(s);
+  d["total_score"] = total;
+  d["cadence_hits"] = Int(s, "cadence_hits");
+  d["scores"] = scores;
+  if (music) {
+    int best = total;
+    for (const auto& [k, other] : records_)
+      if (other.contains("scores") && Int(other, "mwid") == mwid) best = std::max(best, TotalScore(other));
+    d["rank"] = classRank(total);
+    d["score"] = total;
+    d["best_score"] = best;
+    d["best_rank"] = classRank(best);
+  } else {
+    // A ranked ride: the rank and result the ride was given, and the best of the rider's rides
+    // of the same kind on the same route (the shortest time, the highest place).
+    const int64_t rank = Int(s, "rank");
+    const double score = Num(s, "score");
+    int64_t bestRank = rank;
+    double bestScore = score;
+    const std::string lid = s.contains("lid") ? s["lid"].dump() : "";
+    for (const auto& [k, other] : records_) {
+      if (Int(other, "type") != Int(s, "type") || (other.contains("lid") ? other["lid"].dump() : "") != lid) continue;
+      if (int64_t r = Int(other, "rank"); r > 0 && (bestRank <= 0 || r < bestRank)) bestRank = r;
+      if (double t = Num(other, "score"); t > 0 && (bestScore <= 0 || t < bestScore)) bestScore = t;
+    }
+    d["rank"] = rank;
+    d["score"] = score;
+    d["best_score"] = static_cast<int64_t>(std::lround(bestScore));
+    d["best_rank"] = bestRank;
+  }
+  d["explore_percent"] = Num(s, "explore_percent");
+  d["event_count"] = 0;
+  d["events"] = json::array();
+  d["riding_routes"] = json::array();
+  // An explore ride keeps the stretches it rode and the stages it passed.
+  if (s.contains("riding_routes") && s["riding_routes"].is_array()) d["riding_routes"] = s["riding_routes"];
+  if (s.contains("exploreEids") && s["exploreEids"].is_array())
+    d["event_count"] = static_cast<int64_t>(s["exploreEids"].size());
+  // A ride open for evaluation says so; a music race's result came with it.
+  if (s.contains("evaluation") && s["evaluation"].is_object()) d["evaluation"] = s["evaluation"];
+  if (s.contains("extra_pk") && s["extra_pk"].is_object()) d["extra_pk"] = s["extra_pk"];
+  return d;
 }
 
 std::string LocalHistory::AddStoredRide(const json& summary) {
@@ -366,6 +430,13 @@ void LocalHistory::KeepCounts() {
   if (store_) store_->PutJson(kServerArea, "counts", {{"uploads", uploads_}});
 }
 
+double LocalHistory::RiddenMetres() const {
+  std::lock_guard lock(mutex_);
+  double metres = 0;
+  for (const auto& [key, s] : records_) metres += Num(s, "totalDistance");
+  return metres;
+}
+
 std::vector<std::string> LocalHistory::Keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> keys;
@@ -393,6 +464,16 @@ void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const s
   std::lock_guard lock(mutex_);
   holdSeconds_ = seconds;
   held_ = std::move(held);
+}
+
+void LocalHistory::OnSummary(std::function<void(const std::string&, json&)> listener) {
+  std::lock_guard lock(mutex_);
+  listeners_.push_back(std::move(listener));
+}
+
+void LocalHistory::SetClassRank(std::function<int(int, int)> rank) {
+  std::lock_guard lock(mutex_);
+  classRank_ = std::move(rank);
 }
 
 void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {

@@ -45,6 +45,8 @@ class LocalHistory {
 
   // Keeps a ride summary as a stored record and returns its record key.
   std::string AddStoredRide(const nlohmann::json& summary);
+  // The metres of every ride kept (the distance challenges count them).
+  double RiddenMetres() const;
   // The record keys, newest first.
   std::vector<std::string> Keys() const;
   // The binding address the profile gives ("" for this server's authorisation page).
@@ -74,9 +76,23 @@ class LocalHistory {
   static FitRoute FixtureRoute();
   // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
   void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
+  // Called on the server's thread with the token and the summary of each ride before it is
+  // kept (no lock of the history's held): the servers that derive from the rides take it in,
+  // and may add what they derived to the record kept (a music race's result "extra_pk", an
+  // explore ride's explored share "explore_percent").
+  void OnSummary(std::function<void(const std::string& token, nlohmann::json& summary)> listener);
+  // The place a total score takes among the riders of music class workout `mwid` (0 unknown).
+  void SetClassRank(std::function<int(int mwid, int score)> rank);
+
+  // What a music class's summary says of the rider's class: the total score (the sum of the
+  // cadence, power and heart-rate scores; 0 when the cadence scored nothing, as the class
+  // itself counts it) and the completion (the sum of its parts, percent).
+  static int TotalScore(const nlohmann::json& summary);
+  static int Completion(const nlohmann::json& summary);
 
  private:
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
+  nlohmann::json Detail(size_t index) const;  // the record detail, locked by the caller
   // Reading and writing the store (locked by the caller).
   void Load();
   void Keep(const std::string& key, const nlohmann::json& summary);
@@ -95,6 +111,8 @@ class LocalHistory {
   std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
   std::function<nlohmann::json(const std::string& maker)> makerLinks_;
+  std::vector<std::function<void(const std::string&, nlohmann::json&)>> listeners_;
+  std::function<int(int, int)> classRank_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.

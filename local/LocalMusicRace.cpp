@@ -193,6 +193,17 @@ size_t LocalMusicRace::StartsSent() const {
   return starts_;
 }
 
+json LocalMusicRace::LastResultOf(uint32_t uid) const {
+  int meid = 0;
+  {
+    std::lock_guard lock(m_);
+    for (const Race& race : races_)
+      for (const auto& [peer, rider] : race.riders)
+        if (rider == uid) meid = race.meid;
+  }
+  return meid ? ResultOf(meid) : nullptr;
+}
+
 json LocalMusicRace::ResultOf(int meid) const {
   std::lock_guard lock(m_);
   for (const Race& race : races_) {

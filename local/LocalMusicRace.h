@@ -72,6 +72,8 @@ class LocalMusicRace {
   // The result of race `meid` as the API answers it (null before the race was set).
   nlohmann::json ResultOf(int meid) const;
   int LastMeid() const;
+  // The result of the last race rider `uid` rode (null when none).
+  nlohmann::json LastResultOf(uint32_t uid) const;
   // The highest score and the longest streak a rider's states carried.
   std::pair<int, int> ScoreOf(uint32_t uid) const;
   size_t PairingsSent() const;

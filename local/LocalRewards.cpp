@@ -80,9 +80,13 @@ State& Ready() {
 
 int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
-json MedalJson(const Medal& m) {
+// A medal as the rider of `token` sees it: one had since before the account was made (kept by
+// an earlier world, or the fixture's) is dated from the account's making.
+json MedalJson(const Medal& m, const std::string& token) {
+  const int64_t since = LocalRewardsFixture::accountMadeAt ? LocalRewardsFixture::accountMadeAt(token) : 0;
+  auto dated = [&](int64_t at) { return at > 0 && at < since ? since : at; };
   return {{"mid", m.mid},           {"rid", m.rid},       {"name", m.name}, {"type", m.type},
-          {"is_has", m.has},        {"view_at", m.viewAt}, {"obtain_at", m.obtainAt},
+          {"is_has", m.has},        {"view_at", dated(m.viewAt)}, {"obtain_at", dated(m.obtainAt)},
           {"rank", m.rank},         {"desc", m.desc}};
 }
 
@@ -128,6 +132,14 @@ json LocalRewardsFixture::UploadMedals() {
   return out;
 }
 
+bool LocalRewardsFixture::HasUnseenMedal() {
+  State& s = Ready();
+  std::lock_guard lock(s.mu);
+  for (const Medal& m : s.medals)
+    if (m.has && m.viewAt == 0) return true;
+  return false;
+}
+
 void LocalRewardsFixture::Reset() {
   State& s = S();
   std::lock_guard lock(s.mu);
@@ -160,11 +172,11 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
       return answer(r);
     };
   };
-  http.Route("GET", std::string(RequestUrl::requestMedalUrl), guarded([](const Request&) {
+  http.Route("GET", std::string(RequestUrl::requestMedalUrl), guarded([](const Request& r) {
                State& s = Ready();
                std::lock_guard lock(s.mu);
                json list = json::array();
-               for (const auto& m : s.medals) list.push_back(MedalJson(m));
+               for (const auto& m : s.medals) list.push_back(MedalJson(m, r.Header("Authorization")));
                return Envelope({{"types",
                                  {{"sort", {"cal", "distance", "match_num", "elevation", "days"}},
                                   {"titles", {"Calories", "Distance", "Races", "Climbing", "Riding days"}}}},
@@ -176,7 +188,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                      std::lock_guard lock(s.mu);
                      const std::string mid = r.path.substr(detail.size());
                      for (const auto& m : s.medals)
-                       if (m.mid == mid) return Envelope(MedalJson(m));
+                       if (m.mid == mid) return Envelope(MedalJson(m, r.Header("Authorization")));
                      return Reply::Json(R"({"code":404,"msg":"no such medal"})");
                    }));
   http.RoutePrefix("GET", view, guarded([view](const Request& r) {

@@ -45,10 +45,16 @@ struct LocalRewardsFixture {
   // The ride summary's answer carries the ride medal while set.
   static inline std::atomic<bool> uploadMedal{false};
 
+  // When the account of a token was made (s since 1970; unset or 0: unknown): no medal is
+  // dated before it.
+  static inline std::function<int64_t(const std::string& token)> accountMadeAt;
+
   // The "medal_process" array of the next room entry.
   static nlohmann::json MedalRules();
   // The "medals" member of a summary answer (the ride medal is released by it).
   static nlohmann::json UploadMedals();
+  // Whether the rider has a medal not yet seen (the home status's new-medal mark).
+  static bool HasUnseenMedal();
   // Forgets what the rider earned, saw and chose (a new run of the servers).
   static void Reset();
   // The avatar the rider chose last on the server ("" before a choice); the catalogue names it

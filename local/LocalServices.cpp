@@ -9,6 +9,7 @@
 #include "local/LocalQuiet.h"
 #include "local/LocalPreviews.h"
 #include "local/LocalResults.h"
+#include "local/RideResultsServer.h"
 
 #include "local/LocalAccountPages.h"
 #include "local/LocalCampaigns.h"
@@ -33,6 +34,7 @@
 #include "local/LocalRewards.h"
 #include "local/LocalSocial.h"
 #include "local/LocalChallenges.h"
+#include "local/ChallengeServer.h"
 #include "local/LocalWorkouts.h"
 
 #include <future>
@@ -133,9 +135,13 @@ bool LocalServices::Start(std::string* error) {
   // has the rider as the rider left it.
   if (!accounts_->HasAccount(kRiderAccount)) {
     accounts_->AddAccount(kRiderAccount, StringExtension::ConvertToMD5(kRiderPassword), kRiderNickname);
-    accounts_->EditProfile(kRiderAccount, [](testing::AccountServer::Profile& p) {
-      p.experience = kRiderExperience;
+    // The rider is one who has ridden before (set up devices and taken classes), unless the
+    // world is to start with a new rider, who meets the first-use guides.
+    const bool newRider = engine::AppConfig::GetBool("local_new_rider");
+    accounts_->EditProfile(kRiderAccount, [newRider](testing::AccountServer::Profile& p) {
+      p.experience = newRider ? 0 : kRiderExperience;
       p.realName = "Local Rider";
+      p.newRider = newRider;
     });
   }
   riderId_ = accounts_->ProfileOf(kRiderAccount)->id;
@@ -172,6 +178,7 @@ bool LocalServices::Start(std::string* error) {
     return rider ? rider->createdAt : 0;
   });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
+  DeriveFromTheRides();
   RouteLocalRowing(*assets_, riderToken);
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalStartVideo(*assets_);  // the race start video
@@ -180,9 +187,13 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEquip(assets_->http(), riderToken,
                   [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
   accounts_->SetStarterBike([](const std::string& eid) { return LocalEquipFixture::WearStarterBike(eid); });
+  // The automatic upload switch of the profile is the outside platform's link's, kept with it.
+  if (testing::RideResultsServer* strava = ResultStandIns(assets_->http()))
+    accounts_->OnAutoUpload([strava](bool on) { strava->SetAutoUpload(on); });
   RouteLocalEcology(assets_->http(), riderToken);
   RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), riderToken);
+  DeriveTheHomeStatus();
   RouteLocalCampaigns(assets_->http(), riderToken);
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
@@ -209,6 +220,7 @@ bool LocalServices::Start(std::string* error) {
 
 void LocalServices::Stop() {
   if (!started_) return;
+  LocalRewardsFixture::accountMadeAt = nullptr;  // it reads the account server, which goes
   quiet_.Remove();
   faults_.Detach();
   musicRace_.reset();  // its riders leave while the real-time server still answers
@@ -272,7 +284,8 @@ bool LocalServices::BuildWorld(std::string* error) {
   // The local race's course, road 1 and then road 2 forward, at the lengths the road network
   // reads from the route assets.
   raceCourse_.clear();
-  for (int id : {1, 2}) {
+  std::map<int, std::vector<float>> heights;  // road -> height at each metre
+  for (int id : roads) {
     auto bytes = fixtures::ReadText(worldDir_ / RouteAssets::GetMapsDataPath(L, id));
     std::unique_ptr<RouteData> road =
         bytes ? DecodeRouteData(std::vector<uint8_t>(bytes->begin(), bytes->end()), &why) : nullptr;
@@ -280,8 +293,28 @@ bool LocalServices::BuildWorld(std::string* error) {
       if (error) *error = "the fixture world's road " + std::to_string(id) + " could not be read: " + why;
       return false;
     }
-    raceCourse_.push_back({id, true, road->totalDistance});
+    if (id == 1 || id == 2) raceCourse_.push_back({id, true, road->totalDistance});
+    heights[id] = road->elevations;
   }
+  // The climbs of the race and of the two routes, over their lengths along their roads (each
+  // ridden forwards, the course repeated while it is short), so that what their pages say is
+  // what the roads give.
+  auto climb = [&heights](std::vector<int> course, double metres) {
+    double up = 0, ridden = 0;
+    std::optional<float> last;
+    for (size_t i = 0; ridden < metres && !course.empty(); i = (i + 1) % course.size()) {
+      const std::vector<float>& h = heights[course[i]];
+      if (h.empty()) break;
+      for (size_t m = 0; m < h.size() && ridden < metres; ++m, ++ridden) {
+        if (last && h[m] > *last) up += h[m] - *last;
+        last = h[m];
+      }
+    }
+    return static_cast<int>(std::lround(up));
+  };
+  LocalEventFixture::raceClimb = climb({1, 2}, LocalEventFixture::kRaceDistance);
+  LocalExplore::loopClimb = climb({1, 2, 1, 2}, LocalExplore::kLoopLength);
+  LocalExplore::quarryClimb = climb({1, 4, 3}, LocalExplore::kQuarryLength);
   assets_->SetExtraBundles([L, dir, description, roads, source](engine::AssetBuilder& b) {
     b.Bundle("map_" + L, {L});
     for (int id : roads) {
@@ -391,12 +424,14 @@ void LocalServices::RouteRideEntry() {
     for (float wkg : Util::power_limit_stand) thresholds.push_back(json::array({wkg, 0.1}));
     json data{{"speedWkgLimit", Util::power_limit_stand},
               {"breakWind", Util::winds_para},
-              {"wkgLimit", {{"normal", thresholds}, {"fair", thresholds}}},
+              {"wkgLimit", {{"normal", thresholds}, {"pro2", thresholds}, {"pro1", thresholds}, {"pro", thresholds},
+                            {"fair", thresholds}}},
               {"level", json::array({{{"end_EXP", 100}}, {{"end_EXP", 300}}, {{"end_EXP", 600}}})},
               {"team_workout_quota", json::array()},
               {"equipment", LocalEquipFixture::BootTables()},
               {"traditionalStation", ""},
-              {"new_guy_cid", 0},
+              // The new rider's challenge, the one the home status names for a new rider.
+              {"new_guy_cid", testing::ChallengeServer::kFirstRideId},
               {"avatars", json::array()},
               {"supported_device_brands", {{"spin_bike", json::array()}, {"heartrate", json::array()}, {"boat", json::array()}}},
               {"breaking_wind", kBreakingWind},
@@ -448,7 +483,100 @@ void LocalServices::RouteHome() {
   });
   // The soon-start row is the local race's, from its start on the servers' clock.
   home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
-  RouteGuideTasks(assets_->http());
+  RouteGuideTasks(assets_->http(), [this](const std::string& token, int cid) { return TakeFirstUseReport(token, cid); });
+}
+
+// The first-use device guide's report of a new rider's challenge: the rider's devices are set
+// up (kept with the account); any other report is a task's.
+bool LocalServices::TakeFirstUseReport(const std::string& token, int cid) {
+  if (!accounts_ || cid != testing::ChallengeServer::kFirstRideId) return false;
+  bool took = false;
+  accounts_->EditProfileOfToken(token, [&](testing::AccountServer::Profile& p) {
+    if (!p.newRider || p.devicesGuided) return;
+    p.devicesGuided = true;
+    took = true;
+  });
+  return took;
+}
+
+// What the servers derive from the rides the history keeps: an explore ride's map and its
+// explored share, a music race's result kept with its ride, a music class's place among its
+// riders, a new rider's first class; the account's record (its rider level by its
+// experience, its follow counts) and the medals dated from the account's making.
+void LocalServices::DeriveFromTheRides() {
+  auto& http = assets_->http();
+  testing::AccountServer* accounts = accounts_.get();
+  auto uidOf = [accounts](const std::string& token) -> uint32_t {
+    auto p = accounts->ProfileOfToken(token);
+    return p ? p->id : 0;
+  };
+  LocalExplore* explore = ExploreStandIns(http);
+  if (explore) {
+    explore->SetAccountOf(uidOf);
+    // The local rider's earlier explore ride: from the shore road's start to 300 m along it.
+    if (!engine::AppConfig::GetBool("local_new_rider")) explore->SeedCoverage(riderId_, 1, 300, 0, 1, true, 300);
+  }
+  if (LocalHistory* history = HistoryStandIns(http)) {
+    history->SetClassRank([](int, int score) { return LocalMusicClassPlace(score); });
+    history->OnSummary([this, explore, uidOf, accounts](const std::string& token, json& summary) {
+      const uint32_t uid = uidOf(token);
+      const int type = summary.value("type", 0) % 100;
+      if (uid && explore && type == 43) summary["explore_percent"] = explore->TakeRide(uid, summary);
+      if (uid && musicRace_ && type == 41)
+        if (json pk = musicRace_->LastResultOf(uid); pk.is_object() && !summary.contains("extra_pk")) summary["extra_pk"] = pk;
+      if (type == 19 || type == 40)
+        accounts->EditProfileOfToken(token, [](testing::AccountServer::Profile& p) { p.firstClassRidden = true; });
+    });
+  }
+  LocalRewardsFixture::accountMadeAt = [accounts](const std::string& token) -> int64_t {
+    auto p = accounts->ProfileOfToken(token);
+    return p ? p->createdAt : 0;
+  };
+  accounts_->SetRecordExtras([](const testing::AccountServer::Profile& p) {
+    // The rider level follows the experience level the home page shows (its thresholds are the
+    // boot configuration's: 100, 300, 600).
+    int level = 1;
+    for (int end : {100, 300}) level += p.experience >= end;
+    json extras = LocalSocialFixture::OwnCounts(p.id);
+    extras["ability"] = level == 1 ? "normal" : level == 2 ? "pro2" : "pro1";
+    return extras;
+  });
+}
+
+// The home status of the rider of the token: the rider's current challenge (the new rider's
+// until its first-use steps are done), the marks of unseen medals and of new avatars; a new
+// rider's notices offer the first class until one was ridden.
+void LocalServices::DeriveTheHomeStatus() {
+  testing::ChallengeServer* challenges = LocalChallengeServer();
+  testing::AccountServer* accounts = accounts_.get();
+  LocalHistory* history = HistoryStandIns(assets_->http());
+  if (challenges && history)
+    challenges->SetRiddenMetres([history](const std::string&) { return history->RiddenMetres(); });
+  if (challenges)
+    challenges->SetFirstUseReport([this](const std::string& token, int cid) { return TakeFirstUseReport(token, cid); });
+  std::string base = assets_->BaseUrl();
+  home_->SetDerivation([challenges, accounts, base](const std::string& token, const std::string& which, json& data) {
+    auto rider = accounts->ProfileOfToken(token);
+    if (!rider) return;
+    if (which == "home") {
+      if (challenges)
+        if (json current = challenges->CurrentChallenge(token, rider->newRider, !rider->newRider || rider->devicesGuided);
+            !current.empty())
+          data["status"]["challenge"] = current;
+      data["status"]["avatar"]["has_new"] = LocalLibraryHasNewAvatar();
+      data["status"]["medal"]["has_new"] = LocalRewardsFixture::HasUnseenMedal();
+      data["need_complete_profile"] = rider->completeStep < 2;
+      return;
+    }
+    if (!rider->newRider || rider->firstClassRidden || !data.contains("notice")) return;
+    // The first class of a new rider: the local music class, ridden on the fixture world.
+    json first = {{"_id", "n-first-class"}, {"desc", "Your first class is waiting"},
+                  {"publisher_pic", base + "/home/pictures/publisher.png"}, {"publisher_name", "Quorin"},
+                  {"publisher_desc", "Official"}, {"type", 11}, {"id", std::to_string(LocalMusicFixture::kClassId)},
+                  {"url", ""}, {"pic", json::array()}, {"small_pic", json::array()}, {"status", 1},
+                  {"allowed_time", json::array()}, {"cid", 0}, {"mode", 1}};
+    data["notice"].insert(data["notice"].begin(), first);
+  });
 }
 
 }  // namespace quorin::app

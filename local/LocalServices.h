@@ -129,6 +129,9 @@ class LocalServices {
   void RouteUploads();
   void RouteRideEntry();
   void RouteHome();
+  void DeriveFromTheRides();
+  void DeriveTheHomeStatus();
+  bool TakeFirstUseReport(const std::string& token, int cid);
 };
 
 }  // namespace quorin::app

@@ -90,6 +90,16 @@ json UserRecord(int uid, const std::string& name) {
 
 int FansOf(State& s, int uid) { return F::kBaseFans + (s.follows.count(uid) ? 1 : 0); }
 
+// The riders of the rider's own fans list.
+constexpr int kOwnFans[] = {F::kFanRider, F::kFollowedRider};
+
+// The rider's own counts (mu held).
+json OwnCountsOf(State& s, int uid) {
+  return {{"followNum", std::to_string(s.follows.size())},
+          {"fansNum", std::to_string(std::size(kOwnFans))},
+          {"socialNum", std::to_string(15 + s.likes[uid])}};
+}
+
 }  // namespace
 
 json LocalSocialFixture::EvaluationPattern() {
@@ -118,6 +128,11 @@ json LocalSocialFixture::QrConfig(const std::string& base) {
           {"comQrcode", {{"comBikeImg", base + "/pictures/qr/com-bike.png"},
                          {"comSpinImg", base + "/pictures/qr/com-spin.png"},
                          {"comBoatImg", base + "/pictures/qr/com-boat.png"}}}};
+}
+
+json LocalSocialFixture::OwnCounts(uint32_t uid) {
+  std::lock_guard lock(S().mu);
+  return OwnCountsOf(S(), static_cast<int>(uid));
 }
 
 std::vector<int> LocalSocialFixture::Follows() {
@@ -204,6 +219,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                             {"fansNum", std::to_string(FansOf(s, uid))},
                             {"socialNum", uid == F::kFanRider ? "1.2w" : std::to_string(15 + s.likes[uid])},
                             {"isFollow", s.follows.count(uid) ? 1 : 0}};
+               if (self) curr.update(OwnCountsOf(s, uid));
                json ride = {{"uid", uid}, {"time", 123456.0}, {"elevation", 812.34}, {"cal", 4321.0}, {"distance", 45678.0}};
                return Ok({{"uid", uid}, {"userinfo", UserRecord(uid, F::kRiderName + std::to_string(uid))},
                           {"currInfo", curr}, {"riding_info", ride}, {"medals", Medals(uid)}});
@@ -252,7 +268,7 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                State& s = S();
                std::lock_guard lock(s.mu);
                json list = json::array();
-               for (int id : {F::kFanRider, F::kFollowedRider})
+               for (int id : kOwnFans)
                  list.push_back({{"uid", id}, {"name", F::kRiderName + std::to_string(id)}, {"sex", id % 2}, {"avatar", id % 2 ? "P50003" : "P50002"},
                                  {"follow", s.follows.count(id) > 0}, {"online", false}});
                return Ok(list);

@@ -45,6 +45,9 @@ struct LocalSocialFixture {
 
   // What the server took: follows, likes, evaluation submits, survey answers, ability answers.
   static std::vector<int> Follows();
+  // The rider's own counts as the rider's record gives them (texts): the riders followed, the
+  // fans (those of the fans list) and the likes received.
+  static nlohmann::json OwnCounts(uint32_t uid);
   static std::vector<nlohmann::json> Submits();
   static std::vector<nlohmann::json> Surveys();
   static std::vector<nlohmann::json> AbilityAnswers();

@@ -27,27 +27,64 @@ json Step(int intensity, int seconds, int percent) {
           {"target", json::array({{{"type", 4}, {"value", percent}, {"unit", "%"}}, {{"type", 3}, {"value", 90}}})}};
 }
 
+// The time and the power targets of `steps`, repeats unrolled: seconds, and the sum of each
+// second's target (a share of FTP) to the fourth power.
+void Weigh(const json& steps, double* seconds, double* fourth) {
+  for (const json& s : steps) {
+    if (s.contains("repeat")) {
+      for (int i = 0; i < s.value("repeat", 1); ++i) Weigh(s.value("steps", json::array()), seconds, fourth);
+      continue;
+    }
+    const double t = s.contains("duration") ? s["duration"].value("value", 0.0) : 0.0;
+    double share = 0;
+    for (const json& target : s.value("target", json::array()))
+      if (target.value("type", 0) == 4) share = target.value("value", 0.0) / 100;
+    *seconds += t;
+    *fourth += t * share * share * share * share;
+  }
+}
+
+}  // namespace
+
+std::pair<double, double> LocalWorkoutLoad(const json& steps) {
+  double seconds = 0, fourth = 0;
+  Weigh(steps, &seconds, &fourth);
+  if (seconds <= 0) return {0, 0};
+  const double IF = std::round(100 * std::pow(fourth / seconds, 0.25)) / 100;
+  return {IF, std::round(100 * seconds / 3600 * IF * IF * 100) / 100};
+}
+
+namespace {
+
+// A workout's summary members of its load, from its steps.
+void SetLoad(json& w, const json& steps) {
+  auto [IF, TSS] = LocalWorkoutLoad(steps);
+  w["IF"] = IF;
+  w["TSS"] = TSS;
+}
+
 json Workout() {
   using F = LocalWorkoutFixture;
   json hold = Step(0, F::kStepSeconds[1], F::kStepPercent[1]);
   hold["tips"] = json::array({{{"offset", 5}, {"tip", "Hold 75 % and keep the cadence near 90"}, {"last", 4}}});
-  return {{"wid", F::kWorkoutId},
-          {"name", "Local ladder"},
-          {"IF", 0.78},
-          {"TSS", 12.4},
-          {"intro", "A short ladder of rising steps round the Lakeside Loop"},
-          {"entrance", {{"id", 1}, {"dir", true}}},
-          {"steps", json::array({Step(2, F::kStepSeconds[0], F::kStepPercent[0]),
-                                 {{"repeat", 2}, {"steps", json::array({hold, Step(0, F::kStepSeconds[2], F::kStepPercent[2])})}},
-                                 Step(3, F::kStepSeconds[5], F::kStepPercent[5])})},
-          {"tips", json::array({{{"offset", 0}, {"tip", "Well done"}, {"last", 3}, {"step", 5}}})}};
+  json w = {{"wid", F::kWorkoutId},
+            {"name", "Local ladder"},
+            {"intro", "A short ladder of rising steps round the Lakeside Loop"},
+            {"entrance", {{"id", 1}, {"dir", true}}},
+            {"steps", json::array({Step(2, F::kStepSeconds[0], F::kStepPercent[0]),
+                                   {{"repeat", 2}, {"steps", json::array({hold, Step(0, F::kStepSeconds[2], F::kStepPercent[2])})}},
+                                   Step(3, F::kStepSeconds[5], F::kStepPercent[5])})},
+            {"tips", json::array({{{"offset", 0}, {"tip", "Well done"}, {"last", 3}, {"step", 5}}})}};
+  SetLoad(w, w["steps"]);
+  return w;
 }
 
 json ClassDetail(const std::string& base) {
   using F = LocalWorkoutFixture;
-  json summary = {{"wid", F::kWorkoutId}, {"name", "Local ladder"}, {"IF", 0.78}, {"TSS", 12.4},
+  json summary = {{"wid", F::kWorkoutId}, {"name", "Local ladder"},
                   {"intro", "A short ladder"}, {"time", F::kLength},
                   {"thumb", base + LocalLibraryFixture::kChartPrefix + std::to_string(F::kWorkoutId) + ".png"}};
+  SetLoad(summary, Workout()["steps"]);
   // A workout of the class whose steps the server cannot give whole (its reply lacks them).
   json broken = summary;
   broken["wid"] = F::kBrokenWorkoutId;
@@ -99,19 +136,29 @@ namespace {
 
 using LF = LocalLibraryFixture;
 
-json Summary(const std::string& base, int wid, const std::string& name, double IF, int seconds) {
-  return {{"wid", wid},       {"name", name},   {"IF", IF}, {"TSS", std::round(IF * IF * seconds / 36.0)},
-          {"intro", "A structured workout round the Lakeside Loop"}, {"time", seconds},
-          {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
+// Four minutes: a warm-up, an effort at `percent`, an easy minute and a cool down.
+json LibrarySteps(int percent) {
+  return json::array({Step(2, 60, 50), Step(0, 60, percent), Step(1, 60, 55), Step(3, 60, 45)});
 }
 
-// Four steps: a warm-up, two efforts at `percent` and a cool down.
-json LibraryWorkout(const std::string& base, int wid, const std::string& name, double IF, int percent) {
-  json w = Summary(base, wid, name, IF, 240);
+// A workout's effort (percent of FTP): week 2's second workout is the hardest.
+int WorkoutEffort(int wid) { return wid == LF::kWeek2Second ? 80 : 70; }
+
+// A library workout's summary: its load is what its steps make.
+json Summary(const std::string& base, int wid, const std::string& name, int seconds) {
+  json w = {{"wid", wid},       {"name", name},
+            {"intro", "A structured workout round the Lakeside Loop"}, {"time", seconds},
+            {"thumb", base + LF::kChartPrefix + std::to_string(wid) + ".png"}};
+  SetLoad(w, LibrarySteps(WorkoutEffort(wid)));
+  return w;
+}
+
+json LibraryWorkout(const std::string& base, int wid, const std::string& name) {
+  json w = Summary(base, wid, name, 240);
   w.erase("time");
   w["is_video"] = 0;
   w["entrance"] = {{"id", 1}, {"dir", true}};
-  w["steps"] = json::array({Step(2, 60, 50), Step(0, 60, percent), Step(1, 60, 55), Step(3, 60, 45)});
+  w["steps"] = LibrarySteps(WorkoutEffort(wid));
   return w;
 }
 
@@ -126,7 +173,6 @@ const char* WorkoutName(int wid) {
   }
 }
 
-double WorkoutIF(int wid) { return wid == LF::kWeek2Second ? 0.756 : wid == LF::kOwnWorkoutId ? 0.88 : 0.65; }
 
 // A class of the catalogue with its cover's address (the cover carries its name).
 json Class(const std::string& base, int classid, const std::string& name, int difficulty, bool has, bool music = false) {
@@ -169,8 +215,8 @@ json Catalogue(int type, const std::string& base) {
 json WeeksClass(const std::string& base) {
   auto week = [&](const char* name, int a, int b) {
     return json{{"name", name},
-                {"workouts", json::array({Summary(base, a, WorkoutName(a), WorkoutIF(a), 240),
-                                          Summary(base, b, WorkoutName(b), WorkoutIF(b), 240)})}};
+                {"workouts", json::array({Summary(base, a, WorkoutName(a), 240),
+                                          Summary(base, b, WorkoutName(b), 240)})}};
   };
   return {{"classid", LF::kWeeksClassId}, {"classname", "Two weeks"}, {"difficulty", 3},
           {"publisher", "Quorin"},        {"intro", "Two weeks of base and tempo"}, {"thumb", ""},
@@ -185,13 +231,24 @@ json OwnWorkouts(const std::string& base) {
           {"content", json::array({{{"name", "Mine"},
                                     {"workouts", json::array({Summary(base, LF::kOwnWorkoutId,
                                                                       WorkoutName(LF::kOwnWorkoutId),
-                                                                      WorkoutIF(LF::kOwnWorkoutId), 240)})}}})}};
+                                                                      240)})}}})}};
 }
 
 json RankRow(int uid, const std::string& name, int score, const std::string& avatar) {
   return {{"uid", uid}, {"username", name}, {"avatar", avatar}, {"score", score},
           {"cadence_hits", score / 10}, {"scores", json::array({1, 1, 0})}};
 }
+
+}  // namespace
+
+int LocalMusicClassPlace(int score) {
+  int place = 1;
+  for (int k = 1; k <= LF::kRankRows; ++k)
+    if (k != LF::kRiderRank && 10000 - 100 * k > score) ++place;
+  return place;
+}
+
+namespace {
 
 json Ranking(uint32_t rider, bool withRider) {
   json ranks = json::array();
@@ -225,7 +282,7 @@ std::string ChartPng(const std::string& base, int wid) {
   json w;
   if (wid == LocalWorkoutFixture::kWorkoutId) w = Workout();
   else if (std::string(WorkoutName(wid)) != "Workout")
-    w = LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70);
+    w = LibraryWorkout(base, wid, WorkoutName(wid));
   else return "";
   std::vector<testing::LocalPictures::ChartStep> steps;
   ChartSteps(w.value("steps", json::array()), &steps);
@@ -246,12 +303,22 @@ json AvatarCatalogue(const std::string& base) {
                        {"name", std::string("Avatar ") + std::to_string(i + 1)},
                        {"is_default", i == 0},
                        {"is_has", true},
-                       {"is_new", false},
+                       {"is_new", LF::kAvatarIsNew[i]},
                        {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
                        {"hash", StringExtension::ConvertToMD5(AvatarPng(LF::kAvatarColours[i]))}});
   const std::string chosen = LocalRewardsFixture::ChosenAvatar();
   return {{"current_aid", chosen.empty() ? std::string(LF::kAvatarIds[0]) : chosen}, {"avatars", avatars}};
 }
+
+}  // namespace
+
+bool LocalLibraryHasNewAvatar() {
+  for (bool fresh : LF::kAvatarIsNew)
+    if (fresh) return true;
+  return false;
+}
+
+namespace {
 
 // The rowing class: one workout whose steps ask for three rowing postures at stroke rates.
 json RowClass() {
@@ -308,7 +375,7 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   for (int wid : workouts)
     http.Route("GET", std::string(RequestUrl::getRidingWorkoutStepUrl) + std::to_string(wid),
                guarded([base, wid](const Request&) {
-                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid), WorkoutIF(wid), wid == LF::kWeek2Second ? 80 : 70));
+                 return Envelope(LibraryWorkout(base, wid, WorkoutName(wid)));
                }));
   // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
   http.Route("GET", "/api/v2/match/workout/music/601/rank",

@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
 
 #include "local/servers/LocalHttpServer.h"
 
@@ -52,7 +55,17 @@ struct LocalLibraryFixture {
   static constexpr const char* kAvatarPrefix = "/library/avatars/";
   static constexpr const char* kAvatarIds[] = {"P50001", "P50002", "P50003"};
   static constexpr uint32_t kAvatarColours[] = {0x8899AA, 0x11B664, 0x00A8D3};
+  static constexpr bool kAvatarIsNew[] = {false, false, false};  // none is new to the rider
 };
+
+// The intensity factor and the training stress of workout steps ({"duration", "target"}, or
+// {"repeat", "steps"}): the fourth-power mean of the power targets, and the hours times IF²
+// times 100, each to two decimals.
+std::pair<double, double> LocalWorkoutLoad(const nlohmann::json& steps);
+// Whether the avatar catalogue has an avatar marked new (the home status's avatar mark).
+bool LocalLibraryHasNewAvatar();
+// The place a music class's total score takes among the other riders of its ranking (from 1).
+int LocalMusicClassPlace(int score);
 
 // Serves the class detail and the workout; other class or workout ids answer "not found".
 void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);

@@ -72,6 +72,12 @@ void RideResultsServer::SetStrava(bool bound, bool autoUpload) {
   if (store_) store_->PutJson("strava", "link", {{"bound", bound_}, {"auto_upload", autoUpload_}});
 }
 
+void RideResultsServer::SetAutoUpload(bool autoUpload) {
+  std::lock_guard lock(mutex_);
+  autoUpload_ = autoUpload;
+  if (store_) store_->PutJson("strava", "link", {{"bound", bound_}, {"auto_upload", autoUpload_}});
+}
+
 bool RideResultsServer::Bound() const {
   std::lock_guard lock(mutex_);
   return bound_;

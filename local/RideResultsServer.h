@@ -27,6 +27,8 @@ class RideResultsServer {
 
   // The profile's Strava link and automatic upload.
   void SetStrava(bool bound, bool autoUpload);
+  // The automatic upload alone (the rider's switch), the link left as it is.
+  void SetAutoUpload(bool autoUpload);
   // The profile's Strava link and automatic upload as set last.
   bool Bound() const;
   bool AutoUpload() const;

@@ -96,6 +96,8 @@ struct AccountServer::Impl {
   int realNameResult = 200;
   std::function<std::string(const std::string&)> recoveryProof;
   std::function<json(const std::string&)> starterBike;
+  std::function<void(bool)> autoUploadSink;
+  std::function<json(const Profile&)> recordExtras;
   bool guest = false;
   uint32_t guestUid = 0;
   std::string guestToken;
@@ -171,6 +173,7 @@ struct AccountServer::Impl {
     a.createdAt = Now();
     SetPassword(a, md5);
     a.nickname = nickname;
+    a.newRider = true;  // a registered account starts as a new rider
     bool email = name.find('@') != std::string::npos;
     (email ? a.email : a.mobile) = name;
     return a;
@@ -194,7 +197,14 @@ struct AccountServer::Impl {
     auto it = codes.find(purpose + ":" + account);
     return it != codes.end() && !code.empty() && it->second == code;
   }
-  static json UserJson(const Account& a) {
+  json UserJson(const Account& a) const {
+    json user = OwnJson(a);
+    if (recordExtras)
+      if (json extra = recordExtras(a); extra.is_object())
+        for (auto& [k, v] : extra.items()) user[k] = v;
+    return user;
+  }
+  static json OwnJson(const Account& a) {
     json user{{"id", a.id},
                 {"nickname", a.nickname},
                 {"first_name", a.firstName},
@@ -208,6 +218,9 @@ struct AccountServer::Impl {
                 {"point", 0},
                 {"FTP", static_cast<int>(std::lround(a.FTP))},  // the sign-in record carries whole watts
                 {"spin_ability", a.spinAbility},
+                {"MHR", a.MHR},
+                {"LTHR", a.LTHR},
+                {"mhr_mode", a.mhrMode},
                 {"avatar", a.avatar},
                 {"has_password", a.hasPassword},
                 {"email", a.email},
@@ -262,7 +275,9 @@ struct AccountServer::Impl {
             {"expired_equipment", a.expiredEquipment}, {"equipment", a.equipment}, {"real_name", a.realName},
             {"id_card", a.idCard}, {"exports", a.exports}, {"wechat_id", a.wechatId}, {"apple_id", a.appleId},
             {"weight_changes", a.weightChanges}, {"token_sha256", a.tokenHash}, {"password_salt", a.salt},
-            {"password_hash", a.passwordHash}, {"created_at", a.createdAt}};
+            {"password_hash", a.passwordHash}, {"created_at", a.createdAt}, {"MHR", a.MHR}, {"LTHR", a.LTHR},
+            {"mhr_mode", a.mhrMode}, {"new_rider", a.newRider}, {"devices_guided", a.devicesGuided},
+            {"first_class_ridden", a.firstClassRidden}};
   }
   static Account FromKept(const json& j) {
     Account a;
@@ -280,7 +295,12 @@ struct AccountServer::Impl {
     number("complete_step", a.completeStep), number("experience", a.experience), number("spin_ability", a.spinAbility);
     number("weight", a.weight), number("FTP", a.FTP), number("exports", a.exports);
     number("weight_changes", a.weightChanges), number("created_at", a.createdAt);
+    number("MHR", a.MHR), number("LTHR", a.LTHR), number("mhr_mode", a.mhrMode);
     a.hasPassword = j.value("has_password", a.hasPassword);
+    // An account kept before newness was kept is an existing rider's.
+    a.newRider = j.value("new_rider", false);
+    a.devicesGuided = j.value("devices_guided", false);
+    a.firstClassRidden = j.value("first_class_ridden", false);
     if (auto it = j.find("expired_equipment"); it != j.end() && it->is_array())
       for (auto& e : *it)
         if (e.is_string()) a.expiredEquipment.push_back(e.get<std::string>());
@@ -641,7 +661,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     std::lock_guard lock(im->mutex);
     auto* a = im->Authorized(req);
     if (!a) return Impl::Code(401, "token expired");
-    json user = Impl::UserJson(*a);
+    json user = im->UserJson(*a);
     if (!a->expiredEquipment.empty()) user["equipmentExpired"] = a->expiredEquipment;
     return Impl::Ok(json{{"userinfo", user}});
   });
@@ -712,6 +732,20 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (newHeight && a->heightCount <= 0) return Impl::Code(426, "height changed this year");
     if (body.contains("FTP") && !(body["FTP"].is_number() && body["FTP"].get<double>() > 0))
       return Impl::Code(425, "FTP out of range");
+    // The heart-rate reference and the spinning ability within what the body data page allows
+    // (0: none given); the automatic upload a switch.
+    auto within = [&](const char* key, int low, int high) {
+      if (!body.contains(key)) return true;
+      const json& v = body[key];
+      if (!v.is_number()) return false;
+      double n = v.get<double>();
+      return n == 0 || (n >= low && n <= high);
+    };
+    if (!within("MHR", 65, 220) || !within("LTHR", 65, 200) || !within("spin_ability", 30, 180))
+      return Impl::Code(422, "heart rate or spinning ability out of range");
+    if (body.contains("mhr_mode") && !(body["mhr_mode"].is_number_integer() && (body["mhr_mode"] == 0 || body["mhr_mode"] == 1)))
+      return Impl::Code(422, "wrong heart-rate reference");
+    if (body.contains("auto_upload") && !body["auto_upload"].is_boolean()) return Impl::Code(422, "wrong switch");
     // The reply carries the attributes that changed.
     json changed = json::object();
     for (auto& [key, value] : body.items()) changed[key] = value;
@@ -728,6 +762,11 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("last_name") && body["last_name"].is_string()) a->lastName = body["last_name"];
     if (body.contains("birth") && body["birth"].is_string()) a->birthday = body["birth"];
     if (body.contains("skin") && body["skin"].is_number_unsigned()) a->skin = body["skin"].get<int>();
+    if (body.contains("MHR")) a->MHR = static_cast<int>(std::lround(body["MHR"].get<double>()));
+    if (body.contains("LTHR")) a->LTHR = static_cast<int>(std::lround(body["LTHR"].get<double>()));
+    if (body.contains("mhr_mode")) a->mhrMode = body["mhr_mode"].get<int>();
+    if (body.contains("spin_ability")) a->spinAbility = static_cast<int>(std::lround(body["spin_ability"].get<double>()));
+    if (body.contains("auto_upload") && im->autoUploadSink) im->autoUploadSink(body["auto_upload"].get<bool>());
     return Impl::Ok(changed);
   });
   route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {
@@ -800,6 +839,28 @@ std::optional<AccountServer::Profile> AccountServer::ProfileOf(const std::string
   return static_cast<const Profile&>(impl_->accounts.at(name));
 }
 
+std::optional<AccountServer::Profile> AccountServer::ProfileOfToken(const std::string& token) const {
+  if (token.empty()) return std::nullopt;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->tokens.find(TokenHash(token));
+  if (it == impl_->tokens.end()) return std::nullopt;
+  auto a = impl_->accounts.find(it->second);
+  if (a == impl_->accounts.end()) return std::nullopt;
+  return static_cast<const Profile&>(a->second);
+}
+
+bool AccountServer::EditProfileOfToken(const std::string& token, const std::function<void(Profile&)>& edit) {
+  if (token.empty()) return false;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->tokens.find(TokenHash(token));
+  if (it == impl_->tokens.end()) return false;
+  auto a = impl_->accounts.find(it->second);
+  if (a == impl_->accounts.end()) return false;
+  edit(a->second);
+  impl_->Keep();
+  return true;
+}
+
 void AccountServer::EditProfile(const std::string& account, const std::function<void(Profile&)>& edit) {
   std::lock_guard lock(impl_->mutex);
   std::string name = impl_->NameOf(account);
@@ -837,6 +898,16 @@ void AccountServer::RefuseNextRegistration(int code, const std::string& reason) 
   std::lock_guard lock(impl_->mutex);
   impl_->refuseCode = code;
   impl_->refuseReason = reason;
+}
+
+void AccountServer::SetRecordExtras(std::function<json(const Profile&)> extras) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->recordExtras = std::move(extras);
+}
+
+void AccountServer::OnAutoUpload(std::function<void(bool)> sink) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->autoUploadSink = std::move(sink);
 }
 
 void AccountServer::RefuseNextProfileUpdate(int code, const std::string& error) {

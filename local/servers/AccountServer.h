@@ -51,6 +51,9 @@ class AccountServer {
     int experience = 0;
     int spinAbility = 150;  // the spinning ability (W) spinning classes are set from
     float weight = 70, FTP = 200;
+    // The heart-rate reference: maximum (0: none given, the age's estimate stands), lactate
+    // threshold, and which of the two the zones follow (0 maximum, 1 threshold).
+    int MHR = 0, LTHR = 0, mhrMode = 0;
     bool hasPassword = true;
     std::vector<std::string> expiredEquipment;
     nlohmann::json equipment;  // the worn items ({"normal": {kind: item}}); null: none
@@ -59,6 +62,10 @@ class AccountServer {
     std::string wechatId;  // the WeChat account bound ("" none)
     std::string appleId;   // the Apple user id bound ("" none)
     int64_t createdAt = 0;  // when the account was made (s since 1970)
+    // A new rider (an account made by registration) meets the first-use guides once: the
+    // device guide until its completion is reported, the first class until one is ridden.
+    bool newRider = false;
+    bool devicesGuided = false, firstClassRidden = false;
   };
 
   // Adds the routes to `http` (replacing routes of the same paths).
@@ -71,6 +78,10 @@ class AccountServer {
   bool HasAccount(const std::string& account) const;
   // The account's record (by its sign-in name, bound phone or bound e-mail), if it exists.
   std::optional<Profile> ProfileOf(const std::string& account) const;
+  // The account the token `token` is of now, if any.
+  std::optional<Profile> ProfileOfToken(const std::string& token) const;
+  // Changes the record of the account `token` is of; false when the token is no account's.
+  bool EditProfileOfToken(const std::string& token, const std::function<void(Profile&)>& edit);
   // Changes the account's record in place.
   void EditProfile(const std::string& account, const std::function<void(Profile&)>& edit);
   // The token last issued to `account` in this run ("" when none, or issued before the server
@@ -84,6 +95,13 @@ class AccountServer {
   void RevokeTokens();
   // The next e-mail registration is refused with this code and reason (0: none).
   void RefuseNextRegistration(int code, const std::string& reason);
+  // Members the sign-in record and the profile of an account carry besides the account's own
+  // (what other servers derive for it: its follow counts, its rider level), asked with the
+  // server's lock held: the function must not call back into it.
+  void SetRecordExtras(std::function<nlohmann::json(const Profile& account)> extras);
+  // Called on a server thread with the switch a profile update sets for the automatic upload to
+  // the outside platform (the server's lock held: the sink must not call back into it).
+  void OnAutoUpload(std::function<void(bool on)> sink);
   // The next profile update is refused with this code and error text (0: none).
   void RefuseNextProfileUpdate(int code, const std::string& error);
   // The code of the next real-name verification (200 by default).

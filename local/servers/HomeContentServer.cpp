@@ -26,6 +26,7 @@ struct HomeContentServer::Impl {
   std::optional<std::string> homeStatus, notices;  // set by a test: served in every language
   std::function<json()> soonStart;  // the soon-start rows of the default notices (none: the fixture's)
   std::map<std::string, int> failNext;  // path -> status
+  Derivation derive;
 
   static Reply Ok(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
   static Reply Code(int code, const std::string& msg) { return Reply::Json(json{{"code", code}, {"msg", msg}}.dump()); }
@@ -43,16 +44,21 @@ struct HomeContentServer::Impl {
     }
     return std::nullopt;
   }
-  // What a test set, else the fixture in the request's language.
-  std::string Stored(const std::string& which, const Request& req) {
-    std::lock_guard lock(mutex);
-    const std::string lang = ContentLanguage(req);
-    if (which == "home") return homeStatus ? *homeStatus : DefaultHomeStatus(lang);
-    if (notices) return *notices;
-    if (!soonStart) return DefaultNotices(base, lang);
-    json served = json::parse(DefaultNotices(base, lang));
-    served["order_activity"] = soonStart();
-    return served.dump();
+  // What a test set, else the fixture in the request's language as the rider's state makes it.
+  json Stored(const std::string& which, const Request& req) {
+    Derivation derived;
+    json served;
+    {
+      std::lock_guard lock(mutex);
+      const std::string lang = ContentLanguage(req);
+      if (which == "home" && homeStatus) return json::parse(*homeStatus, nullptr, false);
+      if (which != "home" && notices) return json::parse(*notices, nullptr, false);
+      served = json::parse(which == "home" ? DefaultHomeStatus(lang) : DefaultNotices(base, lang));
+      if (which != "home" && soonStart) served["order_activity"] = soonStart();
+      derived = derive;
+    }
+    if (derived) derived(req.Header("Authorization"), which, served);
+    return served;
   }
 };
 
@@ -99,13 +105,13 @@ HomeContentServer::HomeContentServer(LocalHttpServer& http, TokenCheck check) : 
   std::shared_ptr<Impl> im = impl_;
   http.Route("GET", "/api/v2/match/home", [im](const Request& req) {
     if (auto stop = im->Gate(req)) return *stop;
-    return Impl::Ok(json::parse(im->Stored("home", req), nullptr, false));
+    return Impl::Ok(im->Stored("home", req));
   });
   http.Route("GET", "/api/v2/match/homepage/getNoticeMsg", [im](const Request& req) {
     if (auto stop = im->Gate(req)) return *stop;
     std::string type = req.Param("type");
     if (type != "0" && type != "1" && type != "2") return Impl::Code(422, "wrong type");
-    return Impl::Ok(json::parse(im->Stored("notices", req), nullptr, false));
+    return Impl::Ok(im->Stored("notices", req));
   });
   auto index = [](const std::string& kind) {
     json block{{"local", json::array()}, {"global", json::array()}};
@@ -171,6 +177,11 @@ void HomeContentServer::SetHomeStatus(std::string data) {
 void HomeContentServer::SetNotices(std::string data) {
   std::lock_guard lock(impl_->mutex);
   impl_->notices = std::move(data);
+}
+
+void HomeContentServer::SetDerivation(Derivation derive) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->derive = std::move(derive);
 }
 
 void HomeContentServer::FailNext(const std::string& path, int status) {

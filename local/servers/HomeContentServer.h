@@ -39,6 +39,11 @@ class HomeContentServer {
   // The soon-start rows ("order_activity") of the default notices, asked at every request
   // (none: the fixture's one row).
   void SetSoonStart(std::function<nlohmann::json()> rows);
+  // Derives what the rider of `token` is served from the rider's own state, called with the
+  // fixture's reply ("home": the home status; "notices": the notices of any machine) unless
+  // a test set the reply; unset, the fixtures are served as they stand.
+  using Derivation = std::function<void(const std::string& token, const std::string& which, nlohmann::json& data)>;
+  void SetDerivation(Derivation derive);
   // The next request to `path` answers with HTTP status `status` (0: the envelope code 500).
   void FailNext(const std::string& path, int status);
 

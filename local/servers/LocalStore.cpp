@@ -1,9 +1,6 @@
 #include "local/servers/LocalStore.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <mutex>
 
 #include "engine/Log.h"
+#include "engine/storage/FileLock.h"
 
 namespace quorin::testing {
 namespace {
@@ -57,7 +55,7 @@ struct LocalStore::Impl {
   mutable std::mutex mu;
   sqlite3* db = nullptr;
   std::string path, notice;
-  int lockFd = -1;
+  engine::FileLock lock;  // the database file's, held while it is open
   std::atomic<int64_t> version{0};
 
   // One statement run to its end with text and blob parameters; an SQLite result code.
@@ -215,15 +213,16 @@ bool LocalStore::Open(const std::string& path, std::string* error) {
     return false;
   };
   // The lock outlives nothing: the system drops it with the process, killed or not.
-  const std::string lockPath = path + ".lock";
-  int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return refuse("cannot create " + lockPath + ": " + std::strerror(errno));
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    ::close(fd);
-    return refuse(path + " is in use by another Quorin started on the same data folder; close that one first");
-  }
   std::lock_guard lock(impl_->mu);
-  impl_->lockFd = fd;
+  std::string lockError;
+  switch (impl_->lock.Take(path + ".lock", &lockError)) {
+    case engine::FileLock::Outcome::Taken:
+      break;
+    case engine::FileLock::Outcome::HeldElsewhere:
+      return refuse(path + " is in use by another Quorin started on the same data folder; close that one first");
+    case engine::FileLock::Outcome::Failed:
+      return refuse(lockError);
+  }
   std::string why;
   auto outcome = impl_->TryOpen(path, &why);
   if (outcome == Impl::Outcome::Unreadable) {
@@ -234,8 +233,7 @@ bool LocalStore::Open(const std::string& path, std::string* error) {
     outcome = impl_->TryOpen(path, &why);
   }
   if (outcome != Impl::Outcome::Ok) {
-    ::close(impl_->lockFd);
-    impl_->lockFd = -1;
+    impl_->lock.Release();
     return refuse("the local services' database " + path + ": " + why);
   }
   impl_->path = path;
@@ -254,8 +252,7 @@ bool LocalStore::OpenInMemory(std::string* error) {
 void LocalStore::Close() {
   std::lock_guard lock(impl_->mu);
   impl_->CloseDb();
-  if (impl_->lockFd >= 0) ::close(impl_->lockFd);
-  impl_->lockFd = -1;
+  impl_->lock.Release();
   impl_->path.clear();
   impl_->notice.clear();
 }

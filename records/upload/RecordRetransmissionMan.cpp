@@ -4,6 +4,7 @@
 #include <fstream>
 #include <cctype>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -324,8 +325,13 @@ bool RecordRetransmissionMan::SaveRidingInfoToServer(MatchType type, const std::
     MarkStreamAccepted(recordFileName);
     engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
   } else if (!summaryAccepted) {
-    // The stream file is gone: the summary is all that is left of the ride, so it is still sent.
+    // The stream file is gone (and never reached the storage): without it the ride cannot be
+    // sent whole, so the entry is dropped without a request rather than its summary sent alone.
     LogOnMain("SaveRidingInfoToServer File not Exit " + stFilePath);
+    LogOnMain("file  not exit  recordFileName: " + recordFileName);
+    // Only the entry goes: a path outside the rider's record folder is not the app's to delete.
+    fs::remove(recordFileName, ec);
+    return true;
   }
 
   if (!summaryAccepted && summarySent) {
@@ -443,11 +449,28 @@ void RecordRetransmissionMan::Pass(std::vector<std::string> entries) {
   running_ = false;
 }
 
+int RecordRetransmissionMan::ClearStaleTemporaries() {
+  std::string dir = GetDirFullName();
+  std::error_code ec;
+  if (dir.empty() || !fs::is_directory(dir, ec)) return 0;
+  int cleared = 0;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string name = e.path().filename().string();
+    if (!e.is_regular_file(ec) || !engine::AtomicFile::IsTemporaryName(name)) continue;
+    if (fs::remove(e.path(), ec)) ++cleared;
+  }
+  if (cleared > 0) LogOnMain("[UPLOAD] " + std::to_string(cleared) + " temporary file(s) of an earlier start cleared from the queue");
+  return cleared;
+}
+
 void RecordRetransmissionMan::TryToReTransmission() {
   isUploading = true;
-  GetDirFullName();
+  const std::string dir = GetDirFullName();
   if (running_) return;
   if (thread_.joinable()) thread_.join();
+  // Each queue folder once a process, before any entry of this start is written in it.
+  static std::set<std::string> cleared;
+  if (!dir.empty() && cleared.insert(dir).second) ClearStaleTemporaries();
   auto entries = Entries();
   if (entries.empty()) return;
   stop_ = false;

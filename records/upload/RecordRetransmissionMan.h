@@ -91,6 +91,10 @@ class RecordRetransmissionMan {
   static void Shutdown();
   // The entry files of the queue (full paths).
   static std::vector<std::string> Entries();
+  // Deletes the temporary files a process killed between an entry's write and its rename left in
+  // the queue folder (the entry itself stands whole); returns how many. Done by the first pass of
+  // each queue folder in a process, while this app alone holds the data folder.
+  static int ClearStaleTemporaries();
   // The rank address for `type` and the rank text, or "" when the type has no rank step;
   // false when the rank text lacks what the address needs.
   static bool RankPath(MatchType type, const std::string& rankString, std::string& path);

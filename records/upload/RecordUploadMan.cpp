@@ -504,7 +504,9 @@ void RecordUploadMan::SaveRidingInfoToServer(Op op, std::function<void()> callba
       if (!entry.empty()) RecordRetransmissionMan::MarkStreamAccepted(entry);
       engine::MainLoop::Post([key] { engine::Log::Info("upload riding fit file success ... Thanks.." + key); });
     } else {
-      engine::MainLoop::Post([stPath] { engine::Log::Warning("[UPLOAD] stream file missing, summary sent alone: " + stPath); });
+      // Without its record the ride is not on the server: the summary alone would tell the rider
+      // it was. The ride stays queued with whatever of it is left.
+      return finish(false, "upload workout file FAILED ... OOPs.. the ride's record file is missing: " + stPath, nullptr);
     }
     if (rankFirst) return filed();
     if (sentBefore) {

@@ -414,8 +414,8 @@ TEST_F(RecordUploadTest, QueueEntriesGoToTheirEndpointsAndLeaveNothingBehind) {
       {"rower-room", MatchType::RowerRoomMatch, R"({"eid":9})", true, "/api/v1/rowing/record",
        "/api/v2/match/row/event/9/rank"},
       {"free-row", MatchType::FreeRow, "", true, "/api/v1/rowing/record", ""},
-      // The stream file is gone: the summary is still sent, without a storage upload.
-      {"no-stream", MatchType::Match, R"({"eid":4})", false, "/api/v2/riding/record", "/api/v3/event/rank/4"},
+      // The stream file is gone: the entry is dropped and nothing of the ride is sent.
+      {"no-stream", MatchType::Match, R"({"eid":4})", false, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -426,9 +426,14 @@ TEST_F(RecordUploadTest, QueueEntriesGoToTheirEndpointsAndLeaveNothingBehind) {
     std::string summary = std::string(R"({"fitUrl":")") + key + "\"}";
     ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(c.type, "638000000000000001", summary, stream, c.rank));
     RunPass();
-    auto posted = api.RequestsTo(c.summaryPath);
-    ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].body, summary);
+    if (!*c.summaryPath) {
+      EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+      EXPECT_TRUE(api.RequestsTo("/api/v3/event/rank/4").empty());
+    } else {
+      auto posted = api.RequestsTo(c.summaryPath);
+      ASSERT_EQ(posted.size(), 1u);
+      EXPECT_EQ(posted[0].body, summary);
+    }
     if (*c.rankPath) {
       EXPECT_EQ(api.RequestsTo(c.rankPath).size(), 1u);
     }
@@ -449,14 +454,42 @@ TEST_F(RecordUploadTest, BrokenOrForeignEntriesNeitherBlockTheQueueNorTouchOther
   ASSERT_TRUE(RecordRetransmissionMan::AddOneRecordToRetransmission(MatchType::Workout, "638000000000000006",
                                                                     R"({"fitUrl":"x"})", foreign, ""));
   RunPass();
+  // The foreign file is neither read nor deleted; without a record of its own the entry is
+  // dropped and nothing is sent for it.
   EXPECT_TRUE(fs::exists(foreign));
   EXPECT_TRUE(api.RequestsTo("/api/v2/stuffs/record/uptoken").empty());
-  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
   EXPECT_TRUE(fs::exists(dir + "/638000000000000005.bad"));
   EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
   // The set-aside entry is not read again by the next pass.
   RunPass();
-  EXPECT_EQ(api.RequestsTo("/api/v2/riding/record").size(), 1u);
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+}
+
+// A ride whose record file is gone when it ends (deleted by another app, or a disk that lost
+// it) is not uploaded by its summary alone: the upload fails, the rider sees the upload-failed
+// dialog and the ride stays queued. A queued entry whose record is gone is dropped by the next
+// start without a request; temporary files a kill left in the queue go at that start too.
+TEST_F(RecordUploadTest, ARideWithoutItsRecordFileIsAFailedUploadNeverAnUploadedOne) {
+  const std::string key = "MATCH_123456-gone-log.st";
+  std::string stream = MakeStream(key, 800);
+  StartRide(stream);
+  fs::remove(stream);
+  man->UploadCommonRecord([] { ADD_FAILURE() << "a ride without its record is not uploaded"; });
+  ASSERT_TRUE(RunUntil([&] { return failedDialogs == 1; }));
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+  EXPECT_TRUE(man->uploadKey.empty());
+  const auto entries = RecordRetransmissionMan::Entries();
+  ASSERT_EQ(entries.size(), 1u);
+  const std::string cut = entries[0] + ".tmp-4711";
+  std::ofstream(cut) << "{\"mani\":";
+
+  Restart();
+  RunPass();
+  EXPECT_TRUE(api.RequestsTo("/api/v2/riding/record").empty());
+  EXPECT_TRUE(api.RequestsTo("/api/v2/stuffs/record/uptoken").empty());
+  EXPECT_TRUE(RecordRetransmissionMan::Entries().empty());
+  EXPECT_FALSE(fs::exists(cut));
 }
 
 // A queue entry damaged on disk: with the ride's summary, record and type still standing whole

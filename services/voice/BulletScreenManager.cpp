@@ -10,6 +10,7 @@ namespace quorin {
 BulletScreenManager::BulletScreenManager() { instance = this; }
 
 BulletScreenManager::~BulletScreenManager() {
+  *alive_ = false;
   if (hub_) hub_->Unsubscribe(token_);
   if (instance == this) instance = nullptr;
 }
@@ -94,8 +95,9 @@ void BulletScreenManager::RequestPresets(MatchType type, std::function<void()> d
   std::string path = std::string(kPresetsPath) + std::to_string(static_cast<int>(type));
   api::ApiCall::Get(
       path,
-      [this, done](const nlohmann::json& data) {
+      [this, alive = alive_, done](const nlohmann::json& data) {
         api::ApiCall::HideOverlay();
+        if (!*alive) return std::string();
         std::string error = ParseBulletList(data);
         if (error.empty() && done) done();
         return error;

@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ class BulletScreenManager : public RootManager {
   void Send(const SendFields& f, std::function<void()> done);
 
  private:
+  // Answers that come after the manager went find it gone.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   SubscriptionToken token_;
   MessageHub* hub_ = nullptr;
 };
