@@ -13,6 +13,8 @@
 #include "explore/ExploreGameUI.h"
 #include "explore/ExploreResultUI.h"
 #include "explore/ExploreLaunch.h"
+#include "net/api/ApiCall.h"
+#include "net/http/RequestUrl.h"
 #include "explore/FreeRideMan.h"
 #include "explore/FreeRideUI.h"
 #include "explore/LegUpdateStatus.h"
@@ -166,12 +168,21 @@ void OnFreeRideDriver(RideComposition& ride) {
   auto* gc = GameController::manager;
   if (!gc || gc->CurMatchType() != MatchType::FreeRide) return;
   auto route = FreeRideMan::Instance()->selectedInfo;
-  if (!route || route->lines.empty() || route->Lid().empty() ||
-      gc->predefinedLines != std::vector<int>(route->lines.begin(), route->lines.end()))
-    return;
-  ride.record.ctx.freeRideLid = route->Lid();
-  ride.uploads.freeRideLid = route->Lid();
-  if (route->distance > 0) ride.goalDistance = route->distance;
+  if (route && !route->lines.empty() && !route->Lid().empty() &&
+      gc->predefinedLines == std::vector<int>(route->lines.begin(), route->lines.end())) {
+    ride.record.ctx.freeRideLid = route->Lid();
+    ride.uploads.freeRideLid = route->Lid();
+    if (route->distance > 0) ride.goalDistance = route->distance;
+  }
+  // The rider's best on the route as it stands before this ride, however the ride was entered
+  // (the routes page read it; home's start did not): the finish page calls a lap a best only
+  // when it beats it.
+  const std::string lid = ride.uploads.freeRideLid;
+  if (lid.empty()) return;
+  api::ApiCall::Get(
+      std::string(RequestUrl::lineRankUrl) + "/" + RequestUrl::EscapePathText(lid) + "?period=all&score=0",
+      [lid](const nlohmann::json& data) { return FreeRideMan::Instance()->ParseRankList(lid, data, false); },
+      [](int64_t code) { engine::Log::Warning("[FreeRide] the route's ranks before the ride: ", code); });
 }
 
 // The explore panel of the finish page.

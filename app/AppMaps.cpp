@@ -69,6 +69,15 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
     EventManager* em = EventManager::Instance();
     return em && em->selectedInfo && em->selectedInfo->is_country == 1;
   };
+  // A race's figures stand at the line once the rider has crossed it.
+  if (maps && maps->panel) maps->panel->ownRaceOver = [r] {
+    auto* gc = GameController::manager;
+    const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
+    if (mode == MatchType::Competition) return r->uploads.man.activityFinish;
+    if (mode != MatchType::Match && mode != MatchType::DateRidingMatch) return false;
+    ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
+    return ctl && ctl->CheckMatchComplete();
+  };
   return maps;
 }
 

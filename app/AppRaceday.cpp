@@ -24,6 +24,7 @@
 #include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
 #include "records/upload/RideResultText.h"
+#include "records/upload/RideUploads.h"
 #include "rewards/sponsor/AdSpceTip.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
@@ -221,15 +222,16 @@ engine::Task<bool> FetchFinishers() {
   co_return true;
 }
 
-// The race's figures at the rider's finish, as its result shows them: the race's distance and
-// climb, the rider's calories and riding time there. The ride's record reports these, not what
-// is ridden on after the line (the podium, the way home). Set once per ride, at the finish.
-struct RaceFinish {
-  float distance = 0, climb = 0, cal = 0, seconds = 0;
-};
-std::optional<RaceFinish> raceFinish;
+// The ride's summary of a race as it stood at the rider's finish: the race's distance and
+// climb, the rider's calories, riding time and every power and heart figure there. The result
+// page, the own card, the podium and the ride's record report these, not what is ridden on
+// after the line (the podium, the way home). Taken once per ride, at the finish.
+std::optional<RidingRecord::Inputs> raceFinish;
+// The ride's own summary inputs before the race's finish is taken into them.
+std::function<RidingRecord::Inputs()> raceSummarySource;
 
-// The race summary the own result card reads, kept at the own finish for this event.
+// The race summary the own result card reads, kept at the own finish for this event, from the
+// same figures as the ride's record.
 void SaveMatchData() {
   auto* bm = BikeManager::manager;
   auto* ctl = ActivityCtrlMan::Instance();
@@ -237,45 +239,42 @@ void SaveMatchData() {
   if (!bm || !ctl || !gc) return;
   auto rec = ctl->Record();
   if (!rec) return;
+  RidingRecord::Inputs in = raceSummarySource ? raceSummarySource() : RideUploads::RideSummaryInputs();
   RideResultText::MatchResultData d;
   d.distance = rec->distance + rec->overDistance;
   if (ctl->Mode() == MatchType::Match)
     if (EventManager* em = EventManager::Instance(); em && em->selectedInfo && em->selectedInfo->matchInfo)
       d.climb = em->selectedInfo->matchInfo->elevation;
   RidingStatusData& stats = bm->statsData;
-  d.cal = stats.GetCalorie();
-  d.avgPower = stats.AvgPower(false);
-  d.np = stats.NP;
-  const float ftp = gc->userInfo.FTP;
-  const double seconds = static_cast<double>(stats.Powerlst().size());
-  d.tss = ftp > 0 ? static_cast<float>(seconds * d.np * (d.np / ftp) / (ftp * 3600.0) * 100.0) : -1.0f;
+  // The riding time by the display's clock, as the quit would take it.
+  in.time = bm->startRidingTime > 0
+                ? static_cast<float>(static_cast<double>(bm->ServerNow() - bm->startRidingTime) / 1000.0 +
+                                     stats.ctx.lastRacingTime)
+                : 0.0f;
+  in.totalDistance = d.distance;
+  in.elevation = d.climb;
+  d.cal = in.cal;
+  d.avgPower = in.avgPower;
+  d.np = in.NP;
+  d.tss = RidingRecord::TrainingMetrics(in.NP, in.time, in.FTP).TSS;
   d.chartIndex = static_cast<int32_t>(stats.Powerlst().size());
   RideResultText::SaveMatchDataToLocal(d, rec->eid);
-  // The riding time by the display's clock, as the quit would take it.
-  const float atFinish = bm->startRidingTime > 0
-                             ? static_cast<float>(static_cast<double>(bm->ServerNow() - bm->startRidingTime) / 1000.0 +
-                                                  stats.ctx.lastRacingTime)
-                             : 0.0f;
-  raceFinish = RaceFinish{d.distance, d.climb, d.cal, atFinish};
+  raceFinish = std::move(in);
 }
 
 // The ride record of a race names its event and carries the race's figures at the finish.
 void InstallRaceSummary(RideComposition& ride) {
-  auto prior = ride.uploads.man.summaryInputs;
-  ride.uploads.man.summaryInputs = [prior] {
-    RidingRecord::Inputs in = prior ? prior() : RidingRecord::Inputs{};
+  raceSummarySource = ride.uploads.man.summaryInputs;
+  ride.uploads.man.summaryInputs = [] {
+    RidingRecord::Inputs in = raceFinish ? *raceFinish
+                              : raceSummarySource ? raceSummarySource()
+                                                  : RidingRecord::Inputs{};
     if (in.matchType == MatchType::Match)
       if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) {
         in.isCountry = em->selectedInfo->is_country;
         in.modeMembers["eid"] = em->selectedInfo->eid;
         in.modeMembers["name"] = em->selectedInfo->name;
       }
-    if (raceFinish) {
-      in.totalDistance = raceFinish->distance;
-      in.elevation = raceFinish->climb;
-      in.cal = raceFinish->cal;
-      in.time = raceFinish->seconds;
-    }
     return in;
   };
 }
@@ -390,6 +389,7 @@ void OnRideBuilt(RideComposition& ride) {
   InstallReminder(ride);
   InstallRaceReplay(ride);
   raceFinish.reset();
+  raceSummarySource = nullptr;
   if (ride.driver && ride.driver->matchType == MatchType::Competition) {
     ride.gameObject()->AddComponent<CompetitionStartLink>()->ride = &ride;
     engine::StartRoutine(LoadStartVideo(), ride.gameObject()->Handle());
@@ -528,8 +528,8 @@ void InstallRaceDay() {
     cb();
   };
   Util::QuitHooks().raceFinishTime = []() -> std::optional<float> {
-    if (!raceFinish || raceFinish->seconds <= 0) return std::nullopt;
-    return raceFinish->seconds;
+    if (!raceFinish || raceFinish->time <= 0) return std::nullopt;
+    return raceFinish->time;
   };
   Util::QuitHooks().declined = [] {
     if (EventManager* em = EventManager::Instance()) em->joinCallback = nullptr;

@@ -64,11 +64,17 @@ void InstallRoomRaceClose() {
     auto* gc = GameController::manager;
     if (gc && gc->fullScreenWarningAlert) gc->fullScreenWarningAlert->Show(text);
   };
-  // The room's event names the rank list of a room race.
+  // The room's event names the rank list of a room race; the rider's own rows are read when
+  // the rider races in the room (a watcher's are not).
   if (!EventApi::eventHooks.roomEventId)
     EventApi::eventHooks.roomEventId = [] {
       RoomManager* rooms = RoomManager::Instance();
       return rooms ? rooms->detailInfo.eid : int64_t{0};
+    };
+  if (!EventApi::eventHooks.isSelfParticipant)
+    EventApi::eventHooks.isSelfParticipant = [] {
+      RoomManager* rooms = RoomManager::Instance();
+      return rooms && rooms->IsSelfParticipant();
     };
   ActivityCtrlMan::hooks.fetchRoomRanks = [](Util::NoneParamFunction done) {
     EventApi ranks;

@@ -111,13 +111,22 @@ void EnterLegCompetition(SeriesLegPtr leg, std::vector<int64_t> lines, SeriesLeg
       std::move(lines), observer);
 }
 
-// A competition leg on map lines rides its lines in the leg's directions.
+// A competition leg on map lines rides its lines in the leg's directions; a leg ends beyond its
+// distance.
 void RideTheLegsDirections(app::RideComposition& ride) {
   BikeManager* bm = ride.driver;
   auto* sm = SeriesManager::Instance();
   if (!bm || bm->matchType != MatchType::Competition || !sm || !sm->selectedSeriesEventInfo) return;
   const api::SeriesEventInfo& leg = *sm->selectedSeriesEventInfo;
   if (!leg.isfitLine && !leg.directions.empty()) bm->routeDirs = leg.directions;
+  // The leg ends beyond its distance: the result goes to the server, then the result page.
+  auto goals = std::move(ride.uploads.finishGoals);
+  ride.uploads.finishGoals = [goals](RecordUploadMan::FinishInputs& in) {
+    if (goals) goals(in);
+    auto* series = SeriesManager::Instance();
+    if (series && series->selectedSeriesEventInfo && series->selectedSeriesEventInfo->distance > 0)
+      in.goalDistance = static_cast<float>(series->selectedSeriesEventInfo->distance);
+  };
 }
 
 }  // namespace

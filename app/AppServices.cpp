@@ -1,6 +1,7 @@
 #include "app/AppServices.h"
 
 #include "app/AppCamps.h"
+#include "app/AppSummaryMembers.h"
 #include "app/AppExplore.h"
 #include "app/AppRowing.h"
 #include "app/AppRowBanks.h"
@@ -137,6 +138,7 @@ void InstallAppServices() {
   InstallAppVideo();     // the finish highlight video of a race
   InstallAppHistory();   // the activity history, record details and the Strava binding page
   app::InstallAppExplore();  // free rides on chosen routes and the explore map
+  app::InstallSummaryMembers();  // each ride summary names the class, workout or event it rode
   app::InstallAppRowing();  // free rowing, rowing classes and the rowing history
   app::InstallAppRowRace();  // rower-room races: course, race control, standings, result
   app::InstallAppRowBanks();  // the race course's bank tiles and the race screen's lanes, voice and finish camera
@@ -302,6 +304,8 @@ void InstallAppServices() {
     in.tamperCount = TrainerCommands::GetTamperCount();
     in.startRidingTime = bm->startRidingTime;
     in.serverNowMs = bm->ServerNow();
+    // The record's riding time as the finish check fixed it (a series leg's time at its line).
+    in.recordRidingTime = ride->uploads.man.recordRidingTime;
     in.hasBoat = true;
     in.strokes = static_cast<float>(bm->primaryBike->strokeCount);
   };

@@ -238,7 +238,11 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     engine::sim::SimBluetooth::Uninstall();
     engine::bluez::BluetoothBackend::InstallBluez();
   } else {
-    engine::sim::SimBluetooth::Install(engine::sim::SimBluetooth::DefaultScript());
+    // The person's legs: a steady effort that changes only with the keys.
+    engine::sim::SimBluetoothScript legs = engine::sim::SimBluetooth::DefaultScript();
+    legs.rider.steps.resize(1);
+    legs.rider.steps[0].untilSeconds = 1e9;
+    engine::sim::SimBluetooth::Install(std::move(legs));
   }
   out << "Bluetooth: " << why << std::endl;
   // Network trainers through the computer's avahi-daemon where it runs (or as the setting

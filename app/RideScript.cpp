@@ -438,8 +438,8 @@ class Runner {
       page->loginAlertUI->agreementToggle->SetIsOn(true);
       page->loginAlertUI->adultToggle->SetIsOn(true);
       auto* form = page->loginAlertUI->accountLoginUI;
-      form->accountInput->SetText(LocalServices::kRiderAccount);
-      form->passwordInput->SetText(LocalServices::kRiderPassword);
+      form->accountInput->SetText(opt_.account.empty() ? LocalServices::kRiderAccount : opt_.account);
+      form->passwordInput->SetText(opt_.account.empty() ? LocalServices::kRiderPassword : opt_.password);
       if (opt_.atPage) opt_.atPage("login form");
       if (!form->loginBtn->Press()) return Fail("sign-in", "the form's login button did not answer");
       if (!RunUntilOrTold(logined, &told))

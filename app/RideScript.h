@@ -75,6 +75,8 @@ struct RideScriptOptions {
   std::string script = "signin; connect; freeride; start; ride 5; finish";
   std::vector<RideAction> actions;
   std::vector<RiderStep> rider{RiderStep{}};
+  // The account the sign-in types ("": the local rider's, with its password).
+  std::string account, password;
   bool peers = true;  // two scripted riders on the fixture world
   bool bots = true;   // the free ride's own bot
   bool printSeconds = true;

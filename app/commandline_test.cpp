@@ -54,6 +54,7 @@ struct CommandRun {
   std::string record;    // the uploaded record as the object storage kept it
   std::string manifest;  // the ride manifest as it stood in the ride's last second
   std::vector<size_t> othersEachSecond;  // other bikes on the road after each second
+  std::vector<std::string> unrouted;      // the requests the local services had no route for
 
   // `everySecond`, when given, looks at the ride after each ridden second.
   explicit CommandRun(std::vector<std::string> args, std::function<void()> everySecond = {}) {
@@ -77,6 +78,7 @@ struct CommandRun {
     hooks.finished = [this](LocalServices& services, const RideResult& r) {
       result = r;
       if (auto object = services.Storage().Object(r.recordKey)) record = *object;
+      unrouted = services.Unrouted();
     };
     std::ostringstream o, e;
     rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
@@ -126,15 +128,25 @@ const std::vector<ActionCase>& Actions() {
 
 class CommandLineActionTest : public testing::DataDirTest, public ::testing::WithParamInterface<ActionCase> {};
 
+// The requests of a run that the local services had no route for, one a line.
+std::string Listed(const std::vector<std::string>& requests) {
+  std::string out;
+  for (const std::string& r : requests) out += "no route for " + r + "\n";
+  return out;
+}
+
 TEST_P(CommandLineActionTest, EndsWithItsResultLinesAndAStrictRecord) {
   const ActionCase& c = GetParam();
   const std::string dir = data().Path();
   if (!c.before.empty()) {
     CommandRun first({"--local-services", "--data-dir", dir, "--quiet", "--script", c.before});
     ASSERT_EQ(first.rc, 0) << first.out << first.err;
+    EXPECT_TRUE(first.unrouted.empty()) << Listed(first.unrouted);
   }
   CommandRun run({"--local-services", "--data-dir", dir, "--quiet", "--script", c.script});
   ASSERT_EQ(run.rc, 0) << run.out << run.err;
+  // Every request the app sent on the way has a server that answers it.
+  EXPECT_TRUE(run.unrouted.empty()) << Listed(run.unrouted);
   EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("result: finished"), std::string::npos) << run.out;
   // The ride's start is said once, and a count-in only where the mode counts its rider in.

@@ -175,14 +175,15 @@ TEST_F(MainJobTest, TheAppWalksItsScenesAndItsPartsWorkTogether) {
   EXPECT_EQ(r.scenes, scenes) << out.str();
   // The home page after sign-in and again after the ride, with the local servers' data: the
   // rider's nickname, level 2 of the thresholds 0, 100, 300, 600 for 250 points of experience,
-  // the challenge's 12 stars, the three notices and the soon-start race. A rider new on this
+  // the stars won on the challenge under way (none yet), the three notices and the soon-start
+  // race. A rider new on this
   // device chose the machine on the sport type page first; the free ride came from the start
   // button.
   EXPECT_TRUE(r.machineChosen);
   EXPECT_EQ(r.homeVisits, 2);
   EXPECT_EQ(r.homeNickname, LocalServices::kRiderNickname);
   EXPECT_EQ(r.homeLevel, "lv.2");
-  EXPECT_EQ(r.homeStars, "12");
+  EXPECT_EQ(r.homeStars, "0");
   EXPECT_EQ(r.homeNotices, 3);
   EXPECT_EQ(r.homeSoonStart, 1);
   EXPECT_GE(services.Http().RequestsTo("/api/v2/match/home").size(), 2u);

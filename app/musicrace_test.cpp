@@ -20,6 +20,9 @@
 #include "local/LocalMusicRace.h"
 #include "local/LocalOpenRooms.h"
 #include "local/LocalServices.h"
+#include "local/LocalHistory.h"
+#include "net/api/ProfileApi.h"
+#include "results/history/ActivityRecordManager.h"
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/Log.h"
@@ -413,6 +416,58 @@ TEST_F(MusicRaceTest, OnABicycleTheRaceEntriesOfferTheSwitchToTheSpinningBikeFir
               alert->contentText->text == Tr("NO TIP CONNECT SPINNINGBIKE"))
       << alert->contentText->text;
   EXPECT_TRUE(services.Http().RequestsTo("/api/v2/match/workout/music/601").empty());
+}
+
+
+// A music race's result is the server's to keep: after the race the app and its services start
+// again on the same data folder, and the race's record in the history fills its race panel with
+// the race's riders and verdict.
+TEST_F(MusicRaceTest, ARacesRecordFillsItsRacePanelAfterARestart) {
+  std::string key;
+  int riders = 0;
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    RideScriptOptions opt = rider.Script("signin; connect; musicrace 1; start; ride 1.3; finish", kAlone);
+    opt.rider = {{0, 180, 80, 120}};
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+    LocalHistory* history = HistoryStandIns(rider.services.Http());
+    ASSERT_NE(history, nullptr);
+    ASSERT_EQ(history->Keys().size(), 1u);
+    key = history->Keys().front();
+    riders = static_cast<int>(rider.services.MusicRace().ResultOf(rider.services.MusicRace().LastMeid())["info"].size());
+    ASSERT_EQ(riders, 2);
+    EXPECT_TRUE(rider.services.Unrouted().empty()) << rider.services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    int read = 0;
+    ProfileApi api;
+    api.GetRecordDetail(key, [&] { read = 1; }, [&](int64_t) { read = -1; });
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return read != 0; }, 10));
+    ASSERT_EQ(read, 1);
+    auto* records = ActivityRecordManager::Instance();
+    ASSERT_EQ(records->AddRecordDetail(key, ProfileApi::profileData.recordDetails.at(key)), "");
+    const RecordDetailInfo& info = records->recordDetails.at(key);
+    ASSERT_TRUE(info.extraPk) << "the record has no race";
+    ASSERT_EQ(static_cast<int>(info.extraPk->info.size()), riders);
+    bool own = false;
+    for (const auto& row : info.extraPk->info) own = own || static_cast<uint32_t>(row.uid) == rider.services.RiderId();
+    EXPECT_TRUE(own);
+    auto host = engine::GameObject::Create("RecordPage");
+    auto* panel = MusicMatchResultForRec::Attach(host.get());
+    ASSERT_TRUE(panel->SetContent(info));
+    EXPECT_TRUE(panel->resultImage->gameObject()->activeSelf());
+    ASSERT_NE(panel->musicMatchResultItem[0], nullptr);
+    EXPECT_TRUE(panel->musicMatchResultItem[0]->gameObject()->activeSelf());
+    EXPECT_TRUE(panel->musicMatchResultItem[2]->gameObject()->activeSelf());
+    EXPECT_FALSE(panel->musicMatchResultItem[0]->userNameText->text.empty());
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

@@ -35,7 +35,9 @@
 #include "app/AppResults.h"
 #include "app/AppRide.h"
 #include "engine/text/Texts.h"
+#include "results/finish/GameResultChartUI.h"
 #include "results/finish/GameResultUI.h"
+#include "results/finish/ResultLineChart.h"
 #include "results/finish/ResultUIAnim.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
@@ -446,13 +448,17 @@ class PersonTest : public testing::DataDirTest {
       me->x = x_;
       plan(*me);
     };
+    std::vector<std::string> unrouted;
     hooks.closed = [&](LocalServices& services) {
       for (const std::string& key : uploadKeys) stored.push_back(services.Storage().Object(key).value_or(""));
+      unrouted = services.Unrouted();
       if (onClosed) onClosed(services);
     };
     std::ostringstream o, e;
     int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), o, e, hooks);
     out = o.str() + e.str();
+    // Every request the person's app sent has a server that answers it.
+    for (const std::string& request : unrouted) ADD_FAILURE() << "the local services have no route for " << request;
     return rc;
   }
   // The rectangle of the ride's bottom strip's speed figure.
@@ -665,6 +671,22 @@ std::vector<Step> QuitTheRide(std::function<bool()> ready) {
   };
 }
 
+// The result page's chart lines: the heart rate's and the cadence's colours.
+constexpr long kHeartLine = 0xFF3B5C, kCadenceLine = 0x35C0FF;
+// How many of the window's pixels over `chart` show `rgb` (each channel within 16: the power line's
+// accent is another colour).
+int ChartPixels(Person& me, const ResultLineChart* chart, long rgb) {
+  const engine::Rect r = engine::ui::RectTransform::WorldRectOf(chart->gameObject());
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  me.WindowPixel({r.x, r.y + r.height}, &x0, &y0);
+  me.WindowPixel({r.x + r.width, r.y}, &x1, &y1);
+  return me.Count({x0, y0, x1 - x0, y1 - y0}, [rgb](long p) {
+    for (int shift : {0, 8, 16})
+      if (std::abs(static_cast<int>((p >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 16) return false;
+    return true;
+  });
+}
+
 TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEventsAlone) {
   if (!skip_.empty()) GTEST_SKIP() << skip_;
   // What the person sees and the app sends on the way.
@@ -682,6 +704,10 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   int messageLetters = 0;
   std::string buttonUnderMessage;
   bool chartsByDot = false;
+  // The pixels of the heart rate's and the cadence's line colours over the chart with the power
+  // chart, the heart-rate chart and the cadence chart shown.
+  std::array<std::pair<int, int>, 3> chartColours{};
+  int peakAfterKeys = -1, heldLater = -1;
 
   int rc = Run([&](Person& me) {
     auto sim = [] { return engine::sim::SimBluetooth::Instance(); };
@@ -775,11 +801,15 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
            [&] { me.Key(XK_Shift_L, true); }),
         Do("Up with Shift", [] { return engine::ui::Input::GetKey(engine::ui::KeyCode::LeftShift); }, [&] { me.Press(XK_Up); }),
         Do("Shift let go", [&, sim] { return sim()->RiderNow().power == before.power + 40; },
-           [&] { me.Key(XK_Shift_L, false); }),
+           [&, power] {
+             me.Key(XK_Shift_L, false);
+             peakAfterKeys = power();
+           }),
     };
     // Past 520 m the ride ends by its own way out, with the figures shown then.
-    std::vector<Step> quit = QuitTheRide([&, riding, distance] {
+    std::vector<Step> quit = QuitTheRide([&, riding, distance, power] {
       if (!riding() || distance() < 520) return false;
+      heldLater = power();
       shownPowerAfter = StripText(false), shownSpeedAfter = StripText(true);
       probe = {engine::ui::Canvas::ScreenRect().width / 2, engine::ui::Canvas::ScreenRect().height / 2};
       ridePixel = me.PixelAt(probe);
@@ -819,6 +849,24 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
              return page && page->resultUIAnim->curPageIndex == 1 && !page->resultUIAnim->Sliding() && page->showChartToggle->isOn();
            },
            [&] { chartsByDot = true; }),
+        // The chart's tabs: each draws its own chart in its own colour where the power's stood.
+        Do("the power chart drawn", Settled([] { return CurrentResultPage() && Shown(CurrentResultPage()->resultChartUI->powerChart); }),
+           [&] {
+             GameResultChartUI* c = CurrentResultPage()->resultChartUI;
+             chartColours[0] = {ChartPixels(me, c->heartChart, kHeartLine), ChartPixels(me, c->heartChart, kCadenceLine)};
+           }),
+        Tap("the heart-rate tab", [] { return CurrentResultPage()->resultChartUI->chartBtnsList[1]->gameObject(); }),
+        Do("the heart-rate chart drawn", Settled([] { return Shown(CurrentResultPage()->resultChartUI->heartChart); }),
+           [&] {
+             GameResultChartUI* c = CurrentResultPage()->resultChartUI;
+             chartColours[1] = {ChartPixels(me, c->heartChart, kHeartLine), ChartPixels(me, c->heartChart, kCadenceLine)};
+           }),
+        Tap("the cadence tab", [] { return CurrentResultPage()->resultChartUI->chartBtnsList[2]->gameObject(); }),
+        Do("the cadence chart drawn", Settled([] { return Shown(CurrentResultPage()->resultChartUI->cadenceChart); }),
+           [&] {
+             GameResultChartUI* c = CurrentResultPage()->resultChartUI;
+             chartColours[2] = {ChartPixels(me, c->heartChart, kHeartLine), ChartPixels(me, c->heartChart, kCadenceLine)};
+           }),
         Tap("back home from the result", []() -> GameObject* {
               GameResultUI* page = CurrentResultPage();
               return page && Shown(page) ? page->completeBtn->gameObject() : nullptr;
@@ -847,6 +895,9 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_GE(peakPower - powerBeforeUp, 100) << "from " << powerBeforeUp << " W to " << peakPower << " W";
   EXPECT_NEAR(followBike, followEffort, 0.03f * followEffort) << "the rider gave " << followEffort << " W";
   EXPECT_NE(shownPowerAfter, shownPowerBefore);
+  // The legs held what the keys set until the quit, with no key pressed in between.
+  EXPECT_GT(peakAfterKeys, 0);
+  EXPECT_EQ(heldLater, peakAfterKeys);
   EXPECT_GT(std::atof(shownSpeedAfter.c_str()), std::atof(shownSpeedBefore.c_str()));
   EXPECT_TRUE(resultPageSeen) << "the window showed " << std::hex << resultPixel << " at the result page as in the ride";
   // Where the message meets the button the window shows the message's plate with its letters.
@@ -857,6 +908,13 @@ TEST_F(PersonTest, SignsInPairsRidesWithTheKeysQuitsTheRideAndLeavesTheAppByXEve
   EXPECT_TRUE(Person::Shows(settingsGround, PageGround::kPopupPanel)) << std::hex << settingsGround;
   EXPECT_LT(Brightness(stripUnder), 0.6f * Brightness(stripBefore)) << std::hex << stripBefore << " then " << stripUnder;
   EXPECT_TRUE(chartsByDot);
+  // Power shown: neither line; then the heart rate's line alone; then the cadence's alone.
+  EXPECT_EQ(chartColours[0].first, 0);
+  EXPECT_EQ(chartColours[0].second, 0);
+  EXPECT_GT(chartColours[1].first, 50) << "the heart-rate tab drew no heart-rate line";
+  EXPECT_EQ(chartColours[1].second, 0);
+  EXPECT_EQ(chartColours[2].first, 0);
+  EXPECT_GT(chartColours[2].second, 50) << "the cadence tab drew no cadence line";
   EXPECT_TRUE(homeAgain);
   EXPECT_TRUE(secondRide);
   // The servers keep the record; its samples hold the raised power.

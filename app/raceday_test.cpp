@@ -174,7 +174,7 @@ TEST_F(RaceDayTest, StartSequencePodiumFinishShotAndOwnResult) {
   EXPECT_EQ(seen.name, "Local race");
   EXPECT_EQ(seen.duration, "60 min");
   EXPECT_EQ(seen.distance, "2.0km");
-  EXPECT_EQ(seen.climb, "12.0m");
+  EXPECT_EQ(seen.climb, std::to_string(LocalEventFixture::raceClimb.load()) + ".0m");
   EXPECT_NE(seen.countdown.find("until"), std::string::npos) << seen.countdown;
   // The nearby list's online count once the list arrives (three are enrolled).
   EXPECT_FALSE(seen.online.empty());
@@ -359,6 +359,18 @@ TEST_F(RaceDayTest, TheHomeRowTellsTheRaceFromItsOwnStart) {
     return shown;
   };
   EXPECT_EQ(rows(1800), std::vector<std::string>{"Your race begins in 30 min"});
+  // The row counts down as the time passes, to the start and past it.
+  auto shownNow = [&] { return home->soonStartUI->items[0]->tipMsg->text; };
+  ASSERT_EQ(rows(25).size(), 1u);
+  const std::string at25 = shownNow();
+  loop.RunFor(5);
+  const std::string at20 = shownNow();
+  EXPECT_NE(at25, at20);
+  EXPECT_EQ(at20, "Your race begins in 20 s");
+  loop.RunFor(19);
+  EXPECT_EQ(shownNow(), "Your race begins in 1 s");
+  loop.RunFor(1.5);
+  EXPECT_EQ(shownNow(), "Your race has started");
   EXPECT_EQ(rows(-120), std::vector<std::string>{"Your race has started"});
   LocalEventFixture::enrolled = false;
   EXPECT_TRUE(rows(1800).empty());

@@ -652,6 +652,82 @@ TEST_F(RoomRideTest, ARoomRaceWarnsBeforeItsCloseAndKeepsOnlyRidesOverFiveHundre
   }
 }
 
+// The rider's ranks row of a room race as the services answer them with the rider's token
+// (null when there is none).
+nlohmann::json OwnRoomRankRow(LocalServices& services, int eid) {
+  engine::WebRequest::Request req;
+  req.url = services.ApiBaseUrl() + "/api/v3/event/rank/" + std::to_string(eid);
+  req.headers = {{"Authorization", services.Accounts().TokenOf(LocalServices::kRiderAccount)}};
+  std::optional<engine::WebRequest::Response> got;
+  engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { got = r; });
+  EXPECT_TRUE(engine::MainLoop::Get().RunUntil([&] { return got.has_value(); }, 10));
+  if (!got) return nullptr;
+  nlohmann::json reply = nlohmann::json::parse(got->body, nullptr, false);
+  if (!reply.is_object() || reply.value("code", 0) != 200) return nullptr;
+  for (const auto& row : reply["data"].value("ranks", nlohmann::json::array()))
+    if (row.value("id", 0u) == services.RiderId()) return row;
+  return nullptr;
+}
+
+// A room race ridden over its line: its result is taken and ranked, the closing ranks are the
+// room's, and they are still answered after the room has raced again and after the app and its
+// services started again on the same data folder.
+TEST_F(RoomRideTest, ARoomRacesResultIsRankedAndKeptPastASecondRaceAndARestart) {
+  int eid = 0;
+  double secs = 0;
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    int no = 0;
+    ASSERT_TRUE(EnterOwnRaceRoom(services, no));
+    auto& loop = engine::MainLoop::Get();
+    ASSERT_TRUE(loop.RunUntil(RideReady, 90));
+    auto* ctl = ActivityCtrlMan::Instance();
+    ASSERT_TRUE(loop.RunUntil([&] { return ctl->Mode() == MatchType::DateRidingMatch && ctl->Record(); }, 10));
+    // The race control's clock runs from just after the start with the ride's own.
+    const int64_t start = ctl->Record()->start_at * 1000;
+    const double base = engine::Time::time();
+    ActivityCtrlMan::serverNow = [start, base] { return start + 1000 + static_cast<int64_t>((engine::Time::time() - base) * 1000); };
+    eid = LocalRoomServer()->Eid(no);
+    const std::string ranks = "/api/v3/event/rank/" + std::to_string(eid);
+    auto posted = [&] {
+      for (const auto& r : services.Http().RequestsTo(ranks))
+        if (r.method == "POST") return true;
+      return false;
+    };
+    ASSERT_TRUE(loop.RunUntil(posted, 600)) << BikeManager::manager->primaryBike->AccumulateDistance();
+    // First of the room's finishers, with the time it posted.
+    ASSERT_TRUE(loop.RunUntil([] { return EventApi::raceData.resultInfo.first == 1; }, 30));
+    for (const auto& r : services.Http().RequestsTo(ranks))
+      if (r.method == "POST") secs = nlohmann::json::parse(r.body).value("ridingTime", 0.0);
+    ASSERT_GT(secs, 0);
+    EXPECT_NEAR(EventApi::raceData.resultInfo.second, secs, 1e-6);
+    EXPECT_FALSE(GameController::manager->infoConfirmAlert->IsShown()) << "a re-upload dialog";
+    // The room races again: the first race's ranks stay its own.
+    const int second = LocalRoomServer()->Start(no);
+    EXPECT_NE(second, eid);
+    nlohmann::json row = OwnRoomRankRow(services, eid);
+    ASSERT_TRUE(row.is_object());
+    EXPECT_EQ(row.value("rank", 0), 1);
+    EXPECT_TRUE(OwnRoomRankRow(services, second).is_null());
+    EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
+    ActivityCtrlMan::serverNow = nullptr;
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    nlohmann::json row = OwnRoomRankRow(rider.services, eid);
+    ASSERT_TRUE(row.is_object()) << "the race's ranks were lost with the restart";
+    EXPECT_EQ(row.value("rank", 0), 1);
+    EXPECT_NEAR(row.value("score", 0.0), secs, 1e-6);
+    engine::MainLoop::Reset();
+  }
+}
+
 // The real-time entry that answers 25 s after the seat delay: its step's own guard has run out,
 // so the room goes back to waiting and the connection the late answer opened is closed.
 // Slow steps that each answer within the guard still enter the ride.

@@ -10,6 +10,7 @@
 
 #include "app/AppResults.h"
 #include "app/SignedInRider.h"
+#include "net/api/ResultApi.h"
 #include "local/LocalRowing.h"
 #include "engine/plugins/system/SimSystem.h"
 #include "engine/ui/EventSystem.h"
@@ -190,6 +191,86 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   loop().RunFrames(1);
   EXPECT_TRUE(bar->gameObject()->activeInHierarchy());
   engine::SimSystem::Uninstall();
+}
+
+
+// A race's ranking and lanes are the server's to keep: the rower's result sent as the app sends
+// it, another race started in the same room, the app and its services started again on the
+// same data folder, and the stored race still opens with its ranking and the rower's place.
+TEST_F(RowRaceResultTest, AStoredRaceKeepsItsRankingPastAnotherRaceInItsRoomAndARestart) {
+  int eid = 0;
+  auto openStoredRace = [&]() -> UnlimitSceneResultUI* {
+    if (!HomepageUI::instance->recordBtn->Click()) return nullptr;
+    loop().RunFrames(2);
+    auto* go = UIManager::instance->GetPage(UIPageType::Activities);
+    auto* history = go ? go->GetComponent<MyActivityUI>() : nullptr;
+    if (!history) return nullptr;
+    UploadFitItemRower* row = nullptr;
+    loop().RunUntil(
+        [&] {
+          for (int i = 0; i < history->recordItemParent->ChildCount(); ++i)
+            if (auto* r = history->recordItemParent->Child(i)->GetComponent<UploadFitItemRower>(); r && r->data.key == "room-9")
+              row = r;
+          return row != nullptr;
+        },
+        10);
+    engine::GameObject* view = history->gameObject()->Find("RowerRoomRecordUI");
+    if (!row || !view || !row->jumpBtn->Click()) return nullptr;
+    loop().RunFrames(1);
+    return view->GetComponent<UnlimitSceneResultUI>();
+  };
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    ASSERT_NO_FATAL_FAILURE(SignInAsRower(services, 0, 0));
+    const uint32_t me = services.RiderId();
+    testing::RowerRoomServer* server = LocalRowerRoomServer();
+    ASSERT_NE(server, nullptr);
+    const int no = server->CreateRoom(2001, "Evening sprint", "", 1, 1, 4, /*did=*/3);
+    server->AddMember(no, 2002, true);
+    server->AddMember(no, me, true);
+    eid = server->Start(no);
+    server->SetResult(eid, 2002, "Rower 2002", 440.5, 190);
+    // The rider's own result, as the race's end sends it.
+    const std::string text = nlohmann::json{{"eid", eid}, {"username", "Me"}, {"ridingTime", 451.25}, {"strokes", 180.0}}.dump();
+    int sent = 0;
+    ResultApi::SendRowRoomMatchResultOf(text, [&] { sent = 1; }, [&] { sent = -1; });
+    ASSERT_TRUE(loop().RunUntil([&] { return sent != 0; }, 10));
+    ASSERT_EQ(sent, 1);
+    // The room races again.
+    EXPECT_NE(server->Start(no), eid);
+    EXPECT_EQ(server->Ranking(eid), (std::vector<uint32_t>{2002, me, 2001}));
+    RowingStandIns(services.Http())
+        ->AddRecord({{"key", "room-9"}, {"name", "Evening sprint"}, {"type", 203}, {"distance", 2000}, {"time", 460},
+                     {"totalStroke", 180}, {"avgStroke", 24}, {"calorie", 90}, {"startTime", kEpoch}, {"avgPower", 180},
+                     {"maxPower", 300}, {"maxSpeed", 5.5}, {"uploadStatus", true}, {"eid", eid}});
+    UnlimitSceneResultUI* page = openStoredRace();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(loop().RunUntil([&] { return page->rankUI->Rows().size() == 3; }, 10));
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    ASSERT_NO_FATAL_FAILURE(SignInAsRower(rider.services, 0, 0));
+    UnlimitSceneResultUI* page = openStoredRace();
+    ASSERT_NE(page, nullptr) << "the stored race is gone from the history";
+    ASSERT_TRUE(loop().RunUntil([&] { return page->rankUI->Rows().size() == 3; }, 10));
+    auto rows = page->rankUI->Rows();
+    EXPECT_EQ(rows[0]->nameText->text, "Rower 2002");
+    EXPECT_EQ(rows[1]->rankText->text, "2");
+    EXPECT_TRUE(rows[1]->selected);
+    EXPECT_EQ(rows[1]->timeText->text, "00:07:31.25");
+    EXPECT_EQ(rows[2]->timeText->text, "DNF");
+    EXPECT_TRUE(page->rankObj->activeSelf());
+    EXPECT_FALSE(page->UnFinishObj->activeSelf()) << "the race reads as not finished";
+    EXPECT_EQ(page->rankText->text, "2");
+    EXPECT_TRUE(rider.services.Unrouted().empty()) << rider.services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include <sstream>
 
 #include "app/AppEvents.h"
+#include "app/AppResults.h"
+#include "local/LocalHistory.h"
+#include "net/api/EventApi.h"
 #include "app/AppRide.h"
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
@@ -252,6 +255,72 @@ TEST_F(SeriesAppTest, ASeriesLegsNewBestShowsBothMarks) {
   EXPECT_FALSE(GameResultDataUI::hooks.competitionMarks());
   gc->connectedSpeedDev = false;
   engine::MainLoop::Reset();
+}
+
+
+// A competition leg ridden to its line: the server takes its result and answers the rider's
+// place among the leg's riders, the result page shows it, the ride reaches the history; after
+// the app and its services start again on the same data folder, the series detail gives the
+// leg's place, time and points, and the leg's ranks still know the rider's best.
+TEST_F(SeriesAppTest, ACompetitionLegsResultIsShownAndKeptAcrossARestart) {
+  using S = LocalSeriesFixture;
+  const std::string path = "/api/v3/challenge/rank/" + std::to_string(S::kRouteLegEvent);
+  double secs = 0;
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    LocalServices& services = rider.services;
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
+    CompRouteDataMan::Instance().ResetData();
+    bool done = false;
+    SeriesLegEntry::Enter(LegOf(S::kRouteLeg), [&] { done = true; });
+    ASSERT_TRUE(loop().RunUntil([&] { return done; }, 30));
+    auto shown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
+    ASSERT_TRUE(loop().RunUntil(shown, 600)) << "no result page";
+    // One result, answered: no re-upload dialog.
+    std::vector<std::string> posts;
+    for (const auto& r : services.Http().RequestsTo(path))
+      if (r.method == "POST") posts.push_back(r.body);
+    ASSERT_EQ(posts.size(), 1u);
+    secs = nlohmann::json::parse(posts[0]).value("ridingTime", 0.0);
+    ASSERT_GT(secs, 300.0);  // 2 km with its climb at 200 W
+    ASSERT_LT(secs, 330.0);
+    EXPECT_FALSE(GameController::manager->infoConfirmAlert->IsShown());
+    // Third of the leg's riders (270 s, 300 s, the rider, 330 s, ...).
+    EXPECT_EQ(EventApi::raceData.resultInfo.first, 3);
+    EXPECT_NEAR(EventApi::raceData.resultInfo.second, secs, 1e-6);
+    EXPECT_EQ(EventApi::raceData.integral, S::PointsOf(3));
+    const auto texts = ResultPageTexts();
+    ASSERT_TRUE(texts.count("BestRankText"));
+    EXPECT_NE(texts.at("BestRankText").find('3'), std::string::npos) << texts.at("BestRankText");
+    // The ride is in the history.
+    ASSERT_TRUE(loop().RunUntil([&] { return !HistoryStandIns(services.Http())->Keys().empty(); }, 30));
+    EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(OpenSeries(rider));
+    EXPECT_EQ(HistoryStandIns(rider.services.Http())->Keys().size(), 1u);
+    SeriesLegPtr leg = LegOf(S::kRouteLeg);
+    ASSERT_NE(leg, nullptr);
+    EXPECT_EQ(leg->rank, 3);
+    EXPECT_NEAR(leg->score, secs, 1e-6);
+    EXPECT_EQ(leg->integral, S::PointsOf(3));
+    // The leg's ranks as the ride asks them.
+    SeriesManager::Instance()->Select(leg);
+    GameController::manager->CurMatchType(MatchType::Competition);
+    EventApi::raceData.resultInfo = {-1, -1};
+    bool read = false;
+    EventApi ranks;
+    ranks.FetchEventRank([&] { read = true; });
+    ASSERT_TRUE(loop().RunUntil([&] { return read; }, 10));
+    EXPECT_EQ(EventApi::raceData.bestRank, 3);
+    EXPECT_NEAR(EventApi::raceData.bestScore, secs, 1e-6);
+    GameController::manager->CurMatchType(MatchType::None);
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

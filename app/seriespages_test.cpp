@@ -209,6 +209,47 @@ TEST_F(SeriesPagesAppTest, TheCompetitionLegStartsWithItsVideoAndCountsDownOntoT
   engine::MainLoop::Reset();
 }
 
+// The series' countdowns count to fixed days: the deadlines a second visit reads are the first
+// visit's (enrolment open to the end of today, the series to the end of tomorrow), so the
+// time left shrinks from visit to visit.
+TEST_F(SeriesPagesAppTest, TheSeriesCountdownsCountToTheSameDeadlineFromVisitToVisit) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  auto deadlines = [] {
+    std::vector<int64_t> out;
+    for (int i : {0, 1}) {
+      const auto& info = SeriesUI::instance->entranceUI->Item(i)->info;
+      if (info) out.insert(out.end(), {info->sign_end_at, info->end_at});
+    }
+    return out;
+  };
+  const std::vector<int64_t> first = deadlines();
+  ASSERT_EQ(first.size(), 4u);
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  const int64_t today = static_cast<int64_t>(std::mktime(&tm));
+  EXPECT_EQ(first[2], today + 86400);      // the open series takes entries to the end of today
+  EXPECT_EQ(first[1], today + 2 * 86400);  // the series runs to the end of tomorrow
+  // Two minutes on, the open series' card reads two minutes less.
+  const auto& open = *SeriesUI::instance->entranceUI->Item(1)->info;
+  const int64_t nowMs = static_cast<int64_t>(now) * 1000;
+  if (open.sign_end_at - now > 600)
+    EXPECT_NE(SeriesEntranceItem::Countdown(open, nowMs, nullptr), SeriesEntranceItem::Countdown(open, nowMs + 120000, nullptr));
+  // A second visit reads the same deadlines.
+  const std::string list = "/api/v2/match/homepage/getSeriesMatchList";
+  const size_t asked = rider.services.Http().RequestsTo(list).size();
+  SeriesUI::instance->gameObject()->SetActive(false);
+  SeriesUI::instance->gameObject()->SetActive(true);
+  ASSERT_TRUE(loop().RunUntil([&] { return rider.services.Http().RequestsTo(list).size() > asked; }, 10));
+  loop().RunFrames(5);
+  EXPECT_EQ(deadlines(), first);
+  engine::MainLoop::Reset();
+}
+
 TEST_F(SeriesPagesAppTest, TheLegListShowsTheMapLegsPictureAndStripAndFreesThePictureWhenLeft) {
   using engine::render::RenderTexture;
   SignedInRider rider;

@@ -14,6 +14,17 @@
 
 #include "app/AppCommandLine.h"
 #include "app/AppProcess.h"
+#include "app/SignedInRider.h"
+#include "engine/MainLoop.h"
+#include "foundation/StringExtension.h"
+#include "local/LocalRowing.h"
+#include "local/LocalSocial.h"
+#include "net/api/SocialApi.h"
+#include "engine/WebRequest.h"
+#include "shell/GameController.h"
+#include "account/pages/AccountSecurityUI.h"
+#include <algorithm>
+#include <optional>
 #include "local/LocalHistory.h"
 #include "local/LocalServices.h"
 #include "local/servers/LocalStore.h"
@@ -144,6 +155,90 @@ TEST_F(ServicesDatabaseTest, AnUnreadableDatabaseIsMovedAsideWithItsLineAndAFres
   store.Close();
   ASSERT_EQ(RunHere(Args(data().Path(), "signin"), &out, &err), 0) << out << err;
   EXPECT_EQ(out.find("could not be read"), std::string::npos) << out;
+}
+
+
+// The follows the app reads back ("/api/v2/match/follows"), by rider id.
+std::vector<int64_t> FollowsAsRead() {
+  bool read = false;
+  SocialApi api;
+  api.RequestFollowList([&] { read = true; });
+  EXPECT_TRUE(engine::MainLoop::Get().RunUntil([&] { return read; }, 10));
+  std::vector<int64_t> ids;
+  for (const auto& f : SocialApi::socialData.followList) ids.push_back(f.uid);
+  return ids;
+}
+
+// What an account does is that account's: the local rider's follow and rowing record are kept
+// across a restart of the app and its services on the same data folder, and a second account
+// on the machine signs in to its own follows and its own rowing history; a rowing summary
+// without a token is refused.
+TEST_F(ServicesDatabaseTest, EachAccountKeepsItsOwnFollowsAndRowingHistoryAcrossARestart) {
+  const std::string second = "second@quorin.test", password = "second-ride-2";
+  const int64_t followed = LocalSocialFixture::kFanRider;
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    bool done = false;
+    SocialApi().HandleUserPageFollow(false, followed, false, [&] { done = true; });
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return done; }, 10));
+    RowingStandIns(rider.services.Http())->AddRecord({{"key", "row-1"}, {"name", "Morning row"}, {"type", 201}});
+    rider.services.Accounts().AddAccount(second, StringExtension::ConvertToMD5(password), "Second Rider");
+    // A rider who has been through the first-use guides on another machine.
+    rider.services.Accounts().EditProfile(second, [](testing::AccountServer::Profile& p) {
+      p.devicesGuided = true;
+      p.firstClassRidden = true;
+    });
+    // A summary without a token is not taken.
+    engine::WebRequest::Request req;
+    req.url = rider.services.ApiBaseUrl() + "/api/v1/rowing/record";
+    req.method = "POST";
+    req.body = R"({"name":"Anonymous row","totalDistance":500})";
+    std::optional<engine::WebRequest::Response> got;
+    engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { got = r; });
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return got.has_value(); }, 10));
+    EXPECT_NE(got->body.find("401"), std::string::npos) << got->body;
+    EXPECT_TRUE(RowingStandIns(rider.services.Http())->Summaries().empty());
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    std::vector<int64_t> follows = FollowsAsRead();
+    EXPECT_NE(std::find(follows.begin(), follows.end(), followed), follows.end()) << "the follow was lost";
+    // The rider signs out, as the account page's button does.
+    AccountSecurityUI::SignOut();
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([] { return !GameController::manager->logined; }, 10));
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    // The second rider signs in on the login form.
+    RideScriptOptions opt = rider.Script("signin", kAlone);
+    opt.account = second;
+    opt.password = password;
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+    const uint32_t uid = rider.services.Accounts().ProfileOf(second)->id;
+    ASSERT_NE(uid, rider.services.RiderId());
+    EXPECT_EQ(GameController::manager->userInfo.id, uid);
+    EXPECT_TRUE(FollowsAsRead().empty()) << "the second account sees the first one's follows";
+    // Its own rowing history: none of the first account's records.
+    engine::WebRequest::Request req;
+    req.url = rider.services.ApiBaseUrl() + "/api/v1/rowing/record?p=1";
+    req.headers = {{"Authorization", rider.services.Accounts().TokenOf(second)}};
+    std::optional<engine::WebRequest::Response> got;
+    engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { got = r; });
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return got.has_value(); }, 10));
+    nlohmann::json page = nlohmann::json::parse(got->body, nullptr, false);
+    ASSERT_TRUE(page.is_object()) << got->body;
+    EXPECT_TRUE(page["data"]["records"].empty()) << got->body;
+    EXPECT_TRUE(rider.services.Unrouted().empty()) << rider.services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
 }
 
 }  // namespace

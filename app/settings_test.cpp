@@ -204,12 +204,14 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
                                     label(ui->togglesList[0]->gameObject(), "Label"),
                                     ui->saveBtnText->text,
                                     label(page->deleteDownloadMapBtn->gameObject(), "Text"),
+                                    // It leaves for the launcher and keeps the remembered login.
+                                    label(page->backLoginBtn->gameObject(), "Text"),
                                     ui->versionText->text};
   };
   // The last is a filled format: the version in the language's own wording and spacing.
   const std::string version = GameController::appVersion;
   const std::vector<std::string> english = {"Language", "Graphics quality", "System settings", "Apply",
-                                            "Clear maps", "Quorin version " + version};
+                                            "Clear maps", "Back to login", "Quorin version " + version};
   // Leaving with an unsaved change asks first (the dialog's question is returned; Cancel
   // closes the page); saving shows a toast.
   auto askOnLeaving = [&] {
@@ -248,7 +250,7 @@ TEST_F(SettingsAppTest, ChoosingChineseSwitchesEveryShownTextAndIsKeptForTheNext
   page->languageDropdown->SetValue(static_cast<int>(zh - names.begin()));
   EXPECT_TRUE(saveShows("保存成功"));
   EXPECT_EQ(I18N::manager->currentLang, "zh-cn");
-  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "Quorin 版本 " + version}));
+  EXPECT_EQ(labels(), (std::vector<std::string>{"语言", "画质", "系统设置", "应用", "清理地图", "返回登录", "Quorin 版本 " + version}));
   EXPECT_EQ(page->languageDropdown->captionText->text, "简体中文");
   EXPECT_EQ(links(), (std::vector<std::string>{"服务条款", "隐私政策"}));
   // A dialog opened after the switch speaks Chinese.

@@ -4,6 +4,10 @@
 // reloads only the fans list.
 #include <gtest/gtest.h>
 
+#include <ctime>
+
+#include "foundation/DateUtils.h"
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -344,6 +348,11 @@ TEST_F(SocialAppTest, TheTickerPlaysThreeRowsAndARouteRowOpensTheFreeRidePageOnI
   EXPECT_TRUE(ticker->panel->activeSelf());
   ASSERT_EQ(ticker->itemList.size(), 3u);
   EXPECT_EQ(ticker->itemList[0]->nickname->text, "Rider 3001");
+  // The route row dates its feat, one of the last minutes, by its date and time.
+  const int64_t fed = static_cast<int64_t>(ticker->itemList[0]->data.time);
+  EXPECT_GT(fed, static_cast<int64_t>(std::time(nullptr)) - 3600);
+  const std::string when = DateTime::FromUnixMillisecondsLocal(fed * 1000).ToString("MM.dd-HH:mm:ss");
+  EXPECT_NE(ticker->itemList[0]->content->text.find(when), std::string::npos) << ticker->itemList[0]->content->text;
   EXPECT_NE(ticker->itemList[2]->content->text.find("99.7"), std::string::npos) << ticker->itemList[2]->content->text;
   EXPECT_EQ(ticker->itemList[2]->nickname->color, HomeKit::HexColor("#00FF06"));
   // Rows follow each other 130 units apart at 80 units a second (a frame's width of 800 in 10 s).

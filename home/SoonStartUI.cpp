@@ -1,7 +1,11 @@
 #include "home/SoonStartUI.h"
 #include "engine/text/Texts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+
+#include "engine/MainLoop.h"
 
 #include "foundation/ConfirmAlertType.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -22,15 +26,26 @@ std::string SoonStartItem::GetI18NTimeStr(int64_t sec) {
   return Tr("{0} h", sec / 3600);
 }
 
+int64_t SoonStartItem::SecondsLeft() const {
+  const double since = engine::MainLoop::Get().UnscaledTime() - receivedAt_;
+  return data.time - static_cast<int64_t>(std::floor(std::max(0.0, since)));
+}
+
+void SoonStartItem::Update() {
+  if (hasData && std::max<int64_t>(0, SecondsLeft()) != shownLeft_) ShowTime();
+}
+
 void SoonStartItem::ShowTime() {
-  if (data.time < 1) {
+  const int64_t left = std::max<int64_t>(0, SecondsLeft());
+  shownLeft_ = left;
+  if (left < 1) {
     tipMsg->SetText(data.type == 0 ? Tr("The competition you signed up for has started")
                                    : Tr("The group practice you signed up for has begun"));
     return;
   }
   // One text per shape of the time, its figures in the slots: a language switch fills it anew.
   const bool race = data.type == 0;
-  const int64_t s = data.time, minutes = s % 3600 / 60;
+  const int64_t s = left, minutes = s % 3600 / 60;
   if (s < 60)
     tipMsg->SetText(race ? Tr("The competition you signed up for will begin in {0} s", s)
                          : Tr("The group practice you signed up for will begin in {0} s", s));
@@ -48,6 +63,7 @@ void SoonStartItem::ShowTime() {
 void SoonStartItem::SetContent(const api::OrderActivityItem& info, bool showUnderline) {
   data = info;
   hasData = true;
+  receivedAt_ = engine::MainLoop::Get().UnscaledTime();
   engine::SetActiveFast(underline, showUnderline);
   ShowTime();
 }

@@ -33,6 +33,14 @@ class SoonStartItem : public engine::Component {
   // "59second", "1min", "1hour1min": whole units, no seconds from a minute on.
   static std::string GetI18NTimeStr(int64_t sec);
   void OnClick();
+  // The seconds to the start now: the entry's time less the whole seconds since it came.
+  int64_t SecondsLeft() const;
+  // The row counts down: its text follows the time left as it changes.
+  void Update() override;
+
+ private:
+  double receivedAt_ = 0;     // loop time when the entry came
+  int64_t shownLeft_ = -1;    // the time left the text shows
 };
 
 class SoonStartUI : public engine::Component {

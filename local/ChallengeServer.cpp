@@ -255,7 +255,7 @@ void ChallengeServer::Route(LocalHttpServer& http) {
       const int id = cid;
       http.RoutePrefix("GET", prefix, [state, allowed, prefix, id](const Request& r) {
         if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
-        if (r.path.substr(prefix.size()) != "tasks") return Reply::Status(404);
+        if (r.path.substr(prefix.size()) != "tasks") return Reply::NoRoute(r);
         std::lock_guard<std::mutex> lock(state->mu);
         return Ok(state->Counted(state->challenges[id], r.Header("Authorization")));
       });
@@ -300,7 +300,7 @@ void ChallengeServer::Route(LocalHttpServer& http) {
           ch.item["stars_get"] = ch.item["stars_get"].get<int>() + 1;
           return Ok(json::object());
         }
-        return Reply::Status(404);
+        return Reply::NoRoute(r);
       });
     }
   }

@@ -83,6 +83,9 @@ std::mutex raceDayMu;
 std::optional<std::string> finishersJson;
 std::map<std::string, std::string> curvesJson;
 
+// The answer to an event path under the race's prefixes that no local server serves.
+Reply NoSuchEvent() { return Reply::Unserved(Reply::Json(R"({"code":404,"msg":"no such event"})")); }
+
 // A member of a posted result: a number, or a text (0 or "" when missing or of another type).
 double Number(const json& j, const char* key) {
   return j.contains(key) && j[key].is_number() ? j[key].get<double>() : 0.0;
@@ -97,6 +100,7 @@ struct Standing {
   std::string name, key;
   double secs = 0, wkg = 0, np = 0, weight = 0;
   int device = 1, limit = 0, rank = 0;
+  double heartrate = 0;  // the rider's average, as posted (0: no strap)
 };
 
 // The race's results at server time `nowMs`: the other riders who have crossed the line by then
@@ -126,6 +130,7 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
       Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
                    Number(b, "WKG"), Number(b, "NP"), Number(b, "weight")};
       own.device = static_cast<int>(Number(b, "device"));
+      own.heartrate = Number(b, "heartrate");
       own.limit = static_cast<int>(Number(b, "limit"));
       out.push_back(std::move(own));
     }
@@ -192,8 +197,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   };
   http.RoutePrefix("GET", "/api/v2/match/event/", [race, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    if (req.path != "/api/v2/match/event/" + race)
-      return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    if (req.path != "/api/v2/match/event/" + race) return NoSuchEvent();
     return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
   });
   http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
@@ -225,8 +229,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/",
                    [race, denied, riderId](const Request& req) {
                      if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-                     if (req.path != "/api/v2/match/series/enrolls/cards/" + race)
-                       return Reply::Json(R"({"code":404,"msg":"no such event"})");
+                     if (req.path != "/api/v2/match/series/enrolls/cards/" + race) return NoSuchEvent();
                      json nums = json::array({{{"uid", 2001}, {"card", "101"}},
                                               {{"uid", 2002}, {"card", "102"}},
                                               {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
@@ -254,7 +257,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   // The race's finishers so far (its podium) and the curves of their recorded rides.
   http.RoutePrefix("GET", "/api/v1/ranks/", [race, denied, standings](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    if (req.path != "/api/v1/ranks/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    if (req.path != "/api/v1/ranks/" + race) return NoSuchEvent();
     json list = json::array();
     if (auto set = LocalEventFixture::Finishers()) {
       list = json::parse(*set, nullptr, false);
@@ -277,8 +280,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   });
   http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results, store](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    if (req.path != "/api/v3/event/rank/" + race)
-      return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    if (req.path != "/api/v3/event/rank/" + race) return NoSuchEvent();
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
       return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
@@ -293,7 +295,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   // The race's ranks: its results by time, with the rider's own row.
   http.RoutePrefix("GET", "/api/v3/event/rank/", [race, denied, standings, riderId](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    if (req.path != "/api/v3/event/rank/" + race) return Reply::Json(R"({"code":404,"msg":"no such event"})");
+    if (req.path != "/api/v3/event/rank/" + race) return NoSuchEvent();
     // Rows carry the rider as "id" and the time as "score".
     json ranks = json::array(), me = nullptr;
     const uint32_t rider = riderId ? riderId() : 0;
@@ -301,6 +303,7 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
       json row = {{"id", s.uid},         {"rank", s.rank},     {"score", s.secs},     {"username", s.name},
                   {"WKG", s.wkg},        {"NP", std::lround(s.np)}, {"weight", s.weight}, {"device", s.device},
                   {"limit", s.limit}};
+      if (s.heartrate > 0) row["heartrate"] = s.heartrate;
       if (s.uid == rider) me = row;
       ranks.push_back(std::move(row));
     }

@@ -67,23 +67,9 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     };
   };
   http.Route("GET", "/api/v2/match/line", guarded([this](const Request&) { return Ok(RouteList()); }));
-  // A route's detail, and its rank pages ("rank/<lid>?score=<from>").
+  // A route's detail (its rank pages are the route ranks' own, LocalRouteRanks).
   http.RoutePrefix("GET", "/api/v2/match/line/", guarded([this](const Request& r) {
     std::string rest = r.path.substr(std::string("/api/v2/match/line/").size());
-    if (rest.rfind("rank/", 0) == 0) {
-      std::string lid = rest.substr(5);
-      if (lid != "1" && lid != "2") return Fail(404, "no such route");
-      int from = std::atoi(r.Param("score").c_str());
-      json ranks = json::array();
-      for (int rank = from + 1; rank <= kRankRows && rank <= from + kRankPage; ++rank)
-        ranks.push_back({{"rank", rank}, {"time", 180.0 + rank * 7.5}, {"height", 178}, {"weight", 72},
-                         {"wkg", 3.2}, {"device", "sim"}, {"fitUrl", ""},
-                         {"userInfo", {{"uid", 3000 + rank}, {"nickname", "Rider " + std::to_string(3000 + rank)},
-                                       {"avatar", ""}, {"experience", 100}}}});
-      return Ok({{"rankInfo", {{"rank", 0}, {"time", 0}, {"height", 0}, {"weight", 0}, {"wkg", 0},
-                               {"device", ""}, {"fitUrl", ""}}},
-                 {"ranks", ranks}});
-    }
     json d = Detail(rest);
     if (d.is_null()) return Fail(404, "no such route");
     return Ok(d);
@@ -101,7 +87,7 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
       Keep(uid, c);
       return Ok(json::object());
     }
-    if (rest.find("/rank") == std::string::npos) return Fail(404, "unknown");
+    if (rest.find("/rank") == std::string::npos) return Reply::Unserved(Fail(404, "unknown"));
     auto body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("duration") || !body["duration"].is_number_integer())
       return Fail(400, "result unreadable");

@@ -1,5 +1,5 @@
 // The local API server's free rides and explore map: two routes on the fixture world with their
-// details and rank lists (pages from a rank), and the explore map 9 drawn over the fixture world
+// details (their ranks: LocalRouteRanks), and the explore map 9 drawn over the fixture world
 // (a track per road, a laid-out starting point and the last ride's end, stages on roads 1 and
 // 3), its stage rankings and the stage results (ranked by duration; 421 for a stage withdrawn on
 // demand). The app rides map 9 on the fixture world.
@@ -33,8 +33,6 @@ class LocalExplore {
   using Request = testing::LocalHttpServer::Request;
 
  public:
-  static constexpr int kRankRows = 45;    // riders ranked on each route
-  static constexpr int kRankPage = 20;    // rows per page
   static constexpr int kLastPointSid = 9; // the last ride's end
   // The two routes' climbs (m) over their lengths, as the fixture world's roads give them (set
   // when the world is built).

@@ -59,8 +59,9 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     };
   };
   // The ride summary: kept as a record of the history (the first keeps the plain server's key).
+  // Only a signed-in rider's summary is taken.
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
-    http.Route("POST", p, [this](const Request& r) {
+    http.Route("POST", p, guarded([this](const Request& r) {
       auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       std::string key;
@@ -100,7 +101,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         reply.delaySeconds = hold;
       }
       return reply;
-    });
+    }));
   http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
                int page = std::atoi(r.Param("p").c_str());
                if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
@@ -364,17 +365,23 @@ json LocalHistory::Detail(size_t index) const {
     d["best_score"] = best;
     d["best_rank"] = classRank(best);
   } else {
-    // A ranked ride: the rank and result the ride was given, and the best of the rider's rides
-    // of the same kind on the same route (the shortest time, the highest place).
+    // A ranked ride: the rank and result the ride was given (a route ridden to its end: the lap
+    // it rode), and the best of the rider's rides of the same kind on the same route (the
+    // shortest time, the highest place).
+    auto resultOf = [this](const json& r) {
+      if (lapOf_)
+        if (auto lap = lapOf_(Str(r, "fitUrl"))) return *lap;
+      return Num(r, "score");
+    };
     const int64_t rank = Int(s, "rank");
-    const double score = Num(s, "score");
+    const double score = resultOf(s);
     int64_t bestRank = rank;
     double bestScore = score;
     const std::string lid = s.contains("lid") ? s["lid"].dump() : "";
     for (const auto& [k, other] : records_) {
       if (Int(other, "type") != Int(s, "type") || (other.contains("lid") ? other["lid"].dump() : "") != lid) continue;
       if (int64_t r = Int(other, "rank"); r > 0 && (bestRank <= 0 || r < bestRank)) bestRank = r;
-      if (double t = Num(other, "score"); t > 0 && (bestScore <= 0 || t < bestScore)) bestScore = t;
+      if (double t = resultOf(other); t > 0 && (bestScore <= 0 || t < bestScore)) bestScore = t;
     }
     d["rank"] = rank;
     d["score"] = score;
@@ -474,6 +481,11 @@ void LocalHistory::OnSummary(std::function<void(const std::string&, json&)> list
 void LocalHistory::SetClassRank(std::function<int(int, int)> rank) {
   std::lock_guard lock(mutex_);
   classRank_ = std::move(rank);
+}
+
+void LocalHistory::SetLapOfRecord(std::function<std::optional<double>(const std::string& fitUrl)> lapOf) {
+  std::lock_guard lock(mutex_);
+  lapOf_ = std::move(lapOf);
 }
 
 void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {

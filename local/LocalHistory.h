@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -89,6 +90,9 @@ class LocalHistory {
   // itself counts it) and the completion (the sum of its parts, percent).
   static int TotalScore(const nlohmann::json& summary);
   static int Completion(const nlohmann::json& summary);
+  // The lap time (s) of the route a ride's record rode to its end, by the record's name; its
+  // detail gives that lap as the ride's result.
+  void SetLapOfRecord(std::function<std::optional<double>(const std::string& fitUrl)> lapOf);
 
  private:
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
@@ -113,6 +117,7 @@ class LocalHistory {
   std::function<nlohmann::json(const std::string& maker)> makerLinks_;
   std::vector<std::function<void(const std::string&, nlohmann::json&)>> listeners_;
   std::function<int(int, int)> classRank_;
+  std::function<std::optional<double>(const std::string&)> lapOf_;
 };
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.

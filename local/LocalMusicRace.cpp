@@ -57,10 +57,16 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([this, accounts](const std::string& token) {
     if (token.empty()) return false;
-    if (accounts->IsTokenOf(LocalServices::kRiderAccount, token)) return true;
+    if (accounts->UidOfToken(token) != 0) return true;
     std::lock_guard lock(m_);
     return uidOfToken_.count(token) > 0;
   });
+  // The races ridden before this start, and the next race's number after theirs.
+  for (auto& [key, result] : services_.Store().ListJson("music-races"))
+    if (result.is_object() && result.value("meid", 0) > 0) {
+      kept_[result["meid"].get<int>()] = result;
+      nextMeid_ = std::max(nextMeid_, result["meid"].get<int>() + 1);
+    }
   tap_ = services_.Realtime().AddTap(
       [this](int peer, int32_t msgno, const std::vector<uint8_t>& payload) { OnMessage(peer, msgno, payload); });
   services_.Http().RoutePrefix("GET", "/api/v3/mevent/result/", [this](const testing::LocalHttpServer::Request& r) {
@@ -72,7 +78,10 @@ LocalMusicRace::LocalMusicRace(LocalServices& services, std::function<int64_t()>
       return testing::LocalHttpServer::Reply::Json(R"({"code":400,"message":"bad race id"})");
     }
     json data = ResultOf(meid);
-    if (data.is_null()) return testing::LocalHttpServer::Reply::Json(R"({"code":404,"message":"no such race"})");
+    if (data.is_null())
+      return testing::LocalHttpServer::Reply::Unserved(testing::LocalHttpServer::Reply::Json(R"({"code":404,"message":"no such race"})"));
+    data.erase("meid");
+    data.erase("begin_at");
     return testing::LocalHttpServer::Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
 }
@@ -85,7 +94,7 @@ LocalMusicRace::~LocalMusicRace() {
   if (!services_.Realtime().Running()) return;  // stopped: the services dropped their check
   testing::AccountServer* accounts = &services_.Accounts();
   services_.Realtime().SetTokenCheck([accounts](const std::string& token) {
-    return !token.empty() && accounts->IsTokenOf(LocalServices::kRiderAccount, token);
+    return accounts->UidOfToken(token) != 0;
   });
 }
 
@@ -193,21 +202,46 @@ size_t LocalMusicRace::StartsSent() const {
   return starts_;
 }
 
-json LocalMusicRace::LastResultOf(uint32_t uid) const {
-  int meid = 0;
-  {
-    std::lock_guard lock(m_);
-    for (const Race& race : races_)
-      for (const auto& [peer, rider] : race.riders)
-        if (rider == uid) meid = race.meid;
-  }
-  return meid ? ResultOf(meid) : nullptr;
-}
-
 json LocalMusicRace::ResultOf(int meid) const {
   std::lock_guard lock(m_);
-  for (const Race& race : races_) {
-    if (race.meid != meid || meid == 0) continue;
+  if (meid == 0) return nullptr;
+  for (const Race& race : races_)
+    if (race.meid == meid) {
+      json result = Live(race);
+      Keep(meid, result);
+      return result;
+    }
+  auto it = kept_.find(meid);
+  return it == kept_.end() ? json(nullptr) : it->second;
+}
+
+json LocalMusicRace::LastResultOf(uint32_t uid) const {
+  std::lock_guard lock(m_);
+  // This run's races first (the latest started last), brought up to date.
+  for (auto race = races_.rbegin(); race != races_.rend(); ++race) {
+    if (race->meid == 0) continue;
+    for (const auto& [peer, u] : race->riders)
+      if (u == uid) {
+        json result = Live(*race);
+        Keep(race->meid, result);
+        return result;
+      }
+  }
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it)
+    for (const json& row : it->second.value("info", json::array()))
+      if (row.value("uid", 0u) == uid) return it->second;
+  return nullptr;
+}
+
+void LocalMusicRace::Keep(int meid, const json& result) const {
+  auto& was = kept_[meid];
+  if (was == result) return;
+  was = result;
+  services_.Store().PutJson("music-races", std::to_string(meid), result);
+}
+
+json LocalMusicRace::Live(const Race& race) const {
+  {
     // Blue: the first half of the pairing; the side with the higher total wins.
     const size_t half = race.riders.size() / 2;
     int blue = 0, red = 0;
@@ -221,9 +255,8 @@ json LocalMusicRace::ResultOf(int meid) const {
                       {"sex", r.sex}, {"score", r.score}, {"combo", r.streak}, {"cal", r.cal}});
     }
     const int result = blue > red ? 0 : red > blue ? 1 : 2;
-    return json{{"result", result}, {"info", info}};
+    return json{{"meid", race.meid}, {"begin_at", race.beginAt}, {"result", result}, {"info", info}};
   }
-  return nullptr;
 }
 
 void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
@@ -249,10 +282,13 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
     {
       std::lock_guard lock(m_);
       auto uid = uidOfToken_.find(token);
-      if (uid == uidOfToken_.end() && !token.empty() && services_.Accounts().IsTokenOf(LocalServices::kRiderAccount, token)) {
-        uidOfToken_[token] = services_.RiderId();
-        riders_[services_.RiderId()].name = LocalServices::kRiderNickname;
-        uid = uidOfToken_.find(token);
+      if (uid == uidOfToken_.end()) {
+        // A signed-in account races under its own id and nickname.
+        if (const uint32_t account = services_.Accounts().UidOfToken(token); account != 0) {
+          uidOfToken_[token] = account;
+          riders_[account].name = account == services_.RiderId() ? LocalServices::kRiderNickname : "Rider " + std::to_string(account);
+          uid = uidOfToken_.find(token);
+        }
       }
       if (uid == uidOfToken_.end()) {
         engine::Log::Warning("[LocalMusicRace] a race request from an unknown rider (peer ", peer, ")");
@@ -304,7 +340,7 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
           all = all && race.confirmed[i];
         }
         if (!all || mode_ == Mode::NoStart) return;
-        race.meid = kFirstMeid + static_cast<int>(starts_);
+        race.meid = nextMeid_++;
         const int64_t now = clock_ ? clock_() : 0;
         race.beginAt = (now + 999) / 1000 + kStartLeadSeconds;
         json ids = json::array(), status = json::array();
@@ -316,6 +352,7 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
                       {"type", race.type}, {"begin_at", race.beginAt}, {"meid", race.meid}};
         for (auto& [p, u] : race.riders) out.emplace_back(p, start);
         ++starts_;
+        Keep(race.meid, Live(race));
         break;
       }
     }

@@ -69,11 +69,13 @@ class LocalMusicRace {
   void StopRivals();
   // A rider the real-time server lets in with `token`.
   void AddRider(const std::string& token, uint32_t uid, const std::string& name, int sex = 1);
-  // The result of race `meid` as the API answers it (null before the race was set).
+  // The result of race `meid` as the API answers it (null before the race was set): from the
+  // riders' states while the race is this run's, else as the services' store kept it.
   nlohmann::json ResultOf(int meid) const;
-  int LastMeid() const;
-  // The result of the last race rider `uid` rode (null when none).
+  // The last race `uid` rode whose result is known (its "meid", "result" and "info"; null when
+  // none): what the rider's record of that race shows.
   nlohmann::json LastResultOf(uint32_t uid) const;
+  int LastMeid() const;
   // The highest score and the longest streak a rider's states carried.
   std::pair<int, int> ScoreOf(uint32_t uid) const;
   size_t PairingsSent() const;
@@ -95,6 +97,10 @@ class LocalMusicRace {
     int64_t pairedAt = 0;
   };
   void OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload);
+  // The result of a race of this run (mutex held).
+  nlohmann::json Live(const Race& race) const;
+  // Writes the result of race `meid` to the store when it changed (mutex held).
+  void Keep(int meid, const nlohmann::json& result) const;
   LocalServices& services_;
   std::function<int64_t()> clock_;
   mutable std::mutex m_;
@@ -103,6 +109,10 @@ class LocalMusicRace {
   std::map<uint32_t, Rider> riders_;
   std::map<int, std::vector<std::pair<int, uint32_t>>> waiting_;  // by type
   std::vector<Race> races_;
+  // The results of the races ridden, by race: the store's (area "music-races"), kept across
+  // starts, and brought up to date whenever a result is asked for.
+  mutable std::map<int, nlohmann::json> kept_;
+  int nextMeid_ = kFirstMeid;
   int nextMrid_ = 101;
   size_t pairings_ = 0, starts_ = 0;
   std::map<uint32_t, int64_t> confirmDelays_;

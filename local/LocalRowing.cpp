@@ -87,11 +87,16 @@ std::string BuildAssets(const json& world, std::map<std::string, std::string>& f
 
 }  // namespace
 
-LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid)
+LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<uint32_t(const std::string& token)> riderOf,
+                         std::function<uint32_t()> localRider)
     : assets_(assets), store_(assets.http().Store()) {
   if (store_) {
+    // A record kept before the history was kept per rider is the local rider's.
     for (auto& [key, row] : store_->ListJson("rowing-history"))
-      if (row.is_object()) rows_.push_back(row);
+      if (row.is_object()) {
+        if (!row.contains("uid")) row["uid"] = localRider ? localRider() : 0u;
+        rows_.push_back(row);
+      }
     for (auto& [key, summary] : store_->ListJson("rowing-summaries")) summaries_.push_back(summary);
     uploads_ = static_cast<int>(summaries_.size());
   }
@@ -110,17 +115,18 @@ LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const 
       b.Add(base + "RouteNet.prefab", served->description);
     });
 
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      const std::string token = r.Header("Authorization");
-      if (token.empty() || (tokenValid && !tokenValid(token)))
-        return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  localRider_ = std::move(localRider);
+  // Each answer is the asking rider's: the summaries are taken only from a signed-in rider.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
   auto& http = assets.http();
-  // A rowing summary: kept as a record of the rowing history.
-  http.Route("POST", "/api/v1/rowing/record", [this](const Request& r) {
+  // A rowing summary: kept as a record of the rider's rowing history.
+  http.Route("POST", "/api/v1/rowing/record", guarded([this](uint32_t rider, const Request& r) {
     json s = json::parse(r.body, nullptr, false);
     if (!s.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
     std::string key;
@@ -142,19 +148,26 @@ LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const 
                 {"avgPower", Num(s, "avgPower")},
                 {"maxPower", Num(s, "maxPower")},
                 {"maxSpeed", Num(s, "maxSpeed")},
-                {"uploadStatus", true}};
+                {"uploadStatus", true},
+                {"uid", rider}};
     AddRecord(row);
     return Envelope({{"key", key}, {"totalGold", 0}});
-  });
-  http.Route("GET", "/api/v1/rowing/record", guarded([this](const Request& r) {
+  }));
+  http.Route("GET", "/api/v1/rowing/record", guarded([this](uint32_t rider, const Request& r) {
                const int page = std::atoi(r.Param("p").c_str());
                if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
                std::lock_guard lock(mutex_);
-               const int total = static_cast<int>(rows_.size());
+               std::vector<const json*> own;
+               for (const json& row : rows_)
+                 if (row.value("uid", 0u) == rider) own.push_back(&row);
+               const int total = static_cast<int>(own.size());
                const int pages = (total + kPageSize - 1) / kPageSize;
                json rows = json::array();
-               for (int i = (page - 1) * kPageSize; i < total && i < page * kPageSize; ++i)
-                 rows.push_back(rows_[static_cast<size_t>(total - 1 - i)]);
+               for (int i = (page - 1) * kPageSize; i < total && i < page * kPageSize; ++i) {
+                 json shown = *own[static_cast<size_t>(total - 1 - i)];
+                 shown.erase("uid");
+                 rows.push_back(std::move(shown));
+               }
                return Envelope({{"page_num", pages}, {"records", rows}});
              }));
 }
@@ -162,6 +175,7 @@ LocalRowing::LocalRowing(testing::AssetServer& assets, std::function<bool(const 
 std::string LocalRowing::AddRecord(json row) {
   std::lock_guard lock(mutex_);
   if (!row.contains("key")) row["key"] = "local-row-seed-" + std::to_string(rows_.size() + 1);
+  if (!row.contains("uid")) row["uid"] = localRider_ ? localRider_() : 0u;
   rows_.push_back(row);
   if (store_) store_->PutJson("rowing-history", row["key"].get<std::string>(), row);
   return row["key"].get<std::string>();
@@ -184,8 +198,9 @@ bool LocalRowing::ServeWorld(const json& world, std::string* error) {
   return true;
 }
 
-void RouteLocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid) {
-  All()[&assets.http()] = std::make_unique<LocalRowing>(assets, std::move(tokenValid));
+void RouteLocalRowing(testing::AssetServer& assets, std::function<uint32_t(const std::string& token)> riderOf,
+                      std::function<uint32_t()> localRider) {
+  All()[&assets.http()] = std::make_unique<LocalRowing>(assets, std::move(riderOf), std::move(localRider));
 }
 
 LocalRowing* RowingStandIns(testing::LocalHttpServer& http) {

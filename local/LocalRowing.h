@@ -4,7 +4,7 @@
 // and served as pages of ten ("/api/v1/rowing/record", `records`, `page_num`). A test may serve
 // another world under the same label (map 9 is also the cyclists' scene 7).
 //
-//   RouteLocalRowing(assets, tokenValid);                 // with the other stand-ins
+//   RouteLocalRowing(assets, riderOf, localRider);        // with the other stand-ins
 //   LocalRowing* rowing = RowingStandIns(assets.http());
 //   rowing->AddRecord({{"key", "row-9"}, {"type", 203}, ...});   // a record uploaded earlier
 //
@@ -28,7 +28,10 @@ class LocalRowing {
   static constexpr int kPageSize = 10;
   static constexpr float kLaneLength = 2400;  // m, the rowing water's one lane
 
-  LocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid);
+  // `riderOf` names a token's rider (0: answered 401); `localRider` the rider the records
+  // added here and kept without a rider belong to.
+  LocalRowing(testing::AssetServer& assets, std::function<uint32_t(const std::string& token)> riderOf,
+              std::function<uint32_t()> localRider = {});
 
   // Keeps a rowing record row (the keys of the history list); returns its key.
   std::string AddRecord(nlohmann::json row);
@@ -50,7 +53,8 @@ class LocalRowing {
   testing::AssetServer& assets_;
   std::shared_ptr<Served> served_ = std::make_shared<Served>();
   mutable std::mutex mutex_;
-  std::vector<nlohmann::json> rows_;       // oldest first
+  std::vector<nlohmann::json> rows_;       // oldest first, each with its rider's "uid"
+  std::function<uint32_t()> localRider_;
   std::vector<nlohmann::json> summaries_;
   int uploads_ = 0;
   testing::LocalStore* store_;  // keeps the rows and summaries, when the server has a store
@@ -58,7 +62,8 @@ class LocalRowing {
 };
 
 // Makes the stand-ins on `assets` (replacing earlier ones of the same server).
-void RouteLocalRowing(testing::AssetServer& assets, std::function<bool(const std::string& token)> tokenValid);
+void RouteLocalRowing(testing::AssetServer& assets, std::function<uint32_t(const std::string& token)> riderOf,
+                      std::function<uint32_t()> localRider = {});
 LocalRowing* RowingStandIns(testing::LocalHttpServer& http);
 
 }  // namespace quorin::app

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/RaceResults.h"
 #include "local/servers/WebPageKit.h"
 #include "engine/MainLoop.h"
 #include "events/store/EventManager.h"
@@ -32,19 +33,70 @@ constexpr double kMetresPerDegreeLat = 111320.0;
 // A bridge message of the local pages' controls.
 std::string Bridge(const std::string& type) { return json({{"type", type}, {"message", ""}}).dump(); }
 
+using Results = std::shared_ptr<testing::RaceResults>;
+using RiderOf = std::function<uint32_t(const Request&)>;
+
+Reply SignIn() { return Reply::Json(R"({"code":401,"msg":"sign in"})"); }
+
+// A competition leg's ranks: the leg's other riders and each rider's best posted result.
+std::vector<testing::RaceStanding> LegStandings(const testing::RaceResults& results, int eid) {
+  std::vector<testing::RaceStanding> rows = results.RankedOverall(eid);
+  for (const auto& [uid, secs] : LocalSeriesFixture::LegField(eid)) {
+    testing::RaceStanding s;
+    s.uid = uid;
+    s.name = "Rider " + std::to_string(uid - LocalSeriesFixture::kFirstRankedUid + 1);
+    s.secs = secs;
+    rows.push_back(std::move(s));
+  }
+  testing::RaceResults::Rank(rows);
+  return rows;
+}
+
+// A leg of the series as `uid` has ridden it: its place, time and points (0 when not ridden).
+void FillOwnLeg(json& leg, const testing::RaceResults& results, uint32_t uid) {
+  const int eid = leg.value("eid", 0);
+  const bool race = leg.value("type", 0) == 1;
+  const std::vector<testing::RaceStanding> rows = race ? results.RankedOverall(eid) : LegStandings(results, eid);
+  if (const testing::RaceStanding* own = testing::RaceResults::Of(rows, uid)) {
+    leg["rank"] = own->rank;
+    leg["score"] = own->secs;
+    leg["integral"] = LocalSeriesFixture::PointsOf(own->rank);
+  }
+}
+
 Reply Page(const std::string& title, const std::string& body) {
   Reply r = Reply::Text(Kit::Page(title, body));
   r.contentType = "text/html; charset=utf-8";
   return r;
 }
 
+// The local series' calendar: it runs by whole days of the rider's clock, from the start of
+// yesterday to the end of tomorrow, and takes entries until the end of today, so that a
+// countdown to one of its days counts down from visit to visit (and the series opens anew each
+// day).
+struct Calendar {
+  int64_t today = 0;  // the start of today, local time (s since 1970)
+  int64_t Start() const { return today - 86400; }
+  int64_t End() const { return today + 2 * 86400; }
+  int64_t SignStart() const { return today - 2 * 86400; }
+  int64_t SignEnd() const { return today + 86400; }
+};
+Calendar Today() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+  tm.tm_isdst = -1;
+  return {static_cast<int64_t>(std::mktime(&tm))};
+}
+
 json Leg(int meid, int type, int eid, int sceneType) {
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const Calendar day = Today();
   json leg = {{"meid", meid},
               {"name", LocalSeriesFixture::LegName(meid)},
               {"type", type},
-              {"start_at", now - 600},
-              {"end_at", now + 86400},
+              {"start_at", day.today},
+              {"end_at", day.End()},
               {"has_address", false},
               {"address_url", ""},
               {"status", 2},
@@ -121,8 +173,9 @@ json EnrollPage(int type, int page) {
   return {{"page", {{"page", page}, {"total", type == 1 ? 3 : 3}}}, {"list", list}, {"me", me}};
 }
 
-void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Request&)> denied) {
+void RouteSeries(testing::LocalHttpServer& http, RiderOf riderOf, Results results) {
   using S = LocalSeriesFixture;
+  auto denied = [riderOf](const Request& req) { return riderOf(req) == 0; };
   testing::LocalHttpServer* server = &http;
   http.Route("GET", "/series/poster.webp", [](const Request&) {
     Reply r = Reply::Text("poster-bytes");
@@ -168,10 +221,10 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
   });
   http.Route("GET", "/api/v2/match/homepage/getSeriesMatchList", [server, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", now - 86400},
-              {"end_at", now + 86400},  {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
-              {"sign_start_at", now - 2 * 86400}, {"sign_end_at", now + 3600}, {"isDone", 0}, {"pub_num", 3},
+    const Calendar day = Today();
+    json s = {{"name", "Local series"}, {"cover", ""},           {"mid", S::kSeriesId},  {"start_at", day.Start()},
+              {"end_at", day.End()},    {"sign_num", 12},        {"vudu_enrolled", true}, {"user_status", 1},
+              {"sign_start_at", day.SignStart()}, {"sign_end_at", day.SignEnd()}, {"isDone", 0}, {"pub_num", 3},
               {"introUrl", ""},         {"enrolled_team", 1},    {"team_name", S::kTeamName}};
     s["cover"] = server->BaseUrl() + "/series/pictures/cover-" + std::to_string(S::kSeriesId) + ".png";
     json open = s;
@@ -184,28 +237,30 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
     open["team_name"] = "";
     return Reply::Json(json{{"code", 200}, {"data", {{"local", json::array({s, open})}}}}.dump());
   });
-  http.RoutePrefix("GET", "/api/v2/match/series/", [server, denied](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+  http.RoutePrefix("GET", "/api/v2/match/series/", [server, riderOf, results](const Request& req) {
+    const uint32_t uid = riderOf(req);
+    if (uid == 0) return SignIn();
     const std::string id = req.path.substr(std::string("/api/v2/match/series/").size());
     const bool open = id == std::to_string(S::kOpenSeriesId);
     if (!open && id != std::to_string(S::kSeriesId)) return Reply::Json(R"({"code":422,"msg":"withdrawn"})");
-    const int64_t now = static_cast<int64_t>(std::time(nullptr));
-    json route = Leg(S::kRouteLeg, 2, 0, 2);
+    const Calendar day = Today();
+    json route = Leg(S::kRouteLeg, 2, S::kRouteLegEvent, 2);
     route["pb"] = server->BaseUrl() + "/routes/" + std::to_string(LocalRealRouteFixture::kRaceId) + ".pb";
     route["pb_hash"] = "route-leg-1";
     // The real route is ridden on the fixture world's roads: its gates stand on them.
     route["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
-    json onLines = Leg(S::kLinesLeg, 2, 7003, 1);
+    json onLines = Leg(S::kLinesLeg, 2, S::kLinesLegEvent, 1);
     onLines["lines"] = json::array({{{"id", 1}, {"dir", true}}, {{"id", 2}, {"dir", true}}});
-    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", server->BaseUrl() + "/series/pictures/logo.png"}, {"enroll_start_at", now - 86400},
-              {"enroll_end_at", now + 3600}, {"start_at", now - 86400}, {"end_at", now + 86400},
+    json raceLeg = Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2);
+    for (json* leg : {&raceLeg, &onLines, &route}) FillOwnLeg(*leg, *results, uid);
+    json d = {{"mid", open ? S::kOpenSeriesId : S::kSeriesId}, {"name", "Local series"}, {"logo", server->BaseUrl() + "/series/pictures/logo.png"}, {"enroll_start_at", day.SignStart()},
+              {"enroll_end_at", day.SignEnd()}, {"start_at", day.Start()}, {"end_at", day.End()},
               {"has_reward", false}, {"reward_url", ""},
               {"desc_url", open ? "" : server->BaseUrl() + "/series/" + std::to_string(S::kSeriesId) + "/about"}, {"has_integral", true},
               {"team_owner", 1001}, {"show_enroll", 1}, {"badge", ""}, {"is_shop", 0},
               {"enroll_unit", json::array({1, 2})}, {"is_team", true}, {"team_name", S::kTeamName},
               {"is_country", 0}, {"match_from", 0}, {"wx_url", ""},
-              {"event", json::array({Leg(S::kRaceLeg, 1, LocalRealRouteFixture::kRaceId, 2),
-                                     onLines, route})}};
+              {"event", json::array({raceLeg, onLines, route})}};
     return Reply::Json(json{{"code", 200}, {"data", d}}.dump());
   });
   http.RoutePrefix("GET", "/api/v2/match/series/access/", [denied](const Request& req) {
@@ -230,10 +285,56 @@ void RouteSeries(testing::LocalHttpServer& http, std::function<bool(const Reques
       return Reply::Json(R"({"code":400,"msg":"bad body"})");
     return Reply::Json(json{{"code", 200}, {"data", EnrollPage(body.value("type", 0), body.value("page", 0))}}.dump());
   });
-  http.Route("GET", "/api/v2/match/event/7003/lines", [denied](const Request& req) {
+  http.Route("GET", "/api/v2/match/event/" + std::to_string(S::kLinesLegEvent) + "/lines", [denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     return Reply::Json(R"({"code":200,"data":{"lines":[{"id":1,"dir":true},{"id":2,"dir":true}],"start_distance":0}})");
   });
+  // A competition leg's riders: their bike number cards and the finishers' podium (the first
+  // three of the leg's ranks).
+  for (int eid : {S::kLinesLegEvent, S::kRouteLegEvent}) {
+    http.Route("GET", "/api/v2/match/series/enrolls/cards/" + std::to_string(eid), [riderOf, eid](const Request& req) {
+      const uint32_t uid = riderOf(req);
+      if (uid == 0) return SignIn();
+      json nums = json::array();
+      int card = 1;
+      for (const auto& [rider, secs] : S::LegField(eid)) nums.push_back({{"uid", rider}, {"card", "L" + std::to_string(card++)}});
+      nums.push_back({{"uid", uid}, {"card", "A9"}});  // the rider's own card of the series
+      return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
+    });
+    http.Route("GET", "/api/v1/ranks/" + std::to_string(eid), [riderOf, results, eid](const Request& req) {
+      if (riderOf(req) == 0) return SignIn();
+      json list = json::array();
+      for (const testing::RaceStanding& s : LegStandings(*results, eid))
+        if (s.rank <= 3)
+          list.push_back({{"uid", s.uid}, {"username", s.name}, {"score", s.secs}, {"key", s.key},
+                          {"distance", LocalRealRouteFixture::kRaceDistance}, {"rank", s.rank}, {"header", ""}});
+      return Reply::Json(json{{"code", 200}, {"data", list}}.dump());
+    });
+  }
+  // A competition leg's result (POST, the app's race result text) and the rider's best of the
+  // leg (GET): place among the leg's riders by time, the time, and the leg's points of it.
+  const std::string challenge = "/api/v3/challenge/rank/";
+  for (const char* method : {"GET", "POST"})
+    http.RoutePrefix(method, challenge, [riderOf, results, challenge](const Request& req) {
+      const uint32_t uid = riderOf(req);
+      if (uid == 0) return SignIn();
+      const std::string id = req.path.substr(challenge.size());
+      const int eid = id == std::to_string(S::kLinesLegEvent) ? S::kLinesLegEvent
+                      : id == std::to_string(S::kRouteLegEvent) ? S::kRouteLegEvent : 0;
+      if (eid == 0) return Reply::Unserved(Reply::Json(R"({"code":404,"msg":"no such leg"})"));
+      std::string msg;
+      if (req.method == "POST") {
+        json body = json::parse(req.body, nullptr, false);
+        if (!body.is_object() || body.value("eid", 0) != eid || !results->Post(eid, 0, uid, body))
+          return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
+        msg = "Result received";
+      }
+      const std::vector<testing::RaceStanding> rows = LegStandings(*results, eid);
+      const testing::RaceStanding* own = testing::RaceResults::Of(rows, uid);
+      json data = {{"best_rank", own ? own->rank : 0}, {"best_score", own ? own->secs : 0.0},
+                   {"integral", own ? S::PointsOf(own->rank) : 0}, {"count", rows.size()}, {"msg", msg}};
+      return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
+    });
 }
 
 }  // namespace
@@ -264,11 +365,25 @@ std::string LocalRealRouteFixture::RouteFile() {
   return lines.SerializeAsString();
 }
 
+std::vector<std::pair<uint32_t, double>> LocalSeriesFixture::LegField(int eid) {
+  if (eid != kLinesLegEvent && eid != kRouteLegEvent) return {};
+  // Six riders of the series ranks have ridden each leg (the lines leg a little faster: it has
+  // no climb).
+  const double offset = eid == kRouteLegEvent ? 0 : -30;
+  std::vector<std::pair<uint32_t, double>> field;
+  int i = 0;
+  for (double secs : {270.0, 300.0, 330.0, 360.0, 420.0, 480.0}) field.push_back({kFirstRankedUid + i++, secs + offset});
+  return field;
+}
+
 void RouteLocalSeries(testing::LocalHttpServer& http,
-                      std::function<bool(const std::string& token)> tokenValid) {
+                      std::function<uint32_t(const std::string& token)> tokenRider) {
   using F = LocalRealRouteFixture;
   const std::string race = std::to_string(F::kRaceId);
-  auto denied = [tokenValid](const Request& req) { return !tokenValid(req.Header("Authorization")); };
+  RiderOf riderOf = [tokenRider](const Request& req) { return tokenRider ? tokenRider(req.Header("Authorization")) : 0u; };
+  auto denied = [riderOf](const Request& req) { return riderOf(req) == 0; };
+  // What riders post to the series' races and legs, kept across starts.
+  auto results = std::make_shared<testing::RaceResults>(http.Store(), "series-results");
   testing::LocalHttpServer* server = &http;
   const std::string file = F::RouteFile();
   http.Route("GET", "/api/v2/match/event/" + race, [server, denied, race](const Request& req) {
@@ -304,15 +419,40 @@ void RouteLocalSeries(testing::LocalHttpServer& http,
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     return Reply::Json(R"({"code":200,"data":{"nums":[]}})");
   });
-  http.Route("POST", "/api/v3/event/rank/" + race, [denied](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    return Reply::Json(R"({"code":200,"data":{"msg":"well done","score":0}})");
+  // The race's result (POST) is kept under the race's start; its ranks and finishers are the
+  // results of that start by time.
+  http.Route("POST", "/api/v3/event/rank/" + race, [riderOf, results](const Request& req) {
+    const uint32_t uid = riderOf(req);
+    if (uid == 0) return SignIn();
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || body.value("eid", 0) != F::kRaceId || !results->Post(F::kRaceId, F::startAt.load(), uid, body))
+      return Reply::Json(R"({"code":400,"msg":"unreadable result"})");
+    return Reply::Json(json{{"code", 200}, {"data", {{"msg", "well done"}, {"score", body["ridingTime"]}}}}.dump());
   });
-  http.Route("GET", "/api/v3/event/rank/" + race, [denied](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
-    return Reply::Json(R"({"code":200,"data":{"ranks":[]}})");
+  http.Route("GET", "/api/v3/event/rank/" + race, [riderOf, results](const Request& req) {
+    const uint32_t uid = riderOf(req);
+    if (uid == 0) return SignIn();
+    json ranks = json::array();
+    json data = json::object();
+    for (const testing::RaceStanding& s : results->Ranked(F::kRaceId, F::startAt.load())) {
+      json row = testing::RaceResults::RankRow(s);
+      if (s.uid == uid) data["currUser"] = row;
+      ranks.push_back(std::move(row));
+    }
+    data["ranks"] = ranks;
+    return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
   });
-  RouteSeries(http, denied);
+  // The race's finishers so far (its podium).
+  http.Route("GET", "/api/v1/ranks/" + race, [riderOf, results](const Request& req) {
+    if (riderOf(req) == 0) return SignIn();
+    json list = json::array();
+    for (const testing::RaceStanding& s : results->Ranked(F::kRaceId, F::startAt.load()))
+      if (s.rank <= 3)
+        list.push_back({{"uid", s.uid}, {"username", s.name}, {"score", s.secs}, {"key", s.key},
+                        {"distance", F::kRaceDistance}, {"rank", s.rank}, {"header", ""}});
+    return Reply::Json(json{{"code", 200}, {"data", list}}.dump());
+  });
+  RouteSeries(http, riderOf, results);
 }
 
 bool EnterLocalRealRouteRace(int64_t serverNowMs, int64_t startInSeconds, std::ostream& out) {

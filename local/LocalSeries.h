@@ -2,7 +2,7 @@
 // detail as a fit-line race on the fixture world, its route file, its rank routes) and the
 // scripted entry of that race.
 //
-//   RouteLocalSeries(http, [&](const std::string& t) { return t == riderToken; });
+//   RouteLocalSeries(http, [&](const std::string& t) { return t == riderToken ? riderId : 0; });
 //   EnterLocalRealRouteRace(services.Realtime().ServerTime(), 120, std::cout);
 //
 // The server answers on its own thread.
@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "local/servers/LocalHttpServer.h"
@@ -44,6 +45,14 @@ struct LocalSeriesFixture {
   static constexpr int kSeriesId = 21;
   static constexpr int kOpenSeriesId = 22;  // the rider is not enrolled in this one
   static constexpr int kRaceLeg = 2101, kLinesLeg = 2102, kRouteLeg = 2103;
+  // The events behind the competition legs (their results and ranks go to
+  // "/api/v3/challenge/rank/<eid>").
+  static constexpr int kLinesLegEvent = 7003, kRouteLegEvent = 7004;
+  // The other riders of a competition leg who have ridden it: (uid, time in s). The leg's
+  // ranks are theirs and the results riders posted, by time.
+  static std::vector<std::pair<uint32_t, double>> LegField(int eid);
+  // The points of a place in a leg ("10 points to the winner", one fewer a place, none from 11).
+  static int PointsOf(int rank) { return rank >= 1 && rank <= 10 ? 11 - rank : 0; }
   // Each leg's name as the series shows it ("" for another id).
   static const char* LegName(int meid) {
     return meid == kRaceLeg ? "Riverside Road" : meid == kLinesLeg ? "Lakeside Loop"
@@ -61,11 +70,15 @@ struct LocalSeriesFixture {
 };
 
 // Serves the fit-line race "/api/v2/match/event/7002", its route file "/routes/7002.pb" (GET,
-// no token) and its ranks "/api/v3/event/rank/7002"; the series list
-// "/api/v2/match/homepage/getSeriesMatchList", the detail "/api/v2/match/series/21", the legs'
-// access "/api/v2/match/series/access/<meid>" and lines "/api/v2/match/event/<eid>/lines".
+// no token), its results and ranks "/api/v3/event/rank/7002" and its finishers
+// "/api/v1/ranks/7002"; the series list "/api/v2/match/homepage/getSeriesMatchList", the detail
+// "/api/v2/match/series/21" (each leg with the asking rider's rank, time and points), the legs'
+// access "/api/v2/match/series/access/<meid>" and lines "/api/v2/match/event/<eid>/lines", and
+// the competition legs' results and ranks "/api/v3/challenge/rank/<eid>". What riders post is
+// kept in the store per race and rider ("series-results"). `riderOf` names a token's rider (0:
+// answered 401).
 void RouteLocalSeries(testing::LocalHttpServer& http,
-                      std::function<bool(const std::string& token)> tokenValid);
+                      std::function<uint32_t(const std::string& token)> riderOf);
 
 // The scripted entry of the real-route race starting `startInSeconds` from `serverNowMs` (the
 // servers' clock now): the detail, the route file and the room entry. False with the reason on

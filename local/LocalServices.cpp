@@ -20,6 +20,7 @@
 #include "local/LocalLiveClass.h"
 #include "local/LocalEventPages.h"
 #include "local/LocalExplore.h"
+#include "local/LocalRouteRanks.h"
 #include "local/LocalOpenRooms.h"
 #include "local/LocalRooms.h"
 #include "local/LocalRowerRooms.h"
@@ -145,9 +146,11 @@ bool LocalServices::Start(std::string* error) {
     });
   }
   riderId_ = accounts_->ProfileOf(kRiderAccount)->id;
-  // The token checks of the routes: the rider's token, and the rider it names (0: none).
-  auto riderToken = [this](const std::string& t) { return accounts_ && accounts_->IsTokenOf(kRiderAccount, t); };
-  auto riderOf = [this, riderToken](const std::string& t) { return riderToken(t) ? riderId_ : 0u; };
+  // The token checks of the routes: a token an account holds, and the rider it names (0: none).
+  // Every account on the machine is served; the services that keep what a rider did keep it
+  // per account.
+  auto riderOf = [this](const std::string& t) { return accounts_ ? accounts_->UidOfToken(t) : 0u; };
+  auto riderToken = [riderOf](const std::string& t) { return riderOf(t) != 0; };
   accounts_->SetNodes({{kNodeName, "127.0.0.1", kNodeId, realtime_.Port()}});
   // The dialling codes the sign-up and recovery pages offer for a phone number.
   accounts_->SetPhoneCountriesJson(
@@ -169,7 +172,7 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalRooms(assets_->http(), riderOf);
   RouteLocalOpenRooms(assets_->http(), riderOf);
   RouteLocalRowerRooms(assets_->http(), riderOf);
-  RouteLocalSeries(assets_->http(), riderToken);
+  RouteLocalSeries(assets_->http(), riderOf);
   RouteLocalCamps(assets_->http(), riderToken);
   RouteLocalClassVideo(*assets_, riderToken);
   prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
@@ -178,8 +181,21 @@ bool LocalServices::Start(std::string* error) {
     return rider ? rider->createdAt : 0;
   });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
+  // The free-ride routes' ranks from the laps each rider posted.
+  RouteLocalRouteRanks(assets_->http(), riderOf, [this](uint32_t uid) -> json {
+    auto p = accounts_ && uid == riderId_ ? accounts_->ProfileOf(kRiderAccount) : std::nullopt;
+    if (!p) return json::object();
+    return {{"nickname", p->nickname}, {"avatar", p->avatar}, {"experience", p->experience},
+            {"height", p->height}, {"weight", p->weight}};
+  });
+  if (LocalHistory* history = HistoryStandIns(assets_->http()))
+    history->SetLapOfRecord([ranks = RouteRankStandIns(assets_->http())](const std::string& fitUrl) -> std::optional<double> {
+      auto lap = ranks ? ranks->LapOfRecord(fitUrl) : std::nullopt;
+      if (!lap) return std::nullopt;
+      return lap->time;
+    });
   DeriveFromTheRides();
-  RouteLocalRowing(*assets_, riderToken);
+  RouteLocalRowing(*assets_, riderOf, [this] { return riderId_; });
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalStartVideo(*assets_);  // the race start video
   RouteLocalRewards(assets_->http(), riderToken,
@@ -191,14 +207,15 @@ bool LocalServices::Start(std::string* error) {
   if (testing::RideResultsServer* strava = ResultStandIns(assets_->http()))
     accounts_->OnAutoUpload([strava](bool on) { strava->SetAutoUpload(on); });
   RouteLocalEcology(assets_->http(), riderToken);
-  RouteLocalSocial(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalSocial(assets_->http(), riderOf, [this] { return riderId_; });
   RouteLocalChallenges(assets_->http(), riderToken);
   DeriveTheHomeStatus();
   RouteLocalCampaigns(assets_->http(), riderToken);
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
-  realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->IsTokenOf(kRiderAccount, t); });
+  realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->UidOfToken(t) != 0; });
   musicRace_ = std::make_unique<LocalMusicRace>(*this);  // lets its riders in besides
+
   // These services are the rider's servers, not a test environment of them (unless the
   // environment was chosen).
   ownsServerType_ = !engine::AppConfig::IsOverridden("server_type");
@@ -216,6 +233,14 @@ bool LocalServices::Start(std::string* error) {
   quiet_.Install();
   started_ = true;
   return true;
+}
+
+std::vector<std::string> LocalServices::Unrouted() const {
+  std::vector<std::string> out;
+  if (assets_) out = assets_->http().Unrouted();
+  for (const testing::LocalHttpServer* server : {&storage_.http(), &logs_})
+    for (std::string& r : server->Unrouted()) out.push_back(std::move(r));
+  return out;
 }
 
 void LocalServices::Stop() {
@@ -353,7 +378,7 @@ void LocalServices::RouteUploads() {
   auto& http = assets_->http();
   // A storage token only for the signed-in rider.
   http.Route("POST", "/api/v2/stuffs/record/uptoken", [this](const Request& r) {
-    if (!accounts_ || !accounts_->IsTokenOf(kRiderAccount, r.Header("Authorization")))
+    if (!accounts_ || accounts_->UidOfToken(r.Header("Authorization")) == 0)
       return Reply::Json(R"({"code":401,"error":"token expired"})");
     auto j = json::parse(r.body, nullptr, false);
     if (!j.is_object() || !j.contains("key") || !j["key"].is_string())
@@ -368,13 +393,14 @@ void LocalServices::RouteUploads() {
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       return Reply::Json(R"({"code":200,"data":{"key":"local-record","totalGold":0}})");
     });
-  // The free-ride line's rank takes the result text of a completed line.
-  http.Route("POST", "/api/v2/match/line/rank", [](const Request& r) {
-    auto j = json::parse(r.body, nullptr, false);
-    if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"result unreadable"})");
-    return Reply::Json(R"({"code":200,"data":{"rank":1}})");
-  });
+  // The log server takes the app's events: the posted ones, and the sign-in attempt, which
+  // names the account in its path ("/quorin/event/login/<account>", a GET). Nothing the app
+  // reads comes from them, so none is kept.
   logs_.RoutePrefix("POST", "/", [](const Request&) { return Reply::Json(R"({"code":200,"data":{}})"); });
+  logs_.RoutePrefix("GET", "/quorin/event/login/", [](const Request& r) {
+    if (r.path.size() <= std::string("/quorin/event/login/").size()) return Reply::NoRoute(r);
+    return Reply::Json(R"({"code":200,"data":{}})");
+  });
   // The diagnostics console stays closed for the local rider.
   http.Route("POST", "/api/v1/config/check/log",
              [](const Request&) { return Reply::Json(R"({"code":200,"data":{"is_open":false}})"); });
@@ -479,7 +505,7 @@ namespace quorin::app {
 void LocalServices::RouteHome() {
   testing::AccountServer* accounts = accounts_.get();
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
-    return accounts->IsTokenOf(kRiderAccount, token);
+    return accounts->UidOfToken(token) != 0;
   });
   // The soon-start row is the local race's, from its start on the servers' clock.
   home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });

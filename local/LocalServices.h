@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "local/LocalFaults.h"
 #include "local/LocalMusicRace.h"
@@ -97,6 +98,9 @@ class LocalServices {
   LocalFaults& Faults() { return faults_; }
   // The services' database (open while started) and what opening it had to do ("" nothing).
   testing::LocalStore& Store() { return store_; }
+  // Every request the API server, the object storage and the log server had no route for
+  // ("METHOD path", each server's in turn), since Start.
+  std::vector<std::string> Unrouted() const;
   std::string StoreNotice() const { return store_.Notice(); }
   // The local rider's experience and the level thresholds of the boot configuration.
   static constexpr int kRiderExperience = 250;

@@ -1,6 +1,7 @@
 #include "local/LocalSocial.h"
 
 #include <qrencode.h>
+#include <ctime>
 
 #include <map>
 #include <mutex>
@@ -19,16 +20,15 @@ using F = LocalSocialFixture;
 
 namespace {
 
+// What one rider did and sent.
 struct State {
-  std::mutex mu;
-  std::set<int> follows;                 // riders the local rider follows
+  std::set<int> follows;                 // riders the rider follows
   std::set<int> fansFollowedBack;        // fans the rider follows back
   std::map<int, double> lastLike;        // rider -> server time of the last like
   std::map<int, int> likes;              // rider -> likes
   std::vector<int> followLog;            // +uid follow, -uid unfollow
   std::vector<json> submits, surveys, abilityAnswers;
   std::map<std::string, json> evaluated;  // record key -> submitted body
-  testing::StoreMirror kept{nullptr, "social"};
 
   // What the store keeps: what the rider did and sent.
   json Kept() const {
@@ -61,12 +61,39 @@ struct State {
     if (auto it = j.find("evaluated"); it != j.end() && it->is_object())
       for (auto& [key, body] : it->items()) evaluated[key] = body;
   }
-  // Writes what changed (mu held).
-  void Keep() { kept.Sync({{"state", Kept()}}); }
 };
 
-State& S() {
-  static State s;
+// Every rider's, kept per rider: the document "state <uid>" (a document "state" of a build that
+// kept one for everybody is the local rider's).
+struct Social {
+  std::mutex mu;
+  std::map<uint32_t, State> riders;
+  testing::StoreMirror kept{nullptr, "social"};
+  std::function<uint32_t()> localRider;
+  // The rider's state (mu held); the local rider starts out following the followed rider.
+  State& Of(uint32_t uid) {
+    if (auto it = riders.find(uid); it != riders.end()) return it->second;
+    State& s = riders[uid];
+    if (localRider && uid == localRider()) s.follows = {F::kFollowedRider};
+    return s;
+  }
+  // Writes what changed (mu held).
+  void Keep() {
+    std::vector<std::pair<std::string, json>> docs;
+    for (const auto& [uid, state] : riders) docs.emplace_back("state " + std::to_string(uid), state.Kept());
+    kept.Sync(docs);
+  }
+  // A list of every rider's, in rider order (mu held).
+  template <class T>
+  std::vector<T> Every(std::vector<T> State::*list) {
+    std::vector<T> out;
+    for (auto& [uid, state] : riders) out.insert(out.end(), (state.*list).begin(), (state.*list).end());
+    return out;
+  }
+};
+
+Social& S() {
+  static Social s;
   return s;
 }
 
@@ -88,16 +115,24 @@ json UserRecord(int uid, const std::string& name) {
           {"point", 0},     {"FTP", 240},       {"avatar", uid % 2 ? "P50003" : "P50002"}};  // pictures of the avatar catalogue
 }
 
-int FansOf(State& s, int uid) { return F::kBaseFans + (s.follows.count(uid) ? 1 : 0); }
+// A rider's fans: the base and every account that follows the rider (mu held).
+int FansOf(Social& all, int uid) {
+  int fans = F::kBaseFans;
+  for (auto& [rider, state] : all.riders) fans += state.follows.count(uid) ? 1 : 0;
+  return fans;
+}
 
 // The riders of the rider's own fans list.
 constexpr int kOwnFans[] = {F::kFanRider, F::kFollowedRider};
 
-// The rider's own counts (mu held).
-json OwnCountsOf(State& s, int uid) {
-  return {{"followNum", std::to_string(s.follows.size())},
+// The rider's own counts: its follows, its fans, the likes every account gave it (mu held).
+json OwnCountsOf(Social& all, int uid) {
+  int likes = 0;
+  for (auto& [rider, state] : all.riders)
+    if (auto it = state.likes.find(uid); it != state.likes.end()) likes += it->second;
+  return {{"followNum", std::to_string(all.Of(static_cast<uint32_t>(uid)).follows.size())},
           {"fansNum", std::to_string(std::size(kOwnFans))},
-          {"socialNum", std::to_string(15 + s.likes[uid])}};
+          {"socialNum", std::to_string(15 + likes)}};
 }
 
 }  // namespace
@@ -137,33 +172,25 @@ json LocalSocialFixture::OwnCounts(uint32_t uid) {
 
 std::vector<int> LocalSocialFixture::Follows() {
   std::lock_guard lock(S().mu);
-  return S().followLog;
+  return S().Every(&State::followLog);
 }
 std::vector<json> LocalSocialFixture::Submits() {
   std::lock_guard lock(S().mu);
-  return S().submits;
+  return S().Every(&State::submits);
 }
 std::vector<json> LocalSocialFixture::Surveys() {
   std::lock_guard lock(S().mu);
-  return S().surveys;
+  return S().Every(&State::surveys);
 }
 std::vector<json> LocalSocialFixture::AbilityAnswers() {
   std::lock_guard lock(S().mu);
-  return S().abilityAnswers;
+  return S().Every(&State::abilityAnswers);
 }
 
 void LocalSocialFixture::Reset() {
-  State& s = S();
+  Social& s = S();
   std::lock_guard lock(s.mu);
-  s.follows = {kFollowedRider};
-  s.fansFollowedBack = {};
-  s.lastLike.clear();
-  s.likes.clear();
-  s.followLog.clear();
-  s.submits.clear();
-  s.surveys.clear();
-  s.abilityAnswers.clear();
-  s.evaluated.clear();
+  s.riders.clear();
   clockSeconds = 0;
   surveyDown = false;
   surveyOn = false;
@@ -185,21 +212,26 @@ std::string QrPng(const std::string& text, int scale) {
   return img.EncodeToPNG();
 }
 
-void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId) {
+void RouteLocalSocial(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                      std::function<uint32_t()> localRider) {
   F::Reset();
   {
-    State& s = S();
+    Social& s = S();
     std::lock_guard lock(s.mu);
+    s.localRider = localRider;
     s.kept = testing::StoreMirror(http.Store(), "social");
-    for (auto& [key, state] : s.kept.Load())
-      if (key == "state" && state.is_object()) s.TakeUp(state);
+    for (auto& [key, state] : s.kept.Load()) {
+      if (!state.is_object()) continue;
+      if (key == "state" && localRider) s.Of(localRider()).TakeUp(state);
+      else if (key.rfind("state ", 0) == 0) s.Of(static_cast<uint32_t>(std::atoll(key.c_str() + 6))).TakeUp(state);
+    }
   }
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  // Each answer is the asking rider's.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
   auto idOf = [](const json& body, const char* key) -> int {
@@ -208,18 +240,21 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
   };
 
   // --- user pages, follows, likes ---
-  http.Route("GET", "/api/v1/blue/userMatchInfo", guarded([riderId](const Request& r) {
+  http.Route("GET", "/api/v1/blue/userMatchInfo", guarded([](uint32_t rider, const Request& r) {
                const int uid = std::atoi(r.Param("userid").c_str());
                if (uid <= 0) return Fail(400, "userid wanted");
-               State& s = S();
-               std::lock_guard lock(s.mu);
-               const bool self = riderId && static_cast<uint32_t>(uid) == riderId();
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               State& s = all.Of(rider);
+               const bool self = static_cast<uint32_t>(uid) == rider;
+               int likes = 0;
+               for (auto& [other, state] : all.riders) likes += state.likes.count(uid) ? state.likes.at(uid) : 0;
                json curr = {{"WKG", 3.3},
                             {"followNum", std::to_string(self ? s.follows.size() : 4)},
-                            {"fansNum", std::to_string(FansOf(s, uid))},
-                            {"socialNum", uid == F::kFanRider ? "1.2w" : std::to_string(15 + s.likes[uid])},
+                            {"fansNum", std::to_string(FansOf(all, uid))},
+                            {"socialNum", uid == F::kFanRider ? "1.2w" : std::to_string(15 + likes)},
                             {"isFollow", s.follows.count(uid) ? 1 : 0}};
-               if (self) curr.update(OwnCountsOf(s, uid));
+               if (self) curr.update(OwnCountsOf(all, uid));
                json ride = {{"uid", uid}, {"time", 123456.0}, {"elevation", 812.34}, {"cal", 4321.0}, {"distance", 45678.0}};
                return Ok({{"uid", uid}, {"userinfo", UserRecord(uid, F::kRiderName + std::to_string(uid))},
                           {"currInfo", curr}, {"riding_info", ride}, {"medals", Medals(uid)}});
@@ -228,33 +263,36 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
     for (bool organiser : {false, true}) {
       std::string path = organiser ? (cancel ? "/api/v1/blue/vCancelFollow" : "/api/v1/blue/vFollow")
                                    : (cancel ? "/api/v1/blue/uCancelFollow" : "/api/v1/blue/uFollow");
-      http.Route("POST", path, guarded([cancel, organiser, idOf](const Request& r) {
+      http.Route("POST", path, guarded([cancel, organiser, idOf](uint32_t rider, const Request& r) {
                    const int id = idOf(json::parse(r.body, nullptr, false), organiser ? "oid" : "userid");
                    if (id <= 0) return Fail(400, "id wanted");
-                   State& s = S();
-                   std::lock_guard lock(s.mu);
+                   Social& all = S();
+                   std::lock_guard lock(all.mu);
+                   State& s = all.Of(rider);
                    if (cancel) s.follows.erase(id); else s.follows.insert(id);
                    s.followLog.push_back(cancel ? -id : id);
-                   s.Keep();
+                   all.Keep();
                    return Ok(json::object());
                  }));
     }
-  http.Route("POST", "/api/v1/blue/uSocial", guarded([idOf](const Request& r) {
+  http.Route("POST", "/api/v1/blue/uSocial", guarded([idOf](uint32_t rider, const Request& r) {
                const int id = idOf(json::parse(r.body, nullptr, false), "userid");
                if (id <= 0) return Fail(400, "userid wanted");
-               State& s = S();
-               std::lock_guard lock(s.mu);
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               State& s = all.Of(rider);
                const double now = F::clockSeconds.load();
                auto it = s.lastLike.find(id);
                if (it != s.lastLike.end() && now - it->second < F::kLikeLockSeconds) return Fail(423, "too frequent");
                s.lastLike[id] = now;
                ++s.likes[id];
-               s.Keep();
+               all.Keep();
                return Ok(json::object());
              }));
-  http.Route("GET", "/api/v2/match/follows", guarded([](const Request&) {
-               State& s = S();
-               std::lock_guard lock(s.mu);
+  http.Route("GET", "/api/v2/match/follows", guarded([](uint32_t rider, const Request&) {
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               State& s = all.Of(rider);
                json list = json::array();
                for (int id : s.follows) {
                  const bool org = id == F::kOrganiser;
@@ -264,9 +302,10 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
                }
                return Ok(list);
              }));
-  http.Route("GET", "/api/v2/match/fans", guarded([](const Request&) {
-               State& s = S();
-               std::lock_guard lock(s.mu);
+  http.Route("GET", "/api/v2/match/fans", guarded([](uint32_t rider, const Request&) {
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               State& s = all.Of(rider);
                json list = json::array();
                for (int id : kOwnFans)
                  list.push_back({{"uid", id}, {"name", F::kRiderName + std::to_string(id)}, {"sex", id % 2}, {"avatar", id % 2 ? "P50003" : "P50002"},
@@ -275,21 +314,24 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
              }));
 
   // --- the home ticker ---
-  http.Route("GET", "/api/v2/match/homepage/broadcastRankMsg", guarded([](const Request& r) {
+  http.Route("GET", "/api/v2/match/homepage/broadcastRankMsg", guarded([](uint32_t, const Request& r) {
                if (r.Param("type").empty()) return Fail(400, "type wanted");
                json list = json::array();
                const int n = F::broadcastCount.load();
+               // The other riders' feats of the last minutes, one a minute, the oldest first.
+               const int64_t now = static_cast<int64_t>(std::time(nullptr));
+               auto at = [now, n](int i) { return now - 60 * static_cast<int64_t>(n - i); };
                for (int i = 0; i < n; ++i) {
                  if (i % 3 == 0)
-                   list.push_back({{"time", 1700000000 + i}, {"id", 2}, {"cid", 0}, {"type", 5}, {"uid", 3001 + i}, {"rank", 1},
+                   list.push_back({{"time", at(i)}, {"id", 2}, {"cid", 0}, {"type", 5}, {"uid", 3001 + i}, {"rank", 1},
                                    {"name", "Quarry Climb"}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 3725}, {"achievement_type", 0}, {"useElectric", 0}});
                  else if (i % 3 == 1)
-                   list.push_back({{"time", 1700000000 + i}, {"id", 7001}, {"cid", 0}, {"type", 2}, {"uid", 3001 + i}, {"rank", 3},
+                   list.push_back({{"time", at(i)}, {"id", 7001}, {"cid", 0}, {"type", 2}, {"uid", 3001 + i}, {"rank", 3},
                                    {"name", "Local Race"}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 0}, {"achievement_type", 0}, {"useElectric", 0}});
                  else
-                   list.push_back({{"time", 1700000000 + i}, {"id", 0}, {"cid", 0}, {"type", 8}, {"uid", 3001 + i}, {"rank", 0},
+                   list.push_back({{"time", at(i)}, {"id", 0}, {"cid", 0}, {"type", 8}, {"uid", 3001 + i}, {"rank", 0},
                                    {"name", ""}, {"user_name", F::kRiderName + std::to_string(3001 + i)}, {"status", 1},
                                    {"achievement", 0}, {"achievement_type", 0}, {"useElectric", 100}});
                }
@@ -297,55 +339,57 @@ void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const s
              }));
 
   // --- evaluations (the pattern itself is served with the ride results) ---
-  http.RoutePrefix("GET", "/api/v2/match/evaluations/", guarded([](const Request& r) {
+  http.RoutePrefix("GET", "/api/v2/match/evaluations/", guarded([](uint32_t rider, const Request& r) {
                      const std::string key = r.path.substr(std::string("/api/v2/match/evaluations/").size());
-                     State& s = S();
-                     std::lock_guard lock(s.mu);
+                     Social& all = S();
+                     std::lock_guard lock(all.mu);
+                     State& s = all.Of(rider);
                      auto it = s.evaluated.find(key);
                      if (it == s.evaluated.end()) return Ok({{"is_done", 0}, {"remark", ""}, {"dimensions", F::EvaluationPattern()["dimensions"]}});
                      return Ok({{"is_done", 1}, {"remark", it->second["remark"]}, {"dimensions", it->second["dimensions"]}});
                    }));
-  http.Route("POST", "/api/v2/match/evaluations", guarded([](const Request& r) {
+  http.Route("POST", "/api/v2/match/evaluations", guarded([](uint32_t rider, const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("dimensions") || !body["dimensions"].is_array()) return Fail(422, "dimensions wanted");
-               State& s = S();
-               std::lock_guard lock(s.mu);
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               State& s = all.Of(rider);
                s.submits.push_back(body);
                if (body.contains("key") && body["key"].is_string() && !body["key"].get<std::string>().empty())
                  s.evaluated[body["key"].get<std::string>()] = body;
-               s.Keep();
+               all.Keep();
                return Reply::Json(R"({"code":200})");
              }));
 
   // --- the ride survey ---
-  http.Route("GET", "/api/v1/survey/info", guarded([](const Request&) {
+  http.Route("GET", "/api/v1/survey/info", guarded([](uint32_t, const Request&) {
                return Ok({{"info", json::array({"Too hard", "Lagging picture", "Device dropped", "Boring route", "Other"})},
                           {"isShow", F::surveyOn ? 1 : 0}});
              }));
-  http.Route("POST", "/api/v1/survey/saveUserSurvey", guarded([](const Request& r) {
+  http.Route("POST", "/api/v1/survey/saveUserSurvey", guarded([](uint32_t rider, const Request& r) {
                if (F::surveyDown) return Fail(500, "survey store down");
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("pleasedType")) return Fail(422, "pleasedType wanted");
-               State& s = S();
-               std::lock_guard lock(s.mu);
-               s.surveys.push_back(body);
-               s.Keep();
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               all.Of(rider).surveys.push_back(body);
+               all.Keep();
                return Ok(json::object());
              }));
 
   // --- the ability questionnaire ---
-  http.Route("GET", "/api/v2/match/spinning/ability/questions", guarded([](const Request&) {
+  http.Route("GET", "/api/v2/match/spinning/ability/questions", guarded([](uint32_t, const Request&) {
                return Ok(json::array({{{"title", "How often do you ride?"}, {"options", {"Never", "Weekly", "Daily"}}},
                                       {{"title", "How long is a ride?"}, {"options", {"Under 30 min", "30-60 min", "Longer"}}},
                                       {{"title", "How do you feel after?"}, {"options", {"Tired", "Fine"}}}}));
              }));
-  http.Route("POST", "/api/v2/match/spinning/ability", guarded([](const Request& r) {
+  http.Route("POST", "/api/v2/match/spinning/ability", guarded([](uint32_t rider, const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("content") || !body["content"].is_array()) return Fail(422, "content wanted");
-               State& s = S();
-               std::lock_guard lock(s.mu);
-               s.abilityAnswers.push_back(body);
-               s.Keep();
+               Social& all = S();
+               std::lock_guard lock(all.mu);
+               all.Of(rider).abilityAnswers.push_back(body);
+               all.Keep();
                return Ok({{"socre", F::kAbility}});
              }));
 

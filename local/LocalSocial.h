@@ -3,10 +3,12 @@
 // count), likes (a second like of the same rider within 300 s is refused with 423), the rank
 // broadcasts of the home ticker, ride evaluations (pattern, stored result, submit), the ride
 // survey's switch and its answers, the ability questions and their score, and the
-// customer-service and community QR pictures (drawn with libqrencode).
+// customer-service and community QR pictures (drawn with libqrencode). What a rider does and
+// sends (follows, likes, evaluations, survey and ability answers) is that account's, kept per
+// account in the store.
 //
 //   LocalSocialFixture::surveyDown = true;   // survey answers fail until set back
-//   RouteLocalSocial(http, tokenValid, riderId);
+//   RouteLocalSocial(http, riderOf, localRider);
 //
 // The server answers on its own thread; the fixture's state is guarded by its mutex.
 #pragma once
@@ -57,7 +59,7 @@ struct LocalSocialFixture {
 // The QR picture of `text` as PNG bytes (scale pixels a module, a quiet zone of 4 modules).
 std::string QrPng(const std::string& text, int scale = 4);
 
-void RouteLocalSocial(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                      std::function<uint32_t()> riderId);
+void RouteLocalSocial(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                      std::function<uint32_t()> localRider);
 
 }  // namespace quorin::app

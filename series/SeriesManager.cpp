@@ -101,6 +101,8 @@ void SeriesManager::Select(const SeriesEntranceInfo& series) {
 
 void SeriesManager::Select(SeriesLegPtr leg) {
   selectedSeriesEventInfo = std::move(leg);
+  // The leg's result and ranks are the ones of the event behind it.
+  EventApi::raceData.selectedSeriesLegEid = selectedSeriesEventInfo ? selectedSeriesEventInfo->eid : 0;
   auto* gc = GameController::manager;
   if (!gc) return;
   if (!selectedSeriesEventInfo) {

@@ -122,6 +122,11 @@ int RunGroup(const std::string& dir, const std::string& name) {
   bool ok = group->walk(gallery);
   SetServices(nullptr);
   if (!ok) gallery.Fail(name, "the walk stopped");
+  // Every request the app sent on the way has a server: one without fails the group.
+  for (const std::string& request : services.Unrouted()) {
+    gallery.Fail(name, "the local services have no route for " + request);
+    ok = false;
+  }
   engine::MainLoop::Reset();
   return ok ? 0 : 1;
 }

@@ -88,9 +88,10 @@ void EventRankItem::Awake() {
   timeText = panels::MakeText(go, "TimeText", {210, 0}, {100, kRowHeight}, 15);
   wkgText = panels::MakeText(go, "WkgText", {314, 0}, {80, kRowHeight}, 15);
   weightText = panels::MakeText(go, "WeightText", {398, 0}, {60, kRowHeight}, 15);
-  heartText = panels::MakeText(go, "HeartText", {462, 0}, {70, kRowHeight}, 15);
+  // The heart rate as "140.0bpm" (about 77 wide at this size).
+  heartText = panels::MakeText(go, "HeartText", {462, 0}, {80, kRowHeight}, 15);
   // The device's name takes the rest of the row ("Static Trainer" at this size is ~101 wide).
-  deviceText = panels::MakeText(go, "DeviceText", {536, 0}, {kRowWidth - 536, kRowHeight}, 15);
+  deviceText = panels::MakeText(go, "DeviceText", {546, 0}, {kRowWidth - 546, kRowHeight}, 15);
 }
 
 void EventRankItem::SetContent(const MatchRankInfo& _info) {

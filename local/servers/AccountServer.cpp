@@ -882,6 +882,15 @@ bool AccountServer::IsTokenOf(const std::string& account, const std::string& tok
   return it != impl_->tokens.end() && it->second == impl_->NameOf(account);
 }
 
+uint32_t AccountServer::UidOfToken(const std::string& token) const {
+  if (token.empty()) return 0;
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->tokens.find(TokenHash(token));
+  if (it == impl_->tokens.end()) return 0;
+  auto a = impl_->accounts.find(it->second);
+  return a == impl_->accounts.end() ? 0 : a->second.id;
+}
+
 std::string AccountServer::TokenOf(const std::string& account) const {
   std::lock_guard lock(impl_->mutex);
   std::string name = impl_->NameOf(account);

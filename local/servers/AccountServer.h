@@ -89,6 +89,8 @@ class AccountServer {
   std::string TokenOf(const std::string& account) const;
   // Whether `token` is the token `account` holds now (also one issued in an earlier run).
   bool IsTokenOf(const std::string& account, const std::string& token) const;
+  // The id of the account that holds `token` now (0: none): the rider a request is from.
+  uint32_t UidOfToken(const std::string& token) const;
   // Whether `md5Password` is the account's password digest.
   bool PasswordIs(const std::string& account, const std::string& md5Password) const;
   // Tokens issued so far stop being accepted.

@@ -223,7 +223,7 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
       state_.records.push_back({"manual", name, Img("prize"), "2026.12.27", Img("qr"), 0, "Call 555-0100"});
       return Envelope({{"win", 1}, {"award", {{"name", name}, {"img", Img("prize")}, {"type", "manual"}}}});
     }
-    return Code(404, "unknown call");
+    return LocalHttpServer::Reply::Unserved(Code(404, "unknown call"));
   });
   http_.RoutePrefix("GET", "/api/v2/match/activity/", activity);
   http_.RoutePrefix("POST", "/api/v2/match/activity/", activity);

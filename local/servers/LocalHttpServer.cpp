@@ -88,6 +88,17 @@ LocalHttpServer::Reply LocalHttpServer::Reply::Status(int status) {
   return r;
 }
 
+LocalHttpServer::Reply LocalHttpServer::Reply::NoRoute(const Request& request) {
+  Reply r = Text("no route for " + request.method + " " + request.path, 404);
+  r.unrouted = true;
+  return r;
+}
+
+LocalHttpServer::Reply LocalHttpServer::Reply::Unserved(Reply reply) {
+  reply.unrouted = true;
+  return reply;
+}
+
 struct LocalHttpServer::Impl {
   struct RouteEntry {
     std::string method;
@@ -123,6 +134,7 @@ struct LocalHttpServer::Impl {
   ReplyObserver observer;
   LocalStore* store = nullptr;
   std::vector<Request> log;
+  std::vector<std::string> unrouted;  // "METHOD path" of the requests no route served
   std::vector<std::string> held;  // paths whose requests wait for Release
   int waiting = 0;                // requests waiting on a held path
 
@@ -171,7 +183,7 @@ struct LocalHttpServer::Impl {
       if (prepare) prepare();
       return ServeFile(req, staticPrefix, staticFolder);
     }
-    return Reply::Text("no route for " + req.method + " " + req.path, 404);
+    return Reply::NoRoute(req);
   }
 
   static Reply ServeFile(const Request& req, const std::string& prefix, const std::string& folder) {
@@ -182,7 +194,7 @@ struct LocalHttpServer::Impl {
     fs::path root = fs::weakly_canonical(folder, ec);
     fs::path file = fs::weakly_canonical(root / rel, ec);
     auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (ec || rootEnd != root.end() || !fs::is_regular_file(file, ec)) return Reply::Text("not found", 404);
+    if (ec || rootEnd != root.end() || !fs::is_regular_file(file, ec)) return Reply::NoRoute(req);
     std::ifstream in(file, std::ios::binary);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Reply reply;
@@ -261,6 +273,11 @@ struct LocalHttpServer::Impl {
       std::optional<Reply> intercepted;
       if (intercept) intercepted = intercept(req, [&] { return Dispatch(req); });
       reply = intercepted ? std::move(*intercepted) : Dispatch(req);
+      if (reply.unrouted) {
+        engine::Log::Warning("[LocalHttpServer] no route for ", req.method, " ", req.path);
+        std::lock_guard lock(mutex);
+        unrouted.push_back(req.method + " " + req.path);
+      }
       if (std::string why; !answer.Commit(&why)) {
         engine::Log::Error("[LocalHttpServer] ", req.method, " ", req.path, ": not kept: ", why);
         reply = Reply::Json(R"({"code":503,"msg":"the server could not keep it"})", 503);
@@ -485,6 +502,11 @@ size_t LocalHttpServer::RequestCount() const {
 void LocalHttpServer::ClearLog() {
   std::lock_guard lock(impl_->mutex);
   impl_->log.clear();
+}
+
+std::vector<std::string> LocalHttpServer::Unrouted() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->unrouted;
 }
 
 }  // namespace quorin::testing

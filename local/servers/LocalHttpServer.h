@@ -57,11 +57,19 @@ class LocalHttpServer {
     int64_t dropAfterBytes = -1;
     // When > 0: the body goes out in small pieces spread over this many seconds (wall clock).
     double trickleSeconds = 0;
+    // The request reached no route that serves it: the server counts it and names it in its log.
+    bool unrouted = false;
 
     // A reply with a JSON, plain-text or empty body.
     static Reply Json(std::string body, int status = 200);
     static Reply Text(std::string body, int status = 200);
     static Reply Status(int status);
+    // The answer to a request nothing serves (404 "no route for METHOD PATH", counted as
+    // unrouted): also what a prefix route answers for a path under it that it does not serve.
+    static Reply NoRoute(const Request& request);
+    // `reply` (a route's own refusal, body kept) counted as unrouted: a prefix route's answer
+    // to an id under it that nothing serves.
+    static Reply Unserved(Reply reply);
   };
 
   using Handler = std::function<Reply(const Request&)>;
@@ -134,6 +142,10 @@ class LocalHttpServer {
   size_t RequestCount() const;
   // Forgets the requests received so far.
   void ClearLog();
+  // Every request answered without a route ("METHOD path", in arrival order; also the ones a
+  // prefix route gave Reply::NoRoute, and a static folder's missing files), kept across
+  // ClearLog. Each is also named in one log line as it comes.
+  std::vector<std::string> Unrouted() const;
 
  private:
   struct Impl;

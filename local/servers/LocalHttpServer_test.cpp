@@ -72,6 +72,18 @@ TEST_F(LocalHttpServerTest, RoutesPickExactThenLongestPrefix) {
       EXPECT_EQ(r.body, c.body);
     }
   }
+  // The requests without a route are named, and only they (a route's own 500 is not one).
+  EXPECT_EQ(server.Unrouted(), (std::vector<std::string>{"POST /api/v2/login", "GET /nothing"}));
+  // A prefix route answers a path under it that it does not serve as unrouted too; the names
+  // outlast the request log.
+  server.RoutePrefix("GET", "/ids/", [](const LocalHttpServer::Request& req) {
+    return req.path == "/ids/7" ? LocalHttpServer::Reply::Text("seven") : LocalHttpServer::Reply::NoRoute(req);
+  });
+  EXPECT_EQ(Fetch("/ids/7").status, 200);
+  EXPECT_EQ(Fetch("/ids/8").status, 404);
+  server.ClearLog();
+  EXPECT_EQ(server.Unrouted().back(), "GET /ids/8");
+  EXPECT_EQ(server.Unrouted().size(), 3u);
 }
 
 TEST_F(LocalHttpServerTest, LogsRequestsAndFailsOnDemand) {

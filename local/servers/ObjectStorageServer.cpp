@@ -149,7 +149,7 @@ LocalHttpServer::Reply ObjectStorageServer::Put(const LocalHttpServer::Request& 
   std::string key, action;
   SplitPath(req.path, key, action);
   std::lock_guard lock(mu_);
-  if (!action.empty() || key.empty()) return LocalHttpServer::Reply::Status(404);
+  if (!action.empty() || key.empty()) return LocalHttpServer::Reply::NoRoute(req);
   if (!Authorised(req, key)) return LocalHttpServer::Reply::Json(R"({"error":"bad token"})", 401);
   long long first = 0, last = 0, total = 0;
   std::string range = req.Header("Content-Range");
@@ -175,7 +175,7 @@ LocalHttpServer::Reply ObjectStorageServer::Get(const LocalHttpServer::Request& 
   std::string key, action;
   SplitPath(req.path, key, action);
   std::lock_guard lock(mu_);
-  if (action != "status") return LocalHttpServer::Reply::Status(404);
+  if (action != "status") return LocalHttpServer::Reply::NoRoute(req);
   if (!Authorised(req, key)) return LocalHttpServer::Reply::Json(R"({"error":"bad token"})", 401);
   auto it = partial_.find(key);
   if (it == partial_.end()) {
@@ -194,7 +194,7 @@ LocalHttpServer::Reply ObjectStorageServer::Post(const LocalHttpServer::Request&
   std::string key, action;
   SplitPath(req.path, key, action);
   std::lock_guard lock(mu_);
-  if (action != "complete") return LocalHttpServer::Reply::Status(404);
+  if (action != "complete") return LocalHttpServer::Reply::NoRoute(req);
   if (!Authorised(req, key)) return LocalHttpServer::Reply::Json(R"({"error":"bad token"})", 401);
   auto it = partial_.find(key);
   std::string bytes = it == partial_.end() ? std::string() : it->second;

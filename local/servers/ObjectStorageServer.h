@@ -41,6 +41,7 @@ class ObjectStorageServer {
   std::string BaseUrl() const { return http_.BaseUrl(); }
   // The underlying server (request log, FailNext).
   LocalHttpServer& http() { return http_; }
+  const LocalHttpServer& http() const { return http_; }
   // A fresh random token that allows uploading `key` once: the completion it makes spends it
   // ("" when no random bytes could be had).
   std::string IssueToken(const std::string& key);

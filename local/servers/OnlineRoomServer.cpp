@@ -128,16 +128,17 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
     return std::nullopt;
   }
 
-  json Detail(const Room& r) const {
+  // The detail of race `race`, ridden in room `r`.
+  json Detail(const Race& race, const Room& r) const {
     json lines = json::array();
     for (int id : options.lines) lines.push_back({{"id", id}, {"dir", true}});
-    json d = {{"eid", r.eid},
+    json d = {{"eid", race.eid},
               {"rid", 40 + r.no % 10},
               {"name", r.name},
               {"type", r.type == 12 ? "room_regiment" : "room_match"},
               {"room", {{"duration", 1800}}},
               {"duration", 1800},
-              {"start_at", r.startAt},
+              {"start_at", race.startAt},
               {"allow_speed_device", true},
               {"map_id", options.mapId},
               {"gvoice_node", options.voiceNode},
@@ -163,10 +164,44 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
     } catch (...) {
       return Envelope(404);
     }
-    for (const auto& [no, r] : rooms)
-      if (r.eid == eid) return Envelope(200, Detail(r));
-    return Envelope(404, nullptr, "no such event");
+    const Race* race = FindRace(eid);
+    const Room* r = race ? FindRoom(race->no) : nullptr;
+    if (!r) return Reply::Unserved(Envelope(404, nullptr, "no such event"));
+    return Envelope(200, Detail(*race, *r));
   }
+
+  // A room race's result (POST, the app's race result text) and its ranks (GET): the results
+  // its riders posted, by time, with the asking rider's own row.
+  Reply HandleRank(const std::string& method, const Request& req) {
+    const uint32_t uid = uidOf ? uidOf(req.Header("Authorization")) : 0;
+    if (uid == 0) return Envelope(401, nullptr, "sign in");
+    std::lock_guard<std::mutex> lock(mu);
+    int eid = 0;
+    try {
+      eid = std::stoi(req.path.substr(std::string(kRankPrefix).size()));
+    } catch (...) {
+    }
+    if (!FindRace(eid)) return Reply::Unserved(Envelope(404, nullptr, "no such event"));
+    if (method == "POST") {
+      json body = json::parse(req.body, nullptr, false);
+      bodies["result"].push_back(body);
+      if (int code = TakeFailure("result")) return Envelope(code);
+      if (!body.is_object() || body.value("eid", 0) != eid || !Results().Post(eid, 0, uid, body))
+        return Envelope(400, nullptr, "unreadable result");
+      return Envelope(200, {{"msg", ""}, {"score", body["ridingTime"]}});
+    }
+    if (int code = TakeFailure("rank")) return Envelope(code);
+    json ranks = json::array();
+    json data = json::object();
+    for (const RaceStanding& s : Results().RankedOverall(eid)) {
+      json row = RaceResults::RankRow(s);
+      if (s.uid == uid) data["currUser"] = row;
+      ranks.push_back(std::move(row));
+    }
+    data["ranks"] = ranks;
+    return Envelope(200, data);
+  }
+  static constexpr const char* kRankPrefix = "/api/v3/event/rank/";
 };
 
 OnlineRoomServer::OnlineRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string&)> uidOf,
@@ -180,6 +215,11 @@ OnlineRoomServer::OnlineRoomServer(LocalHttpServer& http, std::function<uint32_t
   Serve(http, "GET", "/api/v2/match/event/9", [](State& s, const std::string&, const Request& req) {
     return static_cast<Impl&>(s).HandleDetail(req);
   });
+  // The room races' ids are 9…: their results and ranks are this server's.
+  for (const char* method : {"GET", "POST"})
+    Serve(http, method, std::string(Impl::kRankPrefix) + "9", [](State& s, const std::string& m, const Request& req) {
+      return static_cast<Impl&>(s).HandleRank(m, req);
+    });
 }
 
 OnlineRoomServer::~OnlineRoomServer() = default;

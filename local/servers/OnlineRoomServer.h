@@ -2,7 +2,8 @@
 // room check, join and rejoin (the server decides the member type from the password it holds:
 // the owner, a rider with the right password or an open room rides, everybody else watches
 // when watching is allowed), ready flags, start (a new event on the fixture world), status with
-// its timestamps, member names, the room entry, heartbeats per room and leaving; scripted
+// its timestamps, member names, the room entry, heartbeats per room and leaving, the room races'
+// results and ranks ("/api/v3/event/rank/<eid>", kept with the rooms); scripted
 // members join, ready, sit and leave; any action can be made to answer an error code once.
 //
 //   testing::OnlineRoomServer rooms(http, [&](const std::string& t) { return UidOf(t); });
@@ -60,7 +61,7 @@ class OnlineRoomServer : public RoomServerCore {
                  int limit = 8, int routeId = 1);
   // The scripted members, start, failures and what the server saw: see RoomServerCore. Failing
   // actions: "checkinfo", "join", "rejoin", "entry", "start", "status", "heartbeat", "leave",
-  // "detail".
+  // "detail", "result" (the result post), "rank".
   bool IsMember(int no, uint32_t uid) const;
 
  private:

@@ -255,7 +255,7 @@ struct OpenRoomServer::Impl {
       return Envelope(200, {{"eid", r->eid}});
     }
     if (action == "entry") return Envelope(200, json::object());
-    return Envelope(404);
+    return LocalHttpServer::Reply::Unserved(Envelope(404));
   }
 
   Reply HandleDetail(const Request& req) {

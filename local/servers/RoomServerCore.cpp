@@ -42,6 +42,16 @@ int RoomServerCore::State::Keep(Room r) {
   return r.no;
 }
 
+const RoomServerCore::Race* RoomServerCore::State::FindRace(int eid) const {
+  auto it = races.find(eid);
+  return it == races.end() ? nullptr : &it->second;
+}
+
+RaceResults& RoomServerCore::State::Results() {
+  if (!results) results = std::make_unique<RaceResults>(nullptr, "");
+  return *results;
+}
+
 const RoomServerCore::Room* RoomServerCore::State::FindRoom(int no) const {
   auto it = rooms.find(no);
   return it == rooms.end() ? nullptr : &it->second;
@@ -89,7 +99,7 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
     return Envelope(200, RoomAnswer(rooms[no], uid));
   }
   const auto slash = rest.find('/');
-  if (slash == std::string::npos) return Envelope(404, nullptr, "no such route");
+  if (slash == std::string::npos) return Reply::Unserved(Envelope(404, nullptr, "no such route"));
   int no = 0;
   try {
     no = std::stoi(rest.substr(0, slash));
@@ -127,7 +137,9 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
   if (action == "start") {
     if (uid != r.owner) return Envelope(421, nullptr, "only the owner starts");
     if (auto refusal = StartRefused(r)) return *refusal;
-    return Envelope(200, {{"eid", StartRace(r)}});
+    const int eid = StartRace(r);
+    Began(r);
+    return Envelope(200, {{"eid", eid}});
   }
   if (action == "heartbeat") {
     ++r.heartbeats[uid];
@@ -141,7 +153,7 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
     return Envelope(200, json::object());
   }
   if (auto reply = Action(action, r, uid, body)) return *reply;
-  return Envelope(404, nullptr, "no such action");
+  return Reply::Unserved(Envelope(404, nullptr, "no such action"));
 }
 
 RoomServerCore::RoomServerCore(std::shared_ptr<State> state) : core_(std::move(state)) {}
@@ -168,11 +180,23 @@ void RoomServerCore::Serve(LocalHttpServer& http, const std::string& method, con
 void RoomServerCore::State::TakeUpKept(LocalStore* store) {
   keptTakenUp = true;
   kept = StoreMirror(store, "rooms " + shape.prefix);
+  results = std::make_unique<RaceResults>(store, "race-results " + shape.prefix);
   for (auto& [key, j] : kept.Load()) {
     if (!j.is_object()) continue;
     if (key == "serials") {
       nextNo = std::max(nextNo, j.value("next_no", nextNo));
       nextEid = std::max(nextEid, j.value("next_eid", nextEid));
+      continue;
+    }
+    if (key.rfind("race ", 0) == 0) {
+      Race race;
+      race.eid = j.value("eid", 0), race.no = j.value("no", 0), race.startAt = j.value("start_at", int64_t{0});
+      for (auto& t : j.value("tracks", json::array()))
+        if (t.is_object()) race.tracks[t.value("uid", 0u)] = t.value("lane", 0);
+      if (race.eid > 0) {
+        nextEid = std::max(nextEid, race.eid + 1);
+        races[race.eid] = std::move(race);
+      }
       continue;
     }
     Room r;
@@ -189,6 +213,9 @@ void RoomServerCore::State::TakeUpKept(LocalStore* store) {
     nextNo = std::max(nextNo, r.no + 1);
     rooms[r.no] = std::move(r);
   }
+  // A room's running race has its lanes again.
+  for (auto& [no, r] : rooms)
+    if (const Race* race = FindRace(r.eid)) r.tracks = race->tracks;
 }
 
 void RoomServerCore::State::Persist() {
@@ -202,6 +229,12 @@ void RoomServerCore::State::Persist() {
                            {"code", r.code}, {"open", r.open}, {"watch", r.watch}, {"limit", r.limit},
                            {"route_id", r.routeId}, {"did", r.did}, {"map_id", r.mapId}, {"eid", r.eid},
                            {"start_at", r.startAt}, {"timestamp", r.timestamp}, {"gone", r.gone}, {"members", members}});
+  }
+  for (const auto& [eid, race] : races) {
+    json tracks = json::array();
+    for (const auto& [uid, lane] : race.tracks) tracks.push_back({{"uid", uid}, {"lane", lane}});
+    docs.emplace_back("race " + std::to_string(eid),
+                      json{{"eid", race.eid}, {"no", race.no}, {"start_at", race.startAt}, {"tracks", tracks}});
   }
   kept.Sync(docs);
 }
@@ -229,7 +262,10 @@ void RoomServerCore::RemoveMember(int no, uint32_t uid) {
 
 int RoomServerCore::Start(int no) {
   std::lock_guard<std::mutex> lock(core_->mu);
-  return core_->StartRace(core_->rooms[no]);
+  Room& r = core_->rooms[no];
+  const int eid = core_->StartRace(r);
+  core_->Began(r);
+  return eid;
 }
 
 void RoomServerCore::Dissolve(int no) {

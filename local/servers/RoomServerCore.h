@@ -29,6 +29,7 @@
 
 #include "local/servers/LocalHttpServer.h"
 #include "local/servers/LocalStore.h"
+#include "local/servers/RaceResults.h"
 
 namespace quorin::testing {
 
@@ -83,6 +84,14 @@ class RoomServerCore {
     void Remove(uint32_t uid);
   };
 
+  // A race a room has started: its room, start and lanes. Kept for as long as the server is, so
+  // that a race's ranks are answered after the room has raced again or the server restarted.
+  struct Race {
+    int eid = 0, no = 0;
+    int64_t startAt = 0;
+    std::map<uint32_t, int> tracks;
+  };
+
   // What sets one room server apart, as data.
   struct Shape {
     std::string prefix;  // the rooms' routes: <prefix>index, config, create, <no>/<action>
@@ -107,6 +116,10 @@ class RoomServerCore {
     int nextEid;
     std::map<std::string, int> failNext;
     std::map<std::string, std::vector<json>> bodies;
+    // Every race the rooms started, by event id, and the results their riders posted (kept in
+    // the store beside the rooms).
+    std::map<int, Race> races;
+    std::unique_ptr<RaceResults> results;
     // The rooms as the server's store keeps them (their members, settings and races), taken
     // up when the first route is served.
     StoreMirror kept{nullptr, ""};
@@ -118,6 +131,12 @@ class RoomServerCore {
     // Takes a pending failure of `action` (0: none).
     int TakeFailure(const std::string& action);
     void Touch(Room& r) { r.timestamp = std::max(r.timestamp + 1, Now()); }
+    // Keeps the race room `r` has just started.
+    void Began(const Room& r) { races[r.eid] = {r.eid, r.no, r.startAt, r.tracks}; }
+    // The race of event `eid` (nullptr when no room has raced it).
+    const Race* FindRace(int eid) const;
+    // The posted results of the rooms' races (created with the rooms taken up).
+    RaceResults& Results();
     // Numbers the room, seats its owner and keeps it; returns its number.
     int Keep(Room r);
     const Room* FindRoom(int no) const;

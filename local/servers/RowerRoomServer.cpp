@@ -167,41 +167,37 @@ struct RowerRoomServer::Impl : RoomServerCore::State {
     return std::nullopt;
   }
 
-  json Detail(const Room& r) const {
-    return {{"eid", r.eid},
+  // The detail of race `race`, rowed in room `r`.
+  json Detail(const Race& race, const Room& r) const {
+    return {{"eid", race.eid},
             {"name", r.name},
             {"duration", options.duration},
             {"distance", DistanceOf(r.did)},
-            {"start_at", r.startAt},
+            {"start_at", race.startAt},
             {"map_id", options.mapId},
             {"gvoice_node", options.voiceNode},
             {"left_side", json::array({"1", "2"})},
             {"right_side", json::array({"3"})}};
   }
 
-  struct Result {
-    uint32_t uid = 0;
-    std::string name;
-    double score = 0;  // s
-    int strokes = 0;
-  };
-  std::map<int, std::vector<Result>> results;  // by race
-
-  // The race's ranking: the results by time, then the race's rowers without one (score 0).
-  json Ranks(const Room& r, uint32_t caller) const {
-    std::vector<Result> rows;
-    if (auto it = results.find(r.eid); it != results.end()) rows = it->second;
-    std::stable_sort(rows.begin(), rows.end(), [](const Result& a, const Result& b) { return a.score < b.score; });
-    for (const auto& [u, lane] : r.tracks)
-      if (std::none_of(rows.begin(), rows.end(), [u = u](const Result& x) { return x.uid == u; }))
-        rows.push_back({u, "Rower " + std::to_string(u), 0, 0});
+  // The race's ranking: each rower's best result by time, then the race's rowers without one
+  // (score 0).
+  json Ranks(const Race& race, uint32_t caller) {
+    std::vector<RaceStanding> rows = Results().RankedOverall(race.eid);
+    for (const auto& [u, lane] : race.tracks)
+      if (!RaceResults::Of(rows, u)) {
+        RaceStanding missing;
+        missing.uid = u;
+        missing.name = UserName(u);
+        rows.push_back(std::move(missing));
+      }
     json ranks = json::array();
     json my;
     int place = 1;
     for (const auto& row : rows) {
-      json j = {{"rank", place++}, {"uid", row.uid}, {"name", row.name}, {"aid", ""},
-                {"score", row.score}, {"strokes", row.strokes}};
-      if (row.uid == caller && row.score > 0) my = j;
+      json j = {{"rank", place++}, {"uid", row.uid}, {"name", row.name}, {"aid", row.aid},
+                {"score", row.secs}, {"strokes", row.strokes}};
+      if (row.uid == caller && row.secs > 0) my = j;
       ranks.push_back(std::move(j));
     }
     json out = {{"ranks", ranks}};
@@ -231,25 +227,18 @@ struct RowerRoomServer::Impl : RoomServerCore::State {
     } catch (...) {
       return Envelope(404);
     }
-    for (const auto& [no, r] : rooms) {
-      if (r.eid != eid) continue;
-      if (!rank) return Envelope(200, Detail(r));
-      if (post) {
-        json body = json::parse(req.body, nullptr, false);
-        if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
-          return Envelope(400, nullptr, "no riding time");
-        Result res{caller, body.value("username", ""), body["ridingTime"].get<double>(), 0};
-        if (body.contains("strokes") && body["strokes"].is_number())
-          res.strokes = static_cast<int>(body["strokes"].get<double>());
-        auto& list = results[eid];
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const Result& x) { return x.uid == caller; }),
-                   list.end());
-        list.push_back(res);
-        return Envelope(200, json::object());
-      }
-      return Envelope(200, Ranks(r, caller));
+    const Race* race = FindRace(eid);
+    if (!race) return Reply::Unserved(Envelope(404, nullptr, "no such race"));
+    if (!rank) {
+      const Room* r = FindRoom(race->no);
+      return r ? Envelope(200, Detail(*race, *r)) : Envelope(404, nullptr, "the race's room is gone");
     }
-    return Envelope(404, nullptr, "no such race");
+    if (post) {
+      json body = json::parse(req.body, nullptr, false);
+      if (!Results().Post(eid, 0, caller, body)) return Envelope(400, nullptr, "no riding time");
+      return Envelope(200, json::object());
+    }
+    return Envelope(200, Ranks(*race, caller));
   }
 };
 
@@ -337,17 +326,17 @@ std::vector<uint32_t> RowerRoomServer::RaceRowers(int no) const {
 
 void RowerRoomServer::SetResult(int eid, uint32_t uid, const std::string& name, double score, int strokes) {
   std::lock_guard<std::mutex> lock(core_->mu);
-  auto& list = impl().results[eid];
-  list.erase(std::remove_if(list.begin(), list.end(), [&](const Impl::Result& x) { return x.uid == uid; }), list.end());
-  list.push_back({uid, name, score, strokes});
+  core_->Results().Post(eid, 0, uid, {{"username", name}, {"ridingTime", score}, {"strokes", strokes}});
+  core_->Persist();
 }
 
 std::vector<uint32_t> RowerRoomServer::Ranking(int eid) const {
   std::lock_guard<std::mutex> lock(core_->mu);
   std::vector<uint32_t> out;
-  for (const auto& [no, r] : core_->rooms)
-    if (r.eid == eid)
-      for (const auto& row : impl().Ranks(r, 0)["ranks"]) out.push_back(row["uid"].get<uint32_t>());
+  if (const Race* race = core_->FindRace(eid)) {
+    const json ranks = impl().Ranks(*race, 0)["ranks"];  // a copy: the answer is a temporary
+    for (const auto& row : ranks) out.push_back(row["uid"].get<uint32_t>());
+  }
   return out;
 }
 

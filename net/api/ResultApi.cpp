@@ -326,6 +326,11 @@ double ResultApi::FilledRidingTime(const api::RaceResultInputs& in) {
     engine::Log::Warning("[API] riding time not filled in: the ride's start is unknown");
     return in.recordRidingTime;
   }
+  // A race is timed from its gun: a rider who entered after the start has ridden since then by
+  // the race's clock (the first over the line wins), whatever the own ride's start.
+  const int64_t gunMs = in.startAtS * 1000;
+  if (IsRace(in.mode) && in.startAtS > 0 && gunMs <= in.startRidingTime && gunMs <= in.serverNowMs)
+    return static_cast<double>(in.serverNowMs - gunMs) / 1000.0;
   return static_cast<double>(in.serverNowMs - in.startRidingTime) / 1000.0 + in.lastRacingTime;
 }
 

@@ -91,6 +91,27 @@ TEST(ResultBodies, RaceBodyOfEachMode) {
        },
        R"({"eid":42,)" + kRider +
            R"("allowSpeedDev":false,"allow_spinning_device":false,"tamper_count":-1,"eventType":3.0,"ridingTime":1812.5})"},
+      {"late entrant: timed from the race's gun, not from the own ride's start",
+       [](auto& in) {
+         in.mode = MatchType::Match;
+         in.recordRidingTime = 0;
+         in.startAtS = 1766000000;
+         in.startRidingTime = 1766000180000;  // entered three minutes after the gun
+         in.serverNowMs = 1766000369000;
+         in.lastRacingTime = 12.5;  // the gun's clock holds the restored part too
+       },
+       R"({"eid":42,)" + kRider +
+           R"("allowSpeedDev":false,"allow_spinning_device":false,"tamper_count":-1,"eventType":1.0,"ridingTime":369.0})"},
+      {"a room race's late entrant too",
+       [](auto& in) {
+         in.mode = MatchType::DateRidingMatch;
+         in.recordRidingTime = 0;
+         in.startAtS = 1766000000;
+         in.startRidingTime = 1766000060000;
+         in.serverNowMs = 1766000300500;
+       },
+       R"({"eid":42,)" + kRider +
+           R"("allowSpeedDev":false,"allow_spinning_device":true,"tamper_count":-1,"eventType":1.0,"ridingTime":300.5})"},
       {"event race before the ride's start is known: no fill-in from a start of 0",
        [](auto& in) {
          in.mode = MatchType::Match;

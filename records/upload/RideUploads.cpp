@@ -96,9 +96,12 @@ RidingRecord::Inputs RideUploads::RideSummaryInputs() {
     in.weight = me->userInfo.weight > 0 ? me->userInfo.weight : me->Muser;
     in.height = static_cast<float>(me->userInfo.height);
   }
-  // A series race reports the time the display fixed at its finish.
-  if (in.matchType == MatchType::Competition)
-    if (auto* ui = GameUIControl::instance) in.time = ui->totalRidingTime;
+  // The ride's time is the one its result page shows: the time the display fixed at the
+  // finish or the quit (a series race's at its finish), not the bike's whole moving seconds.
+  // The explore result shows the moving time, which the bike's time is.
+  if (auto* ui = GameUIControl::instance;
+      ui && in.matchType != MatchType::ExploreFreeRide && (ui->totalRidingTime > 0 || in.matchType == MatchType::Competition))
+    in.time = ui->totalRidingTime;
   if (completeSummary) completeSummary(in);
   return in;
 }

@@ -17,16 +17,21 @@ std::string RidingRecord::LocalDate(int64_t unixMs) {
   return buf;
 }
 
+RidingRecord::Metrics RidingRecord::TrainingMetrics(float NP, float time, float FTP) {
+  Metrics m;
+  if (FTP > 0) {
+    m.IF = NP / FTP;
+    m.TSS = time * NP * m.IF / (FTP * 36.0f);
+  }
+  return m;
+}
+
 std::string RidingRecord::Generate(const Inputs& in) {
   NP = in.NP;
   time = in.time;
-  if (in.FTP > 0) {
-    IF = NP / in.FTP;
-    TSS = time * NP * IF / (in.FTP * 36.0f);
-  } else {
-    IF = -1;
-    TSS = -1;
-  }
+  const Metrics m = TrainingMetrics(NP, time, in.FTP);
+  IF = m.IF;
+  TSS = m.TSS;
   auto f = [](float v) { return static_cast<double>(v); };
   nlohmann::ordered_json j;
   j["rid"] = in.rid;

@@ -74,6 +74,12 @@ struct RidingRecord {
   static std::string LocalDate(int64_t unixMs);
   // Fills the metrics from `in` and returns the summary text.
   std::string Generate(const Inputs& in);
+  // The training metrics of a ride of `time` seconds at normalised power `NP` for a rider of
+  // `FTP`: IF and TSS (both -1 without an FTP).
+  struct Metrics {
+    float IF = -1, TSS = -1;
+  };
+  static Metrics TrainingMetrics(float NP, float time, float FTP);
 };
 
 }  // namespace quorin

@@ -414,6 +414,7 @@ void ChartPage(GameResultChartUI& p) {
     At(tg, {32 + 170.0f * static_cast<float>(i), 76}, {160, 40});
     Paint(tg, kBlock);
     t->targetGraphic = tg->GetComponent<engine::ui::Image>();
+    t->targetGraphic->raycastTarget = true;  // the tab takes the taps on it
     if (tg->children().empty()) {
       Caption(tg, "Text", Tr(tabs[i]), {0, 0}, {160, 40}, 16, TextAnchor::MiddleCenter);
       auto* bar = panels::MakeBox(tg, "Selected", {0, 36}, {160, 4}, Hex(kAccent()));

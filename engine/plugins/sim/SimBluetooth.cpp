@@ -83,7 +83,17 @@ SimRiderStep SimRider::At(double t) const {
   return r;
 }
 
+void SimRider::HoldFrom(double t) {
+  SimRiderStep now = At(t);
+  now.untilSeconds = 1e9;
+  steps = {now};
+  offset = SimRiderStep{0, 0, 0, 0, 0, 0};
+}
+
 SimRiderStep SimBluetooth::AdjustRider(float power, float cadence, float heartRate, float strokeRate) {
+  // What the person sets holds until the person changes it: the script's later steps no longer
+  // move the legs.
+  script_.rider.HoldFrom(Time());
   // The offset never takes a figure below zero for long: what the rider cannot give is not owed.
   SimRiderStep base = script_.rider.At(Time());
   SimRiderStep& o = script_.rider.offset;

@@ -45,6 +45,9 @@ struct SimRider {
   bool holdsPower = false;
   // The step in force `t` seconds after the script started, with the offset (never below 0).
   SimRiderStep At(double t) const;
+  // From `t` on the rider holds what it gives then: the later steps no longer change it (a
+  // person at the keys has taken the legs over).
+  void HoldFrom(double t);
 };
 
 // WahooExtension: the trainer also offers the trainer-extension characteristic (ERG 0x42,
@@ -163,8 +166,8 @@ class SimBluetooth {
   void SendPage(const std::string& uuid, const std::vector<uint8_t>& bytes);
   // Seconds since the plug-in object was created.
   double Time() const;
-  // Changes the rider's effort from now on by these amounts (W, rpm, bpm, strokes a minute);
-  // returns the effort now in force.
+  // Changes the rider's effort from now on by these amounts (W, rpm, bpm, strokes a minute) and
+  // holds it there (the script's later steps no longer apply); returns the effort now in force.
   SimRiderStep AdjustRider(float power, float cadence, float heartRate, float strokeRate);
   // The rider's effort now (before a trainer's control changes the power it reports).
   SimRiderStep RiderNow() const { return script_.rider.At(Time()); }

@@ -301,6 +301,35 @@ TEST_F(SimBluetoothTest, InErgTheTrainerAndThePowerMeterGiveTheTargetWhateverThe
   EXPECT_EQ(w->OutputPower(t), own);
 }
 
+// A person at the keys takes the legs over: what the keys set holds through the script's later
+// steps (the default rider's 220 W and 180 W) until the keys change it again.
+TEST(SimRiderTest, WhatTheKeysSetHoldsUntilTheKeysChangeIt) {
+  MainLoop::Reset();
+  SimBluetooth::Install(SimBluetooth::DefaultScript());
+  auto go = GameObject::Create("__BLEBridge");
+  go->AddComponent<Recorder>();
+  auto plugin = std::make_unique<PluginObject>(SimBluetooth::kClassName);
+  auto* w = SimBluetooth::Instance();
+  MainLoop::Get().RunFor(30);
+  const SimRiderStep first = w->RiderNow();  // the script's first step: 150 W, 80 rpm
+  SimRiderStep set = w->AdjustRider(150, 5, 10, 0);
+  EXPECT_FLOAT_EQ(set.power, first.power + 150);
+  for (double until : {70.0, 320.0}) {  // past the script's next two steps
+    MainLoop::Get().RunFor(until - w->Time());
+    SimRiderStep now = w->RiderNow();
+    EXPECT_FLOAT_EQ(now.power, set.power) << "at " << until << " s";
+    EXPECT_FLOAT_EQ(now.cadence, set.cadence);
+    EXPECT_FLOAT_EQ(now.heartRate, set.heartRate);
+  }
+  // A key changes it from what it holds; the effort never goes below nothing.
+  EXPECT_FLOAT_EQ(w->AdjustRider(-10, 0, 0, 0).power, set.power - 10);
+  EXPECT_FLOAT_EQ(w->AdjustRider(-5000, 0, 0, 0).power, 0);
+  EXPECT_FLOAT_EQ(w->AdjustRider(50, 0, 0, 0).power, 50);
+  plugin.reset();
+  MainLoop::Reset();
+  SimBluetooth::Uninstall();
+}
+
 TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   // page 0x19 with 250 W: XOR of A4 09 4E 05 19 01 5A 10 27 FA 00 20.
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);

@@ -360,6 +360,8 @@ void GameMapUI::Update() {
   MatchType mode = gc ? gc->CurMatchType() : MatchType::FreeRide;
   MBike* focus = bm->FocusBike();
   const bool own = focus && focus == bm->primaryBike;
+  // Past the line the own figures are the race's: they stand as the line left them.
+  if (own && ownRaceOver && ownRaceOver()) return;
   const float e = bm->statsData.AccumulateDistance();
   if (npText) {
     if (own && std::abs(bm->statsData.NP) > 1e-4f) SetFormat(npText->text, "%.1f", bm->statsData.NP);

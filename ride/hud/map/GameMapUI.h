@@ -64,6 +64,9 @@ class GameMapUI : public engine::Component {
   // The race is a national event: the selected event's in Match, the selected series event's in
   // Competition (none: never).
   std::function<bool()> nationalEvent;
+  // The rider's race is over (its line crossed): the own figures stand as they were at the line
+  // while the rider rides on to the podium and home (none: never).
+  std::function<bool()> ownRaceOver;
 
   engine::ui::Text *npText = nullptr, *climbText = nullptr, *distanceText = nullptr,
                    *distanceCompanyText = nullptr, *surplusDisText = nullptr,
