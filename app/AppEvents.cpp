@@ -65,6 +65,12 @@ class RaceControlLink : public engine::Component {
  public:
   RideComposition* ride = nullptr;
   bool started = false, panelBuilt = false;
+  const BikeManager* controlled = nullptr;  // the driver the control was started on (compared only)
+  // The ride scene goes: the control lets go of its driver (the next ride's display and camera
+  // checks ask it before their own start).
+  void OnDestroy() override {
+    if (ActivityCtrlMan* ctl = ActivityCtrlMan::Instance(); ctl && controlled) ctl->End(*controlled);
+  }
   void Update() override {
     BuildRankPanel();
     if (started || !ride || !ride->driver || !ride->driver->finishInit ||
@@ -75,6 +81,7 @@ class RaceControlLink : public engine::Component {
     if (!ctl) return;
     if (EventManager* em = EventManager::Instance()) em->AdoptRaceData();
     ctl->Init(*ride->driver, ride->driver->matchType);
+    controlled = ride->driver;
     // The podium rows and the own row of the in-ride display end at the race distance.
     const MatchType m = ride->driver->matchType;
     if (m == MatchType::Match || m == MatchType::DateRidingMatch)

@@ -32,8 +32,10 @@
 #include "devices/zolo/ZOLOStatus.h"
 #include "devices/zolo/ZoloMessages.h"
 #include "engine/Log.h"
+#include "events/raceday/ActivityCtrlMan.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/plugins/sim/SimBluetooth.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
@@ -340,6 +342,11 @@ void RideComposition::InitDriver() {
 namespace {
 
 void BuildRideSceneContent(int buildIndex) {
+  // The simulated rider starts each ride as at a fresh start: what the keys set in a ride
+  // (a held power, the cadence and heart rate raised) stays in that ride.
+  if (auto* sim = engine::sim::SimBluetooth::Instance()) sim->ResetRider();
+  // Nor does the race control hold anything of a race before.
+  if (auto* control = ActivityCtrlMan::Instance()) control->Clear();
   auto holder = engine::GameObject::Create("RideComposition");
   auto* comp = holder->AddComponent<RideComposition>();
   comp->sceneBuildIndex = buildIndex;

@@ -160,6 +160,9 @@ void InstallAppServices() {
   // silent while the level is negative).
   static auto mixer = std::make_shared<engine::AudioMixer>("MainMixer");
   InstallAppSounds(mixer);
+  // Every start finds the platform's permission and system services: a window run's desktop
+  // ones went with it.
+  InstallPlatformStandIns();
   static bool installed = false;
   if (installed) return;
   installed = true;

@@ -16,6 +16,7 @@
 #include "local/LocalSeries.h"
 #include "local/LocalServices.h"
 #include "devices/bridge/BLEBridge.h"
+#include "devices/control/SlopeTransMan.h"
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/WarningAlert.h"
 #include "net/realtime/NetManager.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
@@ -186,6 +188,13 @@ void RiderKeys::Update() {
   if (pressed(KeyCode::LeftArrow)) cadence -= 5, strokes -= 1;
   if (pressed(KeyCode::PageUp)) heart += 5;
   if (pressed(KeyCode::PageDown)) heart -= 5;
+  // While ERG holds the step's target the trainer gives that whatever the legs push: the held
+  // power stays as it was (it would come out once ERG lets go, or in the next ride), and the
+  // rider is told why the keys change nothing.
+  if (power != 0 && SlopeTransMan::HoldsTarget()) {
+    power = 0;
+    TellErgHolds();
+  }
   if (power == 0 && cadence == 0 && heart == 0) return;
   // Never past what a strong rider gives on a trainer.
   engine::sim::SimRiderStep was = sim->RiderNow();
@@ -194,6 +203,20 @@ void RiderKeys::Update() {
   engine::sim::SimRiderStep is = sim->AdjustRider(power, cadence, heart, strokes);
   engine::Log::Info("[RiderKeys] effort ", static_cast<int>(is.power), " W, ", static_cast<int>(is.cadence), " rpm, ",
                     static_cast<int>(is.heartRate), " bpm");
+}
+
+const char* RiderKeys::ErgHoldsText() { return "ERG holds the workout's target power: turn ERG off to set the power with the keys"; }
+
+void RiderKeys::TellErgHolds() {
+  auto* gc = GameController::manager;
+  WarningAlert* toast = gc ? gc->fullScreenWarningAlert : nullptr;
+  if (!toast) return;
+  // Once while it stands or waits: a held key repeats five times a second.
+  const std::string text = Tr(ErgHoldsText());
+  if (toast->IsShown() && toast->warningText && toast->warningText->text == text) return;
+  for (const auto& queued : toast->queue)
+    if (queued.text == text) return;
+  toast->Show(text);
 }
 
 void PersonRun::UseLocalHelpArticle(LocalServices& services) {
@@ -228,8 +251,14 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
   // two minutes after the app on the servers' clock and take entries until they close (a start
   // a caller set stays).
   SceneFlow::rideMaps.workoutMapId = LocalServices::kFixtureMapId;
+  // The starts set here are this run's: they go with it (a later run in the process sets its
+  // own two minutes after its own start).
+  std::vector<std::atomic<int64_t>*> startsSet;
   for (std::atomic<int64_t>* start : {&LocalEventFixture::startAt, &LocalRealRouteFixture::startAt, &LocalLiveClassFixture::startAt})
-    if (start->load() == 0) *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
+    if (start->load() == 0) {
+      *start = services.Realtime().ServerTime() / 1000 + kStartsAfterS;
+      startsSet.push_back(start);
+    }
   // The rider's own devices through bluetoothd where the computer has a Bluetooth adapter (or
   // as the setting says), else the simulated trainer, power meter, strap, cadence sensor and
   // rower; the device page finds them as a scan would.
@@ -310,6 +339,7 @@ int PersonRun::Run(LocalServices& services, int64_t epoch, std::ostream& out) {
     }
   }
   engine::SceneManager::RemoveSceneLoadedListener(listener);
+  for (std::atomic<int64_t>* start : startsSet) *start = 0;
   engine::SimPermissions::RememberGrantsIn("");
   engine::Desktop::Uninstall();
   services.Realtime().SetClock(nullptr);

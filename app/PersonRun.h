@@ -24,10 +24,13 @@ class LocalServices;
 
 // The ride keys of a person: Up/Down the power by 10 W (with Shift 50 W), Left/Right the
 // cadence by 5 rpm (and a rower's stroke rate by 1 a minute), PageUp/PageDown the heart rate by
-// 5 bpm, while a ride is up and no text field has focus; F1 shows or hides the key list.
+// 5 bpm, while a ride is up and no text field has focus; F1 shows or hides the key list. While
+// ERG holds a workout's target the power keys change nothing and a toast says so.
 class RiderKeys : public engine::Component {
  public:
   void Update() override;
+  // The toast's key (its text in the language tables) when ERG holds the target.
+  static const char* ErgHoldsText();
   // The key list (shown by F1): each key with what it does, the table's keys of the ride table.
   struct HelpRow {
     const char* keys;
@@ -38,6 +41,7 @@ class RiderKeys : public engine::Component {
 
  private:
   void ToggleHelp();
+  void TellErgHolds();
   std::shared_ptr<engine::GameObject> help_;
   static constexpr size_t kKeys = static_cast<size_t>(engine::ui::KeyCode::Count);
   std::array<double, kKeys> heldSince_ = Filled(-1), nextRepeat_ = Filled(0);

@@ -69,6 +69,11 @@
 #include "devices/pages/DeviceGuideUI.h"
 #include "engine/ui/Input.h"
 #include "rooms/quickplay/QuickPlayUI.h"
+#include "rooms/RoomHallUI.h"
+#include "rooms/RoomManager.h"
+#include "rooms/RoomRoomUI.h"
+#include "rooms/RoomSettingUI.h"
+#include "local/LocalRooms.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/gate/LoginGate.h"
@@ -99,6 +104,9 @@ constexpr const char* kSimTrainer = "5A:00:00:00:00:01";
 constexpr const char* kSimPowerMeter = "5A:00:00:00:00:02";
 constexpr const char* kSimHeartRate = "5A:00:00:00:00:03";
 constexpr const char* kSimCadence = "5A:00:00:00:00:05";
+constexpr const char* kSimRower = "5A:00:00:00:00:04";
+// The local room server's member who sits down and readies in the rider's room.
+constexpr uint32_t kRoomMember = 2001;
 
 std::string Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\n"), b = s.find_last_not_of(" \t\n");
@@ -162,6 +170,15 @@ bool RunPaced(const std::function<bool()>& done, double wall) {
 bool RunUntil(const std::function<bool()>& done, double /*virtualSeconds*/, double wall = kWallWait) {
   if (pacedToWall) return RunPaced(done, wall);
   return engine::MainLoop::Get().RunUntil(done, wall);
+}
+
+// Runs frames until `done` or for at most `seconds` of the run's time (a look for something the
+// app may not show at all); true when `done`.
+bool LookFor(const std::function<bool()>& done, double seconds) {
+  auto& loop = engine::MainLoop::Get();
+  const double until = loop.UnscaledTime() + seconds;
+  RunUntil([&] { return done() || loop.UnscaledTime() >= until; }, seconds);
+  return done();
 }
 
 // The toasts the rider is shown from its making on: Text() is the first one shown since ("" while
@@ -325,6 +342,8 @@ class Runner {
         case RideAction::Kind::MusicRace: ok = EnterMusicRace(a.workoutId); break;
         case RideAction::Kind::Route: ok = EnterLocalRoute(a.text, out_) || Fail("route", "the route did not lead to a ride"); break;
         case RideAction::Kind::Voice: ok = JoinVoiceRoom(a.text); break;
+        case RideAction::Kind::Room: ok = EnterOwnRoomRace(); break;
+        case RideAction::Kind::FreeRow: ok = EnterFreeRow(); break;
         case RideAction::Kind::FirstClass: ok = EnterFirstClass(); break;
         case RideAction::Kind::Explore:
           AddScriptedPeers();  // the explore map's room has the scripted riders too
@@ -619,7 +638,8 @@ class Runner {
     for (size_t i = 0; i < opt_.rider.size(); ++i) {
       const RiderStep& r = opt_.rider[i];
       double until = i + 1 < opt_.rider.size() ? opt_.rider[i + 1].fromSecond : 1e9;
-      script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 0});
+      // On the rowing machine the rider pulls 24 strokes a minute.
+      script.rider.steps.push_back({until, static_cast<float>(r.power), r.cadence, 30, r.heartRate, 24});
     }
     if (opt_.pageProtocolTrainer)
       for (auto& d : script.devices)
@@ -642,6 +662,44 @@ class Runner {
     return true;
   }
 
+  // Scans for a device of `type` and connects the one the scan offers: the simulated one at
+  // `uuid`, or on the system's stack the first one offered that no slot holds yet (a rider taps
+  // the first row). Its name, or "" when none was offered or it did not connect.
+  std::string ConnectSlot(BLEType type, const char* uuid, bool bluez) {
+    auto& loop = engine::MainLoop::Get();
+    auto offered = [&]() -> std::optional<BLEBriefInfo> {
+      std::optional<BLEBriefInfo> first;
+      for (auto& info : hub_->ListSearchable(ToInt(type))) {
+        if (info.uuid == uuid) return info;
+        if (bluez && !first && !hub_->ContainsDevice(info.uuid)) first = info;
+      }
+      return first;
+    };
+    hub_->StartScan(ToInt(type));
+    if (bluez) RunUntilAnswered([&] { return offered().has_value(); }, 15);
+    else loop.RunFor(1.5);
+    std::string name, address;
+    if (auto info = offered()) {
+      name = info->name.empty() ? info->uuid : info->name;
+      address = info->uuid;
+      hub_->Connect(type, *info);
+    }
+    hub_->StopScan();
+    if (bluez && !name.empty() &&
+        !RunUntilAnswered([&] {
+          auto d = hub_->GetDeviceInfoByUUID(address);
+          return d && d->connectStatus == 1;
+        }, 35))
+      return "";
+    if (bluez) {
+      const double until = loop.UnscaledTime() + 1.0;
+      RunPaced([&] { return loop.UnscaledTime() >= until; }, 5);
+    } else {
+      loop.RunFor(1.0);
+    }
+    return name;
+  }
+
   bool ConnectDevices(bool bluez) {
     const char* kind = bluez ? "Bluetooth" : "simulated";
     if (!BLEBridge::manager) {
@@ -659,41 +717,7 @@ class Runner {
       if (status != "ready") return Fail("connect", "Bluetooth is not available: " + (status.empty() ? "no answer" : status));
       loop.RunFrames(2);
     }
-    // The device the scan offers for the slot: the simulated one at its address, or on the
-    // system's stack the first one offered that no slot holds yet (a rider taps the first row).
-    auto offered = [&](BLEType type, const char* uuid) -> std::optional<BLEBriefInfo> {
-      std::optional<BLEBriefInfo> first;
-      for (auto& info : hub_->ListSearchable(ToInt(type))) {
-        if (info.uuid == uuid) return info;
-        if (bluez && !first && !hub_->ContainsDevice(info.uuid)) first = info;
-      }
-      return first;
-    };
-    auto connect = [&](BLEType type, const char* uuid) -> std::string {
-      hub_->StartScan(ToInt(type));
-      if (bluez) RunUntilAnswered([&] { return offered(type, uuid).has_value(); }, 15);
-      else loop.RunFor(1.5);
-      std::string name, address;
-      if (auto info = offered(type, uuid)) {
-        name = info->name.empty() ? info->uuid : info->name;
-        address = info->uuid;
-        hub_->Connect(type, *info);
-      }
-      hub_->StopScan();
-      if (bluez && !name.empty() &&
-          !RunUntilAnswered([&] {
-            auto d = hub_->GetDeviceInfoByUUID(address);
-            return d && d->connectStatus == 1;
-          }, 35))
-        return "";
-      if (bluez) {
-        const double until = loop.UnscaledTime() + 1.0;
-        RunPaced([&] { return loop.UnscaledTime() >= until; }, 5);
-      } else {
-        loop.RunFor(1.0);
-      }
-      return name;
-    };
+    auto connect = [&](BLEType type, const char* uuid) { return ConnectSlot(type, uuid, bluez); };
     if (spinning_) {
       hub_->SetMode(ConnectMode::SpinningBike);
       hub_->SetDeviceFlywheel(flywheel_);
@@ -890,14 +914,8 @@ class Runner {
     if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("musicrace", "the home page is not up");
     std::string why;
     if (!services_.MusicRace().SeatRivals(type, LocalMusicFixture::kWorkoutId, &why)) return Fail("musicrace", why);
-    const int loads = QuickPlayUI::instance ? QuickPlayUI::instance->loads : 0;
-    if (!home->modesBtn->Click()) return Fail("musicrace", "the home page's modes button did not answer");
-    if (!RunUntil([&] { return QuickPlayUI::instance && QuickPlayUI::instance->loads > loads; }, 10))
-      return Fail("musicrace", "the quick-play page did not load");
-    QuickPlayItem* card = nullptr;
-    for (auto* group : QuickPlayUI::instance->Groups())
-      for (auto* c : group->Cards())
-        if (c->_info.type == static_cast<int>(QuickPlayItemType::MusicMatchUI)) card = c;
+    if (!OpenQuickPlay("musicrace")) return false;
+    QuickPlayItem* card = QuickPlayCard(QuickPlayItemType::MusicMatchUI);
     if (!card || !card->startBtn->Click()) return Fail("musicrace", "the quick-play page shows no music race card");
     auto indexPage = [] {
       auto* ui = UIManager::instance;
@@ -917,6 +935,143 @@ class Runner {
     if (!RunUntil([] { return MusicRaceSet(); }, 90))
       return Fail("musicrace", "no race was set (no opponent, no confirmation or no start from the server)");
     out_ << "music race " << (type == 1 ? "single" : "two on two") << " set\n";
+    return true;
+  }
+
+  // ", the page asks \"…\"" while the app's question dialog is up, else "".
+  static std::string Asked() {
+    auto* gc = GameController::manager;
+    auto* alert = gc ? gc->infoConfirmAlert : nullptr;
+    return alert && alert->IsShown() && alert->contentText ? ", the page asks \"" + alert->contentText->text + "\"" : "";
+  }
+
+  // The home page's modes button: the quick-play page, its cards loaded.
+  bool OpenQuickPlay(const char* step) {
+    auto* home = HomepageUI::instance;
+    const int loads = QuickPlayUI::instance ? QuickPlayUI::instance->loads : 0;
+    if (!home || !home->modesBtn->Click()) return Fail(step, "the home page's modes button did not answer");
+    if (!RunUntil([&] { return QuickPlayUI::instance && QuickPlayUI::instance->loads > loads; }, 10))
+      return Fail(step, "the quick-play page did not load");
+    return true;
+  }
+  // The quick-play page's card of `type` (its groups' cards, then the small ones below).
+  static QuickPlayItem* QuickPlayCard(QuickPlayItemType type) {
+    if (!QuickPlayUI::instance) return nullptr;
+    for (auto* group : QuickPlayUI::instance->Groups())
+      for (auto* c : group->Cards())
+        if (c->_info.type == static_cast<int>(type)) return c;
+    for (auto* c : QuickPlayUI::instance->SubCards())
+      if (c->_info.type == static_cast<int>(type)) return c;
+    return nullptr;
+  }
+
+  // The rider's own race room: the quick-play page's room card opens the hall, the rider
+  // creates a room on the local route and saves it, a member of the local room server sits
+  // down and readies, the rider starts; the entry follows the seat delay. Back home after the
+  // ride the app brings the rider into the kept room, which the rider leaves (Finish).
+  bool EnterOwnRoomRace() {
+    auto* gc = GameController::manager;
+    if (!gc || !gc->logined) return Fail("room", "nobody is signed in (the script needs signin first)");
+    if (!HomepageUI::instance || !InScene(SceneFlow::kHomeScene)) return Fail("room", "the home page is not up");
+    RoomManager* rooms = RoomManager::Instance();
+    testing::OnlineRoomServer* server = LocalRoomServer();
+    if (!rooms || !server) return Fail("room", "the rooms are not installed");
+    if (!OpenQuickPlay("room")) return false;
+    QuickPlayItem* card = QuickPlayCard(QuickPlayItemType::DateRidingUI);
+    if (!card || !card->startBtn->Click()) return Fail("room", "the quick-play page shows no room card");
+    if (!RunUntil([] { return RoomHallUI::instance && RoomHallUI::instance->Polling(); }, 10))
+      return Fail("room", "the room hall did not open");
+    if (!RoomHallUI::instance->createRoomButton->Click()) return Fail("room", "the hall's create button did not answer");
+    if (!RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->roomSettingUI->hasMatch; }, 10))
+      return Fail("room", "the room's settings offered no route");
+    if (!RoomRoomUI::instance->roomSettingUI->saveBtn->Click()) return Fail("room", "the room's settings did not save");
+    if (!RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 10))
+      return Fail("room", "the room page did not open");
+    const int no = rooms->roomID;
+    server->AddMember(no, kRoomMember, true);
+    if (!RunUntil([rooms] { return rooms->participantInfoDic.size() >= 2 && RoomRoomUI::instance && RoomRoomUI::instance->startBtn->interactable(); }, 10))
+      return Fail("room", "the start stayed closed with the member ready");
+    AllowMicrophone();
+    if (!RoomRoomUI::instance->startBtn->Click())
+      return Fail("room", "the room's start did not answer (" +
+                              engine::ui::EventSystem::WhyNotClickable(RoomRoomUI::instance->startBtn->gameObject()) +
+                              Asked() + ")");
+    // The room's own notices (a member joined) come meanwhile: the entry follows the seat delay.
+    ToastSeen toast;
+    if (!RunUntil([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, 30))
+      return Fail("room", Told("the room race was not entered", toast.Text()));
+    roomRide_ = true;
+    out_ << "room " << no << " started with rider " << kRoomMember << "\n";
+    return true;
+  }
+
+  // The room's voice asks for the microphone when the room shows with a voice node: the rider
+  // allows it (once allowed, it is not asked again); where the app sends the rider to the
+  // system settings instead (a question it took for refused), the rider declines.
+  void AllowMicrophone() {
+    auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    const std::string question = Tr("开通麦克风权限，以使用【教练语音】、【约骑语音】等功能，是否允许？");
+    const std::string settings = Tr("请前往系统设置中打开麦克风权限，以便正常使用【教练语音】、【约骑语音】等功能");
+    auto says = [&](const std::string& text) { return alert && alert->IsShown() && alert->contentText && alert->contentText->text == text; };
+    for (int answered = 0; answered < 2 && LookFor([&] { return says(question) || says(settings); }, 1); ++answered) {
+      (says(question) ? alert->confirmBtn : alert->cancelBtn)->Press();
+      RunUntil([&] { return !alert->IsShown(); }, 5);
+    }
+  }
+
+  // Back home from a room ride the app brings the rider into the kept room: the rider leaves
+  // it (its back button, the owner's question confirmed).
+  bool LeaveKeptRoom() {
+    roomRide_ = false;
+    RoomManager* rooms = RoomManager::Instance();
+    if (!rooms || !RunUntil([] { return RoomRoomUI::instance && RoomRoomUI::instance->Polling(); }, 20))
+      return Fail("finish", "the kept room did not show after the room ride");
+    AllowMicrophone();
+    auto* alert = GameController::manager ? GameController::manager->infoConfirmAlert : nullptr;
+    if (!RoomRoomUI::instance->backBtn->Click())
+      return Fail("finish", "the room's back button did not answer (" +
+                                engine::ui::EventSystem::WhyNotClickable(RoomRoomUI::instance->backBtn->gameObject()) + Asked() + ")");
+    // The owner is asked first.
+    if (alert && LookFor([&] { return alert->IsShown(); }, 2)) alert->confirmBtn->Press();
+    if (!RunUntil([rooms] { return rooms->roomState == RoomRoomState::None; }, 10)) return Fail("finish", "the room was not left");
+    // Out of the room the hall shows again: its back button is the way home.
+    auto hallShown = [] { return RoomHallUI::instance && RoomHallUI::instance->gameObject()->activeInHierarchy(); };
+    if (LookFor(hallShown, 2)) {
+      // The tap closes the hall with its button (Click() cannot tell that from no answer).
+      const std::string why = engine::ui::EventSystem::WhyNotClickable(RoomHallUI::instance->back->gameObject());
+      RoomHallUI::instance->back->Click();
+      if (!RunUntil([&] { return !hallShown(); }, 5))
+        return Fail("finish", "the room hall's back button did not bring the home page" + (why.empty() ? "" : " (" + why + ")"));
+    }
+    out_ << "room left\n";
+    return true;
+  }
+
+  // Free rowing: the home page's machine switched to the rowing machine, the simulated rower
+  // scanned for and connected, then the quick-play page's free rowing card.
+  bool EnterFreeRow() {
+    auto* gc = GameController::manager;
+    auto* home = HomepageUI::instance;
+    if (!gc || !gc->logined) return Fail("freerow", "nobody is signed in (the script needs signin first)");
+    if (!home || !InScene(SceneFlow::kHomeScene)) return Fail("freerow", "the home page is not up");
+    if (!hub_) return Fail("freerow", "no devices (the script needs connect first)");
+    for (engine::ui::Button* b : {home->sportTypeBtn, home->selectRowerBtn})
+      if (!b->Click())
+        return Fail("freerow", "the home page's " + b->gameObject()->name() + " did not answer (" +
+                                   engine::ui::EventSystem::WhyNotClickable(b->gameObject()) + ")");
+    if (!RunUntil([&] { return hub_->connectMode() == ConnectMode::Rower; }, 10))
+      return Fail("freerow", "the rowing machine was not chosen");
+    const bool bluez = realDevices_;
+    std::string rower = ConnectSlot(BLEType::Rower, kSimRower, bluez);
+    if (rower.empty()) return Fail("freerow", std::string("the ") + (bluez ? "Bluetooth" : "simulated") + " rower was not found in the scan");
+    out_ << "connected rower " << rower << "\n";
+    if (!OpenQuickPlay("freerow")) return false;
+    QuickPlayItem* card = QuickPlayCard(QuickPlayItemType::FreeRowUI);
+    if (!card || !card->startBtn->Click()) return Fail("freerow", "the quick-play page shows no free rowing card");
+    std::string told;
+    if (!RunUntilOrTold([] { return RideComposition::current != nullptr || InScene(SceneFlow::kRideLoadingScene); }, &told))
+      return Fail("freerow", Told("free rowing was not entered", told));
+    out_ << "free rowing entered\n";
     return true;
   }
 
@@ -1224,7 +1379,7 @@ class Runner {
       out_ << "a ride under 500 m: no record is kept\n";
       result_.discarded = true;
       if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load");
-      return HomeVisit("finish");
+      return BackHome();
     }
     if (!ride) {
       engine::SceneManager::RemoveSceneLoadedListener(exitListener);
@@ -1260,7 +1415,7 @@ class Runner {
       // space, and the ride stays queued instead of going out cut.
       if (endWaiting) {
         out_ << "record waits for space: the ride stays queued\n";
-        return HomeVisit("finish");
+        return BackHome();
       }
       if (!result_.recordClosed) return Fail("finish", "the ride record was not closed cleanly");
       return Fail("upload", "the server did not take the record (it stays queued for the next start)");
@@ -1284,6 +1439,13 @@ class Runner {
     ForgetRide();
     if (!LeaveResultPage()) Util::ExitGame();
     if (!RunUntil([] { return InScene(SceneFlow::kHomeScene); }, 30)) return Fail("finish", "the home scene did not load after the ride");
+    return BackHome();
+  }
+
+  // Home after a ride: out of the kept room first after a room ride, then the home page's
+  // visit.
+  bool BackHome() {
+    if (roomRide_ && !LeaveKeptRoom()) return false;
     return HomeVisit("finish");
   }
 
@@ -1298,9 +1460,13 @@ class Runner {
     rideComposition_ = ride;
     rideObject_ = ride ? ride->gameObject()->Handle() : std::weak_ptr<engine::GameObject>();
   }
+  // The ride is over for the script: what it kept of that ride goes with it (its scripted
+  // riders, its completed route), so that the next ride starts on its own.
   void ForgetRide() {
     TakeRide(nullptr);
     bm_ = nullptr;
+    peers_.clear();
+    routeCompletedSeen_ = false;
   }
   // The script's error for a ride whose scene went `when`: where the app is now and what it
   // last told the rider. The ride is forgotten; its record stays where the app left it.
@@ -1346,6 +1512,7 @@ class Runner {
   }
 
   std::string lastToast_;
+  bool roomRide_ = false;  // the ride is the rider's room race: the kept room is left after it
   bool spinning_ = false;  // the simulated trainer rides as a spinning bike
   bool netTrainer_ = false;  // the trainer is a network trainer found through avahi-daemon
   DeviceFlywheel flywheel_ = DeviceFlywheel::LiveFly;
@@ -1427,6 +1594,10 @@ bool RideScript::Parse(const std::string& text, std::vector<RideAction>* actions
       a.kind = RideAction::Kind::Explore;
     } else if (verb == "fitroute") {
       a.kind = RideAction::Kind::FitRoute;
+    } else if (verb == "room") {
+      a.kind = RideAction::Kind::Room;
+    } else if (verb == "freerow") {
+      a.kind = RideAction::Kind::FreeRow;
     } else if (verb == "workout") {
       a.kind = RideAction::Kind::Workout;
       if (!(words >> a.workoutId) || a.workoutId <= 0) {

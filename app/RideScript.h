@@ -49,6 +49,8 @@ struct RideAction {
     Explore,  // the explore page's chosen starting point
     RealRouteRace,
     Voice,  // "voice <room>": the local voice room joined as a speaker, speaker and microphone open
+    Room,    // the rider's own race room from the hall, a member of the room readied, started
+    FreeRow,  // the rowing machine chosen and connected, the quick-play page's free rowing
     FirstClass  // the home feed's first-course notice of a new rider: its class entered as the first
   };
   Kind kind = Kind::SignIn;

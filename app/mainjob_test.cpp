@@ -321,6 +321,7 @@ TEST_F(MainJobTest, AnUnfinishedFreeRideIsOfferedAndResumedAtTheNextStart) {
     RideResult r = RideScript::Run(services, opt, out);
     ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error;
     recordPath = r.recordPath;
+    ASSERT_FALSE(r.distances.empty()) << "the free ride was not ridden a second\n" << out.str();
     ridden = r.distances.back();
     engine::MainLoop::Reset();  // the app ends with the ride under way
   }

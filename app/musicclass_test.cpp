@@ -4,6 +4,8 @@
 // result row with score, completion and rank; a second entry downloads nothing.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -55,7 +57,14 @@ namespace {
 namespace fs = std::filesystem;
 using F = LocalMusicFixture;
 
-class MusicClassTest : public testing::DataDirTest {};
+class MusicClassTest : public testing::DataDirTest {
+ protected:
+  // The media player's calls are this test's alone: a fresh player plug-in (and its log) each.
+  void SetUp() override {
+    testing::DataDirTest::SetUp();
+    engine::SimNativeAVPlayer::Install();
+  }
+};
 
 size_t FileRequests(LocalServices& services) {
   size_t n = 0;
@@ -409,7 +418,6 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   ASSERT_TRUE(RideScript::Parse("signin; connect; music 601; start; ride 1.5; finish", &opt.actions,
                                 &error))
       << error;
-  const auto& calls = engine::SimNativeAVPlayer::Calls();
   float riding = 0;
   bool volumeSet = false, masterSet = false;
   int pausedAt = -1;
@@ -443,6 +451,19 @@ TEST_F(MusicClassTest, TheClassTracksPlayInOrderOnTheMediaPlayerAndFollowPauseAn
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_TRUE(volumeSet && masterSet) << riding;
   ASSERT_GE(pausedAt, 0) << "the pause button was not offered";
+  // The media player's calls, its players numbered in the order this class made them (the
+  // platform numbers them over the process's life).
+  std::vector<std::string> calls;
+  std::map<std::string, size_t> made;
+  for (const auto& c : engine::SimNativeAVPlayer::Calls()) {
+    const size_t open = c.find('('), end = open == std::string::npos ? open : c.find_first_of(",)", open);
+    if (end == std::string::npos) {
+      calls.push_back(c);
+      continue;
+    }
+    auto it = made.emplace(c.substr(open + 1, end - open - 1), made.size() + 1).first;
+    calls.push_back(c.substr(0, open + 1) + std::to_string(it->second) + c.substr(end));
+  }
   if (getenv("MUSIC_ECHO"))
     for (const auto& c : calls) std::cerr << c << "\n";
 

@@ -33,6 +33,7 @@
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppCommandLine.h"
 #include "app/AppResults.h"
+#include "app/PersonRun.h"
 #include "app/AppRide.h"
 #include "engine/text/Texts.h"
 #include "results/finish/GameResultChartUI.h"
@@ -1544,7 +1545,10 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
   double ridden = 0, distance = 0, speedIntegral = 0, workout = 0, clockAdvance = 0;
   std::string hudClock;
   std::vector<std::string> hudAllowed;
-  int heldPower = 0;
+  // The legs as the keys found and left them: Up changes nothing while ERG holds the target,
+  // Right still raises the cadence.
+  engine::sim::SimRiderStep legsBefore, legsAfter;
+  bool holdsPower = true, ergToldWhy = false;
   std::shared_ptr<GameObject> tools;
   int rc = Run([&](Person& me) {
     tools = GameObject::Create("BusyMachine");
@@ -1571,14 +1575,21 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
         Do("the workout's first second", [] { return FirstSecondOf(MatchType::Workout); },
            [&, wall] {
              watch->Begin(wall());
+             legsBefore = engine::sim::SimBluetooth::Instance()->RiderNow();
              me.Key(XK_Up, true);
              me.Key(XK_Right, true);
            }),
-        Do("let go", [&, wall] { return wall() - watch->wall0 >= 8; },
+        Do("let go", [&, wall] {
+             // The toast says why Up changes nothing while ERG holds the step's target.
+             auto* toast = GameController::manager ? GameController::manager->fullScreenWarningAlert : nullptr;
+             if (toast && toast->IsShown() && toast->warningText->text == Tr(RiderKeys::ErgHoldsText())) ergToldWhy = true;
+             return wall() - watch->wall0 >= 8;
+           },
            [&] {
              me.Key(XK_Up, false);
              me.Key(XK_Right, false);
-             heldPower = static_cast<int>(engine::sim::SimBluetooth::Instance()->RiderNow().power);
+             legsAfter = engine::sim::SimBluetooth::Instance()->RiderNow();
+             holdsPower = engine::sim::SimBluetooth::Instance()->Rider().holdsPower;
            }),
         Do("two minutes", [&, wall] { return wall() - watch->wall0 >= 120; },
            [&, wall] {
@@ -1618,8 +1629,12 @@ TEST_F(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets)
   EXPECT_NEAR(workout, ridden, 0.01 * ridden);
   EXPECT_NEAR(clockAdvance, ridden, 0.01 * ridden);
   EXPECT_NE(std::find(hudAllowed.begin(), hudAllowed.end(), hudClock), hudAllowed.end()) << hudClock;
-  // ERG held the targets through the keys: the rider's own effort went well past them.
-  EXPECT_GT(heldPower, 300);
+  // ERG held the targets through the keys: Up held for 8 s left the legs' power as it was
+  // (while Right raised the cadence), and the rider was told why.
+  EXPECT_FALSE(holdsPower);
+  EXPECT_EQ(legsAfter.power, legsBefore.power);
+  EXPECT_GT(legsAfter.cadence, legsBefore.cadence + 20);
+  EXPECT_TRUE(ergToldWhy);
   EXPECT_GT(watch->samples, 60);
   EXPECT_LE(watch->worstGap, 2) << watch->worstAt;
 }

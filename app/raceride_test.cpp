@@ -758,6 +758,7 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
     // A race records from its start: the file is the ride's own, not the script's first look.
     ASSERT_TRUE(RideComposition::current);
     recordPath = RideComposition::current->record.man.FullName();
+    ASSERT_FALSE(r.distances.empty()) << "the race was not ridden a second\n" << out.str();
     ridden = r.distances.back();
     engine::MainLoop::Reset();  // the app ends with the race under way
   }

@@ -163,6 +163,17 @@ void AppConfig::ResetOverrides() {
   ++generation;
 }
 
+std::map<std::string, std::string> AppConfig::Overrides() {
+  std::lock_guard lock(S().mutex);
+  return S().overrides;
+}
+
+void AppConfig::RestoreOverrides(std::map<std::string, std::string> overrides) {
+  std::lock_guard lock(S().mutex);
+  S().overrides = std::move(overrides);
+  ++generation;
+}
+
 std::vector<std::string> AppConfig::ApplyCommandLine(int argc, const char* const* argv) {
   std::vector<std::string> rest;
   for (int i = 0; i < argc; ++i) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class AppConfig {
   static void Unset(const std::string& key);
   // Removes every Set override (tests).
   static void ResetOverrides();
+  // Every Set override as it stands, and a return to exactly those (tests keep what one test
+  // sets to that test).
+  static std::map<std::string, std::string> Overrides();
+  static void RestoreOverrides(std::map<std::string, std::string> overrides);
 
   // Reads "--set key=value" and "--key=value" arguments into Set overrides; returns the
   // arguments it did not use (argv[0] first).

@@ -51,6 +51,12 @@ void BuildRootCompanions() {
 
 }  // namespace
 
+void InstallPlatformStandIns() {
+  // Headless, the phone's permission service is the simulated one.
+  if (!engine::PluginRegistry::Has(engine::SimPermissions::kClassName)) engine::SimPermissions::Install();
+  if (!engine::PluginRegistry::Has(engine::SimSystem::kClassName)) engine::SimSystem::Install();
+}
+
 void InstallShellServices() {
   ManagerSlots::Install(16, "quickJumpManager", [] { return std::make_unique<QuickJumpManager>(); });
   ManagerSlots::Install(SystemCopyBuffer::kSlot, "systemCopyBuffer", [] {
@@ -80,9 +86,7 @@ void InstallShellServices() {
       else done(std::nullopt);
     });
   };
-  // Headless, the phone's permission service is the simulated one.
-  if (!engine::PluginRegistry::Has(engine::SimPermissions::kClassName)) engine::SimPermissions::Install();
-  if (!engine::PluginRegistry::Has(engine::SimSystem::kClassName)) engine::SimSystem::Install();
+  InstallPlatformStandIns();
   ManagerSlots::Install(InputMan::kSlot, "inputMan", [] { return std::make_unique<InputMan>(); });
   GameController::fetchInput = [] {
     if (auto* input = CurrentRootManager<InputMan>()) input->FetchInput();

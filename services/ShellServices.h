@@ -13,5 +13,8 @@ namespace quorin {
 
 // Installs the managers and hooks above; safe to call more than once.
 void InstallShellServices();
+// The simulated permission and system services, where no other is installed now (a desktop's
+// go with the window run that installed them).
+void InstallPlatformStandIns();
 
 }  // namespace quorin

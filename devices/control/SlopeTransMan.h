@@ -37,9 +37,18 @@ class SlopeTransMan : public RootManager {
   void Empty();
   // One second's decision and command (the routine's body; does nothing outside a ride).
   void Step();
+  // The trainer holds the ride's target power now (ERG in a workout step with a target, or a
+  // class's target on the trainers that hold one): what the rider pushes does not change the
+  // power it gives.
+  static bool HoldsTarget();
+  // The ride ends: a trainer this control left holding a target power is put on the flat
+  // grade, so that it does not hold the workout's last target past its end (on the result
+  // page, at home, into the next ride's first second).
+  void LetGoOfTarget();
 
  private:
   engine::Task<void> GradeRoutine();
+  std::string targetHeldBy_;  // the trainer last sent a target power ("" none)
 };
 
 }  // namespace quorin

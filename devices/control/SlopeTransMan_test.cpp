@@ -103,6 +103,7 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   auto w = Seconds(3, "WriteCharaterictis", kFec);
   ASSERT_EQ(w.size(), 3u);
   for (auto& hex : w) EXPECT_EQ(hex, H(TrainerCommands::FecTargetPower(200, 90)));
+  EXPECT_TRUE(SlopeTransMan::HoldsTarget());
   loop().RunFor(1);
   EXPECT_EQ(sim().Trainer(kFec).mode, SimTrainerMode::Erg);
   EXPECT_EQ(t->Power(), 200);  // the rider's script gives 150 W; the trainer holds 200
@@ -110,17 +111,28 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   w = Seconds(2, "WriteCharaterictis", kFec);
   EXPECT_EQ(w.back(), H(TrainerCommands::FecTargetPower(260, 90)));
   EXPECT_EQ(t->Power(), 260);
+  // The ride ends holding the target: the trainer is let go on the flat grade, once.
+  size_t mark = WriteMark();
+  stm.LetGoOfTarget();
+  stm.LetGoOfTarget();
+  EXPECT_EQ(Written("WriteCharaterictis", kFec, mark), std::vector<std::string>{H(TrainerCommands::FecTrackResistance(1))});
+  EXPECT_EQ(sim().Trainer(kFec).mode, SimTrainerMode::Simulation);
 
   root->ErgOn(false);
   w = Seconds(2, "WriteCharaterictis", kFec);
   ASSERT_FALSE(w.empty());
   EXPECT_EQ(w.back(), H(TrainerCommands::FecTrackResistance(1)));
   EXPECT_FLOAT_EQ(sim().Trainer(kFec).gradePercent, 1.0f);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
+  mark = WriteMark();
+  stm.LetGoOfTarget();  // no target held: nothing to let go of
+  EXPECT_TRUE(Written("WriteCharaterictis", kFec, mark).empty());
 
   root->ErgOn(true);
   ride.targetPower = 0;  // a step without target: the flat 1 % grade, never ERG 0 W
   w = Seconds(2, "WriteCharaterictis", kFec);
   EXPECT_EQ(w.back(), H(TrainerCommands::FecTrackResistance(1)));
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
 
   root->CurMatchType(MatchType::MusicWorkout);
   ride.targetPower = 200;
@@ -131,6 +143,13 @@ TEST_F(SlopeTransManTest, WorkoutsHoldTheTargetOnAnFecTrainerAndMusicClassesFoll
   EXPECT_EQ(w.back().substr(0, 10), "a4094f0530");  // page 48: resistance follows cadence
   loop().RunFor(1);
   EXPECT_EQ(sim().Trainer(kFec).mode, SimTrainerMode::Resistance);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());  // the rider's cadence sets the resistance
+  // No ride: nothing is held.
+  root->CurMatchType(MatchType::Workout);
+  EXPECT_TRUE(SlopeTransMan::HoldsTarget());
+  TrainerRide::SetCurrent(nullptr);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
+  TrainerRide::SetCurrent(&ride);
 }
 
 TEST_F(SlopeTransManTest, ExtensionTrainersGetSimulationModeBeforeEachRunOfGrades) {
@@ -146,11 +165,20 @@ TEST_F(SlopeTransManTest, ExtensionTrainersGetSimulationModeBeforeEachRunOfGrade
   EXPECT_EQ(std::count(w.begin(), w.end(), w[0]), 1);  // once, then a grade every second
   EXPECT_EQ(w.back(), H(TrainerCommands::WahooGrade(0.005f)));
   EXPECT_EQ(sim().Trainer(kWahoo).mode, SimTrainerMode::Simulation);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
 
   root->CurMatchType(MatchType::Workout);
   root->ErgOn(true);
   ride.targetPower = 200;
   w = Seconds(1, "WriteCharaterictisWahoo", kWahoo);
+  EXPECT_EQ(w, std::vector<std::string>{"42c800"});
+  EXPECT_TRUE(SlopeTransMan::HoldsTarget());
+  mark = WriteMark();
+  stm.LetGoOfTarget();  // simulation mode first, then the flat grade
+  EXPECT_EQ(Written("WriteCharaterictisWahoo", kWahoo, mark),
+            (std::vector<std::string>{H(TrainerCommands::WahooSimMode()), H(TrainerCommands::WahooGrade(0.01f))}));
+  EXPECT_EQ(sim().Trainer(kWahoo).mode, SimTrainerMode::Simulation);
+  w = Seconds(1, "WriteCharaterictisWahoo", kWahoo);  // the workout goes on: its target again
   EXPECT_EQ(w, std::vector<std::string>{"42c800"});
   loop().RunFor(0.5);
   EXPECT_EQ(t->Power(), 200);
@@ -161,6 +189,7 @@ TEST_F(SlopeTransManTest, ExtensionTrainersGetSimulationModeBeforeEachRunOfGrade
   EXPECT_EQ(w[0], H(TrainerCommands::WahooSimMode()));
   EXPECT_EQ(w[1], H(TrainerCommands::WahooGrade(0.01f)));
   EXPECT_NE(sim().Trainer(kWahoo).mode, SimTrainerMode::Erg);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
 }
 
 TEST_F(SlopeTransManTest, NetworkTrainersAndTheEcosystemBikeGetTheirOwnCommands) {
@@ -181,8 +210,10 @@ TEST_F(SlopeTransManTest, NetworkTrainersAndTheEcosystemBikeGetTheirOwnCommands)
   ride.targetPower = 180.7f;
   ride.targetCadence = 85;
   loop().RunFor(1);
+  EXPECT_TRUE(SlopeTransMan::HoldsTarget());
   ride.targetPower = 0;
   loop().RunFor(1);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
   EXPECT_EQ(net, (std::vector<std::string>{"10.0.0.9:36866 slope 0.500000", "10.0.0.9:36866 power 180 85",
                                            "10.0.0.9:36866 slope 1.000000"}));
 
@@ -194,7 +225,9 @@ TEST_F(SlopeTransManTest, NetworkTrainersAndTheEcosystemBikeGetTheirOwnCommands)
   size_t mark = WriteMark();
   ride.targetPower = 150;
   loop().RunFor(1);
+  EXPECT_TRUE(SlopeTransMan::HoldsTarget());
   root->CurMatchType(MatchType::FreeRide);
+  EXPECT_FALSE(SlopeTransMan::HoldsTarget());
   ride.roadSlope = 6;
   ride.speed = 7.5f;
   loop().RunFor(1);

@@ -155,6 +155,22 @@ void ActivityCtrlMan::Init(BikeManager& driver, MatchType mode) {
   }
 }
 
+void ActivityCtrlMan::End(const BikeManager& driver) {
+  if (driver_ != &driver) return;
+  driver_ = nullptr;
+  ++generation_;
+}
+
+void ActivityCtrlMan::Clear() {
+  driver_ = nullptr;
+  ++generation_;
+  mode_ = MatchType::None;
+  status_ = kWaiting;
+  startTimeStamp_ = 0;
+  checkFinishBlankDeviceBeforeStart_ = false;
+  findTargetPlayer = matchStart = eventInitFinish = matchClose = matchFiveMinClose = matchComplete = false;
+}
+
 engine::Task<void> ActivityCtrlMan::Routine(double period, int kind) {
   const int generation = generation_;
   while (generation == generation_ && driver_ && Bike()) {

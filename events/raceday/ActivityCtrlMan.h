@@ -107,6 +107,13 @@ class ActivityCtrlMan : public RootManager {
 
   // Starts the control of `mode` on the ride of `driver` (its own bike exists).
   void Init(BikeManager& driver, MatchType mode);
+  // The ride of `driver` ends: the control lets go of it (its routines stop, its driver is no
+  // longer read); what the race ended with (started, closed, finished) stays readable until
+  // the next ride's Clear. Another driver's end changes nothing.
+  void End(const BikeManager& driver);
+  // A new ride scene: the control stands as before any ride, so that the new ride reads
+  // nothing of the one before (its mode, start, close or finish) before its own Init.
+  void Clear();
 
   // The four checks at the current server time (false without a race record or own bike).
   bool CheckMatchComplete() const;

@@ -166,6 +166,23 @@ TEST_F(RaceControlTest, HeldOnTheStartRoadReleasedAtTheStartAndReportedAtTheDist
   EXPECT_GT(sentAtScore, bm->bikeServerTimeStamp - 2000);
   loop().RunFor(5);
   EXPECT_EQ(sent.size(), 1u);  // the race routine ended with the report
+  EXPECT_TRUE(ctl.CheckMatchComplete());
+
+  // The ride ends: another driver's end changes nothing; its own lets go of it (the gone bike
+  // is not read) while what the race ended with stays, until the next ride clears it.
+  BikeManager other;
+  ctl.End(other);
+  EXPECT_TRUE(ctl.CheckMatchComplete());
+  ctl.End(*bm);
+  root.reset();
+  EXPECT_FALSE(ctl.CheckMatchComplete());
+  EXPECT_TRUE(ctl.matchStart);
+  EXPECT_EQ(ctl.Mode(), MatchType::Match);
+  ctl.Clear();
+  EXPECT_FALSE(ctl.matchStart);
+  EXPECT_FALSE(ctl.eventInitFinish);
+  EXPECT_EQ(ctl.Status(), ActivityCtrlMan::kWaiting);
+  EXPECT_EQ(ctl.Mode(), MatchType::None);
 }
 
 TEST_F(RaceControlTest, RestoredRideResumesWithoutPlacementAndLockBoundary) {

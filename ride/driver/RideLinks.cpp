@@ -1,9 +1,11 @@
 #include "ride/driver/RideLinks.h"
 
+#include "devices/control/SlopeTransMan.h"
 #include "devices/control/TrainerCommands.h"
 #include "devices/vrel/VrelManager.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/RideContext.h"
+#include "shell/GameController.h"
 
 namespace quorin {
 
@@ -86,7 +88,10 @@ void BridgeRideDevices::RideFrame() {
   if (Hub()) TrainerCommands::SendFTMSStartIfNotSended();
 }
 void BridgeRideDevices::RideEnded() {
-  if (Hub()) TrainerCommands::SendFTMSStopIfNotSended();
+  if (!Hub()) return;
+  if (auto* gc = GameController::manager)
+    if (auto* control = gc->Get<SlopeTransMan>()) control->LetGoOfTarget();
+  TrainerCommands::SendFTMSStopIfNotSended();
 }
 void BridgeRideDevices::WriteZoloGearData() { VrelManager::WriteZoloGearData(); }
 void BridgeRideDevices::SetRiderHooks(RiderRowerHooks hooks) { BLEBridge::hooks.rider = std::move(hooks); }

@@ -131,6 +131,7 @@ SimBluetoothScript SimBluetooth::DefaultScript() {
 void SimBluetooth::Install(SimBluetoothScript script) {
   World() = std::make_unique<SimBluetooth>();
   World()->script_ = std::move(script);
+  World()->installedRider_ = World()->script_.rider;
   for (const auto& d : World()->script_.devices) {
     Link l;
     l.dev = d;

@@ -171,6 +171,11 @@ class SimBluetooth {
   SimRiderStep AdjustRider(float power, float cadence, float heartRate, float strokeRate);
   // The rider's effort now (before a trainer's control changes the power it reports).
   SimRiderStep RiderNow() const { return script_.rider.At(Time()); }
+  // The rider as it stands: the script's steps with the offsets and held power the keys set.
+  const SimRider& Rider() const { return script_.rider; }
+  // Puts the rider back as the script was installed: no offset, no held power (a new ride
+  // starts with the legs of a fresh start, whatever the keys set in the ride before).
+  void ResetRider() { script_.rider = installedRider_; }
 
   // --- the plug-in's side (called by the plug-in object) ---
   std::string Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg);
@@ -220,6 +225,7 @@ class SimBluetooth {
   std::string DiscoveryText() const;
 
   SimBluetoothScript script_;
+  SimRider installedRider_;  // the rider as the script came
   std::vector<Link> links_;
   std::vector<Write> writes_;
   std::vector<SimDrop> pendingDrops_;

@@ -301,6 +301,36 @@ TEST_F(SimBluetoothTest, InErgTheTrainerAndThePowerMeterGiveTheTargetWhateverThe
   EXPECT_EQ(w->OutputPower(t), own);
 }
 
+// What the keys set stays until the rider is reset: then the legs are those the script came
+// with (its own offset kept), the power no longer held, on a trainer in simulation mode the
+// scripted speed again.
+TEST_F(SimBluetoothTest, AResetRiderIsTheInstalledScriptsWhateverTheKeysSet) {
+  auto script = SimBluetooth::DefaultScript();
+  script.rider.steps = {{1e9, 200, 90, 36, 140, 24}};
+  script.rider.offset.heartRate = 5;  // a script of its own may start off its steps
+  SimBluetooth::Install(script);
+  plugin = std::make_unique<PluginObject>(SimBluetooth::kClassName);
+  plugin->Call("BLETBInit");
+  auto* w = SimBluetooth::Instance();
+  const std::string t = "5A:00:00:00:00:01";
+  plugin->Call("Connect", {t});
+  loop().RunFor(0.5);
+  plugin->Call("WriteCharacteristicFTMS", {t, std::string("1100009001" "2833")});  // 4 %
+  const int climbing = w->OutputPower(t);
+  SimRiderStep keyed = w->AdjustRider(1730, 10, 20, 2);
+  EXPECT_EQ(keyed.power, 1930);
+  EXPECT_TRUE(w->Rider().holdsPower);
+  EXPECT_EQ(w->OutputPower(t), 1930);
+  w->ResetRider();
+  SimRiderStep fresh = w->RiderNow();
+  EXPECT_EQ(fresh.power, 200);
+  EXPECT_EQ(fresh.cadence, 90);
+  EXPECT_EQ(fresh.heartRate, 145);
+  EXPECT_EQ(fresh.strokeRate, 24);
+  EXPECT_FALSE(w->Rider().holdsPower);
+  EXPECT_EQ(w->OutputPower(t), climbing);  // the trainer's grade decides the power again
+}
+
 // A person at the keys takes the legs over: what the keys set holds through the script's later
 // steps (the default rider's 220 W and 180 W) until the keys change it again.
 TEST(SimRiderTest, WhatTheKeysSetHoldsUntilTheKeysChangeIt) {
