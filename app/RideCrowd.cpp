@@ -91,18 +91,15 @@ HeldStates::HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32
 
 HeldStates::~HeldStates() {
   state_->active = false;
-  auto it = dispatcher_.DelegateActions.find(kRiderState);
-  if (it != dispatcher_.DelegateActions.end() && it->second == state_->standIn) {
-    if (state_->handler) it->second = state_->handler;
-    else dispatcher_.DelegateActions.erase(it);
-  }
+  if (auto now = dispatcher_.Handler(kRiderState); now && now == state_->standIn)
+    dispatcher_.SetHandler(kRiderState, state_->handler);
 }
 
 bool HeldStates::Cover() {
-  auto it = dispatcher_.DelegateActions.find(kRiderState);
-  if (it == dispatcher_.DelegateActions.end() || !it->second) return false;
-  if (it->second == state_->standIn) return true;
-  state_->handler = it->second;
+  auto now = dispatcher_.Handler(kRiderState);
+  if (!now) return false;
+  if (now == state_->standIn) return true;
+  state_->handler = now;
   std::weak_ptr<State> weak = state_;
   state_->standIn = std::make_shared<quorinnet::MessageDispatcher::DelegateAction>(
       [weak, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
@@ -113,7 +110,7 @@ bool HeldStates::Cover() {
         }
         (*handler)(msgno, stream);
       });
-  it->second = state_->standIn;
+  dispatcher_.SetHandler(kRiderState, state_->standIn);
   return true;
 }
 
@@ -125,9 +122,9 @@ void HeldStates::Release() {
   std::vector<quorinnet::PayloadStream> held;
   held.swap(state_->held);
   // To the handler registered now: the one stood in front of, or the one that replaced it.
-  auto it = dispatcher_.DelegateActions.find(kRiderState);
-  if (it == dispatcher_.DelegateActions.end() || !it->second) return;
-  auto handler = it->second == state_->standIn ? state_->handler : it->second;
+  auto now = dispatcher_.Handler(kRiderState);
+  if (!now) return;
+  auto handler = now == state_->standIn ? state_->handler : now;
   for (auto& s : held) (*handler)(kRiderState, &s);
 }
 

@@ -242,7 +242,7 @@ TEST(HeldStatesTest, HoldsTheScriptedRidersStatesUntilReleasedAndStandsAsideAfte
     d.DispatchOneMessage(p);
   };
   d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, handler("link"));
-  auto original = d.DelegateActions[Message::MSG_RIDING_INFO_SYNC];
+  auto original = d.Handler(Message::MSG_RIDING_INFO_SYNC);
   {
     HeldStates held(d, {7, 8});
     ASSERT_TRUE(held.Cover());
@@ -273,7 +273,7 @@ TEST(HeldStatesTest, HoldsTheScriptedRidersStatesUntilReleasedAndStandsAsideAfte
     send(8);  // dropped with the hold
   }
   // Gone: the handler it stood in front of is back, nothing held comes late.
-  EXPECT_NE(d.DelegateActions[Message::MSG_RIDING_INFO_SYNC], original);  // the new one, not the first
+  EXPECT_NE(d.Handler(Message::MSG_RIDING_INFO_SYNC), original);  // the new one, not the first
   size_t before = got.size();
   send(8);
   ASSERT_EQ(got.size(), before + 1);

@@ -96,7 +96,9 @@ class RiderStateTest : public testing::DataDirTest {
     std::ostringstream out, err;
     const int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), out, err, hooks);
     ASSERT_EQ(rc, 0) << out.str() << err.str();
-    if (atHome) ASSERT_TRUE(acted);
+    if (atHome) {
+      ASSERT_TRUE(acted);
+    }
     ++starts_;
   }
   void SetUp() override {

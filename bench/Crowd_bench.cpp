@@ -102,10 +102,10 @@ struct CrowdRide {
   }
   // Reads the frames as the worker does and hands them to the ride as the main thread does.
   void Ingest(const std::vector<std::shared_ptr<const Bytes>>& frames) {
-    std::vector<quorinnet::Protocol> list;
     for (const auto& f : frames) {
-      if (!quorinnet::FrameCodec::DataToBoardCastProtocol(f, list)) continue;
-      for (auto& p : list) dispatcher.DispatchOneMessage(p);
+      auto frame = quorinnet::FrameCodec::ReadCombinedFrame(f);
+      if (!frame) continue;
+      quorinnet::FrameCodec::ForEachEntry(*frame, [&](int32_t msgno, PayloadStream& s) { dispatcher.Dispatch(msgno, &s); });
     }
   }
 };

@@ -200,6 +200,7 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);
     state.counters["dot"] = w3->ridersAt(render::gl::Detail::Dot);
     state.counters["trees"] = w3->treesDrawn();
+    if (w3->riders()) state.counters["rider_vertices"] = static_cast<double>(w3->riders()->lastVertices());
   }
   AppConfig::Unset("renderer");
   MainLoop::Reset();
@@ -246,9 +247,11 @@ void BM_DrawRideFrame100RidersFullHd(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawRideFrame100RidersFullHd)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// A crowd of 2,000 riders along 3 km of the road at 1280 x 720 in 3D: the near ones whole, the
-// others as boxes or one box each.
-void BM_DrawRideFrame2000Riders(benchmark::State& state) { DrawRide(state, 1280, 720, 1, -1, 2000, "3d"); }
-BENCHMARK(BM_DrawRideFrame2000Riders)->Unit(benchmark::kMillisecond);
+// A crowd of 2,000 riders along 3 km of the road in 3D at 1920 x 1080 and 1280 x 720: the near
+// ones whole, the others as boxes or one box each.
+void BM_DrawRideFrame2000Riders(benchmark::State& state) {
+  DrawRide(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 1, -1, 2000, "3d");
+}
+BENCHMARK(BM_DrawRideFrame2000Riders)->Args({1920, 1080})->Args({1280, 720})->Unit(benchmark::kMillisecond);
 
 }  // namespace

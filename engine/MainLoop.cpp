@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -346,7 +349,30 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   const std::vector<uint8_t>& marks = marks_[phase];
   size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
-    if (marks[i]) continue;  // a hole, or a component disabled, resting or on an inactive object
+    // Passed by are holes and components disabled, resting or on an inactive object: in a
+    // crowd most slots, so sixteen marks are looked at together for the next one unset. The
+    // marks are read after the component before has run, as it may change them.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
+      const unsigned unset = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)));
+      if (unset) {
+        i += static_cast<size_t>(__builtin_ctz(unset));
+        break;
+      }
+      i += 16;
+    }
+#else
+    while (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, marks.data() + i, sizeof eight);
+      if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a byte of zero
+      i += 8;
+    }
+#endif
+    if (i >= n) break;
+    if (marks[i]) continue;
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
     if (i + 1 < n) __builtin_prefetch(list[i + 1]);

@@ -12,11 +12,6 @@ constexpr float kTolerance = 0.25f;
 
 bool Across(const Rect& a, const Rect& b) { return a.x < b.x + b.width && b.x < a.x + a.width; }
 
-// `r` comes within the gap of `o` from above or below.
-bool TooClose(const Rect& r, const Rect& o) {
-  return r.y < o.y + o.height + kTagGap - kTolerance && o.y < r.y + r.height + kTagGap - kTolerance;
-}
-
 }  // namespace
 
 bool PlaceableTag(const Rect& r) {
@@ -28,27 +23,40 @@ bool PlaceableTag(const Rect& r) {
 }
 
 size_t StackTags(std::vector<Rect>& tags, const std::vector<size_t>& order) {
-  size_t moves = 0;
-  std::vector<size_t> placed, beside;
+  // The placed tags, lowest on the screen first (ties by index): for each tag in turn, the
+  // placed tags in its column are met in that order as it goes up past them, so one sweep
+  // leaves it clear of all of them. Tags wholly below it are passed over at once, and the
+  // sweep ends where no placed tag reaches down to it any more.
+  struct Placed {
+    float y, reach;         // its top, and how far down it keeps others: bottom + gap - tolerance
+    float x, right;         // its extent across
+    size_t index;
+  };
+  std::vector<Placed> placed;
   placed.reserve(order.size());
+  float tallest = 0;
+  size_t moves = 0;
   for (size_t i : order) {
     if (i >= tags.size() || !PlaceableTag(tags[i])) continue;
     Rect& r = tags[i];
-    // The placed tags in its column, lowest first: going up past one never brings it back down
-    // onto one looked at before, so one sweep leaves it clear of all of them.
-    beside.clear();
-    for (size_t j : placed)
-      if (Across(r, tags[j])) beside.push_back(j);
-    std::sort(beside.begin(), beside.end(), [&](size_t a, size_t b) {
-      return tags[a].y != tags[b].y ? tags[a].y > tags[b].y : a < b;
-    });
-    for (size_t j : beside) {
-      const Rect& o = tags[j];
-      if (!TooClose(r, o)) continue;
+    // Placed tags that start below this one's reach stay clear of it whatever it does.
+    const float below = r.y + r.height + kTagGap - kTolerance;
+    auto it = std::partition_point(placed.begin(), placed.end(), [&](const Placed& o) { return o.y >= below; });
+    for (; it != placed.end(); ++it) {
+      const Placed& o = *it;
+      // From here on every placed tag ends above this one's top.
+      if (!(r.y < o.y + tallest + kTagGap - kTolerance)) break;
+      if (!(r.x < o.right && o.x < r.x + r.width)) continue;
+      if (!(r.y < o.reach && o.y < r.y + r.height + kTagGap - kTolerance)) continue;
       r.y = o.y - r.height - kTagGap;
       ++moves;
     }
-    placed.push_back(i);
+    const Placed p{r.y, r.y + r.height + kTagGap - kTolerance, r.x, r.x + r.width, i};
+    auto at = std::upper_bound(placed.begin(), placed.end(), p, [](const Placed& a, const Placed& b) {
+      return a.y != b.y ? a.y > b.y : a.index < b.index;
+    });
+    placed.insert(at, p);
+    tallest = std::max(tallest, r.height);
   }
   return moves;
 }

@@ -45,6 +45,31 @@ void ExpectStacked(std::vector<Rect> tags, const std::string& name) {
   }
 }
 
+// The plain sweep the stacking must agree with: each tag in turn against every placed tag in
+// its column, lowest first.
+size_t PlainSweep(std::vector<Rect>& tags, const std::vector<size_t>& order) {
+  size_t moves = 0;
+  std::vector<size_t> placed, beside;
+  for (size_t i : order) {
+    if (i >= tags.size() || !PlaceableTag(tags[i])) continue;
+    Rect& r = tags[i];
+    beside.clear();
+    for (size_t j : placed)
+      if (r.x < tags[j].x + tags[j].width && tags[j].x < r.x + r.width) beside.push_back(j);
+    std::sort(beside.begin(), beside.end(),
+              [&](size_t a, size_t b) { return tags[a].y != tags[b].y ? tags[a].y > tags[b].y : a < b; });
+    for (size_t j : beside) {
+      const Rect& o = tags[j];
+      if (r.y < o.y + o.height + kTagGap - 0.25f && o.y < r.y + r.height + kTagGap - 0.25f) {
+        r.y = o.y - r.height - kTagGap;
+        ++moves;
+      }
+    }
+    placed.push_back(i);
+  }
+  return moves;
+}
+
 TEST(TagStackTest, LayoutsThatOnceSpunEndClearOfEachOther) {
   // A column of riders one behind the other straight ahead, as the 100-rider ride frame has them:
   // the same centre, tags the farther the higher and smaller, all over each other.
@@ -88,10 +113,17 @@ TEST(TagStackTest, ThousandsOfRandomLayoutsStayWithinTheirBound) {
     std::vector<Rect> tags;
     for (size_t i = 0; i < n; ++i) {
       Rect r{spread * unit(rng), spread * unit(rng) - spread / 2, 20 + 100 * unit(rng), 10 + 25 * unit(rng)};
+      if (layout % 4 == 3) r.y = std::round(r.y / 8) * 8, r.height = std::round(r.height / 4) * 4;  // ties
       if (rng() % 50 == 0) (&r.x)[rng() % 4] = odd[rng() % std::size(odd)];
       tags.push_back(r);
     }
     ExpectStacked(tags, "layout " + std::to_string(layout));
+    // The same places, to the bit, and the same moves as the plain sweep, in a shuffled order.
+    std::vector<size_t> order = InOrder(n);
+    std::shuffle(order.begin() + 1, order.end(), rng);
+    std::vector<Rect> fast = tags, plain = tags;
+    EXPECT_EQ(StackTags(fast, order), PlainSweep(plain, order)) << "layout " << layout;
+    EXPECT_EQ(std::memcmp(fast.data(), plain.data(), n * sizeof(Rect)), 0) << "layout " << layout;
     if (::testing::Test::HasFailure()) return;
   }
 }

@@ -521,6 +521,12 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
     covers = TagCovers();
   for (const Tag& t : tags) {
     if (!PlaceableTag(t.rect)) continue;  // a rider with no place on the screen has no tag
+    // A tag stacked above the top of the picture (or left beside it) touches none of its pixels;
+    // a margin of its own size keeps any glyph reaching out of its plate.
+    const Rect& r = t.rect;
+    if (r.y + 2 * r.height < screen.y || r.y - r.height > screen.y + screen.height || r.x + r.width + r.height < screen.x ||
+        r.x - r.height > screen.x + screen.width)
+      continue;
     if (std::any_of(covers.begin(), covers.end(), [&](const Rect& c) { return Meets(c, t.rect); })) continue;
     painter.FillRoundedRect(t.rect, t.rect.height / 2, t.rider->own ? Color{0.85f, 0.3f, 0.18f, 0.9f} : Color{0, 0, 0, 0.6f});
     painter.Text(t.rider->name, t.rect, t.style);

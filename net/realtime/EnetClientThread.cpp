@@ -16,6 +16,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <variant>
 
 #include "engine/Log.h"
 #include "engine/LookBeforeSleep.h"
@@ -209,10 +210,24 @@ void PostStatus(const std::shared_ptr<EnetClientThread::Worker>& w, EnetClientTh
   if (w->queues) NoteArrival(w);
 }
 
-void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vector<Protocol> batch) {
+// What a round hands to the main thread, in order: single messages, and combined frames whole
+// (their entries are read while they are dispatched, borrowing the frame's bytes).
+using Handover = std::variant<Protocol, FrameCodec::CombinedFrame>;
+
+void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vector<Handover> batch) {
   MainLoop::Post([shared = w->shared, batch = std::move(batch)]() mutable {
     if (!shared->alive) return;
-    for (Protocol& p : batch) shared->dispatcher->DispatchOneMessage(p);
+    MessageDispatcher& d = *shared->dispatcher;
+    for (Handover& item : batch) {
+      if (auto* p = std::get_if<Protocol>(&item)) {
+        d.DispatchOneMessage(*p);
+        continue;
+      }
+      FrameCodec::ForEachEntry(std::get<1>(item), [&d](int32_t msgno, PayloadStream& stream) {
+        // Number 0 is the local link-lost notice; the server cannot send it (told on arrival).
+        if (msgno != Message::MSG_CONNECTION_CLOSED) d.Dispatch(msgno, &stream);
+      });
+    }
   });
   NoteArrival(w);
 }
@@ -318,7 +333,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
     bool refused = false;
 
     while (true) {
-      std::vector<Protocol> batch;
+      std::vector<Handover> batch;
       bool linkLost = false;
       bool reportReady = false;
       ENetEvent event;
@@ -347,15 +362,12 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
             auto data = std::make_shared<const Bytes>(event.packet->data,
                                                       event.packet->data + event.packet->dataLength);
             enet_packet_destroy(event.packet);
-            if (auto list = FrameCodec::DataToBoardCastProtocol(data)) {
+            size_t numberedZero = 0;
+            if (auto frame = FrameCodec::ReadCombinedFrame(data, &numberedZero)) {
               if (handShaker) break;
-              for (Protocol& p : *list) {
-                // Number 0 is the local link-lost notice; the server cannot send it.
-                if (p.msgno == Message::MSG_CONNECTION_CLOSED)
-                  Log::Warning("[ENET]: dropped a message numbered 0 from the server");
-                else
-                  batch.push_back(std::move(p));
-              }
+              // Number 0 is the local link-lost notice; the server cannot send it.
+              for (size_t i = 0; i < numberedZero; ++i) Log::Warning("[ENET]: dropped a message numbered 0 from the server");
+              batch.push_back(std::move(*frame));
               break;
             }
             auto p = FrameCodec::DataToProtocol(data, [&](const Bytes& frame) {
@@ -383,7 +395,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
                 EndHandshake(*w);
               } else if (handShaker->status == HandShaker::Status::Failed) {
                 batch.clear();
-                std::vector<Protocol> reply{*handShaker->responseProtocol};
+                std::vector<Handover> reply{*handShaker->responseProtocol};
                 PostDispatch(w, std::move(reply));
                 handShaker.reset();
                 refused = true;
@@ -450,7 +462,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
   EndHandshake(*w);
 
   if (!w->disableNotify) {
-    PostDispatch(w, std::vector<Protocol>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
+    PostDispatch(w, std::vector<Handover>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
     PostStatus(w, LinkStatus::Lost, failed ? "error: " + lostWhy : lostWhy);
   }
   std::lock_guard lock(w->m);

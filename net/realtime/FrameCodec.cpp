@@ -71,6 +71,27 @@ bool FrameCodec::DataToBoardCastProtocol(const std::shared_ptr<const std::vector
   return true;
 }
 
+std::optional<FrameCodec::CombinedFrame> FrameCodec::ReadCombinedFrame(
+    std::shared_ptr<const std::vector<uint8_t>> packet, size_t* numberedZero) {
+  if (numberedZero) *numberedZero = 0;
+  if (!packet) return std::nullopt;
+  const std::vector<uint8_t>& d = *packet;
+  const size_t size = d.size();
+  if (size < 2 || d[0] != 0xFF || d[1] != 0xFF) return std::nullopt;
+  // The entries' lengths lead from one to the next: ask for all of the frame's memory at once
+  // rather than wait for each line in turn.
+  for (size_t line = 64; line < size; line += 64) __builtin_prefetch(d.data() + line);
+  size_t zero = 0;
+  for (size_t pos = 2; pos < size;) {
+    const size_t n = d[pos];
+    if (n < 3 || pos + n >= size) return std::nullopt;
+    if (d[pos + 1] == 0 && d[pos + 2] == 0) ++zero;
+    pos += n + 1;
+  }
+  if (numberedZero) *numberedZero = zero;
+  return CombinedFrame(std::move(packet));
+}
+
 std::optional<std::vector<Protocol>> FrameCodec::DataToBoardCastProtocol(
     std::shared_ptr<const std::vector<uint8_t>> packet) {
   std::vector<Protocol> out;

@@ -53,6 +53,36 @@ class FrameCodec {
   static bool DataToBoardCastProtocol(const std::shared_ptr<const std::vector<uint8_t>>& packet,
                                       std::vector<Protocol>& out);
 
+  // A combined frame found well-formed (what DataToBoardCastProtocol reads), sharing the
+  // packet's bytes: the link's thread checks a frame as it arrives, the main thread reads its
+  // entries without checking it again.
+  class CombinedFrame {
+   public:
+    const std::shared_ptr<const std::vector<uint8_t>>& bytes() const { return bytes_; }
+
+   private:
+    friend class FrameCodec;
+    explicit CombinedFrame(std::shared_ptr<const std::vector<uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+    std::shared_ptr<const std::vector<uint8_t>> bytes_;
+  };
+  // `packet` as a combined frame; nullopt where DataToBoardCastProtocol gives nullopt.
+  // `numberedZero` counts its entries numbered 0.
+  static std::optional<CombinedFrame> ReadCombinedFrame(std::shared_ptr<const std::vector<uint8_t>> packet,
+                                                        size_t* numberedZero = nullptr);
+  // Calls `fn(msgno, stream)` for each entry of `frame` in order, each stream borrowing the
+  // frame's bytes (a copy of the stream keeps them). No message list is made.
+  template <class Fn>
+  static void ForEachEntry(const CombinedFrame& frame, Fn&& fn) {
+    const std::vector<uint8_t>& d = *frame.bytes_;
+    PayloadStream stream = PayloadStream::Borrowing(frame.bytes_, 0, 0);
+    for (size_t pos = 2, size = d.size(); pos < size;) {
+      const size_t n = d[pos];
+      stream.Borrow(pos + 3, n - 2);
+      fn(static_cast<int32_t>(d[pos + 1] << 8 | d[pos + 2]), stream);
+      pos += n + 1;
+    }
+  }
+
   // Writes a combined frame of the given messages (server side and tests). Returns false
   // when a payload is empty or longer than 253 bytes, or a number is outside 0-65535.
   static bool CreateCombinedFrame(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,

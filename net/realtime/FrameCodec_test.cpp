@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #include "engine/Log.h"
@@ -123,15 +125,34 @@ TEST(FrameCodecTest, CombinedReaderTable) {
       {"good entry then truncated one", {0xFF, 0xFF, 0x03, 0x01, 0x01, 0xAA, 0x05, 0x01}, std::nullopt},
       {"no marker", {0x00, 0x04, 0x01, 0x01, 0xAA, 0xBB}, std::nullopt},
       {"half marker", {0xFF}, std::nullopt},
+      {"an entry numbered 0", {0xFF, 0xFF, 0x03, 0x00, 0x00, 0xAA, 0x03, 0x01, 0x01, 0xBB}, {{{0, {0xAA}}, {257, {0xBB}}}}},
   };
   for (const Case& c : cases) {
     auto list = FrameCodec::DataToBoardCastProtocol(Packet(c.packet));
     ASSERT_EQ(list.has_value(), c.expected.has_value()) << c.name;
+    // The checked frame read entry by entry, as the main thread reads what the link hands it,
+    // gives the same; a stream copied during the walk keeps its bytes after the frame is gone.
+    size_t zero = 99;
+    auto frame = FrameCodec::ReadCombinedFrame(Packet(c.packet), &zero);
+    ASSERT_EQ(frame.has_value(), c.expected.has_value()) << c.name;
     if (!list) continue;
     ASSERT_EQ(list->size(), c.expected->size()) << c.name;
+    std::vector<std::pair<int, PayloadStream>> walked;
+    FrameCodec::ForEachEntry(*frame, [&](int32_t msgno, PayloadStream& s) {
+      EXPECT_EQ(s.Position(), 0u) << c.name;
+      walked.emplace_back(msgno, s);
+      s.ReadAllText();  // the next entry is read from its start whatever this one did
+    });
+    frame.reset();
+    ASSERT_EQ(walked.size(), c.expected->size()) << c.name;
+    EXPECT_EQ(zero, static_cast<size_t>(std::count_if(c.expected->begin(), c.expected->end(),
+                                                       [](const auto& e) { return e.first == 0; })))
+        << c.name;
     for (size_t i = 0; i < list->size(); ++i) {
       EXPECT_EQ((*list)[i].msgno, (*c.expected)[i].first) << c.name;
       EXPECT_EQ((*list)[i].stream->ToBytes(), (*c.expected)[i].second) << c.name;
+      EXPECT_EQ(walked[i].first, (*c.expected)[i].first) << c.name;
+      EXPECT_EQ(walked[i].second.ToBytes(), (*c.expected)[i].second) << c.name;
     }
   }
   // A combined frame whose entry is malformed is not a single frame either (length -1).

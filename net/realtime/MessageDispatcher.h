@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "net/realtime/Protocol.h"
 
@@ -26,14 +27,46 @@ class MessageDispatcher {
 
   // Registers `daction` for `msgno`, replacing an earlier one; an empty action unregisters.
   void SetDispatcher(int32_t msgno, DelegateAction daction);
+  // The handler registered for `msgno` (null when none), and registering that very handler
+  // (null unregisters), for those that stand in front of one and put it back.
+  std::shared_ptr<DelegateAction> Handler(int32_t msgno) const;
+  void SetHandler(int32_t msgno, std::shared_ptr<DelegateAction> action);
   // Calls the handler of `protocol.msgno` when one is registered; otherwise does nothing.
-  // Returns whether a handler ran.
+  // Returns whether a handler ran. A handler may replace or remove itself (or any other)
+  // while it runs: the replaced one lives until the outermost dispatch returns.
   bool DispatchOneMessage(Protocol& protocol);
+  // The same for a message read elsewhere (a combined frame's entry); `stream` may be null.
+  bool Dispatch(int32_t msgno, PayloadStream* stream) {
+    DelegateAction* action = msgno == lastMsgno_ ? lastAction_ : nullptr;
+    if (!action && !(action = Find(msgno))) return false;
+    // Handlers replaced meanwhile go once no dispatch runs them any more.
+    struct Running {
+      MessageDispatcher& d;
+      explicit Running(MessageDispatcher& d) : d(d) { ++d.running_; }
+      ~Running() {
+        if (--d.running_ == 0 && !d.retired_.empty()) d.LetRetiredGo();
+      }
+    } running(*this);
+    (*action)(msgno, stream);
+    return true;
+  }
   // Forgets every handler (tests, shutdown).
-  void Clear() { DelegateActions.clear(); }
+  void Clear();
 
-  // Handlers by number; shared so that a handler may replace itself while it runs.
-  std::unordered_map<int32_t, std::shared_ptr<DelegateAction>> DelegateActions;
+ private:
+  // Lets go of a handler taken out of the table: at once, or after the running dispatch.
+  // The handler of `msgno` (null when none), kept as the last one looked up.
+  DelegateAction* Find(int32_t msgno);
+  void Retire(std::shared_ptr<DelegateAction> old);
+  void LetRetiredGo();
+
+  std::unordered_map<int32_t, std::shared_ptr<DelegateAction>> actions_;
+  // The handler of the last number dispatched (messages come in runs of one number), valid
+  // until the table changes.
+  int32_t lastMsgno_ = INT32_MIN;
+  DelegateAction* lastAction_ = nullptr;
+  int running_ = 0;  // dispatches under way (a handler may dispatch)
+  std::vector<std::shared_ptr<DelegateAction>> retired_;
 };
 
 }  // namespace quorin::quorinnet

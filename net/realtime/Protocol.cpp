@@ -7,7 +7,12 @@ namespace quorin::quorinnet {
 
 PayloadStream::PayloadStream(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset,
                              size_t size)
-    : buffer_(std::move(buffer)), offset_(offset), size_(size) {}
+    : buffer_(std::move(buffer)), data_(buffer_ ? buffer_->data() + offset : nullptr), size_(buffer_ ? size : 0) {}
+
+PayloadStream PayloadStream::Borrowing(const std::shared_ptr<const std::vector<uint8_t>>& keeper, size_t offset,
+                                       size_t size) {
+  return PayloadStream(&keeper, keeper ? keeper->data() + offset : nullptr, size);
+}
 
 PayloadStream PayloadStream::FromBytes(const uint8_t* data, size_t size) {
   auto buf = std::make_shared<std::vector<uint8_t>>(data, data + size);

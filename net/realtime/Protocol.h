@@ -16,19 +16,46 @@
 namespace quorin::quorinnet {
 
 // A readable byte stream over a shared buffer. Copies share the bytes but keep their own
-// position. Any thread, one owner at a time.
+// position. A borrowing stream (the messages of a combined frame while they are dispatched) reads
+// bytes that another owner keeps; a copy or move of it takes a share of its own. Any thread, one
+// owner at a time.
 class PayloadStream {
  public:
   PayloadStream() = default;
   // A stream over bytes [offset, offset + size) of `buffer`.
   PayloadStream(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset, size_t size);
+  // A stream over bytes [offset, offset + size) of `*keeper`, which must outlive it.
+  static PayloadStream Borrowing(const std::shared_ptr<const std::vector<uint8_t>>& keeper, size_t offset, size_t size);
+  PayloadStream(const PayloadStream& o) : buffer_(o.Share()), data_(o.data_), size_(o.size_), pos_(o.pos_) {}
+  PayloadStream(PayloadStream&& o) noexcept
+      : buffer_(o.keeper_ ? *o.keeper_ : std::move(o.buffer_)), data_(o.data_), size_(o.size_), pos_(o.pos_) {
+    if (!o.keeper_) o.data_ = nullptr, o.size_ = 0, o.pos_ = 0;
+  }
+  PayloadStream& operator=(const PayloadStream& o) {
+    if (this != &o) *this = PayloadStream(o);
+    return *this;
+  }
+  PayloadStream& operator=(PayloadStream&& o) noexcept {
+    if (this == &o) return *this;
+    buffer_ = o.keeper_ ? *o.keeper_ : std::move(o.buffer_);
+    keeper_ = nullptr;
+    data_ = o.data_, size_ = o.size_, pos_ = o.pos_;
+    if (!o.keeper_) o.data_ = nullptr, o.size_ = 0, o.pos_ = 0;
+    return *this;
+  }
+  // A borrowing stream turned to bytes [offset, offset + size) of the same owner, read from
+  // the start (nothing for a stream that owns its bytes).
+  void Borrow(size_t offset, size_t size) {
+    if (!keeper_ || !*keeper_) return;
+    data_ = (*keeper_)->data() + offset, size_ = size, pos_ = 0;
+  }
   // A stream over a copy of the given bytes or text.
   static PayloadStream FromBytes(const uint8_t* data, size_t size);
   static PayloadStream FromBytes(const std::vector<uint8_t>& bytes);
   static PayloadStream FromText(std::string_view text);
 
   // The whole payload, whatever the position.
-  const uint8_t* Data() const { return size_ ? buffer_->data() + offset_ : nullptr; }
+  const uint8_t* Data() const { return size_ ? data_ : nullptr; }
   size_t Size() const { return size_; }
   // Reading position.
   size_t Position() const { return pos_; }
@@ -42,8 +69,13 @@ class PayloadStream {
   std::vector<uint8_t> ToBytes() const;
 
  private:
+  PayloadStream(const std::shared_ptr<const std::vector<uint8_t>>* keeper, const uint8_t* data, size_t size)
+      : keeper_(keeper), data_(data), size_(data ? size : 0) {}
+  std::shared_ptr<const std::vector<uint8_t>> Share() const { return keeper_ ? *keeper_ : buffer_; }
+
   std::shared_ptr<const std::vector<uint8_t>> buffer_;
-  size_t offset_ = 0;
+  const std::shared_ptr<const std::vector<uint8_t>>* keeper_ = nullptr;  // a borrowing stream's owner
+  const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   size_t pos_ = 0;
 };

@@ -226,18 +226,33 @@ void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
     from = resolveFbo_;
   }
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
-  rows_.resize(static_cast<size_t>(width_) * 4 * static_cast<size_t>(height_));
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  // BGRA bytes in 8_8_8_8_REV words are the 0xAARRGGBB words of the frame.
-  glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows_.data());
   const size_t row = static_cast<size_t>(width_) * 4;
-  for (int y = 0; y < height_; ++y) {  // GL's first row is the bottom one
-    uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
-    std::memcpy(to, rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
-    // The picture is opaque: blending leaves the buffer's alpha at a² + (1 - a) under a shadow,
-    // which a premultiplied frame would take for a lighter colour.
+  // The picture is opaque: blending leaves the buffer's alpha at a² + (1 - a) under a shadow,
+  // which a premultiplied frame would take for a lighter colour.
+  auto opaque = [this](uint8_t* to) {
     auto* words = reinterpret_cast<uint32_t*>(to);  // rows of 32-bit words, 4-aligned
     for (int x = 0; x < width_; ++x) words[x] |= 0xFF000000u;
+  };
+  // GL's first row is the bottom one. Where the driver hands the rows over top first, they go
+  // straight into the frame; otherwise through a buffer of their own, turned over.
+  static const bool topFirst = epoxy_has_gl_extension("GL_MESA_pack_invert");
+  if (topFirst && stride % 4 == 0 && static_cast<size_t>(stride) >= row) {
+    glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    // BGRA bytes in 8_8_8_8_REV words are the 0xAARRGGBB words of the frame.
+    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    for (int y = 0; y < height_; ++y) opaque(out + static_cast<size_t>(y) * static_cast<size_t>(stride));
+  } else {
+    rows_.resize(row * static_cast<size_t>(height_));
+    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows_.data());
+    for (int y = 0; y < height_; ++y) {
+      uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      std::memcpy(to, rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
+      opaque(to);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }

@@ -330,10 +330,13 @@ BikeMapIcon* BikeMapIconManager::LinkBikeIcon(uint32_t id, BikeMapIcon* found, M
 BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   MarkerIndex index;
   const std::vector<BikeMapIcon*> markers = Markers();
+  // Sorted as one block of keys, the id above the pool place: by id, in pool order within an
+  // id (what a stable sort of the markers by id gives, without its merging).
+  std::vector<uint64_t> keys(markers.size());
+  for (size_t i = 0; i < markers.size(); ++i) keys[i] = static_cast<uint64_t>(markers[i]->id) << 32 | i;
+  std::sort(keys.begin(), keys.end());
   index.byId_.reserve(markers.size());
-  for (BikeMapIcon* icon : markers) index.byId_.emplace_back(icon->id, icon);
-  std::stable_sort(index.byId_.begin(), index.byId_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (uint64_t k : keys) index.byId_.emplace_back(static_cast<uint32_t>(k >> 32), markers[k & 0xFFFFFFFFu]);
   return index;
 }
 

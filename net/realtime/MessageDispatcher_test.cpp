@@ -1,0 +1,63 @@
+#include "net/realtime/MessageDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quorin::quorinnet {
+namespace {
+
+Protocol Msg(int32_t msgno, const std::string& body) { return Protocol{msgno, PayloadStream::FromText(body)}; }
+
+// Handlers that replace or remove themselves and others while messages of one number come in a
+// run: each message goes to the handler registered when it is dispatched, and a replaced handler
+// (with what it holds) lives exactly until the dispatch that runs it returns.
+TEST(MessageDispatcherTest, EachMessageGoesToTheHandlerOfItsMomentAndReplacedOnesLiveOutTheirCall) {
+  MessageDispatcher d;
+  std::vector<std::string> got;
+  auto token = std::make_shared<int>(1);
+  std::weak_ptr<int> alive = token;
+  d.SetDispatcher(5, [&, token](int32_t, PayloadStream* s) {
+    got.push_back("first:" + s->ToText());
+    if (s->ToText() == "b") {
+      d.SetDispatcher(5, [&](int32_t, PayloadStream* s) { got.push_back("second:" + s->ToText()); });
+      EXPECT_FALSE(alive.expired()) << "the running handler went while it ran";
+      EXPECT_EQ(*token, 1);
+    }
+  });
+  token.reset();
+  d.SetDispatcher(6, [&](int32_t, PayloadStream* s) {
+    got.push_back("six:" + s->ToText());
+    d.SetDispatcher(6, {});  // once only
+  });
+  std::vector<Protocol> run = {Msg(5, "a"), Msg(5, "b"), Msg(5, "c"), Msg(6, "d"), Msg(6, "e"), Msg(5, "f"), Msg(7, "g")};
+  std::vector<bool> ran;
+  for (Protocol& p : run) ran.push_back(d.DispatchOneMessage(p));
+  EXPECT_EQ(got, (std::vector<std::string>{"first:a", "first:b", "second:c", "six:d", "second:f"}));
+  EXPECT_EQ(ran, (std::vector<bool>{true, true, true, true, false, true, false}));
+  EXPECT_TRUE(alive.expired()) << "the replaced handler outlived its dispatch";
+
+  // Standing in front of a handler and putting it back; clearing forgets the cached one too.
+  auto second = d.Handler(5);
+  ASSERT_TRUE(second);
+  auto standIn = std::make_shared<MessageDispatcher::DelegateAction>([&](int32_t n, PayloadStream* s) {
+    got.push_back("stand-in");
+    (*second)(n, s);
+  });
+  d.SetHandler(5, standIn);
+  Protocol h = Msg(5, "h");
+  d.DispatchOneMessage(h);
+  d.SetHandler(5, second);
+  Protocol i = Msg(5, "i");
+  d.DispatchOneMessage(i);
+  EXPECT_EQ(std::vector<std::string>(got.end() - 3, got.end()), (std::vector<std::string>{"stand-in", "second:h", "second:i"}));
+  d.Clear();
+  Protocol j = Msg(5, "j");
+  EXPECT_FALSE(d.DispatchOneMessage(j));
+  EXPECT_EQ(d.Handler(5), nullptr);
+}
+
+}  // namespace
+}  // namespace quorin::quorinnet
