@@ -8,6 +8,7 @@
 #include "net/api/ApiCall.h"
 
 #include "app/AppRide.h"
+#include "engine/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "events/raceday/ActivityCtrlMan.h"
@@ -45,6 +46,8 @@ namespace {
 
 // Riders further than this along the ride camera's view are not drawn (metres).
 constexpr float kRiderCullDistance = 1200;
+// The ball round the ride camera that meets the bikes in its way (metres).
+constexpr float kCameraZoneRadius = 1.2f;
 
 // Keeps the camera's blur on exactly while the ride's finish page shows.
 class BlurBehindResult : public engine::Component {
@@ -54,6 +57,19 @@ class BlurBehindResult : public engine::Component {
   void Update() override {
     const bool on = ride && ride->display && ride->display->isShowGameResult;
     if (blur && blur->enabled() != on) blur->SetEnabled(on);
+  }
+};
+
+// The ride camera's check for bikes in its way is on while the camera rides the chase rig (the
+// views behind, beside and in front of the rider, and the finish's oblique view); from the high
+// view and the rider's eyes there is nothing to keep out of.
+class ChaseViewsCheck : public engine::Component {
+ public:
+  engine::SphereCollider* zone = nullptr;
+  engine::GameObject* rig = nullptr;
+  void LateUpdate() override {
+    const bool on = gameObject()->parent() == rig;
+    if (zone && zone->enabled() != on) zone->SetEnabled(on);
   }
 };
 
@@ -205,6 +221,14 @@ void InstallRideCameras(RideComposition& ride) {
     auto* follow = cam->gameObject()->AddComponent<BlurBehindResult>();
     follow->blur = blur;
     follow->ride = &ride;
+    // Out of the bikes: a ball round the camera lifts it while it touches one.
+    auto* zone = cam->gameObject()->AddComponent<engine::SphereCollider>();
+    zone->isTrigger = true;
+    zone->radius = kCameraZoneRadius;
+    cam->gameObject()->AddComponent<BikeCameraCollisionAvoid>()->target = &cam->transform();
+    auto* chase = cam->gameObject()->AddComponent<ChaseViewsCheck>();
+    chase->zone = zone;
+    chase->rig = rig->iCSwitch->gameObject();
   }
   // A spectator's ride: the name tags' distance rule, and the riders between the camera and
   // the watched rider hidden.

@@ -35,6 +35,7 @@
 #include "engine/image/Image.h"
 #include "engine/media/ScreenCapture.h"
 #include "engine/render/RenderTexture.h"
+#include "engine/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Input.h"
@@ -212,6 +213,93 @@ TEST_F(AppCamerasTest, EveryViewIsReachedByKeyAndButtonAndShowsInThePictures) {
   EXPECT_EQ(shots[20].view, 0);
   EXPECT_TRUE(shots[20].markerVisible);
   EXPECT_GT(shots[20].headingDot, 0.95f);
+}
+
+// Something the size of a bike that keeps a place by the own rider (set each frame by `place`).
+class BikeInTheWay : public engine::Component {
+ public:
+  std::function<void(engine::Transform&)> place;
+  void LateUpdate() override {
+    if (place) place(transform());
+  }
+};
+
+// The ride camera keeps out of what comes between it and the rider: a rider right behind the
+// own one (in front of the camera) lifts the camera 0.4 m over some seconds, and once that
+// rider is gone the camera settles back. The own bike's box never lifts it, and from the
+// rider's eyes the check is off.
+TEST_F(AppCamerasTest, TheRideCameraRisesOverARiderInItsWayAndSettlesBack) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  struct Seen {
+    float aloneY = -1, liftedY = -1, settledY = -1, eyesY = -1;
+    float liftedOverRig = -1;
+    bool ownBox = false, zoneOn = false, zoneOffAtEyes = false;
+  } seen;
+  std::shared_ptr<engine::GameObject> other;
+  auto cameraOf = [] { return RideComposition::current->driver->cameraGroup->iCSwitch->cameraMain; };
+  auto zoneOf = [&] { return cameraOf()->gameObject()->GetComponent<engine::SphereCollider>(); };
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.8; finish", kAlone);
+  opt.eachSecond = [&](int second) {
+    BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
+    ASSERT_TRUE(bm && bm->primaryBike && bm->cameraGroup);
+    MBike* me = bm->primaryBike;
+    engine::render::Camera* cam = cameraOf();
+    const float y = cam->transform().localPosition.y;
+    auto makeOther = [&](std::function<void(engine::Transform&)> place) {
+      other = engine::GameObject::Create("BikeInTheWay");
+      auto* body = other->AddComponent<engine::BoxCollider>();
+      body->center = {0, MBike::kBodyHeight / 2, 0};
+      body->size = {MBike::kBodyWidth, MBike::kBodyHeight, 1.8f};
+      auto* follow = other->AddComponent<BikeInTheWay>();
+      follow->place = std::move(place);
+      follow->LateUpdate();
+    };
+    switch (second) {
+      case 5:
+        seen.aloneY = y;
+        seen.ownBox = me->gameObject()->GetComponent<engine::BoxCollider>() != nullptr;
+        seen.zoneOn = zoneOf() && zoneOf()->isTrigger && zoneOf()->IsActiveAndEnabled();
+        // Another rider 2 m behind the own one, in the camera's way.
+        makeOther([me](engine::Transform& t) {
+          t.SetPosition(me->transform().Position() - me->transform().Forward() * 2.0f);
+          t.SetRotation(me->transform().Rotation());
+        });
+        break;
+      case 20:
+        seen.liftedY = y;
+        seen.liftedOverRig = cam->transform().Position().y - bm->cameraGroup->iCSwitch->transform().Position().y;
+        engine::GameObject::Destroy(other.get());
+        other.reset();
+        break;
+      case 35:
+        seen.settledY = y;
+        engine::ui::Input::PressKey(engine::ui::KeyCode::Alpha5);  // through the rider's eyes
+        break;
+      case 37:
+        seen.zoneOffAtEyes = bm->cameraSwitcher->curCamera == 4 && zoneOf() && !zoneOf()->enabled();
+        // Right at the rider's eyes: the camera stays where the view puts it.
+        makeOther([cam](engine::Transform& t) { t.SetPosition(cam->transform().Position() - engine::Vector3{0, 1, 0}); });
+        break;
+      case 45:
+        seen.eyesY = y;
+        engine::GameObject::Destroy(other.get());
+        other.reset();
+        break;
+      default:
+        break;
+    }
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(seen.ownBox);
+  EXPECT_TRUE(seen.zoneOn);
+  EXPECT_NEAR(seen.aloneY, 0, 1e-4f);  // riding alone: the own bike is not in the way
+  EXPECT_GT(seen.liftedY, 0.3f);
+  EXPECT_LE(seen.liftedY, 0.4f + 1e-4f);
+  EXPECT_NEAR(seen.liftedOverRig, seen.liftedY, 0.05f);
+  EXPECT_LT(seen.settledY, 0.1f);
+  EXPECT_TRUE(seen.zoneOffAtEyes);
+  EXPECT_LT(seen.eyesY, 0.1f);
 }
 
 TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {

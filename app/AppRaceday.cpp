@@ -56,6 +56,22 @@ constexpr double kCardAfterPodiumSeconds = 9.3;
 
 bool RaceMode(MatchType m) { return m == MatchType::Match || m == MatchType::DateRidingMatch; }
 
+// A series race's start: the pre-race panel on the competition's display (its window stays
+// hidden: a series leg has no start time of its own) hears the race control's start message,
+// plays the start video and counts 3-2-1-GO onto the release 10 s after the message.
+class CompetitionStartLink : public engine::Component {
+ public:
+  RideComposition* ride = nullptr;
+  EventPreUI* pre = nullptr;
+  void Update() override {
+    GameUIControl* ui = ride ? ride->display : nullptr;
+    if (pre || !ui || !ui->isInit) return;
+    pre = EventPreUI::Build(ui->freeRideGameUI ? ui->freeRideGameUI : ui->gameObject());
+    pre->countDown = ride->countDown;
+    Rest();
+  }
+};
+
 // Race day on one race ride: built once the display has made the race display.
 class RaceDayLink : public engine::Component {
  public:
@@ -374,6 +390,11 @@ void OnRideBuilt(RideComposition& ride) {
   InstallRaceReplay(ride);
   raceFinish.reset();
   raceSummarySource = nullptr;
+  if (ride.driver && ride.driver->matchType == MatchType::Competition) {
+    ride.gameObject()->AddComponent<CompetitionStartLink>()->ride = &ride;
+    engine::StartRoutine(LoadStartVideo(), ride.gameObject()->Handle());
+    return;
+  }
   if (!ride.driver || !RaceMode(ride.driver->matchType)) return;
   InstallRaceSummary(ride);
   ride.gameObject()->AddComponent<RaceDayLink>()->ride = &ride;

@@ -25,6 +25,7 @@
 #include "net/session/NetworkController.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
+#include "ride/hud/map/ChooseRoadBtn.h"
 #include "shell/GameController.h"
 #include "shell/SceneFlow.h"
 #include "services/OutsideApps.h"
@@ -60,6 +61,15 @@ engine::Task<void> SendRoadTurn(std::shared_ptr<DeviceStatus> device, bool on,
   co_await session.SendRoadTurn(device->UUID, on);
   auto* now = VrelManager::Find(device->UUID);
   done(now && now->receiveRoadTurnOn == MessageStatus::receive);
+}
+
+// A ride's settings page: the road-feel row carries the button that explains road feel in a
+// dialog (beside the row's title, where the switch rows have their "?").
+void PlaceRoadTip(SystemSettingsUI& page) {
+  engine::GameObject* row = page.roadIntensionGo;
+  if (!row || row->FindDeep("RoadTip")) return;
+  engine::ui::Button* button = DialogKit::MakeButton(row, "RoadTip", {-120, 0}, {40, 40}, "?").first;
+  button->gameObject()->AddComponent<RoadTip>()->button = button;
 }
 
 void InstallHooks() {
@@ -130,6 +140,7 @@ void InstallHooks() {
   };
   h.inRide = [] { return app::RideComposition::current && app::RideComposition::current->driver; };
   h.rideResultShown = [] { return GameUIControl::instance && GameUIControl::instance->isShowGameResult; };
+  h.rideSettingsPageBuilt = [](SystemSettingsUI& page) { PlaceRoadTip(page); };
   h.closeLoginSettingPanel = [] { LoginData::ChangeSettingPanelStatus(false); };
 }
 
@@ -184,7 +195,9 @@ void InstallAppSettings() {
     SystemSettingsUI::Layout layout;
     layout.accountButtons = false;
     layout.deleteMaps = false;
-    return SystemSettingsUI::Build(page, layout);
+    SystemSettingsUI* settings = SystemSettingsUI::Build(page, layout);
+    PlaceRoadTip(*settings);
+    return settings;
   };
   GameController::soundVolumes = {[](float v) { NativeAVPlayer::ClassMusic().SetVolume(v); },
                                   [](float v) {

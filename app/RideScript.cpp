@@ -22,6 +22,7 @@
 #include "account/pages/AccountLoginUI.h"
 #include "account/pages/IndexLoginUI.h"
 #include "account/pages/LoginAlertUI.h"
+#include "account/pages/SwitchAccountUI.h"
 #include "account/pages/QuickLoginUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppHome.h"
@@ -76,6 +77,8 @@
 #include "local/LocalRooms.h"
 #include "workouts/musicrace/MusicMatchIndexUI.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "engine/ui/EventSystem.h"
+#include "devices/pages/DeviceUI.h"
 #include "net/gate/LoginGate.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
@@ -445,15 +448,31 @@ class Runner {
     // A login remembered from an earlier run: the welcome page's start tries its token; a token
     // this server never issued brings the choice page back.
     std::string told;
-    if (!logined() && page->quickLoginUI->gameObject()->activeInHierarchy()) {
+    // Another account than the one remembered: the rider switches account on the welcome page
+    // (the remembered one is forgotten) and signs in on the form.
+    bool onForm = false;
+    if (!logined() && !opt_.account.empty() && page->quickLoginUI->gameObject()->activeInHierarchy()) {
+      auto* view = page->loginAlertUI->switchAccountUI;
+      if (!page->switchAccountBtn->Press()) return Fail("sign-in", "the welcome page's switch account did not answer");
+      if (view->rememberedPage->activeInHierarchy() && view->emailText->text == opt_.account) {
+        page->loginAlertUI->closeBtn->Press();  // the account remembered is the one to sign in
+      } else {
+        if (!view->switchAccountBtn->Press()) return Fail("sign-in", "the switch account view did not answer");
+        onForm = true;
+        out_ << "switched account\n";
+      }
+    }
+    if (!logined() && !onForm && page->quickLoginUI->gameObject()->activeInHierarchy()) {
       page->quickLoginUI->startBtn->Press();
       RunUntilOrTold([&] { return logined() || page->indexLoginUI->gameObject()->activeInHierarchy(); }, &told);
       if (logined() && !RunUntilOrTold([] { return InScene(SceneFlow::kHomeScene); }, &told))
         return Fail("sign-in", Told("the home scene did not load", told));
     }
     if (!logined()) {
-      if (opt_.atPage) opt_.atPage("login");
-      if (!page->indexLoginUI->loginBtn->Press()) return Fail("sign-in", "the login button did not answer");
+      if (!onForm) {
+        if (opt_.atPage) opt_.atPage("login");
+        if (!page->indexLoginUI->loginBtn->Press()) return Fail("sign-in", "the login button did not answer");
+      }
       page->loginAlertUI->agreementToggle->SetIsOn(true);
       page->loginAlertUI->adultToggle->SetIsOn(true);
       auto* form = page->loginAlertUI->accountLoginUI;
@@ -524,10 +543,20 @@ class Runner {
       if (opt_.atFirstUse) {
         opt_.atFirstUse();  // the caller walks them
       } else {
-        // The rider chooses the machine and skips the rest (the script connects its devices itself).
+        // The rider chooses the machine, follows the guide to the device page, allows the
+        // location access it asks for there and skips the rest (the script connects its
+        // devices itself).
         if (SportTypeUI::instance && !ChooseMachine()) return Fail(step, "the sport type page did not take the machine");
-        engine::MainLoop::Get().RunFrames(2);
-        if (DeviceGuideUI::instance && !guide->skipStepBtn->Click()) return Fail(step, "the device guide's skip did not answer");
+        RunUntil([&] { return !DeviceGuideUI::instance || (guide->currentstep == 1 && DeviceUI::instance); }, 10);
+        engine::MainLoop::Get().RunFrames(3);
+        if (auto* alert = GameController::manager->infoConfirmAlert; alert && alert->IsShown()) {
+          out_ << "device page: \"" << alert->contentText->text << "\", allowed\n";
+          alert->confirmBtn->Press();
+          engine::MainLoop::Get().RunFrames(2);
+        }
+        if (DeviceGuideUI::instance && !guide->skipStepBtn->Click())
+          return Fail(step, "the device guide's skip did not answer (" +
+                                engine::ui::EventSystem::WhyNotClickable(guide->skipStepBtn->gameObject()) + ")");
         if (!RunUntil([] { return DeviceGuideUI::instance == nullptr; }, 10))
           return Fail(step, "the device guide did not end on its skip");
         out_ << "device guide skipped\n";

@@ -74,6 +74,16 @@
 #include "local/LocalEvents.h"
 #include "local/LocalHistory.h"
 #include "local/LocalWorkouts.h"
+#include "local/LocalStartVideo.h"
+#include "explore/FreeRideMan.h"
+#include "explore/FreeRideUI.h"
+#include "events/raceday/EventPreUI.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "ride/hud/CountDownAnim.h"
+#include "rooms/quickplay/QuickPlayManager.h"
+#include "series/pages/SeriesDetailUI.h"
+#include "series/pages/SeriesEntranceUI.h"
+#include "series/pages/SeriesUI.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "workouts/library/WorkoutCatalogPanel.h"
 #include "workouts/library/WorkoutDetailPanel.h"
@@ -1078,6 +1088,151 @@ bool Near(long pixel, long rgb, int slack = 12) {
   return true;
 }
 
+// On the route with road feel the person opens the ride's settings and taps the "?" of the
+// ROAD FEEL row: the window shows the dialog that explains road feel, whose one button closes
+// it. Then from home's modes the series page, the enrolled series, its competition leg and its
+// start button: the window shows the start video over the whole ride, then the count, and the
+// bike rolls once it has said GO.
+TEST_F(PersonTest, TheRoadFeelTipAndASeriesRacesStartAreSeenInTheWindow) {
+  if (!skip_.empty()) GTEST_SKIP() << skip_;
+  Person::Seen tipDialog, tipRow;
+  std::string tipTitle, tipTitleWanted;
+  long videoCentre = -1, videoCorner = -1;
+  bool countSeen = false, rolledAfterGo = false, heldThroughCount = true;
+  int rc = Run([&](Person& me) {
+    me.steps = SignIn(me);
+    Then(me.steps, PairTrainerAndStrap());
+    auto routes = []() -> FreeRideUI* {
+      auto* page = Find<FreeRideUI>();
+      return page && Shown(page) && !page->Rows().empty() ? page : nullptr;
+    };
+    auto quarry = [routes]() -> FreeRideItem* {
+      for (FreeRideItem* row : routes() ? routes()->Rows() : std::vector<FreeRideItem*>{})
+        if (row->info && row->info->Lid() == "2") return row;
+      return nullptr;
+    };
+    auto riding = [] {
+      auto* ride = RideComposition::current;
+      return ride && ride->rideStarted && BikeManager::manager && BikeManager::manager->primaryBike;
+    };
+    auto settings = []() -> SystemSettingsUI* {
+      auto* page = Find<SystemSettingsUI>();
+      return page && Shown(page) && page->LanguagesReady() ? page : nullptr;
+    };
+    auto largeAlert = []() -> LargeInfoConfirmAlert* {
+      auto* alert = GameController::manager ? GameController::manager->largeInfoConfirmAlert : nullptr;
+      return alert && alert->IsShown() ? alert : nullptr;
+    };
+    Then(me.steps, {
+        Tap("free-ride routes", []() -> GameObject* {
+              return AtHome() && !Shown(DeviceUI::instance) ? HomepageUI::instance->freeRideBtn->gameObject() : nullptr;
+            }),
+        Tap("the Quarry Climb", [quarry]() -> GameObject* { return quarry() ? quarry()->button->gameObject() : nullptr; },
+            [quarry] { return quarry() && FreeRideMan::Instance()->selectedInfo == quarry()->info; }),
+        Tap("ride it", [routes, quarry]() -> GameObject* {
+              return quarry() && FreeRideMan::Instance()->selectedInfo == quarry()->info && !quarry()->info->lines.empty()
+                         ? routes()->startBtn->gameObject() : nullptr;
+            }),
+        Tap("ride settings", [riding]() -> GameObject* {
+              auto* bar = Find<RidingSetting>();
+              return bar && riding() ? bar->settingButton->gameObject() : nullptr;
+            }),
+        Tap("the road-feel tip", [settings]() -> GameObject* {
+              auto* page = settings();
+              return page && Shown(page->roadIntensionSlider) ? page->roadIntensionGo->FindDeep("RoadTip") : nullptr;
+            }),
+        Do("its dialog", Settled([largeAlert] { return largeAlert() != nullptr; }),
+           [&, largeAlert, settings] {
+             LargeInfoConfirmAlert* alert = largeAlert();
+             tipTitle = alert->titleText->text;
+             tipTitleWanted = Tr("Introduction to road Feel");  // in the window's language
+             tipDialog = me.Look(engine::ui::RectTransform::WorldRectOf(alert->contentText->gameObject()));
+             tipRow = me.Look(engine::ui::RectTransform::WorldRectOf(settings()->roadIntensionGo));
+           }),
+        Tap("got it", [largeAlert]() -> GameObject* { return largeAlert() ? largeAlert()->confirmBtn->gameObject() : nullptr; }),
+        Tap("quit the ride", [settings, largeAlert]() -> GameObject* {
+              auto* page = settings();
+              return page && !largeAlert() && page->quitRidingBtn ? page->quitRidingBtn->gameObject() : nullptr;
+            }),
+        Tap("confirm quit", ShownConfirm),
+    });
+    auto series = []() -> SeriesUI* {
+      auto* page = SeriesUI::instance;
+      return page && Shown(page) ? page : nullptr;
+    };
+    auto legs = [series]() -> SeriesDetailUI* {
+      auto* d = series() ? series()->detailUI : nullptr;
+      return d && Shown(d) && d->Rows().size() == 3 ? d : nullptr;
+    };
+    auto legPanel = [legs]() -> SeriesDetailUI* {
+      auto* d = legs();
+      return d && d->pageType == 1 && d->animFinish ? d : nullptr;
+    };
+    auto pre = []() -> EventPreUI* { return EventPreUI::instance; };
+    Then(me.steps, {
+        Tap("modes", []() -> GameObject* { return AtHome() ? HomepageUI::instance->modesBtn->gameObject() : nullptr; }),
+        Tap("series", [] { return ModeCard(static_cast<int64_t>(QuickPlayItemType::SeriesUI)); }),
+        Tap("the enrolled series", [series]() -> GameObject* {
+              auto* item = series() ? series()->entranceUI->Item(0) : nullptr;
+              return item && item->gameObject()->activeSelf() ? item->clickButton->gameObject() : nullptr;
+            }),
+        Tap("its competition leg", [legs]() -> GameObject* { return legs() ? legs()->Row(2)->clickButton->gameObject() : nullptr; }),
+        Tap("the leg's map", [legPanel]() -> GameObject* {
+              auto* d = legPanel();
+              return d && Shown(d->downloadMapBtn) ? d->downloadMapBtn->gameObject() : nullptr;
+            }, [legPanel] { return legPanel() && legPanel()->downloadOver; }),
+        Tap("its size confirmed", ShownConfirm, [legPanel] { return legPanel() && legPanel()->downloadOver; }),
+        Tap("start the leg", [legPanel]() -> GameObject* {
+              auto* d = legPanel();
+              return d && d->downloadOver && d->startButton->IsInteractable() ? d->startButton->gameObject() : nullptr;
+            }),
+        Do("the start video", Settled([pre] { return pre() && pre()->curStep == 1 && pre()->rawImage->color.a == 1; }),
+           [&] {
+             const engine::Rect screen = engine::ui::Canvas::ScreenRect();
+             videoCentre = me.PixelAt({screen.width / 2, screen.height / 2});
+             videoCorner = me.PixelAt({screen.width * 0.1f, screen.height * 0.9f});  // where the ride's buttons are
+           }),
+        Do("the count", Settled([pre] {
+             CountDownAnim* count = pre() ? pre()->countDown : nullptr;
+             return pre()->curStep == 2 && count && Shown(count) && count->timeText->text == "2";
+           }),
+           [&, pre] {
+             countSeen = ShownOnWindow(pre()->countDown->timeText->gameObject());
+             heldThroughCount = BikeManager::manager->primaryBike->lockSpeed;
+           }),
+        Do("rolling after GO", [] {
+             MBike* me = BikeManager::manager ? BikeManager::manager->primaryBike : nullptr;
+             return me && !me->lockSpeed && me->Speed() > 1;
+           },
+           [&] {
+             rolledAfterGo = true;
+             me.CloseWindow();
+           }),
+    });
+  });
+  EXPECT_EQ(rc, 0) << out;
+  ASSERT_TRUE(me->gaveUpAt.empty()) << "stopped at \"" << me->gaveUpAt << "\" (" << me->why << ") after " << me->Trail() << "\n" << out;
+  EXPECT_EQ(tipTitle, tipTitleWanted);
+  EXPECT_NE(tipTitle, "Introduction to road Feel");  // the language's own words, not the key
+  EXPECT_GT(tipDialog.light, 0);              // its words in light letters
+  EXPECT_LT(Brightness(tipDialog.ground), 110);  // on the dialog's dark ground
+  EXPECT_LT(Brightness(tipRow.ground), 110);     // the settings dimmed behind it
+  // The video's picture over the whole window: one of its seconds' colours, in the middle and
+  // where the ride's buttons stand.
+  auto videoColour = [](long pixel) {
+    for (const engine::Color32& c : LocalStartVideoFixture::kColours)
+      if (Near(pixel, static_cast<long>(c.r) << 16 | static_cast<long>(c.g) << 8 | c.b, 40)) return true;
+    return false;
+  };
+  EXPECT_TRUE(videoColour(videoCentre)) << std::hex << videoCentre;
+  EXPECT_TRUE(videoColour(videoCorner)) << std::hex << videoCorner;
+  EXPECT_EQ(videoCentre, videoCorner);
+  EXPECT_TRUE(countSeen);
+  EXPECT_TRUE(heldThroughCount);
+  EXPECT_TRUE(rolledAfterGo);
+}
+
+
 // On a desktop whose portal and link opener open nothing: the consent's Privacy Policy shows in
 // the app's own web view, which lies inside the app's window (its ground and its bar are on the
 // window's picture) and closes with Escape, without the app's quit question behind it; FILING,
@@ -1501,6 +1656,9 @@ TEST(PersonTest, OverThreeStartsTheRiderStaysSignedInAndTheRideStaysInTheHistory
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 TEST(PersonTest, OnABusyMachineAWorkoutKeepsTheWallClocksTimeAndItsErgTargets) {
+  GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
+}
+TEST(PersonTest, TheRoadFeelTipAndASeriesRacesStartAreSeenInTheWindow) {
   GTEST_SKIP() << "built without the X test extension (scripts/bootstrap installs libxtst-dev)";
 }
 #endif

@@ -340,7 +340,9 @@ TEST_F(RideAfterRideTest, EachRideOfOneStartStartsAsFromAFreshStart) {
     // clocks and the distance at zero, the workout at its first step.
     EXPECT_TRUE(r.ownDisplay);
     EXPECT_FALSE(r.resultShown);
-    if (i > 0) EXPECT_EQ(rides[i - 1].toasts.count(r.toast), 0u) << r.toast;
+    if (i > 0) {
+      EXPECT_EQ(rides[i - 1].toasts.count(r.toast), 0u) << r.toast;
+    }
     EXPECT_EQ(r.dialog, "");
     EXPECT_EQ(r.ridingTime, 0);
     EXPECT_EQ(r.displayTime, 0);

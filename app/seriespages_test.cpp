@@ -40,6 +40,11 @@
 #include "shell/UIManager.h"
 #include "home/previews/IndexPlayer.h"
 #include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
+#include "ride/hud/CountDownAnim.h"
+#include "events/raceday/ActivityCtrlMan.h"
+#include "events/raceday/EventPreUI.h"
+#include "engine/media/VideoPlayer.h"
 #include "ride/hud/scene/MBikeStyle.h"
 #include "ride/hud/scene/Showroom.h"
 #include "spectator/ObserverManager.h"
@@ -139,6 +144,71 @@ TEST_F(SeriesPagesAppTest, AnEnrolledRiderEntersTheRunningLegFromItsStartButton)
   engine::MainLoop::Reset();
 }
 
+// The competition leg entered from its start button starts as a race does: the race control
+// holds the bike and asks for the start sequence once the ride is up; the start video plays
+// over the ride for 7 s, the display counts 3, 2, 1 and "GO", and the bike is let go 10 s after
+// the message, on the "GO". The pre-race panel's own window (a race's countdown to its start
+// time) stays hidden.
+TEST_F(SeriesPagesAppTest, TheCompetitionLegStartsWithItsVideoAndCountsDownOntoTheRelease) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(SignIn(rider));
+  ASSERT_NO_FATAL_FAILURE(OpenSeriesPage());
+  SeriesDetailUI* detail = OpenEnrolledSeries();
+  ASSERT_NE(detail, nullptr);
+  SeriesDetailItem* leg = detail->Row(2);
+  ASSERT_EQ(leg->info->meid, S::kRouteLeg);
+  ASSERT_TRUE(leg->clickButton->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10));
+  ASSERT_NO_FATAL_FAILURE(EnsureMap(detail));
+  auto* gc = GameController::manager;
+  double messageAt = -1;
+  SubscriptionToken token = gc->tinyMsgHub.Subscribe<PlayStartGameVideoMessage>(
+      [&](const PlayStartGameVideoMessage&) { messageAt = loop().Time(); });
+  ASSERT_TRUE(detail->startButton->Click());
+  ASSERT_TRUE(loop().RunUntil([] { return BikeManager::manager && BikeManager::manager->finishInit; }, 60));
+  BikeManager* bm = BikeManager::manager;
+  EXPECT_EQ(bm->matchType, MatchType::Competition);
+  ASSERT_TRUE(loop().RunUntil([&] { return bm->primaryBike->lockSpeed; }, 2));  // held from the race control's start
+  ASSERT_TRUE(loop().RunUntil([&] { return messageAt >= 0; }, 30));
+  gc->tinyMsgHub.Unsubscribe(token);
+  EventPreUI* pre = EventPreUI::instance;
+  ASSERT_NE(pre, nullptr);
+  EXPECT_EQ(pre->curStep, 1);
+  ASSERT_NE(pre->vp, nullptr);
+  EXPECT_TRUE(pre->vp->gameObject()->activeInHierarchy());
+  // What the rider sees from the message on, frame by frame.
+  double shownAt = -1, countAt = -1, releasedAt = -1;
+  std::vector<std::string> counted;
+  bool windowShown = false, movedWhileHeld = false, videoOpaque = false;
+  const float heldAt = bm->primaryBike->AccumulateDistance();
+  ASSERT_TRUE(loop().RunUntil(
+      [&] {
+        const double t = loop().Time() - messageAt;
+        windowShown = windowShown || pre->window->activeInHierarchy();
+        videoOpaque = videoOpaque || (pre->rawImage->color.a == 1 && pre->vp->gameObject()->activeInHierarchy());
+        if (pre->vp->isPlaying() && shownAt < 0) shownAt = t;
+        if (pre->curStep == 2 && countAt < 0) countAt = t;
+        CountDownAnim* count = pre->countDown;
+        if (count && count->gameObject()->activeInHierarchy() && !count->timeText->text.empty() &&
+            (counted.empty() || counted.back() != count->timeText->text))
+          counted.push_back(count->timeText->text);
+        if (!bm->primaryBike->lockSpeed && releasedAt < 0) releasedAt = t;
+        if (releasedAt < 0 && bm->primaryBike->AccumulateDistance() > heldAt + 0.01f) movedWhileHeld = true;
+        return releasedAt >= 0 && t > releasedAt + 5;
+      },
+      60));
+  EXPECT_GE(shownAt, 0);
+  EXPECT_TRUE(videoOpaque);
+  EXPECT_NEAR(countAt, EventPreUI::VideoPlayDuration, 0.1);
+  EXPECT_FALSE(pre->vp->gameObject()->activeSelf());  // the video went when the count began
+  EXPECT_EQ(counted, (std::vector<std::string>{"3", "2", "1", "GO"}));
+  EXPECT_NEAR(releasedAt, 10, 0.1);
+  EXPECT_FALSE(movedWhileHeld);
+  EXPECT_GT(bm->primaryBike->AccumulateDistance(), heldAt + 5);  // on its way after the "GO"
+  EXPECT_FALSE(windowShown);
+  engine::MainLoop::Reset();
+}
+
 // The series' countdowns count to fixed days: the deadlines a second visit reads are the first
 // visit's (enrolment open to the end of today, the series to the end of tomorrow), so the
 // time left shrinks from visit to visit.
@@ -167,8 +237,9 @@ TEST_F(SeriesPagesAppTest, TheSeriesCountdownsCountToTheSameDeadlineFromVisitToV
   // Two minutes on, the open series' card reads two minutes less.
   const auto& open = *SeriesUI::instance->entranceUI->Item(1)->info;
   const int64_t nowMs = static_cast<int64_t>(now) * 1000;
-  if (open.sign_end_at - now > 600)
+  if (open.sign_end_at - now > 600) {
     EXPECT_NE(SeriesEntranceItem::Countdown(open, nowMs, nullptr), SeriesEntranceItem::Countdown(open, nowMs + 120000, nullptr));
+  }
   // A second visit reads the same deadlines.
   const std::string list = "/api/v2/match/homepage/getSeriesMatchList";
   const size_t asked = rider.services.Http().RequestsTo(list).size();

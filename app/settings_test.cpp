@@ -18,6 +18,9 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/LargeInfoConfirmAlert.h"
+#include "engine/text/Texts.h"
+#include "shell/SystemSettingsInfo.h"
 #include "foundation/MaxConfirmAlert.h"
 #include "foundation/WarningAlert.h"
 #include "net/realtime/NetManager.h"
@@ -446,6 +449,141 @@ TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) 
   ASSERT_TRUE(help->systemSettingsUI->quitRidingBtn->Press());
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_FALSE(loop().Quitting());
+}
+
+// On a route with road feel the ride's settings carry the road-feel tip beside their ROAD FEEL
+// row, in the settings panel of the riding bar and on the ride menu's options page: a tap
+// explains road feel in the large dialog with its one button, titled at size 20, and reports
+// "Vorna"/"RoadTip".
+TEST_F(SettingsAppTest, TheRoadFeelRowsTipExplainsRoadFeelInARide) {
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; route 2; start", true)));
+  auto* gc = GameController::manager;
+  ASSERT_TRUE(GameUIControl::instance);
+  ASSERT_TRUE(Util::GetIsSteeringFeelByMatchType(gc->CurMatchType(), gc->rideSelections));
+  auto* bar = GameUIControl::instance->ridingSetting->GetComponentInChildren<RidingSetting>(true);
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->settingButton->Click());
+  SettingHelpUI* help = nullptr;
+  for (const auto& child : GameUIControl::instance->ridingSetting->children())
+    if (auto* p = child->GetComponent<SettingHelpUI>(); p && child->activeSelf()) help = p;
+  ASSERT_NE(help, nullptr);
+  auto tapTip = [&](SystemSettingsUI* page) {
+    ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+    loop().RunFor(0.5);
+    ASSERT_TRUE(page->roadIntensionGo->activeInHierarchy());
+    engine::GameObject* tip = page->roadIntensionGo->FindDeep("RoadTip");
+    ASSERT_NE(tip, nullptr);
+    const size_t reports = services.Logs().RequestsTo("/quorin/event/Vorna/RoadTip").size();
+    ASSERT_TRUE(tip->GetComponent<engine::ui::Button>()->Click());
+    LargeInfoConfirmAlert* alert = gc->largeInfoConfirmAlert;
+    ASSERT_TRUE(alert->IsShown());
+    EXPECT_EQ(alert->titleText->text, Tr("Introduction to road Feel"));
+    EXPECT_EQ(alert->contentText->text, Tr("Road Tip Value"));
+    EXPECT_NE(alert->contentText->text, "Road Tip Value");  // the language's own words
+    EXPECT_EQ(alert->confirmText->text, Tr("I GOT IT! "));
+    EXPECT_EQ(alert->titleText->fontSize, 20);
+    EXPECT_FALSE(alert->cancelBtn->gameObject()->activeSelf());
+    ASSERT_TRUE(loop().RunUntil(
+        [&] { return services.Logs().RequestsTo("/quorin/event/Vorna/RoadTip").size() == reports + 1; }, 10));
+    // The one button closes the dialog; the settings stay under it.
+    ASSERT_TRUE(alert->confirmBtn->Click());
+    loop().RunFrames(1);
+    EXPECT_FALSE(alert->IsShown());
+    EXPECT_TRUE(page->gameObject()->activeInHierarchy());
+  };
+  ASSERT_NO_FATAL_FAILURE(tapTip(help->systemSettingsUI));
+  ASSERT_TRUE(help->backBtn->Click());
+  loop().RunFrames(1);
+  ASSERT_FALSE(help->gameObject()->activeSelf());
+  auto* menu = TrainingDataUI::instance;
+  ASSERT_NE(menu, nullptr);
+  menu->Open(TrainingDataUIType::OptionsUI);
+  auto* options = dynamic_cast<SystemSettingsUI*>(menu->systemSettingsUI);
+  ASSERT_NE(options, nullptr);
+  ASSERT_NO_FATAL_FAILURE(tapTip(options));
+}
+
+// The ride's settings panel with a change not yet saved stays over the result page when the
+// ride ends under it, its save lit: the rider saves the change there. Without changes the panel
+// steps aside for the result; opened over the result it stays.
+TEST_F(SettingsAppTest, UnsavedRideSettingsOutlastTheResultPage) {
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", true);
+  SettingHelpUI* help = nullptr;
+  float before = -1;
+  opt.eachSecond = [&](int second) {
+    if (second != 20 || !GameUIControl::instance) return;
+    help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+    ASSERT_TRUE(loop().RunUntil([&] { return help->systemSettingsUI->LanguagesReady(); }, 10));
+    before = GameController::manager->settingsInfo->envirVolumeValue;
+    help->systemSettingsUI->envirVolumeSlider->SetValue(before > 0.5f ? 0.25f : 0.75f);
+    loop().RunFrames(1);
+    ASSERT_TRUE(help->systemSettingsUI->IsAnythingChanged());
+  };
+  bool checked = false;
+  opt.atResultPage = [&] {
+    ASSERT_NE(help, nullptr);
+    loop().RunFrames(3);
+    EXPECT_TRUE(help->gameObject()->activeInHierarchy());
+    EXPECT_TRUE(help->systemSettingsUI->IsAnythingChanged());
+    EXPECT_TRUE(help->saveBtn->interactable());
+    ASSERT_TRUE(help->saveBtn->Click());
+    ASSERT_TRUE(loop().RunUntil([&] { return !help->gameObject()->activeSelf(); }, 5));
+    const float wanted = before > 0.5f ? 0.25f : 0.75f;
+    EXPECT_NEAR(GameController::manager->settingsInfo->envirVolumeValue, wanted, 1e-4f);
+    EXPECT_NEAR(SystemSettingsInfo::ParseSystemInfo()->envirVolumeValue, wanted, 1e-4f);
+    // Opened again over the result page, with nothing to save, the panel stays for the rider.
+    OpenRideSettings(GameUIControl::instance->ridingSetting);
+    loop().RunFrames(3);
+    EXPECT_TRUE(help->gameObject()->activeSelf());
+    ASSERT_TRUE(help->backBtn->Click());
+    loop().RunFrames(1);
+    EXPECT_FALSE(help->gameObject()->activeSelf());
+    checked = true;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(checked);
+}
+
+// Quitting the ride from its settings with a change not yet saved asks "Save Settings?" first:
+// VERIFY saves the change, then the quit question comes; the short ride left so keeps it.
+TEST_F(SettingsAppTest, QuittingTheRideFromItsSettingsAsksAboutUnsavedChangesFirst) {
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(rider.Script("signin; connect; freeride; start", true)));
+  auto* gc = GameController::manager;
+  SettingHelpUI* help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  SystemSettingsUI* page = help->systemSettingsUI;
+  ASSERT_TRUE(loop().RunUntil([&] { return page->LanguagesReady(); }, 10));
+  loop().RunFor(0.5);
+  const float wanted = gc->settingsInfo->envirVolumeValue > 0.5f ? 0.25f : 0.75f;
+  page->envirVolumeSlider->SetValue(wanted);
+  loop().RunFrames(1);
+  ASSERT_TRUE(page->quitRidingBtn->Click());
+  auto* alert = gc->infoConfirmAlert;
+  ASSERT_TRUE(alert->IsShown());
+  EXPECT_EQ(alert->contentText->text, Tr("Save Settings?"));
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([&] { return alert->IsShown() && alert->contentText->text != Tr("Save Settings?"); }, 5));
+  EXPECT_NEAR(SystemSettingsInfo::ParseSystemInfo()->envirVolumeValue, wanted, 1e-4f);
+  ASSERT_TRUE(alert->confirmBtn->Click());
+  ASSERT_TRUE(loop().RunUntil([] { return engine::SceneManager::ActiveScene().buildIndex() == SceneFlow::kHomeScene; }, 30));
+  EXPECT_NEAR(GameController::manager->settingsInfo->envirVolumeValue, wanted, 1e-4f);
+}
+
+// A panel with nothing unsaved that is open when the result page comes up steps aside for it.
+TEST_F(SettingsAppTest, AnUnchangedRideSettingsPanelStepsAsideForTheResultPage) {
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 1.5; finish", true);
+  SettingHelpUI* help = nullptr;
+  opt.eachSecond = [&](int second) {
+    if (second == 20 && GameUIControl::instance) help = OpenRideSettings(GameUIControl::instance->ridingSetting);
+  };
+  bool checked = false;
+  opt.atResultPage = [&] {
+    ASSERT_NE(help, nullptr);
+    loop().RunFrames(3);
+    EXPECT_FALSE(help->gameObject()->activeSelf());
+    checked = true;
+  };
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  EXPECT_TRUE(checked);
 }
 
 TEST_F(SettingsAppTest, BackToLoginSignsOutToTheLauncher) {

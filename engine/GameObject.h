@@ -23,6 +23,7 @@
 
 namespace quorin::engine {
 
+class Collider;
 class GameObject;
 class Scene;
 
@@ -61,8 +62,14 @@ class Component {
   virtual void LateUpdate() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // A trigger of this object's began (ended) touching `other`, or this object's collider was
+  // touched by the trigger `other` (engine/Physics.h).
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
 
   GameObject* gameObject() const { return owner_; }
+  // Destroyed (its lifecycle calls are over).
+  bool destroyed() const { return destroyed_; }
   Transform& transform() const;
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);

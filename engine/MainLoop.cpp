@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/LookBeforeSleep.h"
+#include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/SettleChecks.h"
 #include "engine/detail/Scheduler.h"
@@ -427,6 +428,7 @@ void MainLoop::RunDestroys() {
     fixedAccumulator_ -= kFixedDelta;
     fixedTime_ += kFixedDelta;
     ForEachLive(kFixedPhase, [](Component* c) { c->FixedUpdate(); });
+    Physics::Step();  // the triggers' touches after the step's moves
     detail::StepRoutines(detail::RoutinePhase::FixedStep);
   }
 }

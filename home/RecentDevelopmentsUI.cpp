@@ -1,8 +1,11 @@
 #include "home/RecentDevelopmentsUI.h"
 #include "engine/text/Texts.h"
 
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include <nlohmann/json.hpp>
@@ -289,7 +292,16 @@ RecentDevelopmentsUI* RecentDevelopmentsUI::Create(engine::GameObject* page) {
 }
 
 void RecentDevelopmentsUI::Awake() {
-  parent = HomeKit::MakeRect(gameObject(), "parent", {0, 0}, {600, 700});
+  // The cards stand in a column from its top; more than the column holds scroll in it, clipped
+  // to it, so that none lies over the page's buttons below.
+  parent = HomeKit::MakeRect(gameObject(), "parent", {0, 0}, {600, kColumnHeight});
+  auto* content = engine::ui::RectTransform::Of(parent);
+  content->anchorMin = content->anchorMax = content->pivot = {0.5f, 1};
+  content->SetAnchoredPosition({0, 0});
+  gameObject()->AddComponent<engine::ui::RectMask2D>();
+  auto* scroll = gameObject()->AddComponent<engine::ui::ScrollRect>();
+  scroll->content = content;
+  scroll->horizontal = false;
   gameObject()->SetActive(false);
 }
 
@@ -315,6 +327,9 @@ void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
   // Hidden views of an earlier, longer fill are used again too.
   for (auto& child : parent->children())
     if (auto* item = child->GetComponent<RecentDevelopmentsItem>(); item && !child->activeSelf()) items.push_back(item);
+  // The column's content holds every card (the column's height at least).
+  const float height = std::max(kColumnHeight, kCardHeight + kCardStep * static_cast<float>(notices.size() - 1));
+  engine::ui::RectTransform::Of(parent)->SetHeight(height);
   for (size_t i = 0; i < notices.size(); ++i) {
     if (i >= items.size()) {
       items.push_back(RecentDevelopmentsItem::Create(parent, "RecentDevelopmentsItem"));
@@ -322,7 +337,8 @@ void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
     }
     auto* item = items[i];
     // One card under the other from the top of the column.
-    engine::ui::RectTransform::Of(item->gameObject())->SetAnchoredPosition({0, 240.0f - 230.0f * static_cast<float>(i)});
+    engine::ui::RectTransform::Of(item->gameObject())
+        ->SetAnchoredPosition({0, height / 2 - kCardHeight / 2 - kCardStep * static_cast<float>(i)});
     engine::SetActiveFast(item->gameObject(), true);
     item->SetContent(notices[i], static_cast<int>(i));
   }

@@ -81,6 +81,8 @@ class RecentDevelopmentsItem : public engine::Component {
 
 class RecentDevelopmentsUI : public engine::Component {
  public:
+  // The column's height, a card's and the step from one card to the next.
+  static constexpr float kColumnHeight = 700, kCardHeight = 220, kCardStep = 230;
   engine::GameObject* parent = nullptr;
   const std::vector<api::NoticeItem>* mData = nullptr;
   std::vector<RecentDevelopmentsItem*> items;

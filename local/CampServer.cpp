@@ -1,5 +1,7 @@
 #include "local/CampServer.h"
 
+#include <set>
+
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -16,8 +18,22 @@ struct CampServer::Impl {
   std::map<int, json> details;
   std::map<int, int> refusals, asked;
   std::function<bool(const std::string&)> tokenValid;
-  LocalStore* store = nullptr;  // keeps which camps' opening letters the rider has seen
-  bool LetterSeen(int id) const { return store && store->Get("camp-letters", std::to_string(id)); }
+  std::function<uint32_t(const std::string&)> riderOf;
+  uint32_t localRider = 0;
+  LocalStore* store = nullptr;  // keeps which camps' opening letters each rider has seen
+  std::set<std::pair<uint32_t, int>> seen;  // rider, camp: the letters seen in this run
+  // The document of rider `uid`'s letter of camp `id` ("<uid> <id>"; a document "<id>" of a
+  // build that kept one for everybody is the local rider's).
+  static std::string Key(uint32_t uid, int id) { return (uid ? std::to_string(uid) + " " : "") + std::to_string(id); }
+  bool LetterSeen(uint32_t uid, int id) const {
+    if (seen.count({uid, id})) return true;
+    if (!store) return false;
+    return store->Get("camp-letters", Key(uid, id)) || (uid == localRider && store->Get("camp-letters", std::to_string(id)));
+  }
+  void SeeLetter(uint32_t uid, int id) {
+    seen.insert({uid, id});
+    if (store) store->Put("camp-letters", Key(uid, id), "true");
+  }
 };
 
 CampServer::CampServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
@@ -49,13 +65,20 @@ CampServer::CampServer(LocalHttpServer& http, std::function<bool(const std::stri
     auto d = im->details.find(id);
     if (d == im->details.end()) return Reply::Json(R"({"code":423,"error":"not a student"})");
     json data = d->second;
-    // The opening letter is shown once: later details no longer ask for it.
-    if (d->second.is_object() && d->second.value("start_video_play", false)) {
-      d->second["start_video_play"] = false;
-      if (im->store) im->store->Put("camp-letters", std::to_string(id), "true");
+    // The opening letter is shown once to each rider: its later details no longer ask for it.
+    const uint32_t uid = im->riderOf ? im->riderOf(req.Header("Authorization")) : im->localRider;
+    if (data.is_object() && data.value("start_video_play", false)) {
+      if (im->LetterSeen(uid, id)) data["start_video_play"] = false;
+      else im->SeeLetter(uid, id);
     }
     return Reply::Json(json({{"code", 200}, {"data", data}}).dump());
   });
+}
+
+void CampServer::SetRiderOf(std::function<uint32_t(const std::string& token)> riderOf, uint32_t localRider) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->riderOf = std::move(riderOf);
+  impl_->localRider = localRider;
 }
 
 void CampServer::SetCamps(json camps) {
@@ -66,7 +89,6 @@ void CampServer::SetCamps(json camps) {
 void CampServer::SetDetail(int id, json detail) {
   std::lock_guard lock(impl_->mutex);
   impl_->refusals.erase(id);
-  if (detail.is_object() && impl_->LetterSeen(id)) detail["start_video_play"] = false;
   impl_->details[id] = std::move(detail);
 }
 

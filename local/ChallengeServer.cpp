@@ -23,9 +23,12 @@ struct ChallengeServer::State {
     json item;   // the list entry
     json tasks;  // the task list
   };
-  std::map<int, Challenge> challenges;
+  std::map<int, Challenge> challenges;  // as a rider who has done nothing finds them
+  std::map<uint32_t, std::map<int, Challenge>> riders;  // each rider's progress, by user id
+  std::function<uint32_t(const std::string&)> riderOf;
+  uint32_t localRider = 0;
   json competition;
-  StoreMirror kept{nullptr, "challenges"};  // the rider's progress in each challenge
+  StoreMirror kept{nullptr, "challenges"};  // each rider's progress in each challenge
   std::function<double(const std::string&)> riddenMetres;
   std::function<bool(const std::string&, int)> firstUseReport;
 
@@ -39,9 +42,21 @@ struct ChallengeServer::State {
     return tasks;
   }
 
-  void Keep() {  // mu held
+  // The rider of a token (every token the local rider's until the riders are told apart).
+  uint32_t RiderOf(const std::string& token) const { return riderOf ? riderOf(token) : localRider; }
+  // Rider `uid`'s challenges (mu held): as the challenges stand for a new rider until it acts.
+  std::map<int, Challenge>& Of(uint32_t uid) {
+    auto it = riders.find(uid);
+    if (it == riders.end()) it = riders.emplace(uid, challenges).first;
+    return it->second;
+  }
+  // Each rider's progress: the document "<uid>/<cid>" (a document "<cid>" of a build that kept
+  // one for everybody is the local rider's; mu held).
+  void Keep() {
     std::vector<std::pair<std::string, json>> docs;
-    for (auto& [cid, c] : challenges) docs.emplace_back(std::to_string(cid), json{{"item", c.item}, {"tasks", c.tasks}});
+    for (auto& [uid, own] : riders)
+      for (auto& [cid, c] : own)
+        docs.emplace_back((uid ? std::to_string(uid) + "/" : "") + std::to_string(cid), json{{"item", c.item}, {"tasks", c.tasks}});
     kept.Sync(docs);
   }
 };
@@ -116,8 +131,9 @@ void ChallengeServer::SetCompetition(int status, int musicWorkoutId) {
 
 bool ChallengeServer::CompleteCurrentTask(int cid) {
   std::lock_guard<std::mutex> lock(state_->mu);
-  auto it = state_->challenges.find(cid);
-  if (it == state_->challenges.end()) return false;
+  auto& own = state_->Of(state_->localRider);
+  auto it = own.find(cid);
+  if (it == own.end()) return false;
   json& tasks = it->second.tasks;
   const int i = Current(tasks);
   if (i < 0) return false;
@@ -131,8 +147,15 @@ bool ChallengeServer::CompleteCurrentTask(int cid) {
 
 json ChallengeServer::Tasks(int cid) const {
   std::lock_guard<std::mutex> lock(state_->mu);
-  auto it = state_->challenges.find(cid);
-  return it == state_->challenges.end() ? json() : it->second.tasks;
+  auto& own = state_->Of(state_->localRider);
+  auto it = own.find(cid);
+  return it == own.end() ? json() : it->second.tasks;
+}
+
+void ChallengeServer::SetRiderOf(std::function<uint32_t(const std::string& token)> riderOf, uint32_t localRider) {
+  std::lock_guard<std::mutex> lock(state_->mu);
+  state_->riderOf = std::move(riderOf);
+  state_->localRider = localRider;
 }
 
 void ChallengeServer::SetRiddenMetres(std::function<double(const std::string&)> metres) {
@@ -180,7 +203,7 @@ json ChallengeServer::CurrentChallenge(const std::string& token, bool newRider, 
     return s;
   };
   std::vector<Standing> riding;
-  for (const auto& [cid, c] : state_->challenges)
+  for (const auto& [cid, c] : state_->Of(state_->RiderOf(token)))
     if (c.machine == "riding" && c.item.value("type", "") != "competition") riding.push_back(standing(cid, c));
   const Standing* current = nullptr;
   for (const Standing& s : riding)
@@ -203,8 +226,12 @@ void ChallengeServer::Route(LocalHttpServer& http) {
     std::lock_guard<std::mutex> lock(state->mu);
     state->kept = StoreMirror(http.Store(), "challenges");
     for (auto& [key, doc] : state->kept.Load()) {
-      auto it = state->challenges.find(std::atoi(key.c_str()));
-      if (it == state->challenges.end() || !doc.is_object() || !doc.contains("item") || !doc.contains("tasks")) continue;
+      const auto slash = key.find('/');
+      const uint32_t uid =
+          slash == std::string::npos ? state->localRider : static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 10));
+      auto& own = state->Of(uid);
+      auto it = own.find(std::atoi(key.c_str() + (slash == std::string::npos ? 0 : slash + 1)));
+      if (it == own.end() || !doc.is_object() || !doc.contains("item") || !doc.contains("tasks")) continue;
       it->second.item = doc["item"];
       it->second.tasks = doc["tasks"];
     }
@@ -240,7 +267,7 @@ void ChallengeServer::Route(LocalHttpServer& http) {
       if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
       std::lock_guard<std::mutex> lock(state->mu);
       json list = json::array();
-      for (auto& [cid, c] : state->challenges)
+      for (auto& [cid, c] : state->Of(state->RiderOf(r.Header("Authorization"))))
         if (c.machine == word) {
           list.push_back(c.item);
           // A challenge without a picture of its own shows the store's picture of it.
@@ -257,13 +284,13 @@ void ChallengeServer::Route(LocalHttpServer& http) {
         if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
         if (r.path.substr(prefix.size()) != "tasks") return Reply::NoRoute(r);
         std::lock_guard<std::mutex> lock(state->mu);
-        return Ok(state->Counted(state->challenges[id], r.Header("Authorization")));
+        return Ok(state->Counted(state->Of(state->RiderOf(r.Header("Authorization")))[id], r.Header("Authorization")));
       });
       http.RoutePrefix("POST", prefix, [state, allowed, prefix, id](const Request& r) {
         if (!allowed(r)) return Reply::Json(R"({"code":401,"data":null})");
         const std::string rest = r.path.substr(prefix.size());
         std::lock_guard<std::mutex> lock(state->mu);
-        auto& ch = state->challenges[id];
+        auto& ch = state->Of(state->RiderOf(r.Header("Authorization")))[id];
         struct KeepAfter {
           State& s;
           ~KeepAfter() { s.Keep(); }

@@ -2,7 +2,8 @@
 // machine word ("riding", "spinning"), each challenge with its tasks, and the rider's state of
 // them: a start makes the challenge ongoing, a finished-task report marks the current task done
 // (its reward to claim) and reaches the next, a claim marks the task's rewards received. One
-// competition with its status and music class. Only the rider's token is served.
+// competition with its status and music class. Only the rider's token is served; told whose a
+// token is (SetRiderOf), each account has its own progress, kept per account.
 //
 //   testing::ChallengeServer challenges([&](const std::string& t) { return t == token; });
 //   challenges.Route(api);                          // before or after api.Start()
@@ -11,6 +12,7 @@
 // Handlers run on the server's threads; the state is guarded.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,9 +35,13 @@ class ChallengeServer {
   // Adds the routes to `http`.
   void Route(LocalHttpServer& http);
 
+  // From now on each request is of the rider its token names, with its own progress; what was
+  // kept for everybody, and what CompleteCurrentTask and Tasks change and read, is
+  // `localRider`'s. Before Route.
+  void SetRiderOf(std::function<uint32_t(const std::string& token)> riderOf, uint32_t localRider);
   // The competition's status (2 at start) and the music class it rides.
   void SetCompetition(int status, int musicWorkoutId);
-  // Marks the current task of challenge `cid` done; false when it has none.
+  // Marks the local rider's current task of challenge `cid` done; false when it has none.
   bool CompleteCurrentTask(int cid);
   // The task list of challenge `cid` as the rider gets it (null when there is none).
   nlohmann::json Tasks(int cid) const;

@@ -12,8 +12,9 @@ std::unique_ptr<testing::CampaignServer>& Current() {
 
 }  // namespace
 
-void RouteLocalCampaigns(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
-  Current() = std::make_unique<testing::CampaignServer>(http, std::move(tokenValid));
+void RouteLocalCampaigns(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                         uint32_t localRider) {
+  Current() = std::make_unique<testing::CampaignServer>(http, std::move(riderOf), localRider);
 }
 
 testing::CampaignServer* LocalCampaigns() { return Current().get(); }

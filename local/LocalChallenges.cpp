@@ -13,8 +13,10 @@ std::unique_ptr<testing::ChallengeServer>& Server() {
 }
 }  // namespace
 
-void RouteLocalChallenges(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid) {
-  Server() = std::make_unique<testing::ChallengeServer>(std::move(tokenValid));
+void RouteLocalChallenges(testing::LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf,
+                          uint32_t localRider) {
+  Server() = std::make_unique<testing::ChallengeServer>([riderOf](const std::string& t) { return riderOf && riderOf(t) != 0; });
+  Server()->SetRiderOf(riderOf, localRider);
   // The competition rides the local music class.
   Server()->SetCompetition(2, LocalMusicFixture::kWorkoutId);
   Server()->Route(http);

@@ -1,5 +1,6 @@
 #include "local/LocalEcology.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "local/LocalHistory.h"
@@ -27,20 +28,34 @@ constexpr const char* kLocalSurveyKey = "5e1f0c2a-7b3d-4c8e-9a10-2f6b8d4e7c31";
 
 }  // namespace
 
-bool LocalMakers::Linked(const std::string& maker) const {
+bool LocalMakers::Linked(const std::string& maker) const { return Linked(LocalRider(), maker); }
+
+bool LocalMakers::Linked(uint32_t uid, const std::string& maker) const {
   std::lock_guard lock(mutex_);
-  auto it = linked_.find(maker);
-  return it != linked_.end() && it->second;
+  return LinkedLocked(uid, maker);
 }
 
-void LocalMakers::SetLinked(const std::string& maker, bool linked) {
+bool LocalMakers::LinkedLocked(uint32_t uid, const std::string& maker) const {
+  auto rider = linked_.find(uid);
+  if (rider == linked_.end()) return false;
+  auto it = rider->second.find(maker);
+  return it != rider->second.end() && it->second;
+}
+
+void LocalMakers::SetLinked(const std::string& maker, bool linked) { SetLinked(LocalRider(), maker, linked); }
+
+void LocalMakers::SetLinked(uint32_t uid, const std::string& maker, bool linked) {
   std::lock_guard lock(mutex_);
-  linked_[maker] = linked;
+  linked_[uid][maker] = linked;
   KeepLinks();
 }
 
+uint32_t LocalMakers::LocalRider() const { return localRider_ ? localRider_() : 0; }
+
 void LocalMakers::KeepLinks() {
-  if (store_) store_->PutJson("maker-links", "links", linked_);
+  std::vector<std::pair<std::string, json>> docs;
+  for (const auto& [uid, links] : linked_) docs.emplace_back("links " + std::to_string(uid), links);
+  kept_.Sync(docs);
 }
 
 std::vector<std::string> LocalMakers::Uploads(const std::string& maker) const {
@@ -70,47 +85,58 @@ std::vector<std::vector<std::string>> LocalMakers::ActiveInfoRequests() const {
   return requests_;
 }
 
-json LocalMakers::LinkObject(const std::string& maker) const {
+json LocalMakers::LinkObject(uint32_t uid, const std::string& maker) const {
   std::lock_guard lock(mutex_);
-  bool linked = linked_.count(maker) && linked_.at(maker);
+  const bool linked = LinkedLocked(uid, maker);
+  offered_.insert(uid);  // the rider's linking page may be approved
+  const std::string id = std::to_string(uid);
   return json{{"status", linked ? 1 : 0},
-              {"external_id", linked ? maker + "-1001" : ""},
-              {"external_name", linked ? "Local Rider" : ""},
-              {"external_addr", base_ + kLinkPath + "?maker=" + maker + "&uid=1001"}};
+              {"external_id", linked ? maker + "-" + id : ""},
+              {"external_name", linked ? "Rider " + id : ""},
+              {"external_addr", base_ + kLinkPath + "?maker=" + maker + "&uid=" + id}};
 }
 
-void LocalMakers::Route(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
+void LocalMakers::Route(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                        std::function<uint32_t()> localRider) {
   {
     std::lock_guard lock(mutex_);
     base_ = http.BaseUrl();
-    store_ = http.Store();
-    if (auto kept = store_ ? store_->GetJson("maker-links", "links") : std::nullopt; kept && kept->is_object())
-      for (auto& [maker, linked] : kept->items())
-        if (KnownMaker(maker) && linked.is_boolean()) linked_[maker] = linked.get<bool>();
+    localRider_ = std::move(localRider);
+    // Each rider's links: the document "links <uid>" (a document "links" of a build that kept
+    // one for everybody is the local rider's).
+    kept_ = testing::StoreMirror(http.Store(), "maker-links");
+    for (auto& [key, kept] : kept_.Load()) {
+      uint32_t uid = 0;
+      if (key == "links") uid = localRider_ ? localRider_() : 0;
+      else if (key.rfind("links ", 0) == 0) uid = static_cast<uint32_t>(std::strtoul(key.c_str() + 6, nullptr, 10));
+      if (uid == 0 || !kept.is_object()) continue;
+      for (auto& [maker, linked] : kept.items())
+        if (KnownMaker(maker) && linked.is_boolean()) linked_[uid][maker] = linked.get<bool>();
+    }
   }
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || (tokenValid && !tokenValid(token)))
-        return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  // Each answer is the asking rider's.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
   for (std::string maker : {"decathlon", "merach"}) {
-    http.Route("GET", "/api/v2/match/riding/third/" + maker + "/unbind", guarded([this, maker](const Request&) {
+    http.Route("GET", "/api/v2/match/riding/third/" + maker + "/unbind", guarded([this, maker](uint32_t rider, const Request&) {
                  std::lock_guard lock(mutex_);
-                 if (!linked_[maker]) return Reply::Json(R"({"code":400,"error":"not linked"})");
-                 linked_[maker] = false;
+                 if (!LinkedLocked(rider, maker)) return Reply::Json(R"({"code":400,"error":"not linked"})");
+                 linked_[rider][maker] = false;
                  ++unlinks_[maker];
                  KeepLinks();
                  return Envelope(json::object());
                }));
-    http.Route("POST", "/api/v2/match/riding/third/" + maker + "/upload", guarded([this, maker](const Request& r) {
+    http.Route("POST", "/api/v2/match/riding/third/" + maker + "/upload", guarded([this, maker](uint32_t rider, const Request& r) {
                  auto j = json::parse(r.body, nullptr, false);
                  if (!j.is_object() || !j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
                    return Reply::Json(R"({"code":400,"error":"key missing"})");
                  std::lock_guard lock(mutex_);
-                 if (!linked_[maker]) return Reply::Json(R"({"code":400,"error":"not linked"})");
+                 if (!LinkedLocked(rider, maker)) return Reply::Json(R"({"code":400,"error":"not linked"})");
                  uploads_[maker].push_back(j["key"].get<std::string>());
                  return Envelope(json::object());
                }));
@@ -126,16 +152,24 @@ void LocalMakers::Route(testing::LocalHttpServer& http, std::function<bool(const
     reply.contentType = "text/html";
     return reply;
   });
+  // The approval links the rider whose linking page it is: a rider the server gave that page.
   http.Route("GET", kApprovePath, [this](const Request& r) {
     std::string maker = r.Param("maker");
-    if (!KnownMaker(maker) || r.Param("uid") != "1001") return Reply::Text("unknown link", 400);
-    SetLinked(maker, true);
+    const std::string id = r.Param("uid");
+    const uint32_t uid = id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos
+                             ? 0
+                             : static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+    {
+      std::lock_guard lock(mutex_);
+      if (!KnownMaker(maker) || uid == 0 || !offered_.count(uid)) return Reply::Text("unknown link", 400);
+    }
+    SetLinked(uid, maker, true);
     Reply reply = Reply::Text("<html><head><title>Linked</title></head><body>Linked</body></html>");
     reply.contentType = "text/html";
     return reply;
   });
   // Registration dates of the devices the survey reports (unknown serials are left out).
-  http.Route("POST", "/api/v2/match/halvik/deviceActiveInfo", guarded([this](const Request& r) {
+  http.Route("POST", "/api/v2/match/halvik/deviceActiveInfo", guarded([this](uint32_t, const Request& r) {
                auto j = json::parse(r.body, nullptr, false);
                if (!j.is_object() || !j.contains("sn") || !j["sn"].is_array())
                  return Reply::Json(R"({"code":400,"error":"sn missing"})");
@@ -153,13 +187,14 @@ void LocalMakers::Route(testing::LocalHttpServer& http, std::function<bool(const
              }));
 }
 
-void RouteLocalEcology(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid) {
+void RouteLocalEcology(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                       std::function<uint32_t()> localRider) {
   auto& slot = Registry()[&http];
   slot = std::make_unique<LocalMakers>();
-  slot->Route(http, std::move(tokenValid));
+  slot->Route(http, std::move(riderOf), std::move(localRider));
   LocalMakers* makers = slot.get();
   if (auto* history = HistoryStandIns(http))
-    history->SetMakerLinks([makers](const std::string& maker) { return makers->LinkObject(maker); });
+    history->SetMakerLinks([makers](uint32_t uid, const std::string& maker) { return makers->LinkObject(uid, maker); });
   if (!engine::AppConfig::IsOverridden("survey_app_key")) engine::AppConfig::Set("survey_app_key", kLocalSurveyKey);
 }
 

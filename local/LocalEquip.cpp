@@ -1,5 +1,6 @@
 #include "local/LocalEquip.h"
 
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <span>
@@ -50,12 +51,24 @@ const Item kStarterBikes[] = {
     {"bicycle", "E10013", "RF_B_BASIC03", "", 1, 9, 1, 1, "#1E88E5"},
 };
 
-struct State {
-  std::mutex mu;
+// What one rider wears.
+struct Rider {
   std::map<std::string, std::string> worn;  // kind → eid
   bool dressVisible = false;
-  testing::StoreMirror kept{nullptr, "equipment"};  // what the rider wears, kept (mu held)
-  void Keep() { kept.Sync({{"state", {{"worn", worn}, {"dress_visible", dressVisible}}}}); }
+  json Kept() const { return {{"worn", worn}, {"dress_visible", dressVisible}}; }
+};
+
+// Every rider's, kept per rider: the document "state <uid>" (a document "state" of a build
+// that kept one for everybody is the local rider's).
+struct State {
+  std::mutex mu;
+  std::map<uint32_t, Rider> riders;
+  testing::StoreMirror kept{nullptr, "equipment"};
+  void Keep() {  // mu held
+    std::vector<std::pair<std::string, json>> docs;
+    for (const auto& [uid, rider] : riders) docs.emplace_back("state " + std::to_string(uid), rider.Kept());
+    kept.Sync(docs);
+  }
 };
 State& S() {
   static State s;
@@ -71,7 +84,7 @@ const Item* Find(const std::string& eid) {
   return nullptr;
 }
 
-json WornLocked(const State& s) {
+json WornLocked(const Rider& s) {
   json normal = json::object();
   for (const auto& [type, eid] : s.worn) {
     const Item* i = Find(eid);
@@ -117,53 +130,60 @@ json LocalEquipFixture::Catalogue() {
   return groups;
 }
 
-json LocalEquipFixture::Worn() {
+json LocalEquipFixture::Worn(uint32_t uid) {
   std::lock_guard lock(S().mu);
-  return WornLocked(S());
+  auto it = S().riders.find(uid);
+  return WornLocked(it == S().riders.end() ? Rider{} : it->second);
 }
 
-json LocalEquipFixture::WearStarterBike(const std::string& eid) {
+json LocalEquipFixture::WearStarterBike(uint32_t uid, const std::string& eid) {
   const Item* bike = nullptr;
   for (const auto& i : kStarterBikes)
     if (i.eid == eid) bike = &i;
   if (!bike) return nullptr;
   std::lock_guard lock(S().mu);
-  S().worn["bicycle"] = bike->eid;
+  Rider& rider = S().riders[uid];
+  rider.worn["bicycle"] = bike->eid;
   S().Keep();
-  return WornLocked(S());
+  return WornLocked(rider);
 }
 
 void LocalEquipFixture::Reset() {
   std::lock_guard lock(S().mu);
-  S().worn.clear();
-  S().dressVisible = false;
+  S().riders.clear();
 }
 
-void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                     std::function<void(const json& worn)> onWorn) {
+void RouteLocalEquip(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                     std::function<uint32_t()> localRider, std::function<void(uint32_t rider, const json& worn)> onWorn) {
   LocalEquipFixture::Reset();
   {
     State& s = S();
     std::lock_guard lock(s.mu);
     s.kept = testing::StoreMirror(http.Store(), "equipment");
     for (auto& [key, state] : s.kept.Load()) {
-      if (key != "state" || !state.is_object()) continue;
+      if (!state.is_object()) continue;
+      uint32_t uid = 0;
+      if (key == "state" && localRider) uid = localRider();
+      else if (key.rfind("state ", 0) == 0) uid = static_cast<uint32_t>(std::strtoul(key.c_str() + 6, nullptr, 10));
+      if (uid == 0) continue;
+      Rider& rider = s.riders[uid];
       if (auto it = state.find("worn"); it != state.end() && it->is_object())
         for (auto& [kind, eid] : it->items())
-          if (eid.is_string() && Find(eid.get<std::string>())) s.worn[kind] = eid.get<std::string>();
-      s.dressVisible = state.value("dress_visible", false);
+          if (eid.is_string() && Find(eid.get<std::string>())) rider.worn[kind] = eid.get<std::string>();
+      rider.dressVisible = state.value("dress_visible", false);
     }
   }
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  // Each answer is the asking rider's.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
   http.Route("GET", std::string(RequestUrl::getEquipListUrl),
-             guarded([](const Request&) { return Envelope(LocalEquipFixture::Catalogue()); }));
-  http.Route("POST", std::string(RequestUrl::applyEquipUrl), guarded([onWorn](const Request& r) {
+             guarded([](uint32_t, const Request&) { return Envelope(LocalEquipFixture::Catalogue()); }));
+  http.Route("POST", std::string(RequestUrl::applyEquipUrl), guarded([onWorn](uint32_t rider, const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("eid") ||
                    !body["eid"].is_string() || !body.contains("visible") || !body["visible"].is_boolean())
@@ -176,13 +196,14 @@ void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const st
                  std::lock_guard lock(S().mu);
                  const Item* i = Find(eid);
                  if (!i || i->type != type || i->state != 1) return Reply::Json(R"({"code":403,"error":"not owned"})");
-                 S().worn[type] = eid;
-                 if (type == "dress") S().dressVisible = visible;
-                 dressVisible = S().dressVisible;
-                 worn = WornLocked(S());
+                 Rider& own = S().riders[rider];
+                 own.worn[type] = eid;
+                 if (type == "dress") own.dressVisible = visible;
+                 dressVisible = own.dressVisible;
+                 worn = WornLocked(own);
                  S().Keep();
                }
-               if (onWorn) onWorn(worn);
+               if (onWorn) onWorn(rider, worn);
                return Envelope({{"visible", dressVisible}});
              }));
 }

@@ -1,14 +1,16 @@
 // The local API server's equipment: the catalogue of the rider (a basic and an aero bicycle
 // owned, one locked, a jersey, a helmet that hides the glasses, glasses and an outfit with an
 // effect), the apply route that keeps what the rider wears in the account's profile, the boot
-// configuration's local tables, and the accessory bundles of the asset catalogue.
+// configuration's local tables, and the accessory bundles of the asset catalogue. What a rider
+// wears is that account's, kept per account in the store.
 //
-//   RouteLocalEquip(http, tokenValid, [&](const nlohmann::json& worn) { SaveInProfile(worn); });
+//   RouteLocalEquip(http, riderOf, localRider, [&](uint32_t rider, const nlohmann::json& worn) { Save(rider, worn); });
 //   {"equipment", LocalEquipFixture::BootTables()}   // in the boot configuration
 //
 // The server answers on its own thread; the fixture's state is guarded by its mutex.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -33,19 +35,21 @@ struct LocalEquipFixture {
   static nlohmann::json BootTables();
   // The catalogue reply's data.
   static nlohmann::json Catalogue();
-  // The worn items as the profile carries them ({"normal": {kind: item}}).
-  static nlohmann::json Worn();
-  // Puts on the starter bike `eid` a new rider chose; what the rider wears now, or null for an
-  // id that is no starter bike.
-  static nlohmann::json WearStarterBike(const std::string& eid);
-  // Forgets what the rider wears.
+  // Rider `uid`'s worn items as the profile carries them ({"normal": {kind: item}}).
+  static nlohmann::json Worn(uint32_t uid);
+  // Puts on rider `uid` the starter bike `eid` the new rider chose; what the rider wears now,
+  // or null for an id that is no starter bike.
+  static nlohmann::json WearStarterBike(uint32_t uid, const std::string& eid);
+  // Forgets what every rider wears.
   static void Reset();
 };
 
-// Serves the catalogue and apply routes for the rider's token; `onWorn` hears the worn items
-// after each apply (the account keeps them in its profile).
-void RouteLocalEquip(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                     std::function<void(const nlohmann::json& worn)> onWorn);
+// Serves the catalogue and apply routes to the rider a token names (`riderOf`, 0: refused);
+// `localRider` is the rider a document kept for everybody by an earlier build belongs to;
+// `onWorn` hears a rider's worn items after each apply (the account keeps them in its profile).
+void RouteLocalEquip(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                     std::function<uint32_t()> localRider,
+                     std::function<void(uint32_t rider, const nlohmann::json& worn)> onWorn);
 // Adds the accessory bundle ("Assets/_AB/Accessory/_Items/<rid>.prefab") with the race number card.
 void AddLocalEquipAssets(engine::AssetBuilder& b);
 

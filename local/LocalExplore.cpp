@@ -1,5 +1,7 @@
 #include "local/LocalExplore.h"
 
+#include <cstdlib>
+
 #include "local/servers/LocalStore.h"
 
 #include <algorithm>
@@ -35,12 +37,23 @@ json Line(int id, bool dir) { return {{"id", id}, {"dir", dir}}; }
 LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid,
                            std::function<uint32_t()> riderId)
     : store_(http.Store()), riderId_(std::move(riderId)) {
-  // The stage times of earlier runs (the rider's bests come from them).
-  if (auto kept = store_ ? store_->GetJson("explore", "durations") : std::nullopt; kept && kept->is_object())
-    for (auto& [eid, list] : kept->items())
-      if (list.is_array())
-        for (auto& d : list)
-          if (d.is_number_integer()) durations_[std::atoi(eid.c_str())].push_back(d.get<int64_t>());
+  // The stage times of earlier runs, each rider's (its bests come from them): the document
+  // "durations <uid>" (a document "durations" of a build that kept one for everybody is the
+  // local rider's).
+  if (store_)
+    for (auto& [key, kept] : store_->ListJson(kDurationsArea)) {
+      uint32_t uid = 0;
+      if (key == "durations") uid = riderId_ ? riderId_() : 0;
+      else if (key.rfind("durations ", 0) == 0) uid = static_cast<uint32_t>(std::strtoul(key.c_str() + 10, nullptr, 10));
+      if (uid == 0 || !kept.is_object()) continue;
+      if (key == "durations") legacyDurations_ = true;
+      auto& own = durations_[uid];
+      if (key != "durations") own.clear();  // the rider's own document stands over the old one
+      for (auto& [eid, list] : kept.items())
+        if (list.is_array())
+          for (auto& d : list)
+            if (d.is_number_integer()) own[std::atoi(eid.c_str())].push_back(d.get<int64_t>());
+    }
   // Each rider's explored map of earlier rides.
   if (store_)
     for (auto& [key, doc] : store_->ListJson(kCoverageArea)) {
@@ -91,17 +104,25 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     auto body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("duration") || !body["duration"].is_number_integer())
       return Fail(400, "result unreadable");
+    const uint32_t uid = AccountOf(r);
+    if (uid == 0) return Fail(401, "sign in first");
     std::lock_guard<std::mutex> lock(mu_);
     bodies_.push_back(r.body);
     if (withdrawn_.count(eid)) return Fail(421, "stage offline");
-    auto& list = durations_[eid];
+    auto& own = durations_[uid];
+    auto& list = own[eid];
     const int64_t d = body["duration"].get<int64_t>();
     const int64_t best = list.empty() ? -1 : *std::min_element(list.begin(), list.end());
     list.push_back(d);
     if (store_) {
       json kept = json::object();
-      for (const auto& [id, times] : durations_) kept[std::to_string(id)] = times;
-      store_->PutJson("explore", "durations", kept);
+      for (const auto& [id, times] : own) kept[std::to_string(id)] = times;
+      store_->PutJson(kDurationsArea, "durations " + std::to_string(uid), kept);
+      // The document an earlier build kept for everybody was the local rider's: now in its own.
+      if (legacyDurations_ && riderId_ && uid == riderId_()) {
+        store_->Remove(kDurationsArea, "durations");
+        legacyDurations_ = false;
+      }
     }
     // Two riders of the stand-in already hold times of 30 s and 90 s.
     int rank = 1 + (d > 30000) + (d > 90000);
@@ -111,20 +132,35 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
     const int eid = std::atoi(r.path.substr(std::string("/api/v3/explore/9/event/").size()).c_str());
     int page = std::max(1, std::atoi(r.Param("page").c_str()));
     const uint32_t uid = AccountOf(r);
-    std::lock_guard<std::mutex> lock(mu_);
-    // The stand-in's two riders with their times, and the rider with the best time kept, in
-    // the order of their times.
+    // The stand-in's two riders with their times, and every rider with a time kept (by the
+    // best), in the order of their times.
     struct Row {
       uint32_t uid;
       std::string name;
       int64_t score;
     };
     std::vector<Row> rows = {{4001, "Climber", 30000}, {4002, "Spinner", 90000}};
-    const int64_t best = BestOf(eid);
-    if (best >= 0) rows.push_back({uid, LocalServices::kRiderNickname, best});
+    int64_t best = -1;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      for (const auto& [rider, own] : durations_)
+        if (const int64_t b = BestOf(rider, eid); b >= 0) rows.push_back({rider, "", b});
+      best = BestOf(uid, eid);
+    }
+    std::function<std::string(uint32_t)> nameOf;
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      nameOf = nameOf_;
+    }
+    auto name = [&](uint32_t rider) -> std::string {
+      std::string n = nameOf ? nameOf(rider) : "";
+      return n.empty() ? LocalServices::kRiderNickname : n;
+    };
+    for (Row& row : rows)
+      if (row.name.empty()) row.name = name(row.uid);
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.score < b.score; });
     json ranks = json::array();
-    json my = json::array({{{"rank", 0}, {"uid", uid}, {"name", LocalServices::kRiderNickname}, {"score", -1}, {"aid", ""}}});
+    json my = json::array({{{"rank", 0}, {"uid", uid}, {"name", name(uid)}, {"score", -1}, {"aid", ""}}});
     for (size_t i = 0; i < rows.size(); ++i) {
       json row = {{"rank", i + 1}, {"uid", rows[i].uid}, {"name", rows[i].name}, {"score", rows[i].score}, {"aid", ""}};
       if (page == 1) ranks.push_back(row);
@@ -134,7 +170,7 @@ LocalExplore::LocalExplore(testing::LocalHttpServer& http, std::function<bool(co
   }));
   http.RoutePrefix("GET", "/api/v3/explore/9/riding/data", guarded([this](const Request& r) {
     if (r.Param("fit").empty()) return Fail(400, "fit wanted");
-    return Ok(RidingData(r.Param("rider_ids")));
+    return Ok(RidingData(AccountOf(r), r.Param("rider_ids")));
   }));
 }
 
@@ -159,12 +195,13 @@ json LocalExplore::Detail(const std::string& lid) const {
   return nullptr;
 }
 
-json LocalExplore::RidingData(const std::string& riderIds) const {
+json LocalExplore::RidingData(uint32_t uid, const std::string& riderIds) const {
   std::lock_guard<std::mutex> lock(mu_);
-  const json map = MapOf(Coverage{});
+  const json map = MapOf(uid, Coverage{});
   json events = json::array();
   int reached = 0;
-  for (const auto& [eid, list] : durations_) {
+  auto own = durations_.find(uid);
+  for (const auto& [eid, list] : own == durations_.end() ? std::map<int, std::vector<int64_t>>{} : own->second) {
     if (list.empty()) continue;
     const int64_t best = *std::min_element(list.begin(), list.end());
     int64_t target = 0;
@@ -271,22 +308,30 @@ double LocalExplore::TakeRide(uint32_t uid, const json& summary) {
     c.lastPos = std::clamp(it->value("pos", 0.0), 0.0, kRoadLength[c.lastLid - 1]);
   }
   Keep(uid, c);
-  const json map = MapOf(c)["map"];
+  const json map = MapOf(uid, c)["map"];
   return map.value("explore_percent", 0.0);
 }
 
-int64_t LocalExplore::BestOf(int eid) const {
-  auto it = durations_.find(eid);
-  if (it == durations_.end() || it->second.empty()) return -1;
+int64_t LocalExplore::BestOf(uint32_t uid, int eid) const {
+  auto own = durations_.find(uid);
+  if (own == durations_.end()) return -1;
+  auto it = own->second.find(eid);
+  if (it == own->second.end() || it->second.empty()) return -1;
   return *std::min_element(it->second.begin(), it->second.end());
 }
 
 json LocalExplore::Map(uint32_t uid) const {
   std::lock_guard<std::mutex> lock(mu_);
-  return MapOf(CoverageOf(uid ? uid : riderId_ ? riderId_() : 0));
+  const uint32_t rider = uid ? uid : riderId_ ? riderId_() : 0;
+  return MapOf(rider, CoverageOf(rider));
 }
 
-json LocalExplore::MapOf(const Coverage& c) const {
+void LocalExplore::SetNameOf(std::function<std::string(uint32_t uid)> nameOf) {
+  std::lock_guard<std::mutex> lock(mu_);
+  nameOf_ = std::move(nameOf);
+}
+
+json LocalExplore::MapOf(uint32_t uid, const Coverage& c) const {
   json tracks = json::array();
   double total = 0, explored = 0;
   for (int id = 1; id <= 4; ++id) {
@@ -313,7 +358,7 @@ json LocalExplore::MapOf(const Coverage& c) const {
   // A stage is reached with a kept time within its limit, missed with only slower ones.
   int reachedStages = 0;
   auto stage = [&](int eid, const char* name, int from, int to, int target, int lid, double distance) {
-    const int64_t best = BestOf(eid);
+    const int64_t best = BestOf(uid, eid);
     const int reach = best < 0 ? -1 : best < static_cast<int64_t>(target) * 1000 + 10 ? 1 : 0;
     reachedStages += reach == 1;
     return json{{"eid", eid}, {"name", name}, {"start_distance", from}, {"end_distance", to}, {"target", target},

@@ -45,6 +45,8 @@ class LocalExplore {
   // The store's area of each rider's explored map (by user id): per road the length explored
   // from each end, where the last explore ride ended, the stage tips read.
   static constexpr const char* kCoverageArea = "explore-coverage";
+  // The store's area of each rider's stage times ("durations <uid>": stage -> times in ms).
+  static constexpr const char* kDurationsArea = "explore";
 
   // The account a request's token is of (0: none); unset, every valid token is the rider's.
   void SetAccountOf(std::function<uint32_t(const std::string& token)> accountOf);
@@ -67,9 +69,11 @@ class LocalExplore {
   // the roads as far as the rider's rides explored them, the last ride's end, the stages
   // reached within their time.
   nlohmann::json Map(uint32_t uid = 0) const;
-  // The riding data of a ride: the stages it uploaded (best time, reached when within the
-  // limit) and the riders asked for.
-  nlohmann::json RidingData(const std::string& riderIds) const;
+  // The riding data of rider `uid`'s ride: the stages the rider rode (best time, reached when
+  // within the limit) and the riders asked for.
+  nlohmann::json RidingData(uint32_t uid, const std::string& riderIds) const;
+  // The name a rider's row of a stage ranking carries (unset or "": the local rider's).
+  void SetNameOf(std::function<std::string(uint32_t uid)> nameOf);
 
  private:
   // One rider's explored map as kept.
@@ -83,13 +87,15 @@ class LocalExplore {
   Coverage CoverageOf(uint32_t uid) const;  // mu_ held
   void Keep(uint32_t uid, const Coverage& c);  // mu_ held
   uint32_t AccountOf(const Request& r) const;
-  nlohmann::json MapOf(const Coverage& c) const;  // mu_ held
-  int64_t BestOf(int eid) const;  // the rider's best time on the stage (ms), -1 none; mu_ held
+  nlohmann::json MapOf(uint32_t uid, const Coverage& c) const;  // mu_ held
+  int64_t BestOf(uint32_t uid, int eid) const;  // the rider's best time on the stage (ms), -1 none; mu_ held
   nlohmann::json RouteList() const;
   nlohmann::json Detail(const std::string& lid) const;
   mutable std::mutex mu_;
   std::set<int> withdrawn_;
-  std::map<int, std::vector<int64_t>> durations_;  // eid -> durations received (ms)
+  std::map<uint32_t, std::map<int, std::vector<int64_t>>> durations_;  // rider -> eid -> durations (ms)
+  bool legacyDurations_ = false;  // the store holds the times of a build that kept one list
+  std::function<std::string(uint32_t)> nameOf_;
   testing::LocalStore* store_;  // keeps the durations, when the server has a store
   std::vector<std::string> bodies_;
   std::map<uint32_t, Coverage> coverage_;  // by user id, as kept

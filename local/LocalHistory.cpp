@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 #include <map>
 #include <memory>
@@ -46,22 +47,22 @@ Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data
 }  // namespace
 
 LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                           std::function<bool(const std::string& token)> tokenValid,
-                           std::function<int64_t()> signedUpAt)
-    : store_(http.Store()), signedUpAt_(std::move(signedUpAt)) {
+                           std::function<uint32_t(const std::string& token)> riderOf, std::function<uint32_t()> localRider,
+                           std::function<Rider(uint32_t uid)> riderInfo)
+    : store_(http.Store()), localRider_(std::move(localRider)), riderInfo_(std::move(riderInfo)) {
   Load();
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || (tokenValid && !tokenValid(token)))
-        return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  // Each answer is the asking rider's: its own rides only.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
   // The ride summary: kept as a record of the history (the first keeps the plain server's key).
   // Only a signed-in rider's summary is taken.
   for (const char* p : {"/api/v2/riding/record", "/api/v1/rowing/record"})
-    http.Route("POST", p, guarded([this](const Request& r) {
+    http.Route("POST", p, guarded([this](uint32_t rider, const Request& r) {
       auto j = json::parse(r.body, nullptr, false);
       if (!j.is_object()) return Reply::Json(R"({"code":400,"msg":"summary unreadable"})");
       std::string key;
@@ -92,42 +93,45 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
       for (auto& listen : listeners) listen(r.Header("Authorization"), j);
       {
         std::lock_guard lock(mutex_);
-        records_.emplace_back(key, j);
-        Keep(key, j);
+        records_.push_back({key, rider, j});
+        Keep(records_.back());
       }
-      Reply reply = Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals()}});
+      Reply reply = Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals(rider)}});
       if (hold > 0) {
         if (held) held(key);
         reply.delaySeconds = hold;
       }
       return reply;
     }));
-  http.Route("GET", "/api/v2/match/riding/record", guarded([this](const Request& r) {
+  http.Route("GET", "/api/v2/match/riding/record", guarded([this](uint32_t rider, const Request& r) {
                int page = std::atoi(r.Param("p").c_str());
                if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
                std::lock_guard lock(mutex_);
-               int total = static_cast<int>(records_.size());
+               std::vector<size_t> own;
+               for (size_t i = 0; i < records_.size(); ++i)
+                 if (records_[i].uid == rider) own.push_back(i);
+               int total = static_cast<int>(own.size());
                int pages = (total + kPageSize - 1) / kPageSize;
                json rows = json::array();
                for (int i = (page - 1) * kPageSize; i < total && i < page * kPageSize; ++i)
-                 rows.push_back(Row(static_cast<size_t>(total - 1 - i)));
+                 rows.push_back(Row(own[static_cast<size_t>(total - 1 - i)]));
                return Envelope({{"page_num", pages}, {"records", rows}});
              }));
   http.RoutePrefix(
-      "GET", "/api/v2/match/riding/record/", guarded([this](const Request& r) {
+      "GET", "/api/v2/match/riding/record/", guarded([this](uint32_t rider, const Request& r) {
         std::string key = r.path.substr(std::string("/api/v2/match/riding/record/").size());
         std::lock_guard lock(mutex_);
         for (size_t i = 0; i < records_.size(); ++i)
-          if (records_[i].first == key) return Envelope(Detail(i));
+          if (records_[i].key == key && records_[i].uid == rider) return Envelope(Detail(i));
         return Reply::Json(R"({"code":404,"msg":"no such record"})");
       }));
   // The record file of a stored record: a FIT file of its distance.
-  http.RoutePrefix("GET", "/api/v2/match/riding/download/", guarded([this](const Request& r) {
+  http.RoutePrefix("GET", "/api/v2/match/riding/download/", guarded([this](uint32_t rider, const Request& r) {
                      std::string key =
                          r.path.substr(std::string("/api/v2/match/riding/download/").size());
                      std::lock_guard lock(mutex_);
-                     for (const auto& [k, s] : records_)
-                       if (k == key) {
+                     for (const auto& [k, uid, s] : records_)
+                       if (k == key && uid == rider) {
                          Reply reply;
                          reply.body = testing::FitEncoder::Encode(
                              testing::FitEncoder::Climb(Num(s, "totalDistance"), 0, 100));
@@ -138,33 +142,47 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                    }));
   // The riding profile with the Strava link of the outside-platform stand-in.
   std::string base = http.BaseUrl();
-  http.Route("GET", "/api/v2/match/riding/profile", guarded([this, strava, base](const Request&) {
+  http.Route("GET", "/api/v2/match/riding/profile", guarded([this, strava, base](uint32_t rider, const Request&) {
+               const Rider who = riderInfo_ ? riderInfo_(rider) : Rider{};
+               std::function<json(uint32_t, const std::string&)> makerLinks;
+               {
+                 std::lock_guard lock(mutex_);
+                 makerLinks = makerLinks_;
+               }
+               auto makerLink = [&](const std::string& maker) {
+                 json link = makerLinks ? makerLinks(rider, maker) : json{{"status", 0}};
+                 if (link.value("status", 0) == 1) link["external_name"] = who.name;
+                 return link;
+               };
+               json decathlon = makerLink("decathlon"), merach = makerLinks ? makerLink("merach") : json();
                std::lock_guard lock(mutex_);
                double distance = 0, time = 0, cal = 0, elevation = 0;
-               for (const auto& [k, s] : records_) {
+               for (const auto& [k, uid, s] : records_) {
+                 if (uid != rider) continue;
                  distance += Num(s, "totalDistance");
                  time += Num(s, "time");
                  cal += Num(s, "cal");
                  elevation += Num(s, "elevation");
                }
-               bool bound = strava && strava->Bound(), autoUp = strava && strava->AutoUpload();
+               const std::string id = std::to_string(rider);
+               bool bound = strava && strava->Bound(rider), autoUp = strava && strava->AutoUpload(rider);
                json link{
                    {"status", bound ? 1 : 0},
-                   {"external_id", bound ? "strava-1001" : ""},
-                   {"external_name", bound ? "Local Rider" : ""},
+                   {"external_id", bound ? "strava-" + id : ""},
+                   {"external_name", bound ? who.name : ""},
                    {"external_addr",
-                    stravaAddress_.empty() ? base + kAuthorizePath + "?uid=1001" : stravaAddress_}};
-               json data{{"uid", 1001},
+                    stravaAddress_.empty() ? base + kAuthorizePath + "?uid=" + id : stravaAddress_}};
+               json data{{"uid", rider},
                          {"time", time},
                          {"elevation", elevation},
                          {"cal", cal},
                          {"distance", distance},
-                         {"user_name", "Local Rider"},
+                         {"user_name", who.name},
                          {"auto_upload", autoUp},
-                         {"reg_time", signedUpAt_ ? signedUpAt_() : 0},
+                         {"reg_time", who.signedUpAt},
                          {"strava", link},
-                         {"decathlon", makerLinks_ ? makerLinks_("decathlon") : json{{"status", 0}}}};
-               if (makerLinks_) data["merach"] = makerLinks_("merach");
+                         {"decathlon", decathlon}};
+               if (!merach.is_null()) data["merach"] = merach;
                return Envelope(data);
              }));
   // The authorisation page a browser opens, and its approval.
@@ -179,9 +197,14 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     reply.contentType = "text/html";
     return reply;
   });
-  http.Route("GET", kApprovePath, [strava](const Request& r) {
-    if (r.Param("uid") != "1001" || !strava) return Reply::Text("unknown rider", 400);
-    strava->SetStrava(true, strava->AutoUpload());
+  // The approval binds the rider whose authorisation page it is (an account of the server).
+  http.Route("GET", kApprovePath, [this, strava](const Request& r) {
+    const std::string id = r.Param("uid");
+    const uint32_t uid = id.empty() || id.size() > 10 || id.find_first_not_of("0123456789") != std::string::npos
+                             ? 0
+                             : static_cast<uint32_t>(std::strtoul(id.c_str(), nullptr, 10));
+    if (uid == 0 || !strava || !riderInfo_ || !riderInfo_(uid).known) return Reply::Text("unknown rider", 400);
+    strava->SetStrava(uid, true, strava->AutoUpload(uid));
     Reply reply =
         Reply::Text("<html><head><title>Connected</title></head><body>Connected</body></html>");
     reply.contentType = "text/html";
@@ -191,7 +214,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
   // the app's own FIT reader) and the route results.
   fitRoutes_.push_back(FixtureRoute());
   http.Route(
-      "GET", "/api/v2/match/myLine", guarded([this, base](const Request& r) {
+      "GET", "/api/v2/match/myLine", guarded([this, base](uint32_t, const Request& r) {
         int page = std::atoi(r.Param("p").c_str());
         if (page < 1) return Reply::Json(R"({"code":400,"msg":"page missing"})");
         std::lock_guard lock(mutex_);
@@ -233,7 +256,7 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
     return Reply::Status(404);
   });
   http.Route(
-      "POST", "/api/v2/match/line/fitToJson", guarded([this](const Request& r) {
+      "POST", "/api/v2/match/line/fitToJson", guarded([this](uint32_t, const Request& r) {
         auto body = json::parse(r.body, nullptr, false);
         if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
           return Reply::Json(R"({"code":400,"msg":"key missing"})");
@@ -248,14 +271,14 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
         }
         return Reply::Json(R"({"code":404,"msg":"no such file"})");
       }));
-  http.Route("POST", "/api/v2/match/myLine/end", guarded([this](const Request& r) {
+  http.Route("POST", "/api/v2/match/myLine/end", guarded([this](uint32_t, const Request& r) {
                std::lock_guard lock(mutex_);
                fitResults_.push_back(json::parse(r.body, nullptr, false));
                if (store_) store_->PutJson(kFitResultsArea, std::to_string(fitResults_.size()), fitResults_.back());
                return Envelope(json::object());
              }));
-  http.Route("GET", "/api/v2/match/riding/third/strava/unbind", guarded([strava](const Request&) {
-               if (strava) strava->SetStrava(false, strava->AutoUpload());
+  http.Route("GET", "/api/v2/match/riding/third/strava/unbind", guarded([strava](uint32_t rider, const Request&) {
+               if (strava) strava->SetStrava(rider, false, strava->AutoUpload(rider));
                return Envelope(json::object());
              }));
 }
@@ -293,7 +316,7 @@ std::vector<json> LocalHistory::FitRouteResults() const {
 }
 
 json LocalHistory::Row(size_t index) const {
-  const auto& [key, s] = records_[index];
+  const auto& [key, uid, s] = records_[index];
   json row{{"key", key},
            {"name", Str(s, "name")},
            {"distance", Num(s, "totalDistance")},
@@ -333,7 +356,8 @@ int LocalHistory::Completion(const json& summary) {
 }
 
 json LocalHistory::Detail(size_t index) const {
-  const json& s = records_[index].second;
+  const json& s = records_[index].summary;
+  const uint32_t rider = records_[index].uid;
   json d = Row(index);
   for (const char* k : {"NP", "avgPower5sec", "avgPower1min", "avgPower5min", "avgPower20min"}) d[k] = Num(s, k);
   // The energy of a self-powered trainer, as the ride's summary gave it.
@@ -358,8 +382,8 @@ json LocalHistory::Detail(size_t index) const {
   d["scores"] = scores;
   if (music) {
     int best = total;
-    for (const auto& [k, other] : records_)
-      if (other.contains("scores") && Int(other, "mwid") == mwid) best = std::max(best, TotalScore(other));
+    for (const auto& [k, uid, other] : records_)
+      if (uid == rider && other.contains("scores") && Int(other, "mwid") == mwid) best = std::max(best, TotalScore(other));
     d["rank"] = classRank(total);
     d["score"] = total;
     d["best_score"] = best;
@@ -378,8 +402,9 @@ json LocalHistory::Detail(size_t index) const {
     int64_t bestRank = rank;
     double bestScore = score;
     const std::string lid = s.contains("lid") ? s["lid"].dump() : "";
-    for (const auto& [k, other] : records_) {
-      if (Int(other, "type") != Int(s, "type") || (other.contains("lid") ? other["lid"].dump() : "") != lid) continue;
+    for (const auto& [k, uid, other] : records_) {
+      if (uid != rider || Int(other, "type") != Int(s, "type") || (other.contains("lid") ? other["lid"].dump() : "") != lid)
+        continue;
       if (int64_t r = Int(other, "rank"); r > 0 && (bestRank <= 0 || r < bestRank)) bestRank = r;
       if (double t = resultOf(other); t > 0 && (bestScore <= 0 || t < bestScore)) bestScore = t;
     }
@@ -402,23 +427,36 @@ json LocalHistory::Detail(size_t index) const {
   return d;
 }
 
-std::string LocalHistory::AddStoredRide(const json& summary) {
+std::string LocalHistory::AddStoredRide(const json& summary) { return AddStoredRide(summary, LocalRider()); }
+
+std::string LocalHistory::AddStoredRide(const json& summary, uint32_t uid) {
   std::lock_guard lock(mutex_);
   std::string key;
   for (size_t n = records_.size() + 1; key.empty() || std::any_of(records_.begin(), records_.end(), [&](const auto& r) {
-                                         return r.first == key;
+                                         return r.key == key;
                                        });
        ++n)
     key = "stored-" + std::to_string(n);
-  records_.emplace_back(key, summary);
-  Keep(key, summary);
+  records_.push_back({key, uid, summary});
+  Keep(records_.back());
   return key;
 }
 
+uint32_t LocalHistory::LocalRider() const { return localRider_ ? localRider_() : 0; }
+
+// Each record is kept with its rider ("rider_uid"); one kept before the history was kept per
+// rider is the local rider's.
 void LocalHistory::Load() {
   if (!store_) return;
-  for (auto& [key, summary] : store_->ListJson(kArea))
-    if (summary.is_object()) records_.emplace_back(key, std::move(summary));
+  for (auto& [key, summary] : store_->ListJson(kArea)) {
+    if (!summary.is_object()) continue;
+    uint32_t uid = LocalRider();
+    if (auto it = summary.find(kRiderMember); it != summary.end()) {
+      if (it->is_number_unsigned()) uid = it->get<uint32_t>();
+      summary.erase(it);
+    }
+    records_.push_back({key, uid, std::move(summary)});
+  }
   for (auto& [key, result] : store_->ListJson(kFitResultsArea)) fitResults_.push_back(std::move(result));
   if (auto counts = store_->GetJson(kServerArea, "counts"); counts && counts->is_object()) {
     uploads_ = counts->value("uploads", 0);
@@ -427,9 +465,11 @@ void LocalHistory::Load() {
   KeepCounts();
 }
 
-void LocalHistory::Keep(const std::string& key, const json& summary) {
+void LocalHistory::Keep(const Record& record) {
   if (!store_) return;
-  store_->PutJson(kArea, key, summary);
+  json kept = record.summary;
+  kept[kRiderMember] = record.uid;
+  store_->PutJson(kArea, record.key, kept);
   KeepCounts();
 }
 
@@ -437,17 +477,26 @@ void LocalHistory::KeepCounts() {
   if (store_) store_->PutJson(kServerArea, "counts", {{"uploads", uploads_}});
 }
 
-double LocalHistory::RiddenMetres() const {
+double LocalHistory::RiddenMetres(uint32_t uid) const {
   std::lock_guard lock(mutex_);
   double metres = 0;
-  for (const auto& [key, s] : records_) metres += Num(s, "totalDistance");
+  for (const auto& [key, rider, s] : records_)
+    if (rider == uid) metres += Num(s, "totalDistance");
   return metres;
 }
 
 std::vector<std::string> LocalHistory::Keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> keys;
-  for (auto it = records_.rbegin(); it != records_.rend(); ++it) keys.push_back(it->first);
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it) keys.push_back(it->key);
+  return keys;
+}
+
+std::vector<std::string> LocalHistory::Keys(uint32_t uid) const {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> keys;
+  for (auto it = records_.rbegin(); it != records_.rend(); ++it)
+    if (it->uid == uid) keys.push_back(it->key);
   return keys;
 }
 
@@ -462,9 +511,9 @@ void LocalHistory::SetOffline(bool offline) {
 }
 
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                       std::function<bool(const std::string& token)> tokenValid,
-                       std::function<int64_t()> signedUpAt) {
-  All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(tokenValid), std::move(signedUpAt));
+                       std::function<uint32_t(const std::string& token)> riderOf, std::function<uint32_t()> localRider,
+                       std::function<LocalHistory::Rider(uint32_t uid)> riderInfo) {
+  All()[&http] = std::make_unique<LocalHistory>(http, strava, std::move(riderOf), std::move(localRider), std::move(riderInfo));
 }
 
 void LocalHistory::HoldSummaryAnswers(double seconds, std::function<void(const std::string& key)> held) {
@@ -488,7 +537,7 @@ void LocalHistory::SetLapOfRecord(std::function<std::optional<double>(const std:
   lapOf_ = std::move(lapOf);
 }
 
-void LocalHistory::SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links) {
+void LocalHistory::SetMakerLinks(std::function<nlohmann::json(uint32_t uid, const std::string& maker)> links) {
   std::lock_guard lock(mutex_);
   makerLinks_ = std::move(links);
 }

@@ -3,9 +3,10 @@
 // record file; the riding profile carries the Strava link of the outside-platform stand-in and
 // its binding address, a page on this server that a browser opens to authorise the binding.
 // With a store on the server the records, the route results and the upload count are kept
-// there and read back at construction.
+// there and read back at construction. Each ride is its rider's: an account's history pages,
+// details, record files and profile totals are of its own rides only.
 //
-//   RouteLocalHistory(http, results, tokenValid);     // after the upload routes
+//   RouteLocalHistory(http, results, riderOf, localRider, riderInfo);   // after the upload routes
 //   LocalHistory* h = HistoryStandIns(http);
 //   h->AddStoredRide(summary);                         // a ride uploaded before this run
 //
@@ -38,18 +39,32 @@ class LocalHistory {
   static constexpr const char* kServerArea = "history-server";
   static constexpr const char* kAuthorizePath = "/strava/authorize";
   static constexpr const char* kApprovePath = "/strava/authorize/approve";
+  // The member of a kept record that names its rider (a record without it is the local
+  // rider's: kept before the history was kept per rider).
+  static constexpr const char* kRiderMember = "rider_uid";
 
-  // `signedUpAt` gives the rider's sign-up time (s since 1970, 0 unknown) the profile reports.
+  // What the profile says of a rider: whether it is an account, its name and sign-up time (s
+  // since 1970, 0 unknown).
+  struct Rider {
+    bool known = false;
+    std::string name;
+    int64_t signedUpAt = 0;
+  };
+  // `riderOf` names a token's rider (0: refused); `localRider` the rider of the rides added
+  // here and of those kept without a rider; `riderInfo` what the profile says of a rider.
   LocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-               std::function<bool(const std::string& token)> tokenValid,
-               std::function<int64_t()> signedUpAt = {});
+               std::function<uint32_t(const std::string& token)> riderOf, std::function<uint32_t()> localRider = {},
+               std::function<Rider(uint32_t uid)> riderInfo = {});
 
-  // Keeps a ride summary as a stored record and returns its record key.
+  // Keeps a ride summary of the local rider (or rider `uid`) as a stored record and returns its
+  // record key.
   std::string AddStoredRide(const nlohmann::json& summary);
-  // The metres of every ride kept (the distance challenges count them).
-  double RiddenMetres() const;
-  // The record keys, newest first.
+  std::string AddStoredRide(const nlohmann::json& summary, uint32_t uid);
+  // The metres of every ride rider `uid` rode (the distance challenges count them).
+  double RiddenMetres(uint32_t uid) const;
+  // The record keys of every rider (or of rider `uid`), newest first.
   std::vector<std::string> Keys() const;
+  std::vector<std::string> Keys(uint32_t uid) const;
   // The binding address the profile gives ("" for this server's authorisation page).
   void SetStravaAddress(const std::string& address);
   // While offline the summaries are refused (503), as an unreachable server would.
@@ -75,8 +90,9 @@ class LocalHistory {
   // The route results posted at the end of FitRoute rides.
   std::vector<nlohmann::json> FitRouteResults() const;
   static FitRoute FixtureRoute();
-  // The equipment makers' link objects of the profile ("decathlon", "merach"); unset: not linked.
-  void SetMakerLinks(std::function<nlohmann::json(const std::string& maker)> links);
+  // The equipment makers' link objects of a rider's profile ("decathlon", "merach"); unset: not
+  // linked.
+  void SetMakerLinks(std::function<nlohmann::json(uint32_t uid, const std::string& maker)> links);
   // Called on the server's thread with the token and the summary of each ride before it is
   // kept (no lock of the history's held): the servers that derive from the rides take it in,
   // and may add what they derived to the record kept (a music race's result "extra_pk", an
@@ -95,16 +111,23 @@ class LocalHistory {
   void SetLapOfRecord(std::function<std::optional<double>(const std::string& fitUrl)> lapOf);
 
  private:
+  struct Record {
+    std::string key;
+    uint32_t uid = 0;  // the rider's
+    nlohmann::json summary;
+  };
   nlohmann::json Row(size_t index) const;  // index into records_, locked by the caller
   nlohmann::json Detail(size_t index) const;  // the record detail, locked by the caller
+  uint32_t LocalRider() const;
   // Reading and writing the store (locked by the caller).
   void Load();
-  void Keep(const std::string& key, const nlohmann::json& summary);
+  void Keep(const Record& record);
   void KeepCounts();
   testing::LocalStore* store_ = nullptr;
   mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, nlohmann::json>> records_;  // oldest first
-  std::function<int64_t()> signedUpAt_;
+  std::vector<Record> records_;  // oldest first
+  std::function<uint32_t()> localRider_;
+  std::function<Rider(uint32_t)> riderInfo_;
   int uploads_ = 0;
   bool offline_ = false;
   double holdSeconds_ = 0;
@@ -114,7 +137,7 @@ class LocalHistory {
   int fitPages_ = 1;
   std::vector<std::pair<int, bool>> fitRoads_{{kFitRoad, true}};
   std::vector<nlohmann::json> fitResults_;
-  std::function<nlohmann::json(const std::string& maker)> makerLinks_;
+  std::function<nlohmann::json(uint32_t, const std::string&)> makerLinks_;
   std::vector<std::function<void(const std::string&, nlohmann::json&)>> listeners_;
   std::function<int(int, int)> classRank_;
   std::function<std::optional<double>(const std::string&)> lapOf_;
@@ -122,8 +145,8 @@ class LocalHistory {
 
 // Routes the history on `http` (replacing the plain summary route) and keeps the stand-in.
 void RouteLocalHistory(testing::LocalHttpServer& http, testing::RideResultsServer* strava,
-                       std::function<bool(const std::string& token)> tokenValid,
-                       std::function<int64_t()> signedUpAt = {});
+                       std::function<uint32_t(const std::string& token)> riderOf, std::function<uint32_t()> localRider = {},
+                       std::function<LocalHistory::Rider(uint32_t uid)> riderInfo = {});
 // The stand-in routed on `http` (nullptr otherwise).
 LocalHistory* HistoryStandIns(testing::LocalHttpServer& http);
 

@@ -1,5 +1,6 @@
 #include "local/LocalRewards.h"
 
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -28,19 +29,20 @@ struct Medal {
   std::string rank = "7", desc;
 };
 
-struct State {
-  std::mutex mu;
+// One rider's medals (had, seen) and the avatar the rider chose.
+struct Rider {
   std::vector<Medal> medals;
   std::string chosen;
-  bool ready = false;
-  testing::StoreMirror kept{nullptr, "rewards"};
-
-  // What the store keeps: the medals the rider has and has seen, the avatar in use (mu held).
-  void Keep() {
+  bool Unseen() const {
+    for (const Medal& m : medals)
+      if (m.has && m.viewAt == 0) return true;
+    return false;
+  }
+  json Kept() const {
     json got = json::object();
     for (const Medal& m : medals)
       if (m.has || m.viewAt) got[m.mid] = {{"has", m.has}, {"view_at", m.viewAt}, {"obtain_at", m.obtainAt}};
-    kept.Sync({{"state", {{"medals", got}, {"chosen", chosen}}}});
+    return {{"medals", got}, {"chosen", chosen}};
   }
   void TakeUp(const json& j) {
     if (auto it = j.find("medals"); it != j.end() && it->is_object())
@@ -54,13 +56,8 @@ struct State {
   }
 };
 
-State& S() {
-  static State s;
-  return s;
-}
-
-void Fill(State& s) {
-  s.medals = {
+std::vector<Medal> Catalogue() {
+  return {
       {"101", F::kCalMedal, "Calorie Starter", "cal", F::kCalThreshold, false, 0, 0, "41", "Burn 20 kcal"},
       {"102", F::kDistanceMedal, "First Kilometre", "distance", F::kDistanceThreshold, false, 0, 0, "88", "Ride 1 km"},
       {"103", F::kRaceMedal, "First Race", "match_num", 0, false, 0, 0, "12", "Finish 3 races"},
@@ -68,13 +65,32 @@ void Fill(State& s) {
       {"105", "MEDAL_CAL_0", "Old Burner", "cal", -1, true, 1690000000, 1690000000, "3", "Burn 5 kcal"},
       {"106", F::kRideMedal, "Weekend Rider", "days", -1, false, 0, 0, "20", "Ride on a weekend"},
   };
-  s.chosen.clear();
-  s.ready = true;
 }
 
-State& Ready() {
-  State& s = S();
-  if (!s.ready) Fill(s);
+// Every rider's, kept per rider: the document "state <uid>" (a document "state" of a build
+// that kept one for everybody is the local rider's).
+struct State {
+  std::mutex mu;
+  std::map<uint32_t, Rider> riders;
+  testing::StoreMirror kept{nullptr, "rewards"};
+  uint32_t localRider = 0;
+
+  // The rider's medals and avatar (mu held): the catalogue's until the rider earns or sees one.
+  Rider& Of(uint32_t uid) {
+    auto it = riders.find(uid);
+    if (it == riders.end()) it = riders.emplace(uid, Rider{Catalogue(), ""}).first;
+    return it->second;
+  }
+  // Writes what changed (mu held).
+  void Keep() {
+    std::vector<std::pair<std::string, json>> docs;
+    for (const auto& [uid, rider] : riders) docs.emplace_back("state " + std::to_string(uid), rider.Kept());
+    kept.Sync(docs);
+  }
+};
+
+State& S() {
+  static State s;
   return s;
 }
 
@@ -117,12 +133,12 @@ json LocalRewardsFixture::MedalRules() {
                       {{"type", "explore"}, {"target", 1}, {"current", 1}}});
 }
 
-json LocalRewardsFixture::UploadMedals() {
+json LocalRewardsFixture::UploadMedals(uint32_t uid) {
   if (!uploadMedal) return json::array();
-  State& s = Ready();
+  State& s = S();
   std::lock_guard lock(s.mu);
   json out = json::array();
-  for (auto& m : s.medals)
+  for (auto& m : s.Of(uid).medals)
     if (m.rid == kRideMedal) {
       m.has = true;
       m.obtainAt = Now();
@@ -132,85 +148,89 @@ json LocalRewardsFixture::UploadMedals() {
   return out;
 }
 
-bool LocalRewardsFixture::HasUnseenMedal() {
-  State& s = Ready();
+bool LocalRewardsFixture::HasUnseenMedal(uint32_t uid) {
+  State& s = S();
   std::lock_guard lock(s.mu);
-  for (const Medal& m : s.medals)
-    if (m.has && m.viewAt == 0) return true;
-  return false;
+  auto it = s.riders.find(uid);
+  return it == s.riders.end() ? Rider{Catalogue(), ""}.Unseen() : it->second.Unseen();
 }
 
 void LocalRewardsFixture::Reset() {
   State& s = S();
   std::lock_guard lock(s.mu);
-  Fill(s);
+  s.riders.clear();
   rulesOn = false;
   uploadMedal = false;
 }
 
-std::string LocalRewardsFixture::ChosenAvatar() {
-  State& s = Ready();
+std::string LocalRewardsFixture::ChosenAvatar(uint32_t uid) {
+  State& s = S();
   std::lock_guard lock(s.mu);
-  return s.chosen;
+  auto it = s.riders.find(uid);
+  return it == s.riders.end() ? "" : it->second.chosen;
 }
 
-void RouteLocalRewards(testing::LocalHttpServer& http,
-                       std::function<bool(const std::string& token)> tokenValid,
-                       std::function<void(const std::string& aid)> onAvatarUse) {
+void RouteLocalRewards(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                       std::function<uint32_t()> localRider,
+                       std::function<void(uint32_t rider, const std::string& aid)> onAvatarUse) {
   LocalRewardsFixture::Reset();
   {
     State& s = S();
     std::lock_guard lock(s.mu);
     s.kept = testing::StoreMirror(http.Store(), "rewards");
-    for (auto& [key, state] : s.kept.Load())
-      if (key == "state" && state.is_object()) s.TakeUp(state);
+    for (auto& [key, state] : s.kept.Load()) {
+      if (!state.is_object()) continue;
+      if (key == "state" && localRider) s.Of(localRider()).TakeUp(state);
+      else if (key.rfind("state ", 0) == 0) s.Of(static_cast<uint32_t>(std::strtoul(key.c_str() + 6, nullptr, 10))).TakeUp(state);
+    }
   }
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
-      return answer(r);
+  // Each answer is the asking rider's.
+  auto guarded = [riderOf](std::function<Reply(uint32_t rider, const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      const uint32_t rider = riderOf ? riderOf(r.Header("Authorization")) : 0;
+      if (rider == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
+      return answer(rider, r);
     };
   };
-  http.Route("GET", std::string(RequestUrl::requestMedalUrl), guarded([](const Request& r) {
-               State& s = Ready();
+  http.Route("GET", std::string(RequestUrl::requestMedalUrl), guarded([](uint32_t rider, const Request& r) {
+               State& s = S();
                std::lock_guard lock(s.mu);
                json list = json::array();
-               for (const auto& m : s.medals) list.push_back(MedalJson(m, r.Header("Authorization")));
+               for (const auto& m : s.Of(rider).medals) list.push_back(MedalJson(m, r.Header("Authorization")));
                return Envelope({{"types",
                                  {{"sort", {"cal", "distance", "match_num", "elevation", "days"}},
                                   {"titles", {"Calories", "Distance", "Races", "Climbing", "Riding days"}}}},
                                 {"list", list}});
              }));
   const std::string detail(RequestUrl::requestShareMedalUrl), view(RequestUrl::viewMedalUrl);
-  http.RoutePrefix("GET", detail, guarded([detail](const Request& r) {
-                     State& s = Ready();
+  http.RoutePrefix("GET", detail, guarded([detail](uint32_t rider, const Request& r) {
+                     State& s = S();
                      std::lock_guard lock(s.mu);
                      const std::string mid = r.path.substr(detail.size());
-                     for (const auto& m : s.medals)
+                     for (const auto& m : s.Of(rider).medals)
                        if (m.mid == mid) return Envelope(MedalJson(m, r.Header("Authorization")));
                      return Reply::Json(R"({"code":404,"msg":"no such medal"})");
                    }));
-  http.RoutePrefix("GET", view, guarded([view](const Request& r) {
-                     State& s = Ready();
+  http.RoutePrefix("GET", view, guarded([view](uint32_t rider, const Request& r) {
+                     State& s = S();
                      std::lock_guard lock(s.mu);
                      const std::string mid = r.path.substr(view.size());
-                     for (auto& m : s.medals)
+                     for (auto& m : s.Of(rider).medals)
                        if (m.mid == mid && m.has && m.viewAt == 0) m.viewAt = Now();
                      s.Keep();
                      return Envelope(json::object());
                    }));
-  http.Route("POST", std::string(RequestUrl::confimShowMedalUrl), guarded([](const Request& r) {
+  http.Route("POST", std::string(RequestUrl::confimShowMedalUrl), guarded([](uint32_t rider, const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("value") ||
                    !body["value"].is_number() || !body.contains("key") || !body["key"].is_string())
                  return Reply::Json(R"({"code":422,"msg":"type, value and key wanted"})");
                const std::string type = body["type"].get<std::string>();
                const double value = body["value"].get<double>();
-               State& s = Ready();
+               State& s = S();
                std::lock_guard lock(s.mu);
                json released = json::array();
-               for (auto& m : s.medals)
+               for (auto& m : s.Of(rider).medals)
                  if (m.type == type && !m.has && m.threshold >= 0 && value >= m.threshold) {
                    m.has = true;
                    m.obtainAt = Now();
@@ -245,7 +265,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
       return r;
     });
   }
-  http.Route("GET", "/api/v2/match/ad", guarded([](const Request& r) {
+  http.Route("GET", "/api/v2/match/ad", guarded([](uint32_t, const Request& r) {
                if (r.Param("sid") != std::to_string(F::kSponsoredRace)) return Envelope(json::object());
                const std::string base = "http://" + r.Header("Host") + "/pictures/ad/";
                return Envelope({{"naming", base + "naming.png"},
@@ -257,7 +277,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
              }));
 
   // The avatar choice (the catalogue and its pictures are the library stand-ins').
-  http.Route("POST", std::string(RequestUrl::changeAvatarUrl), guarded([onAvatarUse](const Request& r) {
+  http.Route("POST", std::string(RequestUrl::changeAvatarUrl), guarded([onAvatarUse](uint32_t rider, const Request& r) {
                json body = json::parse(r.body, nullptr, false);
                if (!body.is_object() || !body.contains("type") || !body["type"].is_string() || !body.contains("avatar") ||
                    !body["avatar"].is_string())
@@ -270,24 +290,22 @@ void RouteLocalRewards(testing::LocalHttpServer& http,
                if (type != "view" && type != "use") return Reply::Json(R"({"code":422,"msg":"unknown type"})");
                std::string used;
                if (type == "use") {
-                 State& s = Ready();
+                 State& s = S();
                  std::lock_guard lock(s.mu);
-                 s.chosen = aid;
+                 s.Of(rider).chosen = aid;
                  s.Keep();
                  used = aid;
                }
-               if (!used.empty() && onAvatarUse) onAvatarUse(used);
+               if (!used.empty() && onAvatarUse) onAvatarUse(rider, used);
                return Envelope(json::object());
              }));
 }
 
 void AddLocalMedalArt(engine::AssetBuilder& b) {
   b.Bundle("medal_items", {"medal"});
-  State& s = Ready();
-  std::lock_guard lock(s.mu);
   // Every medal wears the same two pictures: drawn once each.
   const std::string owned = MedalPng(LocalRewardsFixture::kArtOwned), locked = MedalPng(LocalRewardsFixture::kArtLocked);
-  for (const auto& m : s.medals) {
+  for (const auto& m : Catalogue()) {
     b.Add("Assets/_AB/Medal/_Items/" + m.rid + ".prefab", owned);
     b.Add("Assets/_AB/Medal/_Items/" + m.rid + "_N.prefab", locked);
   }

@@ -5,12 +5,15 @@
 // the medal art bundle of the asset catalogue.
 //
 //   LocalRewardsFixture::rulesOn = true;             // the next room entry carries the rules
-//   RouteLocalRewards(http, tokenValid, onAvatarUse);
+//   RouteLocalRewards(http, riderOf, localRider, onAvatarUse);
+//
+// What a rider earns, sees and chooses is that account's, kept per account in the store.
 //
 // The server answers on its own thread; the fixture's state is guarded by its mutex.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -51,22 +54,23 @@ struct LocalRewardsFixture {
 
   // The "medal_process" array of the next room entry.
   static nlohmann::json MedalRules();
-  // The "medals" member of a summary answer (the ride medal is released by it).
-  static nlohmann::json UploadMedals();
-  // Whether the rider has a medal not yet seen (the home status's new-medal mark).
-  static bool HasUnseenMedal();
-  // Forgets what the rider earned, saw and chose (a new run of the servers).
+  // The "medals" member of rider `uid`'s summary answer (the ride medal is released by it).
+  static nlohmann::json UploadMedals(uint32_t uid);
+  // Whether rider `uid` has a medal not yet seen (the home status's new-medal mark).
+  static bool HasUnseenMedal(uint32_t uid);
+  // Forgets what every rider earned, saw and chose (a new run of the servers).
   static void Reset();
-  // The avatar the rider chose last on the server ("" before a choice); the catalogue names it
-  // as the current one.
-  static std::string ChosenAvatar();
+  // The avatar rider `uid` chose last on the server ("" before a choice); the catalogue names
+  // it as the current one.
+  static std::string ChosenAvatar(uint32_t uid);
 };
 
-// Serves the medal and avatar endpoints for the rider's token; `onAvatarUse` hears a chosen
-// avatar (the account keeps it).
-void RouteLocalRewards(testing::LocalHttpServer& http,
-                       std::function<bool(const std::string& token)> tokenValid,
-                       std::function<void(const std::string& aid)> onAvatarUse);
+// Serves the medal and avatar endpoints to the rider a token names (`riderOf`, 0: refused);
+// `localRider` is the rider a document kept for everybody by an earlier build belongs to;
+// `onAvatarUse` hears a rider's chosen avatar (the account keeps it).
+void RouteLocalRewards(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf,
+                       std::function<uint32_t()> localRider,
+                       std::function<void(uint32_t rider, const std::string& aid)> onAvatarUse);
 // Adds the medal art bundle ("Assets/_AB/Medal/_Items/<rid>.prefab", owned and "_N" art).
 void AddLocalMedalArt(engine::AssetBuilder& b);
 

@@ -37,6 +37,7 @@
 #include "local/LocalChallenges.h"
 #include "local/ChallengeServer.h"
 #include "local/LocalWorkouts.h"
+#include "local/servers/HelpDeskServer.h"
 
 #include <future>
 #include <random>
@@ -165,7 +166,7 @@ bool LocalServices::Start(std::string* error) {
   LinkLocalSignIn(*accounts_);
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), riderToken);
   RouteLocalWorkouts(assets_->http(), riderToken);
-  RouteLocalLibrary(assets_->http(), riderToken, [this] { return riderId_; });
+  RouteLocalLibrary(assets_->http(), riderOf);
   RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), riderToken);
   RouteLocalEventPages(assets_->http(), riderOf);
@@ -173,17 +174,22 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalOpenRooms(assets_->http(), riderOf);
   RouteLocalRowerRooms(assets_->http(), riderOf);
   RouteLocalSeries(assets_->http(), riderOf);
-  RouteLocalCamps(assets_->http(), riderToken);
+  RouteLocalCamps(assets_->http(), riderToken).SetRiderOf(riderOf, riderId_);
   RouteLocalClassVideo(*assets_, riderToken);
   prepareMusic_ = RouteLocalMusic(assets_->http(), riderToken);
-  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), riderToken, [this]() -> int64_t {
-    auto rider = accounts_ ? accounts_->ProfileOf(kRiderAccount) : std::nullopt;
-    return rider ? rider->createdAt : 0;
-  });
+  // The outside platform's link and the help desk are each account's.
+  if (testing::RideResultsServer* strava = ResultStandIns(assets_->http())) strava->SetRiderOf(riderOf, riderId_);
+  if (testing::HelpDeskServer* desk = PreviewHelpDesk(assets_->http())) desk->SetRiderOf(riderOf, riderId_);
+  RouteLocalHistory(assets_->http(), ResultStandIns(assets_->http()), riderOf, [this] { return riderId_; },
+                    [this](uint32_t uid) -> LocalHistory::Rider {
+                      auto p = accounts_ ? accounts_->ProfileOfId(uid) : std::nullopt;
+                      if (!p) return {};
+                      return {true, p->nickname, p->createdAt};
+                    });
   RouteLocalExplore(assets_->http(), riderToken, [this] { return riderId_; });
   // The free-ride routes' ranks from the laps each rider posted.
   RouteLocalRouteRanks(assets_->http(), riderOf, [this](uint32_t uid) -> json {
-    auto p = accounts_ && uid == riderId_ ? accounts_->ProfileOf(kRiderAccount) : std::nullopt;
+    auto p = accounts_ ? accounts_->ProfileOfId(uid) : std::nullopt;
     if (!p) return json::object();
     return {{"nickname", p->nickname}, {"avatar", p->avatar}, {"experience", p->experience},
             {"height", p->height}, {"weight", p->weight}};
@@ -198,19 +204,22 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalRowing(*assets_, riderOf, [this] { return riderId_; });
   RouteLocalRowBanks(*assets_);  // the rowing course's bank tiles
   RouteLocalStartVideo(*assets_);  // the race start video
-  RouteLocalRewards(assets_->http(), riderToken,
-                    [this](const std::string& aid) { accounts_->EditProfile(kRiderAccount, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; }); });
-  RouteLocalEquip(assets_->http(), riderToken,
-                  [this](const json& worn) { accounts_->EditProfile(kRiderAccount, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; }); });
-  accounts_->SetStarterBike([](const std::string& eid) { return LocalEquipFixture::WearStarterBike(eid); });
+  // What a rider chooses and wears is kept in the asking account's profile.
+  RouteLocalRewards(assets_->http(), riderOf, [this] { return riderId_; }, [this](uint32_t rider, const std::string& aid) {
+    accounts_->EditProfileOfId(rider, [aid](testing::AccountServer::Profile& p) { p.avatar = aid; });
+  });
+  RouteLocalEquip(assets_->http(), riderOf, [this] { return riderId_; }, [this](uint32_t rider, const json& worn) {
+    accounts_->EditProfileOfId(rider, [worn](testing::AccountServer::Profile& p) { p.equipment = worn; });
+  });
+  accounts_->SetStarterBike([](uint32_t uid, const std::string& eid) { return LocalEquipFixture::WearStarterBike(uid, eid); });
   // The automatic upload switch of the profile is the outside platform's link's, kept with it.
   if (testing::RideResultsServer* strava = ResultStandIns(assets_->http()))
-    accounts_->OnAutoUpload([strava](bool on) { strava->SetAutoUpload(on); });
-  RouteLocalEcology(assets_->http(), riderToken);
+    accounts_->OnAutoUpload([strava](uint32_t uid, bool on) { strava->SetAutoUpload(uid, on); });
+  RouteLocalEcology(assets_->http(), riderOf, [this] { return riderId_; });
   RouteLocalSocial(assets_->http(), riderOf, [this] { return riderId_; });
-  RouteLocalChallenges(assets_->http(), riderToken);
+  RouteLocalChallenges(assets_->http(), riderOf, riderId_);
   DeriveTheHomeStatus();
-  RouteLocalCampaigns(assets_->http(), riderToken);
+  RouteLocalCampaigns(assets_->http(), riderOf, riderId_);
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->UidOfToken(t) != 0; });
@@ -539,6 +548,10 @@ void LocalServices::DeriveFromTheRides() {
   LocalExplore* explore = ExploreStandIns(http);
   if (explore) {
     explore->SetAccountOf(uidOf);
+    explore->SetNameOf([accounts](uint32_t uid) {
+      auto p = accounts->ProfileOfId(uid);
+      return p ? p->nickname : std::string();
+    });
     // The local rider's earlier explore ride: from the shore road's start to 300 m along it.
     if (!engine::AppConfig::GetBool("local_new_rider")) explore->SeedCoverage(riderId_, 1, 300, 0, 1, true, 300);
   }
@@ -577,7 +590,9 @@ void LocalServices::DeriveTheHomeStatus() {
   testing::AccountServer* accounts = accounts_.get();
   LocalHistory* history = HistoryStandIns(assets_->http());
   if (challenges && history)
-    challenges->SetRiddenMetres([history](const std::string&) { return history->RiddenMetres(); });
+    challenges->SetRiddenMetres([history, accounts](const std::string& token) {
+      return history->RiddenMetres(accounts->UidOfToken(token));
+    });
   if (challenges)
     challenges->SetFirstUseReport([this](const std::string& token, int cid) { return TakeFirstUseReport(token, cid); });
   std::string base = assets_->BaseUrl();
@@ -590,7 +605,7 @@ void LocalServices::DeriveTheHomeStatus() {
             !current.empty())
           data["status"]["challenge"] = current;
       data["status"]["avatar"]["has_new"] = LocalLibraryHasNewAvatar();
-      data["status"]["medal"]["has_new"] = LocalRewardsFixture::HasUnseenMedal();
+      data["status"]["medal"]["has_new"] = LocalRewardsFixture::HasUnseenMedal(rider->id);
       data["need_complete_profile"] = rider->completeStep < 2;
       return;
     }

@@ -37,9 +37,8 @@ LocalSpectator::LocalSpectator(LocalServices& services, int count, std::function
   plan.firstId = 2001;
   plan.originMs = clock_() - secondsRun * 1000;
   testing::AccountServer* accounts = &services.Accounts();
-  plan.tokenValid = [accounts](const std::string& token) {
-    return !token.empty() && accounts->IsTokenOf(LocalServices::kRiderAccount, token);
-  };
+  // Every account on the machine may watch.
+  plan.tokenValid = [accounts](const std::string& token) { return accounts->UidOfToken(token) != 0; };
   race_ = std::make_unique<testing::LiveRaceServer>(services.Http(), services.Realtime(), &services.Board(), plan);
 }
 

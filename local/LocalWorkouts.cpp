@@ -296,7 +296,7 @@ std::string AvatarPng(uint32_t rgb, const std::string& name = "") {
   return testing::LocalPictures::Avatar(name, c, 96);
 }
 
-json AvatarCatalogue(const std::string& base) {
+json AvatarCatalogue(const std::string& base, uint32_t rider) {
   json avatars = json::array();
   for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)
     avatars.push_back({{"aid", LF::kAvatarIds[i]},
@@ -306,7 +306,7 @@ json AvatarCatalogue(const std::string& base) {
                        {"is_new", LF::kAvatarIsNew[i]},
                        {"addr", base + LF::kAvatarPrefix + LF::kAvatarIds[i] + ".png"},
                        {"hash", StringExtension::ConvertToMD5(AvatarPng(LF::kAvatarColours[i]))}});
-  const std::string chosen = LocalRewardsFixture::ChosenAvatar();
+  const std::string chosen = LocalRewardsFixture::ChosenAvatar(rider);
   return {{"current_aid", chosen.empty() ? std::string(LF::kAvatarIds[0]) : chosen}, {"avatars", avatars}};
 }
 
@@ -344,16 +344,16 @@ json RowWorkout() {
 
 }  // namespace
 
-void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                       std::function<uint32_t()> riderId) {
+void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf) {
   const std::string base = http.BaseUrl();
-  auto guarded = [tokenValid](std::function<Reply(const Request&)> answer) {
-    return [tokenValid, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || !tokenValid || !tokenValid(token)) return Reply::Json(R"({"code":401,"error":"token expired"})");
+  auto guarded = [riderOf](std::function<Reply(const Request&)> answer) {
+    return [riderOf, answer](const Request& r) {
+      if (!riderOf || riderOf(r.Header("Authorization")) == 0) return Reply::Json(R"({"code":401,"error":"token expired"})");
       return answer(r);
     };
   };
+  // The rider a request is of (after the guard: an account's).
+  auto riderId = [riderOf](const Request& r) { return riderOf(r.Header("Authorization")); };
   http.Route("GET", "/api/v2/match/workout/catalog", guarded([base](const Request& r) {
                std::string t = r.Param("type");
                if (t != "0" && t != "1" && t != "2" && t != "4") return NotFound();
@@ -379,9 +379,9 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
                }));
   // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
   http.Route("GET", "/api/v2/match/workout/music/601/rank",
-             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), true)); }));
   http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
-             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, false)); }));
+             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), false)); }));
   // The second music class, and the class the questionnaire recommends (its one workout too).
   for (const auto& music : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}}) {
     const int classid = music.first;
@@ -411,10 +411,10 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const 
   http.Route("GET", std::string(RequestUrl::getRowerWorkoutStepUrl) + std::to_string(LF::kRowWorkoutId),
              guarded([](const Request&) { return Envelope(RowWorkout()); }));
   http.Route("GET", "/api/v2/match/workout/boatmusic/" + std::to_string(LF::kRowWorkoutId) + "/rank",
-             guarded([riderId](const Request&) { return Envelope(Ranking(riderId ? riderId() : 0, true)); }));
+             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), true)); }));
   // The avatar catalogue the home page asks for, and its pictures (no token: a picture store).
   http.Route("GET", std::string(RequestUrl::getAvatarUrl),
-             guarded([base](const Request&) { return Envelope(AvatarCatalogue(base)); }));
+             guarded([base, riderId](const Request& r) { return Envelope(AvatarCatalogue(base, riderId(r))); }));
   http.RoutePrefix("GET", LF::kAvatarPrefix, [](const Request& r) {
     std::string name = r.path.substr(std::string(LF::kAvatarPrefix).size());
     for (size_t i = 0; i < std::size(LF::kAvatarIds); ++i)

@@ -70,9 +70,9 @@ int LocalMusicClassPlace(int score);
 // Serves the class detail and the workout; other class or workout ids answer "not found".
 void RouteLocalWorkouts(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
 // Serves the library's catalogues ("?type=" 0, 1, 2, 4), the two-week and climbing classes with
-// their workouts, my workouts, the rowing class, the rankings (with the rider `riderId()` and
-// without), the chart pictures (PNG) and the avatar catalogue with its pictures (PNG).
-void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid,
-                       std::function<uint32_t()> riderId);
+// their workouts, my workouts, the rowing class, the rankings (with the asking rider and
+// without), the chart pictures (PNG) and the avatar catalogue with its pictures (PNG) and the
+// asking rider's avatar; `riderOf` names a token's rider (0: refused).
+void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf);
 
 }  // namespace quorin::app

@@ -1,5 +1,9 @@
 #include "local/RideResultsServer.h"
 
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "local/servers/LocalStore.h"
@@ -10,20 +14,27 @@ using json = nlohmann::json;
 using Reply = LocalHttpServer::Reply;
 using Request = LocalHttpServer::Request;
 
-RideResultsServer::RideResultsServer(LocalHttpServer& server) : store_(server.Store()) {
-  if (auto kept = store_ ? store_->GetJson("strava", "link") : std::nullopt; kept && kept->is_object()) {
-    bound_ = kept->value("bound", false);
-    autoUpload_ = kept->value("auto_upload", false);
+RideResultsServer::RideResultsServer(LocalHttpServer& server) : kept_(server.Store(), "strava") {
+  // Each rider's link: the document "link <uid>" (a document "link" of a build that kept one
+  // for everybody is the local rider's, 0 until SetRiderOf names it).
+  for (auto& [key, kept] : kept_.Load()) {
+    if (!kept.is_object()) continue;
+    uint32_t uid = 0;
+    if (key.rfind("link ", 0) == 0) uid = static_cast<uint32_t>(std::strtoul(key.c_str() + 5, nullptr, 10));
+    else if (key != "link") continue;
+    links_[uid] = {kept.value("bound", false), kept.value("auto_upload", false)};
   }
   for (const char* path : {"/api/v2/match/riding/profile", "/api/v1/rowing/profile"})
-    server.Route("GET", path, [this](const Request&) {
+    server.Route("GET", path, [this](const Request& r) {
       std::lock_guard lock(mutex_);
-      json data{{"uid", 1001},
+      const uint32_t uid = RiderOf(r);
+      const Link link = links_.count(uid) ? links_.at(uid) : Link{};
+      json data{{"uid", uid ? uid : localRider_},
                 {"time", 0},
                 {"cal", 0},
                 {"distance", 0},
-                {"auto_upload", autoUpload_},
-                {"strava", {{"status", bound_ ? 1 : 0}}},
+                {"auto_upload", link.autoUpload},
+                {"strava", {{"status", link.bound ? 1 : 0}}},
                 {"decathlon", {{"status", 0}}}};
       return Reply::Json(json{{"code", 200}, {"data", data}}.dump());
     });
@@ -33,7 +44,8 @@ RideResultsServer::RideResultsServer(LocalHttpServer& server) : store_(server.St
       if (!body.is_object() || !body.contains("key") || !body["key"].is_string())
         return Reply::Json(R"({"code":400,"msg":"key missing"})");
       std::lock_guard lock(mutex_);
-      if (!bound_) return Reply::Json(R"({"code":403,"msg":"strava not bound"})");
+      const uint32_t uid = RiderOf(r);
+      if (!links_.count(uid) || !links_.at(uid).bound) return Reply::Json(R"({"code":403,"msg":"strava not bound"})");
       transfers_.push_back(body["key"].get<std::string>());
       return Reply::Json(R"({"code":200,"data":{}})");
     });
@@ -65,27 +77,78 @@ std::vector<std::string> RideResultsServer::EvaluationQueries() const {
   return evaluationQueries_;
 }
 
-void RideResultsServer::SetStrava(bool bound, bool autoUpload) {
+uint32_t RideResultsServer::RiderOf(const Request& r) const {
+  if (!riderOf_) return 0;  // every request the local rider's
+  const uint32_t uid = riderOf_(r.Header("Authorization"));
+  return uid ? uid : UINT32_MAX;  // no account: a rider without a link
+}
+
+void RideResultsServer::Keep() {
+  std::vector<std::pair<std::string, json>> docs;
+  for (const auto& [uid, link] : links_)
+    docs.emplace_back(uid ? "link " + std::to_string(uid) : "link", json{{"bound", link.bound}, {"auto_upload", link.autoUpload}});
+  kept_.Sync(docs);
+}
+
+void RideResultsServer::SetRiderOf(std::function<uint32_t(const std::string& token)> riderOf, uint32_t localRider) {
   std::lock_guard lock(mutex_);
-  bound_ = bound;
-  autoUpload_ = autoUpload;
-  if (store_) store_->PutJson("strava", "link", {{"bound", bound_}, {"auto_upload", autoUpload_}});
+  riderOf_ = std::move(riderOf);
+  localRider_ = localRider;
+  // The link kept without a rider is the local rider's (its own document, once kept, stands).
+  if (auto it = links_.find(0); it != links_.end() && localRider != 0) {
+    if (!links_.count(localRider)) links_[localRider] = it->second;
+    links_.erase(0);
+  }
+}
+
+void RideResultsServer::SetStrava(bool bound, bool autoUpload) {
+  uint32_t uid;
+  {
+    std::lock_guard lock(mutex_);
+    uid = localRider_;
+  }
+  SetStrava(uid, bound, autoUpload);
+}
+
+void RideResultsServer::SetStrava(uint32_t uid, bool bound, bool autoUpload) {
+  std::lock_guard lock(mutex_);
+  links_[uid] = {bound, autoUpload};
+  Keep();
 }
 
 void RideResultsServer::SetAutoUpload(bool autoUpload) {
+  uint32_t uid;
+  {
+    std::lock_guard lock(mutex_);
+    uid = localRider_;
+  }
+  SetAutoUpload(uid, autoUpload);
+}
+
+void RideResultsServer::SetAutoUpload(uint32_t uid, bool autoUpload) {
   std::lock_guard lock(mutex_);
-  autoUpload_ = autoUpload;
-  if (store_) store_->PutJson("strava", "link", {{"bound", bound_}, {"auto_upload", autoUpload_}});
+  links_[uid].autoUpload = autoUpload;
+  Keep();
 }
 
 bool RideResultsServer::Bound() const {
   std::lock_guard lock(mutex_);
-  return bound_;
+  return links_.count(localRider_) && links_.at(localRider_).bound;
 }
 
 bool RideResultsServer::AutoUpload() const {
   std::lock_guard lock(mutex_);
-  return autoUpload_;
+  return links_.count(localRider_) && links_.at(localRider_).autoUpload;
+}
+
+bool RideResultsServer::Bound(uint32_t uid) const {
+  std::lock_guard lock(mutex_);
+  return links_.count(uid) && links_.at(uid).bound;
+}
+
+bool RideResultsServer::AutoUpload(uint32_t uid) const {
+  std::lock_guard lock(mutex_);
+  return links_.count(uid) && links_.at(uid).autoUpload;
 }
 
 void RideResultsServer::ScriptStatuses(std::vector<int> statuses) {

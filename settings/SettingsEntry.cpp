@@ -10,6 +10,7 @@
 #include "foundation/PageGround.h"
 #include "shell/Resources.h"
 #include "shell/UIManager.h"
+#include "settings/SettingsHooks.h"
 #include "settings/SettingsUI.h"
 
 namespace quorin {
@@ -62,6 +63,8 @@ SettingHelpUI* OpenRideSettings(engine::GameObject* parent) {
   layout.accountButtons = false;
   layout.deleteMaps = false;
   SettingHelpUI* panel = SettingHelpUI::Build(parent, layout);
+  if (auto& add = SettingsHooks::Get().rideSettingsPageBuilt; add && panel->systemSettingsUI)
+    add(*panel->systemSettingsUI);
   // Over the ride on a ground of its own: above the ride's panels and signs (below the
   // dialogs it opens), the ride dimmed around a plate that holds the rows.
   engine::GameObject* go = panel->gameObject();

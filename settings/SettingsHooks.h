@@ -14,6 +14,8 @@
 
 namespace quorin {
 
+class SystemSettingsUI;
+
 // The trainer in the settings' device slot (FE-C in bicycle mode, the spinning bike in spinning
 // mode; none when rowing or when the slot is empty).
 struct SettingsRoadDevice {
@@ -76,8 +78,11 @@ struct SettingsHooks {
   std::function<void()> stopShowroomOrbit;
   // In a ride (its driver exists) / closes the in-ride settings panel.
   std::function<bool()> inRide;
-  // The ride's result page shows: the in-ride settings panel has no ride left to stand over.
+  // The ride's result page shows.
   std::function<bool()> rideResultShown;
+  // Adds the ride's own parts to a settings page made for a ride (the in-ride panel's), once
+  // when the page is made.
+  std::function<void(SystemSettingsUI&)> rideSettingsPageBuilt;
   // Closes the login page's settings panel.
   std::function<void()> closeLoginSettingPanel;
 };

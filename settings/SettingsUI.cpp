@@ -297,6 +297,14 @@ void SettingHelpUI::Start() {
     });
 }
 
+bool SettingHelpUI::RideResultShown() {
+  auto& hooks = SettingsHooks::Get();
+  return hooks.rideResultShown && hooks.inRide && hooks.inRide() && hooks.rideResultShown();
+}
+
+// A panel opened over a result page already up stays for the rider.
+void SettingHelpUI::OnEnable() { resultShown_ = RideResultShown(); }
+
 void SettingHelpUI::Update() {
   bool want = systemSettingsUI && systemSettingsUI->IsAnythingChanged();
   if (saveBtn->interactable() != want || !saveLookSet_) {
@@ -309,9 +317,12 @@ void SettingHelpUI::Update() {
       label->color = want ? engine::Color::White() : engine::Color{0.62f, 0.65f, 0.7f, 1};
   }
   if (plate) FitPlate();
-  // Over a ride that ended (its result page up) the panel closes: the result stands alone.
-  if (auto& hooks = SettingsHooks::Get(); hooks.rideResultShown && hooks.inRide && hooks.inRide() && hooks.rideResultShown())
-    gameObject()->SetActive(false);
+  // When the ride's result page comes up under the open panel, a panel with nothing unsaved
+  // steps aside for it; one with changes stays, its save lit, until the rider saves them or
+  // goes back (which asks about them).
+  const bool result = RideResultShown();
+  if (result && !resultShown_ && !want) gameObject()->SetActive(false);
+  resultShown_ = result;
 }
 
 void SettingHelpUI::FitPlate() {

@@ -97,14 +97,17 @@ class SettingHelpUI : public engine::Component {
   // In a ride the in-ride panel hides; elsewhere the login page's settings panel closes.
   void Close();
   void Start() override;
+  void OnEnable() override;
   void Update() override;
   // Fits the plate to the shown rows, with the back button at its top left and the save button
   // at its foot.
   void FitPlate();
 
  private:
+  static bool RideResultShown();
   bool started_ = false;
   bool saveLookSet_ = false;
+  bool resultShown_ = false;  // the ride's result page showed at the last frame
 };
 
 }  // namespace quorin

@@ -239,7 +239,30 @@ void SystemSettingsUI::QuitGame() {
 void SystemSettingsUI::QuitRiding() {
   // The home scene is the one place where leaving the ride means leaving the app.
   if (engine::SceneManager::ActiveScene().buildIndex() != SceneFlow::kHomeScene) {
-    if (SettingsHooks::Get().startToQuitGame) SettingsHooks::Get().startToQuitGame();
+    auto quit = [] {
+      if (SettingsHooks::Get().startToQuitGame) SettingsHooks::Get().startToQuitGame();
+    };
+    // The page goes with the ride: what it holds unsaved is asked about before the ride is left.
+    auto* gc = Root();
+    if (IsAnythingChanged() && gc && gc->infoConfirmAlert) {
+      std::weak_ptr<engine::GameObject> self = gameObject()->Handle();
+      auto standing = [self] {
+        auto s = self.lock();
+        return s && !s->destroyed();
+      };
+      gc->infoConfirmAlert->ShowWithText(
+          "Tips", Tr("Save Settings?"),
+          [this, standing, quit] {
+            if (standing()) SaveSettings(quit);
+          },
+          [this, standing, quit] {
+            if (standing()) RecoveryData();
+            quit();
+          },
+          Tr("VERIFY"), Tr("Cancel"));
+      return;
+    }
+    quit();
     return;
   }
   ++countdownGeneration_;

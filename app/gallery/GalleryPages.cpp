@@ -81,6 +81,9 @@
 #include "rooms/quickplay/QuickPlayManager.h"
 #include "rooms/quickplay/QuickPlayUI.h"
 #include "series/pages/SeriesEntranceUI.h"
+#include "ride/hud/CountDownAnim.h"
+#include "ride/hud/scene/RidingSetting.h"
+#include "foundation/LargeInfoConfirmAlert.h"
 
 namespace quorin::app::gallery {
 namespace {
@@ -746,6 +749,95 @@ bool RaceDay(Gallery& g) {
   return ok;
 }
 
+// A ride on the route with road feel: its settings with the road-feel row's tip button, and
+// the dialog the tip opens.
+bool RoadTipRide(Gallery& g) {
+  if (!Script(g, "signin; connect; route 2; start")) return false;
+  Loop().RunFor(3);
+  GameUIControl* ui = GameUIControl::instance;
+  RidingSetting* bar = ui ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
+  if (!bar || !bar->settingButton->Click()) {
+    g.Fail("ride-road-feel-settings", "the bar's settings button did not answer");
+    return false;
+  }
+  SettingHelpUI* panel = OpenRideSettings(ui->ridingSetting);
+  SystemSettingsUI* page = panel ? panel->systemSettingsUI : nullptr;
+  if (!page || !Loop().RunUntil([&] { return page->LanguagesReady(); }, 10)) {
+    g.Fail("ride-road-feel-settings", "the ride's settings did not open");
+    return false;
+  }
+  g.Take("ride-road-feel-settings", "Road-feel route: the ride's settings with the road-feel tip", 1);
+  engine::GameObject* tip = page->roadIntensionGo ? page->roadIntensionGo->FindDeep("RoadTip") : nullptr;
+  auto* tipButton = tip ? tip->GetComponent<engine::ui::Button>() : nullptr;
+  if (!tipButton || !tipButton->Click()) {
+    g.Fail("ride-road-tip", "the road-feel tip is not on the settings' road-feel row");
+    return false;
+  }
+  g.Take("ride-road-tip", "Road-feel route: the road-feel tip", 1);
+  if (auto* alert = GameController::manager->largeInfoConfirmAlert) alert->confirmBtn->Click();
+  panel->gameObject()->SetActive(false);
+  return true;
+}
+
+// A series race entered from its leg's start button: the start video at the race control's
+// message, then the display's count onto the release.
+bool SeriesStart(Gallery& g) {
+  if (!Script(g, "signin; connect")) return false;
+  auto* home = HomepageUI::instance;
+  if (!home || !home->modesBtn->Click() || !Loop().RunUntil([] { return QuickPlayUI::instance != nullptr; }, 10)) {
+    g.Fail("series-start-video", "the quick-play page did not open");
+    return false;
+  }
+  ::quorin::Util::Join(static_cast<int>(QuickPlayItemType::SeriesUI), "card");
+  if (!Loop().RunUntil([] { return SeriesUI::instance && SeriesUI::instance->gameObject()->activeInHierarchy() &&
+                                   SeriesUI::instance->entranceUI->Item(0) &&
+                                   SeriesUI::instance->entranceUI->Item(0)->gameObject()->activeSelf(); },
+                       10)) {
+    g.Fail("series-start-video", "the series page did not open");
+    return false;
+  }
+  SeriesDetailUI* detail = SeriesUI::instance->detailUI;
+  if (!SeriesUI::instance->entranceUI->Item(0)->clickButton->Click() ||
+      !Loop().RunUntil([&] { return detail->gameObject()->activeInHierarchy() && detail->Rows().size() == 3; }, 10) ||
+      !detail->Row(2)->clickButton->Click() ||
+      !Loop().RunUntil([&] { return detail->pageType == 1 && detail->animFinish; }, 10) ||
+      !Loop().RunUntil([&] { return detail->downloadOver || detail->downloadMapBtn->gameObject()->activeSelf(); }, 10)) {
+    g.Fail("series-start-video", "the competition leg's panel did not open");
+    return false;
+  }
+  if (!detail->downloadOver) {
+    auto* sizeDialog = GameController::manager->infoConfirmAlert;
+    if (!detail->downloadMapBtn->Click() || !Loop().RunUntil([&] { return sizeDialog->IsShown(); }, 5) ||
+        !sizeDialog->confirmBtn->Click() || !Loop().RunUntil([&] { return detail->downloadOver; }, 20)) {
+      g.Fail("series-start-video", "the leg's map did not download");
+      return false;
+    }
+  }
+  if (!detail->startButton->Click()) {
+    g.Fail("series-start-video", "the leg's start button did not answer");
+    return false;
+  }
+  auto step = [](int at) {
+    return Loop().RunUntil([at] { return EventPreUI::instance && EventPreUI::instance->curStep >= at; }, 60);
+  };
+  if (!step(1)) {
+    g.Fail("series-start-video", "the start video did not play");
+    return false;
+  }
+  g.Take("series-start-video", "Series race: the start video", 2);
+  if (!step(2)) {
+    g.Fail("series-start-countdown", "the count did not begin");
+    return false;
+  }
+  g.Take("series-start-countdown", "Series race: the count onto the start", 0.5);
+  EventPreUI* pre = EventPreUI::instance;
+  if (pre->countDown && Loop().RunUntil([&] { return pre->countDown->timeText->text == "GO"; }, 10))
+    g.Take("series-start-go", "Series race: GO", 0.3);
+  else
+    g.Fail("series-start-go", "the count did not reach GO");
+  return true;
+}
+
 // One clock for the spectator's app, the real-time server and the race.
 constexpr int64_t kWatchEpoch = 1766000000000;
 std::atomic<int64_t> watchClockMs{kWatchEpoch};
@@ -1013,6 +1105,8 @@ const std::vector<Group>& Groups() {
          if (!taken) g.Fail("ride-power-limit-warning", "the warning never showed");
          return true;
        }},
+      {"ride-road-tip", RoadTipRide},
+      {"ride-series-start", SeriesStart},
       {"ride-real-route", [](Gallery& g) { return Ride(g, "ride-real-route", "Real-route race", "signin; connect; realrace; ride 2; finish", {5, 30, 60, 110}); }},
       {"chinese", Chinese, true},
       {"chinese-pages", ChinesePages, true},

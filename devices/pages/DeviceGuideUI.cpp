@@ -95,6 +95,11 @@ void DeviceGuideUI::Update() {
       auto* sport = UIManager::instance ? UIManager::instance->GetPage(UIPageType::SportType) : nullptr;
       if (!sport || !sport->activeInHierarchy()) {
         if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::Device);
+        // The guide's pointer and skip stay over the device page it opened.
+        engine::GameObject* device = page ? page->gameObject() : nullptr;
+        if (!device && DeviceUI::instance) device = DeviceUI::instance->gameObject();
+        if (device && device->parent() == gameObject()->parent() && device->SiblingIndex() > gameObject()->SiblingIndex())
+          gameObject()->SetSiblingIndex(device->SiblingIndex());
         NextStep();
         SetOverviewBack(false);
       }

@@ -8,6 +8,8 @@
 #include "engine/Scene.h"
 #include "engine/media/VideoPlayer.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/text/Texts.h"
 #include "events/raceday/ActivityCtrlMan.h"
 #include "events/store/EventManager.h"
@@ -57,7 +59,13 @@ void EventPreUI::Awake() {
     orderText = panels::MakeText(window, "Riders", {214, 128}, {206, 30}, 16, engine::ui::TextAnchor::MiddleLeft);
   }
   if (!vp) {
+    // The start video fills the screen over the ride and its panels (under the ride's menus
+    // and dialogs, which nobody opens in those seconds).
     auto* video = panels::MakeNode(go, "StartVideo", {0, 0}, {0, 0}, {1280, 720});
+    engine::ui::RectTransform::Of(video)->SetStretch();
+    auto* canvas = video->AddComponent<engine::ui::Canvas>();
+    canvas->overrideSorting = true;
+    canvas->sortingOrder = kVideoSortingOrder;
     vp = video->AddComponent<engine::VideoPlayer>();
     vp->targetTexture = std::make_shared<engine::Texture2D>(kVideoTextureWidth, kVideoTextureHeight);
     vp->targetTexture->name = kVideoTextureName;
@@ -173,7 +181,11 @@ engine::Task<void> EventPreUI::UpdateEnrollNum() {
 
 void EventPreUI::Update() {
   const MatchType m = Mode();
-  if (!PreRaceMode(m)) return;
+  if (!PreRaceMode(m)) {
+    // A series race asks for the start sequence alone: the panel's window has nothing to count.
+    if (window->activeSelf()) window->SetActive(false);
+    return;
+  }
   const bool initFinished = hooks.eventInitFinish
                                 ? hooks.eventInitFinish()
                                 : (ActivityCtrlMan::Instance() &&

@@ -49,6 +49,8 @@ class EventPreUI : public engine::Component {
   // The picture the start video is decoded into, shown by `rawImage`.
   static constexpr const char* kVideoTextureName = "EventPreUI/StartVideo";
   static constexpr int kVideoTextureWidth = 640, kVideoTextureHeight = 360;
+  // The video's canvas: over the ride's panels (the map's 5), under its data panel's 75.
+  static constexpr int kVideoSortingOrder = 70;
 
   // Neighbours; absent ones use the root, the event store and the race control.
   struct Hooks {

@@ -95,8 +95,8 @@ struct AccountServer::Impl {
   std::string refuseProfileError;
   int realNameResult = 200;
   std::function<std::string(const std::string&)> recoveryProof;
-  std::function<json(const std::string&)> starterBike;
-  std::function<void(bool)> autoUploadSink;
+  std::function<json(uint32_t, const std::string&)> starterBike;
+  std::function<void(uint32_t, bool)> autoUploadSink;
   std::function<json(const Profile&)> recordExtras;
   bool guest = false;
   uint32_t guestUid = 0;
@@ -688,7 +688,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
                  {"addition", 0.5},
                  {"attribute", {{"weight", 8.5}, {"posture", 0.9}, {"aerodynamic", 0.3}}}};
     if (im->starterBike && body.contains("eid") && body["eid"].is_string()) {
-      json worn = im->starterBike(body["eid"].get<std::string>());
+      json worn = im->starterBike(a->id, body["eid"].get<std::string>());
       if (worn.is_object() && worn.contains("normal") && worn["normal"].is_object() && worn["normal"].contains("bicycle")) {
         a->equipment = worn;
         bicycle = worn["normal"]["bicycle"];
@@ -766,7 +766,7 @@ AccountServer::AccountServer(LocalHttpServer& http) : impl_(std::make_shared<Imp
     if (body.contains("LTHR")) a->LTHR = static_cast<int>(std::lround(body["LTHR"].get<double>()));
     if (body.contains("mhr_mode")) a->mhrMode = body["mhr_mode"].get<int>();
     if (body.contains("spin_ability")) a->spinAbility = static_cast<int>(std::lround(body["spin_ability"].get<double>()));
-    if (body.contains("auto_upload") && im->autoUploadSink) im->autoUploadSink(body["auto_upload"].get<bool>());
+    if (body.contains("auto_upload") && im->autoUploadSink) im->autoUploadSink(a->id, body["auto_upload"].get<bool>());
     return Impl::Ok(changed);
   });
   route("GET", "/api/v2/match/profile/check/height", [im](const Request& req) {
@@ -861,6 +861,24 @@ bool AccountServer::EditProfileOfToken(const std::string& token, const std::func
   return true;
 }
 
+std::optional<AccountServer::Profile> AccountServer::ProfileOfId(uint32_t id) const {
+  std::lock_guard lock(impl_->mutex);
+  for (const auto& [name, a] : impl_->accounts)
+    if (a.id == id) return static_cast<const Profile&>(a);
+  return std::nullopt;
+}
+
+bool AccountServer::EditProfileOfId(uint32_t id, const std::function<void(Profile&)>& edit) {
+  std::lock_guard lock(impl_->mutex);
+  for (auto& [name, a] : impl_->accounts)
+    if (a.id == id) {
+      edit(a);
+      impl_->Keep();
+      return true;
+    }
+  return false;
+}
+
 void AccountServer::EditProfile(const std::string& account, const std::function<void(Profile&)>& edit) {
   std::lock_guard lock(impl_->mutex);
   std::string name = impl_->NameOf(account);
@@ -914,7 +932,7 @@ void AccountServer::SetRecordExtras(std::function<json(const Profile&)> extras) 
   impl_->recordExtras = std::move(extras);
 }
 
-void AccountServer::OnAutoUpload(std::function<void(bool)> sink) {
+void AccountServer::OnAutoUpload(std::function<void(uint32_t uid, bool)> sink) {
   std::lock_guard lock(impl_->mutex);
   impl_->autoUploadSink = std::move(sink);
 }
@@ -930,7 +948,7 @@ void AccountServer::SetRealNameResult(int code) {
   impl_->realNameResult = code;
 }
 
-void AccountServer::SetStarterBike(std::function<json(const std::string&)> wear) {
+void AccountServer::SetStarterBike(std::function<json(uint32_t uid, const std::string&)> wear) {
   std::lock_guard lock(impl_->mutex);
   impl_->starterBike = std::move(wear);
 }

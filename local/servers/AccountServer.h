@@ -82,6 +82,10 @@ class AccountServer {
   std::optional<Profile> ProfileOfToken(const std::string& token) const;
   // Changes the record of the account `token` is of; false when the token is no account's.
   bool EditProfileOfToken(const std::string& token, const std::function<void(Profile&)>& edit);
+  // The record of the account with id `id`, if it exists.
+  std::optional<Profile> ProfileOfId(uint32_t id) const;
+  // Changes the record of the account with id `id`; false when there is none.
+  bool EditProfileOfId(uint32_t id, const std::function<void(Profile&)>& edit);
   // Changes the account's record in place.
   void EditProfile(const std::string& account, const std::function<void(Profile&)>& edit);
   // The token last issued to `account` in this run ("" when none, or issued before the server
@@ -101,19 +105,21 @@ class AccountServer {
   // (what other servers derive for it: its follow counts, its rider level), asked with the
   // server's lock held: the function must not call back into it.
   void SetRecordExtras(std::function<nlohmann::json(const Profile& account)> extras);
-  // Called on a server thread with the switch a profile update sets for the automatic upload to
-  // the outside platform (the server's lock held: the sink must not call back into it).
-  void OnAutoUpload(std::function<void(bool on)> sink);
+  // Called on a server thread with the account and the switch a profile update sets for the
+  // automatic upload to the outside platform (the server's lock held: the sink must not call
+  // back into it).
+  void OnAutoUpload(std::function<void(uint32_t uid, bool on)> sink);
   // The next profile update is refused with this code and error text (0: none).
   void RefuseNextProfileUpdate(int code, const std::string& error);
   // The code of the next real-name verification (200 by default).
   void SetRealNameResult(int code);
   // How the recovery proof of an address must read; unset, any 32-digit digest passes.
   void SetRecoveryProof(std::function<std::string(const std::string& email)> proof);
-  // What a completed profile wears with the starter bike `eid` it chose ({"normal": {kind:
-  // item}} with the bicycle; null for an id that is no starter bike). Unset, or for another id,
-  // the completion answers a bicycle of its own and leaves the worn items alone.
-  void SetStarterBike(std::function<nlohmann::json(const std::string& eid)> wear);
+  // What account `uid`'s completed profile wears with the starter bike `eid` it chose
+  // ({"normal": {kind: item}} with the bicycle; null for an id that is no starter bike), asked
+  // with the server's lock held. Unset, or for another id, the completion answers a bicycle of
+  // its own and leaves the worn items alone.
+  void SetStarterBike(std::function<nlohmann::json(uint32_t uid, const std::string& eid)> wear);
   // Guest mode of the platform configuration (off by default).
   void SetGuest(bool offered, uint32_t uid, const std::string& token);
   // The agreement version of the platform configuration.

@@ -5,6 +5,7 @@
 #include "local/servers/ContentLanguage.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -109,7 +110,33 @@ std::string CampaignServer::Draw(const std::string& name) {
 std::string CampaignServer::Img(const std::string& name) const { return http_.BaseUrl() + "/campaign/img/" + name + ".png"; }
 
 CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const std::string&)> tokenValid)
-    : http_(http), tokenValid_(std::move(tokenValid)), openedAt_(Now()) {
+    : http_(http),
+      riderOf_([tokenValid](const std::string& t) -> uint32_t { return tokenValid && tokenValid(t) ? 1 : 0; }),
+      localRider_(1),
+      openedAt_(Now()) {
+  Open();
+}
+
+CampaignServer::CampaignServer(LocalHttpServer& http, std::function<uint32_t(const std::string&)> riderOf,
+                               uint32_t localRider)
+    : http_(http), riderOf_(std::move(riderOf)), localRider_(localRider), openedAt_(Now()) {
+  Open();
+}
+
+CampaignServer::State& CampaignServer::Of(uint32_t uid) {
+  auto it = riders_.find(uid);
+  if (it == riders_.end()) {
+    State fresh = State{};
+    it = riders_.emplace(uid, std::move(fresh)).first;
+  }
+  State& s = it->second;
+  s.bigPrizeWins = world_.bigPrizeWins;
+  s.broadcasts = world_.broadcasts;
+  s.firstTaskJump = world_.firstTaskJump;
+  return s;
+}
+
+void CampaignServer::Open() {
   // A banner takes some 10 ms to draw: those of the home page are ready before it asks. The
   // Chinese ones are drawn when first asked for (drawing them would bring the Chinese face's
   // glyphs into memory for a rider who reads English).
@@ -119,52 +146,61 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
   Reset();
   {
     std::lock_guard lock(mu_);
+    // Each rider's state: the document "state <uid>" (a document "state" of a build that kept
+    // one for everybody is the local rider's).
     for (auto& [key, kept] : kept_.Load()) {
-      if (key != "state" || !kept.is_object()) continue;
-      state_.enrolled = kept.value("enrolled", state_.enrolled);
-      state_.rewardTaskStatus = kept.value("reward_task_status", state_.rewardTaskStatus);
-      state_.bigPrizeStatus = kept.value("big_prize_status", state_.bigPrizeStatus);
-      state_.groupOneStatus = kept.value("group_one_status", state_.groupOneStatus);
+      if (!kept.is_object()) continue;
+      uint32_t uid = 0;
+      if (key == "state") uid = localRider_;
+      else if (key.rfind("state ", 0) == 0) uid = static_cast<uint32_t>(std::strtoul(key.c_str() + 6, nullptr, 10));
+      if (uid == 0) continue;
+      State& st = Of(uid);
+      st.enrolled = kept.value("enrolled", st.enrolled);
+      st.rewardTaskStatus = kept.value("reward_task_status", st.rewardTaskStatus);
+      st.bigPrizeStatus = kept.value("big_prize_status", st.bigPrizeStatus);
+      st.groupOneStatus = kept.value("group_one_status", st.groupOneStatus);
       for (auto& r : kept.value("records", json::array()))
         if (r.is_object())
-          state_.records.push_back({r.value("type", ""), r.value("name", ""), r.value("img", ""), r.value("get_at", ""),
-                                    r.value("code_img", ""), r.value("status", 0), r.value("contact", "")});
+          st.records.push_back({r.value("type", ""), r.value("name", ""), r.value("img", ""), r.value("get_at", ""),
+                                r.value("code_img", ""), r.value("status", 0), r.value("contact", "")});
     }
   }
-  auto guarded = [this](std::function<Reply(const Request&)> answer) {
+  // Each answer is the asking rider's.
+  auto guarded = [this](std::function<Reply(uint32_t rider, const Request&)> answer) {
     return [this, answer](const Request& r) {
-      std::string token = r.Header("Authorization");
-      if (token.empty() || !tokenValid_ || !tokenValid_(token)) return Code(401, "token expired");
-      return answer(r);
+      const uint32_t rider = riderOf_ ? riderOf_(r.Header("Authorization")) : 0;
+      if (rider == 0) return Code(401, "token expired");
+      return answer(rider, r);
     };
   };
-  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](const Request& r) {
+  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](uint32_t, const Request& r) {
     const std::string zh = ContentLanguage(r) == "zh-cn" ? "-zh" : "";
     json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", 0}, {"ended", false}},
                              {{"actid", kEndedActivity}, {"banner", Img("banner1" + zh)}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
-  http_.Route("GET", "/api/v2/match/activity/list", guarded([](const Request& r) {
+  http_.Route("GET", "/api/v2/match/activity/list", guarded([](uint32_t, const Request& r) {
     const std::string lang = ContentLanguage(r);
     return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", true}},
                                  {{"actid", kEndedActivity}, {"name", Said(lang, "Winter Cup", "冬季杯")}, {"has_hint", false}}}));
   }));
-  http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](const Request& r) {
+  http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](uint32_t rider, const Request& r) {
     const int page = ParamInt(r, "page", 1), size = ParamInt(r, "size", 20);
     std::lock_guard lock(mu_);
+    const State& st = Of(rider);
     json awards = json::array();
     // Newest first, as the rider's list shows them.
-    const int n = static_cast<int>(state_.records.size());
+    const int n = static_cast<int>(st.records.size());
     for (int i = (page - 1) * size; i < page * size && i < n && i >= 0; ++i) {
-      const Record& rec = state_.records[static_cast<size_t>(n - 1 - i)];
+      const Record& rec = st.records[static_cast<size_t>(n - 1 - i)];
       awards.push_back({{"type", rec.type}, {"name", rec.name}, {"img", rec.img}, {"get_at", rec.get_at},
                         {"code_img", rec.code_img}, {"status", rec.status}, {"contact", rec.contact}});
     }
     return Envelope({{"page", page}, {"size", size}, {"count", n}, {"awards", awards}});
   }));
-  http_.Route("GET", "/api/v2/match/broadcasts/activity", guarded([this](const Request&) {
+  http_.Route("GET", "/api/v2/match/broadcasts/activity", guarded([this](uint32_t, const Request&) {
     std::lock_guard lock(mu_);
-    return Envelope(state_.broadcasts);
+    return Envelope(world_.broadcasts);
   }));
   http_.RoutePrefix("GET", "/campaign/img/", [](const Request& r) {
     std::string name = r.path.substr(std::string("/campaign/img/").size());
@@ -174,7 +210,7 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
     return reply;
   });
   // "/api/v2/match/activity/{id}[/enroll|/mission|/draw|/luckdraw]"
-  auto activity = guarded([this](const Request& r) {
+  auto activity = guarded([this](uint32_t rider, const Request& r) {
     std::string rest = r.path.substr(std::string("/api/v2/match/activity/").size());
     std::string tail;
     if (auto slash = rest.find('/'); slash != std::string::npos) {
@@ -190,23 +226,24 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
       CampaignServer& server;
       ~KeepAfter() { server.Keep(); }
     } keep{*this};
-    if (r.method == "GET" && tail.empty()) return Envelope(Detail(actid, openedAt_, ContentLanguage(r)));
+    State& st = Of(rider);
+    if (r.method == "GET" && tail.empty()) return Envelope(Detail(st, actid, openedAt_, ContentLanguage(r)));
     if (r.method == "POST" && tail == "enroll") {
       if (actid != kActivity) return Code(403, "the activity has ended");
-      state_.enrolled = true;
+      st.enrolled = true;
       return Envelope(nullptr);
     }
-    if (actid != kActivity || !state_.enrolled) return Code(403, "not enrolled");
-    if (r.method == "GET" && tail == "mission") return Envelope(Missions(openedAt_, ContentLanguage(r)));
+    if (actid != kActivity || !st.enrolled) return Code(403, "not enrolled");
+    if (r.method == "GET" && tail == "mission") return Envelope(Missions(st, openedAt_, ContentLanguage(r)));
     json body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("tgid") || !body["tgid"].is_number_integer())
       return Code(400, "tgid missing");
     const int tgid = body["tgid"].get<int>();
     if (r.method == "POST" && tail == "draw") {
-      if (tgid != kGroupOne || !body.contains("tid") || body["tid"] != kRewardTask || state_.rewardTaskStatus != 1)
+      if (tgid != kGroupOne || !body.contains("tid") || body["tid"] != kRewardTask || st.rewardTaskStatus != 1)
         return Code(409, "nothing to collect");
-      state_.rewardTaskStatus = 2;
-      state_.records.push_back({"equipment", "Festival Jersey", Img("jersey"), "2026.12.27", "", 0, ""});
+      st.rewardTaskStatus = 2;
+      st.records.push_back({"equipment", "Festival Jersey", Img("jersey"), "2026.12.27", "", 0, ""});
       return Envelope({{"award",
                         {{"name", "Festival Jersey"},
                          {"img", Img("jersey")},
@@ -215,12 +252,12 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
                          {"manual", json::object()}}}});
     }
     if (r.method == "POST" && tail == "luckdraw") {
-      int& status = tgid == 0 ? state_.bigPrizeStatus : state_.groupOneStatus;
+      int& status = tgid == 0 ? st.bigPrizeStatus : st.groupOneStatus;
       if ((tgid != 0 && tgid != kGroupOne) || status != 1) return Envelope({{"win", 0}});
       status = 2;
-      if (tgid == 0 && !state_.bigPrizeWins) return Envelope({{"win", 0}});
+      if (tgid == 0 && !st.bigPrizeWins) return Envelope({{"win", 0}});
       const std::string name = tgid == 0 ? "Smart Trainer" : "Water Bottle";
-      state_.records.push_back({"manual", name, Img("prize"), "2026.12.27", Img("qr"), 0, "Call 555-0100"});
+      st.records.push_back({"manual", name, Img("prize"), "2026.12.27", Img("qr"), 0, "Call 555-0100"});
       return Envelope({{"win", 1}, {"award", {{"name", name}, {"img", Img("prize")}, {"type", "manual"}}}});
     }
     return LocalHttpServer::Reply::Unserved(Code(404, "unknown call"));
@@ -229,7 +266,7 @@ CampaignServer::CampaignServer(LocalHttpServer& http, std::function<bool(const s
   http_.RoutePrefix("POST", "/api/v2/match/activity/", activity);
 }
 
-json CampaignServer::Detail(int actid, int64_t now, const std::string& language) const {
+json CampaignServer::Detail(const State& st, int actid, int64_t now, const std::string& language) const {
   const bool running = actid == kActivity;
   auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   json info = {{"actid", actid},
@@ -239,14 +276,14 @@ json CampaignServer::Detail(int actid, int64_t now, const std::string& language)
                {"start_at", running ? now - kDay : now - 30 * kDay},
                {"end_at", running ? now + 7 * kDay : now - 4 * kDay},
                {"rules", running ? said("Ride, collect, draw.", "骑行、收集、抽奖。") : said("Over.", "已结束。")},
-               {"status", running ? (state_.enrolled ? 0 : -1) : 0},
+               {"status", running ? (st.enrolled ? 0 : -1) : 0},
                {"stage", 1}};
   json awards = json::array({{{"name", said("Festival Jersey", "节日骑行服")}, {"img", Img("jersey")}, {"from", said("Week 1", "第1周")}},
                              {{"name", said("Water Bottle", "水壶")}, {"img", Img("bottle")}, {"from", "  "}}});
   return {{"info", info}, {"grand_prize", {{"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}, {"awards", awards}};
 }
 
-json CampaignServer::Missions(int64_t now, const std::string& language) const {
+json CampaignServer::Missions(const State& st, int64_t now, const std::string& language) const {
   auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
   json rideTask = {{"tid", kRideTask},
                    {"name", said("Ride a free route", "骑一条自由路线")},
@@ -255,18 +292,18 @@ json CampaignServer::Missions(int64_t now, const std::string& language) const {
                    {"status", 0},
                    {"award", {{"name", said("Badge", "徽章")}, {"img", Img("badge")}}},
                    {"index", 1},
-                   {"jump", state_.firstTaskJump}};
+                   {"jump", st.firstTaskJump}};
   json rewardTask = {{"tid", kRewardTask},
                      {"name", said("Ride 5 times", "骑行5次")},
                      {"total", 5},
                      {"num", 7},
-                     {"status", state_.rewardTaskStatus},
+                     {"status", st.rewardTaskStatus},
                      {"award", {{"name", said("Festival Jersey", "节日骑行服")}, {"img", Img("jersey")}}},
                      {"index", 2},
                      {"jump", {{"mode", 0}, {"page", 0}}}};
   json one = {{"tgid", kGroupOne},   {"name", said("Week 1", "第1周")},  {"start_at", now - kDay}, {"end_at", now + 6 * kDay},
-              {"total", 2},          {"num", state_.rewardTaskStatus == 2 ? 2 : 1},
-              {"status", state_.groupOneStatus},
+              {"total", 2},          {"num", st.rewardTaskStatus == 2 ? 2 : 1},
+              {"status", st.groupOneStatus},
               {"tasks", json::array({rideTask, rewardTask})},
               {"award", {{"text", said("Draw Week 1", "第1周抽奖")}, {"name", said("Water Bottle", "水壶")}, {"img", Img("bottle")}}},
               {"pre_cond", {{"tgid", 0}, {"name", ""}}}};
@@ -279,36 +316,56 @@ json CampaignServer::Missions(int64_t now, const std::string& language) const {
               {"pre_cond", {{"tgid", kGroupOne}, {"name", said("Week 1", "第1周")}}}};
   json progress = {{"total", 2},
                    {"num", 1},
-                   {"status", state_.bigPrizeStatus},
+                   {"status", st.bigPrizeStatus},
                    {"prize", {{"text", said("Draw the grand prize", "抽取大奖")}, {"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}};
   return {{"groups", json::array({one, two})}, {"progress", progress}};
 }
 
 void CampaignServer::Keep() {
-  json records = json::array();
-  for (const Record& r : state_.records)
-    records.push_back({{"type", r.type}, {"name", r.name}, {"img", r.img}, {"get_at", r.get_at},
-                       {"code_img", r.code_img}, {"status", r.status}, {"contact", r.contact}});
-  kept_.Sync({{"state",
-               {{"enrolled", state_.enrolled}, {"reward_task_status", state_.rewardTaskStatus},
-                {"big_prize_status", state_.bigPrizeStatus}, {"group_one_status", state_.groupOneStatus},
-                {"records", records}}}});
+  std::vector<std::pair<std::string, json>> docs;
+  for (const auto& [uid, st] : riders_) {
+    json records = json::array();
+    for (const Record& r : st.records)
+      records.push_back({{"type", r.type}, {"name", r.name}, {"img", r.img}, {"get_at", r.get_at},
+                         {"code_img", r.code_img}, {"status", r.status}, {"contact", r.contact}});
+    docs.emplace_back("state " + std::to_string(uid),
+                      json{{"enrolled", st.enrolled}, {"reward_task_status", st.rewardTaskStatus},
+                           {"big_prize_status", st.bigPrizeStatus}, {"group_one_status", st.groupOneStatus},
+                           {"records", records}});
+  }
+  kept_.Sync(docs);
 }
 
-void CampaignServer::Edit(const std::function<void(State&)>& change) {
+void CampaignServer::Edit(const std::function<void(State&)>& change) { Edit(localRider_, change); }
+
+CampaignServer::State CampaignServer::Snapshot() const { return Snapshot(localRider_); }
+
+void CampaignServer::Edit(uint32_t uid, const std::function<void(State&)>& change) {
   std::lock_guard lock(mu_);
-  change(state_);
+  State& s = Of(uid);
+  change(s);
+  world_.bigPrizeWins = s.bigPrizeWins;
+  world_.broadcasts = s.broadcasts;
+  world_.firstTaskJump = s.firstTaskJump;
 }
 
-CampaignServer::State CampaignServer::Snapshot() const {
+CampaignServer::State CampaignServer::Snapshot(uint32_t uid) const {
   std::lock_guard lock(mu_);
-  return state_;
+  State s = world_;
+  if (auto it = riders_.find(uid); it != riders_.end()) {
+    s = it->second;
+    s.bigPrizeWins = world_.bigPrizeWins;
+    s.broadcasts = world_.broadcasts;
+    s.firstTaskJump = world_.firstTaskJump;
+  }
+  return s;
 }
 
 void CampaignServer::Reset() {
   std::lock_guard lock(mu_);
-  state_ = State{};
-  state_.broadcasts = json::array({{{"uid", 77}, {"user_name", "Mira"}, {"actid", kActivity}, {"tgid", kGroupOne},
+  riders_.clear();
+  world_ = State{};
+  world_.broadcasts = json::array({{{"uid", 77}, {"user_name", "Mira"}, {"actid", kActivity}, {"tgid", kGroupOne},
                                     {"tid", kRewardTask}, {"aid", 1}, {"name", "Festival Jersey"}, {"time", 1766800000}},
                                    {{"uid", 78}, {"user_name", "Oskar"}, {"actid", kActivity}, {"tgid", 0}, {"tid", 0},
                                     {"aid", 2}, {"name", "Smart Trainer"}, {"time", 1766800100}}});
@@ -316,9 +373,10 @@ void CampaignServer::Reset() {
 
 void CampaignServer::AddRecords(int n) {
   std::lock_guard lock(mu_);
+  State& s = Of(localRider_);
   for (int i = 0; i < n; ++i)
-    state_.records.push_back({"manual", "Prize " + std::to_string(state_.records.size() + 1), Img("prize"), "2026.12.01",
-                              i == 0 ? Img("qr") : "", i == 0 ? 1 : 0, "Call 555-0100"});
+    s.records.push_back({"manual", "Prize " + std::to_string(s.records.size() + 1), Img("prize"), "2026.12.01",
+                         i == 0 ? Img("qr") : "", i == 0 ? 1 : 0, "Call 555-0100"});
 }
 
 }  // namespace quorin::testing

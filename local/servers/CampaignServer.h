@@ -7,11 +7,16 @@
 //   testing::CampaignServer campaigns(http, [](const std::string& t) { return t == token; });
 //   campaigns.Edit([](testing::CampaignServer::State& s) { s.enrolled = true; });
 //
+// Served for several accounts (`riderOf`), each rider has an enrolment, prizes and records of
+// its own, kept per rider; the broadcasts, the big draw's luck and the tasks' jumps are the
+// campaign's, the same for every rider.
+//
 // Handlers run on the HTTP server's threads; the state is guarded by the server's mutex.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <future>
 #include <mutex>
 #include <string>
@@ -53,14 +58,21 @@ class CampaignServer {
                                     {"p3", ""},  {"p4", kFreeRideLine}, {"act", 0}};
   };
 
-  // Routes the endpoints on `http` for riders whose token passes `tokenValid`.
+  // Routes the endpoints on `http` for riders whose token passes `tokenValid` (one rider).
   CampaignServer(LocalHttpServer& http, std::function<bool(const std::string& token)> tokenValid);
+  // Routes them for the rider each token names (`riderOf`, 0: refused), each with its own
+  // state; a state an earlier build kept for everybody is `localRider`'s.
+  CampaignServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> riderOf, uint32_t localRider);
 
+  // Changes the local rider's state (and the campaign's own members, for every rider).
   void Edit(const std::function<void(State&)>& change);
   State Snapshot() const;
+  // The same for rider `uid`.
+  void Edit(uint32_t uid, const std::function<void(State&)>& change);
+  State Snapshot(uint32_t uid) const;
   // Starts again from the first state (pictures keep their addresses).
   void Reset();
-  // Adds `n` hand-delivered records (the first with a contact QR image).
+  // Adds `n` hand-delivered records of the local rider (the first with a contact QR image).
   void AddRecords(int n);
 
   // The stand-in's picture of `name` (a PNG), as served under "/campaign/img/"; "qr" is the
@@ -73,20 +85,25 @@ class CampaignServer {
  private:
   static std::string Draw(const std::string& name);  // Picture, drawn anew
   LocalHttpServer& http_;
-  std::function<bool(const std::string&)> tokenValid_;
+  std::function<uint32_t(const std::string&)> riderOf_;
+  const uint32_t localRider_;
   mutable std::mutex mu_;
-  State state_;
-  // What the rider did in the campaign (enrolment, collected and drawn prizes), kept in the
+  State world_;                       // the campaign's own members (and the first state of a rider)
+  std::map<uint32_t, State> riders_;  // each rider's state, by user id
+  // Rider `uid`'s state with the campaign's own members (mu_ held).
+  State& Of(uint32_t uid);
+  // What each rider did in the campaign (enrolment, collected and drawn prizes), kept in the
   // server's store when it has one; Keep with mu_ held.
   StoreMirror kept_{http_.Store(), "campaign"};
   void Keep();
+  void Open();  // loads what is kept and adds the routes
   // The campaigns' dates are set when the server opens (seconds since 1970) and stand, as a real
   // campaign's do: every request sees the same start and end.
   const int64_t openedAt_;
 
   // The activity's page in `language` ("en", "zh-cn").
-  nlohmann::json Detail(int actid, int64_t now, const std::string& language) const;
-  nlohmann::json Missions(int64_t now, const std::string& language) const;
+  nlohmann::json Detail(const State& s, int actid, int64_t now, const std::string& language) const;
+  nlohmann::json Missions(const State& s, int64_t now, const std::string& language) const;
   std::string Img(const std::string& name) const;
   // The banners every home page shows, drawn while the app starts (waited for at the end).
   std::future<void> banners_;

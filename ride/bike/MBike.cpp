@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/Log.h"
+#include "engine/Physics.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "ride/bike/BikeCollisionStatus.h"
 #include "ride/bike/FixRouteControl.h"
@@ -42,6 +43,10 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<
   bike->bikeStatus->ApplyModeGeometry();
   // Every bike can carry a race number card.
   go->AddComponent<NumberCardController>();
+  // The bike and its rider as a box the ride's camera keeps out of.
+  auto* body = go->AddComponent<engine::BoxCollider>();
+  body->center = {0, kBodyHeight / 2, 0};
+  body->size = {kBodyWidth, kBodyHeight, bike->bikeStatus->bikeLength};
   bike->bikeController->anim.parking = true;
   if (!parent) {
     // A root object belongs to its scene; keep nothing else alive here.

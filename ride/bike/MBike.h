@@ -40,6 +40,9 @@ class MBike : public engine::Component {
   MBike();
   ~MBike() override;
 
+  // The box a bike and its rider fill (its length is the lane model's bike length), metres.
+  static constexpr float kBodyWidth = 0.6f, kBodyHeight = 1.8f;
+
   // A bike object under `parent` with its model, lane model and motion controller, on `net`,
   // reading `context` (which the bike keeps alive), with the drafting model the context's
   // switch selects.

@@ -214,13 +214,13 @@ void RoadTip::Start() {
 void RoadTip::OnTap() {
   ++taps;
   auto text = [](const char* key) { return Tr(key); };
+  // The cancel text is never shown (one button) and stays as it is, untranslated.
   if (showDialog) {
-    showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "),
-               text("NO"));
+    showDialog(text("Introduction to road Feel"), text("Road Tip Value"), text("I GOT IT! "), "NO");
   } else if (auto* gc = GameController::manager; gc && gc->largeInfoConfirmAlert) {
     gc->largeInfoConfirmAlert->ShowWithText(text("Introduction to road Feel"),
                                             text("Road Tip Value"), {}, {}, text("I GOT IT! "),
-                                            text("NO"), ConfirmAlertType::Single, 20);
+                                            "NO", ConfirmAlertType::Single, 20);
   }
   Telemetry::SendEventToDataCollection("Vorna", "RoadTip");
 }

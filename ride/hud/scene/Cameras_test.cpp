@@ -409,14 +409,17 @@ TEST_F(CamerasTest, TheCollisionAvoidLiftsAndLowersItsTarget) {
   auto go = engine::GameObject::Create("Avoid");
   auto* a = go->AddComponent<BikeCameraCollisionAvoid>();
   a->target = &go->transform();
-  a->OnTriggerEnter();
+  auto bike = engine::GameObject::Create("Bike");
+  engine::Collider& body = *bike->AddComponent<engine::BoxCollider>();
+  a->OnTriggerEnter(body);
   for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
   EXPECT_FALSE(a->shouldMove);
   EXPECT_GT(go->transform().localPosition.y, 0.3f);
-  a->OnTriggerExit();
+  a->OnTriggerExit(body);
   for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
   EXPECT_LT(go->transform().localPosition.y, 0.1f);
   engine::GameObject::DestroyImmediate(go.get());
+  engine::GameObject::DestroyImmediate(bike.get());
 }
 
 // The rig's post-processing follows the graphics level's camera effects when the rig starts:

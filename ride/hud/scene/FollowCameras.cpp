@@ -48,12 +48,12 @@ void FocusCamera::LateUpdate() {
   camera->transform().SetPosition(b->transform().Position() + cameraDelta);
 }
 
-void BikeCameraCollisionAvoid::OnTriggerEnter() {
+void BikeCameraCollisionAvoid::OnTriggerEnter(engine::Collider&) {
   targetPos = upperPos;
   shouldMove = true;
 }
 
-void BikeCameraCollisionAvoid::OnTriggerExit() {
+void BikeCameraCollisionAvoid::OnTriggerExit(engine::Collider&) {
   targetPos = originPos;
   shouldMove = true;
 }

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/GameObject.h"
+#include "engine/Physics.h"
 #include "engine/render/Camera.h"
 
 namespace quorin {
@@ -58,9 +59,9 @@ class BikeCameraCollisionAvoid : public engine::Component {
   float speed = 0.2f;
   bool shouldMove = false;
 
-  // The trigger started or stopped touching a collider.
-  void OnTriggerEnter();
-  void OnTriggerExit();
+  // The trigger on this object started or stopped touching a collider.
+  void OnTriggerEnter(engine::Collider& other) override;
+  void OnTriggerExit(engine::Collider& other) override;
   void Update() override;
   void Step(float dt);
 };

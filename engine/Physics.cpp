@@ -1,0 +1,211 @@
+#include "engine/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace quorin::engine {
+
+namespace {
+
+struct Registry {
+  std::vector<Collider*> colliders;
+  // The touching pairs, the lower address first.
+  std::set<std::pair<const Collider*, const Collider*>> touching;
+};
+
+Registry& Reg() {
+  static Registry r;
+  return r;
+}
+
+std::pair<const Collider*, const Collider*> Key(const Collider* a, const Collider* b) {
+  return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+}
+
+// The object's scale in the world (its own times its parents').
+Vector3 WorldScale(const GameObject* go) {
+  Vector3 s = Vector3::One();
+  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale);
+  return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+struct Box {
+  Vector3 c;
+  Vector3 axis[3];
+  float half[3];
+};
+
+Box BoxOf(const Collider& col, const Vector3& size) {
+  Box b;
+  Vector3 at;
+  Quaternion rot;
+  col.transform().Pose(at, rot);
+  b.c = col.WorldCenter();
+  const Vector3 scale = WorldScale(col.gameObject());
+  b.axis[0] = rot * Vector3{1, 0, 0};
+  b.axis[1] = rot * Vector3{0, 1, 0};
+  b.axis[2] = rot * Vector3{0, 0, 1};
+  b.half[0] = std::fabs(size.x * scale.x) / 2;
+  b.half[1] = std::fabs(size.y * scale.y) / 2;
+  b.half[2] = std::fabs(size.z * scale.z) / 2;
+  return b;
+}
+
+float Radius(const SphereCollider& s) {
+  const Vector3 scale = WorldScale(s.gameObject());
+  return std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z});
+}
+
+bool SphereBox(const Vector3& c, float r, const Box& b) {
+  const Vector3 d = c - b.c;
+  float sq = 0;
+  for (int i = 0; i < 3; ++i) {
+    const float along = Vector3::Dot(d, b.axis[i]);
+    const float out = std::fabs(along) - b.half[i];
+    if (out > 0) sq += out * out;
+  }
+  return sq <= r * r;
+}
+
+// Separating axes of two turned boxes: their 3 + 3 face normals and the 9 edge crossings.
+bool BoxBox(const Box& a, const Box& b) {
+  const Vector3 t = b.c - a.c;
+  auto separated = [&](const Vector3& axis) {
+    if (axis.SqrMagnitude() < 1e-10f) return false;  // parallel edges: the faces' axes decide
+    float ra = 0, rb = 0;
+    for (int i = 0; i < 3; ++i) {
+      ra += a.half[i] * std::fabs(Vector3::Dot(a.axis[i], axis));
+      rb += b.half[i] * std::fabs(Vector3::Dot(b.axis[i], axis));
+    }
+    return std::fabs(Vector3::Dot(t, axis)) > ra + rb;
+  };
+  for (int i = 0; i < 3; ++i)
+    if (separated(a.axis[i]) || separated(b.axis[i])) return false;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      if (separated(Vector3::Cross(a.axis[i], b.axis[j]))) return false;
+  return true;
+}
+
+bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->destroyed(); }
+
+void Tell(Collider& on, Collider& other, bool enter) {
+  GameObject* go = on.gameObject();
+  if (!go || go->destroyed()) return;
+  std::vector<Component*> comps;
+  for (const auto& c : go->components()) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->destroyed()) continue;
+    if (enter) c->OnTriggerEnter(other);
+    else c->OnTriggerExit(other);
+  }
+}
+
+bool Registered(const Collider* c) {
+  const auto& list = Reg().colliders;
+  return std::find(list.begin(), list.end(), c) != list.end();
+}
+
+}  // namespace
+
+Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
+
+void Collider::OnEnable() {
+  if (registered_) return;
+  registered_ = true;
+  Reg().colliders.push_back(this);
+}
+
+void Collider::OnDisable() {
+  if (!registered_) return;
+  Registry& r = Reg();
+  registered_ = false;
+  std::erase(r.colliders, this);
+  // Its touches end: the others hear it, and so does its own object while it stays.
+  std::vector<Collider*> others;
+  for (auto it = r.touching.begin(); it != r.touching.end();) {
+    if (it->first == this || it->second == this) {
+      others.push_back(const_cast<Collider*>(it->first == this ? it->second : it->first));
+      it = r.touching.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Collider* other : others) {
+    if (!Registered(other)) continue;
+    Tell(*other, *this, false);
+    Tell(*this, *other, false);
+  }
+}
+
+void Collider::OnDestroy() { OnDisable(); }
+
+// Freed without its object's destruction (nobody is told then).
+Collider::~Collider() {
+  if (!registered_) return;
+  Registry& r = Reg();
+  std::erase(r.colliders, this);
+  std::erase_if(r.touching, [this](const auto& pair) { return pair.first == this || pair.second == this; });
+}
+
+bool Overlap(const Collider& a, const Collider& b) {
+  using S = Collider::Shape;
+  if (a.shape_ == S::Sphere && b.shape_ == S::Sphere) {
+    const float r = Radius(static_cast<const SphereCollider&>(a)) + Radius(static_cast<const SphereCollider&>(b));
+    return (a.WorldCenter() - b.WorldCenter()).SqrMagnitude() <= r * r;
+  }
+  if (a.shape_ == S::Sphere)
+    return SphereBox(a.WorldCenter(), Radius(static_cast<const SphereCollider&>(a)),
+                     BoxOf(b, static_cast<const BoxCollider&>(b).size));
+  if (b.shape_ == S::Sphere) return Overlap(b, a);
+  return BoxBox(BoxOf(a, static_cast<const BoxCollider&>(a).size), BoxOf(b, static_cast<const BoxCollider&>(b).size));
+}
+
+namespace Physics {
+
+int TriggerCount() {
+  int n = 0;
+  for (const Collider* c : Reg().colliders) n += c->isTrigger ? 1 : 0;
+  return n;
+}
+int ColliderCount() { return static_cast<int>(Reg().colliders.size()); }
+
+void Step() {
+  Registry& r = Reg();
+  if (r.touching.empty() && TriggerCount() == 0) return;
+  struct Change {
+    Collider *a, *b;
+    bool enter;
+  };
+  std::vector<Change> changes;
+  const std::vector<Collider*> list = r.colliders;
+  for (size_t i = 0; i < list.size(); ++i) {
+    Collider* a = list[i];
+    if (!a->isTrigger || !Live(a)) continue;
+    for (size_t j = 0; j < list.size(); ++j) {
+      Collider* b = list[j];
+      // Two triggers are one pair, looked at once; an object does not touch itself.
+      if (j == i || (b->isTrigger && j < i) || !Live(b) || b->gameObject() == a->gameObject()) continue;
+      const auto key = Key(a, b);
+      const bool was = r.touching.count(key) > 0;
+      const bool now = Overlap(*a, *b);
+      if (now == was) continue;
+      if (now) r.touching.insert(key);
+      else r.touching.erase(key);
+      changes.push_back({a, b, now});
+    }
+  }
+  // Told once the scan is over: a handler may move, add or remove colliders.
+  for (const Change& c : changes) {
+    if (!Registered(c.a) || !Registered(c.b)) continue;
+    Tell(*c.a, *c.b, c.enter);
+    Tell(*c.b, *c.a, c.enter);
+  }
+}
+
+}  // namespace Physics
+
+}  // namespace quorin::engine

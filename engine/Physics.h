@@ -1,0 +1,71 @@
+// Trigger colliders: boxes and spheres on scene objects, and the overlap step that the main loop
+// runs after each fixed step. A trigger that starts touching another collider tells the
+// components of both objects (`OnTriggerEnter` with the other collider); when the touch ends,
+// or either collider is switched off or destroyed, they hear `OnTriggerExit`. Only pairs with
+// a trigger are looked at: two solid colliders neither touch nor push each other here.
+//
+//   auto* zone = camera->AddComponent<engine::SphereCollider>();
+//   zone->isTrigger = true;
+//   zone->radius = 1.2f;                  // the camera's components now hear the bikes it meets
+//   auto* body = bike->AddComponent<engine::BoxCollider>();
+//   body->center = {0, 0.9f, 0};
+//   body->size = {0.6f, 1.8f, 1.8f};
+//
+// Main thread only.
+#pragma once
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace quorin::engine {
+
+class Collider : public Component {
+ public:
+  // A trigger reports its touches; a solid collider is only touched.
+  bool isTrigger = false;
+  // The shape's centre in the object's own space.
+  Vector3 center{0, 0, 0};
+
+  ~Collider() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  // The shape's centre in the world.
+  Vector3 WorldCenter() const;
+
+ protected:
+  friend bool Overlap(const Collider& a, const Collider& b);
+  enum class Shape { Box, Sphere };
+  explicit Collider(Shape shape) : shape_(shape) {}
+  Shape shape_;
+  bool registered_ = false;
+};
+
+// A box of `size` (in the object's own space, turned and scaled with it).
+class BoxCollider : public Collider {
+ public:
+  BoxCollider() : Collider(Shape::Box) {}
+  Vector3 size{1, 1, 1};
+};
+
+// A ball of `radius` (scaled by the object's largest scale).
+class SphereCollider : public Collider {
+ public:
+  SphereCollider() : Collider(Shape::Sphere) {}
+  float radius = 0.5f;
+};
+
+// True when the two shapes overlap now (touching counts).
+bool Overlap(const Collider& a, const Collider& b);
+
+namespace Physics {
+// Finds the touches that began and ended since the last step and tells both objects of each;
+// no shape is looked at while no trigger is on. The main loop runs it after each fixed step.
+void Step();
+// The triggers and colliders switched on now.
+int TriggerCount();
+int ColliderCount();
+}  // namespace Physics
+
+}  // namespace quorin::engine

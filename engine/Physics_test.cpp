@@ -1,0 +1,133 @@
+#include "engine/Physics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/MainLoop.h"
+#include "testing/EngineTest.h"
+
+namespace quorin::engine {
+namespace {
+
+using quorin::testing::EngineTest;
+
+// What an object hears of its touches: "+name" on enter, "-name" on exit (the other's object).
+struct Listener : Component {
+  std::vector<std::string> heard;
+  void OnTriggerEnter(Collider& other) override { heard.push_back("+" + other.gameObject()->name()); }
+  void OnTriggerExit(Collider& other) override { heard.push_back("-" + other.gameObject()->name()); }
+};
+
+using PhysicsTest = EngineTest;
+
+// The shapes' overlap, turned and scaled as their objects are; touching counts.
+TEST_F(PhysicsTest, ShapesOverlapAsTheirObjectsPlaceTurnAndScaleThem) {
+  struct Case {
+    const char* what;
+    bool aSphere, bSphere;
+    Vector3 bAt;
+    Quaternion bTurn;
+    float bScale;
+    bool overlap;
+  };
+  const Quaternion none = Quaternion::Identity();
+  const Quaternion turned = Quaternion::Euler(0, 45, 0);
+  const Case cases[] = {
+      {"balls 0.9 apart", true, true, {0.9f, 0, 0}, none, 1, true},
+      {"balls just touching", true, true, {1.0f, 0, 0}, none, 1, true},
+      {"balls 1.1 apart", true, true, {1.1f, 0, 0}, none, 1, false},
+      {"a ball 1.05 from a unit box's face", true, false, {1.05f, 0, 0}, none, 1, false},
+      {"a ball 0.95 from it", true, false, {0.95f, 0, 0}, none, 1, true},
+      // Off the box's corner: the ball's centre 0.4 past it along both x and z.
+      {"a ball off the box's corner", true, false, {0.9f, 0, 0.9f}, none, 1, false},
+      // The box turned 45 degrees reaches 0.707 along x: a ball 1.15 away meets it.
+      {"a ball by a turned box's edge", true, false, {1.15f, 0, 0}, turned, 1, true},
+      {"a ball by a scaled box", true, false, {1.4f, 0, 0}, none, 2, true},
+      {"boxes side by side", false, false, {0.99f, 0, 0}, none, 1, true},
+      {"boxes apart", false, false, {1.01f, 0, 0}, none, 1, false},
+      // Corner to corner: their upright bounds would meet, the turned box does not.
+      {"a turned box off a corner", false, false, {1.05f, 0, 1.05f}, turned, 1, false},
+      {"a turned box at a face", false, false, {1.15f, 0, 0}, turned, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto a = GameObject::Create("A");
+    auto b = GameObject::Create("B");
+    Collider* ca = c.aSphere ? static_cast<Collider*>(a->AddComponent<SphereCollider>())
+                             : static_cast<Collider*>(a->AddComponent<BoxCollider>());
+    Collider* cb = c.bSphere ? static_cast<Collider*>(b->AddComponent<SphereCollider>())
+                             : static_cast<Collider*>(b->AddComponent<BoxCollider>());
+    b->transform().localPosition = c.bAt;
+    b->transform().localRotation = c.bTurn;
+    b->transform().localScale = {c.bScale, c.bScale, c.bScale};
+    EXPECT_EQ(Overlap(*ca, *cb), c.overlap);
+    EXPECT_EQ(Overlap(*cb, *ca), c.overlap);
+    GameObject::DestroyImmediate(a.get());
+    GameObject::DestroyImmediate(b.get());
+  }
+}
+
+// A trigger's touches through the main loop: both objects hear the start and the end once each;
+// a collider switched off or destroyed while touched ends the touch; two solid colliders are
+// never looked at.
+TEST_F(PhysicsTest, ATriggersTouchesAreHeardByBothObjectsOnceEach) {
+  auto& loop = MainLoop::Get();
+  auto camera = GameObject::Create("Camera");
+  auto* zone = camera->AddComponent<SphereCollider>();
+  zone->isTrigger = true;
+  zone->radius = 1;
+  auto* seen = camera->AddComponent<Listener>();
+  auto bike = GameObject::Create("Bike");
+  bike->transform().localPosition = {5, 0, 0};
+  auto* body = bike->AddComponent<BoxCollider>();
+  body->size = {0.6f, 1.8f, 1.8f};
+  auto* felt = bike->AddComponent<Listener>();
+  loop.RunFrames(3);
+  EXPECT_TRUE(seen->heard.empty());
+
+  bike->transform().localPosition = {1.2f, 0, 0};  // its side 0.9 from the camera
+  loop.RunFrames(3);
+  EXPECT_EQ(seen->heard, (std::vector<std::string>{"+Bike"}));
+  EXPECT_EQ(felt->heard, (std::vector<std::string>{"+Camera"}));
+  loop.RunFrames(10);  // still touching: nothing new
+  EXPECT_EQ(seen->heard.size(), 1u);
+
+  bike->transform().localPosition = {3, 0, 0};
+  loop.RunFrames(3);
+  EXPECT_EQ(seen->heard, (std::vector<std::string>{"+Bike", "-Bike"}));
+  EXPECT_EQ(felt->heard, (std::vector<std::string>{"+Camera", "-Camera"}));
+
+  // Switched off while touched: the touch ends for both; on again, it begins again.
+  bike->transform().localPosition = {1.2f, 0, 0};
+  loop.RunFrames(3);
+  zone->SetEnabled(false);
+  EXPECT_EQ(seen->heard.back(), "-Bike");
+  EXPECT_EQ(felt->heard.back(), "-Camera");
+  zone->SetEnabled(true);
+  loop.RunFrames(3);
+  EXPECT_EQ(seen->heard.back(), "+Bike");
+
+  // The bike leaves the ride while touched: the camera hears the touch end.
+  const size_t before = seen->heard.size();
+  GameObject::DestroyImmediate(bike.get());
+  bike.reset();
+  EXPECT_EQ(seen->heard.size(), before + 1);
+  EXPECT_EQ(seen->heard.back(), "-Bike");
+  EXPECT_EQ(Physics::ColliderCount(), 1);
+
+  // Two solid boxes in one place: no trigger, no touch.
+  zone->isTrigger = false;
+  zone->SetEnabled(false);
+  zone->SetEnabled(true);
+  EXPECT_EQ(Physics::TriggerCount(), 0);
+  auto other = GameObject::Create("Other");
+  auto* solid = other->AddComponent<Listener>();
+  other->AddComponent<BoxCollider>();
+  loop.RunFrames(3);
+  EXPECT_TRUE(solid->heard.empty());
+}
+
+}  // namespace
+}  // namespace quorin::engine
