@@ -5,6 +5,7 @@
 
 #include "engine/MainLoop.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/UtilText.h"
@@ -31,6 +32,12 @@ void CountDownAnim::Awake() {
     timeText->fontSize = 160;
     timeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     timeText->raycastTarget = false;
+    // The count fills its card, so a word ("GO") has the card's width and not a digit's.
+    auto* rt = engine::ui::RectTransform::Of(timeText->gameObject());
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 1};
+    rt->sizeDelta = {0, 0};
+    rt->SetAnchoredPosition({0, 0});
   }
   auto child = [this](engine::GameObject* parent, const char* name) {
     return engine::GameObject::Create(name, parent ? parent : gameObject()).get();
@@ -129,6 +136,8 @@ void CountDownAnim::ShowTargetStrokeRate(float targetStrokeRate, int posture, fl
 
 engine::Task<void> CountDownAnim::ShowTween(std::string text, int audioIndex, std::function<void()> onComplete) {
   PlayClip(audioIndex);
+  // A digit fills the card; a word ("GO", "开始") is set smaller so it stays on one line.
+  timeText->fontSize = text.size() > 1 ? 110 : 160;
   timeText->SetText(text);
   auto& scale = timeText->gameObject()->transform().localScale;
   scale = engine::Vector3{0, 0, 0};
