@@ -17,6 +17,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/QualitySettings.h"
+#include "engine/image/Image.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Terrain.h"
@@ -195,6 +196,14 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     draw();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  // QUORIN_BENCH_FRAMES=DIR keeps each screen's last frame as DIR/NAME.png, to compare pictures
+  // between builds.
+  if (const char* dir = std::getenv("QUORIN_BENCH_FRAMES")) {
+    std::string name = std::string(kind) + "-" + std::to_string(riderCount) + "-" + std::to_string(renderer.width()) +
+                       "x" + std::to_string(renderer.height()) + (level >= 0 ? "-level" + std::to_string(level) : "") +
+                       (inWindow ? "-window" : "");
+    renderer.FrameImage().SaveFile(std::string(dir) + "/" + name + ".png");
+  }
   if (const auto* w3 = renderer.world3d()) {  // the riders at each detail in the last frame
     state.counters["near"] = w3->ridersAt(render::gl::Detail::Near);
     state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);

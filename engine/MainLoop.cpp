@@ -16,7 +16,6 @@
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
-#include "engine/LookBeforeSleep.h"
 #include "engine/Physics.h"
 #include "engine/Scene.h"
 #include "engine/SettleChecks.h"
@@ -111,10 +110,19 @@ Settling& SettleState() {
 // The longest a settling frame sleeps without a post or a nudge before it looks at its checks
 // again: for the checks that give up on work by the clock (a packet that never comes).
 constexpr auto kSettleLookInterval = std::chrono::milliseconds(20);
-// How long a settling frame looks for a post or a nudge before it sleeps: as long as the workers
-// it waits for look for its next question (a local round trip, a heartbeat's reply, is mostly
-// well under a millisecond).
-constexpr auto kSettleLook = SettleChecks::kAwaitedLook;
+
+// The work of other threads a settling frame does itself (SettleChecks::AddHelper). Never
+// destroyed: servers and links going at the process's exit remove theirs after the statics.
+struct Helpers {
+  std::recursive_mutex running;  // held while the helpers run: a removal waits for them
+  std::mutex m;                  // guards the list
+  std::vector<std::pair<int, std::function<bool()>>> list;
+  int next = 1;
+};
+Helpers& HelperState() {
+  static Helpers* h = new Helpers;
+  return *h;
+}
 
 // Waits, running what the workers post, until every check holds (see SettleChecks.h).
 void Settle() {
@@ -131,12 +139,11 @@ void Settle() {
     const uint64_t seen = q.nudges.load();
     const auto now = std::chrono::steady_clock::now();
     if ((settled = SettleChecks::Settled()) || now >= deadline) break;
-    // Asleep until a worker posts or nudges: the workers that the checks watch do one or the
-    // other whenever what the checks look at moves. The next hop of a round trip through the
-    // local services mostly comes within microseconds: it is looked for a moment first.
-    if (!LookBeforeSleep(kSettleLook, [&] {
-          return q.pending.load(std::memory_order_acquire) || q.nudges.load(std::memory_order_acquire) != seen;
-        })) {
+    // The rounds of the links and servers the checks wait for are done here while their
+    // threads are not in one: a round trip through the local services then takes no wake-up
+    // at all. Otherwise asleep until a worker posts or nudges: the workers that the checks
+    // watch do one or the other whenever what the checks look at moves.
+    if (!SettleChecks::Help() && !q.pending.load(std::memory_order_acquire)) {
       std::unique_lock lock(q.mutex);
       q.cv.wait_until(lock, std::min(deadline, now + kSettleLookInterval),
                       [&] { return !q.items.empty() || q.nudges.load() != seen; });
@@ -167,6 +174,40 @@ std::atomic<int> g_workUnderWay{0};
 }  // namespace
 
 bool SettleChecks::FramesAwaitAnswers() { return g_framesAwaitAnswers.load(std::memory_order_relaxed); }
+
+int SettleChecks::AddHelper(std::function<bool()> help) {
+  Helpers& h = HelperState();
+  std::lock_guard lock(h.m);
+  h.list.emplace_back(h.next, std::move(help));
+  return h.next++;
+}
+
+void SettleChecks::RemoveHelper(int id) {
+  Helpers& h = HelperState();
+  std::lock_guard running(h.running);
+  std::lock_guard lock(h.m);
+  std::erase_if(h.list, [id](const auto& e) { return e.first == id; });
+}
+
+bool SettleChecks::Help() {
+  Helpers& h = HelperState();
+  std::lock_guard running(h.running);
+  std::vector<std::pair<int, std::function<bool()>>> list;
+  {
+    std::lock_guard lock(h.m);
+    list = h.list;
+  }
+  bool moved = false;
+  for (auto& [id, help] : list) {
+    bool present;
+    {
+      std::lock_guard lock(h.m);  // one removed by an earlier helper's round is not run
+      present = std::any_of(h.list.begin(), h.list.end(), [id = id](const auto& e) { return e.first == id; });
+    }
+    if (present && help()) moved = true;
+  }
+  return moved;
+}
 
 void SettleChecks::BeginWork() { g_workUnderWay.fetch_add(1); }
 void SettleChecks::EndWork() {

@@ -28,19 +28,20 @@ void Remove(int id);
 bool Settled();
 
 // Whether frames run back to back waiting on the checks (a scripted ride or a test with checks
-// installed, not paced to the wall clock): the next frame's question to a worker is then well
-// under a millisecond away, and the threads the checks watch look for it `kAwaitedLook` before
-// they sleep, sparing a wake-up at every hop. Any thread.
+// installed, not paced to the wall clock). Any thread.
 bool FramesAwaitAnswers();
-inline constexpr std::chrono::microseconds kAwaitedLook{1000};
-// How long such a thread looks for its next packet or wake-up before it sleeps (see
-// LookBeforeSleep.h): while frames await answers `kAwaitedLook` after every round; otherwise
-// 50 µs after a round with traffic, when the answer is mostly microseconds away, and not at all
-// after a quiet one. Any thread.
-inline std::chrono::microseconds WorkerLook(bool afterTraffic) {
-  if (FramesAwaitAnswers()) return kAwaitedLook;
-  return std::chrono::microseconds(afterTraffic ? 50 : 0);
-}
+
+// Work of another thread that a frame waiting on the checks may do itself, on the main thread,
+// rather than sleep until that thread wakes and does it: a real-time link's round on its
+// socket, a local server's round. Each hop of a round trip between threads is a wake-up, and
+// on a busy machine a wake-up comes late; done by the waiting frame, the round trip needs none.
+// `help` does one round if its thread is not in one (it must never wait for that thread) and
+// returns true when the round moved anything (sent, received, ran). Any thread may add or
+// remove helpers; Remove returns once the helper is no longer running (unless called from it).
+int AddHelper(std::function<bool()> help);
+void RemoveHelper(int id);
+// Runs every helper once; true when one moved anything. Main thread only (Settle uses it).
+bool Help();
 
 // Work handed to a thread of our own whose answer the main thread takes (files read, names
 // resolved, echoes timed): counted from the hand-over until its answer is posted, so that the

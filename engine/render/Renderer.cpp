@@ -275,17 +275,23 @@ void Renderer::DrawFrameWith(const WorldTarget* target) {
       // A camera with its own post-processing component darkens the edges only with its vignette on.
       if (auto* post = cam->gameObject()->GetComponent<PostProcessor>())
         q.postProcessing = q.postProcessing && post->enabled() && post->settings.VignetteEnabled;
-      overWorld_ = target && DrawWorld3DOnto(*target, *cam, screen, q);
+      // The frame's riders, asked once for the 3D world and what lies over it.
+      std::vector<WorldRider> riders;
+      if (world_->riders && kRendererKind.Get() != "2d") world_->riders(riders);
+      WorldView::OverPlan over;
+      overWorld_ = target && DrawWorld3DOnto(*target, *cam, screen, q, riders);
       if (overWorld_) {  // the frame is the layer over the world: clear where nothing lies over it
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
         cairo_paint(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
       }
-      drew3d_ = overWorld_ || DrawWorld3D(*cam, screen, q);
-      if (drew3d_)
-        world_->DrawOver(painter, *cam, {0, 0, screen.width, screen.height}, q, false);
-      else
+      drew3d_ = overWorld_ || DrawWorld3D(*cam, screen, q, riders, over);
+      if (drew3d_) {
+        if (!over.ready) world_->PlanOver(*cam, {0, 0, screen.width, screen.height}, over, &riders);
+        world_->DrawOver(painter, *cam, {0, 0, screen.width, screen.height}, q, false, &over);
+      } else {
         world_->Draw(painter, *cam, {0, 0, screen.width, screen.height}, q);
+      }
     }
     std::vector<const ui::Canvas*> canvases;
     const bool cameraPicture = ScreenCapture::DrawingCameraPicture();
@@ -341,10 +347,14 @@ void Renderer::DrawCameraPictures() {
   drawnPictures_ = std::move(kept);  // cameras gone or without a picture are forgotten
 }
 
-bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q) {
+bool Renderer::DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q,
+                           const std::vector<WorldRider>& riders, WorldView::OverPlan& over) {
   cairo_surface_flush(surface_);
+  // The name tags are stacked while the rasteriser's threads draw the picture.
+  auto plan = [&] { world_->PlanOver(camera, {0, 0, screen.width, screen.height}, over, &riders); };
   bool ok = DrawWorld3DInto(*world_, camera, q, cairo_image_surface_get_data(surface_), width_, height_,
-                            cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f));
+                            cairo_image_surface_get_stride(surface_), screen.width / std::max(screen.height, 1.0f),
+                            &riders, plan);
   cairo_surface_mark_dirty(surface_);
   return ok;
 }
@@ -366,21 +376,23 @@ gl::GlContext* Renderer::Context3D() {
   return context;
 }
 
-bool Renderer::DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q) {
+bool Renderer::DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q,
+                               const std::vector<WorldRider>& riders) {
   gl::GlContext* context = Context3D();
   if (!context || context != target.context) return false;
   if (!world3d_) world3d_ = std::make_unique<gl::WorldRenderer3D>();
   return world3d_->DrawInto(*world_, camera, q, target.framebuffer, target.width, target.height,
-                            screen.width / std::max(screen.height, 1.0f));
+                            screen.width / std::max(screen.height, 1.0f), &riders);
 }
 
 bool Renderer::DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb,
-                               int width, int height, int stride, float aspect) {
+                               int width, int height, int stride, float aspect, const std::vector<WorldRider>* riders,
+                               const std::function<void()>& meanwhile) {
   if (!Context3D()) return false;
   // A world of a camera's own has its own GL world, so that the two never rebuild each other's.
   std::unique_ptr<gl::WorldRenderer3D>& world3d = &view == world_ ? world3d_ : ownWorld3d_;
   if (!world3d) world3d = std::make_unique<gl::WorldRenderer3D>();
-  return world3d->Draw(view, camera, q, argb, width, height, stride, aspect);
+  return world3d->Draw(view, camera, q, argb, width, height, stride, aspect, riders, meanwhile);
 }
 
 void Renderer::DrawCanvas(const ui::Canvas* canvas) {

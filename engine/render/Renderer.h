@@ -140,10 +140,13 @@ class Renderer {
   void SubtreeBounds(const GameObject* go, Rect* bounds, bool* any) const;
 
   void DrawFrameWith(const WorldTarget* target);
-  // The world in 3D into the frame; false when it was not drawn so (the 2D view then is).
-  bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q);
+  // The world in 3D into the frame; false when it was not drawn so (the 2D view then is). While
+  // the picture is drawn, what lies over it is planned into `over`, for the riders of `riders`.
+  bool DrawWorld3D(const Camera& camera, Rect screen, const RenderQuality& q, const std::vector<WorldRider>& riders,
+                   WorldView::OverPlan& over);
   // The world in 3D into a target's framebuffer; false when it was not drawn so.
-  bool DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q);
+  bool DrawWorld3DOnto(const WorldTarget& target, const Camera& camera, Rect screen, const RenderQuality& q,
+                       const std::vector<WorldRider>& riders);
   // The context to draw the 3D world in, current, with this renderer's GL objects in it (made
   // afresh when the context changed); nullptr for the 2D view.
   gl::GlContext* Context3D();
@@ -151,7 +154,8 @@ class Renderer {
   void FreeWorld3D();
   // The world in 3D into any picture of ARGB words (the frame or a camera's target texture).
   bool DrawWorld3DInto(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
-                       int height, int stride, float aspect);
+                       int height, int stride, float aspect, const std::vector<WorldRider>* riders = nullptr,
+                       const std::function<void()>& meanwhile = {});
   // The pictures of the cameras that draw into a texture.
   void DrawCameraPictures();
 

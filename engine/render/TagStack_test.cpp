@@ -128,5 +128,34 @@ TEST(TagStackTest, ThousandsOfRandomLayoutsStayWithinTheirBound) {
   }
 }
 
+TEST(TagStackTest, TallColumnsOfACrowdStackAsThePlainSweep) {
+  // A far crowd: hundreds of tags over the horizon, a few lanes across, each lane's riders a
+  // little aside of the one before, now and then a near rider's tag among them and a tag that
+  // fits into a gap lower down; some of them at the edges of the float range.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0, 1);
+  for (int layout = 0; layout < 40; ++layout) {
+    const size_t n = 200 + rng() % 400;
+    const int lanes = 1 + layout % 4;
+    const float far = layout % 10 == 9 ? 5e5f : 0;  // far up: the rounding grows
+    std::vector<Rect> tags;
+    for (size_t i = 0; i < n; ++i) {
+      float size = i < 20 ? 14 + 8 * unit(rng) : 13;
+      float w = 70 + 20 * unit(rng) + size, h = size * 1.5f;
+      float x = 900 + 30 * static_cast<float>(static_cast<int>(i) % lanes) + 10 * unit(rng) - w / 2;
+      float y = 400 - 60 * unit(rng) / (1 + 0.01f * static_cast<float>(i)) - far;
+      if (rng() % 25 == 0) x += 300 * (unit(rng) - 0.5f), y -= 200 * unit(rng);
+      if (layout % 5 == 4 && i % 7 == 0) h = std::round(h);  // heights of whole pixels, ties in the column
+      tags.push_back({x, y, w, h});
+    }
+    ExpectStacked(tags, "crowd " + std::to_string(layout));
+    std::vector<Rect> fast = tags, plain = tags;
+    const std::vector<size_t> order = InOrder(n);
+    EXPECT_EQ(StackTags(fast, order), PlainSweep(plain, order)) << "crowd " << layout;
+    EXPECT_EQ(std::memcmp(fast.data(), plain.data(), n * sizeof(Rect)), 0) << "crowd " << layout;
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace quorin::engine::render

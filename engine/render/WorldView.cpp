@@ -436,8 +436,55 @@ void WorldView::Draw(CairoPainter& painter, const Camera& camera, Rect screen, c
   DrawOver(painter, camera, screen, q, true);
 }
 
+void WorldView::PlanOver(const Camera& camera, Rect screen, OverPlan& plan,
+                         const std::vector<WorldRider>* frameRiders) const {
+  plan.shown.clear();
+  plan.tags.clear();
+  plan.own.clear();
+  plan.given = frameRiders;
+  if (!frameRiders && riders) riders(plan.own);
+  const std::vector<WorldRider>& list = plan.riders();
+  // Riders, far to near (a camera from above shows them as dots).
+  for (size_t i = 0; i < list.size(); ++i) {
+    Vector2 p;
+    float d = 0;
+    if (camera.WorldToScreen(list[i].position + Vector3{0, 1.2f, 0}, screen, &p, &d) && d <= camera.farClipPlane)
+      plan.shown.push_back({i, p, d});
+  }
+  std::sort(plan.shown.begin(), plan.shown.end(),
+            [](const OverPlan::Shown& a, const OverPlan::Shown& b) { return a.depth > b.depth; });
+  plan.ready = true;
+  if (camera.orthographic) return;  // dots without tags
+  // The name tags, placed nearest first (the own rider's before all): a tag that would cover
+  // one placed already goes up above it, so that riders side by side keep readable tags.
+  float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
+  for (const OverPlan::Shown& s : plan.shown) {
+    const WorldRider& r = list[s.rider];
+    if (r.name.empty()) continue;
+    const float radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);  // about a rider's size on the screen
+    Vector2 top;
+    if (!camera.WorldToScreen(r.position + Vector3{0, r.rower ? 1.3f : 1.85f, 0}, screen, &top)) top = s.at;
+    const float size = std::round(std::clamp(radius * 0.9f, 13.0f, 22.0f));  // whole sizes keep the glyph cache warm
+    float w = ui::Font::Default().MeasureWidth(r.name, size, r.own) + size;
+    float h = size * 1.5f;
+    plan.tags.push_back({s.rider, Rect{top.x - w / 2, top.y - 6 - h, w, h}, size});
+  }
+  // Tags in drawing order (far to near): placed from the near end, the own first.
+  std::vector<Rect> rects;
+  std::vector<size_t> order;
+  rects.reserve(plan.tags.size());
+  order.reserve(plan.tags.size());
+  for (const OverPlan::Tag& t : plan.tags) rects.push_back(t.rect);
+  for (size_t i = plan.tags.size(); i-- > 0;)
+    if (list[plan.tags[i].rider].own) order.push_back(i);
+  for (size_t i = plan.tags.size(); i-- > 0;)
+    if (!list[plan.tags[i].rider].own) order.push_back(i);
+  StackTags(rects, order);
+  for (size_t i = 0; i < plan.tags.size(); ++i) plan.tags[i].rect = rects[i];
+}
+
 void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& q,
-                         bool figures) const {
+                         bool figures, const OverPlan* given) const {
   cairo_t* cr = painter.context();
   const cairo_antialias_t aa = q.smoothEdges ? CAIRO_ANTIALIAS_FAST : CAIRO_ANTIALIAS_NONE;
   const float farClip = camera.farClipPlane;
@@ -449,71 +496,43 @@ void WorldView::DrawOver(CairoPainter& painter, const Camera& camera, Rect scree
     cairo_restore(cr);
   }
 
-  // Riders, far to near, with their name tags (a camera from above shows them as dots).
-  std::vector<WorldRider> list;
-  if (riders) riders(list);
-  struct Shown {
-    const WorldRider* rider;
-    Vector2 at;
-    float depth;
-  };
-  std::vector<Shown> shown;
-  for (const WorldRider& r : list) {
-    Vector2 p;
-    float d = 0;
-    if (camera.WorldToScreen(r.position + Vector3{0, 1.2f, 0}, screen, &p, &d) && d <= camera.farClipPlane)
-      shown.push_back({&r, p, d});
-  }
-  std::sort(shown.begin(), shown.end(), [](const Shown& a, const Shown& b) { return a.depth > b.depth; });
-  float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
+  OverPlan planned;
+  if (!given || !given->ready) PlanOver(camera, screen, planned);
+  const OverPlan& plan = given && given->ready ? *given : planned;
+  const std::vector<WorldRider>& list = plan.riders();
   cairo_save(cr);
   cairo_set_antialias(cr, aa);  // figures and tags: the quick edge smoothing (text keeps its own)
   cairo_set_tolerance(cr, 0.3);  // their curves in fewer pieces, still smooth to the eye
-  // The name tags, placed nearest first (the own rider's before all): a tag that would cover
-  // one placed already goes up above it, so that riders side by side keep readable tags.
+  for (const OverPlan::Shown& s : plan.shown) {
+    const WorldRider& r = list[s.rider];
+    Color marker = r.own ? ownMarker : r.bot ? botMarker : riderMarker;
+    if (camera.orthographic) {
+      // From above a rider is a dot.
+      float radius = std::clamp(2.0f * screen.height / 2 / std::max(camera.orthographicSize, 1e-3f), 4.0f, 42.0f);
+      Color c = q.Fogged(marker, s.depth, farClip);
+      painter.FillCircle(s.at, radius, c);
+      painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
+      continue;
+    }
+    if (figures) DrawFigure(painter, camera, screen, r, marker, q, farClip);
+  }
   struct Tag {
     const WorldRider* rider;
     Rect rect;
     TextStyle style;
   };
   std::vector<Tag> tags;
-  for (const Shown& s : shown) {
-    const WorldRider& r = *s.rider;
-    Color marker = r.own ? ownMarker : r.bot ? botMarker : riderMarker;
-    float radius;  // the tag's measure: about a rider's size on the screen
-    if (camera.orthographic) {
-      // From above a rider is a dot.
-      radius = std::clamp(2.0f * screen.height / 2 / std::max(camera.orthographicSize, 1e-3f), 4.0f, 42.0f);
-      Color c = q.Fogged(marker, s.depth, farClip);
-      painter.FillCircle(s.at, radius, c);
-      painter.StrokeCircle(s.at, radius, r.own ? Color::White() : Darker(c, 0.6f), r.own ? 3.0f : 1.5f);
-      continue;
-    }
-    radius = std::clamp(0.7f * f / s.depth, 5.0f, 42.0f);
-    if (figures) DrawFigure(painter, camera, screen, r, marker, q, farClip);
-    if (r.name.empty()) continue;
-    Vector2 top;
-    if (!camera.WorldToScreen(r.position + Vector3{0, r.rower ? 1.3f : 1.85f, 0}, screen, &top)) top = s.at;
+  tags.reserve(plan.tags.size());
+  for (const OverPlan::Tag& t : plan.tags) {
+    const WorldRider& r = list[t.rider];
     TextStyle st;
-    st.size = std::round(std::clamp(radius * 0.9f, 13.0f, 22.0f));  // whole sizes keep the glyph cache warm
+    st.size = t.size;
     st.bold = r.own;
     st.alignment = ui::TextAnchor::MiddleCenter;
     st.wrap = false;
     st.color = Color::White();
-    float w = ui::Font::Default().MeasureWidth(r.name, st.size, st.bold) + st.size;
-    float h = st.size * 1.5f;
-    tags.push_back({&r, Rect{top.x - w / 2, top.y - 6 - h, w, h}, st});
+    tags.push_back({&r, t.rect, st});
   }
-  // Tags in drawing order (far to near): placed from the near end, the own first.
-  std::vector<Rect> rects;
-  std::vector<size_t> order;
-  for (const Tag& t : tags) rects.push_back(t.rect);
-  for (size_t i = tags.size(); i-- > 0;)
-    if (tags[i].rider->own) order.push_back(i);
-  for (size_t i = tags.size(); i-- > 0;)
-    if (!tags[i].rider->own) order.push_back(i);
-  StackTags(rects, order);
-  for (size_t i = 0; i < tags.size(); ++i) tags[i].rect = rects[i];
   // The screen's panels cover only the main view, not the pictures of other cameras.
   const Rect main = ui::Canvas::ScreenRect();
   std::vector<Rect> covers;

@@ -103,11 +103,39 @@ class WorldView {
   // the terrains of the loaded scenes; nothing beyond the camera's far clip plane.
   void Draw(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality = {}) const;
 
+  // What DrawOver works out of the riders before it draws: the frame's riders, those the
+  // camera shows (far to near) and their name tags' places, stacked. Worked out while the 3D
+  // picture under them is still being drawn, so that the two go on at once.
+  struct OverPlan {
+    struct Shown {
+      size_t rider;  // in `riders()`
+      Vector2 at;
+      float depth;
+    };
+    struct Tag {
+      size_t rider;
+      Rect rect;
+      float size;  // the text's
+    };
+    const std::vector<WorldRider>& riders() const { return given ? *given : own; }
+    bool ready = false;
+    const std::vector<WorldRider>* given = nullptr;  // the frame's list when the caller had it
+    std::vector<WorldRider> own;
+    std::vector<Shown> shown;
+    std::vector<Tag> tags;
+  };
+  // Plans what DrawOver draws of the riders through `camera` into `screen`; `frameRiders` the
+  // frame's riders when the caller asked for them already (kept by pointer), nullptr to ask
+  // `riders`.
+  void PlanOver(const Camera& camera, Rect screen, OverPlan& plan,
+                const std::vector<WorldRider>* frameRiders = nullptr) const;
+
   // What is drawn over the world's picture: lines, the riders' name tags (with their figures
   // when `figures`, as the 2D view draws them), the layers and the darkened edges. The 3D world
-  // draws the riders itself and then this over them.
+  // draws the riders itself and then this over them. `plan`: the riders' part worked out
+  // already by PlanOver (nullptr or not ready: worked out here).
   void DrawOver(CairoPainter& painter, const Camera& camera, Rect screen, const RenderQuality& quality,
-                bool figures) const;
+                bool figures, const OverPlan* plan = nullptr) const;
 
   // Panels of the screen drawn over the world (a map, a column of buttons) that no rider's name
   // tag may lie under: while such a panel shows, a tag that would meet it is left out rather

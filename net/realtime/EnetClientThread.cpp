@@ -19,7 +19,6 @@
 #include <variant>
 
 #include "engine/Log.h"
-#include "engine/LookBeforeSleep.h"
 #include "engine/MainLoop.h"
 #include "engine/SettleChecks.h"
 #include "net/realtime/Message.h"
@@ -110,6 +109,20 @@ struct EnetClientThread::Worker {
   std::atomic<float> rtt{0};
   std::atomic<uint32_t> lastReceive{0};
   std::atomic<uint32_t> silence{0};  // ms of ENet's clock since the last packet from the server
+
+  // Held for a round on the link's host: by the worker, or by a frame that waits for the
+  // answers while the worker is not in one. Guards `link`.
+  std::mutex round;
+  struct Link {
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
+    std::optional<HandShaker> handShaker;  // until the handshake ends
+    int64_t bestAppAt = 0;  // the app's clock at the arrival of the handshake's best reply
+    bool refused = false;
+    bool ended = false;  // stopped, lost or failed: the worker ends
+    bool failed = false;
+    std::string lostWhy = "stopped";
+  } link;
 
   std::mutex m;
   std::condition_variable cv;
@@ -260,18 +273,18 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 }
 
 // Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
-// timers: pings, resends and time-outs run at each service). After a round that sent or
-// received, the answer or the main thread's next frames are mostly microseconds away: they are
-// looked for a moment before the thread sleeps; while frames wait for the answers, after every
-// round.
-void WaitForWork(ENetHost* host, EnetClientThread::Worker& w, bool expecting, int timeoutMs) {
+// timers: pings, resends and time-outs run at each service). A frame that waits for the answers
+// does the rounds itself meanwhile (EnetClientThread::HelpRound): nothing is looked for here.
+// False (with why) when the wait itself failed.
+bool WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs, std::string* why) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
-  int rc = 0;
-  if (const auto look = engine::SettleChecks::WorkerLook(expecting); look.count() > 0)
-    engine::LookBeforeSleep(look, [&] { return w.stop || (rc = ::poll(fds, 2, 0)) != 0; });
-  if (rc == 0 && !w.stop) rc = ::poll(fds, 2, timeoutMs);
-  if (rc < 0 && errno != EINTR) throw std::runtime_error(std::string("poll failed: ") + std::strerror(errno));
+  int rc = w.stop ? 0 : ::poll(fds, 2, timeoutMs);
+  if (rc < 0 && errno != EINTR) {
+    *why = std::string("poll failed: ") + std::strerror(errno);
+    return false;
+  }
   if (rc > 0 && (fds[1].revents & POLLIN)) w.wake.Clear();
+  return true;
 }
 
 void SendFrame(ENetPeer* peer, const Bytes& frame, uint32_t flags) {
@@ -308,162 +321,213 @@ bool Resolve(const std::string& ip, int32_t port, ENetAddress& address, std::str
   return true;
 }
 
+// One round on the link's host: everything the socket holds now, handed to the main thread,
+// then the queued frames sent. Under the worker's `round`, on its thread or on a frame's that
+// waits for the answers. Ends the link (`ended`) on a disconnect or a stop; throws on errors.
+struct RoundDone {
+  int events = 0;
+  bool traffic = false;  // sent or received
+};
+RoundDone LinkRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  using LinkStatus = EnetClientThread::LinkStatus;
+  EnetClientThread::Worker::Link& l = w->link;
+  ENetHost* host = l.host;
+  ENetPeer* peer = l.peer;
+  auto sendNow = [&](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); };
+  std::vector<Handover> batch;
+  bool linkLost = false;
+  bool reportReady = false;
+  ENetEvent event;
+  int rc = 0;
+  // Everything the socket holds now, without waiting; the wait is the worker's, on the socket
+  // and the wake-up together.
+  int events = 0;
+  uint64_t received = 0;  // counted once what they brought is handed on
+  bool counted = false;   // frames sent this round
+  while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
+    ++events;
+    switch (event.type) {
+      case ENET_EVENT_TYPE_DISCONNECT:
+        Log::Info("[ENET]: Recv Disconnect from ENET");
+        linkLost = true;
+        l.lostWhy = l.handShaker ? "the server ended the link during the handshake" : "the server ended the link";
+        break;
+      case ENET_EVENT_TYPE_CONNECT:
+        Log::Info("[ENET]: Send Login ", w->handshakeMsgno);
+        enet_peer_ping_interval(peer, 1000);
+        sendNow(w->handshakeFrame);
+        PostStatus(w, LinkStatus::LinkUp, "");
+        break;
+      case ENET_EVENT_TYPE_RECEIVE: {
+        ++received;
+        auto data = std::make_shared<const Bytes>(event.packet->data, event.packet->data + event.packet->dataLength);
+        enet_packet_destroy(event.packet);
+        size_t numberedZero = 0;
+        if (auto frame = FrameCodec::ReadCombinedFrame(data, &numberedZero)) {
+          if (l.handShaker) break;
+          // Number 0 is the local link-lost notice; the server cannot send it.
+          for (size_t i = 0; i < numberedZero; ++i) Log::Warning("[ENET]: dropped a message numbered 0 from the server");
+          batch.push_back(std::move(*frame));
+          break;
+        }
+        auto p = FrameCodec::DataToProtocol(data, [&](const Bytes& frame) {
+          SendFrame(event.peer, frame, ENET_PACKET_FLAG_RELIABLE);
+        });
+        if (!p) break;
+        if (p->msgno == Message::MSG_CONNECTION_CLOSED) {
+          Log::Warning("[ENET]: dropped a message numbered 0 from the server");
+          break;
+        }
+        if (l.handShaker) {
+          std::string err;
+          const bool timeSync = p->msgno == Message::MSG_SYNC_TIME;
+          const int64_t wireAt = timeSync ? w->wireClock() : 0, appAt = timeSync ? w->clock() : 0;
+          if (!l.handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
+          // This reply became the best one: its pair was stamped (on the machine's clock) now.
+          if (timeSync && StampedSince(l.handShaker->timeSyncProtocol, wireAt)) l.bestAppAt = appAt;
+          if (l.handShaker->status == HandShaker::Status::Success) {
+            batch.clear();
+            if (l.handShaker->timeSyncProtocol) batch.push_back(OntoAppClock(*l.handShaker->timeSyncProtocol, l.bestAppAt));
+            batch.push_back(*l.handShaker->responseProtocol);
+            l.handShaker.reset();
+            PostVoiceReconnect(w);
+            reportReady = true;
+            EndHandshake(*w);
+          } else if (l.handShaker->status == HandShaker::Status::Failed) {
+            batch.clear();
+            std::vector<Handover> reply{*l.handShaker->responseProtocol};
+            PostDispatch(w, std::move(reply));
+            l.handShaker.reset();
+            l.refused = true;
+            Log::Warning("[ENET]: handshake refused; queued messages are kept and not sent");
+            PostStatus(w, LinkStatus::Refused, "the server refused the handshake");
+            EndHandshake(*w);
+          }
+        } else {
+          std::optional<Protocol> out;
+          std::string err;
+          if (!PreprocessOnClocks(*p, w->wireClock(), w->clock(), out, &err)) throw std::runtime_error(err);
+          if (out) batch.push_back(std::move(*out));
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  if (rc < 0) throw std::runtime_error("ENet service failed");
+  w->rtt = static_cast<float>(peer->roundTripTime);
+  w->lastReceive = peer->lastReceiveTime;
+  const uint32_t serviced = host->serviceTime, heard = peer->lastReceiveTime;
+  w->silence = serviced >= heard ? serviced - heard : 0;
+
+  if (received > 0 && (l.handShaker || linkLost || w->stop)) LinkTraffic::clientReceived.fetch_add(received);
+  if (w->stop) {
+    Log::Info("[ENET]: DisconnectNow ");
+    enet_peer_disconnect_now(peer, 0);
+    l.peer = nullptr;
+    l.ended = true;
+    return {events, true};
+  }
+  if (linkLost) {
+    l.peer = nullptr;
+    l.ended = true;
+    return {events, true};
+  }
+  if (!l.handShaker) {
+    if (!batch.empty()) PostDispatch(w, std::move(batch));
+    if (reportReady) PostStatus(w, LinkStatus::Ready, "");
+    if (received > 0) LinkTraffic::clientReceived.fetch_add(received);
+    if (!l.refused) {
+      std::vector<Bytes> reliable, unreliable;
+      if (TakeQueued(*w, reliable, unreliable)) {
+        for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
+        for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
+        // Queued until counted as sent: no moment shows a frame neither queued nor sent.
+        LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
+        counted = true;
+      }
+    }
+  }
+  enet_host_flush(host);
+  if (counted || received > 0) engine::SettleChecks::Nudge();
+  return {events, counted || received > 0};
+}
+
+// LinkRound with its errors ending the link (the worker then posts why). Under `round`.
+RoundDone GuardedRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
+  EnetClientThread::Worker::Link& l = w->link;
+  try {
+    return LinkRound(w);
+  } catch (const std::exception& e) {
+    l.failed = true;
+    l.lostWhy = e.what();
+    Log::Error("[ENET]: deal msg exception  ", e.what());
+    if (l.peer) enet_peer_disconnect_now(l.peer, 0);
+    l.peer = nullptr;
+    l.ended = true;
+    return {0, true};
+  }
+}
+
 void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
   using LinkStatus = EnetClientThread::LinkStatus;
-  ENetHost* host = nullptr;
-  ENetPeer* peer = nullptr;
-  std::string lostWhy = "stopped";
-  bool failed = false;
+  EnetClientThread::Worker::Link& l = w->link;
+  ENetHost* host = nullptr;  // this thread's copy: made and freed here only
   try {
-    host = enet_host_create(nullptr, 1, 0, 0, 0);
+    std::lock_guard round(w->round);
+    host = l.host = enet_host_create(nullptr, 1, 0, 0, 0);
     if (!host) throw std::runtime_error("cannot create the ENet client host");
     Log::Info("[ENET] ip configured ", w->target.ip);
     ENetAddress address{};
     std::string addressText, error;
     if (!Resolve(w->target.ip, w->target.port, address, addressText, error)) throw std::runtime_error(error);
     Log::Info("[ENET] ip is ", addressText, ", ", w->target.port);
-    peer = enet_host_connect(host, &address, 1, 0);
-    if (!peer) throw std::runtime_error("no peer for the connection");
-    enet_peer_timeout(peer, 5, 15000, 30000);
-
-    auto sendNow = [&](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); };
-    std::optional<HandShaker> handShaker;
-    handShaker.emplace(sendNow, w->wireClock);
-    int64_t bestAppAt = 0;  // the app's clock at the arrival of the handshake's best reply
-    bool refused = false;
-
-    while (true) {
-      std::vector<Handover> batch;
-      bool linkLost = false;
-      bool reportReady = false;
-      ENetEvent event;
-      int rc = 0;
-      // Everything the socket holds now, without waiting; the wait is below, on the socket and
-      // the wake-up together.
-      int events = 0;
-      uint64_t received = 0;  // counted once what they brought is handed on
-      bool counted = false;   // frames sent this round
-      while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
-        ++events;
-        switch (event.type) {
-          case ENET_EVENT_TYPE_DISCONNECT:
-            Log::Info("[ENET]: Recv Disconnect from ENET");
-            linkLost = true;
-            lostWhy = handShaker ? "the server ended the link during the handshake" : "the server ended the link";
-            break;
-          case ENET_EVENT_TYPE_CONNECT:
-            Log::Info("[ENET]: Send Login ", w->handshakeMsgno);
-            enet_peer_ping_interval(peer, 1000);
-            sendNow(w->handshakeFrame);
-            PostStatus(w, LinkStatus::LinkUp, "");
-            break;
-          case ENET_EVENT_TYPE_RECEIVE: {
-            ++received;
-            auto data = std::make_shared<const Bytes>(event.packet->data,
-                                                      event.packet->data + event.packet->dataLength);
-            enet_packet_destroy(event.packet);
-            size_t numberedZero = 0;
-            if (auto frame = FrameCodec::ReadCombinedFrame(data, &numberedZero)) {
-              if (handShaker) break;
-              // Number 0 is the local link-lost notice; the server cannot send it.
-              for (size_t i = 0; i < numberedZero; ++i) Log::Warning("[ENET]: dropped a message numbered 0 from the server");
-              batch.push_back(std::move(*frame));
-              break;
-            }
-            auto p = FrameCodec::DataToProtocol(data, [&](const Bytes& frame) {
-              SendFrame(event.peer, frame, ENET_PACKET_FLAG_RELIABLE);
-            });
-            if (!p) break;
-            if (p->msgno == Message::MSG_CONNECTION_CLOSED) {
-              Log::Warning("[ENET]: dropped a message numbered 0 from the server");
-              break;
-            }
-            if (handShaker) {
-              std::string err;
-              const bool timeSync = p->msgno == Message::MSG_SYNC_TIME;
-              const int64_t wireAt = timeSync ? w->wireClock() : 0, appAt = timeSync ? w->clock() : 0;
-              if (!handShaker->HandleProtocol(*p, &err)) throw std::runtime_error(err);
-              // This reply became the best one: its pair was stamped (on the machine's clock) now.
-              if (timeSync && StampedSince(handShaker->timeSyncProtocol, wireAt)) bestAppAt = appAt;
-              if (handShaker->status == HandShaker::Status::Success) {
-                batch.clear();
-                if (handShaker->timeSyncProtocol) batch.push_back(OntoAppClock(*handShaker->timeSyncProtocol, bestAppAt));
-                batch.push_back(*handShaker->responseProtocol);
-                handShaker.reset();
-                PostVoiceReconnect(w);
-                reportReady = true;
-                EndHandshake(*w);
-              } else if (handShaker->status == HandShaker::Status::Failed) {
-                batch.clear();
-                std::vector<Handover> reply{*handShaker->responseProtocol};
-                PostDispatch(w, std::move(reply));
-                handShaker.reset();
-                refused = true;
-                Log::Warning("[ENET]: handshake refused; queued messages are kept and not sent");
-                PostStatus(w, LinkStatus::Refused, "the server refused the handshake");
-                EndHandshake(*w);
-              }
-            } else {
-              std::optional<Protocol> out;
-              std::string err;
-              if (!PreprocessOnClocks(*p, w->wireClock(), w->clock(), out, &err)) throw std::runtime_error(err);
-              if (out) batch.push_back(std::move(*out));
-            }
-            break;
-          }
-          default:
-            break;
-        }
-      }
-      if (rc < 0) throw std::runtime_error("ENet service failed");
-      w->rtt = static_cast<float>(peer->roundTripTime);
-      w->lastReceive = peer->lastReceiveTime;
-      const uint32_t serviced = host->serviceTime, heard = peer->lastReceiveTime;
-      w->silence = serviced >= heard ? serviced - heard : 0;
-
-      if (received > 0 && (handShaker || linkLost || w->stop)) LinkTraffic::clientReceived.fetch_add(received);
-      if (w->stop) {
-        Log::Info("[ENET]: DisconnectNow ");
-        enet_peer_disconnect_now(peer, 0);
-        peer = nullptr;
-        break;
-      }
-      if (linkLost) {
-        peer = nullptr;
-        break;
-      }
-      if (!handShaker) {
-        if (!batch.empty()) PostDispatch(w, std::move(batch));
-        if (reportReady) PostStatus(w, LinkStatus::Ready, "");
-        if (received > 0) LinkTraffic::clientReceived.fetch_add(received);
-        if (!refused) {
-          std::vector<Bytes> reliable, unreliable;
-          if (TakeQueued(*w, reliable, unreliable)) {
-            for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
-            for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
-            // Queued until counted as sent: no moment shows a frame neither queued nor sent.
-            LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
-            counted = true;
-          }
-        }
-      }
-      enet_host_flush(host);
-      if (counted || received > 0) engine::SettleChecks::Nudge();
-      // A full round leaves events in ENet's queues that the socket no longer shows.
-      if (events < kMaxEventsPerRound) WaitForWork(host, *w, counted || received > 0, kServiceIntervalMs);
-    }
+    l.peer = enet_host_connect(host, &address, 1, 0);
+    if (!l.peer) throw std::runtime_error("no peer for the connection");
+    enet_peer_timeout(l.peer, 5, 15000, 30000);
+    ENetPeer* peer = l.peer;
+    l.handShaker.emplace([peer](const Bytes& frame) { SendFrame(peer, frame, ENET_PACKET_FLAG_RELIABLE); },
+                         w->wireClock);
   } catch (const std::exception& e) {
-    failed = true;
-    lostWhy = e.what();
+    l.failed = true;
+    l.lostWhy = e.what();
+    l.ended = true;
     Log::Error("[ENET]: deal msg exception  ", e.what());
-    if (peer) enet_peer_disconnect_now(peer, 0);
   }
-  if (host) enet_host_destroy(host);
+  while (true) {
+    RoundDone done;
+    {
+      std::lock_guard round(w->round);
+      if (l.ended) break;
+      done = GuardedRound(w);
+      if (l.ended) break;
+    }
+    // A full round leaves events in ENet's queues that the socket no longer shows.
+    std::string why;
+    if (done.events < kMaxEventsPerRound && !WaitForWork(host, *w, kServiceIntervalMs, &why)) {
+      std::lock_guard round(w->round);
+      l.failed = true;
+      l.lostWhy = why;
+      Log::Error("[ENET]: deal msg exception  ", why);
+      if (l.peer) enet_peer_disconnect_now(l.peer, 0);
+      l.peer = nullptr;
+      l.ended = true;
+      break;
+    }
+  }
+  {
+    std::lock_guard round(w->round);
+    if (l.host) enet_host_destroy(l.host);
+    l.host = nullptr;
+    l.peer = nullptr;
+    l.handShaker.reset();
+  }
   EndHandshake(*w);
 
   if (!w->disableNotify) {
     PostDispatch(w, std::vector<Handover>{Protocol{Message::MSG_CONNECTION_CLOSED, std::nullopt}});
-    PostStatus(w, LinkStatus::Lost, failed ? "error: " + lostWhy : lostWhy);
+    PostStatus(w, LinkStatus::Lost, l.failed ? "error: " + l.lostWhy : l.lostWhy);
   }
   std::lock_guard lock(w->m);
   w->done = true;
@@ -478,9 +542,25 @@ bool EnetClientThread::InitializeEnet() {
   return g_enetReady;
 }
 
-EnetClientThread::EnetClientThread() : shared_(std::make_shared<Shared>()) { InitializeEnet(); }
+EnetClientThread::EnetClientThread() : shared_(std::make_shared<Shared>()) {
+  InitializeEnet();
+  helper_ = engine::SettleChecks::AddHelper([this] { return HelpRound(); });
+}
+
+bool EnetClientThread::HelpRound() {
+  const std::shared_ptr<Worker> w = worker_;
+  if (!w) return false;
+  std::unique_lock round(w->round, std::try_to_lock);
+  if (!round) return false;  // the worker is in a round: its end nudges the waiting frame
+  const Worker::Link& l = w->link;
+  if (!l.host || !l.peer || l.ended || l.handShaker || l.refused) return false;
+  const RoundDone done = GuardedRound(w);
+  if (l.ended || done.events >= kMaxEventsPerRound) w->wake.Signal();  // the worker ends it, or goes on
+  return done.traffic;
+}
 
 EnetClientThread::~EnetClientThread() {
+  engine::SettleChecks::RemoveHelper(helper_);
   shared_->alive = false;
   {
     std::lock_guard lock(shared_->queues->m);  // frames never sent now
@@ -596,7 +676,9 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
     LinkTraffic::queued.fetch_add(1);
   }
   engine::SettleChecks::NoteAsked();
-  if (worker_) worker_->wake.Signal();
+  // While frames wait for the answers, the frame sends at once on the link's socket when the
+  // worker is not in a round, rather than waking it to.
+  if (worker_ && !(engine::SettleChecks::FramesAwaitAnswers() && HelpRound())) worker_->wake.Signal();
   return FrameError::None;
 }
 

@@ -127,11 +127,15 @@ class EnetClientThread {
  private:
   void StopWorker(double waitSeconds, bool notify);
   void ReapRetired(bool wait);
+  // One round of the running worker's link on this thread, when the link is up and the worker
+  // is not in a round; true when it sent or received (SettleChecks::AddHelper).
+  bool HelpRound();
 
   IPPortData loginIPPort_;
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<Worker> worker_;
   std::vector<std::shared_ptr<Worker>> retired_;
+  int helper_ = 0;
 };
 
 }  // namespace quorin::quorinnet

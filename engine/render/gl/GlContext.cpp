@@ -4,6 +4,9 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <map>
 #include <memory>
 #include <utility>
@@ -217,6 +220,32 @@ bool FrameBuffer::Bind(int width, int height, int samples) {
   return true;
 }
 
+namespace {
+// One row of RGBA bytes as the frame's opaque 0xAARRGGBB words (red and blue change places,
+// alpha is one): blending leaves the buffer's own alpha at a² + (1 - a) under a shadow, which a
+// premultiplied frame would take for a lighter colour. `from` may be `to`.
+void RgbaToOpaqueArgb(const uint8_t* from, uint8_t* to, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i ga = _mm_set1_epi32(static_cast<int>(0xFF00FF00u)), rb = _mm_set1_epi32(0x00FF00FF);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= width; x += 4) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x * 4));
+    __m128i swapped = _mm_and_si128(w, rb);  // 0x00BB00RR
+    swapped = _mm_or_si128(_mm_slli_epi32(swapped, 16), _mm_srli_epi32(swapped, 16));
+    w = _mm_or_si128(_mm_or_si128(_mm_and_si128(w, ga), swapped), alpha);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x * 4), w);
+  }
+#endif
+  for (; x < width; ++x) {
+    uint32_t w;
+    std::memcpy(&w, from + x * 4, 4);
+    w = 0xFF000000u | (w & 0x0000FF00u) | ((w & 0xFFu) << 16) | ((w >> 16) & 0xFFu);
+    std::memcpy(to + x * 4, &w, 4);
+  }
+}
+}  // namespace
+
 void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
   unsigned from = fbo_;
   if (resolveFbo_) {
@@ -228,31 +257,28 @@ void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   const size_t row = static_cast<size_t>(width_) * 4;
-  // The picture is opaque: blending leaves the buffer's alpha at a² + (1 - a) under a shadow,
-  // which a premultiplied frame would take for a lighter colour.
-  auto opaque = [this](uint8_t* to) {
-    auto* words = reinterpret_cast<uint32_t*>(to);  // rows of 32-bit words, 4-aligned
-    for (int x = 0; x < width_; ++x) words[x] |= 0xFF000000u;
-  };
-  // GL's first row is the bottom one. Where the driver hands the rows over top first, they go
-  // straight into the frame; otherwise through a buffer of their own, turned over.
+  // The rows are read as the buffer holds them (RGBA bytes, a copy on the software rasteriser,
+  // where asking for the frame's own BGRA words is a conversion twice as slow as this) and
+  // turned into the frame's words after. GL's first row is the bottom one: where the driver
+  // hands the rows over top first, they go straight into the frame; otherwise through a buffer
+  // of their own, turned over.
   static const bool topFirst = epoxy_has_gl_extension("GL_MESA_pack_invert");
   if (topFirst && stride % 4 == 0 && static_cast<size_t>(stride) >= row) {
     glPixelStorei(GL_PACK_ROW_LENGTH, stride / 4);
     glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-    // BGRA bytes in 8_8_8_8_REV words are the 0xAARRGGBB words of the frame.
-    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    for (int y = 0; y < height_; ++y) opaque(out + static_cast<size_t>(y) * static_cast<size_t>(stride));
-  } else {
-    rows_.resize(row * static_cast<size_t>(height_));
-    glReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows_.data());
     for (int y = 0; y < height_; ++y) {
       uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
-      std::memcpy(to, rows_.data() + static_cast<size_t>(height_ - 1 - y) * row, row);
-      opaque(to);
+      RgbaToOpaqueArgb(to, to, width_);
     }
+  } else {
+    rows_.resize(row * static_cast<size_t>(height_));
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows_.data());
+    for (int y = 0; y < height_; ++y)
+      RgbaToOpaqueArgb(rows_.data() + static_cast<size_t>(height_ - 1 - y) * row,
+                       out + static_cast<size_t>(y) * static_cast<size_t>(stride), width_);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }

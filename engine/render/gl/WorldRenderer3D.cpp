@@ -275,7 +275,8 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
 }
 
 bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
-                           int height, int stride, float aspect) {
+                           int height, int stride, float aspect, const std::vector<WorldRider>* riders,
+                           const std::function<void()>& meanwhile) {
   if (!shader_->ok() || width <= 0 || height <= 0) return false;
   // Single-sampled: on the software rasteriser four samples cost three times the frame.
   // A frame for each picture size drawn lately (the screen and the cameras' textures), so
@@ -288,19 +289,24 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   }
   FrameBuffer& frame = *found->second;
   if (!frame.Bind(width, height, 0)) return false;
-  DrawScene(view, camera, q, aspect);
+  DrawScene(view, camera, q, aspect, riders);
   RunEffects(camera, frame.id(), width, height);
+  if (meanwhile) {
+    glFlush();  // the rasteriser's threads start on the picture
+    meanwhile();
+  }
   frame.ReadArgb(argb, stride);
   return true;
 }
 
 bool WorldRenderer3D::DrawInto(const WorldView& view, const Camera& camera, const RenderQuality& q,
-                               unsigned framebuffer, int width, int height, float aspect) {
+                               unsigned framebuffer, int width, int height, float aspect,
+                               const std::vector<WorldRider>* riders) {
   if (!shader_->ok() || width <= 0 || height <= 0) return false;
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   glViewport(0, 0, width, height);
-  DrawScene(view, camera, q, aspect);
+  DrawScene(view, camera, q, aspect, riders);
   RunEffects(camera, framebuffer, width, height);
   return true;
 }
@@ -311,7 +317,8 @@ void WorldRenderer3D::RunEffects(const Camera& camera, unsigned framebuffer, int
   effects_->Run(camera, framebuffer, width, height);
 }
 
-void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect) {
+void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect,
+                                const std::vector<WorldRider>* riders) {
   // The roads' shape, as a cheap hash: the world is built again when it changes.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -352,8 +359,9 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   // Near to far, so that the rasteriser shades each pixel about once: the riders, the roads and
   // their marks (pulled towards the eye so that they lie on the road), the terrain, the ground
   // beyond it to the far plane, and the sky where nothing else is; then the blended shadows.
-  std::vector<WorldRider> list;
-  if (view.riders) view.riders(list);
+  std::vector<WorldRider> asked;
+  if (!riders && view.riders) view.riders(asked);
+  const std::vector<WorldRider>& list = riders ? *riders : asked;
   // Nothing beyond the camera's cull distance of its layer (0: the far plane).
   auto culled = [&camera](int layer, Vector3 at) {
     const float reach = camera.layerCullDistances[static_cast<size_t>(layer) & 31];

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -46,13 +47,16 @@ class WorldRenderer3D {
 
   // Draws `view` through `camera` (perspective or orthographic) into `argb` (width x height, native ARGB
   // words, `stride` bytes a row), for a screen of `aspect`; false when GL cannot draw (the
-  // frame is left as it was).
+  // frame is left as it was). `riders`: the frame's riders when the caller has them (nullptr:
+  // asked of the view). `meanwhile` runs on this thread while the picture is being drawn,
+  // before it is read back (not at all when GL cannot draw).
   bool Draw(const WorldView& view, const Camera& camera, const RenderQuality& q, uint8_t* argb, int width,
-            int height, int stride, float aspect);
+            int height, int stride, float aspect, const std::vector<WorldRider>* riders = nullptr,
+            const std::function<void()>& meanwhile = {});
   // Draws `view` straight into `framebuffer` of the current context (0: the window's own), of
   // width x height pixels with a depth buffer; nothing is read back. False when GL cannot draw.
   bool DrawInto(const WorldView& view, const Camera& camera, const RenderQuality& q, unsigned framebuffer, int width,
-                int height, float aspect);
+                int height, float aspect, const std::vector<WorldRider>* riders = nullptr);
 
   // The riders drawn last frame (by detail) and the vertices of their models.
   const RiderDrawer* riders() const { return riders_.get(); }
@@ -73,7 +77,8 @@ class WorldRenderer3D {
  private:
   void BuildWorld(const WorldView& view);
   // The world into the bound framebuffer (its viewport set).
-  void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect);
+  void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect,
+                 const std::vector<WorldRider>* riders);
   // The camera's image effects over `framebuffer` (made on first use).
   void RunEffects(const Camera& camera, unsigned framebuffer, int width, int height);
 

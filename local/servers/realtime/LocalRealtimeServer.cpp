@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
-#include "engine/LookBeforeSleep.h"
 #include "engine/SettleChecks.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/FrameCodec.h"
@@ -42,8 +41,8 @@ struct LocalRealtimeServer::Impl {
     int64_t fieldMs = -1;        // the server time of the last answer with a race's riders
   };
 
-  ENetHost* host = nullptr;       // server thread only once running
-  std::map<ENetPeer*, Peer> peers;  // server thread only
+  ENetHost* host = nullptr;       // under `round` once running
+  std::map<ENetPeer*, Peer> peers;  // under `round`
   int nextPeerId = 1;
 
   // Held while listeners and the token check are called, from taking their copies to the last
@@ -91,15 +90,11 @@ struct LocalRealtimeServer::Impl {
       // Full counter: the server is awake anyway.
     }
   }
-  // Sleeps until a packet arrives, a command is posted or `ms` pass; after a round with
-  // traffic (`expecting`), looks for the next for a moment first; while frames wait for the
-  // answers, after every round.
-  void Wait(bool expecting, int ms, const std::atomic<bool>& stop) const {
+  // Sleeps until a packet arrives, a command is posted or `ms` pass. A frame that waits for
+  // the answers does the rounds itself meanwhile (HelpRound): nothing is looked for here.
+  void Wait(int ms, const std::atomic<bool>& stop) const {
     pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int rc = 0;
-    if (const auto look = engine::SettleChecks::WorkerLook(expecting); look.count() > 0)
-      engine::LookBeforeSleep(look, [&] { return stop || (rc = ::poll(fds, 2, 0)) != 0; });
-    if (rc == 0 && !stop) rc = ::poll(fds, 2, ms);
+    int rc = stop ? 0 : ::poll(fds, 2, ms);
     if (rc > 0 && (fds[1].revents & POLLIN)) {
       uint64_t n;
       if (read(wakeFd, &n, sizeof n) < 0) {
@@ -107,14 +102,16 @@ struct LocalRealtimeServer::Impl {
       }
     }
   }
-  void Post(std::function<void()> fn) {
+  void Enqueue(std::function<void()> fn) {
     LinkTraffic::serverCommands.fetch_add(1);
-    {
-      std::lock_guard lock(m);
-      commands.push_back(std::move(fn));
-    }
-    Wake();
+    std::lock_guard lock(m);
+    commands.push_back(std::move(fn));
   }
+  // Held for a round on the host: by the server's thread, or by a frame waiting for the
+  // answers (or a thread posting a command) while the server's thread is not in one. Guards
+  // `host` and `peers` once running.
+  std::mutex round;
+  int helper = 0;
 
   static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
@@ -139,9 +136,17 @@ struct LocalRealtimeServer::Impl {
   }
 };
 
-LocalRealtimeServer::LocalRealtimeServer() : impl_(std::make_unique<Impl>()) {}
+namespace {
+// The server whose round this thread is in (its commands posted meanwhile go out at its end).
+thread_local const void* t_inRound = nullptr;
+}  // namespace
+
+LocalRealtimeServer::LocalRealtimeServer() : impl_(std::make_unique<Impl>()) {
+  impl_->helper = engine::SettleChecks::AddHelper([this] { return HelpRound(); });
+}
 
 LocalRealtimeServer::~LocalRealtimeServer() {
+  engine::SettleChecks::RemoveHelper(impl_->helper);
   Stop();
   std::lock_guard lock(impl_->m);  // scripted messages never sent now
   LinkTraffic::serverCommands.fetch_sub(static_cast<int64_t>(impl_->commands.size()));
@@ -154,6 +159,7 @@ bool LocalRealtimeServer::Start(uint16_t port) {
   ENetAddress address{};
   enet_address_set_host_ip(&address, "127.0.0.1");
   address.port = port;
+  std::lock_guard round(impl_->round);
   impl_->host = enet_host_create(&address, 32, 1, 0, 0);
   if (!impl_->host) {
     engine::Log::Error("[ENET] local real-time server cannot bind 127.0.0.1:", port);
@@ -181,7 +187,7 @@ bool LocalRealtimeServer::Restart() {
   return Start(port);
 }
 
-// The commands posted so far, in order; how many ran. Server thread.
+// The commands posted so far, in order; how many ran. Under `round`.
 size_t LocalRealtimeServer::RunCommands() {
   std::vector<std::function<void()>> commands;
   {
@@ -193,9 +199,48 @@ size_t LocalRealtimeServer::RunCommands() {
   return commands.size();
 }
 
+bool LocalRealtimeServer::HelpRound() {
+  std::unique_lock round(impl_->round, std::try_to_lock);
+  if (!round || !impl_->host || stop_) return false;
+  return Round() > 0;
+}
+
+void LocalRealtimeServer::Post(std::function<void()> command) {
+  impl_->Enqueue(std::move(command));
+  if (t_inRound == impl_.get()) return;  // this round sends it at its end
+  // While frames wait for the answers, the round that sends it is run here when the server's
+  // thread is not in one, rather than waking that thread to.
+  if (engine::SettleChecks::FramesAwaitAnswers() && HelpRound()) return;
+  impl_->Wake();
+}
+
 void LocalRealtimeServer::Run() {
   Impl& s = *impl_;
   while (!stop_) {
+    int events = 0;
+    {
+      std::lock_guard round(s.round);
+      events = Round();
+    }
+    if (events < 1024) s.Wait(kServiceIntervalMs, stop_);
+  }
+  std::lock_guard round(s.round);
+  for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
+  enet_host_flush(s.host);
+  enet_host_destroy(s.host);
+  s.host = nullptr;
+  s.peers.clear();
+  s.CountPeers();
+}
+
+int LocalRealtimeServer::Round() {
+  Impl& s = *impl_;
+  struct InRound {
+    explicit InRound(const void* server) : before(std::exchange(t_inRound, server)) {}
+    ~InRound() { t_inRound = before; }
+    const void* before;
+  } inRound(&s);
+  {
     size_t ran = RunCommands();
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
@@ -364,14 +409,9 @@ void LocalRealtimeServer::Run() {
     LinkTraffic::serverReceived.fetch_add(received);
     const bool traffic = received > 0 || ran > 0;
     if (traffic) engine::SettleChecks::Nudge();
-    if (events < 1024) s.Wait(traffic, kServiceIntervalMs, stop_);
+    // How much it moved; a full round (1024 events) leaves events the socket no longer shows.
+    return events >= 1024 ? 1024 : traffic ? std::max(events, 1) : 0;
   }
-  for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
-  enet_host_flush(s.host);
-  enet_host_destroy(s.host);
-  s.host = nullptr;
-  s.peers.clear();
-  s.CountPeers();
 }
 
 void LocalRealtimeServer::SetExpectedToken(std::string token) {
@@ -478,7 +518,7 @@ void LocalRealtimeServer::RemoveTap(int id) {
 }
 
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
-  impl_->Post([this, msgno, payload, reliable] {
+  Post([this, msgno, payload, reliable] {
     {
       std::lock_guard calling(impl_->tapCalls);
       std::vector<Tap> taps;
@@ -495,7 +535,7 @@ void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, b
 }
 
 void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& payload, bool reliable) {
-  impl_->Post([this, peerId, msgno, payload, reliable] {
+  Post([this, peerId, msgno, payload, reliable] {
     for (auto& [peer, info] : impl_->peers)
       if (info.id == peerId)
         Impl::SendFrame(peer, msgno, payload, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
@@ -506,7 +546,7 @@ void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t,
                                             bool reliable) {
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
-  impl_->Post([this, entries, frame, reliable] {
+  Post([this, entries, frame, reliable] {
     // The listeners see each entry as a message the server sent, as with single frames.
     {
       std::lock_guard calling(impl_->tapCalls);
@@ -524,7 +564,7 @@ void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t,
 }
 
 void LocalRealtimeServer::SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable) {
-  impl_->Post([this, bytes, reliable] {
+  Post([this, bytes, reliable] {
     for (auto& [peer, info] : impl_->peers)
       Impl::Send(peer, bytes, reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
   });

@@ -117,6 +117,14 @@ class LocalRealtimeServer {
  private:
   struct Impl;
   void Run();
+  // One round under Impl::round: the commands, everything the socket holds, the answers sent.
+  // Returns 0 when nothing moved, 1024 for a full round, otherwise above 0.
+  int Round();
+  // One round on this thread when the server runs and its thread is not in one; true when it
+  // moved anything (SettleChecks::AddHelper).
+  bool HelpRound();
+  // Queues a command for the next round and sees it run (see the .cpp).
+  void Post(std::function<void()> command);
   size_t RunCommands();
 
   std::unique_ptr<Impl> impl_;
