@@ -308,6 +308,49 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   engine::MainLoop::Reset();
 }
 
+// A rider who joins another's room is ready once the room page shows it: the server marks the
+// seated member whose page asks the room's status, and the own seat loses its not-ready badge;
+// a member seated on the server's side who has not asked stays not ready, so the owner cannot
+// start until that one is. The server names the rider by the account's nickname.
+TEST_F(RoomRideTest, AJoinedRiderIsReadyOnceTheRoomPageShows) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  LocalServices& services = rider.services;
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  const int no = server->CreateRoom(2001, 11, "Evening race", "", 1, 1);
+  server->AddMember(no, 2002, false);
+  rooms->ClickRoomHall(no);
+  auto* alert = GameController::manager->infoConfirmAlert;
+  bool asked = false;
+  ASSERT_TRUE(loop.RunUntil([&] {
+    if (!asked && alert->IsShown()) asked = alert->confirmBtn->Click();
+    RoomRoomUI* p = RoomRoomUI::instance;
+    return p && p->Polling() && p->Seats().size() == 8 && p->Seats()[2]->selfGO->activeSelf() &&
+           rooms->participantInfoDic.count(me) && rooms->participantInfoDic.at(me).isReady;
+  }, 15));
+  loop.RunFor(1.5);
+  RoomRoomUI* page = RoomRoomUI::instance;
+  EXPECT_FALSE(page->Seats()[2]->participatingGO->activeSelf());  // the rider: ready
+  EXPECT_TRUE(page->Seats()[1]->participatingGO->activeSelf());   // 2002: not yet
+  EXPECT_FALSE(rooms->IsReady());
+  EXPECT_TRUE(page->waitingGO->activeSelf());
+  EXPECT_EQ(page->roomNameText->text, Tr("{0}的房间", "Rider 2001"));
+  ASSERT_TRUE(rooms->memberInfos.count(me));
+  EXPECT_EQ(rooms->memberInfos.at(me).memberName, LocalServices::kRiderNickname);
+  server->SetReady(no, 2002, true);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->IsReady() && !page->Seats()[1]->participatingGO->activeSelf(); }, 10));
+  // A watcher asks the status too, and is never counted among the riders to be ready.
+  server->AddMember(no, 2003, false, 3);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->watchingInfoDic.size() == 1; }, 10));
+  EXPECT_TRUE(rooms->IsReady());
+  engine::MainLoop::Reset();
+}
+
 // A group workout room: the rider and the scripted member ride the room's workout (mode 16)
 // with the voice panel in the room's channel and the workout panel below; the finish sends
 // the finish event; back home the rider, not kept by a workout room, leaves it.
