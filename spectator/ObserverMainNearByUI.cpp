@@ -233,8 +233,19 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   MakeText(go, "timePassedCaption", {45, 270}, {90, 24}, Tr("To go"), 14)->alignment = engine::ui::TextAnchor::MiddleRight;
   p->timePassedTxt = MakeText(go, "timePassedTxt", {140, 270}, {90, 24}, "--km", 14);
   p->timePassedTxt->alignment = engine::ui::TextAnchor::MiddleLeft;
+  // The search field a person can see and type in: its own ground, the typed text and, while
+  // empty, what it looks for.
   auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
+  auto* fieldGround = field->AddComponent<engine::ui::Image>();
+  fieldGround->color = {0.2f, 0.22f, 0.28f, 0.95f};
   p->searchInputField = field->AddComponent<engine::ui::InputField>();
+  p->searchInputField->targetGraphic = fieldGround;
+  p->searchInputField->textComponent = MakeText(field, "Text", {0, 0}, {264, 30}, "", 14);
+  p->searchInputField->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* hint = MakeText(field, "Placeholder", {0, 0}, {264, 30}, Tr("Name or bike number"), 14);
+  hint->alignment = engine::ui::TextAnchor::MiddleLeft;
+  hint->color = {0.62f, 0.64f, 0.7f, 1};
+  p->searchInputField->placeholder = hint;
   auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, Tr("search"));
   p->searchBtn = searchBtn;
   searchText->resizeTextForBestFit = true;  // shrinks rather than break the word
@@ -416,10 +427,25 @@ void ObserverMainNearByUI::OnEndDrag() {
   lastActivityTime = 0;
 }
 
+void ObserverMainNearByUI::RefreshDistances() {
+  auto* ob = ObserverManager::Existing();
+  if (ob && ob->focusUser && ob->targetObserverUid != -1) {
+    if (const auto* r = ob->GetRidingState(ob->focusUser->id)) {
+      time2EndTxt->text = SetDistanceShow(static_cast<float>(r->totalDistance));
+      timePassedTxt->text = SetDistanceShow(curMatchInfo ? curMatchInfo->Distance() - static_cast<float>(r->totalDistance) : 0);
+    }
+  } else {
+    time2EndTxt->text = timePassedTxt->text = "--km";
+  }
+}
+
 void ObserverMainNearByUI::OnMessage(const ObserverUIMsg& m) {
   auto* ob = ObserverManager::Instance();
   switch (m.Type()) {
     case ObserverUIMessageType::NEAR_BY_UPDATE:
+      // The watched rider's distances change with the list that names them, so the box and the
+      // rider's row read the same.
+      RefreshDistances();
       if (inSearchMode || inCD) return;
       ob->displayedNearByList = ob->nearByItemDataList;
       Rebuild(false);
@@ -489,15 +515,7 @@ void ObserverMainNearByUI::Update() {
   timeDiff += dt;
   while (timeDiff >= 1) {
     timeDiff -= 1;
-    auto* ob = ObserverManager::Existing();
-    if (ob && ob->focusUser && ob->targetObserverUid != -1) {
-      if (const auto* r = ob->GetRidingState(ob->focusUser->id)) {
-        time2EndTxt->text = SetDistanceShow(static_cast<float>(r->totalDistance));
-        timePassedTxt->text = SetDistanceShow(curMatchInfo ? curMatchInfo->Distance() - static_cast<float>(r->totalDistance) : 0);
-      }
-    } else {
-      time2EndTxt->text = timePassedTxt->text = "--km";
-    }
+    RefreshDistances();
   }
   if (inCD) {
     cdTime += dt;

@@ -137,6 +137,8 @@ class ObserverMainNearByUI : public engine::Component {
   // The displayed list changed: the list takes its count (from its start when `reset`) and
   // draws its rows again.
   void Rebuild(bool reset);
+  // The watched rider's two distances from the last live list ("--km" without a watched rider).
+  void RefreshDistances();
   void OnMessage(const ObserverUIMsg& m);
   std::vector<SubscriptionToken> tokens_;
 };
