@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
@@ -314,9 +315,20 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->headMatch->gameObject()->GetComponent<engine::ui::Image>()->color = engine::Color::White();
   p->headMatch->onClick.AddListener([] { UiUtils::jumpToRuzoRMainPage(); });
   p->headMatch->gameObject()->SetActive(false);
-  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 270}, 20, TextAnchor::UpperLeft);
+  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 96}, 20, TextAnchor::UpperLeft);
   p->desText->wrap = true;
-  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
+  // The route below the words: its map at the left, its elevation along it at the right, each
+  // on a ground of its own under what it is.
+  panels::MakeText(m, "RouteCaption", {0, 344}, {440, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Route");
+  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 260}, Util::GetColorFromString("#1A1E27"));
+  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 240});
+  panels::MakeText(m, "ElevationCaption", {470, 344}, {730, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Elevation");
+  auto* stripGround =
+      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 260}, Util::GetColorFromString("#1A1E27"));
+  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 60}, {698, 150});
+  auto* strip = p->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
+  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 660}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
   p->groupTypeText =
       panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
@@ -606,6 +618,7 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
   // The race's rule on speed-only devices, for a rider whose devices it refuses.
   allowSpeedBg->SetActive(!e.allowSpeedDevice && (!hooks.speedOnlyDevices || hooks.speedOnlyDevices()));
+  if (hooks.showRoute) hooks.showRoute(e, routeMapView, elevationTransform);
   CheckMapState(e);
   ShowLanguageTexts(e);
   if (e.organiser_id > 0) {
@@ -667,11 +680,11 @@ void MatchDetailUI::Update() {
   const JoinState s = JoinButtonState(*em->selectedInfo, ServerNowMs(), downloadOver);
   joinText->text = Tr(s.key);
   joinBtn->SetInteractable(s.interactable);
-  // An action on the lime plate; a state (waiting for the start, over, full) on a dark one in
-  // its colour, so it does not read as a button to press.
+  // An action on the lime plate; a state (waiting for the start, over, full) as words in its
+  // colour without a plate, so it does not read as a button to press.
   const bool action = s.key != std::string("WaitMatchBegin") && s.interactable;
   if (auto* plate = joinBtn->gameObject()->GetComponent<engine::ui::Image>())
-    plate->color = Util::GetColorFromString(action ? "#C0FF35" : "#2A2F38");
+    plate->color = action ? Util::GetColorFromString("#C0FF35") : engine::Color{0, 0, 0, 0};
   joinText->color = action ? Util::GetColorFromString(s.color)
                            : Util::GetColorFromString(s.key == std::string("WaitMatchBegin") ? "#C0FF35" : "#989DA3");
   const bool waitsForTheCourse = !downloadOver && (s.key == std::string("ApplyTo") || s.key == std::string("EnterTheEvent") ||

@@ -199,7 +199,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->timeText = HomeKit::MakeText(row, "TimeText", {-70, -6}, {200, 40}, "", 14);
     item->elevationTransform = HomeKit::MakeRect(row, "ElevationTransform", {-40, -42}, {260, 34});
     auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
-    strip->childControlWidth = strip->childControlHeight = true;
+    // The pieces take the strip's height: a profile, not a line along its top.
+    strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
     item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {120, 34});
     item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {120, 34}, "", 16);
     item->typeText->alignment = engine::ui::TextAnchor::MiddleCenter;
