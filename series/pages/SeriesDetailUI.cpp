@@ -213,7 +213,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->roadTypeLabelObj->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     item->roadTypeText = HomeKit::MakeText(item->roadTypeLabelObj, "RoadTypeText", {0, 0}, {90, 30}, "", 14);
     item->roadTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
-    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-400, -34}, {80, 40});
+    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-388, -40}, {80, 40});  // in the map picture's corner
     item->indexImg->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     for (engine::GameObject* tag : {item->roadTypeLabelObj, item->indexImg}) engine::ui::RectTransform::Of(tag)->overlay = true;
     for (int g = 0; g < 3; ++g)
