@@ -155,11 +155,13 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   server->AddMember(no, peer, false);
   ASSERT_TRUE(loop.RunUntil([&] { return rooms->participantInfoDic.size() == 2; }, 10));
   EXPECT_FALSE(page->startBtn->interactable());
+  EXPECT_TRUE(page->startHint->gameObject()->activeSelf());  // why the start waits
   ASSERT_EQ(page->Seats().size(), 8u);
   EXPECT_EQ(page->Seats()[2]->number->text, "3");
   EXPECT_TRUE(page->Seats()[2]->nobodyGO->activeSelf());
   server->SetReady(no, peer, true);
   ASSERT_TRUE(loop.RunUntil([&] { return page->startBtn->interactable(); }, 10));
+  EXPECT_FALSE(page->startHint->gameObject()->activeSelf());
 
   // The owner starts; the entry follows the seat delay and the room race is entered.
   ASSERT_TRUE(page->startBtn->Click());
