@@ -171,7 +171,12 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   for (uint32_t i = 1; i <= 10; ++i) organiser->CreateTeam(3000 + i, "Crew" + std::to_string(i));
   organiser->SetRace(net->GetServerTime() / 1000 - 7200, static_cast<int>(LocalServices::kFixtureMapId));
   ASSERT_TRUE(select());
-  page->ShowRankTab(true);
+  ASSERT_TRUE(page->rankToggle->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(page->rankToggle->Click());  // the ranks tab, lit in place of the detail's
+  EXPECT_FALSE(page->inDetailPage);
+  EXPECT_FALSE(page->joinBtn->gameObject()->activeSelf());
+  EXPECT_NE(page->rankToggle->gameObject()->GetComponent<engine::ui::Image>()->color,
+            page->detailToggle->gameObject()->GetComponent<engine::ui::Image>()->color);
   RuzoRMatchRankUI* ranks = page->ruzoRMatchRankUI;
   ASSERT_NE(ranks, nullptr);
   ASSERT_TRUE(loop.RunUntil([&] { return ranks->Rows().size() == 12 && ranks->teamDatas.size() == 10; }, 10));
@@ -192,8 +197,9 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(ranks->teamDatas.size(), 11u);
 
   // The race's poster shared from the rider's folder, fetched without the token.
-  ranks->gameObject()->SetActive(false);
-  page->ShowRankTab(false);
+  ASSERT_TRUE(page->detailToggle->Click());
+  EXPECT_FALSE(ranks->gameObject()->activeSelf());
+  EXPECT_TRUE(page->joinBtn->gameObject()->activeSelf());
   engine::SimSystem::Install();
   ASSERT_TRUE(page->shareButton->Click());
   ASSERT_TRUE(loop.RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));

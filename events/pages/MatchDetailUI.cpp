@@ -276,8 +276,14 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   PageGround::MakeGround(g);
   p->curNameText =
-      panels::MakeText(g, "CurNameText", {230, 24}, {1400, 64}, 30, TextAnchor::MiddleLeft);
+      panels::MakeText(g, "CurNameText", {230, 24}, {1200, 64}, 30, TextAnchor::MiddleLeft);
   p->backBtn = DialogKit::MakeBackButton(g, "BackBtn").first;
+  // The chosen race's detail and its ranks, two tabs at the head's right; the one shown is lit.
+  p->detailToggle = MakeButton(g, "DetailToggle", {1470, 22}, {200, 56}, nullptr, Tr("Details"));
+  p->rankToggle = MakeButton(g, "RankToggle", {1680, 22}, {200, 56}, nullptr, Tr("Ranking"));
+  p->detailToggle->onClick.AddListener([p] { p->ShowRankTab(false); });
+  p->rankToggle->onClick.AddListener([p] { p->ShowRankTab(true); });
+  p->ShowTabLooks();
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
   p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});
@@ -566,7 +572,16 @@ std::vector<MatchItem*> MatchDetailUI::Rows() const {
   return out;
 }
 
-void MatchDetailUI::SwitchMatchItem() { inDetailPage = true; }
+void MatchDetailUI::SwitchMatchItem() {
+  if (!inDetailPage) ShowRankTab(false);
+  inDetailPage = true;
+  ShowTabLooks();
+}
+
+void MatchDetailUI::ShowTabLooks() {
+  DialogKit::SetTabLook(detailToggle->gameObject(), inDetailPage);
+  DialogKit::SetTabLook(rankToggle->gameObject(), !inDetailPage);
+}
 
 void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   detailObj->SetActive(true);  // an event to show: its detail, not the notice
@@ -576,7 +591,10 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   teamEnrollPanelObj->SetActive(false);
   downloadOver = true;
   inDownloading = false;
+  if (!inDetailPage) ShowRankTab(false);
   inDetailPage = true;
+  ShowTabLooks();
+  for (engine::ui::Button* tab : {detailToggle, rankToggle}) tab->gameObject()->SetActive(e.IsMatchType());
   observerBtn->gameObject()->SetActive(e.IsMatchType());
   SetTeamButton(e);
   if (e.IsMatchType()) {

@@ -259,6 +259,9 @@ class MatchDetailUI : public engine::Component {
   RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
   // Switches between the detail (false) and the rank tab (true).
   void ShowRankTab(bool ranks);
+  // The two tabs at the page's head (the shown one lit).
+  engine::ui::Button *detailToggle = nullptr, *rankToggle = nullptr;
+  void ShowTabLooks();
   // The individual ranks of the selected event (an ended one), then the panel; a failed request
   // says so and may be asked again.
   void RequestMatchRankData();
