@@ -427,7 +427,7 @@ void ObserverMainNearByUI::OnEndDrag() {
   lastActivityTime = 0;
 }
 
-void ObserverMainNearByUI::RefreshDistances() {
+void ObserverMainNearByUI::ShowWatchedDistances() {
   auto* ob = ObserverManager::Existing();
   if (ob && ob->focusUser && ob->targetObserverUid != -1) {
     if (const auto* r = ob->GetRidingState(ob->focusUser->id)) {
@@ -443,12 +443,10 @@ void ObserverMainNearByUI::OnMessage(const ObserverUIMsg& m) {
   auto* ob = ObserverManager::Instance();
   switch (m.Type()) {
     case ObserverUIMessageType::NEAR_BY_UPDATE:
-      // The watched rider's distances change with the list that names them, so the box and the
-      // rider's row read the same.
-      RefreshDistances();
       if (inSearchMode || inCD) return;
       ob->displayedNearByList = ob->nearByItemDataList;
       Rebuild(false);
+      ShowWatchedDistances();  // the box and the rows from one list
       if (canJump) Move2TargetUserById();
       break;
     case ObserverUIMessageType::JUMP_2_TARGET_USER:
@@ -515,7 +513,7 @@ void ObserverMainNearByUI::Update() {
   timeDiff += dt;
   while (timeDiff >= 1) {
     timeDiff -= 1;
-    RefreshDistances();
+    ShowWatchedDistances();
   }
   if (inCD) {
     cdTime += dt;
