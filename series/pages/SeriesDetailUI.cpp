@@ -230,7 +230,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   right->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#1A1E2A");
   p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-100, 400}, {600, 40}, "", 26);
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
-  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {300, 400}, {140, 34});
+  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {290, 400}, {140, 34});
   p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
   p->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->offlineMatchButton = Btn(right, "OfflineMatchButton", {320, 350}, {180, 40}, "");
@@ -278,7 +278,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
       HomeKit::MakeText(p->downloadMapBtn->gameObject(), "DownloadIcon", {0, 0}, {180, 70}, Tr("startdownload"), 16)
           ->gameObject());
   // The panel closes back to the legs from its top-right corner (the page's back button leads off the page).
-  p->backButton = Btn(right, "BackButton", {412, 424}, {44, 44}, "×");
+  p->backButton = Btn(right, "BackButton", {404, 414}, {44, 44}, "×");  // clear of the panel's corner
   p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
   p->downloadMapBtn->gameObject()->SetActive(false);
   p->teamBtn->onClick.AddListener([] {
