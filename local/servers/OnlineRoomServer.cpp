@@ -47,7 +47,7 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
 
   json Configuration() const override {
     json types = json::array();
-    for (const auto& [id, name] : {std::pair<int, const char*>{11, "Race"}, {12, "Training"}, {14, "PK"}}) {
+    for (const auto& [id, name] : {std::pair<int, const char*>{11, "Race"}, {12, "Training"}, {14, "Head to head"}}) {
       const bool closed = std::find(options.closedTypes.begin(), options.closedTypes.end(), id) != options.closedTypes.end();
       types.push_back({{"id", id}, {"status", closed ? 0 : 1}, {"name", name}});
     }
