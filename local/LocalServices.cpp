@@ -176,7 +176,10 @@ bool LocalServices::Start(std::string* error) {
     return profile ? profile->nickname : std::string();
   };
   RouteLocalOpenRooms(assets_->http(), riderOf);
-  RouteLocalRowerRooms(assets_->http(), riderOf);
+  RouteLocalRowerRooms(assets_->http(), riderOf).options().nameOf = [this](uint32_t id) {
+    auto profile = accounts_ ? accounts_->ProfileOfId(id) : std::nullopt;
+    return profile ? profile->nickname : std::string();
+  };
   RouteLocalSeries(assets_->http(), riderOf);
   RouteLocalCamps(assets_->http(), riderToken).SetRiderOf(riderOf, riderId_);
   RouteLocalClassVideo(*assets_, riderToken);
