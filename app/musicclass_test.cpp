@@ -222,10 +222,10 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
       entries[0].body,
       R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
 
-  // The class ended by itself on its result row: ridden to its end, its rank the 40th the
-  // local leaderboard gives the rider.
+  // The class ended by itself on its result row: ridden to its end, its rank the place its
+  // total (710, sent before the rank was asked for) takes below the class's other riders.
   ASSERT_FALSE(row.empty()) << out.str();
-  EXPECT_EQ(row["rank"], "40");
+  EXPECT_EQ(row["rank"], "45");
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601/rank").size(), 1u);
   EXPECT_EQ(row["time"].substr(0, 6), "00:01:") << row["time"];
   // 20 s on target (5 each, a streak of 20 paying 400), nothing at 90 and 100 rpm, the

@@ -40,8 +40,8 @@ struct LocalLibraryFixture {
   static constexpr int kMusicClassId = 67;     // a second music class, its workout 602
   static constexpr int kMusicWorkoutId = 602;
   static constexpr int kRecommendedClassId = 301;  // the class the local questionnaire recommends
-  static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
-  static constexpr int kRankRows = 45;
+  static constexpr int kRiderRank = 40;        // the place the rankings leave open among their other riders
+  static constexpr int kRankRows = 45;         // a ranking's rows with the rider in it
   static constexpr const char* kChartPrefix = "/library/charts/";   // a workout's chart: <wid>.png
   static constexpr const char* kCoverPrefix = "/library/covers/";   // a class's cover: <classid>.png
   static constexpr const char* kCoachPhoto = "/library/coach/ada.png";  // the two-week class's coach
