@@ -152,7 +152,8 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
     engine::MainLoop::Get().RunFor(1);  // the rank reply
     row = {{"total", item->totalScoreText->text},    {"completion", item->completionText->text},
            {"rank", item->rankText->text},           {"time", item->timeText->text},
-           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text}};
+           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text},
+           {"cadence", item->cadenceScoreText->text}, {"cadence parts", item->cadenceSplitText->text}};
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
@@ -232,6 +233,9 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
   // continuity of 60 s, and 60 s of power (0.1 x 600) and heart rate (0.15 x 600).
   EXPECT_EQ(row["total"], "710");
   EXPECT_EQ(row["hold"], "20");
+  // The cadence score is the ride's points (the score its ring ended on) and the continuity's.
+  EXPECT_EQ(row["cadence"], "560");
+  EXPECT_EQ(row["cadence parts"], Tr("{0} + {1} for no stops", 500, 60));
   // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
   EXPECT_EQ(row["completion"], "100%");
   EXPECT_EQ(row["evaluation"], Tr("Exerllent! Congratulations on your perfect performance!"));
