@@ -54,7 +54,7 @@ struct LocalLibraryFixture {
   // the second and third in turn, the rider's own row the first.
   static constexpr const char* kAvatarPrefix = "/library/avatars/";
   static constexpr const char* kAvatarIds[] = {"P50001", "P50002", "P50003"};
-  static constexpr uint32_t kAvatarColours[] = {0x8899AA, 0x11B664, 0x00A8D3};
+  static constexpr uint32_t kAvatarColours[] = {0xD9703A, 0x11B664, 0x00A8D3};
   static constexpr bool kAvatarIsNew[] = {false, false, false};  // none is new to the rider
 };
 
