@@ -122,11 +122,19 @@ TEST_F(PictureUploadTest, UploadFailuresEndInFailOnce) {
   start(refused, tex);
   ASSERT_TRUE(Wait([&] { return refused.fail > 0; }));
 
-  // No picture: nothing is put and the upload times out after 60 s.
+  // No picture: nothing is put and the upload times out 60 s after it started. The frames that
+  // wait for the token take no game time, so a loaded machine's slow answer does not count.
   Outcome empty;
+  const size_t asked = api.RequestsTo("/api/v2/stuffs/file/uptoken").size();
+  const double began = engine::Time::unscaledTime();
   start(empty, nullptr);
-  loop().RunUntil([] { return false; }, 0.2);  // the token arrives (about 3 s of game time)
-  loop().RunFor(55);
+  ASSERT_TRUE(loop().RunUntilFrozen(
+      [&] {
+        return api.RequestsTo("/api/v2/stuffs/file/uptoken").size() > asked && engine::WebRequest::PendingCount() == 0;
+      },
+      10));
+  loop().RunFor(1);
+  loop().RunFor(58 - (engine::Time::unscaledTime() - began));
   EXPECT_EQ(empty.fail, 0);
   loop().RunFor(3);
   EXPECT_EQ(empty.fail, 1);
