@@ -240,6 +240,7 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/Crown", K::Icon, "crown", kGold, ""},
       {"Icon/Clock", K::Icon, "clock", kWhite, ""},
       {"Icon/Open", K::Icon, "chevron-down", kWhite, ""},
+      {"Icon/Close", K::Icon, "close", kWhite, ""},
       // A room's seats: a free one waiting for a rider, one the room does not open.
       {"Seat/Free", K::Icon, "plus", kGrey, ""},
       {"Seat/Locked", K::Icon, "lock", kGrey, ""},
