@@ -280,6 +280,34 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   engine::MainLoop::Reset();
 }
 
+// The local race's description comes in the language the rider chose, with the course's
+// figures in it, and back in English after the switch back.
+TEST_F(EventPagesAppTest, TheRaceDescriptionComesInTheChosenLanguage) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && I18N::manager && EventManager::Instance());
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  const struct {
+    const char* language;
+    const char* words;
+    const char* figures;
+  } cases[] = {{"zh-cn", "率先冲线者获胜", "全程2公里"}, {"en", "The first over the line wins.", ": 2 km with"}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(I18N::manager->ChangeLang(c.language));
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+    ASSERT_EQ(read, 1) << c.language;
+    EventManager::Instance()->AdoptRaceData();
+    ASSERT_TRUE(EventManager::Instance()->selectedInfo.has_value());
+    const std::string intro = EventManager::Instance()->selectedInfo->intro;
+    EXPECT_NE(intro.find(c.words), std::string::npos) << c.language << ": " << intro;
+    EXPECT_NE(intro.find(c.figures), std::string::npos) << c.language << ": " << intro;
+  }
+}
+
 // The event page speaks the chosen language: English at first (the desktop's locale is C), every
 // label, button and filled text Chinese at once after the switch, and no key shown raw.
 // The event page's list holds the races the rider's store holds, each row with its event's

@@ -15,6 +15,7 @@
 #include "account/pages/BodyDataUI.h"
 #include "app/AppDisplay.h"
 #include "app/AppRide.h"
+#include "local/LocalHistory.h"
 #include "local/LocalMusic.h"
 #include "local/LocalServices.h"
 #include "local/LocalWorkouts.h"
@@ -337,6 +338,8 @@ TEST_F(LibraryTest, SpinningRiderOnALiveFlywheelGetsLiveClassesTheRankingPinAndT
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
+  // The rider's earlier ride of class 66's workout: its total (6,000) places the rider 40th.
+  HistoryStandIns(services.Http())->AddStoredRide({{"type", 19}, {"mwid", 601}, {"scores", {4000, 1000, 1000}}});
   std::string error;
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
@@ -422,6 +425,8 @@ TEST_F(LibraryTest, RowerRiderOpensARowingClassReadsItsPosturesAndStartsItAsARow
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   LocalServices& services = rider.services;
+  // The rider's earlier ride of the rowing class: its total (6,000) places the rider 40th.
+  HistoryStandIns(services.Http())->AddStoredRide({{"mwid", LF::kRowWorkoutId}, {"scores", {4000, 1000, 1000}}});
   ASSERT_NO_FATAL_FAILURE(SignInAndConnect(services));
   auto& loop = engine::MainLoop::Get();
   auto* home = HomepageUI::instance;

@@ -152,7 +152,8 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
     engine::MainLoop::Get().RunFor(1);  // the rank reply
     row = {{"total", item->totalScoreText->text},    {"completion", item->completionText->text},
            {"rank", item->rankText->text},           {"time", item->timeText->text},
-           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text}};
+           {"evaluation", item->evaluateText->text}, {"hold", item->cadenceHoldText->text},
+           {"cadence", item->cadenceScoreText->text}, {"cadence parts", item->cadenceSplitText->text}};
   };
   std::ostringstream out;
   RideResult r = RideScript::Run(services, opt, out);
@@ -222,16 +223,19 @@ TEST_F(MusicClassTest, ASpinningClassIsDownloadedCountedInRiddenToItsMusicAndEnd
       entries[0].body,
       R"({"type":7,"map":601,"lid":1,"direction":true,"rid":0,"sid":601,"cid":66,"recover":0,"observer":0})");
 
-  // The class ended by itself on its result row: ridden to its end, its rank the 40th the
-  // local leaderboard gives the rider.
+  // The class ended by itself on its result row: ridden to its end, its rank the place its
+  // total (710, sent before the rank was asked for) takes below the class's other riders.
   ASSERT_FALSE(row.empty()) << out.str();
-  EXPECT_EQ(row["rank"], "40");
+  EXPECT_EQ(row["rank"], "45");
   EXPECT_EQ(services.Http().RequestsTo("/api/v2/match/workout/music/601/rank").size(), 1u);
   EXPECT_EQ(row["time"].substr(0, 6), "00:01:") << row["time"];
   // 20 s on target (5 each, a streak of 20 paying 400), nothing at 90 and 100 rpm, the
   // continuity of 60 s, and 60 s of power (0.1 x 600) and heart rate (0.15 x 600).
   EXPECT_EQ(row["total"], "710");
   EXPECT_EQ(row["hold"], "20");
+  // The cadence score is the ride's points (the score its ring ended on) and the continuity's.
+  EXPECT_EQ(row["cadence"], "560");
+  EXPECT_EQ(row["cadence parts"], Tr("{0} + {1} for no stops", 500, 60));
   // Finished (40), fewer than 30 stopped or off-target seconds (30 and 30).
   EXPECT_EQ(row["completion"], "100%");
   EXPECT_EQ(row["evaluation"], Tr("Exerllent! Congratulations on your perfect performance!"));

@@ -346,7 +346,8 @@ TEST_F(RaceRideTest, TheStartGatesDisplayCountsDownInBothDrawingsOfTheWorld) {
     engine::render::Camera* camera = engine::render::Camera::Main();
     if (!start || !start->placed || !start->visible || !camera) return;
     const int64_t left = start->start_at * 1000 - bm->ServerNow();
-    const bool first = left > 125'000 && left <= 126'000 && !at125, second = left > 124'000 && left <= 125'000 && !at124Flat;
+    // The display reads the nearest second: 02:05 from 125.5 s to 124.5 s before the start.
+    const bool first = left >= 124'500 && left < 125'500 && !at125, second = left >= 123'500 && left < 124'500 && !at124Flat;
     if (!first && !second) return;
     // The next second is drawn flat.
     if (first) engine::AppConfig::Set("renderer", "3d");

@@ -10,8 +10,9 @@ namespace quorin {
 
 FinishAlert* FinishAlert::Create(engine::GameObject* parent, const std::string& name) {
   using namespace DialogKit;
-  // Above the middle of the screen, clear of the rider and the name tag, on a dark band.
-  auto* panel = MakeRect(parent, name, {0, 250}, {800, 300});
+  // Above the middle of the screen, clear of the rider and the name tag below and of the rider
+  // board above, on a dark band.
+  auto* panel = MakeRect(parent, name, {0, 220}, {800, 300});
   panel->SetActive(false);
   MakeImage(panel, "band", {0, 0}, {800, 140}, engine::Color{0.06f, 0.07f, 0.1f, 0.8f})->raycastTarget = false;
   // The word set wide, 12 units between its letters, and kept centred.

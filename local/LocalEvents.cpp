@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/LocalServices.h"
+#include "local/servers/ContentLanguage.h"
 #include "local/servers/LocalStore.h"
 #include "local/servers/realtime/LocalRealtimeServer.h"
 #include "engine/MainLoop.h"
@@ -40,14 +41,23 @@ std::string Figure(double km) {
   return t;
 }
 
-json RaceDetail() {
+// What the course is, in the figures the race gives (round the Lakeside Loop and on), in the
+// language the app asked its content in.
+std::string RaceIntro(const std::string& language) {
+  using F = LocalEventFixture;
+  const std::string km = Figure(F::kRaceDistance / 1000.0), climb = std::to_string(F::raceClimb.load());
+  if (language == "zh-cn")
+    return "绕湖畔环线一圈，再沿湖岸前行：全程" + km + "公里，累计爬升" + climb + "米。率先冲线者获胜。";
+  return "Once round the Lakeside Loop and on along the shore: " + km + " km with " + climb +
+         " m of climbing. The first over the line wins.";
+}
+
+json RaceDetail(const std::string& language) {
   using F = LocalEventFixture;
   return {{"eid", F::kRaceId},
           {"rid", 31},
           {"name", "Local race"},
-          // What the course is, in the figures the race gives: round the Lakeside Loop and on.
-          {"intro", "Once round the Lakeside Loop and on along the shore: " + Figure(F::kRaceDistance / 1000.0) +
-                        " km with " + std::to_string(F::raceClimb.load()) + " m of climbing. The first over the line wins."},
+          {"intro", RaceIntro(language)},
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},
@@ -198,12 +208,12 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   http.RoutePrefix("GET", "/api/v2/match/event/", [race, denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v2/match/event/" + race) return NoSuchEvent();
-    return Reply::Json(json{{"code", 200}, {"data", RaceDetail()}}.dump());
+    return Reply::Json(json{{"code", 200}, {"data", RaceDetail(testing::ContentLanguage(req))}}.dump());
   });
   http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (LocalEventFixture::listFails) return Reply::Json(R"({"code":500})", 500);
-    json entry = RaceDetail();
+    json entry = RaceDetail(testing::ContentLanguage(req));
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });

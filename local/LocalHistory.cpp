@@ -527,6 +527,15 @@ void LocalHistory::OnSummary(std::function<void(const std::string&, json&)> list
   listeners_.push_back(std::move(listener));
 }
 
+std::optional<int> LocalHistory::BestClassScore(uint32_t uid, int64_t mwid) const {
+  std::lock_guard lock(mutex_);
+  std::optional<int> best;
+  for (const auto& [k, rider, summary] : records_)
+    if (rider == uid && summary.contains("scores") && Int(summary, "mwid") == mwid)
+      best = std::max(best.value_or(0), TotalScore(summary));
+  return best;
+}
+
 void LocalHistory::SetClassRank(std::function<int(int, int)> rank) {
   std::lock_guard lock(mutex_);
   classRank_ = std::move(rank);

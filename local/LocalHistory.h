@@ -100,6 +100,8 @@ class LocalHistory {
   void OnSummary(std::function<void(const std::string& token, nlohmann::json& summary)> listener);
   // The place a total score takes among the riders of music class workout `mwid` (0 unknown).
   void SetClassRank(std::function<int(int mwid, int score)> rank);
+  // The best total score of rider `uid`'s rides of music class workout `mwid`; none without one.
+  std::optional<int> BestClassScore(uint32_t uid, int64_t mwid) const;
 
   // What a music class's summary says of the rider's class: the total score (the sum of the
   // cadence, power and heart-rate scores; 0 when the cadence scored nothing, as the class

@@ -244,7 +244,8 @@ void RouteLocalRewards(testing::LocalHttpServer& http, std::function<uint32_t(co
   for (const char* name : {"naming", "half", "loading"}) {
     const std::string n = name;
     const uint8_t* rgb = n == "naming" ? F::kSponsorBanner : n == "half" ? F::kSponsorHalf : F::kSponsorLoading;
-    // The naming banner is wide; the halfway tip and the loading picture fill a screen's shape.
+    // The naming banner is a strip (the display's banner is eight times as wide as high); the
+    // halfway tip and the loading picture fill a screen's shape.
     // Each is drawn when first asked for (only a sponsored race shows them), then kept.
     struct Picture {
       std::once_flag once;
@@ -254,7 +255,7 @@ void RouteLocalRewards(testing::LocalHttpServer& http, std::function<uint32_t(co
     auto draw = [picture, rgb, wide = n == "naming"]() -> const std::string& {
       std::call_once(picture->once, [&] {
         picture->png = testing::LocalPictures::Sponsor(F::kSponsorName, {rgb[0] / 255.0f, rgb[1] / 255.0f, rgb[2] / 255.0f, 1},
-                                                       wide ? 768 : 960, wide ? 192 : 540);
+                                                       960, wide ? 120 : 540);
       });
       return picture->png;
     };

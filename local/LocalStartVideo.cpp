@@ -10,6 +10,7 @@
 #include "engine/assets/ContentHash.h"
 #include "engine/storage/Paths.h"
 #include "engine/assets/AssetBuilder.h"
+#include "engine/render/ArtCanvas.h"
 #include "events/raceday/EventPreUI.h"
 #include "local/servers/ColourVideo.h"
 
@@ -22,11 +23,24 @@ std::filesystem::path CachedVideoPath() {
   using F = LocalStartVideoFixture;
   const std::string cache = engine::Paths::TemporaryCachePath();
   if (cache.empty()) return {};
-  std::string key = std::to_string(F::kWidth) + "x" + std::to_string(F::kHeight) + "@" + std::to_string(F::kFps);
+  std::string key = "flag-band-2," + std::to_string(F::kWidth) + "x" + std::to_string(F::kHeight) + "@" + std::to_string(F::kFps);
   for (const auto& c : F::kColours)
     key += "," + std::to_string(c.r) + "." + std::to_string(c.g) + "." + std::to_string(c.b);
   const std::string hash = engine::ContentHash::Of(engine::HashKind::Md5, key);
   return std::filesystem::path(cache) / "local-services" / ("start-video-" + hash + ".mp4");
+}
+
+// One second's picture: its colour, and a dark band across its upper part with the finish flag
+// and the app's name; the middle, the lower part and the top edge keep the colour.
+engine::Image StartPicture(engine::Color32 colour) {
+  using F = LocalStartVideoFixture;
+  const float w = F::kWidth, h = F::kHeight;
+  engine::render::ArtCanvas art(F::kWidth, F::kHeight);
+  art.FillRoundedRect({0, 0, w, h}, 0, {colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f, 1});
+  art.FillRoundedRect({0, h * 0.16f, w, h * 0.24f}, 0, {0.06f, 0.07f, 0.1f, 0.85f});
+  art.Icon("flag-checkered", {w * 0.24f, h * 0.18f, h * 0.2f, h * 0.2f}, {1, 1, 1, 1});
+  art.Text("QUORIN", {w * 0.24f + h * 0.24f, h * 0.18f, w * 0.4f, h * 0.2f}, h * 0.15f, {1, 1, 1, 1});
+  return art.ToImage();
 }
 
 }  // namespace
@@ -47,7 +61,8 @@ bool RouteLocalStartVideo(testing::AssetServer& assets) {
     made = (folder / name).string();
   if (made.empty()) {
     const std::vector<engine::Color32> colours(std::begin(F::kColours), std::end(F::kColours));
-    made = testing::ColourVideo::Make(folder.string(), name, colours, F::kFps, F::kWidth, F::kHeight);
+    made = testing::ColourVideo::Make(folder.string(), name, colours, F::kFps, F::kWidth, F::kHeight, false,
+                                      [](engine::Color32 colour, int) { return StartPicture(colour); });
     if (made.empty()) {
       engine::Log::Error("[LocalStartVideo] the start video could not be made");
       return false;

@@ -1,6 +1,7 @@
 // The race start video of the local asset service: a short H.264 video made with FFmpeg's
-// libraries (one plain colour a second, so a test tells from one pixel which second is on the
-// screen), served as the app's asset "movie_032" in a bundle of its own.
+// libraries (one colour a second, so a test tells from one pixel of its middle, its lower part
+// or its top edge which second is on the screen; across its upper part a dark band holds the finish flag and
+// the app's name), served as the app's asset "movie_032" in a bundle of its own.
 //
 //   RouteLocalStartVideo(assets);   // the catalogue lists the video from the next build on
 //
@@ -17,7 +18,7 @@ namespace quorin::app {
 struct LocalStartVideoFixture {
   static constexpr const char* kBundle = "start_video";
   static constexpr const char* kLabel = "startvideo";
-  static constexpr int kFps = 10, kWidth = 160, kHeight = 90;
+  static constexpr int kFps = 10, kWidth = 320, kHeight = 180;
   // The colour of each second of the video (eight seconds).
   static constexpr engine::Color32 kColours[] = {{230, 40, 40, 255},  {40, 200, 60, 255},  {40, 80, 230, 255},
                                                  {240, 220, 40, 255}, {220, 60, 220, 255}, {40, 220, 220, 255},

@@ -1,5 +1,7 @@
 #include "local/LocalWorkouts.h"
 
+#include "local/LocalHistory.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -250,14 +252,19 @@ int LocalMusicClassPlace(int score) {
 
 namespace {
 
-json Ranking(uint32_t rider, bool withRider) {
+json Ranking(uint32_t rider, std::optional<int> best) {
+  // The class's other riders, best first, and the rider at the place of the best total of the
+  // rides of the class the rider has sent (not in the ranking before one).
   json ranks = json::array();
+  const int place = best ? LocalMusicClassPlace(*best) : 0;
+  auto own = [&] { return RankRow(static_cast<int>(rider), "Me", *best, LF::kAvatarIds[0]); };
   for (int k = 1; k <= LF::kRankRows; ++k) {
-    bool own = withRider && k == LF::kRiderRank;
-    ranks.push_back(RankRow(own ? static_cast<int>(rider) : 9000 + k, own ? "Me" : "Rider " + std::to_string(k),
-                            10000 - 100 * k, LF::kAvatarIds[own ? 0 : 1 + k % 2]));
+    if (k == LF::kRiderRank) continue;
+    if (best && static_cast<int>(ranks.size()) == place - 1) ranks.push_back(own());
+    ranks.push_back(RankRow(9000 + k, "Rider " + std::to_string(k), 10000 - 100 * k, LF::kAvatarIds[1 + k % 2]));
   }
-  json self = RankRow(static_cast<int>(rider), "Me", 0, LF::kAvatarIds[0]);
+  if (best && static_cast<int>(ranks.size()) == place - 1) ranks.push_back(own());
+  json self = RankRow(static_cast<int>(rider), "Me", best.value_or(0), LF::kAvatarIds[0]);
   return {{"ranks", ranks}, {"rank", self}};
 }
 
@@ -377,11 +384,18 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<uint32_t(co
                guarded([base, wid](const Request&) {
                  return Envelope(LibraryWorkout(base, wid, WorkoutName(wid)));
                }));
-  // Rankings: class 66's workout with the rider 40th; the second class's without the rider.
-  http.Route("GET", "/api/v2/match/workout/music/601/rank",
-             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), true)); }));
-  http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(LF::kMusicWorkoutId) + "/rank",
-             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), false)); }));
+  // Rankings of the music classes' workouts: the rider's place follows the rides of the class
+  // the rider has sent (the history's).
+  auto bestOf = [&http](uint32_t rider, int mwid) -> std::optional<int> {
+    LocalHistory* history = HistoryStandIns(http);
+    return history ? history->BestClassScore(rider, mwid) : std::nullopt;
+  };
+  for (int mwid : {601, LF::kMusicWorkoutId})
+    http.Route("GET", "/api/v2/match/workout/music/" + std::to_string(mwid) + "/rank",
+               guarded([riderId, bestOf, mwid](const Request& r) {
+                 const uint32_t rider = riderId(r);
+                 return Envelope(Ranking(rider, bestOf(rider, mwid)));
+               }));
   // The second music class, and the class the questionnaire recommends (its one workout too).
   for (const auto& music : {std::pair{LF::kMusicClassId, "Second beats"}, std::pair{LF::kRecommendedClassId, "Easy spin"}}) {
     const int classid = music.first;
@@ -405,13 +419,16 @@ void RouteLocalLibrary(testing::LocalHttpServer& http, std::function<uint32_t(co
                                 {"duration", 120}, {"level", 1}, {"is_video", 0}, {"files", json::array()},
                                 {"steps", steps}});
              }));
-  // The rower's class, its steps and its ranking (the rider 40th).
+  // The rower's class, its steps and its ranking.
   http.Route("GET", std::string(RequestUrl::getRowerWorkoutDetailUrl) + std::to_string(LF::kRowClassId),
              guarded([](const Request&) { return Envelope(RowClass()); }));
   http.Route("GET", std::string(RequestUrl::getRowerWorkoutStepUrl) + std::to_string(LF::kRowWorkoutId),
              guarded([](const Request&) { return Envelope(RowWorkout()); }));
   http.Route("GET", "/api/v2/match/workout/boatmusic/" + std::to_string(LF::kRowWorkoutId) + "/rank",
-             guarded([riderId](const Request& r) { return Envelope(Ranking(riderId(r), true)); }));
+             guarded([riderId, bestOf](const Request& r) {
+               const uint32_t rider = riderId(r);
+               return Envelope(Ranking(rider, bestOf(rider, LF::kRowWorkoutId)));
+             }));
   // The avatar catalogue the home page asks for, and its pictures (no token: a picture store).
   http.Route("GET", std::string(RequestUrl::getAvatarUrl),
              guarded([base, riderId](const Request& r) { return Envelope(AvatarCatalogue(base, riderId(r))); }));

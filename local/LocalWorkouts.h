@@ -40,8 +40,8 @@ struct LocalLibraryFixture {
   static constexpr int kMusicClassId = 67;     // a second music class, its workout 602
   static constexpr int kMusicWorkoutId = 602;
   static constexpr int kRecommendedClassId = 301;  // the class the local questionnaire recommends
-  static constexpr int kRiderRank = 40;        // the rider's place in the ranking of class 66's workout
-  static constexpr int kRankRows = 45;
+  static constexpr int kRiderRank = 40;        // the place the rankings leave open among their other riders
+  static constexpr int kRankRows = 45;         // a ranking's rows with the rider in it
   static constexpr const char* kChartPrefix = "/library/charts/";   // a workout's chart: <wid>.png
   static constexpr const char* kCoverPrefix = "/library/covers/";   // a class's cover: <classid>.png
   static constexpr const char* kCoachPhoto = "/library/coach/ada.png";  // the two-week class's coach
@@ -54,7 +54,7 @@ struct LocalLibraryFixture {
   // the second and third in turn, the rider's own row the first.
   static constexpr const char* kAvatarPrefix = "/library/avatars/";
   static constexpr const char* kAvatarIds[] = {"P50001", "P50002", "P50003"};
-  static constexpr uint32_t kAvatarColours[] = {0x8899AA, 0x11B664, 0x00A8D3};
+  static constexpr uint32_t kAvatarColours[] = {0xD9703A, 0x11B664, 0x00A8D3};
   static constexpr bool kAvatarIsNew[] = {false, false, false};  // none is new to the rider
 };
 

@@ -116,10 +116,13 @@ void ObserverGroupCardParts::ApplyHead(engine::GameObject* card) {
     groupNameTxt->text = GetGroupNameByGroupId(1);
     Show(firstObj, true);
     groupIndexTxt->text = "1";
+    // The leading pack is named by its name alone beside the others' numbered names.
+    Show(groupIndexTxt->gameObject(), false);
     distanceIcon->sprite = icons[0];
   } else {
     Show(groupIndexImg->gameObject(), true);
     Show(firstObj, false);
+    Show(groupIndexTxt->gameObject(), true);
     groupIndexTxt->text = "";
     distanceIcon->sprite = icons.size() > 1 ? icons[1] : "";
     groupNameTxt->text = Tr("第     集团");  // the gap takes the number picture
@@ -286,8 +289,6 @@ void ObserverGroupItem::SetData(const GroupData& data, std::function<void(int32_
   Show(infoObj, false);
   ChangeSelectState(curSelectGroupId == g.groupId);
   ApplyHead(gameObject());
-  // The leading pack is named by its name alone beside the others' numbered names.
-  Show(groupIndexTxt->gameObject(), false);
   if (callback) cb = std::move(callback);
   if (g.groupId == curSelectGroupId && cb) cb(g.groupId);
 }

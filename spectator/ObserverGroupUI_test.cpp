@@ -108,6 +108,7 @@ TEST_F(ObserverGroupTest, StripCardsShowEachPackAndLeaveTheSnapshotAlone) {
   // The leading pack: its own name and front distance, inside the 1.5 km climb.
   EXPECT_EQ(cards[0]->groupNameTxt->text, "领先集团");
   EXPECT_EQ(cards[0]->groupIndexTxt->text, "1");
+  EXPECT_FALSE(cards[0]->groupIndexTxt->gameObject()->activeSelf());  // named alone, as on the packs page
   EXPECT_TRUE(cards[0]->firstObj->activeSelf());
   EXPECT_FALSE(cards[0]->groupIndexImg->gameObject()->activeSelf());
   EXPECT_EQ(cards[0]->distanceTxt->text, "1.2 km ");

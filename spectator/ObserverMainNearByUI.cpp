@@ -416,6 +416,18 @@ void ObserverMainNearByUI::OnEndDrag() {
   lastActivityTime = 0;
 }
 
+void ObserverMainNearByUI::ShowWatchedDistances() {
+  auto* ob = ObserverManager::Existing();
+  if (ob && ob->focusUser && ob->targetObserverUid != -1) {
+    if (const auto* r = ob->GetRidingState(ob->focusUser->id)) {
+      time2EndTxt->text = SetDistanceShow(static_cast<float>(r->totalDistance));
+      timePassedTxt->text = SetDistanceShow(curMatchInfo ? curMatchInfo->Distance() - static_cast<float>(r->totalDistance) : 0);
+    }
+  } else {
+    time2EndTxt->text = timePassedTxt->text = "--km";
+  }
+}
+
 void ObserverMainNearByUI::OnMessage(const ObserverUIMsg& m) {
   auto* ob = ObserverManager::Instance();
   switch (m.Type()) {
@@ -423,6 +435,7 @@ void ObserverMainNearByUI::OnMessage(const ObserverUIMsg& m) {
       if (inSearchMode || inCD) return;
       ob->displayedNearByList = ob->nearByItemDataList;
       Rebuild(false);
+      ShowWatchedDistances();  // the box and the rows from one list
       if (canJump) Move2TargetUserById();
       break;
     case ObserverUIMessageType::JUMP_2_TARGET_USER:
@@ -489,15 +502,7 @@ void ObserverMainNearByUI::Update() {
   timeDiff += dt;
   while (timeDiff >= 1) {
     timeDiff -= 1;
-    auto* ob = ObserverManager::Existing();
-    if (ob && ob->focusUser && ob->targetObserverUid != -1) {
-      if (const auto* r = ob->GetRidingState(ob->focusUser->id)) {
-        time2EndTxt->text = SetDistanceShow(static_cast<float>(r->totalDistance));
-        timePassedTxt->text = SetDistanceShow(curMatchInfo ? curMatchInfo->Distance() - static_cast<float>(r->totalDistance) : 0);
-      }
-    } else {
-      time2EndTxt->text = timePassedTxt->text = "--km";
-    }
+    ShowWatchedDistances();
   }
   if (inCD) {
     cdTime += dt;

@@ -112,6 +112,9 @@ class ObserverMainNearByUI : public engine::Component {
   // Scrolls (a frame later) so that the target's row stands (centerIndex - 1) x 20 below the
   // top of the view.
   void Move2TargetUserById();
+  // The watched rider's ridden and remaining distances, from the live list as it stands (the
+  // list's rows show the same figures).
+  void ShowWatchedDistances();
   // The list's row provider: a row filled for the displayed entry (nullptr outside the list).
   engine::GameObject* OnGetItemByIndex(NearByListView& view, int index);
   // The record at an index of the displayed list (nullptr outside it).

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ui/Input.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
@@ -103,6 +105,30 @@ TEST_F(ObserverNearByPanelTest, TheStageBadgeDrawsItsTextCharacterByCharacter) {
   EXPECT_TRUE(badge->Child(2)->activeSelf());
   panel->SetStageBadge("");
   EXPECT_FALSE(badge->activeSelf());
+}
+
+// The watched rider's ridden distance over the list reads what each live list says as it comes,
+// as the list's rows do, not a list of a second before.
+TEST_F(ObserverNearByPanelTest, TheWatchedRidersDistanceFollowsEachLiveList) {
+  sync_messages::UserInfo u;
+  u.id = 2001;
+  u.nickname = "Racer 2001";
+  gc->UpdateUser(u);
+  ob->FocusUser(2001);
+  ob->targetObserverUid = 2001;
+  auto live = [](int metres) {
+    nlohmann::json rider = {{"id", 2001},    {"team_name", ""}, {"weight", 70}, {"avatar", "7"},
+                            {"username", "Racer 2001"}, {"power", 200}, {"totalDistance", metres},
+                            {"heartRate", 150}, {"cadence", 88},  {"rank", 1},    {"speed", 900},
+                            {"realDistance", metres}};
+    return nlohmann::json{{"live_data", nlohmann::json::array({rider})}, {"team_list", nlohmann::json::array()}};
+  };
+  for (int metres : {721, 748}) {
+    ASSERT_EQ(ob->StoreObserverNearByDataFromHTTP(live(metres)), "");
+    EXPECT_EQ(panel->time2EndTxt->text, std::to_string(metres) + " m");
+    ASSERT_NE(ob->GetTargetItemData(2001), nullptr);
+    EXPECT_EQ(ob->GetTargetItemData(2001)->totalDistance, static_cast<uint32_t>(metres));
+  }
 }
 
 class ObserverCamTest : public testing::EngineTest {};

@@ -752,30 +752,38 @@ bool RaceDay(Gallery& g) {
 // A ride on the route with road feel: its settings with the road-feel row's tip button, and
 // the dialog the tip opens.
 bool RoadTipRide(Gallery& g) {
-  if (!Script(g, "signin; connect; route 2; start")) return false;
-  Loop().RunFor(3);
-  GameUIControl* ui = GameUIControl::instance;
-  RidingSetting* bar = ui ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
-  if (!bar || !bar->settingButton->Click()) {
-    g.Fail("ride-road-feel-settings", "the bar's settings button did not answer");
-    return false;
-  }
-  SettingHelpUI* panel = OpenRideSettings(ui->ridingSetting);
-  SystemSettingsUI* page = panel ? panel->systemSettingsUI : nullptr;
-  if (!page || !Loop().RunUntil([&] { return page->LanguagesReady(); }, 10)) {
-    g.Fail("ride-road-feel-settings", "the ride's settings did not open");
-    return false;
-  }
-  g.Take("ride-road-feel-settings", "Road-feel route: the ride's settings with the road-feel tip", 1);
-  engine::GameObject* tip = page->roadIntensionGo ? page->roadIntensionGo->FindDeep("RoadTip") : nullptr;
-  auto* tipButton = tip ? tip->GetComponent<engine::ui::Button>() : nullptr;
-  if (!tipButton || !tipButton->Click()) {
-    g.Fail("ride-road-tip", "the road-feel tip is not on the settings' road-feel row");
-    return false;
-  }
-  g.Take("ride-road-tip", "Road-feel route: the road-feel tip", 1);
-  if (auto* alert = GameController::manager->largeInfoConfirmAlert) alert->confirmBtn->Click();
-  panel->gameObject()->SetActive(false);
+  // The settings open three seconds into the ride, while the ride's own clock runs (after the
+  // script the machine's clock would stand in for it).
+  bool taken = false;
+  RideScriptOptions opt;
+  opt.eachSecond = [&](int second) {
+    if (second != 3 || taken) return;
+    taken = true;
+    GameUIControl* ui = GameUIControl::instance;
+    RidingSetting* bar = ui ? ui->ridingSetting->GetComponentInChildren<RidingSetting>(true) : nullptr;
+    if (!bar || !bar->settingButton->Click()) {
+      g.Fail("ride-road-feel-settings", "the bar's settings button did not answer");
+      return;
+    }
+    SettingHelpUI* panel = OpenRideSettings(ui->ridingSetting);
+    SystemSettingsUI* page = panel ? panel->systemSettingsUI : nullptr;
+    if (!page || !Loop().RunUntil([&] { return page->LanguagesReady(); }, 10)) {
+      g.Fail("ride-road-feel-settings", "the ride's settings did not open");
+      return;
+    }
+    g.Take("ride-road-feel-settings", "Road-feel route: the ride's settings with the road-feel tip", 1);
+    engine::GameObject* tip = page->roadIntensionGo ? page->roadIntensionGo->FindDeep("RoadTip") : nullptr;
+    auto* tipButton = tip ? tip->GetComponent<engine::ui::Button>() : nullptr;
+    if (!tipButton || !tipButton->Click()) {
+      g.Fail("ride-road-tip", "the road-feel tip is not on the settings' road-feel row");
+      return;
+    }
+    g.Take("ride-road-tip", "Road-feel route: the road-feel tip", 1);
+    if (auto* alert = GameController::manager->largeInfoConfirmAlert) alert->confirmBtn->Click();
+    panel->gameObject()->SetActive(false);
+  };
+  if (!Script(g, "signin; connect; route 2; start; ride 0.1", opt)) return false;
+  if (!taken) g.Fail("ride-road-feel-settings", "the ride ended before its settings were opened");
   return true;
 }
 

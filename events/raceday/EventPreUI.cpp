@@ -141,7 +141,9 @@ std::string EventPreUI::MinutesText(double seconds, bool room) {
 }
 
 std::string EventPreUI::CountdownText(double sec) {
-  return Tr("{0} until the start", Util::SecondToStringWithFormat(sec, "m:s"));
+  // To the nearest second: the start sequence's 3-2-1 steps half a second either side of the
+  // whole seconds, so the panel reads the second the count shows.
+  return Tr("{0} until the start", Util::SecondToStringWithFormat(std::round(sec), "m:s"));
 }
 
 void EventPreUI::Fill() {

@@ -24,6 +24,7 @@ TEST(PreRaceTexts, DistancesDurationsAndCountdown) {
   EXPECT_EQ(EventPreUI::MinutesText(5430, true), "90.5");
   EXPECT_EQ(EventPreUI::MinutesText(5400, true), "90");
   EXPECT_EQ(EventPreUI::CountdownText(75.4), "01:15 until the start");
+  EXPECT_EQ(EventPreUI::CountdownText(2.6), "00:03 until the start");  // the nearest second
   EXPECT_EQ(EventPreUI::CountdownText(-3), "00:00 until the start");
 }
 
@@ -135,8 +136,15 @@ TEST_F(PreRaceTest, StartVideoTenSecondsBeforeThenThreeTwoOneGoOnTheStart) {
   ASSERT_EQ(keyTimes.size(), 1u);
   EXPECT_NEAR(keyTimes[0] - videoAt, 7.0, 0.02);
   EXPECT_TRUE(pre->countDown->isAnimating);
-  EXPECT_EQ(pre->countDown->timeText->text, "3");
-  loop().RunFor(3.1);  // 3, 2, 1 and "GO" within half a second of the start
+  // Each step of the count, the panel reads the same second.
+  for (const char* second : {"3", "2", "1"}) {
+    EXPECT_EQ(pre->countDown->timeText->text, second);
+    EXPECT_EQ(pre->countdownText->text, std::string("00:0") + second + " until the start");
+    loop().RunFor(0.4);
+    EXPECT_EQ(pre->countdownText->text, std::string("00:0") + second + " until the start");
+    loop().RunFor(0.6);
+  }
+  loop().RunFor(0.1);  // 3, 2, 1 and "GO" within half a second of the start
   EXPECT_EQ(pre->countDown->timeText->text, "GO");
   EXPECT_NEAR(loop().Time(), 100.0, 0.5);
   EXPECT_TRUE(pre->window->activeSelf());

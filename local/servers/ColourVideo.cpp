@@ -9,7 +9,8 @@
 namespace quorin::testing {
 
 std::string ColourVideo::Make(const std::string& folder, const std::string& fileName,
-                              const std::vector<engine::Color32>& colours, int fps, int width, int height, bool sound) {
+                              const std::vector<engine::Color32>& colours, int fps, int width, int height, bool sound,
+                              std::function<engine::Image(engine::Color32 colour, int second)> picture) {
   engine::Mp4Recorder::Options o;
   o.width = width;
   o.height = height;
@@ -21,8 +22,12 @@ std::string ColourVideo::Make(const std::string& folder, const std::string& file
   std::string error;
   auto rec = engine::Mp4Recorder::Create(o, folder, &error);
   if (!rec) return "";
+  int second = 0;
   for (const auto& c : colours) {
-    for (int f = 0; f < fps; ++f) rec->CommitFrame(engine::Image(width, height, engine::Color32{c.r, c.g, c.b, 255}));
+    const engine::Color32 plain{c.r, c.g, c.b, 255};
+    const engine::Image frame = picture ? picture(plain, second) : engine::Image(width, height, plain);
+    ++second;
+    for (int f = 0; f < fps; ++f) rec->CommitFrame(engine::Image(frame));
     if (sound) {
       std::vector<float> second(44100);
       for (size_t i = 0; i < second.size(); ++i) second[i] = 0.2f * static_cast<float>(std::sin(2 * M_PI * 440 * i / 44100.0));

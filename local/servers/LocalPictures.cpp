@@ -80,8 +80,12 @@ std::string LocalPictures::Sponsor(const std::string& name, engine::Color colour
   engine::Color base{colour.r, colour.g, colour.b, 1};
   art.FillRoundedRect({0, 0, w, h}, 0, base);
   art.FillPolygon({{w * 0.6f, h}, {w, h * 0.62f}, {w, h}}, Mix(base, {1, 1, 1, 1}, 0.3f));
-  art.FillRoundedRect({w * 0.2f, h * 0.36f, w * 0.6f, std::max(2.0f, h * 0.02f)}, 0, Mix(base, {1, 1, 1, 1}, 0.6f));
-  if (!name.empty()) art.Text(name, {w * 0.12f, h * 0.06f, w * 0.76f, h * 0.26f}, h * 0.2f, {1, 1, 1, 1});
+  // A strip (a banner across a display's top) gives the name most of its upper half, so that it
+  // reads at the strip's small height; a squarer picture keeps it in a band across the top.
+  const bool strip = w >= 6 * h;
+  const float line = strip ? 0.56f : 0.36f, band = strip ? 0.44f : 0.26f, size = strip ? 0.38f : 0.2f;
+  art.FillRoundedRect({w * 0.2f, h * line, w * 0.6f, std::max(2.0f, h * 0.02f)}, 0, Mix(base, {1, 1, 1, 1}, 0.6f));
+  if (!name.empty()) art.Text(name, {w * 0.12f, h * 0.04f, w * 0.76f, h * band}, h * size, {1, 1, 1, 1});
   return art.ToImage().EncodeToPNG();
 }
 

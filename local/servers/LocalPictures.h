@@ -33,9 +33,9 @@ class LocalPictures {
   // icon of the app's icon font: "trophy", "bike", "flag-checkered", …) large and white in its
   // middle. PNG.
   static std::string Poster(const std::string& icon, engine::Color colour, int width = 480, int height = 270);
-  // A sponsor's picture: `colour` with the sponsor's `name` in white across its top band and a
-  // lighter sweep in its lower right corner; the middle, the corners and the left edge keep
-  // the plain colour. PNG.
+  // A sponsor's picture: `colour` with the sponsor's `name` in white across its top band (most
+  // of the upper half on a strip six or more times as wide as high) and a lighter sweep in its
+  // lower right corner; the middle, the corners and the left edge keep the plain colour. PNG.
   static std::string Sponsor(const std::string& name, engine::Color colour, int width, int height);
   // A route's preview drawn from the route itself: on `ground`, its `points` (x, z in metres,
   // in riding order) seen from above and fitted into the upper part (start green, finish

@@ -46,8 +46,12 @@ double MapTileServer::HeightAt(double lat, double lng) {
 }
 
 engine::Color32 MapTileServer::ColourAt(double lat, double lng) {
-  auto wave = [](double v) { return static_cast<uint8_t>(std::lround(110 + 60 * std::sin(v))); };
-  return {wave(lat * 900.0), wave(lng * 700.0 + 1.0), 70, 255};
+  // Fields, meadows and woods as a picture from above shows them: greens and browns that drift
+  // from place to place.
+  auto wave = [](double middle, double swing, double v) {
+    return static_cast<uint8_t>(std::lround(middle + swing * std::sin(v)));
+  };
+  return {wave(105, 35, lat * 900.0), wave(128, 28, lng * 700.0 + 1.0), wave(66, 14, lat * 500.0 + lng * 400.0), 255};
 }
 
 LocalHttpServer::Reply MapTileServer::Serve(State& state, Kind kind, const LocalHttpServer::Request& req) {

@@ -254,7 +254,8 @@ void OriginPoint::Update() {
 void OriginPoint::CountDown() {
   int64_t now = serverTimeMs ? serverTimeMs() : (driver ? driver->ServerNow() : 0);
   if (start_at * 1000 > now) {
-    int64_t s = (start_at * 1000 - now) / 1000;
+    // To the nearest second, as the pre-race panel and the start's 3-2-1 count read it.
+    int64_t s = (start_at * 1000 - now + 500) / 1000;
     int units = static_cast<int>(s % 60 % 10);
     if (units != lastS) {
       lastS = units;

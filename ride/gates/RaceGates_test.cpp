@@ -47,9 +47,14 @@ TEST(OriginPointCountDown, DigitsAndBlinkingLight) {
   int64_t now = 1'000'000'000;
   gate.serverTimeMs = [&] { return now; };
   gate.start_at = 1'000'200;
-  now = gate.start_at * 1000 - 125'500;
+  now = gate.start_at * 1000 - 125'200;
   gate.CountDown();
   EXPECT_EQ(gate.digits, (std::array<int, 4>{0, 2, 0, 5}));
+  now = gate.start_at * 1000 - 125'600;  // to the nearest second
+  gate.CountDown();
+  EXPECT_EQ(gate.digits, (std::array<int, 4>{0, 2, 0, 6}));
+  now = gate.start_at * 1000 - 125'200;
+  gate.CountDown();
   bool light = gate.isLight;
   now += 400;  // same second: the light stays
   gate.CountDown();

@@ -149,6 +149,11 @@ MusicTrainingResultItem* MusicTrainingResultItem::Create(engine::GameObject* par
   Block(r, "powerScoreBlock", Tr("Power score"), row->powerScoreText, {32, y}, {w, 96});
   Block(r, "heartScoreBlock", Tr("Heart rate score"), row->heartScoreText, {32 + (w + gap), y}, {w, 96});
   Block(r, "cadenceScoreBlock", Tr("Cadence score"), row->cadenceScoreText, {32 + 2 * (w + gap), y}, {w, 96});
+  // The cadence score's figure stands a little higher, its two parts in small letters under it.
+  Figure(row->cadenceScoreText, {32 + 2 * (w + gap) + 14, y + 32}, {w - 28, 40}, 30);
+  row->cadenceSplitText = panels::MakeText(r, "cadenceSplitText", {32 + 2 * (w + gap) + 14, y + 70}, {w - 28, 20}, 13,
+                                           engine::ui::TextAnchor::MiddleLeft);
+  row->cadenceSplitText->color = kMutedColour;
   Block(r, "cadenceHoldBlock", Tr("Cadence hold"), row->cadenceHoldText, {32 + 3 * (w + gap), y}, {w, 96});
   Block(r, "timeBlock", Tr("Time"), row->timeText, {32, y + 110}, {2 * w + gap, 96});
   Block(r, "kcalBlock", Tr("Calories (kcal)"), row->kcalText, {32 + 2 * (w + gap), y + 110}, {2 * w + gap, 96});
@@ -182,7 +187,12 @@ void MusicTrainingResultItem::SetMusicWorkoutContent(ScoreManager& score, double
   totalScoreText->SetText(std::to_string(score.GetTotalScore()));
   powerScoreText->SetText(std::to_string(score.powerScore));
   heartScoreText->SetText(std::to_string(score.heartScore));
-  cadenceScoreText->SetText(std::to_string(score.GetCadenceScore()));
+  const int cadence = score.GetCadenceScore();
+  cadenceScoreText->SetText(std::to_string(cadence));
+  // Once the total is taken the running score holds the whole ride's points; the rest is the
+  // score for riding without a stop.
+  const int ridden = score.GetCurrentCadenceScore();
+  cadenceSplitText->SetText(cadence != ridden ? Tr("{0} + {1} for no stops", ridden, cadence - ridden) : "");
   cadenceHoldText->SetText(std::to_string(score.GetMaxStableCount()));
   const int completion = score.GetCompletion();
   SetCompletion(completion);
@@ -225,6 +235,7 @@ void MusicTrainingResultItem::SetMusicFreeRideContent(const MusicFreeRideInfo& i
   powerScoreText->SetText(Number(info.powerScore));
   heartScoreText->SetText(Number(info.heartScore));
   cadenceScoreText->SetText(Number(info.cadenceScore));
+  cadenceSplitText->SetText("");
   cadenceHoldText->SetText(Number(info.cadenceHold));
   SetCompletion(static_cast<int>(info.completion));
   timeText->SetText(Util::SecondToStringWithFormat(info.time, "h:m:s"));
@@ -242,6 +253,7 @@ void MusicTrainingResultItem::SetData(const MusicTrainingRecord& r) {
   };
   totalScoreText->SetText(std::to_string(r.totalScore));
   cadenceScoreText->SetText(part(0));
+  cadenceSplitText->SetText("");
   powerScoreText->SetText(part(1));
   heartScoreText->SetText(part(2));
   cadenceHoldText->SetText(std::to_string(r.cadenceHits));

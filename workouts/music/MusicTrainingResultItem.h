@@ -49,6 +49,9 @@ class MusicTrainingResultItem : public engine::Component {
                    *evaluateText = nullptr;
   engine::GameObject* rankGO = nullptr;
   engine::ui::Text* rankCaption = nullptr;  // "Rank", or "Rank of 57" once the class's board is known
+  // Under the cadence score of the class just ridden: the points of the ride (the score its ring
+  // showed) and those of riding without a stop, which the class adds at its end.
+  engine::ui::Text* cadenceSplitText = nullptr;
   std::string playerImage;  // the rider picture by sex
   engine::ui::RawImage* player = nullptr;  // the rendered 3D rider
   // The rank reply's rank, for the result data page (none: nothing more).

@@ -100,6 +100,8 @@ bool MusicMatchIndexUI::IsAllowEnter() {
 
 std::string MusicMatchIndexUI::FormatTime(const std::vector<int64_t>& allowed) {
   const int64_t a = allowed.size() > 0 ? allowed[0] : 0, b = allowed.size() > 1 ? allowed[1] : 0;
+  // A window of a whole day or more is open round the clock (not "23:59-0:00").
+  if (b - a >= 86400) return "0:00-24:00";
   return Clock(a) + "-" + Clock(b);
 }
 

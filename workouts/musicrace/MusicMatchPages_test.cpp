@@ -32,6 +32,7 @@ TEST(MusicMatchIndex, OpeningWindowExcludesItsBoundsAndReadsAsClockTimes) {
   EXPECT_EQ(MusicMatchIndexUI::FormatTime(w), "19:00-22:00");
   EXPECT_EQ(MusicMatchIndexUI::FormatTime({86400, 90000}), "0:00-1:00");
   EXPECT_EQ(MusicMatchIndexUI::FormatTime({}), "0:00-0:00");
+  EXPECT_EQ(MusicMatchIndexUI::FormatTime({-1, 86400}), "0:00-24:00");  // open all day
 }
 
 TEST(MusicMatchNearBy, NamesLongerThanSevenCharactersAreCutToSix) {

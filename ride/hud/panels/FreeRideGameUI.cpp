@@ -70,12 +70,12 @@ void FreeRideGameUI::BuildLayout() {
   powerObject = power.item, powerObjectGo = power.value, powerTipObject = power.tip;
   powerText = power.number, powerUnit = power.unit, powerTipText = power.tipText;
   // Under the figure: its unit, then its share of the rider's reference with what that is
-  // ("100% FTP", "74% max"); the figure's icon at its left.
+  // ("100% FTP", "74% max", the Chinese words wider); the figure's icon at its left.
   panels::Place(powerUnit->gameObject(), {0, 0}, {0, 70}, {100, 30});
   powerImage = panels::MakeBox(power.value, "PowerImage", {6, 22}, {32, 32}, kWhite)->GetComponent<engine::ui::Image>();
   powerImage->preserveAspect = true;
   targetPowerText = panels::MakeText(power.value, "TargetPowerText", {104, 70}, {56, 30}, 20, TextAnchor::MiddleRight);
-  percentPower = panels::MakeText(power.value, "PercentPower", {162, 70}, {78, 30}, 18, TextAnchor::MiddleLeft);
+  percentPower = panels::MakeText(power.value, "PercentPower", {162, 70}, {94, 30}, 18, TextAnchor::MiddleLeft);
   percentPower->text = Tr("% FTP");
   Cell heart = MakeCell(bottomObj, "HeartRate", 500, "bpm");
   heartObject = heart.item, heartObjectGo = heart.value, heartTipObject = heart.tip;
@@ -84,7 +84,7 @@ void FreeRideGameUI::BuildLayout() {
   heartImage = panels::MakeBox(heart.value, "HeartImage", {6, 22}, {32, 32}, kWhite, "Icon/Heart")->GetComponent<engine::ui::Image>();
   heartImage->preserveAspect = true;
   targetHeartRateText = panels::MakeText(heart.value, "TargetHeartRateText", {104, 70}, {56, 30}, 20, TextAnchor::MiddleRight);
-  percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {162, 70}, {78, 30}, 18, TextAnchor::MiddleLeft);
+  percentHeartRate = panels::MakeText(heart.value, "PercentHeartRate", {162, 70}, {94, 30}, 18, TextAnchor::MiddleLeft);
   percentHeartRate->text = Tr("% max");
   Cell cad = MakeCell(bottomObj, "Cadence", 745, "rpm");
   cadenceObject = cad.item, cadenceObjectGo = cad.value, cadenceTipObject = cad.tip;

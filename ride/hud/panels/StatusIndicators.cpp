@@ -1,5 +1,7 @@
 #include "ride/hud/panels/StatusIndicators.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <ctime>
 
@@ -135,10 +137,22 @@ void ArrowUI::SetContent(float curNum, float targetNum) {
   }
 }
 
+namespace {
+// The tip's ground as wide as its words (the longest tip fills the whole 460).
+void FitTip(engine::GameObject* tipObject, engine::ui::Text* tipText) {
+  if (!tipObject || !tipText) return;
+  const float w = std::clamp(tipText->PreferredWidth() + 20, 120.0f, 460.0f);
+  engine::ui::RectTransform::Of(tipObject)->SetWidth(w);
+  if (engine::GameObject* ground = tipObject->FindDeep("Ground")) engine::ui::RectTransform::Of(ground)->SetWidth(w);
+  engine::ui::RectTransform::Of(tipText->gameObject())->SetWidth(w - 16);
+}
+}  // namespace
+
 void ArrowUI::SetUpOrDown(bool up) {
   gameObject()->SetActive(true);
   if (TipObject) TipObject->SetActive(true);
   if (tipText) tipText->text = up ? Tr("More Cadence") : Tr("Reduce Cadence");
+  FitTip(TipObject, tipText);
   Point(up);
 }
 
@@ -146,6 +160,7 @@ void ArrowUI::SetNormalTrainTip(float curNum, float targetNum) {
   if (TipObject) TipObject->SetActive(true);
   if (tipText)
     tipText->text = Tr("Please stabilize the cadence to ensure power output");
+  FitTip(TipObject, tipText);
   Point(!(curNum > targetNum));
 }
 
