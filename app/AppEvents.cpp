@@ -12,6 +12,7 @@
 #include "events/raceday/SelfMatchResultView.h"
 #include "events/store/EventManager.h"
 #include "events/store/EventUtil.h"
+#include "home/previews/IndexMapCtrl.h"
 #include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
 #include "net/session/NetworkController.h"
@@ -223,6 +224,12 @@ static void InstallEventPages() {
   MatchDetailUI::hooks.speedOnlyDevices = [] {
     const int code = BLEBridge::manager ? BLEBridge::manager->GetDeviceType() : 0;
     return code == 0 || code == 3 || code == 4;
+  };
+  // The race's route on its page: the route preview's minimap in the page's map view, the
+  // elevation strip under the page's strip.
+  MatchDetailUI::hooks.showRoute = [](const EventInfo& e, engine::GameObject* mapView, engine::GameObject* strip) {
+    if (mapView && !mapView->GetComponent<MiniMapView>()) mapView->AddComponent<MiniMapView>();
+    if (IndexMapCtrl* ctrl = IndexMapCtrl::instance) ctrl->ShowMap(e.map_id, strip, e.lines, e.directions);
   };
   MatchDetailUI::hooks.parseFitData = [](const std::vector<uint8_t>& bytes) {
     return EventApi::eventHooks.parseRouteData ? EventApi::eventHooks.parseRouteData(bytes)

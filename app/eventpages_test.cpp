@@ -24,6 +24,9 @@
 #include "engine/plugins/webview/SimWebView.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "home/previews/IndexMapCtrl.h"
+#include "home/previews/RouteMinMap.h"
 #include "engine/ui/Text.h"
 #include "events/pages/MatchDetailUI.h"
 #include "events/pages/MatchTeamInfoPanel.h"
@@ -168,7 +171,12 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   for (uint32_t i = 1; i <= 10; ++i) organiser->CreateTeam(3000 + i, "Crew" + std::to_string(i));
   organiser->SetRace(net->GetServerTime() / 1000 - 7200, static_cast<int>(LocalServices::kFixtureMapId));
   ASSERT_TRUE(select());
-  page->ShowRankTab(true);
+  ASSERT_TRUE(page->rankToggle->gameObject()->activeInHierarchy());
+  ASSERT_TRUE(page->rankToggle->Click());  // the ranks tab, lit in place of the detail's
+  EXPECT_FALSE(page->inDetailPage);
+  EXPECT_FALSE(page->joinBtn->gameObject()->activeSelf());
+  EXPECT_NE(page->rankToggle->gameObject()->GetComponent<engine::ui::Image>()->color,
+            page->detailToggle->gameObject()->GetComponent<engine::ui::Image>()->color);
   RuzoRMatchRankUI* ranks = page->ruzoRMatchRankUI;
   ASSERT_NE(ranks, nullptr);
   ASSERT_TRUE(loop.RunUntil([&] { return ranks->Rows().size() == 12 && ranks->teamDatas.size() == 10; }, 10));
@@ -189,8 +197,9 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_EQ(ranks->teamDatas.size(), 11u);
 
   // The race's poster shared from the rider's folder, fetched without the token.
-  ranks->gameObject()->SetActive(false);
-  page->ShowRankTab(false);
+  ASSERT_TRUE(page->detailToggle->Click());
+  EXPECT_FALSE(ranks->gameObject()->activeSelf());
+  EXPECT_TRUE(page->joinBtn->gameObject()->activeSelf());
   engine::SimSystem::Install();
   ASSERT_TRUE(page->shareButton->Click());
   ASSERT_TRUE(loop.RunUntil([] { return !engine::SimSystem::Shared().empty(); }, 10));
@@ -277,6 +286,37 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   EXPECT_FALSE(club->supportButton->IsInteractable());
   loop.RunFor(30.5);
   EXPECT_TRUE(club->supportButton->IsInteractable());
+  engine::MainLoop::Reset();
+}
+
+// A race's page shows its route: the route preview's minimap of the race's map in the page's
+// map view, and the elevation strip of the race's roads, each piece as tall as the strip.
+TEST_F(EventPagesAppTest, TheRacePageShowsItsRouteMapAndElevation) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
+  auto& loop = engine::MainLoop::Get();
+  auto* net = NetworkController::manager;
+  ASSERT_TRUE(net && UIManager::instance && EventManager::Instance());
+  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+  int read = 0;
+  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
+  EventManager::Instance()->AdoptRaceData();
+  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+  MatchDetailUI* page = MatchDetailUI::Instance;
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf() && page->elevationTransform->ChildCount() > 0; }, 10));
+  loop.RunFrames(2);
+  const float height = engine::ui::RectTransform::Of(page->elevationTransform)->rect().height;
+  for (int i = 0; i < page->elevationTransform->ChildCount(); ++i)
+    EXPECT_FLOAT_EQ(engine::ui::RectTransform::Of(page->elevationTransform->Child(i))->rect().height, height);
+  EXPECT_NE(page->routeMapView->GetComponent<MiniMapView>(), nullptr);
+  ASSERT_TRUE(IndexMapCtrl::instance);
+  // The race's route painted on it: its start marked.
+  ASSERT_TRUE(loop.RunUntil([] {
+    RouteMinMap* map = IndexMapCtrl::instance->ShownMap();
+    return map && map->GetStartIcon() && map->GetStartIcon()->activeSelf();
+  }, 10));
   engine::MainLoop::Reset();
 }
 

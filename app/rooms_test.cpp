@@ -155,11 +155,13 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   server->AddMember(no, peer, false);
   ASSERT_TRUE(loop.RunUntil([&] { return rooms->participantInfoDic.size() == 2; }, 10));
   EXPECT_FALSE(page->startBtn->interactable());
+  EXPECT_TRUE(page->startHint->gameObject()->activeSelf());  // why the start waits
   ASSERT_EQ(page->Seats().size(), 8u);
   EXPECT_EQ(page->Seats()[2]->number->text, "3");
   EXPECT_TRUE(page->Seats()[2]->nobodyGO->activeSelf());
   server->SetReady(no, peer, true);
   ASSERT_TRUE(loop.RunUntil([&] { return page->startBtn->interactable(); }, 10));
+  EXPECT_FALSE(page->startHint->gameObject()->activeSelf());
 
   // The owner starts; the entry follows the seat delay and the room race is entered.
   ASSERT_TRUE(page->startBtn->Click());
@@ -305,6 +307,49 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   engine::Log::StopCapture();
   engine::AppConfig::Unset("voice_mic_file");
   RoomManager::clockMs = nullptr;
+  engine::MainLoop::Reset();
+}
+
+// A rider who joins another's room is ready once the room page shows it: the server marks the
+// seated member whose page asks the room's status, and the own seat loses its not-ready badge;
+// a member seated on the server's side who has not asked stays not ready, so the owner cannot
+// start until that one is. The server names the rider by the account's nickname.
+TEST_F(RoomRideTest, AJoinedRiderIsReadyOnceTheRoomPageShows) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin; connect", kAlone));
+  LocalServices& services = rider.services;
+  auto& loop = engine::MainLoop::Get();
+  engine::SimPermissions::SetGranted("android.permission.RECORD_AUDIO", true);
+  RoomManager* rooms = RoomManager::Instance();
+  testing::OnlineRoomServer* server = LocalRoomServer();
+  ASSERT_TRUE(rooms && server);
+  const uint32_t me = services.RiderId();
+  const int no = server->CreateRoom(2001, 11, "Evening race", "", 1, 1);
+  server->AddMember(no, 2002, false);
+  rooms->ClickRoomHall(no);
+  auto* alert = GameController::manager->infoConfirmAlert;
+  bool asked = false;
+  ASSERT_TRUE(loop.RunUntil([&] {
+    if (!asked && alert->IsShown()) asked = alert->confirmBtn->Click();
+    RoomRoomUI* p = RoomRoomUI::instance;
+    return p && p->Polling() && p->Seats().size() == 8 && p->Seats()[2]->selfGO->activeSelf() &&
+           rooms->participantInfoDic.count(me) && rooms->participantInfoDic.at(me).isReady;
+  }, 15));
+  loop.RunFor(1.5);
+  RoomRoomUI* page = RoomRoomUI::instance;
+  EXPECT_FALSE(page->Seats()[2]->participatingGO->activeSelf());  // the rider: ready
+  EXPECT_TRUE(page->Seats()[1]->participatingGO->activeSelf());   // 2002: not yet
+  EXPECT_FALSE(rooms->IsReady());
+  EXPECT_TRUE(page->waitingGO->activeSelf());
+  EXPECT_EQ(page->roomNameText->text, Tr("{0}的房间", "Rider 2001"));
+  ASSERT_TRUE(rooms->memberInfos.count(me));
+  EXPECT_EQ(rooms->memberInfos.at(me).memberName, LocalServices::kRiderNickname);
+  server->SetReady(no, 2002, true);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->IsReady() && !page->Seats()[1]->participatingGO->activeSelf(); }, 10));
+  // A watcher asks the status too, and is never counted among the riders to be ready.
+  server->AddMember(no, 2003, false, 3);
+  ASSERT_TRUE(loop.RunUntil([&] { return rooms->watchingInfoDic.size() == 1; }, 10));
+  EXPECT_TRUE(rooms->IsReady());
   engine::MainLoop::Reset();
 }
 

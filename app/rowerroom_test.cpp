@@ -384,6 +384,10 @@ TEST_F(RowerRoomTest, ARoomLinkChecksTheRoomAndAsksAsAHallRowWould) {
   ASSERT_TRUE(loop().RunUntil([&] { return server->MemberType(no, services.RiderId()) == 2; }, 10));
   EXPECT_EQ(server->Bodies("join").back(), nlohmann::json({{"eid", 0}, {"password", ""}, {"cmd", 0}}));
   ASSERT_TRUE(loop().RunUntil([&] { return Room() && Room()->Polling(); }, 10));
+  // The room knows the rower by the account's nickname, the owner by the room's own name.
+  RowerRoomManager* rooms = RowerRoomManager::Instance();
+  ASSERT_TRUE(loop().RunUntil([&] { return rooms->memberInfos.count(services.RiderId()) == 1; }, 10));
+  EXPECT_EQ(rooms->memberInfos.at(services.RiderId()).memberName, LocalServices::kRiderNickname);
 }
 
 }  // namespace

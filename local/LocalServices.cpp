@@ -170,9 +170,16 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), riderToken);
   RouteLocalEventPages(assets_->http(), riderOf);
-  RouteLocalRooms(assets_->http(), riderOf);
+  // The rooms know a rider by the account's nickname, as the other services do.
+  RouteLocalRooms(assets_->http(), riderOf).options().nameOf = [this](uint32_t id) {
+    auto profile = accounts_ ? accounts_->ProfileOfId(id) : std::nullopt;
+    return profile ? profile->nickname : std::string();
+  };
   RouteLocalOpenRooms(assets_->http(), riderOf);
-  RouteLocalRowerRooms(assets_->http(), riderOf);
+  RouteLocalRowerRooms(assets_->http(), riderOf).options().nameOf = [this](uint32_t id) {
+    auto profile = accounts_ ? accounts_->ProfileOfId(id) : std::nullopt;
+    return profile ? profile->nickname : std::string();
+  };
   RouteLocalSeries(assets_->http(), riderOf);
   RouteLocalCamps(assets_->http(), riderToken).SetRiderOf(riderOf, riderId_);
   RouteLocalClassVideo(*assets_, riderToken);

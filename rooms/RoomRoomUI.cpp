@@ -137,6 +137,10 @@ RoomRoomUI* RoomRoomUI::Build(engine::GameObject* parent) {
   // The bottom bar: voice, invite, and the owner's start (the others wait for it).
   p->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-300, -480}, {200, 70}, Tr("Invite")).first;
   p->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
+  // Why the owner's start waits: somebody seated is not ready yet.
+  p->startHint = DialogKit::MakeText(v, "startHint", {300, -422}, {420, 26}, Tr("Everybody seated must be ready to start"), 15);
+  p->startHint->color = {0.6f, 0.63f, 0.68f, 1};
+  p->startHint->gameObject()->SetActive(false);
   p->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {360, 70});
   DialogKit::MakeText(p->waitingGO, "Text", {0, 0}, {360, 70}, Tr("Waiting for the owner to start"), 22)->color = {0.6f, 0.63f, 0.68f, 1};
   p->waitingGO->SetActive(false);  // shown for riders other than the owner once the room is known
@@ -352,6 +356,7 @@ void RoomRoomUI::UpdateUI() {
   lockImage->SetActive(s.open == 2);
   UpdateRoomMapInfo(s);
   startBtn->SetInteractable(owner && r->IsReady());
+  startHint->gameObject()->SetActive(owner && !r->IsReady());
   const std::string venue = s.shopname.value_or("");
   tiyandianObj->SetActive(!venue.empty());
   tiyandianText->SetText(venue);
@@ -372,7 +377,7 @@ void RoomRoomUI::ShowPresence(bool inRoom) {
     control->SetActive(inRoom);
   if (inRoom) return;
   for (engine::GameObject* control : {startBtn->gameObject(), settingBtn->gameObject(), waitingGO, eyeImage,
-                                      noWatchPeople, lockImage, tiyandianObj})
+                                      noWatchPeople, lockImage, tiyandianObj, startHint->gameObject()})
     control->SetActive(false);
 }
 

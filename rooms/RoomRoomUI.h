@@ -92,6 +92,7 @@ class RoomRoomUI : public engine::Component {
   engine::ui::Button* inviteBtn = nullptr;
   engine::ui::Button* startBtn = nullptr;
   engine::GameObject* waitingGO = nullptr;
+  engine::ui::Text* startHint = nullptr;  // under the owner's start while somebody is not ready
   engine::ui::Button* micBtn = nullptr;
   engine::GameObject *micOpenGO = nullptr, *micCloseGO = nullptr;
   engine::ui::Button* speakerBtn = nullptr;

@@ -108,8 +108,9 @@ void RoomSeatLooks::ShowDisabled() {
 void RoomWatcherLooks::BuildLooks() {
   engine::GameObject* go = gameObject();
   const engine::Vector2 size = roomrows::kWatcherSize;
-  Look self = MakeLook(go, "selfGO", size, {-138, 0}, {44, 44}, {22, 0}, {270, 40}, true);
-  Look other = MakeLook(go, "otherGO", size, {-138, 0}, {44, 44}, {22, 0}, {270, 40}, false);
+  // The name a little way after the avatar, not against it.
+  Look self = MakeLook(go, "selfGO", size, {-138, 0}, {44, 44}, {36, 0}, {250, 40}, true);
+  Look other = MakeLook(go, "otherGO", size, {-138, 0}, {44, 44}, {36, 0}, {250, 40}, false);
   selfGO = self.go, selfName = self.name, selfAvatar = self.avatar;
   otherGO = other.go, otherName = other.name, otherAvatar = other.avatar;
   for (auto* t : {selfName, otherName}) t->alignment = engine::ui::TextAnchor::MiddleLeft;

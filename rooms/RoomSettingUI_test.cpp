@@ -94,7 +94,7 @@ TEST_F(RoomSettingTest, CreateTypeSwitchDebounceAndCodes) {
 }
 
 // A type the catalogue lists as not open is refused with its toast and leaves the type as it was;
-// the type choices carry the catalogue's names, PK among them.
+// the type choices carry the catalogue's names, head to head among them.
 TEST_F(RoomSettingTest, AClosedTypeIsRefusedAndTheChoicesAreNamedByTheCatalogue) {
   server->options().closedTypes = {14};
   rooms->roomShowType = RoomShowType::CreateRoom;
@@ -103,7 +103,7 @@ TEST_F(RoomSettingTest, AClosedTypeIsRefusedAndTheChoicesAreNamedByTheCatalogue)
   ASSERT_TRUE(Wait([&] { return panel->hasMatch; }));
   std::vector<std::string> names;
   for (const auto& c : panel->typeChoices) names.push_back(c.caption->text);
-  EXPECT_EQ(names, (std::vector<std::string>{"Race", "Training", "PK"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Race", "Training", "Head to head"}));
   EXPECT_NE(panel->SwitchPage(RoomType::PK), "");
   EXPECT_EQ(rooms->settingBefore.type, RoomType::Single);
 }

@@ -268,14 +268,15 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->listView = view->AddComponent<RecyclingScrollView>();
   ui->listView->itemPrefab = ui->listRowTemplate;
   ui->listView->rowBuilder = [](engine::GameObject* parent) { return RaceInfoItem::Build(parent); };
-  // Close in the panel's top-right corner; the page dots under it.
+  // Close in the panel's top-right corner; the page dots at the card's foot.
   ui->closeButton = DialogKit::MakeButton(go, "closeButton", {kPageWidth / 2 - 35, 265}, {50, 50}, "x").first;
   RectTransform::Of(ui->closeButton->gameObject())->overlay = true;  // it stands on the card
   ui->anim = ui->bg->AddComponent<RaceInfomationUIAnim>();
   ui->anim->itemObjs = {elevationPage, listPage};
   auto toggle = [&](const char* name, float x) {
     // A page dot: a dim ring of its page, lit white while its page shows.
-    auto* t = MakeRect(go, name, {x, -318}, {16, 16});
+    auto* t = MakeRect(go, name, {x, -278}, {16, 16});
+    RectTransform::Of(t)->overlay = true;  // it stands on the card, at its foot
     auto* dot = t->AddComponent<engine::ui::Image>();
     dot->sprite = "Icon/Dot";
     dot->color = {1, 1, 1, 0.3f};

@@ -1,6 +1,7 @@
 // The gallery's groups: how each page and scene is reached through the app's composition on the
 // local services (the scripted sign-in and rides, the pages' own buttons and the page manager).
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -224,6 +225,12 @@ bool Ride(Gallery& g, const std::string& key, const std::string& title, const st
           std::vector<int> seconds, bool peers = true, bool endsByItself = false) {
   RideScriptOptions opt;
   opt.peers = peers;
+  // The free ride is kept in the history: it is ridden today, as the app's rides are.
+  if (key == "ride-free") {
+    opt.epochMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch()).count();
+    opt.epochFixed = false;
+  }
   std::vector<RideAction> actions;
   std::string error;
   if (endsByItself && RideScript::Parse(script, &actions, &error))
@@ -846,8 +853,10 @@ bool SeriesStart(Gallery& g) {
   return true;
 }
 
-// One clock for the spectator's app, the real-time server and the race.
-constexpr int64_t kWatchEpoch = 1766000000000;
+// One clock for the spectator's app, the real-time server and the race, from the day the
+// pictures are drawn (as every other page's dates are).
+const int64_t kWatchEpoch = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch()).count();
 std::atomic<int64_t> watchClockMs{kWatchEpoch};
 int64_t WatchClock() { return watchClockMs.load(); }
 class WatchClockTicker : public engine::Component {

@@ -7,6 +7,7 @@
 #include "engine/Log.h"
 #include "engine/text/Texts.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "events/pages/MatchTeamInfoPanel.h"
 #include "events/store/EventManager.h"
@@ -275,8 +276,14 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   PageGround::MakeGround(g);
   p->curNameText =
-      panels::MakeText(g, "CurNameText", {230, 24}, {1400, 64}, 30, TextAnchor::MiddleLeft);
+      panels::MakeText(g, "CurNameText", {230, 24}, {1200, 64}, 30, TextAnchor::MiddleLeft);
   p->backBtn = DialogKit::MakeBackButton(g, "BackBtn").first;
+  // The chosen race's detail and its ranks, two tabs at the head's right; the one shown is lit.
+  p->detailToggle = MakeButton(g, "DetailToggle", {1470, 22}, {200, 56}, nullptr, Tr("Details"));
+  p->rankToggle = MakeButton(g, "RankToggle", {1680, 22}, {200, 56}, nullptr, Tr("Ranking"));
+  p->detailToggle->onClick.AddListener([p] { p->ShowRankTab(false); });
+  p->rankToggle->onClick.AddListener([p] { p->ShowRankTab(true); });
+  p->ShowTabLooks();
   p->listObj = panels::MakeNode(g, "SuperScrollView", {0, 0}, {40, 90}, {560, 960});
   p->content = panels::MakeNode(p->listObj, "Content", {0, 0}, {0, 0}, {560, 960});
   p->noEventObj = panels::MakeNode(g, "NoEventObj", {0, 0}, {40, 400}, {560, 200});
@@ -314,9 +321,20 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->headMatch->gameObject()->GetComponent<engine::ui::Image>()->color = engine::Color::White();
   p->headMatch->onClick.AddListener([] { UiUtils::jumpToRuzoRMainPage(); });
   p->headMatch->gameObject()->SetActive(false);
-  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 270}, 20, TextAnchor::UpperLeft);
+  p->desText = panels::MakeText(m, "DesText", {0, 240}, {1200, 96}, 20, TextAnchor::UpperLeft);
   p->desText->wrap = true;
-  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 520}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
+  // The route below the words: its map at the left, its elevation along it at the right, each
+  // on a ground of its own under what it is.
+  panels::MakeText(m, "RouteCaption", {0, 344}, {440, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Route");
+  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 260}, Util::GetColorFromString("#1A1E27"));
+  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 240});
+  panels::MakeText(m, "ElevationCaption", {470, 344}, {730, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Elevation");
+  auto* stripGround =
+      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 260}, Util::GetColorFromString("#1A1E27"));
+  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 60}, {698, 150});
+  auto* strip = p->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
+  strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
+  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 660}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
   p->groupTypeText =
       panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
@@ -554,7 +572,16 @@ std::vector<MatchItem*> MatchDetailUI::Rows() const {
   return out;
 }
 
-void MatchDetailUI::SwitchMatchItem() { inDetailPage = true; }
+void MatchDetailUI::SwitchMatchItem() {
+  if (!inDetailPage) ShowRankTab(false);
+  inDetailPage = true;
+  ShowTabLooks();
+}
+
+void MatchDetailUI::ShowTabLooks() {
+  DialogKit::SetTabLook(detailToggle->gameObject(), inDetailPage);
+  DialogKit::SetTabLook(rankToggle->gameObject(), !inDetailPage);
+}
 
 void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   detailObj->SetActive(true);  // an event to show: its detail, not the notice
@@ -564,7 +591,10 @@ void MatchDetailUI::SetEventInfo(const EventInfo& e) {
   teamEnrollPanelObj->SetActive(false);
   downloadOver = true;
   inDownloading = false;
+  if (!inDetailPage) ShowRankTab(false);
   inDetailPage = true;
+  ShowTabLooks();
+  for (engine::ui::Button* tab : {detailToggle, rankToggle}) tab->gameObject()->SetActive(e.IsMatchType());
   observerBtn->gameObject()->SetActive(e.IsMatchType());
   SetTeamButton(e);
   if (e.IsMatchType()) {
@@ -606,6 +636,7 @@ void MatchDetailUI::SetMatchInfo(const EventInfo& e) {
   climbText->text = Metres(e.matchInfo ? e.matchInfo->elevation : 0, true);
   // The race's rule on speed-only devices, for a rider whose devices it refuses.
   allowSpeedBg->SetActive(!e.allowSpeedDevice && (!hooks.speedOnlyDevices || hooks.speedOnlyDevices()));
+  if (hooks.showRoute) hooks.showRoute(e, routeMapView, elevationTransform);
   CheckMapState(e);
   ShowLanguageTexts(e);
   if (e.organiser_id > 0) {

@@ -118,6 +118,9 @@ class MatchDetailUI : public engine::Component {
     // sensor, or none yet), so that a race refusing speed-only devices concerns them (default:
     // true).
     std::function<bool()> speedOnlyDevices;
+    // Shows the route of race `e`: its minimap drawn in `mapView` and its elevation strip built
+    // under `strip` (the app installs the route previews; default: nothing shown).
+    std::function<void(const EventInfo& e, engine::GameObject* mapView, engine::GameObject* strip)> showRoute;
   };
   static inline Hooks hooks;
 
@@ -145,6 +148,8 @@ class MatchDetailUI : public engine::Component {
   engine::GameObject *noEventObj = nullptr, *listObj = nullptr, *content = nullptr,
                      *detailObj = nullptr, *matchGO = nullptr, *allowSpeedBg = nullptr,
                      *isCountry = nullptr, *seriesIcon = nullptr;
+  // The route preview: the race's minimap and its elevation strip, under their captions.
+  engine::GameObject *routeMapView = nullptr, *elevationTransform = nullptr;
   engine::ui::Text* joinHint = nullptr;  // why the join button waits (the course not downloaded)
   engine::ui::Text *noEventText = nullptr, *joinText = nullptr, *curNameText = nullptr,
                    *timeText = nullptr, *nameText = nullptr, *winText = nullptr, *desText = nullptr,
@@ -254,6 +259,9 @@ class MatchDetailUI : public engine::Component {
   RuzoRMatchRankUI* ruzoRMatchRankUI = nullptr;
   // Switches between the detail (false) and the rank tab (true).
   void ShowRankTab(bool ranks);
+  // The two tabs at the page's head (the shown one lit).
+  engine::ui::Button *detailToggle = nullptr, *rankToggle = nullptr;
+  void ShowTabLooks();
   // The individual ranks of the selected event (an ended one), then the panel; a failed request
   // says so and may be asked again.
   void RequestMatchRankData();

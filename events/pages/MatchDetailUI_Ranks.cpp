@@ -14,12 +14,19 @@ void MatchDetailUI::ShowRankTab(bool ranks) {
   if (!ruzoRMatchRankUI) ruzoRMatchRankUI = RuzoRMatchRankUI::Build(detailObj);
   joinBtn->gameObject()->SetActive(!ranks);
   observerBtn->gameObject()->SetActive(!ranks);
+  joinHint->gameObject()->SetActive(!ranks);
   if (teamBtn) teamBtn->gameObject()->SetActive(false);
+  if (ranks) downloadMapBtn->gameObject()->SetActive(false);
   inDetailPage = !ranks;
+  ShowTabLooks();
   matchGO->SetActive(!ranks);
   if (!ranks) {
     ruzoRMatchRankUI->gameObject()->SetActive(false);
-    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) SetTeamButton(*em->selectedInfo);
+    if (EventManager* em = EventManager::Instance(); em && em->selectedInfo) {
+      SetTeamButton(*em->selectedInfo);
+      // The course still to fetch: its download button again.
+      downloadMapBtn->gameObject()->SetActive(!downloadOver && em->selectedInfo->IsMatchType());
+    }
     return;
   }
   // A fresh showing starts the team ranks from their first page.

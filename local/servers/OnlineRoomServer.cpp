@@ -23,7 +23,7 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
             {"limit", r.limit},
             {"password", rider ? r.password : ""},
             {"code", r.code},
-            {"ownername", "Rider " + std::to_string(r.owner)},
+            {"ownername", UserName(r.owner)},
             {"shopname", options.shopName.empty() ? json(nullptr) : json(options.shopName)},
             {"timestamp", r.timestamp},
             {"room", Ridden(r)},
@@ -41,13 +41,13 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
   json HallRow(const Room& r) const override {
     return {{"no", r.no}, {"open", r.open}, {"watch", r.watch}, {"type", r.type}, {"distance", 2000},
             {"title", r.name}, {"name", r.name}, {"ownerid", r.owner},
-            {"ownername", "Rider " + std::to_string(r.owner)}, {"limit", r.limit}, {"num", r.Seated()},
+            {"ownername", UserName(r.owner)}, {"limit", r.limit}, {"num", r.Seated()},
             {"status", r.eid == 0 ? 1 : 2}};
   }
 
   json Configuration() const override {
     json types = json::array();
-    for (const auto& [id, name] : {std::pair<int, const char*>{11, "Race"}, {12, "Training"}, {14, "PK"}}) {
+    for (const auto& [id, name] : {std::pair<int, const char*>{11, "Race"}, {12, "Training"}, {14, "Head to head"}}) {
       const bool closed = std::find(options.closedTypes.begin(), options.closedTypes.end(), id) != options.closedTypes.end();
       types.push_back({{"id", id}, {"status", closed ? 0 : 1}, {"name", name}});
     }
@@ -99,7 +99,10 @@ struct OnlineRoomServer::Impl : RoomServerCore::State {
     return std::nullopt;
   }
 
-  std::string UserName(int64_t uid) const override { return "Rider " + std::to_string(uid); }
+  std::string UserName(int64_t uid) const override {
+    std::string name = options.nameOf ? options.nameOf(static_cast<uint32_t>(uid)) : std::string();
+    return name.empty() ? "Rider " + std::to_string(uid) : name;
+  }
   std::string Avatar(int64_t uid) const override {
     return options.avatarIds.empty() ? std::string()
                                      : options.avatarIds[static_cast<size_t>(uid) % options.avatarIds.size()];

@@ -48,6 +48,8 @@ class OnlineRoomServer : public RoomServerCore {
     // Room types the catalogue lists as not open yet (race 11, training 12, PK 14); a live
     // server offers all three.
     std::vector<int> closedTypes;
+    // The name the server knows a rider by (an account's nickname); unset or empty: "Rider <uid>".
+    std::function<std::string(uint32_t uid)> nameOf;
   };
   // `uidOf` names the rider of a token (0: not signed in, answered with 401); `now` gives the
   // servers' clock in ms (default: the wall clock).

@@ -233,6 +233,8 @@ struct OpenRoomServer::Impl {
     }
     if (!self) return Envelope(421);
     if (action == "status") {
+      // A seated member whose app shows the room (it asks the room's status) is ready to ride.
+      if (self->type != 3) self->ready = true;
       int64_t ts = r->repeatStamp && r->lastStamp != 0 ? r->lastStamp : std::max(stamp + 1, WallSeconds() + 1);
       r->repeatStamp = false;
       stamp = std::max(stamp, ts);

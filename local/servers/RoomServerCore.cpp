@@ -123,7 +123,15 @@ LocalHttpServer::Reply RoomServerCore::State::Handle(const std::string& method, 
     return Envelope(200, RoomAnswer(r, uid));
   }
   if (!self) return Envelope(403, nullptr, "not a member");
-  if (action == "status") return Envelope(200, RoomAnswer(r, uid));
+  if (action == "status") {
+    // A seated member whose app shows the room (it asks the room's status) is ready to ride; one
+    // seated on the server's side who has not asked yet is not.
+    if (self->type != 3 && !self->ready) {
+      self->ready = true;
+      Touch(r);
+    }
+    return Envelope(200, RoomAnswer(r, uid));
+  }
   if (action == "usersInfo") {
     json info = json::array();
     if (body.is_object() && body.contains("uids") && body["uids"].is_array())

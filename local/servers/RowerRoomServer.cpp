@@ -55,7 +55,7 @@ struct RowerRoomServer::Impl : RoomServerCore::State {
   json HallRow(const Room& r) const override {
     return {{"no", r.no}, {"map_id", r.mapId}, {"open", r.open}, {"watch", r.watch}, {"type", 1},
             {"distance", DistanceOf(r.did)}, {"name", r.name}, {"ownerid", r.owner},
-            {"ownername", "Rower " + std::to_string(r.owner)}, {"limit", r.limit}, {"num", r.Seated()},
+            {"ownername", UserName(r.owner)}, {"limit", r.limit}, {"num", r.Seated()},
             {"status", r.eid == 0 ? 1 : 2}, {"img", options.coverImage}};
   }
 
@@ -102,6 +102,8 @@ struct RowerRoomServer::Impl : RoomServerCore::State {
   }
 
   std::string UserName(int64_t uid) const override {
+    if (uid < kFirstBotUid && options.nameOf)
+      if (std::string name = options.nameOf(static_cast<uint32_t>(uid)); !name.empty()) return name;
     return (uid >= kFirstBotUid ? "Bot " : "Rower ") + std::to_string(uid);
   }
   std::string Avatar(int64_t uid) const override {

@@ -40,6 +40,8 @@ class RowerRoomServer : public RoomServerCore {
     std::string coverImage;                   // every hall row's `img` ("" by default)
     std::string courseImage;                  // every map's `ready_img` ("" by default)
     std::vector<std::string> avatarIds;       // members' avatars in turn by uid ("" when empty)
+    // The name the server knows a rower by (an account's nickname); unset or empty: "Rower <uid>".
+    std::function<std::string(uint32_t uid)> nameOf;
   };
   // `uidOf` names the rider of a token (0: answered with 401); `nowMs` gives the servers' clock.
   RowerRoomServer(LocalHttpServer& http, std::function<uint32_t(const std::string& token)> uidOf,

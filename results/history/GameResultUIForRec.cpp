@@ -31,8 +31,7 @@ namespace {
 
 using HistoryKit::Fixed;
 // Dark like the page's other buttons: not yet posted, and posted (a green tint).
-const char* kNeutral = "#3A3F47";
-const char* kDone = "#2F4A39";
+const char* kIcon = "#C1C4C9";  // the state icons, light on the button's face
 
 const std::optional<UserProfile>& Profile() {
   return ActivityRecordManager::Instance()->selfUserProfile();
@@ -76,8 +75,11 @@ void GameResultUIForRec::Build() {
                      engine::GameObject*& busy) {
     obj = Group(go, "stravaObj" + suffix, pos, kRowButton);
     btn = Press(obj, "stravaBtn" + suffix, {0, 0}, kRowButton, Tr("STRAVA"));
+    // The upload's state beside the caption: to upload (again), or uploaded.
     reload = Picture(obj, "reloadImg" + suffix, {120, 0});
+    reload->sprite = "Icon/Refresh";
     done = Picture(obj, "uploadSuccessImg" + suffix, {120, 0});
+    done->sprite = "Icon/Done";
     busy = Group(obj, "uploadingBg" + suffix, {120, 0}, {40, 40});
   };
   // The page's bottom row, under the card and as wide as it: SHARE, COMPLETE, FIT and the
@@ -162,8 +164,10 @@ void GameResultUIForRec::ShowResultPanel(const RecordDetailInfo& info) {
   // The 3D rider, whole body.
   playerView->gameObject()->SetActive(true);
   if (IndexPlayer::manager) IndexPlayer::manager->SetPlayerCamera(PlayerCameraType::WholeBody, 20);
-  if (auto* img = stravaBtn->gameObject()->GetComponent<engine::ui::Image>())
-    img->color = Util::GetColorFromString(kNeutral);
+  // The outside service's button in the face of its row's neighbours (COMPLETE, FIT).
+  auto* face = completeBtn->gameObject()->GetComponent<engine::ui::Image>();
+  for (engine::ui::Button* b : {stravaBtn, stravaBtn1})
+    if (auto* img = b->gameObject()->GetComponent<engine::ui::Image>(); img && face) img->color = face->color;
   // The caption reads white on the dark face.
   if (auto* caption = stravaBtn->gameObject()->GetComponentInChildren<engine::ui::Text>(true))
     caption->color = engine::Color::White();
@@ -269,7 +273,7 @@ void GameResultUIForRec::ChangeBtnState(StravaBtnState state) {
        {reloadImg->gameObject(), reloadImg1->gameObject(), uploadSuccessImg->gameObject(),
         uploadSuccessImg1->gameObject(), uploadingBg, uploadingBg1})
     g->SetActive(false);
-  reloadImg->color = reloadImg1->color = Util::GetColorFromString(kNeutral);
+  reloadImg->color = reloadImg1->color = Util::GetColorFromString(kIcon);
   switch (state) {
     case StravaBtnState::WAIT_UPLOAD:
     case StravaBtnState::UPLOAD:
@@ -277,7 +281,7 @@ void GameResultUIForRec::ChangeBtnState(StravaBtnState state) {
       reloadImg1->gameObject()->SetActive(true);
       break;
     case StravaBtnState::UPLOADED:
-      uploadSuccessImg->color = uploadSuccessImg1->color = Util::GetColorFromString(kDone);
+      uploadSuccessImg->color = uploadSuccessImg1->color = engine::Color::White();
       uploadSuccessImg->gameObject()->SetActive(true);
       uploadSuccessImg1->gameObject()->SetActive(true);
       break;

@@ -234,6 +234,19 @@ TEST_F(DateRidingManagerTest, StatusRepliesAndMembers) {
   EXPECT_EQ(man->participantInfoDic().size(), 2u);
 }
 
+// A rider who joins another's room sits down not ready and is ready once it asks the room's
+// status, as its room page does.
+TEST_F(DateRidingManagerTest, AJoinedRiderIsReadyOnceItAsksTheStatus) {
+  server->CreateRoom("1234", 9);
+  ASSERT_EQ(Join(), "join");
+  ASSERT_EQ(man->participantInfoDic().count(7), 1u);
+  EXPECT_FALSE(man->participantInfoDic().at(7).isReady);
+  net->DateRidingGetRoomStatus("1234", [] {});
+  Drain();
+  ASSERT_EQ(man->participantInfoDic().count(7), 1u);
+  EXPECT_TRUE(man->participantInfoDic().at(7).isReady);
+}
+
 TEST_F(DateRidingManagerTest, PagingAndNames) {
   struct Case {
     int contents;

@@ -199,7 +199,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->timeText = HomeKit::MakeText(row, "TimeText", {-70, -6}, {200, 40}, "", 14);
     item->elevationTransform = HomeKit::MakeRect(row, "ElevationTransform", {-40, -42}, {260, 34});
     auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
-    strip->childControlWidth = strip->childControlHeight = true;
+    // The pieces take the strip's height: a profile, not a line along its top.
+    strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
     item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {120, 34});
     item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {120, 34}, "", 16);
     item->typeText->alignment = engine::ui::TextAnchor::MiddleCenter;
@@ -212,7 +213,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     item->roadTypeLabelObj->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     item->roadTypeText = HomeKit::MakeText(item->roadTypeLabelObj, "RoadTypeText", {0, 0}, {90, 30}, "", 14);
     item->roadTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
-    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-400, -34}, {80, 40});
+    item->indexImg = HomeKit::MakeRect(row, "IndexImg", {-388, -40}, {80, 40});  // in the map picture's corner
     item->indexImg->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#3A4152");
     for (engine::GameObject* tag : {item->roadTypeLabelObj, item->indexImg}) engine::ui::RectTransform::Of(tag)->overlay = true;
     for (int g = 0; g < 3; ++g)
@@ -229,7 +230,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   right->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#1A1E2A");
   p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-100, 400}, {600, 40}, "", 26);
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
-  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {300, 400}, {140, 34});
+  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {290, 400}, {140, 34});
   p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
   p->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->offlineMatchButton = Btn(right, "OfflineMatchButton", {320, 350}, {180, 40}, "");
@@ -277,7 +278,7 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
       HomeKit::MakeText(p->downloadMapBtn->gameObject(), "DownloadIcon", {0, 0}, {180, 70}, Tr("startdownload"), 16)
           ->gameObject());
   // The panel closes back to the legs from its top-right corner (the page's back button leads off the page).
-  p->backButton = Btn(right, "BackButton", {412, 424}, {44, 44}, "×");
+  p->backButton = Btn(right, "BackButton", {404, 414}, {44, 44}, "×");  // clear of the panel's corner
   p->downloadMapBtn->onClick.AddListener([p] { p->DownloadMap(); });
   p->downloadMapBtn->gameObject()->SetActive(false);
   p->teamBtn->onClick.AddListener([] {

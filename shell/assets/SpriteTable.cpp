@@ -235,6 +235,7 @@ const std::vector<SpriteEntry>& Table() {
       // the prize picture that stands until a prize's own arrives.
       {"Icon/Dot", K::Icon, "checkbox-blank-circle", kWhite, ""},
       {"Icon/Refresh", K::Icon, "refresh", kWhite, ""},
+      {"Icon/Done", K::Icon, "check-circle", kLime, ""},
       {"Icon/Download", K::Icon, "download", kWhite, ""},
       {"Icon/Remind", K::Icon, "checkbox-blank-circle", kRed, ""},
       {"Icon/Crown", K::Icon, "crown", kGold, ""},
