@@ -977,7 +977,7 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   EXPECT_EQ(page->heightInput->text(), "175");
   EXPECT_EQ(page->weightInput->text(), "70.0");
   EXPECT_EQ(page->ftpInput->text(), "200");
-  EXPECT_EQ(page->inputBrithBtnText->text, "1-1-1990");
+  EXPECT_EQ(page->inputBrithBtnText->text, "1990.01.01");
   EXPECT_FALSE(page->inputBrithBtn->interactable());
   loop().RunFrames(1);
   EXPECT_FALSE(page->applayBtn->interactable());
@@ -1093,12 +1093,12 @@ TEST_F(AccountPagesAppTest, BodyDataClampsSavesThroughTheProfileAndCountsHeightC
   }
   birth->closeBtn->Press();
   EXPECT_FALSE(birth->gameObject()->activeSelf());
-  EXPECT_EQ(page->inputBrithBtnText->text, "1-1-1990");
+  EXPECT_EQ(page->inputBrithBtnText->text, "1990.01.01");
   birth->Show();
   Type(birth->dayInput, "5");
   Type(birth->monthInput, "3");
   ASSERT_TRUE(birth->okBtn->Press());
-  EXPECT_EQ(page->inputBrithBtnText->text, "5-3-1990");
+  EXPECT_EQ(page->inputBrithBtnText->text, "1990.03.05");
   loop().RunFrames(1);
   ASSERT_TRUE(page->applayBtn->Press());
   ASSERT_TRUE(Settle());

@@ -148,7 +148,7 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
   EXPECT_FALSE(Room()->waitingGO->activeSelf());
   EXPECT_EQ(Room()->passwordText->text, "Password " + password);  // the owner sees it
   EXPECT_EQ(Room()->routeName->text, "Rowing Lake");
-  EXPECT_EQ(Room()->routeDistance->text, "1000m");
+  EXPECT_EQ(Room()->routeDistance->text, "1000 m");
   EXPECT_TRUE(Room()->lockImage->activeSelf());
   // The course picture of the chosen water, downloaded (the cover is another colour).
   ASSERT_TRUE(loop().RunUntil([&] { return PictureHolder::SpriteOf(Room()->routeImage) != nullptr; }, 10));

@@ -68,6 +68,7 @@ namespace {
 // A new stage's note: its plate's middle beside and above the mark, its close button at the
 // plate's outer end.
 constexpr float kNoteX = 70, kNoteY = 44, kCloseX = 137;
+constexpr engine::Color kNewStageLime{0.75f, 1.0f, 0.21f, 1};
 }  // namespace
 
 void ExploreFreeRideTipIcon::Build() {
@@ -75,10 +76,16 @@ void ExploreFreeRideTipIcon::Build() {
   // A new stage's note stands on a plate above its mark, on the side the map has room for, its
   // close button at the plate's end.
   newTip = Group(go, "newTip");
+  // The plate is a tag in the new stage's lime: a lime edge on the side of the mark, the text
+  // in lime, and the dismiss cross set apart from the text by a thin rule.
   auto note = [](engine::GameObject* tip, float x) {
+    const float side = x < 0 ? 1.f : -1.f;  // towards the mark
     Picture(tip, "plate", {x, kNoteY}, {170, 40})->color = engine::Color{0.15f, 0.17f, 0.22f, 0.95f};
-    auto* text = Label(tip, "text", {x * 0.75f, kNoteY}, {130, 36});
+    Picture(tip, "edge", {x + side * 83, kNoteY}, {4, 40})->color = kNewStageLime;
+    Picture(tip, "rule", {x - side * 50, kNoteY}, {1, 24})->color = engine::Color{0.45f, 0.48f, 0.55f, 1};
+    auto* text = Label(tip, "text", {x + side * 16, kNoteY}, {124, 36});
     text->alignment = engine::ui::TextAnchor::MiddleCenter;
+    text->color = kNewStageLime;
     text->SetText(Tr("ExploreNewStageTip"));
   };
   auto* spot = Picture(newTip, "spot", {0, 0}, {20, 20});  // where the new stage begins
@@ -89,7 +96,12 @@ void ExploreFreeRideTipIcon::Build() {
   note(tipL, -kNoteX);
   tipR = Group(newTip, "tipR");
   note(tipR, kNoteX);
-  closeButton = Press(newTip, "closeButton", {kCloseX, kNoteY}, {30, 30}, Tr("X"));
+  closeButton = Press(newTip, "closeButton", {kCloseX, kNoteY}, {30, 30});
+  if (auto* face = closeButton->gameObject()->GetComponent<engine::ui::Image>()) face->color = engine::Color::Clear();
+  auto* cross = Picture(closeButton->gameObject(), "cross", {0, 0}, {18, 18});
+  cross->sprite = "Icon/Close";
+  cross->color = engine::Color{0.7f, 0.72f, 0.78f, 1};
+  cross->raycastTarget = false;
   // A stage's mark: lime once reached, grey before.
   passTip = Group(go, "passTip");
   unPassTip = Group(go, "unPassTip");

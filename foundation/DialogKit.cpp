@@ -107,6 +107,36 @@ void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate
     label->color = selected ? engine::Color::White() : engine::Color{0.62f, 0.65f, 0.7f, 1};
 }
 
+void SetStatusLook(engine::ui::Button* button, bool status, engine::Color color, const std::string& symbol,
+                   engine::Color plate) {
+  if (!button) return;
+  engine::GameObject* go = button->gameObject();
+  // A plate that cannot be seen still takes the taps.
+  if (auto* face = go->GetComponent<engine::ui::Image>()) face->color = status ? engine::Color{0, 0, 0, 0.01f} : plate;
+  engine::ui::Text* text = nullptr;
+  if (engine::GameObject* t = go->Find("Text")) text = t->GetComponent<engine::ui::Text>();
+  if (text) text->color = status ? color : text->color;
+  engine::GameObject* mark = go->Find("StatusSymbol");
+  if (!status || symbol.empty()) {
+    if (mark) mark->SetActive(false);
+    if (text) engine::ui::RectTransform::Of(text->gameObject())->SetAnchoredPosition({0, 0});
+    return;
+  }
+  if (!mark) {
+    auto* image = MakeImage(go, "StatusSymbol", {0, 0}, {24, 24});
+    image->raycastTarget = false;
+    mark = image->gameObject();
+  }
+  auto* image = mark->GetComponent<engine::ui::Image>();
+  image->sprite = symbol;
+  image->color = color;
+  mark->SetActive(true);
+  // The symbol stands just before the text, the two centred together on the button.
+  const float width = text ? std::min(text->PreferredWidth(), engine::ui::RectTransform::Of(go)->sizeDelta.x - 40) : 0;
+  engine::ui::RectTransform::Of(mark)->SetAnchoredPosition({-(width / 2) - 4, 0});
+  if (text) engine::ui::RectTransform::Of(text->gameObject())->SetAnchoredPosition({16, 0});
+}
+
 engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& name) {
   auto go = engine::GameObject::Create(name, parent);
   engine::ui::RectTransform::Of(go.get())->SetStretch();

@@ -51,5 +51,11 @@ void AddEdge(engine::ui::Image* plate, engine::Color color = {1, 1, 1, 0.18f});
 // The one look of a tab: the chosen tab on the accent plate in white, the others on a dark
 // plate in grey. `tab` holds the plate (its own image, or `plate` when given) and its labels.
 void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate = nullptr);
+// The one look of a state shown where a button stands (waiting for the start, following each
+// other): no plate, a symbol (a sprite name) before the text, both in `color`, so that it reads
+// as a status and not as a button to press; it still takes a tap. `status` false gives the
+// plate `plate` back and hides the symbol. The text is the button's child "Text".
+void SetStatusLook(engine::ui::Button* button, bool status, engine::Color color, const std::string& symbol,
+                   engine::Color plate);
 
 }  // namespace quorin::DialogKit

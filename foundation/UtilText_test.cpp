@@ -59,8 +59,8 @@ TEST(UtilTextTest, FormatsFollowTheLanguage) {
     std::string duration, countdown, date, named;
   };
   const Language languages[] = {
-      {{{"hour", "h "}, {"min", "min "}, {"second", "s "}, {"{0}天{1}时{2}分", "{0}d {1}h {2}m"}},
-       "1h 2min 5s", "1d 01h 01m", "05/07/2026 09:30 UTC", "Sunday, Jul 5, 9 AM"},
+      {{{"hour", " h "}, {"min", " min "}, {"second", " s "}, {"{0}天{1}时{2}分", "{0}d {1}h {2}m"}},
+       "1 h 2 min 5 s", "1d 01h 01m", "05/07/2026 09:30 UTC", "Sunday, Jul 5, 9 AM"},
       {{{"hour", "小时"}, {"min", "分钟"}, {"second", "秒"}, {"dd/MM/yyyy HH:mm 'UTC'", "yyyy年M月d日 HH:mm 'UTC'"},
         {"dddd, MMM d, h tt", "M月d日 dddd tt h点"}, {"Sunday", "星期日"}, {"AM", "上午"}},
        "1小时2分钟5秒", "1天01时01分", "2026年7月5日 09:30 UTC", "7月5日 星期日 上午 9点"},

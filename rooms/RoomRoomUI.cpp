@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/PageGround.h"
 #include "foundation/WarningAlert.h"
@@ -367,6 +368,10 @@ void RoomRoomUI::ShowPresence(bool inRoom) {
       inRoom ? Tr("No rider is in this room yet")
              : Tr("You are not in a room. Go back to the room hall to join one or create your own."));
   if (!inRoom) noParticipantText->gameObject()->SetActive(true);
+  // Out of a room the line is the page's one message, across the middle of the page; in one it
+  // stands over the seats.
+  engine::ui::RectTransform::Of(noParticipantText->gameObject())->SetAnchoredPosition(inRoom ? engine::Vector2{-200, 150}
+                                                                                             : engine::Vector2{0, 60});
   for (engine::GameObject* control : {inviteBtn->gameObject(), micBtn->gameObject(), speakerBtn->gameObject(),
                                       watchingTitle->gameObject(), watchingNum->gameObject()})
     control->SetActive(inRoom);

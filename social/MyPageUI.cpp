@@ -63,6 +63,10 @@ MyPageItem* MyPageItem::Build(engine::GameObject* parent) {
   row->watched = HomeKit::MakeButton(go, "watched", {380, 0}, {180, 56}, Tr("userFollowed"));
   row->doublewatched = HomeKit::MakeButton(go, "doublewatched", {380, 0}, {180, 56}, Tr("userFollowEach"));
   for (auto* b : {row->unwatched, row->watched, row->doublewatched}) b->onClick.AddListener([row] { row->OnFollowButton(); });
+  // Following (one way or each other) is a state, drawn as one; a tap on it still asks whether
+  // to stop following. Follow is the button.
+  DialogKit::SetStatusLook(row->watched, true, HexColor("#C9CED6"), "Social/Following", {});
+  DialogKit::SetStatusLook(row->doublewatched, true, HexColor("#C0FF35"), "Social/FollowEachOther", {});
   row->avatarBtn->onClick.AddListener([row] { row->OnOpenUser(); });
   row->nameBtn->onClick.AddListener([row] { row->OnOpenUser(); });
   return row;

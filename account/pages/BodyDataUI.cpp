@@ -1,4 +1,6 @@
 #include "account/pages/BodyDataUI.h"
+#include "foundation/Shown.h"
+#include "account/pages/InputBrithDialogUI.h"
 
 #include <algorithm>
 #include <charconv>
@@ -61,18 +63,6 @@ std::string Shortest(float v) {
   char buf[32];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
   return ec == std::errc() ? std::string(buf, end) : std::to_string(v);
-}
-
-std::vector<std::string> Split(const std::string& text, char sep) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    size_t at = text.find(sep, start);
-    parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
-  return parts;
 }
 
 engine::ui::InputField* Field(engine::GameObject* parent, const std::string& name,
@@ -197,9 +187,7 @@ void BodyDataUI::InitUI() {
   if (!u) return;
   firstNameInput->SetTextWithoutNotify(u->firstName);
   lastNameInput->SetTextWithoutNotify(u->lastName);
-  inputBrithBtnText->SetText(std::to_string(u->birthday.day) + "-" +
-                             std::to_string(u->birthday.month) + "-" +
-                             std::to_string(u->birthday.year));
+  inputBrithBtnText->SetText(Shown::Day(u->birthday.year, u->birthday.month, u->birthday.day));
   heightInput->SetTextWithoutNotify(std::to_string(u->height));
   weightInput->SetTextWithoutNotify(OneDecimal(u->weight));
   ftpInput->SetTextWithoutNotify(FtpShown());
@@ -216,7 +204,7 @@ bool BodyDataUI::IsCorrectInput() {
   if (!ReadInt(heightInput->text()) || !ReadFloat(weightInput->text()) ||
       !ReadInt(ftpInput->text()) || !ReadInt(heartRateInput->text()))
     return false;
-  if (Split(inputBrithBtnText->text, '-').size() != 3) return false;
+  if (!BirthdayRead(inputBrithBtnText->text).ok) return false;
   auto* gc = GameController::manager;
   if (gc && gc->gameServerType == GameServerType::Global &&
       (Trim(firstNameInput->text()).empty() || Trim(lastNameInput->text()).empty()))
@@ -229,9 +217,9 @@ bool BodyDataUI::IsAnythingChanged() {
   if (!u) return false;
   if (Trim(firstNameInput->text()) != u->firstName || Trim(lastNameInput->text()) != u->lastName)
     return true;
-  auto parts = Split(inputBrithBtnText->text, '-');
-  if (parts.size() != 3 || ReadInt(parts[0]) != u->birthday.day ||
-      ReadInt(parts[1]) != u->birthday.month || ReadInt(parts[2]) != u->birthday.year)
+  const BirthdayFields birth = BirthdayRead(inputBrithBtnText->text);
+  if (!birth.ok || ReadInt(birth.day) != u->birthday.day || ReadInt(birth.month) != u->birthday.month ||
+      ReadInt(birth.year) != u->birthday.year)
     return true;
   if (Trim(heightInput->text()) != std::to_string(u->height)) return true;
   if (Trim(weightInput->text()) != OneDecimal(u->weight)) return true;
@@ -248,8 +236,8 @@ std::string BodyDataUI::SaveBody() const {
   // One decimal as typed, not the float's nearest binary value.
   body["weight"] =
       std::round(static_cast<double>(ReadFloat(weightInput->text()).value_or(0)) * 10) / 10;
-  auto parts = Split(inputBrithBtnText->text, '-');
-  body["birth"] = parts.size() == 3 ? parts[2] + "-" + parts[1] + "-" + parts[0] : "";
+  const BirthdayFields birth = BirthdayRead(inputBrithBtnText->text);
+  body["birth"] = birth.ok ? birth.year + "-" + birth.month + "-" + birth.day : "";
   int mode = heartRateTypeSelect->Index() == 1 ? 1 : 0;
   body[mode == 1 ? "LTHR" : "MHR"] = ReadInt(heartRateInput->text()).value_or(0);
   body["mhr_mode"] = mode;

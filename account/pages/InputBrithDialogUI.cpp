@@ -4,15 +4,50 @@
 #include <charconv>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 #include "engine/text/Texts.h"
 #include "account/pages/BirthDates.h"
 #include "account/pages/LoginWidgets.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/Shown.h"
 #include "net/realtime/NetManager.h"
 
 namespace quorin {
+
+namespace {
+std::optional<int> Whole(const std::string& raw) {
+  const std::string s = LoginWidgets::Trim(raw);
+  int v = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+}  // namespace
+
+std::string BirthdayShown(const std::string& day, const std::string& month, const std::string& year) {
+  const auto d = Whole(day), m = Whole(month), y = Whole(year);
+  if (d && m && y) return Shown::Day(*y, *m, *d);
+  return LoginWidgets::Trim(year) + "." + LoginWidgets::Trim(month) + "." + LoginWidgets::Trim(day);
+}
+
+BirthdayFields BirthdayRead(const std::string& shown) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = shown.find('.', start);
+    parts.push_back(shown.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  if (parts.size() != 3) return {};
+  auto plain = [](const std::string& part) {
+    const auto v = Whole(part);
+    return v ? std::to_string(*v) : part;
+  };
+  return {plain(parts[2]), plain(parts[1]), plain(parts[0]), true};
+}
 namespace {
 
 using LoginWidgets::Trim;
@@ -61,8 +96,7 @@ InputBrithDialogUI* InputBrithDialogUI::Build(engine::GameObject* parent,
 void InputBrithDialogUI::Awake() {
   closeBtn->onClick.AddListener([this] { Hide(); });
   okBtn->onClick.AddListener([this] {
-    brithBtnText->SetText(Trim(dayInput->text()) + "-" + Trim(monthInput->text()) + "-" +
-                          Trim(yearInput->text()));
+    brithBtnText->SetText(BirthdayShown(dayInput->text(), monthInput->text(), yearInput->text()));
     Hide();
   });
   auto typed = [this](engine::ui::InputField* in, const std::string* origin) {
@@ -87,20 +121,10 @@ void InputBrithDialogUI::Show() {
 void InputBrithDialogUI::Hide() { gameObject()->SetActive(false); }
 
 void InputBrithDialogUI::Open() {
-  // The page's text is day-month-year.
-  std::string text = brithBtnText ? brithBtnText->text : "";
-  std::string parts[3];
-  size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    size_t at = i < 2 ? text.find('-', start) : std::string::npos;
-    parts[i] = start <= text.size()
-                   ? text.substr(start, at == std::string::npos ? std::string::npos : at - start)
-                   : "";
-    start = at == std::string::npos ? text.size() + 1 : at + 1;
-  }
-  originDay = parts[0];
-  originMonth = parts[1];
-  originYear = parts[2];
+  const BirthdayFields b = BirthdayRead(brithBtnText ? brithBtnText->text : "");
+  originDay = b.day;
+  originMonth = b.month;
+  originYear = b.year;
   dayInput->SetTextWithoutNotify(originDay);
   monthInput->SetTextWithoutNotify(originMonth);
   yearInput->SetTextWithoutNotify(originYear);

@@ -20,6 +20,16 @@
 
 namespace quorin {
 
+// The birthday as the pages write it, in the app's one day style ("1990.03.05"), from the day,
+// month and year as typed; a part that is no number stands as typed ("1990.3.x").
+std::string BirthdayShown(const std::string& day, const std::string& month, const std::string& year);
+struct BirthdayFields {
+  std::string day, month, year;  // as numbers without leading zeros ("5", "3", "1990")
+  bool ok = false;               // false: the text is not three parts
+};
+// The day, month and year of a birthday the pages wrote (BirthdayShown).
+BirthdayFields BirthdayRead(const std::string& shown);
+
 class InputBrithDialogUI : public engine::Component {
  public:
   // The dialog under `parent`, hidden, editing `birthText`.

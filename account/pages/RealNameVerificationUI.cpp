@@ -81,7 +81,9 @@ RealNameVerificationUI* RealNameVerificationUI::Build(engine::GameObject* parent
   // pages the home page opens meanwhile (the machine choice) stay usable under it.
   PageGround::MakeShade(go)->raycastTarget = false;
   ui->bg = DialogKit::MakeRect(go, "bg", {0, 0}, {900, 600});
-  DialogKit::MakeImage(ui->bg, "panel", {0, 0}, {900, 600}, PageGround::kPopupPanel)->raycastTarget = false;
+  auto* panel = DialogKit::MakeImage(ui->bg, "panel", {0, 0}, {900, 600}, PageGround::kPopupPanel);
+  panel->raycastTarget = false;
+  DialogKit::AddEdge(panel);
   ui->closeBtn = DialogKit::MakeButton(go, "closeBtn", {405, 255}, {50, 50}, "X").first;
   DialogKit::MakeText(go, "titleText", {0, 250}, {600, 50}, Text("Real-name verification"), 26);
   ui->contentText = DialogKit::MakeText(go, "contentText", {0, 175}, {800, 70}, "", 16);

@@ -126,6 +126,30 @@ void Dropdown::Show() {
     items_.push_back(toggle);
     if (onItemCreated) onItemCreated(item.get(), index);
   }
+  if (listEdgeColor.a > 0) {
+    // The frame is drawn after the entries, over their outer pixels.
+    auto edge = GameObject::Create("Edge", list.get());
+    RectTransform::Of(edge.get())->SetStretch();
+    struct Side {
+      const char* name;
+      Vector2 min, max, pivot, size;
+    } sides[] = {{"Top", {0, 1}, {1, 1}, {0.5f, 1}, {0, 2}},
+                 {"Bottom", {0, 0}, {1, 0}, {0.5f, 0}, {0, 2}},
+                 {"Left", {0, 0}, {0, 1}, {0, 0.5f}, {2, 0}},
+                 {"Right", {1, 0}, {1, 1}, {1, 0.5f}, {2, 0}}};
+    for (const Side& side : sides) {
+      auto line = GameObject::Create(side.name, edge.get());
+      auto* lrt = RectTransform::Of(line.get());
+      lrt->anchorMin = side.min;
+      lrt->anchorMax = side.max;
+      lrt->pivot = side.pivot;
+      lrt->sizeDelta = side.size;
+      lrt->SetAnchoredPosition({0, 0});
+      auto* img = line->AddComponent<Image>();
+      img->color = listEdgeColor;
+      img->raycastTarget = false;
+    }
+  }
   list_ = list->Handle();
 
   auto blocker = GameObject::Create("Blocker");

@@ -44,6 +44,9 @@ class Dropdown : public Selectable, public IPointerClickHandler, public ISubmitH
   Color listColor{0.18f, 0.2f, 0.25f, 1};
   Color chosenItemColor{0.29f, 0.32f, 0.4f, 1};
   Color itemTextColor{0.93f, 0.94f, 0.96f, 1};
+  // A thin frame round the open list, so that it stands out from the page it opens over
+  // (clear: none).
+  Color listEdgeColor{1, 1, 1, 0.18f};
   int itemFontSize = 0;
   float itemIndent = 16;
   // Called for each entry object as the list opens (index), so pages can decorate entries.

@@ -31,7 +31,9 @@ TEST_F(DropdownTest, RiderOpensTheListAndPicksAnEntry) {
   EXPECT_EQ(drop->captionText->text, "Europe");
   EXPECT_TRUE(drop->Click());
   ASSERT_NE(drop->ListObject(), nullptr);
-  EXPECT_EQ(drop->ListObject()->ChildCount(), 3);
+  // One entry per option, framed so that the list stands out from the page under it.
+  EXPECT_EQ(drop->ListObject()->GetComponentsInChildren<Toggle>().size(), 3u);
+  EXPECT_NE(drop->ListObject()->Find("Edge"), nullptr);
   EXPECT_TRUE(drop->ListObject()->Child(0)->GetComponent<Toggle>()->isOn());
   EXPECT_TRUE(drop->PickOption(2));
   EXPECT_EQ(drop->value(), 2);

@@ -698,13 +698,14 @@ void MatchDetailUI::Update() {
   const JoinState s = JoinButtonState(*em->selectedInfo, ServerNowMs(), downloadOver);
   joinText->text = Tr(s.key);
   joinBtn->SetInteractable(s.interactable);
-  // An action on the lime plate; a state (waiting for the start, over, full) as words in its
-  // colour without a plate, so it does not read as a button to press.
-  const bool action = s.key != std::string("WaitMatchBegin") && s.interactable;
-  if (auto* plate = joinBtn->gameObject()->GetComponent<engine::ui::Image>())
-    plate->color = action ? Util::GetColorFromString("#C0FF35") : engine::Color{0, 0, 0, 0};
-  joinText->color = action ? Util::GetColorFromString(s.color)
-                           : Util::GetColorFromString(s.key == std::string("WaitMatchBegin") ? "#C0FF35" : "#989DA3");
+  // An action on the lime plate; a state (waiting for the start, over, full) drawn as a status
+  // in its colour, with no plate, so it does not read as a button to press.
+  // An action that waits (for the course) stays a button, dimmed, its reason in the hint below.
+  const bool waiting = s.key == std::string("WaitMatchBegin");
+  const bool state = waiting || s.key == std::string("The event is over") || s.key == std::string("THE RESERVATION IS FULL");
+  DialogKit::SetStatusLook(joinBtn, state, Util::GetColorFromString(waiting ? "#C0FF35" : "#989DA3"),
+                           waiting ? "Icon/Clock" : "", Util::GetColorFromString(s.interactable ? "#C0FF35" : "#2A2F38"));
+  if (!state) joinText->color = Util::GetColorFromString(s.interactable ? s.color : "#989DA3");
   const bool waitsForTheCourse = !downloadOver && (s.key == std::string("ApplyTo") || s.key == std::string("EnterTheEvent") ||
                                                    s.key == std::string("WaitMatchBegin"));
   const std::string hint = waitsForTheCourse ? Tr("Download the course first") : std::string();

@@ -1,4 +1,5 @@
 #include "results/routes/FitRouteUI.h"
+#include "foundation/Shown.h"
 #include "foundation/DialogKit.h"
 
 #include "engine/text/Texts.h"
@@ -163,9 +164,9 @@ FitRouteItem* FitRouteItem::Create(engine::GameObject* parent) {
 void FitRouteItem::SetFitRouteInfo(const FitRouteInfo& info) {
   _fitRouteInfo = info;
   nameText->text = info.name;
-  distanceText->text = HistoryKit::Fixed(info.totalDistance / 1000.0, 2) + "km";
-  elevationText->text = HistoryKit::Fixed(info.elevation, 1) + "m";
-  calorieText->text = HistoryKit::Fixed(info.cal, 1) + "kcal";
+  distanceText->text = Shown::With(HistoryKit::Fixed(info.totalDistance / 1000.0, 2), "km");
+  elevationText->text = Shown::With(HistoryKit::Fixed(info.elevation, 1), "m");
+  calorieText->text = Shown::With(HistoryKit::Fixed(info.cal, 1), "kcal");
   timeText->text = Util::SecondToStringWithFormat(info.time, "h:m:s");
   startTimeText->text = Util::TimeStampToTimeStr(info.startRidingTime, "yyyy.MM.dd HH:mm");
   deviceNameText->text = Tr("来自{0}", info.from);

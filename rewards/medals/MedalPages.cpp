@@ -268,6 +268,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   auto* page = go->AddComponent<MedalDetailsUI>();
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
   page->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
+  DialogKit::MakePageTitle(go, "titleText", Tr("MedalDetailTitle"));
   page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 476}, {120, 64}, Tr("Home")).first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});

@@ -233,7 +233,9 @@ TaskProgressUI* TaskProgressUI::Build(engine::GameObject* parent) {
     std::vector<engine::ui::Image*> segs, marks;
     for (int i = 0; i < n; ++i) {
       const float x = -400 + 800.0f * (i + 0.5f) / n;
+      // A stretch of the track keeps its round ends at any length (sliced, never stretched whole).
       segs.push_back(DialogKit::MakeImage(layout, "image" + std::to_string(i), {x, 0}, {800.0f / n, 16}));
+      segs.back()->type = engine::ui::ImageType::Sliced;
       marks.push_back(DialogKit::MakeImage(layout, "state" + std::to_string(i), {x + 400.0f / n, 0}, {30, 30}));
       // Under each mark the group it closes ("Week 1"), with its tasks done.
       DialogKit::MakeText(marks.back()->gameObject(), "label", {0, -34}, {180, 26}, "", 16);
@@ -285,6 +287,7 @@ void TaskProgressUI::FillPart(engine::ui::Image* segment, const GroupInfo& info)
   if (!fill) {
     auto* image = DialogKit::MakeImage(segment->gameObject(), "fill", {0, 0}, size);
     image->sprite = childImages[1];
+    image->type = engine::ui::ImageType::Sliced;
     image->raycastTarget = false;
     fill = image->gameObject();
   }
@@ -313,6 +316,7 @@ void TaskProgressUI::InitUI(const std::vector<GroupInfo>& groups) {
         progressTransform, groups,
         [](engine::GameObject* parent) {
           auto* seg = DialogKit::MakeImage(parent, "TaskProgressChild", {0, 0}, {160, 16});
+          seg->type = engine::ui::ImageType::Sliced;
           DialogKit::MakeImage(seg->gameObject(), "stateImage", {80, 0}, {30, 30});
           return seg;
         },

@@ -10,6 +10,7 @@
 // Plain values; main thread only.
 #pragma once
 
+#include "foundation/Shown.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -116,7 +117,7 @@ struct RemoveRebot {
 
 struct DistanceItem {
   int id = 0, value = 0;
-  std::string Name() const { return std::to_string(value) + "m"; }
+  std::string Name() const { return Shown::With(std::to_string(value), "m"); }
 };
 struct MapItem {
   int id = 0;

@@ -241,6 +241,10 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/Crown", K::Icon, "crown", kGold, ""},
       {"Icon/Clock", K::Icon, "clock", kWhite, ""},
       {"Icon/Open", K::Icon, "chevron-down", kWhite, ""},
+      {"Icon/Close", K::Icon, "close", kWhite, ""},
+      // The follow states of a rider's row: followed, and following each other.
+      {"Social/Following", K::Icon, "account-check", kWhite, ""},
+      {"Social/FollowEachOther", K::Icon, "swap-horizontal", kWhite, ""},
       // A room's seats: a free one waiting for a rider, one the room does not open.
       {"Seat/Free", K::Icon, "plus", kGrey, ""},
       {"Seat/Locked", K::Icon, "lock", kGrey, ""},

@@ -68,7 +68,7 @@ EcologyUI* EcologyUI::Build(engine::GameObject* parent, bool inRide) {
   auto* page = root->AddComponent<EcologyUI>();
   PageGround::MakeShade(root);
   page->inRide_ = inRide;
-  DialogKit::MakeImage(root, "bg", {0, 0}, {720, 480}, Hex(0x1B1E27));
+  DialogKit::AddEdge(DialogKit::MakeImage(root, "bg", {0, 0}, {720, 480}, Hex(0x1B1E27)));
   DialogKit::MakeText(root, "title", {0, 200}, {500, 40}, Tr("华为运动健康"), 22);
   page->closeBtn = DialogKit::MakeButton(root, "closeBtn", {330, 200}, {40, 40}, "×").first;
   DialogKit::MakeText(root, "step1", {-200, 90}, {200, 30}, Tr("1. 授权App"), 16);
