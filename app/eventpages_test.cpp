@@ -264,23 +264,6 @@ TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitation
   ASSERT_NE(RuzoRMainPage::Instance, nullptr);
   RuzoRMainPage* club = RuzoRMainPage::Instance;
   ASSERT_TRUE(loop.RunUntil([&] { return club->nameText->text == "Local organiser"; }, 10));
-  // Its races are the ones of the event lists it organises, and no other race.
-  auto rowNames = [&] {
-    std::vector<std::string> names;
-    for (int i = 0; i < club->racesList->ChildCount(); ++i)
-      names.push_back(club->racesList->Child(i)->Find("NameText")->GetComponent<engine::ui::Text>()->text);
-    return names;
-  };
-  EXPECT_EQ(rowNames(), std::vector<std::string>{"Organiser cup"});
-  EXPECT_EQ(club->racesEmptyText->text, "");
-  // An organiser of no known race says so instead of a bare list.
-  club->currentRuzoRId = 99;
-  club->ShowRaces();
-  EXPECT_TRUE(rowNames().empty());
-  EXPECT_EQ(club->racesEmptyText->text, I18N::GetText("OrganiserNoRaces"));
-  EXPECT_FALSE(club->racesEmptyText->text.empty());
-  club->currentRuzoRId = 3;
-  club->ShowRaces();
   ASSERT_TRUE(club->supportButton->Click());
   ASSERT_TRUE(loop.RunUntil([&] { return club->supportNumText->text == "1"; }, 10));
   EXPECT_FALSE(club->supportButton->IsInteractable());

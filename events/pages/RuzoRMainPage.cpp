@@ -1,16 +1,12 @@
 #include "events/pages/RuzoRMainPage.h"
 #include "foundation/DialogKit.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Task.h"
 #include "engine/text/Texts.h"
-#include "events/store/EventManager.h"
-#include "foundation/Shown.h"
 #include "foundation/UtilColor.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -80,13 +76,7 @@ RuzoRMainPage* RuzoRMainPage::Build(engine::GameObject* parent) {
   p->followTip = panels::MakeText(g, "FollowTip", {400, 250}, {160, 30}, 16);
   p->supportNumText = panels::MakeText(g, "SupportNumText", {600, 210}, {160, 40}, 22);
   p->supportTip = panels::MakeText(g, "SupportTip", {600, 250}, {160, 30}, 16);
-  p->infoText = panels::MakeText(g, "InfoText", {200, 416}, {1500, 100}, 20, engine::ui::TextAnchor::UpperLeft);
-  panels::MakeText(g, "RacesTitle", {200, 540}, {600, 36}, 20, engine::ui::TextAnchor::MiddleLeft)->text =
-      Tr("OrganiserRaces");
-  p->racesList = panels::MakeNode(g, "RacesList", {0, 0}, {170, 590}, {1580, 440});
-  p->racesEmptyText =
-      panels::MakeText(g, "RacesEmptyText", {200, 590}, {1500, 60}, 20, engine::ui::TextAnchor::MiddleLeft);
-  p->racesEmptyText->color = Util::GetColorFromString("#989DA3");
+  p->infoText = panels::MakeText(g, "InfoText", {200, 416}, {1500, 400}, 20, engine::ui::TextAnchor::UpperLeft);
   p->followObj = panels::MakeNode(g, "FollowObj", {0, 0}, {1290, 140}, {200, 60});
   p->followButton = button(p->followObj, "FollowButton", {0, 0}, &p->watchText);
   p->cancelFollowObj = panels::MakeNode(g, "CancelFollowObj", {0, 0}, {1290, 140}, {200, 60});
@@ -178,9 +168,6 @@ void RuzoRMainPage::SetUserDefaultInfo() {
   infoText->text = "";
   isFollow = false;
   headImage->sprite.clear();
-  if (racesList)
-    for (int i = racesList->ChildCount() - 1; i >= 0; --i) engine::GameObject::DestroyImmediate(racesList->Child(i));
-  if (racesEmptyText) racesEmptyText->text = "";
 }
 
 void RuzoRMainPage::GetRuzoRInfo() {
@@ -218,35 +205,6 @@ void RuzoRMainPage::setContent() {
   unWatchText->text = Tr("UserWatchCancel");
   followObj->SetActive(!isFollow);
   cancelFollowObj->SetActive(isFollow);
-  ShowRaces();
-}
-
-void RuzoRMainPage::ShowRaces() {
-  for (int i = racesList->ChildCount() - 1; i >= 0; --i) engine::GameObject::DestroyImmediate(racesList->Child(i));
-  std::vector<const EventInfo*> races;
-  if (EventManager* em = EventManager::Instance())
-    for (const auto* list : {&em->globalEventDict, &em->globalEventMatchDict})
-      for (const auto& [eid, e] : *list)
-        if (e.organiser_id > 0 && e.organiser_id == currentRuzoRId &&
-            std::none_of(races.begin(), races.end(), [&](const EventInfo* r) { return r->eid == e.eid; }))
-          races.push_back(&e);
-  std::sort(races.begin(), races.end(), [](const EventInfo* a, const EventInfo* b) {
-    return a->start_at != b->start_at ? a->start_at < b->start_at : a->eid < b->eid;
-  });
-  constexpr size_t kRows = 5;
-  constexpr float kRowHeight = 76, kRowGap = 10;
-  for (size_t i = 0; i < races.size() && i < kRows; ++i) {
-    const EventInfo& e = *races[i];
-    const double metres = e.matchInfo && e.matchInfo->distance > 0 ? e.matchInfo->distance : e.distance;
-    auto* row = panels::MakeBox(racesList, "Race" + std::to_string(i), {0, static_cast<float>(i) * (kRowHeight + kRowGap)},
-                                {1580, kRowHeight}, Util::GetColorFromString("#232733"));
-    panels::MakeText(row, "NameText", {30, 0}, {760, kRowHeight}, 22, engine::ui::TextAnchor::MiddleLeft)->text = e.name;
-    panels::MakeText(row, "StartText", {820, 0}, {400, kRowHeight}, 20, engine::ui::TextAnchor::MiddleLeft)->text =
-        Shown::DateTime(e.start_at * 1000);
-    panels::MakeText(row, "DistanceText", {1250, 0}, {300, kRowHeight}, 20, engine::ui::TextAnchor::MiddleRight)->text =
-        metres > 0 ? Shown::Kilometres(metres / 1000.0) : std::string();
-  }
-  racesEmptyText->text = races.empty() ? Tr("OrganiserNoRaces") : std::string();
 }
 
 void RuzoRMainPage::ShowMark(engine::GameObject* mark) {

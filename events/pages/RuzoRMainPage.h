@@ -62,10 +62,6 @@ class RuzoRMainPage : public engine::Component {
   engine::ui::Image* headImage = nullptr;
   engine::GameObject *followAddTip = nullptr, *supportAddTip = nullptr, *followObj = nullptr,
                      *cancelFollowObj = nullptr;
-  // The organiser's races the app knows of (the event lists it has read), soonest first: a row
-  // each with the race's name, start and distance, or a line saying there is none.
-  engine::GameObject* racesList = nullptr;
-  engine::ui::Text* racesEmptyText = nullptr;
   bool isFollow = false;
   int currentRuzoRId = 0;
   bool isCanSupport = true;
@@ -85,8 +81,6 @@ class RuzoRMainPage : public engine::Component {
   void OnFollowClick();
   void OnSupportClick();
   void OnBackButtonClick();
-  // Fills the list of the shown organiser's races.
-  void ShowRaces();
 
  private:
   void ShowMark(engine::GameObject* mark);
