@@ -106,7 +106,7 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   };
   std::string verdict, blueTotal, redTotal;
   bool resultFound = false;
-  std::vector<std::string> rowNames, rowScores;
+  std::vector<std::string> rowNames, rowScores, rowRanks;
   opt.atResultPage = [&] {
     auto* ui = GameUIControl::instance;
     engine::GameObject* go = ui && ui->gameResultUI ? ui->gameResultUI->gameObject()->FindDeep("MusicMatchResultUI") : nullptr;
@@ -121,6 +121,7 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
       if (row->gameObject()->activeSelf()) {
         rowNames.push_back(row->userNameText->text);
         rowScores.push_back(row->scoreText->text);
+        rowRanks.push_back(row->rankText->text);
       }
   };
   std::ostringstream out;
@@ -173,6 +174,8 @@ TEST_F(MusicRaceTest, TwoRidersArePairedConfirmedStartedTogetherAndGetOppositeVe
   EXPECT_EQ(rowNames[0], LocalServices::kRiderNickname) << out.str();
   EXPECT_EQ(rowScores[0], std::to_string(appScore));
   EXPECT_EQ(rowNames[1], "Rival Rider");
+  // Places go by score: the winner's row is first place.
+  EXPECT_EQ(rowRanks, (std::vector<std::string>{"1", "2"}));
   // The race's music played on the media player at the rider's music volume (0.5), never at
   // full volume.
   const auto& calls = engine::SimNativeAVPlayer::Calls();

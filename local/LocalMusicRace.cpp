@@ -2,8 +2,8 @@
 
 #include <enet/enet.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <thread>
 
@@ -254,6 +254,9 @@ json LocalMusicRace::Live(const Race& race) const {
       info.push_back({{"uid", uid}, {"group", i < half ? 0 : 1}, {"username", r.name}, {"avatar", ""},
                       {"sex", r.sex}, {"score", r.score}, {"combo", r.streak}, {"cal", r.cal}});
     }
+    // Listed by place: the highest score first (a tie keeps the pairing's order).
+    std::stable_sort(info.begin(), info.end(),
+                     [](const json& a, const json& b) { return a.value("score", 0) > b.value("score", 0); });
     const int result = blue > red ? 0 : red > blue ? 1 : 2;
     return json{{"meid", race.meid}, {"begin_at", race.beginAt}, {"result", result}, {"info", info}};
   }

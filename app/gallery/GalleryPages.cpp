@@ -1101,6 +1101,8 @@ const std::vector<Group>& Groups() {
       // The ladder ridden past 500 m, the shortest ride that is kept and gets its result page.
       {"ride-workout", [](Gallery& g) { return Ride(g, "ride-workout", "Workout", "signin; connect; workout 501; start; ride 2.5; finish", {5, 30, 60, 85}); }},
       {"ride-music", [](Gallery& g) { return Ride(g, "ride-music", "Music class", "signin; connect; music 601; start; ride 1.2; finish", {5, 30, 60}, true, true); }},
+      // A music race against its rival, to the two teams' result.
+      {"ride-music-race", [](Gallery& g) { return Ride(g, "ride-music-race", "Music race", "signin; connect; musicrace 1; start; ride 1.3; finish", {5, 30}); }},
       {"ride-explore", [](Gallery& g) { return Ride(g, "ride-explore", "Explore", "signin; connect; explore; start; ride 1.5; finish", {5, 30, 60, 85}, false); }},
       {"ride-upload-failed", UploadFailed},
       {"ride-guide", GuideRide},

@@ -56,6 +56,10 @@ const std::vector<SpriteEntry>& Table() {
       {"Icon/PowerDual", K::Icon, "flash-auto", kWhite, ""},
       {"Icon/Heart", K::Icon, "heart-pulse", kWhite, ""},
       {"MusicRace/Single", K::Icon, "account", kLime, ""},
+      // A music race's verdict over its result, the same picture in every language.
+      {"img_victory", K::Badge, "trophy", kGold, ""},
+      {"img_lose", K::Badge, "flag-outline", kGrey, ""},
+      {"img_draw", K::Badge, "scale-balance", kBlue, ""},
       {"MusicRace/Team", K::Icon, "account-multiple", kLime, ""},
       {"Icon/Wifi", K::Icon, "wifi", kWhite, ""},
       {"Icon/MobileData", K::Icon, "signal", kWhite, ""},

@@ -8,6 +8,7 @@
 #include "net/api/EventApi.h"
 #include "net/pictures/AvatarDownload.h"
 #include "net/session/NetworkController.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "results/history/ActivityRecordManager.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -46,6 +47,22 @@ MusicMatchResultItem* MusicMatchResultItem::Create(engine::GameObject* parent, c
   row->scoreText = Child<engine::ui::Text>(go.get(), "scoreText");
   row->comboText = Child<engine::ui::Text>(go.get(), "comboText");
   row->caloryText = Child<engine::ui::Text>(go.get(), "caloryText");
+  // One line across the card: place, picture, sex, name, then the score, combo and calories.
+  panels::Place(go.get(), {0.5f, 0}, {0, 0}, {kRowWidth, kRowHeight});
+  auto cell = [](engine::ui::Text* t, float x, float width, int size, engine::ui::TextAnchor align) {
+    panels::Place(t->gameObject(), {0, 0}, {x, 0}, {width, kRowHeight});
+    t->fontSize = size;
+    t->alignment = align;
+  };
+  using engine::ui::TextAnchor;
+  cell(row->rankText, 12, 40, 24, TextAnchor::MiddleCenter);
+  panels::Place(row->avatarBgImage->gameObject(), {0, 0}, {62, 8}, {48, 48});
+  panels::Place(row->avaterImage->gameObject(), {0.5f, 0.5f}, {0, 0}, {44, 44});
+  panels::Place(row->sexImage->gameObject(), {0, 0}, {120, 22}, {20, 20});
+  cell(row->userNameText, 150, 230, 22, TextAnchor::MiddleLeft);
+  cell(row->scoreText, 390, 120, 26, TextAnchor::MiddleRight);
+  cell(row->comboText, 520, 80, 20, TextAnchor::MiddleRight);
+  cell(row->caloryText, 610, 110, 20, TextAnchor::MiddleRight);
   return row;
 }
 
@@ -92,6 +109,27 @@ void MusicMatchResultPanel::Build() {
     musicMatchResultItem[i] = MusicMatchResultItem::Create(go, "MusicMatchResultItem" + std::to_string(i));
     musicMatchResultItem[i]->ownUid = [this] { return OwnUid(); };
   }
+  // The verdict (or the retry while the result is not in) heads the card, the teams' totals
+  // under it side by side, then the riders' rows.
+  panels::Place(resultImage->gameObject(), {0.5f, 0}, {0, 24}, {96, 96});
+  panels::Place(updateScoreBtn->gameObject(), {0.5f, 0}, {0, 44}, {240, 56});
+  panels::Place(blueTeamTotalScore->gameObject(), {0.5f, 0}, {-kRowWidth / 4, 136}, {kRowWidth / 2, 40});
+  panels::Place(redTeamTotalScore->gameObject(), {0.5f, 0}, {kRowWidth / 4, 136}, {kRowWidth / 2, 40});
+  blueTeamTotalScore->color = RaceColor("#2BD4FF");
+  redTeamTotalScore->color = RaceColor("#F76796");
+  for (engine::ui::Text* t : {blueTeamTotalScore, redTeamTotalScore}) {
+    t->fontSize = 22;
+    t->alignment = engine::ui::TextAnchor::MiddleCenter;
+  }
+}
+
+void MusicMatchResultPanel::StackRows() {
+  float y = kRowsTop;
+  for (MusicMatchResultItem* row : musicMatchResultItem) {
+    if (!row->gameObject()->activeSelf()) continue;
+    engine::ui::RectTransform::Of(row->gameObject())->SetAnchoredPosition({0, -y});
+    y += kRowHeight + 8;
+  }
 }
 
 uint32_t MusicMatchResultPanel::OwnUid() const {
@@ -122,6 +160,7 @@ bool MusicMatchResultPanel::Fill(const std::vector<MusicMatchResultInfo>& first,
   place(3, second, 1, !firstBlue);
   const auto& blue = firstBlue ? first : second;
   const auto& red = firstBlue ? second : first;
+  StackRows();
   blueTeamTotalScore->SetText(Tr("Blue Team total score: {0}", Sum(blue, need)));
   redTeamTotalScore->SetText(Tr("Red Team total score: {0}", Sum(red, need)));
   return whole;
@@ -137,6 +176,12 @@ MusicMatchResultUI* MusicMatchResultUI::Create(engine::GameObject* parent) {
 
 MusicMatchResultUI* MusicMatchResultUI::Attach(engine::GameObject* go) {
   if (auto* held = go->GetComponent<MusicMatchResultUI>()) return held;
+  // The panel stands on the finish page's card ground.
+  if (!go->GetComponent<engine::ui::Image>()) {
+    auto* ground = go->AddComponent<engine::ui::Image>();
+    ground->color = RaceColor("#1E2126");
+    ground->raycastTarget = false;
+  }
   auto* ui = go->AddComponent<MusicMatchResultUI>();
   ui->Build();
   ui->updateScoreBtn->onClick.AddListener([ui] { ui->Fetch(); });

@@ -27,6 +27,7 @@ struct RecordDetailInfo;
 
 class MusicMatchResultItem : public engine::Component {
  public:
+  static constexpr float kRowWidth = 720, kRowHeight = 64;
   engine::ui::Image* bg = nullptr;
   std::array<std::string, 2> bgSprites{"row_blue", "row_red"};
   engine::ui::Text* rankText = nullptr;
@@ -65,7 +66,11 @@ class MusicMatchResultPanel : public engine::Component {
   void Build();
 
  protected:
+  static constexpr float kRowWidth = MusicMatchResultItem::kRowWidth, kRowHeight = MusicMatchResultItem::kRowHeight;
+  static constexpr float kRowsTop = 196;  // below the verdict and the totals
   uint32_t OwnUid() const;
+  // Stacks the shown rows one under the other from the top of the rows' stretch.
+  void StackRows();
   // Fills rows and totals: `first` in rows 0 (and 1), `second` in rows 2 (and 3); false when a
   // side holds fewer riders than the race needs.
   bool Fill(const std::vector<MusicMatchResultInfo>& first, bool firstBlue,
