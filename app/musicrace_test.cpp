@@ -219,6 +219,7 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   std::array<bool, 3> blue{};
   bool appBlue = true;
   size_t maxRows = 0;
+  float listHeightWithRows = -1;  // the list's height once the four rows are in it
   engine::Color ownRowColour{}, ownRowBg{}, rivalRowBg{};
   std::string rivalRowScore, mateRowName;
   uint32_t focusedAfterClick = 0;
@@ -239,6 +240,7 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
       for (auto& child : nearby->nearbyDetailParent->children())
         if (auto* row = child->GetComponent<MusicMatchNearByItem>(); row && child->activeSelf()) rows.push_back(row);
       maxRows = std::max(maxRows, rows.size());
+      if (rows.size() == 4) listHeightWithRows = nearby->listHeight;
       for (auto* row : rows) {
         const uint32_t id = row->nearbyMsg.id();
         if (id == services.RiderId()) {
@@ -296,6 +298,9 @@ TEST_F(MusicRaceTest, FourRidersRaceTwoOnTwoAndEachSideGetsItsVerdict) {
   // The nearby list showed the four riders as race rows: own row in its own colour, each
   // rider's avatar ring in the side's colour, scores once the bikes had states.
   EXPECT_EQ(maxRows, 4u);
+  // The list opens to the race rows' height (it was kept shut when it counted only its own kind
+  // of row).
+  EXPECT_GE(listHeightWithRows, 4 * 20.0f);
   EXPECT_EQ(ownRowColour, Util::GetColorFromString("#C0FF35"));
   EXPECT_EQ(ownRowBg, Util::GetColorFromString("#FF58A0"));
   EXPECT_EQ(rivalRowBg, Util::GetColorFromString("#28C4ED"));

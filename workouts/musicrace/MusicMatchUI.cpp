@@ -29,7 +29,12 @@ bool ClassVideoPlaying() { return VideoPlayerCtrlUI::instance && VideoPlayerCtrl
 
 MusicMatchUI* MusicMatchUI::Create(engine::GameObject* parent, BikeManager* driver, CountDownAnim* countDown) {
   auto go = engine::GameObject::Create("MusicMatchUI", parent);
-  go->AddComponent<engine::ui::RectTransform>();
+  // The race's display fills the screen, as the class's does: its strip, score and tips place
+  // themselves in it.
+  auto* rootRect = go->AddComponent<engine::ui::RectTransform>();
+  rootRect->anchorMin = {0, 0};
+  rootRect->anchorMax = {1, 1};
+  rootRect->sizeDelta = {0, 0};
   auto* page = go->AddComponent<MusicMatchUI>();
   page->driver = driver;
   page->countDown = countDown;

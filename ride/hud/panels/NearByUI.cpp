@@ -829,10 +829,12 @@ void NearByUI::LayoutRows() {
   if (keptRows_.size() != children.size()) keptRows_.resize(children.size());
   for (size_t i = 0; i < children.size(); ++i) {
     NearByItem* r = keptRows_[i].Of(children[i]);
-    if (!r) continue;
-    if (r->gameObject()->destroyed() || !r->gameObject()->activeSelf()) continue;
-    engine::ui::RectTransform::Of(r->gameObject())->SetAnchoredPosition({0, -y});
-    y += r->height + kSpacing;
+    engine::GameObject* row = r ? r->gameObject() : children[i].get();
+    if (row->destroyed() || !row->activeSelf()) continue;
+    // Rows of another kind (a music race's) keep their own rectangle's height.
+    const float height = r ? r->height : engine::ui::RectTransform::Of(row)->sizeDelta.y;
+    engine::ui::RectTransform::Of(row)->SetAnchoredPosition({0, -y});
+    y += height + kSpacing;
   }
   engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};
 }
