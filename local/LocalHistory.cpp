@@ -98,7 +98,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
       }
       Reply reply = Envelope({{"key", key}, {"totalGold", 0}, {"medals", LocalRewardsFixture::UploadMedals(rider)}});
       if (hold > 0) {
-        if (held) held(key);
+        // Named once the summary is in the database: a kill after the line finds it kept.
+        if (held) reply.onKept = [held, key] { held(key); };
         reply.delaySeconds = hold;
       }
       return reply;

@@ -292,6 +292,7 @@ struct LocalHttpServer::Impl {
     }
     if (rewrite) rewrite(req, reply);
     if (observe) observe(req, reply);
+    if (reply.onKept) reply.onKept();
     if (reply.delaySeconds > 0) {
       std::unique_lock lock(mutex);
       stopCv.wait_for(lock, std::chrono::duration<double>(reply.delaySeconds), [&] { return stopping; });

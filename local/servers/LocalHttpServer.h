@@ -52,6 +52,9 @@ class LocalHttpServer {
     std::string contentType = "text/plain";
     // Wait this long (wall clock, on the server thread) before answering.
     double delaySeconds = 0;
+    // Called on the server thread once what the route changed is in the database (before the
+    // delay): the moment a change is kept, for whoever waits on it.
+    std::function<void()> onKept;
     // When >= 0: announce the whole body, send only this many bytes of it, then close the
     // connection (0 = headers only). Simulates a dropped connection mid-reply.
     int64_t dropAfterBytes = -1;
