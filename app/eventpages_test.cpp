@@ -51,7 +51,22 @@ namespace {
 
 using testing::EventServer;
 
-class EventPagesAppTest : public testing::DataDirTest {};
+class EventPagesAppTest : public testing::DataDirTest {
+ protected:
+  // Reads the local race, an hour before its start, and shows its detail page.
+  static void ShowRaceDetail(MatchDetailUI** shown) {
+    auto* net = NetworkController::manager;
+    ASSERT_TRUE(net && UIManager::instance && EventManager::Instance());
+    LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
+    int read = 0;
+    net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil([&] { return read != 0; }, 10));
+    EventManager::Instance()->AdoptRaceData();
+    UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
+    *shown = MatchDetailUI::Instance;
+    ASSERT_NE(*shown, nullptr);
+  }
+};
 
 TEST_F(EventPagesAppTest, TeamCreatedOnTheFormBadgeUploadedAndAFriendsInvitationJoined) {
   SignedInRider rider;
@@ -278,16 +293,8 @@ TEST_F(EventPagesAppTest, TheRacePageShowsItsRouteMapAndElevation) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
   auto& loop = engine::MainLoop::Get();
-  auto* net = NetworkController::manager;
-  ASSERT_TRUE(net && UIManager::instance && EventManager::Instance());
-  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
-  int read = 0;
-  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
-  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
-  EventManager::Instance()->AdoptRaceData();
-  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
-  MatchDetailUI* page = MatchDetailUI::Instance;
-  ASSERT_NE(page, nullptr);
+  MatchDetailUI* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowRaceDetail(&page));
   ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf() && page->elevationTransform->ChildCount() > 0; }, 10));
   loop.RunFrames(2);
   const float height = engine::ui::RectTransform::Of(page->elevationTransform)->rect().height;
@@ -331,8 +338,6 @@ TEST_F(EventPagesAppTest, TheRaceDescriptionComesInTheChosenLanguage) {
   }
 }
 
-// The event page speaks the chosen language: English at first (the desktop's locale is C), every
-// label, button and filled text Chinese at once after the switch, and no key shown raw.
 // The event page's list holds the races the rider's store holds, each row with its event's
 // logo once read; a tap on the organiser race's row marks that row alone and shows its detail.
 TEST_F(EventPagesAppTest, TheRaceListShowsEachRacesLogoAndMarksTheTappedRow) {
@@ -340,19 +345,12 @@ TEST_F(EventPagesAppTest, TheRaceListShowsEachRacesLogoAndMarksTheTappedRow) {
   ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
   auto& loop = engine::MainLoop::Get();
   auto* net = NetworkController::manager;
-  ASSERT_TRUE(net && UIManager::instance && EventManager::Instance());
-  LocalEventFixture::startAt = net->GetServerTime() / 1000 + 3600;
-  int read = 0;
-  net->GetEventInfo(LocalEventFixture::kRaceId, [&] { read = 1; }, [&] { read = -1; });
-  ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
-  EventManager::Instance()->AdoptRaceData();
-  UIManager::instance->ShowPage(UIPageType::MatchDetailUI);
-  MatchDetailUI* page = MatchDetailUI::Instance;
-  ASSERT_NE(page, nullptr);
+  MatchDetailUI* page = nullptr;
+  ASSERT_NO_FATAL_FAILURE(ShowRaceDetail(&page));
   ASSERT_TRUE(loop.RunUntil([&] { return page->detailObj->activeSelf() && !page->Rows().empty(); }, 10));
   // The organiser's race read into the store (as its organiser's page reads it): the list built
   // again holds it.
-  read = 0;
+  int read = 0;
   net->GetEventInfo(EventServer::kOrganiserEventId, [&] { read = 1; }, [&] { read = -1; });
   ASSERT_TRUE(loop.RunUntil([&] { return read != 0; }, 10));
   EventManager::Instance()->AdoptRaceData(LocalEventFixture::kRaceId);
@@ -378,6 +376,8 @@ TEST_F(EventPagesAppTest, TheRaceListShowsEachRacesLogoAndMarksTheTappedRow) {
   for (MatchItem* r : page->Rows()) EXPECT_EQ(r->selected, r->eventInfo.eid == EventServer::kOrganiserEventId) << r->eventInfo.name;
 }
 
+// The event page speaks the chosen language: English at first (the desktop's locale is C), every
+// label, button and filled text Chinese at once after the switch, and no key shown raw.
 TEST_F(EventPagesAppTest, TheEventPageSwitchesFromEnglishToChineseWithItsFilledTexts) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin"));
