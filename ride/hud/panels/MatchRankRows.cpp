@@ -76,6 +76,13 @@ void MatchFinishers::UpdateRankDataByNearPosition(const std::vector<proto::MsgUs
   }
 }
 
+double MatchFinishers::FinishSeconds(uint32_t uid) const {
+  if (finishSeconds)
+    if (const double published = finishSeconds(uid); published > 0) return published;
+  const MatchCompleteData* record = GetAllDataById(uid);
+  return record && record->score > 0 ? record->score : 0;
+}
+
 double MatchFinishers::GetAdjustedDistance(double distance, std::optional<float> course) {
   return course ? std::min(distance, static_cast<double>(*course)) : distance;
 }
@@ -86,7 +93,14 @@ std::string MatchRankItem::MatchGap(const MatchCompleteData& msg, bool detailed)
   auto* bm = panels::Ride();
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   if (!focus || focus->bikeID == msg.uid) return "00:00";
-  std::optional<float> course = MatchFinishers::Get().courseLength;
+  // Both over the line: the distances are level at the finish, their times tell them apart.
+  const MatchFinishers& finishers = MatchFinishers::Get();
+  if (const double mine = finishers.FinishSeconds(msg.uid), theirs = finishers.FinishSeconds(focus->bikeID);
+      mine > 0 && theirs > 0) {
+    const std::string t = Clock(std::fabs(mine - theirs));
+    return mine < theirs ? "-" + t : t;
+  }
+  std::optional<float> course = finishers.courseLength;
   double b = MatchFinishers::GetAdjustedDistance(msg.distance, course);
   const proto::MsgUserPositionMessage* focusEntry = bm->GetFoucsPosInNearBy();
   if (!focusEntry) return "00:00";

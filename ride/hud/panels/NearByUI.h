@@ -183,6 +183,8 @@ class NearByUI : public engine::Component {
   std::vector<ShortHeadItem*> Heads() const;
   static bool IsParticipant(uint32_t id);
   void UpdateRankTopText();
+  // The heading's own place, the number marked ("NO.<color=#C0FF35>3</color>").
+  static std::string PlaceText(int place);
   void RequestUserProfile();
   void SetMyRankVisible(int n);
   bool ShouldSkipInfo(MatchType mode, const proto::MsgUserPositionMessage& info) const;

@@ -635,6 +635,31 @@ TEST_F(PanelsTest, RaceRanksTakeFinishersOutOfTheNearbyListWithTheirGaps) {
   f.Reset();
 }
 
+TEST_F(PanelsTest, BetweenFinishersTheGapIsTheDifferenceOfTheirFinishTimes) {
+  gc->SetCurMatchTypeDirectly(M::Match);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 2000;
+  // Both over the line (their distances level at the finish): their times from the records.
+  MatchCompleteData first{2001, "Ann", 2000, 1, "", 230.0}, own{7, "Me", 2000, 3, "", 268.15};
+  f.server = {first, own};
+  EXPECT_EQ(MatchRankItem::MatchGap(first, true), "-00:38");
+  EXPECT_EQ(MatchRankItem::MatchGap(own, true), "00:00");
+  // The published results' times come before the records' own.
+  MatchFinishers::finishSeconds = [](uint32_t uid) { return uid == 7 ? 300.0 : 0.0; };
+  EXPECT_EQ(MatchRankItem::MatchGap(first, true), "-01:10");
+  // A provisional place (no time yet) keeps the gap of distance over speed.
+  MatchFinishers::finishSeconds = nullptr;
+  f.server = {first};
+  proto::MsgUserPositionsMessage list;
+  *list.add_positions() = Entry(2001, 2000, 0);
+  *list.add_positions() = Entry(7, 1880, 200, 600);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  EXPECT_EQ(MatchRankItem::MatchGap(first, false), "-00:20");
+  f.Reset();
+}
+
 TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
   gc->SetCurMatchTypeDirectly(M::Competition);
   MatchFinishers& f = MatchFinishers::Get();
