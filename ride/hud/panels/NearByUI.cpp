@@ -900,6 +900,15 @@ void NearByUI::UpdateRankTopText() {
     return;
   }
   uint32_t online = bm && bm->nearByDatas ? bm->nearByDatas->onlineusersnum() : 0;
+  // The finishers' rows stand in the list too: those who ride no more (a series leg's recorded
+  // rides) are counted with the riders online, so the heading counts every row it heads.
+  if ((m == M::Match || m == M::Competition) && matchRankParent->activeSelf() && bm && bm->nearByDatas) {
+    const MatchFinishers& f = MatchFinishers::Get();
+    std::vector<MatchCompleteData> rows = f.server;
+    if (m == M::Match) rows.insert(rows.end(), f.nearBy.begin(), f.nearBy.end());
+    for (const MatchCompleteData& row : rows)
+      if (!bm->GetMsgPosInNearBy(row.uid)) ++online;
+  }
   rankTopText->text = Tr("NEARBY({0})", online);
 }
 

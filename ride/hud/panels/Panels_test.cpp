@@ -660,6 +660,28 @@ TEST_F(PanelsTest, BetweenFinishersTheGapIsTheDifferenceOfTheirFinishTimes) {
   f.Reset();
 }
 
+TEST_F(PanelsTest, ASeriesLegsHeadingCountsItsRecordedFinishersWithTheRidersOnline) {
+  gc->SetCurMatchTypeDirectly(M::Competition);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 2000;
+  f.server = {{5001, "Rider 1", 2000, 1, "", 3600}, {5002, "Rider 2", 2000, 2, "", 3606}};
+  auto go = engine::GameObject::Create("LegNearBy", root.get());
+  NearByUI* nearby = go->AddComponent<NearByUI>();
+  loop().RunFrames(2);
+  proto::MsgUserPositionsMessage list;
+  list.set_onlineusersnum(1);
+  *list.add_positions() = Entry(7, 0, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  // Two recorded rides and the rider: three rows under the heading.
+  ASSERT_EQ(nearby->MatchRows().size(), 2u);
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");
+  f.Reset();
+}
+
 TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
   gc->SetCurMatchTypeDirectly(M::Competition);
   MatchFinishers& f = MatchFinishers::Get();
