@@ -151,7 +151,7 @@ void MusicMatchNearByItem::UpdateMusicMatchUI(NearByUI& ui) {
       t->text = text;
       t->color = caption;
     };
-    column("RiderCaption", Tr("Rider"), 56, 110, TextAnchor::MiddleLeft);
+    column("RiderCaption", Tr("Rider"), 56, 90, TextAnchor::MiddleLeft);
     column("StreakCaption", Tr("Cadence hold"), 150, 100, TextAnchor::MiddleRight);
     column("ScoreCaption", Tr("SCORE"), 254, 76, TextAnchor::MiddleRight);
   }
