@@ -591,14 +591,14 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   c.direction = true;
   c.dirTag = RouteConnectionDirTag::Right;
   b->SetContent(c, "Long Road");
-  EXPECT_EQ(b->distanceText->text, "12.3km");
-  EXPECT_EQ(b->climbText->text, "211m");
+  EXPECT_EQ(b->distanceText->text, "12.3 km");
+  EXPECT_EQ(b->climbText->text, "211 m");
   EXPECT_EQ(b->roadNameText->text, "Long Road");
   EXPECT_EQ(b->directionIcon->sprite, b->directionSprites[2]);
   c.direction = false;
   c.dirTag = static_cast<RouteConnectionDirTag>(7);
   b->SetContent(c, "Long Road");
-  EXPECT_EQ(b->climbText->text, "50m");
+  EXPECT_EQ(b->climbText->text, "50 m");
   EXPECT_EQ(b->directionIcon->sprite, "");
   // Chosen elsewhere (the default or a tap on another button): the light look within a frame.
   c.id = 57;
