@@ -193,6 +193,15 @@ void MatchRankItem::SetHeight(bool sel) {
   height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
   engine::ui::RectTransform::Of(gameObject())->sizeDelta = {kRowWidth, height};
   if (ground) engine::ui::RectTransform::Of(ground)->sizeDelta = {kRowWidth - 4, height - 2};
+  // The texts fill the row's height, larger in the watched rider's taller row, as the nearby
+  // rows do; the place mark and the dot stand in its middle.
+  for (engine::ui::Text* t : {normalNameText, wkgText, distanceText}) {
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta.y = height;
+    t->fontSize = sel ? 18 : 15;
+  }
+  engine::ui::RectTransform::Of(rankImage->gameObject())->SetAnchoredPosition({2, -(height - 16) / 2});
+  engine::ui::RectTransform::Of(deviceIcon->gameObject())->SetAnchoredPosition({388, -(height - 8) / 2});
+  engine::ui::RectTransform::Of(cameraImage->gameObject())->sizeDelta.y = height;
   engine::SetActiveFast(cameraImage->gameObject(), sel);
 }
 
