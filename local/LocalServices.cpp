@@ -227,6 +227,9 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalChallenges(assets_->http(), riderOf, riderId_);
   DeriveTheHomeStatus();
   RouteLocalCampaigns(assets_->http(), riderOf, riderId_);
+  // The campaign's tasks count the rides each account uploaded.
+  if (LocalHistory* history = HistoryStandIns(assets_->http()))
+    LocalCampaigns()->SetRides([history](uint32_t uid) { return history->Summaries(uid); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->UidOfToken(t) != 0; });
