@@ -289,6 +289,14 @@ TEST_F(CampaignsKeptTest, EachAccountsProgressAndDrawsAreItsOwnAcrossARestart) {
     for (const json& a : page["data"]["awards"]) names += a.value("name", "") + ";";
     return names;
   };
+  // Whether the activity list marks the running activity (not joined, or something waits there).
+  auto marked = [](LocalServices& services) {
+    const json list = Ask(services, "GET", "/api/v2/match/activity/list");
+    for (const json& a : list["data"])
+      if (a.value("actid", 0) == CS::kActivity) return a.value("has_hint", false);
+    ADD_FAILURE() << "the activity is not listed";
+    return false;
+  };
   const std::string earned = "11:1/1 12:6/2 501:1 | 21:520/2 502:1 | 0:2";
   {
     SignedInRider rider;
@@ -317,6 +325,7 @@ TEST_F(CampaignsKeptTest, EachAccountsProgressAndDrawsAreItsOwnAcrossARestart) {
     EXPECT_EQ(Ask(services, "POST", activity + "/draw", jersey).value("code", 0), 409);
     EXPECT_EQ(Progress(services), earned);
     EXPECT_EQ(awards(services), "Smart Trainer;Festival Jersey;");
+    EXPECT_TRUE(marked(services));  // the badge and both weeks' prizes wait
     services.Accounts().AddAccount(second, StringExtension::ConvertToMD5(password), "Second Rider");
     EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
     engine::MainLoop::Reset();
@@ -344,9 +353,11 @@ TEST_F(CampaignsKeptTest, EachAccountsProgressAndDrawsAreItsOwnAcrossARestart) {
     EXPECT_EQ(Ask(services, "GET", activity)["data"]["info"].value("status", 9), -1);
     EXPECT_EQ(Progress(services), "-");
     EXPECT_EQ(awards(services), "");
+    EXPECT_TRUE(marked(services));  // not joined yet
     Upload(services, 0, true);  // before the enrolment: it does not count
     EXPECT_EQ(Ask(services, "POST", activity + "/enroll").value("code", 0), 200);
     EXPECT_EQ(Progress(services), "11:0/0 12:0/0 501:0 | 21:0/0 502:0 | 0:0");
+    EXPECT_FALSE(marked(services));
     EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 0);
     EXPECT_EQ(Ask(services, "POST", activity + "/draw", jersey).value("code", 0), 409);
     Upload(services, 1, false);

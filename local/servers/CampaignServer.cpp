@@ -200,9 +200,24 @@ void CampaignServer::Open() {
                              {{"actid", kEndedActivity}, {"banner", Img("banner1" + zh)}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
-  http_.Route("GET", "/api/v2/match/activity/list", guarded([](uint32_t, const Request& r) {
+  // The running activity's row is marked while the rider has not joined it or has a reward to
+  // collect or a prize to draw there.
+  http_.Route("GET", "/api/v2/match/activity/list", guarded([this](uint32_t rider, const Request& r) {
     const std::string lang = ContentLanguage(r);
-    return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", true}},
+    const std::vector<json> rides = RidesOfRider(rider);
+    bool hint = true;
+    {
+      std::lock_guard lock(mu_);
+      const State& st = Of(rider);
+      if (st.enrolled) {
+        const Earned e = Count(st, rides);
+        hint = (e.freeRides >= 1 && !st.collected.count(kRideTask)) ||
+               (e.rides >= kRidesToDo && !st.collected.count(kRewardTask)) ||
+               (e.WeekOneDone() && !st.drawn.count(kGroupOne)) || (e.WeekTwoDone() && !st.drawn.count(kGroupTwo)) ||
+               (e.WeekOneDone() && e.WeekTwoDone() && !st.drawn.count(kGrandPrize));
+      }
+    }
+    return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", hint}},
                                  {{"actid", kEndedActivity}, {"name", Said(lang, "Winter Cup", "冬季杯")}, {"has_hint", false}}}));
   }));
   http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](uint32_t rider, const Request& r) {
