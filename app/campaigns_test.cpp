@@ -270,6 +270,20 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   loop().RunFrames(2);
   EXPECT_EQ(uam->currentActivityId, 0);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HomePage));
+  // Back home the banners are asked for again: the joined activity's opens its task centre.
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return block->container->activeSelf() && !uam->bannerItemList.empty() && uam->bannerItemList[0].status == 1;
+  }, 10));
+  // Tapped as it stands on the first banner (it moves on by itself every three seconds).
+  auto* carousel = block->banner;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return carousel->index == 0 && std::fabs(carousel->scrollbarValue - carousel->mTargetValue) < 0.01f;
+  }, 10));
+  block->banner->OnPointerDown();
+  block->banner->OnPointerUp();
+  ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance != nullptr; }, 10));
+  EXPECT_TRUE(uam->toTaskCenterFromBanner);
+  EXPECT_EQ(uam->currentActivityId, CS::kActivity);
 }
 
 // What an account earned and drew in the campaign is its own and kept: the local rider enrols,

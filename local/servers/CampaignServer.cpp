@@ -194,9 +194,15 @@ void CampaignServer::Open() {
       return answer(rider, r);
     };
   };
-  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](uint32_t, const Request& r) {
+  // The running activity's banner opens the task centre of a rider who joined it (status 1).
+  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](uint32_t rider, const Request& r) {
     const std::string zh = ContentLanguage(r) == "zh-cn" ? "-zh" : "";
-    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", 0}, {"ended", false}},
+    bool joined = false;
+    {
+      std::lock_guard lock(mu_);
+      joined = Of(rider).enrolled;
+    }
+    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", joined ? 1 : 0}, {"ended", false}},
                              {{"actid", kEndedActivity}, {"banner", Img("banner1" + zh)}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
