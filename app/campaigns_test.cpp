@@ -15,6 +15,7 @@
 #include "engine/text/Texts.h"
 #include "local/LocalCampaigns.h"
 #include "local/LocalHistory.h"
+#include "local/servers/LocalStore.h"
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
@@ -379,6 +380,28 @@ TEST_F(CampaignsKeptTest, EachAccountsProgressAndDrawsAreItsOwnAcrossARestart) {
     EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
     engine::MainLoop::Reset();
   }
+}
+
+// What an earlier build kept as statuses stands: its collected jersey and drawn grand prize
+// are collected and drawn, its week 1 prize only ready (it was never drawn).
+TEST_F(CampaignsKeptTest, AnEarlierBuildsStatusesAreReadAsCollectedAndDrawn) {
+  {
+    testing::LocalStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(data().Path() + "/" + testing::LocalStore::kFileName, &why)) << why;
+    store.PutJson("campaign", "state",
+                  {{"enrolled", true}, {"reward_task_status", 2}, {"big_prize_status", 2}, {"group_one_status", 1}});
+  }
+  SignedInRider rider;
+  rider.services.KeepDatabase(true);
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+  LocalServices& services = rider.services;
+  Upload(services, 4, true, 1);
+  EXPECT_EQ(Progress(services), "11:1/1 12:6/2 501:1 | 21:520/2 502:1 | 0:2");
+  const std::string activity = "/api/v2/match/activity/" + std::to_string(CS::kActivity);
+  EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", {{"tgid", CS::kGrandPrize}})["data"].value("win", 9), 0);
+  EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", {{"tgid", CS::kGroupOne}})["data"].value("win", 9), 1);
+  engine::MainLoop::Reset();
 }
 
 TEST_F(CampaignsAppTest, TheQuickPlayStartPageGetsItsActivityPageBack) {
