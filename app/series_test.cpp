@@ -31,6 +31,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/CompetitionElevation.h"
+#include "ride/hud/map/GameMapUI.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
 #include "series/SeriesJump.h"
@@ -152,6 +153,10 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
       return !r->distanceText->text.empty() && r->distanceText->text != "--";
     });
   }, 20));
+  // The map panel counts down the leg's distance.
+  auto* mapPanel = GameUIControl::instance->gameObject()->GetComponentInChildren<GameMapUI>(true);
+  ASSERT_NE(mapPanel, nullptr);
+  EXPECT_TRUE(loop().RunUntil([&] { return mapPanel->surplusDisText->text != "--"; }, 5)) << mapPanel->surplusDisText->text;
   // Both gates of the leg stand on its roads: the start 10 m along the first road from the
   // leg's start, the finish at the leg's distance.
   BikeManager* bm = BikeManager::manager;
