@@ -136,6 +136,17 @@ std::string MatchRankItem::CurveGap(const MatchCompleteData& msg, bool detailed)
   return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
 }
 
+bool MatchRankItem::CurveAhead(const MatchCompleteData& msg) {
+  auto* bm = panels::Ride();
+  const MatchFinishers& f = MatchFinishers::Get();
+  MBike* own = bm ? bm->primaryBike : nullptr;
+  if (!own || !f.hasFitData || !f.hasFitData(msg.uid)) return false;
+  float elapsed = bm->startRidingTime != 0 ? bm->statsData.GetTotalTime() : bm->statsData.ctx.lastRacingTime;
+  if (f.isOverEnd && f.isOverEnd(msg.uid, elapsed)) return true;
+  int whole = static_cast<int>(std::trunc(elapsed));
+  return f.distanceDifference && f.distanceDifference(whole, own->AccumulateDistance(), msg.uid) >= 1;
+}
+
 // --- detailed row -------------------------------------------------------------------------------------
 
 void MatchRankItem::Awake() {

@@ -101,6 +101,9 @@ class MatchRankItem : public MatchRankItemBase {
   static std::string MatchGap(const MatchCompleteData& msg, bool detailed);
   // The gap against the finisher's recorded curve in a series race ("--" without a curve).
   static std::string CurveGap(const MatchCompleteData& msg, bool detailed);
+  // Whether the finisher's recorded ride is ahead of the own rider now (over the finish line
+  // already, or a metre or more further along); false without a curve.
+  static bool CurveAhead(const MatchCompleteData& msg);
 };
 
 class ShortMatchRankItem : public MatchRankItemBase {

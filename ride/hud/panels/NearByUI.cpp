@@ -663,7 +663,11 @@ void NearByUI::UpdateNormalMatchUI() {
     if (entry.id() == self) {
       // A race's finisher takes the place the published ranking gives, not the live order.
       const int ranked = mode == M::Match && finishedRank ? finishedRank() : 0;
-      ShowRankText->text = PlaceText(ranked > 0 ? ranked : index);
+      // In a series leg the recorded rides ahead of the rider come before it too.
+      int ahead = 0;
+      if (mode == M::Competition)
+        for (const MatchCompleteData& row : MatchFinishers::Get().server) ahead += MatchRankItem::CurveAhead(row);
+      ShowRankText->text = PlaceText(ranked > 0 ? ranked : index + ahead);
       selfListed = true;
     }
     if (focus && entry.id() == focus->bikeID) {

@@ -660,7 +660,7 @@ TEST_F(PanelsTest, BetweenFinishersTheGapIsTheDifferenceOfTheirFinishTimes) {
   f.Reset();
 }
 
-TEST_F(PanelsTest, ASeriesLegsHeadingCountsItsRecordedFinishersWithTheRidersOnline) {
+TEST_F(PanelsTest, ASeriesLegsHeadingCountsItsRecordedRidesAndPlacesTheRiderAmongThem) {
   gc->SetCurMatchTypeDirectly(M::Competition);
   MatchFinishers& f = MatchFinishers::Get();
   f.Reset();
@@ -679,6 +679,21 @@ TEST_F(PanelsTest, ASeriesLegsHeadingCountsItsRecordedFinishersWithTheRidersOnli
   // Two recorded rides and the rider: three rows under the heading.
   ASSERT_EQ(nearby->MatchRows().size(), 2u);
   EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");
+  // The rider's place counts the recorded rides ahead of it: one 12 m ahead, one 5 m behind.
+  f.hasFitData = [](uint32_t) { return true; };
+  f.isOverEnd = [](uint32_t, float) { return false; };
+  f.distanceDifference = [](int, float, uint32_t uid) { return uid == 5001 ? 12.0f : -5.0f; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
+  // Once a recorded ride is over the line it is ahead whatever the distances say.
+  f.isOverEnd = [](uint32_t uid, float) { return uid == 5002; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>3</color>");
+  f.hasFitData = nullptr;
+  f.isOverEnd = nullptr;
+  f.distanceDifference = nullptr;
   f.Reset();
 }
 
