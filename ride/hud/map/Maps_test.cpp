@@ -31,6 +31,9 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "engine/render/CairoPainter.h"
+#include <cairo.h>
 #include "ride/routes/RouteTestSupport.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
@@ -732,6 +735,58 @@ TEST_F(MapsTest, TheNationalFlagShowsInRacesOfANationalEventOnly) {
   panel->SetCountry();
   EXPECT_FALSE(panel->isCountry->activeSelf());
   engine::GameObject::DestroyImmediate(root.get());
+}
+
+// A real-route race's map window: the route's line north up, the ridden part in the rider's
+// colour and the rider's dot at its place; nothing at all outside such a race.
+TEST(RouteMiniMapTest, ItDrawsTheRouteTheRidersPartAndPlaceOnlyInARealRouteRace) {
+  CompRouteDataMan& route = CompRouteDataMan::Instance();
+  route.ResetData();
+  // Due north for about 1.1 km, then east.
+  for (auto [lat, lng] : {std::pair{47.0, 8.0}, {47.005, 8.0}, {47.01, 8.0}, {47.01, 8.01}}) {
+    route.AddLat(lat);
+    route.AddLng(lng);
+  }
+  route.curPosIdx = 1;
+  route.ratio = 0.5;
+  RouteMiniMap map;
+  bool race = false;
+  map.active = [&] { return race; };
+  auto draw = [&] {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    {
+      engine::render::CairoPainter painter(cr, 1, 1);
+      map.OnPaint(painter, {0, 0, 200, 200});
+    }
+    cairo_destroy(cr);
+    engine::Image shot = engine::render::SurfaceCache::ToImage(surface);
+    cairo_surface_destroy(surface);
+    return shot;
+  };
+  EXPECT_EQ(draw().GetPixel(100, 100).a, 0);  // not a real-route race: nothing drawn
+  race = true;
+  engine::Image shot = draw();
+  auto near = [](engine::Color32 c, engine::Color want) {
+    return std::abs(c.r - want.r * 255) < 40 && std::abs(c.g - want.g * 255) < 40 && std::abs(c.b - want.b * 255) < 40;
+  };
+  // The route spans the window's middle: its west leg runs up the left of centre, the rider
+  // (point 1 and half the next segment: three quarters up the west leg) wears its own colour,
+  // the leg's start is ridden, its top not yet.
+  int ownX = -1, ownY = -1;
+  for (int y = 0; y < 200 && ownX < 0; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (near(shot.GetPixel(x, y), map.own)) {
+        ownX = x, ownY = y;
+        break;
+      }
+  ASSERT_GE(ownX, 0) << "no rider's dot";
+  EXPECT_LT(ownX, 100);
+  EXPECT_GT(ownY, 40);
+  EXPECT_LT(ownY, 100);
+  EXPECT_TRUE(near(shot.GetPixel(ownX + 2, 170), map.ridden) || near(shot.GetPixel(ownX + 4, 170), map.ridden));
+  EXPECT_TRUE(near(shot.GetPixel(ownX + 4, 28), map.route) || near(shot.GetPixel(ownX + 6, 28), map.route));
+  route.ResetData();
 }
 
 }  // namespace
