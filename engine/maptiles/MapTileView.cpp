@@ -292,10 +292,18 @@ void MapTileView::Draw(render::CairoPainter& painter, const render::Camera& came
       m.x0 = p0.x - m.xx * u0 - m.xy * v0;
       m.y0 = p0.y - m.yx * u0 - m.yy * v0;
       cairo_save(cr);
-      cairo_move_to(cr, p0.x, p0.y);
-      cairo_line_to(cr, p1.x, p1.y);
-      cairo_line_to(cr, p2.x, p2.y);
-      cairo_line_to(cr, p3.x, p3.y);
+      // Each piece's outline reaches a pixel past its corners, so pieces overlap where they meet
+      // and no hairline of what lies under them shows along their shared edges.
+      const Vector2 mid{(p0.x + p1.x + p2.x + p3.x) / 4, (p0.y + p1.y + p2.y + p3.y) / 4};
+      auto out = [&mid](Vector2 q) {
+        const float dx = q.x - mid.x, dy = q.y - mid.y, d = std::sqrt(dx * dx + dy * dy);
+        return d > 1e-3f ? Vector2{q.x + dx / d, q.y + dy / d} : q;
+      };
+      const Vector2 c0 = out(p0), c1 = out(p1), c2 = out(p2), c3 = out(p3);
+      cairo_move_to(cr, c0.x, c0.y);
+      cairo_line_to(cr, c1.x, c1.y);
+      cairo_line_to(cr, c2.x, c2.y);
+      cairo_line_to(cr, c3.x, c3.y);
       cairo_close_path(cr);
       cairo_clip(cr);
       cairo_transform(cr, &m);
