@@ -163,6 +163,7 @@ void MatchRankItem::Awake() {
                   ->GetComponent<engine::ui::Image>();
   normalNameText = panels::MakeText(go, "NormalNameText", {24, 0}, {170, 20}, 15, TextAnchor::MiddleLeft);
   wkgText = panels::MakeText(go, "WkgText", {196, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
+  wkgText->text = "--";  // until the rider's figures are known (a recorded ride has none)
   distanceText = panels::MakeText(go, "DistanceText", {296, 0}, {88, 20}, 15, TextAnchor::MiddleRight);
   // The mark of a rider whose bike rides in the scene: a round dot apart from the gap.
   deviceIcon = panels::MakeBox(go, "DeviceIcon", {388, 6}, {8, 8}, engine::Color::White())->GetComponent<engine::ui::Image>();
