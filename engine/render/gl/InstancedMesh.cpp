@@ -19,7 +19,7 @@ layout(location = 2) in vec3 aColour;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColour;
 uniform mat4 uViewProjection, uView;
-uniform int uLit;
+uniform int uLit, uBlueFirst;
 uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
 uniform float uFogStart, uFogEnd;
 out vec4 vColour;
@@ -34,7 +34,7 @@ void main() {
   }
   float depth = -(uView * world).z;
   if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
-  vColour = vec4(c, iColour.a);
+  vColour = uBlueFirst != 0 ? vec4(c.bgr, iColour.a) : vec4(c, iColour.a);
   gl_Position = uViewProjection * world;
 })";
 
@@ -118,7 +118,7 @@ void InstancedShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::v
   glm::mat4 vp = camera.projection * camera.view;
   glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  light_.Set(fog, sunDirection, sun, ambient);
+  light_.Set(fog, sunDirection, sun, ambient, camera.blueFirst);
 }
 
 void InstancedShader::Draw(InstancedMesh& mesh, bool lit) {

@@ -289,13 +289,16 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   }
   FrameBuffer& frame = *found->second;
   if (!frame.Bind(width, height, 0)) return false;
-  DrawScene(view, camera, q, aspect, riders);
+  // Drawn as the frame's words are laid out (blue first, alpha kept at one), it is read back as
+  // it stands; the camera's image effects take the picture in its own order.
+  const bool asArgb = ImageEffects::Of(camera).empty();
+  DrawScene(view, camera, q, aspect, width, height, riders, asArgb);
   RunEffects(camera, frame.id(), width, height);
   if (meanwhile) {
     glFlush();  // the rasteriser's threads start on the picture
     meanwhile();
   }
-  frame.ReadArgb(argb, stride);
+  frame.ReadArgb(argb, stride, asArgb);
   return true;
 }
 
@@ -306,7 +309,7 @@ bool WorldRenderer3D::DrawInto(const WorldView& view, const Camera& camera, cons
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   glViewport(0, 0, width, height);
-  DrawScene(view, camera, q, aspect, riders);
+  DrawScene(view, camera, q, aspect, width, height, riders);
   RunEffects(camera, framebuffer, width, height);
   return true;
 }
@@ -318,7 +321,7 @@ void WorldRenderer3D::RunEffects(const Camera& camera, unsigned framebuffer, int
 }
 
 void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect,
-                                const std::vector<WorldRider>* riders) {
+                                int width, int height, const std::vector<WorldRider>* riders, bool asArgb) {
   // The roads' shape, as a cheap hash: the world is built again when it changes.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -341,6 +344,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
     built_ = true;
   }
   CameraMatrices cam = CameraMatrices::Of(camera, aspect);
+  cam.blueFirst = asArgb;
   Fog fog;
   if (q.fog) {
     fog.colour = C(q.fogColor);
@@ -351,8 +355,12 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glClearColor(haze.r, haze.g, haze.b, 1);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (asArgb) glClearColor(haze.b, haze.g, haze.r, 1);
+  else glClearColor(haze.r, haze.g, haze.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The alpha stays one where the shadows blend (it would be a² + 1 - a under them).
+  if (asArgb) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -375,6 +383,9 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   float zoom = camera.orthographic ? 1
                                   : std::tan(30 * kTau / 360) /
                                         std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kTau / 720);
+  // Through a lens the far riders are seen from the eye, left out where no pixel shows them.
+  if (camera.orthographic) riders_->See(glm::mat4(1), {}, 0, 0);
+  else riders_->See(cam.projection * cam.view, cam.eye, width, height);
   for (const WorldRider& r : list) {
     if (!visible(r)) continue;
     // Through an orthographic camera a rider is as big as seen from where a 60 degree view
@@ -385,6 +396,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
                  RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs || r.blobShadow);
   }
   for (Detail d : {Detail::Near, Detail::Far, Detail::Dot}) drawn_[static_cast<size_t>(d)] = riders_->added(d);
+  unseen_ = riders_->unseen();
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);
   riders_->Draw(*instanced_);
@@ -516,6 +528,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace quorin::engine::render::gl
