@@ -36,6 +36,8 @@ constexpr size_t kFarRoadRun = 8;
 constexpr float kFineGroundWithin = 600;
 // Ground cells within this of a road keep their size from afar: larger ones would rise over it.
 constexpr float kFineGroundBesideRoads = 32;
+// Cells wider than this (the field of a large world) are coarse enough already.
+constexpr float kWidestCellDoubled = 50;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -293,9 +295,10 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     // The cells go by blocks of two by two into the tile of the block's corner, each whole and,
     // for afar, as one cell of the block where that looks the same: not about a road, not along
     // a shore, not at the field's edge.
+    const bool doubled = cell <= kWidestCellDoubled;
     auto blockTile = [&](int bx, int bz) { return terrain_->KeyOf(at(bx, bz)); };
     auto coarse = [&](int bx, int bz) {
-      if (bx < 0 || bz < 0 || bx + 2 > nx - 1 || bz + 2 > nz - 1) return false;
+      if (!doubled || bx < 0 || bz < 0 || bx + 2 > nx - 1 || bz + 2 > nz - 1) return false;
       bool wet = wetAt(bx, bz);
       for (int dz = 0; dz <= 2; ++dz)
         for (int dx = 0; dx <= 2; ++dx)
@@ -305,11 +308,11 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     };
     for (int iz = 0; iz + 1 < nz; ++iz)
       for (int ix = 0; ix + 1 < nx; ++ix) {
-        const int bx = ix & ~1, bz = iz & ~1;
+        const int bx = doubled ? ix & ~1 : ix, bz = doubled ? iz & ~1 : iz;
         quad(terrain_->At(at(bx, bz)), ix, iz, 1, tint(ix, iz));
-        if (!coarse(bx, bz)) quad(terrain_->FarAt(at(bx, bz)), ix, iz, 1, tint(ix, iz));
+        if (doubled && !coarse(bx, bz)) quad(terrain_->FarAt(at(bx, bz)), ix, iz, 1, tint(ix, iz));
       }
-    for (int bz = 0; bz + 1 < nz; bz += 2)
+    for (int bz = 0; doubled && bz + 1 < nz; bz += 2)
       for (int bx = 0; bx + 1 < nx; bx += 2) {
         if (!coarse(bx, bz)) continue;
         MeshData& far = terrain_->FarAt(at(bx, bz));
