@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -46,8 +47,21 @@ void main() { fragColour = vColour; })";
 }  // namespace
 
 InstancedMesh::InstancedMesh(const MeshData& shape) {
-  count_ = static_cast<int>(shape.indices.size());
-  vertices_ = static_cast<int>(shape.vertices.size());
+  // Triangles with two corners at one place cover no pixel (a disc's middle, a sphere's poles):
+  // they are left out, and the corners only they use are not shaded.
+  std::vector<uint32_t> indices;
+  indices.reserve(shape.indices.size());
+  for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+    uint32_t i0 = shape.indices[t], i1 = shape.indices[t + 1], i2 = shape.indices[t + 2];
+    if (i0 >= shape.vertices.size() || i1 >= shape.vertices.size() || i2 >= shape.vertices.size()) continue;
+    const glm::vec3 &a = shape.vertices[i0].position, &b = shape.vertices[i1].position, &c = shape.vertices[i2].position;
+    if (a == b || b == c || a == c) continue;
+    indices.insert(indices.end(), {i0, i1, i2});
+  }
+  count_ = static_cast<int>(indices.size());
+  std::vector<bool> used(shape.vertices.size());
+  for (uint32_t i : indices) used[i] = true;
+  vertices_ = static_cast<int>(std::count(used.begin(), used.end(), true));
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -58,8 +72,8 @@ InstancedMesh::InstancedMesh(const MeshData& shape) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(Vertex)), shape.vertices.data(),
                GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint32_t)),
-               shape.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
