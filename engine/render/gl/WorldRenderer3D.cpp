@@ -507,8 +507,6 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   box_->Clear();
   glowBox_->Clear();
   treesDrawn_ = scenery_ ? scenery_->Draw(*instanced_, cam, std::min(cam.farClip * 0.7f, kTreesWithin), q.sceneryDensity) : 0;
-  // The rasteriser's threads start on what stands in the world while the ground is sent.
-  glFlush();
   // The boxes' pictures on their front and back faces, just off them (the programs change).
   bool anyPicture = false;
   for (const WorldBox& b : boxes_) {
@@ -579,7 +577,6 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   const float lens = std::max(zoom, 1.0f);
   roads_->Draw(*shader_, cam, cam.farClip, {1, 1, 1, 1}, kFineRoadsWithin * lens);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glFlush();  // and on the roads while the ground is
   terrain_->Draw(*shader_, cam, cam.farClip, {1, 1, 1, 1}, kFineGroundWithin * lens);
   shader_->Draw(*ground_, glm::mat4(1), {1, 1, 1, 1});
   // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom,
