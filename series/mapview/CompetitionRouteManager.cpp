@@ -378,9 +378,7 @@ void CompetitionRouteManager::SetTarget(CompetitionBike& bike) {
   const float away = Vector3::Distance(cam.localPosition, want);
   if (isLookat && away > 0.1f && away < 40) cam.localPosition = Vector3::Lerp(cam.localPosition, want, std::min(1.0f, moveCamera * dt));
   else cam.localPosition = want;
-  // It looks at the route half its distance ahead of the marker: the rider stands in the lower
-  // half of the view, clear of the count at the middle, with the road ahead above.
-  cam.localRotation = Quaternion::LookRotation(target + dir * (k / 2) - cam.localPosition);
+  cam.localRotation = Quaternion::LookRotation(target - cam.localPosition);
 }
 
 void CompetitionRouteManager::Draw(engine::render::CairoPainter& painter, const engine::render::Camera& cam,
