@@ -275,9 +275,7 @@ void Step() {
     for (size_t j = 0; j < list.size(); ++j) {
       Collider* b = list[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
-      if (j == i || (b->isTrigger && j < i) || !Live(b) || b->gameObject() == a->gameObject()) continue;
-      const auto key = Key(a, b);
-      const bool was = r.touching.count(key) > 0;
+      if (j == i || (b->isTrigger && j < i) || b->gameObject() == a->gameObject()) continue;
       // Most colliders share a parent or two (the bikes' holder).
       const GameObject* parent = b->gameObject()->parent();
       if (last == 0 || frames[last - 1].parent != parent) {
@@ -289,7 +287,14 @@ void Step() {
           last = frames.size();
         }
       }
-      const bool now = !Clear(*b, frames[last - 1], reach.radius) && Overlap(*a, *b);
+      // Out of reach and not touching before: nothing to look at.
+      const bool clear = Clear(*b, frames[last - 1], reach.radius);
+      if (clear && r.touching.empty()) continue;
+      if (!Live(b)) continue;
+      const auto key = Key(a, b);
+      const bool was = r.touching.count(key) > 0;
+      if (clear && !was) continue;
+      const bool now = !clear && Overlap(*a, *b);
       if (now == was) continue;
       if (now) r.touching.insert(key);
       else r.touching.erase(key);
