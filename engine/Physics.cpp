@@ -163,16 +163,15 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
 bool Clear(const Collider& b, const ParentFrame& frame, float radius) {
-  if (!frame.usable) return false;
   const Transform& t = b.transform();
   const Vector3 p = t.localPosition;
+  const Vector3 d = p - frame.ball;
+  const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
   const Vector3 s = t.localScale;
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   const float shape = frame.maxScale * grow * (L1(b.center) + ExtentOf(b));
   const float reach = (radius + shape + frame.slack + 1e-4f * frame.maxScale * L1(p)) / frame.minScale;
-  const Vector3 d = p - frame.ball;
-  const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  return std::isfinite(d2) && std::isfinite(reach) && d2 > reach * reach;
+  return frame.usable && std::isfinite(d2) && std::isfinite(reach) && d2 > reach * reach;
 }
 
 void Tell(Collider& on, Collider& other, bool enter) {
@@ -266,12 +265,17 @@ void Step() {
   std::vector<Change> changes;
   const std::vector<Collider*> list = r.colliders;
   std::vector<ParentFrame> frames;
+  std::vector<const Collider*> touched;
   for (size_t i = 0; i < list.size(); ++i) {
     Collider* a = list[i];
     if (!a->isTrigger || !Live(a)) continue;
     const Reach reach = ReachOf(*a);
     frames.clear();
     size_t last = 0;  // frames[last - 1] is the last collider's parent's
+    // Those it touches now (a few): a collider out of reach and not among them is passed over.
+    touched.clear();
+    for (const auto& pair : r.touching)
+      if (pair.first == a || pair.second == a) touched.push_back(pair.first == a ? pair.second : pair.first);
     for (size_t j = 0; j < list.size(); ++j) {
       Collider* b = list[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
@@ -289,7 +293,7 @@ void Step() {
       }
       // Out of reach and not touching before: nothing to look at.
       const bool clear = Clear(*b, frames[last - 1], reach.radius);
-      if (clear && r.touching.empty()) continue;
+      if (clear && std::find(touched.begin(), touched.end(), b) == touched.end()) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);
       const bool was = r.touching.count(key) > 0;

@@ -334,7 +334,17 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   // id (what a stable sort of the markers by id gives, without its merging).
   std::vector<uint64_t> keys(markers.size());
   for (size_t i = 0; i < markers.size(); ++i) keys[i] = static_cast<uint64_t>(markers[i]->id) << 32 | i;
-  std::sort(keys.begin(), keys.end());
+  // The keys start in pool order, so a stable sort by the id alone sorts them whole: a byte of
+  // the id at a time from the lowest (a byte all ids share needs no pass).
+  std::vector<uint64_t> spare(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    size_t start[257] = {};
+    for (uint64_t k : keys) ++start[((k >> shift) & 0xFF) + 1];
+    if (std::find(start + 1, start + 257, keys.size()) != start + 257) continue;
+    for (int b = 1; b < 257; ++b) start[b] += start[b - 1];
+    for (uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
   index.byId_.reserve(markers.size());
   for (uint64_t k : keys) index.byId_.emplace_back(static_cast<uint32_t>(k >> 32), markers[k & 0xFFFFFFFFu]);
   return index;
