@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -137,6 +138,9 @@ struct ParentFrame {
   Vector3 ball;  // the trigger's ball's centre in the parent's space
   float minScale = 1, maxScale = 1;
   float slack = 0;  // in the world
+  // A collider at p whose shape reaches e is clear of the ball farther than
+  // base + perShape x e + perPlace x |p| in the parent's space (base endless: look at all).
+  float base = std::numeric_limits<float>::infinity(), perShape = 0, perPlace = 0;
 };
 
 ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
@@ -157,21 +161,27 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
   f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
   f.slack = 0.01f + 1e-4f * (L1(reach.centre) + L1(at) + f.maxScale * L1(f.ball));
   f.usable = std::isfinite(L1(f.ball)) && std::isfinite(f.slack) && std::isfinite(reach.radius);
+  if (f.usable) {
+    f.base = (reach.radius + f.slack) / f.minScale;
+    f.perShape = f.maxScale / f.minScale;
+    f.perPlace = 1e-4f * f.maxScale / f.minScale;
+  }
   return f;
 }
 
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
-bool Clear(const Collider& b, const ParentFrame& frame, float radius) {
+// (A figure that is not finite fails the comparison, or makes the reach endless.)
+bool Clear(const Collider& b, const ParentFrame& frame) {
   const Transform& t = b.transform();
   const Vector3 p = t.localPosition;
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
   const Vector3 s = t.localScale;
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  const float shape = frame.maxScale * grow * (L1(b.center) + ExtentOf(b));
-  const float reach = (radius + shape + frame.slack + 1e-4f * frame.maxScale * L1(p)) / frame.minScale;
-  return frame.usable && std::isfinite(d2) && std::isfinite(reach) && d2 > reach * reach;
+  const float shape = grow * (L1(b.center) + ExtentOf(b));
+  const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
+  return d2 > reach * reach;
 }
 
 void Tell(Collider& on, Collider& other, bool enter) {
@@ -292,7 +302,7 @@ void Step() {
         }
       }
       // Out of reach and not touching before: nothing to look at.
-      const bool clear = Clear(*b, frames[last - 1], reach.radius);
+      const bool clear = Clear(*b, frames[last - 1]);
       if (clear && std::find(touched.begin(), touched.end(), b) == touched.end()) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);

@@ -350,6 +350,21 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   return index;
 }
 
+BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
+  if (id < lastId_) {
+    next_ = static_cast<size_t>(
+        std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+        byId_.begin());
+  } else {
+    while (next_ < byId_.size() && byId_[next_].first < id) ++next_;
+  }
+  lastId_ = id;
+  if (next_ < byId_.size() && byId_[next_].first == id) return byId_[next_].second;
+  if (added_.empty()) return nullptr;
+  auto a = added_.find(id);
+  return a == added_.end() ? nullptr : a->second;
+}
+
 BikeMapIcon* BikeMapIconManager::MarkerIndex::Find(uint32_t id) const {
   auto it = std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
   if (it != byId_.end() && it->first == id) return it->second;
@@ -392,16 +407,32 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   // A line for each entry, written only where someone reads debug lines (a crowd's report names
   // thousands).
   const bool logged = engine::LogWanted(engine::LogLevel::Debug);
+  // The riders with bikes are passed over: their markers follow the bikes. Looked up as the
+  // markers are, from where the last id's search ended while the ids rise.
+  auto peer = bm ? bm->peers.begin() : PeerMap::const_iterator{};
+  uint64_t peersSeen = bm ? bm->peers.version() : 0;
+  uint32_t lastId = 0;
+  auto hasBike = [&](uint32_t id) {
+    const PeerMap& peers = bm->peers;
+    if (id < lastId || peers.version() != peersSeen) {
+      peer = peers.lower_bound(id);
+      peersSeen = peers.version();
+    } else {
+      while (peer != peers.end() && peer->first < id) ++peer;
+    }
+    lastId = id;
+    return peer != peers.end() && peer->first == id;
+  };
   for (const auto& p : message.positions()) {
     if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
-    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
+    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || hasBike(p.id())))
       continue;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
-    BikeMapIcon* found = inUse.Find(p.id());
+    BikeMapIcon* found = inUse.FindNext(p.id());
     BikeMapIcon* icon =
         TouchFound(found, p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
     if (icon && !found) inUse.Add(p.id(), icon);

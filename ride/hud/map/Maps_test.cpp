@@ -406,6 +406,25 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
   const float x10 = byId[10][0]->currentPos.x;
   const std::pair<uint32_t, float> moved[] = {{20, 100}, {30, 200}, {15, 70}, {big, 10}, {mid, 20}, {low, 30}, {big2, 40}};
   for (auto [id, dx] : moved) EXPECT_FLOAT_EQ(byId[id][0]->currentPos.x - x10, dx) << id;
+
+  // A report listing its riders by id, as a crowd's does (newcomers among them and past the
+  // end): the same markers move.
+  proto::MsgUserMiniMapMessage sorted;
+  const std::vector<std::pair<uint32_t, uint32_t>> rising{{10, 0},   {12, 10},  {15, 20},   {20, 30},     {30, 40},
+                                                          {low, 50}, {mid, 60}, {big, 70}, {big2, 80}, {big2 + 1, 90}};
+  for (auto [id, x] : rising) {
+    auto* p = sorted.add_positions();
+    p->set_id(id), p->set_x(x), p->set_z(0);
+  }
+  for (int i = 0; i < 2; ++i) icons->UpdateMapIcons(sorted);  // the second time every marker is in use
+  byId.clear();
+  for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
+  ASSERT_EQ(byId.size(), rising.size());
+  for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
+  for (auto [id, x] : rising) {
+    ASSERT_EQ(byId[id].size(), 1u) << id;
+    EXPECT_FLOAT_EQ(byId[id][0]->nextPos.x - byId[10][0]->nextPos.x, static_cast<float>(x)) << id;
+  }
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
