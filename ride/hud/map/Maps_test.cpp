@@ -389,23 +389,45 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
   auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
   proto::MiniPositionMessage e;
   std::map<uint32_t, BikeMapIcon*> before;
-  for (uint32_t id : {30u, 10u, 20u})
+  // Ids that differ in every byte, and some only in a high one.
+  const uint32_t big = 0x01000010u, mid = 0x00010020u, low = 0x0300u, big2 = 0x02000010u;
+  for (uint32_t id : {30u, big2, 10u, big, 20u, mid, low})
     before[id] = icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
   proto::MsgUserMiniMapMessage m;
-  for (auto [id, x] : std::vector<std::pair<uint32_t, uint32_t>>{{20, 200}, {15, 150}, {30, 300}, {15, 170}, {10, 100}}) {
+  const std::vector<std::pair<uint32_t, uint32_t>> report{{20, 200}, {15, 150}, {big, 110},  {30, 300}, {mid, 120},
+                                                          {15, 170}, {low, 130}, {10, 100}, {big2, 140}};
+  for (auto [id, x] : report) {
     auto* p = m.add_positions();
     p->set_id(id), p->set_x(x), p->set_z(0);
   }
   icons->UpdateMapIcons(m);
   std::map<uint32_t, std::vector<BikeMapIcon*>> byId;
   for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
-  ASSERT_EQ(byId.size(), 4u);
+  ASSERT_EQ(byId.size(), 8u);
   for (auto& [id, list] : byId) ASSERT_EQ(list.size(), 1u) << id;
   for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
   const float x10 = byId[10][0]->currentPos.x;
-  EXPECT_FLOAT_EQ(byId[20][0]->currentPos.x - x10, 100);
-  EXPECT_FLOAT_EQ(byId[30][0]->currentPos.x - x10, 200);
-  EXPECT_FLOAT_EQ(byId[15][0]->currentPos.x - x10, 70);
+  const std::pair<uint32_t, float> moved[] = {{20, 100}, {30, 200}, {15, 70}, {big, 10}, {mid, 20}, {low, 30}, {big2, 40}};
+  for (auto [id, dx] : moved) EXPECT_FLOAT_EQ(byId[id][0]->currentPos.x - x10, dx) << id;
+
+  // A report listing its riders by id, as a crowd's does (newcomers among them and past the
+  // end): the same markers move.
+  proto::MsgUserMiniMapMessage sorted;
+  const std::vector<std::pair<uint32_t, uint32_t>> rising{{10, 0},   {12, 10},  {15, 20},   {20, 30},     {30, 40},
+                                                          {low, 50}, {mid, 60}, {big, 70}, {big2, 80}, {big2 + 1, 90}};
+  for (auto [id, x] : rising) {
+    auto* p = sorted.add_positions();
+    p->set_id(id), p->set_x(x), p->set_z(0);
+  }
+  for (int i = 0; i < 2; ++i) icons->UpdateMapIcons(sorted);  // the second time every marker is in use
+  byId.clear();
+  for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
+  ASSERT_EQ(byId.size(), rising.size());
+  for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
+  for (auto [id, x] : rising) {
+    ASSERT_EQ(byId[id].size(), 1u) << id;
+    EXPECT_FLOAT_EQ(byId[id][0]->nextPos.x - byId[10][0]->nextPos.x, static_cast<float>(x)) << id;
+  }
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
