@@ -109,6 +109,62 @@ bool Registered(const Collider* c) {
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
+// A collider's shape in the world for one step of the scan: a ball's centre and radius, or a
+// box's centre and half sizes with its axes found only when a pair comes near enough to need
+// them. `reach` bounds the shape from its centre (a box's half diagonal).
+struct Placed {
+  bool known = false, sphere = false, axes = false;
+  Vector3 c;
+  float radius = 0, reach = 0;
+  Box box;
+
+  void Find(const Collider& col) {
+    known = true;
+    c = col.WorldCenter();
+    if (col.IsSphere()) {
+      sphere = true;
+      radius = Radius(static_cast<const SphereCollider&>(col));
+      reach = radius;
+      return;
+    }
+    // BoxOf's centre and half sizes, in its order of operations.
+    const Vector3& size = static_cast<const BoxCollider&>(col).size;
+    const Vector3 scale = WorldScale(col.gameObject());
+    box.c = c;
+    box.half[0] = std::fabs(size.x * scale.x) / 2;
+    box.half[1] = std::fabs(size.y * scale.y) / 2;
+    box.half[2] = std::fabs(size.z * scale.z) / 2;
+    reach = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
+  }
+  const Box& Turned(const Collider& col) {
+    if (!axes) {
+      axes = true;
+      Vector3 at;
+      Quaternion rot;
+      col.transform().Pose(at, rot);
+      box.axis[0] = rot * Vector3{1, 0, 0};
+      box.axis[1] = rot * Vector3{0, 1, 0};
+      box.axis[2] = rot * Vector3{0, 0, 1};
+    }
+    return box;
+  }
+};
+
+// Overlap over the step's shapes. Two shapes whose bounds lie clearly apart (by a thousandth of
+// their reach and more, far beyond the rounding of the exact tests) do not touch, and are passed
+// without those tests.
+bool Overlap(Placed& sa, const Collider& a, Placed& sb, const Collider& b) {
+  const float reach = sa.reach + sb.reach;
+  if ((sa.c - sb.c).SqrMagnitude() > reach * reach * 1.002f + 1e-6f) return false;
+  if (sa.sphere && sb.sphere) {
+    const float r = sa.radius + sb.radius;
+    return (sa.c - sb.c).SqrMagnitude() <= r * r;
+  }
+  if (sa.sphere) return SphereBox(sa.c, sa.radius, sb.Turned(b));
+  if (sb.sphere) return SphereBox(sb.c, sb.radius, sa.Turned(a));
+  return BoxBox(sa.Turned(a), sb.Turned(b));
+}
+
 }  // namespace
 
 Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
@@ -182,6 +238,15 @@ void Step() {
   };
   std::vector<Change> changes;
   const std::vector<Collider*> list = r.colliders;
+  // Each collider's shape in the world is found once a step, the first time a pair needs it,
+  // and with the same operations as Overlap: nothing moves during the scan (the touches are
+  // told after it), so every pair sees the figures Overlap would have found for it.
+  std::vector<Placed> shapes(list.size());
+  auto shapeOf = [&](size_t k) -> Placed& {
+    Placed& s = shapes[k];
+    if (!s.known) s.Find(*list[k]);
+    return s;
+  };
   for (size_t i = 0; i < list.size(); ++i) {
     Collider* a = list[i];
     if (!a->isTrigger || !Live(a)) continue;
@@ -191,7 +256,7 @@ void Step() {
       if (j == i || (b->isTrigger && j < i) || !Live(b) || b->gameObject() == a->gameObject()) continue;
       const auto key = Key(a, b);
       const bool was = r.touching.count(key) > 0;
-      const bool now = Overlap(*a, *b);
+      const bool now = Overlap(shapeOf(i), *a, shapeOf(j), *b);
       if (now == was) continue;
       if (now) r.touching.insert(key);
       else r.touching.erase(key);

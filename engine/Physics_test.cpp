@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,64 @@ TEST_F(PhysicsTest, ATriggersTouchesAreHeardByBothObjectsOnceEach) {
   other->AddComponent<BoxCollider>();
   loop.RunFrames(3);
   EXPECT_TRUE(solid->heard.empty());
+}
+
+// A step's touches are those Overlap finds, pair by pair, over crowded random layouts of balls
+// and boxes (turned, scaled, some on a turned and scaled parent), several triggers among them.
+TEST_F(PhysicsTest, AStepsTouchesAreTheOverlapsOfEveryPairWithATrigger) {
+  // What each object touches now, as its components heard it.
+  struct Touches : Component {
+    std::set<std::string> now;
+    void OnTriggerEnter(Collider& other) override { EXPECT_TRUE(now.insert(other.gameObject()->name()).second); }
+    void OnTriggerExit(Collider& other) override { EXPECT_EQ(now.erase(other.gameObject()->name()), 1u); }
+  };
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0, 1);
+  auto parent = GameObject::Create("Parent");
+  std::vector<std::shared_ptr<GameObject>> objects;
+  std::vector<Collider*> colliders;
+  std::vector<Touches*> touches;
+  for (int i = 0; i < 24; ++i) {
+    auto go = GameObject::Create("O" + std::to_string(i));
+    if (i % 3 == 0) go->SetParent(parent.get());
+    Collider* c = nullptr;
+    if (i % 4 == 0) {
+      auto* ball = go->AddComponent<SphereCollider>();
+      ball->radius = 0.3f + unit(rng);
+      c = ball;
+    } else {
+      auto* box = go->AddComponent<BoxCollider>();
+      box->size = {0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2, 0.2f + unit(rng) * 2};
+      c = box;
+    }
+    c->center = {unit(rng) - 0.5f, unit(rng) - 0.5f, 0};
+    c->isTrigger = i % 5 == 0;
+    colliders.push_back(c);
+    touches.push_back(go->AddComponent<Touches>());
+    objects.push_back(go);
+  }
+  int touching = 0, pairs = 0;
+  for (int round = 0; round < 60; ++round) {
+    parent->transform().localRotation = Quaternion::Euler(0, unit(rng) * 360, 0);
+    parent->transform().localScale = Vector3::One() * (round % 2 ? 1.0f : 0.5f + unit(rng));
+    for (auto& go : objects) {
+      go->transform().localPosition = {unit(rng) * 4, unit(rng) * 2, unit(rng) * 4};
+      go->transform().localRotation = Quaternion::Euler(unit(rng) * 90, unit(rng) * 360, 0);
+      go->transform().localScale = Vector3::One() * (0.5f + unit(rng));
+    }
+    Physics::Step();
+    for (size_t i = 0; i < colliders.size(); ++i)
+      for (size_t j = 0; j < colliders.size(); ++j) {
+        if (i == j || !(colliders[i]->isTrigger || colliders[j]->isTrigger)) continue;
+        const bool overlap = Overlap(*colliders[i], *colliders[j]);
+        ++pairs;
+        touching += overlap ? 1 : 0;
+        EXPECT_EQ(touches[i]->now.count(objects[j]->name()) > 0, overlap) << "round " << round << ": " << i << " " << j;
+      }
+  }
+  // The layouts are crowded enough for both answers to be common.
+  EXPECT_GT(touching, pairs / 10);
+  EXPECT_LT(touching, pairs - pairs / 10);
 }
 
 }  // namespace
