@@ -236,12 +236,13 @@ void Step() {
     Collider *a, *b;
     bool enter;
   };
+  // The scan runs no handler (the touches are told after it): the list stays as it is, and each
+  // collider's shape in the world is found once a step, the first time a pair needs it, with the
+  // same operations as Overlap, so every pair sees the figures Overlap would have found for it.
   std::vector<Change> changes;
-  const std::vector<Collider*> list = r.colliders;
-  // Each collider's shape in the world is found once a step, the first time a pair needs it,
-  // and with the same operations as Overlap: nothing moves during the scan (the touches are
-  // told after it), so every pair sees the figures Overlap would have found for it.
-  std::vector<Placed> shapes(list.size());
+  const std::vector<Collider*>& list = r.colliders;
+  static std::vector<Placed> shapes;
+  shapes.assign(list.size(), Placed{});
   auto shapeOf = [&](size_t k) -> Placed& {
     Placed& s = shapes[k];
     if (!s.known) s.Find(*list[k]);
