@@ -109,34 +109,80 @@ bool Registered(const Collider* c) {
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
-// A collider's shape in the world for one step of the scan: a ball's centre and radius, or a
-// box's centre and half sizes with its axes found only when a pair comes near enough to need
-// them. `reach` bounds the shape from its centre (a box's half diagonal).
+// The world place and turn of a parent of colliders for one step, when it and every object above
+// it keep scale one (else its children's centres are only found exactly).
+struct ParentPose {
+  const GameObject* parent;
+  bool plain;
+  Vector3 at;
+  Quaternion rot;
+};
+std::vector<ParentPose>& StepParents() {
+  static std::vector<ParentPose> parents;
+  return parents;
+}
+const ParentPose& PoseOf(const GameObject* parent) {
+  auto& parents = StepParents();
+  for (const ParentPose& p : parents)
+    if (p.parent == parent) return p;
+  ParentPose p{parent, true, {}, {}};
+  for (const GameObject* g = parent; g && p.plain; g = g->parent()) p.plain = g->transform().localScale == Vector3::One();
+  if (p.plain) parent->transform().Pose(p.at, p.rot);
+  parents.push_back(p);
+  return parents.back();
+}
+
+// A collider's shape in the world for one step of the scan: a ball's radius or a box's half
+// sizes, a rough place within `slack` of its centre (its object's origin, from its parent's
+// pose, with the centre's offset and the rounding allowed for), and its exact centre and a box's
+// axes found only when a pair comes near enough to need them. `reach` bounds the shape from its
+// centre (a box's half diagonal).
 struct Placed {
-  bool known = false, sphere = false, axes = false;
-  Vector3 c;
+  bool known = false, sphere = false, centred = false, axes = false;
+  Vector3 near;
+  float slack = 0;
   float radius = 0, reach = 0;
   Box box;
 
   void Find(const Collider& col) {
     known = true;
-    c = col.WorldCenter();
+    const GameObject* go = col.gameObject();
+    const Vector3 scale = WorldScale(go);
     if (col.IsSphere()) {
       sphere = true;
-      radius = Radius(static_cast<const SphereCollider&>(col));
+      // Radius's figure, in its order of operations.
+      radius = std::fabs(static_cast<const SphereCollider&>(col).radius) * std::max({scale.x, scale.y, scale.z});
       reach = radius;
+    } else {
+      // BoxOf's half sizes, in its order of operations.
+      const Vector3& size = static_cast<const BoxCollider&>(col).size;
+      box.half[0] = std::fabs(size.x * scale.x) / 2;
+      box.half[1] = std::fabs(size.y * scale.y) / 2;
+      box.half[2] = std::fabs(size.z * scale.z) / 2;
+      reach = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
+    }
+    const Transform& t = go->transform();
+    const GameObject* parent = go->parent();
+    const ParentPose* pose = parent ? &PoseOf(parent) : nullptr;
+    if (pose && !pose->plain) {
+      near = Centre(col);
       return;
     }
-    // BoxOf's centre and half sizes, in its order of operations.
-    const Vector3& size = static_cast<const BoxCollider&>(col).size;
-    const Vector3 scale = WorldScale(col.gameObject());
-    box.c = c;
-    box.half[0] = std::fabs(size.x * scale.x) / 2;
-    box.half[1] = std::fabs(size.y * scale.y) / 2;
-    box.half[2] = std::fabs(size.z * scale.z) / 2;
-    reach = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
+    near = pose ? pose->at + pose->rot * t.localPosition : t.localPosition;
+    // The centre lies its scaled offset from the origin, turned; a ten-thousandth of the figures
+    // covers the rounding of the exact walk many times over.
+    const float offset = Vector3::Scale(scale, col.center).Magnitude();
+    slack = offset + 1e-4f * (near.Magnitude() + t.localPosition.Magnitude() + offset + 1);
+  }
+  const Vector3& Centre(const Collider& col) {
+    if (!centred) {
+      centred = true;
+      box.c = col.WorldCenter();
+    }
+    return box.c;
   }
   const Box& Turned(const Collider& col) {
+    Centre(col);
     if (!axes) {
       axes = true;
       Vector3 at;
@@ -150,18 +196,25 @@ struct Placed {
   }
 };
 
-// Overlap over the step's shapes. Two shapes whose bounds lie clearly apart (by a thousandth of
-// their reach and more, far beyond the rounding of the exact tests) do not touch, and are passed
-// without those tests.
+// Two reaches' bounds clearly apart: by a thousandth and more, far beyond the rounding of the
+// exact tests, so that those would find no touch either.
+bool Apart(const Vector3& a, const Vector3& b, float reach) {
+  return (a - b).SqrMagnitude() > reach * reach * 1.002f + 1e-6f;
+}
+
+// Overlap over the step's shapes: pairs whose rough places, then whose centres, lie clearly
+// apart do not touch and are passed without the exact tests.
 bool Overlap(Placed& sa, const Collider& a, Placed& sb, const Collider& b) {
-  const float reach = sa.reach + sb.reach;
-  if ((sa.c - sb.c).SqrMagnitude() > reach * reach * 1.002f + 1e-6f) return false;
+  if (Apart(sa.near, sb.near, sa.reach + sb.reach + sa.slack + sb.slack)) return false;
+  const Vector3& ca = sa.Centre(a);
+  const Vector3& cb = sb.Centre(b);
+  if (Apart(ca, cb, sa.reach + sb.reach)) return false;
   if (sa.sphere && sb.sphere) {
     const float r = sa.radius + sb.radius;
-    return (sa.c - sb.c).SqrMagnitude() <= r * r;
+    return (ca - cb).SqrMagnitude() <= r * r;
   }
-  if (sa.sphere) return SphereBox(sa.c, sa.radius, sb.Turned(b));
-  if (sb.sphere) return SphereBox(sb.c, sb.radius, sa.Turned(a));
+  if (sa.sphere) return SphereBox(ca, sa.radius, sb.Turned(b));
+  if (sb.sphere) return SphereBox(cb, sb.radius, sa.Turned(a));
   return BoxBox(sa.Turned(a), sb.Turned(b));
 }
 
@@ -236,13 +289,15 @@ void Step() {
     Collider *a, *b;
     bool enter;
   };
-  // The scan runs no handler (the touches are told after it): the list stays as it is, and each
-  // collider's shape in the world is found once a step, the first time a pair needs it, with the
-  // same operations as Overlap, so every pair sees the figures Overlap would have found for it.
+  // The scan runs no handler (the touches are told after it): the list stays as it is, nothing
+  // moves, and each collider's shape in the world is found once a step, the first time a pair
+  // needs it, with the same operations as Overlap, so every pair Overlap would find touching is
+  // found so here.
   std::vector<Change> changes;
   const std::vector<Collider*>& list = r.colliders;
   static std::vector<Placed> shapes;
   shapes.assign(list.size(), Placed{});
+  StepParents().clear();
   auto shapeOf = [&](size_t k) -> Placed& {
     Placed& s = shapes[k];
     if (!s.known) s.Find(*list[k]);
