@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <set>
 #include <utility>
 #include <vector>
@@ -109,37 +110,48 @@ bool Registered(const Collider* c) {
   return std::find(list.begin(), list.end(), c) != list.end();
 }
 
-// The world place and turn of a parent of colliders for one step, when it and every object above
-// it keep scale one (else its children's centres are only found exactly).
+// |x| + |y| + |z|: no less than the length.
+float Spread(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
+// A turn that keeps lengths (to a ten-thousandth), as the rough places below take it to.
+bool Unit(const Quaternion& q) { return std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1) < 1e-4f; }
+
+struct Placed;
+
+// A parent of colliders for one step: its world place and turn when it and every object above
+// it keep scale one (its children's rough places are then their local positions, in its frame),
+// and the last trigger's rough place in that frame.
 struct ParentPose {
-  const GameObject* parent;
-  bool plain;
+  const GameObject* parent = nullptr;
+  bool plain = true;
   Vector3 at;
   Quaternion rot;
+  const Placed* trigger = nullptr;
+  Vector3 triggerHere;
+  float triggerSlack = 0;
 };
-std::vector<ParentPose>& StepParents() {
-  static std::vector<ParentPose> parents;
-  return parents;
-}
-const ParentPose& PoseOf(const GameObject* parent) {
-  auto& parents = StepParents();
-  for (const ParentPose& p : parents)
-    if (p.parent == parent) return p;
-  ParentPose p{parent, true, {}, {}};
+std::deque<ParentPose> g_parents;  // stays where it is while the step adds to it
+
+ParentPose* PoseOf(const GameObject* parent) {
+  for (ParentPose& p : g_parents)
+    if (p.parent == parent) return &p;
+  ParentPose p;
+  p.parent = parent;
   for (const GameObject* g = parent; g && p.plain; g = g->parent()) p.plain = g->transform().localScale == Vector3::One();
   if (p.plain) parent->transform().Pose(p.at, p.rot);
-  parents.push_back(p);
-  return parents.back();
+  p.plain = p.plain && Unit(p.rot);
+  g_parents.push_back(p);
+  return &g_parents.back();
 }
 
 // A collider's shape in the world for one step of the scan: a ball's radius or a box's half
-// sizes, a rough place within `slack` of its centre (its object's origin, from its parent's
-// pose, with the centre's offset and the rounding allowed for), and its exact centre and a box's
-// axes found only when a pair comes near enough to need them. `reach` bounds the shape from its
-// centre (a box's half diagonal).
+// sizes, a rough place within `slack` of its centre (its object's origin in its parent's frame,
+// `frame`, or in the world where `frame` is null, with the centre's offset and the rounding
+// allowed for), and its exact centre and a box's axes found only when a pair comes near enough
+// to need them. `reach` bounds the shape from its centre (a box's half diagonal).
 struct Placed {
-  bool known = false, sphere = false, centred = false, axes = false;
-  Vector3 near;
+  bool known = false, sphere = false, centred = false, axes = false, inWorld = false;
+  const ParentPose* frame = nullptr;
+  Vector3 near, world;
   float slack = 0;
   float radius = 0, reach = 0;
   Box box;
@@ -147,7 +159,13 @@ struct Placed {
   void Find(const Collider& col) {
     known = true;
     const GameObject* go = col.gameObject();
-    const Vector3 scale = WorldScale(go);
+    const Transform& t = go->transform();
+    const GameObject* parent = go->parent();
+    const ParentPose* pose = parent ? PoseOf(parent) : nullptr;
+    // Under parents of scale one the world scale is the object's own (WorldScale's figure).
+    const bool plain = (!pose || pose->plain) && Unit(t.localRotation);
+    const Vector3 scale = plain ? Vector3{std::fabs(t.localScale.x), std::fabs(t.localScale.y), std::fabs(t.localScale.z)}
+                                : WorldScale(go);
     if (col.IsSphere()) {
       sphere = true;
       // Radius's figure, in its order of operations.
@@ -161,18 +179,25 @@ struct Placed {
       box.half[2] = std::fabs(size.z * scale.z) / 2;
       reach = std::sqrt(box.half[0] * box.half[0] + box.half[1] * box.half[1] + box.half[2] * box.half[2]);
     }
-    const Transform& t = go->transform();
-    const GameObject* parent = go->parent();
-    const ParentPose* pose = parent ? &PoseOf(parent) : nullptr;
-    if (pose && !pose->plain) {
-      near = Centre(col);
+    if (!plain) {  // in the world, exactly
+      near = world = Centre(col);
+      inWorld = true;
       return;
     }
-    near = pose ? pose->at + pose->rot * t.localPosition : t.localPosition;
+    frame = pose;
+    near = t.localPosition;
     // The centre lies its scaled offset from the origin, turned; a ten-thousandth of the figures
     // covers the rounding of the exact walk many times over.
-    const float offset = Vector3::Scale(scale, col.center).Magnitude();
-    slack = offset + 1e-4f * (near.Magnitude() + t.localPosition.Magnitude() + offset + 1);
+    const float offset = Spread(Vector3::Scale(scale, col.center));
+    slack = offset + 1e-4f * (Spread(near) + (pose ? Spread(pose->at) : 0) + offset + 1);
+  }
+  // The rough place in the world.
+  const Vector3& World() {
+    if (!inWorld) {
+      inWorld = true;
+      world = frame ? frame->at + frame->rot * near : near;
+    }
+    return world;
   }
   const Vector3& Centre(const Collider& col) {
     if (!centred) {
@@ -202,10 +227,26 @@ bool Apart(const Vector3& a, const Vector3& b, float reach) {
   return (a - b).SqrMagnitude() > reach * reach * 1.002f + 1e-6f;
 }
 
+// The trigger's rough place and slack in the frame of `b` (turning keeps distances).
+bool RoughlyApart(Placed& trigger, Placed& b) {
+  const float reach = trigger.reach + b.reach + trigger.slack + b.slack;
+  if (trigger.frame == b.frame) return Apart(trigger.near, b.near, reach);
+  if (!b.frame) return Apart(trigger.World(), b.near, reach);
+  ParentPose& f = *const_cast<ParentPose*>(b.frame);
+  if (f.trigger != &trigger) {
+    const Vector3 w = trigger.World();
+    const Quaternion& r = f.rot;
+    f.trigger = &trigger;
+    f.triggerHere = Quaternion{-r.x, -r.y, -r.z, r.w} * (w - f.at);
+    f.triggerSlack = 1e-4f * (Spread(w) + Spread(f.at) + 1);
+  }
+  return Apart(f.triggerHere, b.near, reach + f.triggerSlack);
+}
+
 // Overlap over the step's shapes: pairs whose rough places, then whose centres, lie clearly
-// apart do not touch and are passed without the exact tests.
+// apart do not touch and are passed without the exact tests. `sa` is the trigger.
 bool Overlap(Placed& sa, const Collider& a, Placed& sb, const Collider& b) {
-  if (Apart(sa.near, sb.near, sa.reach + sb.reach + sa.slack + sb.slack)) return false;
+  if (RoughlyApart(sa, sb)) return false;
   const Vector3& ca = sa.Centre(a);
   const Vector3& cb = sb.Centre(b);
   if (Apart(ca, cb, sa.reach + sb.reach)) return false;
@@ -297,7 +338,7 @@ void Step() {
   const std::vector<Collider*>& list = r.colliders;
   static std::vector<Placed> shapes;
   shapes.assign(list.size(), Placed{});
-  StepParents().clear();
+  g_parents.clear();
   auto shapeOf = [&](size_t k) -> Placed& {
     Placed& s = shapes[k];
     if (!s.known) s.Find(*list[k]);
