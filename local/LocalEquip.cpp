@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "local/KeptPictures.h"
 #include "local/servers/LocalStore.h"
 #include "net/http/RequestUrl.h"
 #include "shell/assets/SpriteTable.h"
@@ -224,8 +225,10 @@ void AddLocalEquipAssets(engine::AssetBuilder& b) {
       items.push_back(starter);
     }
   }
-  std::vector<std::string> iconPng = engine::Image::EncodeAllToPNG(
-      items.size(), [&](size_t n) { return SpriteTable::DrawEquipIcon(items[n].rid, items[n].type); });
+  std::vector<std::string> names;
+  for (const Item& i : items) names.push_back(i.type + "/" + i.rid);
+  std::vector<std::string> iconPng =
+      KeptPictures("equip-icons", names, [&](size_t n) { return SpriteTable::DrawEquipIcon(items[n].rid, items[n].type); });
   for (size_t n = 0; n < items.size(); ++n) {
     const Item& i = items[n];
     json asset{{"rid", i.rid}, {"type", i.type}, {"theIcon", SpriteTable::EquipIconName(i.rid)}};

@@ -32,6 +32,7 @@
 #include "local/LocalRowing.h"
 #include "local/LocalMusic.h"
 #include "local/LocalEquip.h"
+#include "local/KeptPictures.h"
 #include "local/LocalRewards.h"
 #include "local/LocalSocial.h"
 #include "local/LocalChallenges.h"
@@ -376,8 +377,9 @@ bool LocalServices::BuildWorld(std::string* error) {
     // The app's art (panels, frames, badges, markers, placeholders), drawn at start.
     b.Bundle("ui_art", {"preload"});
     const std::vector<const SpriteEntry*> entries = SpriteTable::Art();
-    std::vector<std::string> png =
-        engine::Image::EncodeAllToPNG(entries.size(), [&](size_t i) { return SpriteTable::Draw(*entries[i]); });
+    std::vector<std::string> names;
+    for (const SpriteEntry* e : entries) names.push_back(e->name);
+    std::vector<std::string> png = KeptPictures("ui-art", names, [&](size_t i) { return SpriteTable::Draw(*entries[i]); });
     for (size_t i = 0; i < entries.size(); ++i) b.Add(SpriteTable::ArtAddress(entries[i]->name), std::move(png[i]));
   });
   // The streamed blocks of the catalogue's terrain list, and the land blocks the app carries.
