@@ -1,6 +1,6 @@
 // The pictures the local services draw at start are kept in the cache folder between starts of
 // one build: read back the same to the byte, drawn again when other pictures are asked for or
-// the kept file is short or damaged.
+// the kept file is short or damaged; one file a tag is kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,9 +68,23 @@ TEST_F(KeptPicturesTest, KeptPicturesReadBackTheSameAndAreDrawnAgainWhenTheFileI
   EXPECT_EQ(KeptPictures("test", names, draw), made);
   EXPECT_EQ(drawn, 3) << "read back, not drawn";
 
-  // Other names are another file.
-  EXPECT_NE(KeptPicturesPath("test", {"red", "green"}), kept);
+  // Other names are another file, which takes the place of the one kept before under the tag;
+  // another tag's file stays.
+  const std::string other = KeptPicturesPath("test", {"red", "green"});
+  EXPECT_NE(other, kept);
   EXPECT_NE(KeptPicturesPath("other", names), kept);
+  const std::string otherTag = KeptPicturesPath("other", names);
+  Write(otherTag, whole);
+  drawn = 0;
+  EXPECT_EQ(KeptPictures("test", {"red", "green"}, draw).size(), 2u);
+  EXPECT_EQ(drawn, 2);
+  EXPECT_TRUE(fs::is_regular_file(other));
+  EXPECT_FALSE(fs::exists(kept));
+  EXPECT_TRUE(fs::is_regular_file(otherTag));
+  drawn = 0;
+  EXPECT_EQ(KeptPictures("test", names, draw), made);
+  EXPECT_EQ(drawn, 3);
+  EXPECT_FALSE(fs::exists(other));
 
   struct Damage {
     const char* what;

@@ -109,6 +109,19 @@ std::vector<std::string> KeptPictures(const std::string& tag, const std::vector<
   if (ec) {
     engine::Log::Warning("[LocalServices] pictures not kept in ", kept, ": ", ec.message());
     fs::remove(part, ec);
+    return pictures;
+  }
+  // What earlier builds kept under the tag is of no more use: one file a tag stays.
+  const std::string prefix = tag + "-";
+  for (const auto& entry : fs::directory_iterator(fs::path(kept).parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    // The tag, a dash and the 32 digits of a key's hash.
+    const bool tags = name.size() == prefix.size() + 32 + std::string(".pictures").size() && name.rfind(prefix, 0) == 0 &&
+                      entry.path().extension() == ".pictures";
+    if (tags && entry.path() != fs::path(kept)) {
+      std::error_code gone;
+      fs::remove(entry.path(), gone);
+    }
   }
   return pictures;
 }

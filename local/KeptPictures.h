@@ -2,7 +2,8 @@
 // their PNG files in the cache folder between starts of one build of the program, as the start
 // video is: a later start of the same program file reads them back instead of drawing and
 // encoding them again. A program built anew, other pictures asked for, or a kept file that is
-// short or damaged, and they are drawn again (and kept again where the cache folder is writable).
+// short or damaged, and they are drawn again (and kept again where the cache folder is writable,
+// in the place of what an earlier build kept under the same tag).
 #pragma once
 
 #include <functional>
