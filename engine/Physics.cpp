@@ -344,16 +344,32 @@ void Step() {
     if (!s.known) s.Find(*list[k]);
     return s;
   };
+  // The colliders in a touch as the step begins: a pair of which one is not among them was not
+  // touching (each pair is looked at once a step), and its lookup is left out. A long list is
+  // not searched.
+  static std::vector<const Collider*> inTouch;
+  inTouch.clear();
+  for (const auto& [x, y] : r.touching) {
+    inTouch.push_back(x);
+    inTouch.push_back(y);
+  }
+  const bool fewTouches = inTouch.size() <= 16;
+  auto mayTouch = [&](const Collider* c) {
+    return !fewTouches || std::find(inTouch.begin(), inTouch.end(), c) != inTouch.end();
+  };
   for (size_t i = 0; i < list.size(); ++i) {
     Collider* a = list[i];
     if (!a->isTrigger || !Live(a)) continue;
+    const bool aTouches = mayTouch(a);
     for (size_t j = 0; j < list.size(); ++j) {
       Collider* b = list[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
       if (j == i || (b->isTrigger && j < i) || !Live(b) || b->gameObject() == a->gameObject()) continue;
-      const auto key = Key(a, b);
-      const bool was = r.touching.count(key) > 0;
       const bool now = Overlap(shapeOf(i), *a, shapeOf(j), *b);
+      const bool may = aTouches && mayTouch(b);
+      if (!now && !may) continue;
+      const auto key = Key(a, b);
+      const bool was = may && r.touching.count(key) > 0;
       if (now == was) continue;
       if (now) r.touching.insert(key);
       else r.touching.erase(key);

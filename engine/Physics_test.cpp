@@ -132,7 +132,8 @@ TEST_F(PhysicsTest, ATriggersTouchesAreHeardByBothObjectsOnceEach) {
 }
 
 // A step's touches are those Overlap finds, pair by pair, over crowded random layouts of balls
-// and boxes (turned, scaled, some on a turned and scaled parent), several triggers among them.
+// and boxes (turned, scaled, some on a turned and scaled parent), several triggers among them,
+// and over spread-out ones where few touch.
 TEST_F(PhysicsTest, AStepsTouchesAreTheOverlapsOfEveryPairWithATrigger) {
   // What each object touches now, as its components heard it.
   struct Touches : Component {
@@ -169,8 +170,11 @@ TEST_F(PhysicsTest, AStepsTouchesAreTheOverlapsOfEveryPairWithATrigger) {
   for (int round = 0; round < 60; ++round) {
     parent->transform().localRotation = Quaternion::Euler(0, unit(rng) * 360, 0);
     parent->transform().localScale = Vector3::One() * (round % 2 ? 1.0f : 0.5f + unit(rng));
+    // Most rounds crowded, every third one spread out (a few touches, most pairs far apart).
+    const bool spread = round % 3 == 2;
+    const float across = spread ? 16.0f : 4.0f;
     for (auto& go : objects) {
-      go->transform().localPosition = {unit(rng) * 4, unit(rng) * 2, unit(rng) * 4};
+      go->transform().localPosition = {unit(rng) * across, unit(rng) * 2, unit(rng) * across};
       go->transform().localRotation = Quaternion::Euler(unit(rng) * 90, unit(rng) * 360, 0);
       go->transform().localScale = Vector3::One() * (0.5f + unit(rng));
     }
@@ -179,8 +183,10 @@ TEST_F(PhysicsTest, AStepsTouchesAreTheOverlapsOfEveryPairWithATrigger) {
       for (size_t j = 0; j < colliders.size(); ++j) {
         if (i == j || !(colliders[i]->isTrigger || colliders[j]->isTrigger)) continue;
         const bool overlap = Overlap(*colliders[i], *colliders[j]);
-        ++pairs;
-        touching += overlap ? 1 : 0;
+        if (!spread) {
+          ++pairs;
+          touching += overlap ? 1 : 0;
+        }
         EXPECT_EQ(touches[i]->now.count(objects[j]->name()) > 0, overlap) << "round " << round << ": " << i << " " << j;
       }
   }
