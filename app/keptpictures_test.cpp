@@ -1,6 +1,6 @@
 // The pictures the local services draw at start are kept in the cache folder between starts of
 // one build: read back the same to the byte, drawn again when other pictures are asked for or
-// the kept file is short or damaged; one file a tag is kept.
+// the kept file is short or damaged; one file a tag (and program) is kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -60,7 +60,7 @@ TEST_F(KeptPicturesTest, KeptPicturesReadBackTheSameAndAreDrawnAgainWhenTheFileI
 
   EXPECT_EQ(KeptPictures("test", names, draw), made);
   EXPECT_EQ(drawn, 3);
-  const std::string kept = KeptPicturesPath("test", names);
+  const std::string kept = KeptPicturesPath("test");
   ASSERT_FALSE(kept.empty());
   ASSERT_EQ(kept.rfind(cache_, 0), 0u) << kept;
   const std::string whole = Read(kept);
@@ -68,38 +68,39 @@ TEST_F(KeptPicturesTest, KeptPicturesReadBackTheSameAndAreDrawnAgainWhenTheFileI
   EXPECT_EQ(KeptPictures("test", names, draw), made);
   EXPECT_EQ(drawn, 3) << "read back, not drawn";
 
-  // Other names are another file, which takes the place of the one kept before under the tag;
+  // Other pictures under the tag are drawn and kept in the same file, in the place of the first;
   // another tag's file stays.
-  const std::string other = KeptPicturesPath("test", {"red", "green"});
-  EXPECT_NE(other, kept);
-  EXPECT_NE(KeptPicturesPath("other", names), kept);
-  const std::string otherTag = KeptPicturesPath("other", names);
-  Write(otherTag, whole);
+  const std::string otherTag = KeptPicturesPath("other");
+  ASSERT_NE(otherTag, kept);
+  Write(otherTag, "another tag's");
   drawn = 0;
   EXPECT_EQ(KeptPictures("test", {"red", "green"}, draw).size(), 2u);
   EXPECT_EQ(drawn, 2);
-  EXPECT_TRUE(fs::is_regular_file(other));
-  EXPECT_FALSE(fs::exists(kept));
-  EXPECT_TRUE(fs::is_regular_file(otherTag));
+  EXPECT_NE(Read(kept), whole);
+  EXPECT_EQ(Read(otherTag), "another tag's");
   drawn = 0;
   EXPECT_EQ(KeptPictures("test", names, draw), made);
   EXPECT_EQ(drawn, 3);
-  EXPECT_FALSE(fs::exists(other));
+  EXPECT_EQ(Read(kept), whole);
 
   struct Damage {
     const char* what;
     std::string bytes;
   };
-  std::string badSignature = whole;
-  badSignature[8 + 4 + 1] = 'X';  // the first picture's "PNG"
+  // The file: "QKP1", the key's 32 digits, the count, then each picture's length and bytes.
+  std::string otherKey = whole;
+  otherKey[4] = otherKey[4] == 'z' ? 'y' : 'z';
   std::string otherCount = whole;
-  otherCount[4] = 2;
+  otherCount[4 + 32] = 2;
+  std::string badSignature = whole;
+  badSignature[4 + 32 + 4 + 4 + 1] = 'X';  // the first picture's "PNG"
   const Damage damages[] = {
       {"empty", ""},
       {"cut short", whole.substr(0, whole.size() - 5)},
       {"longer", whole + "more"},
-      {"a picture's signature", badSignature},
+      {"another key", otherKey},
       {"another count", otherCount},
+      {"a picture's signature", badSignature},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -115,7 +116,7 @@ TEST_F(KeptPicturesTest, KeptPicturesReadBackTheSameAndAreDrawnAgainWhenTheFileI
 TEST_F(KeptPicturesTest, TheLocalServicesKeepTheAppsArtBetweenStarts) {
   std::vector<std::string> names;
   for (const SpriteEntry* e : SpriteTable::Art()) names.push_back(e->name);
-  const std::string kept = KeptPicturesPath("ui-art", names);
+  const std::string kept = KeptPicturesPath("ui-art");
   ASSERT_FALSE(kept.empty());
   std::string first;
   for (int start = 0; start < 2; ++start) {

@@ -33,13 +33,16 @@ bool GetU32(const std::string& in, size_t& at, uint32_t& v) {
   return true;
 }
 
-// The kept file's pictures: exactly `count` PNG files one after another, each with its length,
-// nothing after the last; anything else reads as nothing kept.
-bool Parse(const std::string& bytes, size_t count, std::vector<std::string>& out) {
+// The kept file's pictures: the key of what it holds, then exactly `count` PNG files one after
+// another, each with its length, nothing after the last; anything else reads as nothing kept.
+bool Parse(const std::string& bytes, const std::string& key, size_t count, std::vector<std::string>& out) {
   size_t at = sizeof kMagic;
   uint32_t n = 0;
-  if (bytes.size() < at || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 || !GetU32(bytes, at, n) || n != count)
+  if (bytes.size() < at + key.size() || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 ||
+      bytes.compare(at, key.size(), key) != 0)
     return false;
+  at += key.size();
+  if (!GetU32(bytes, at, n) || n != count) return false;
   out.assign(count, {});
   for (size_t i = 0; i < count; ++i) {
     uint32_t length = 0;
@@ -54,38 +57,58 @@ bool Parse(const std::string& bytes, size_t count, std::vector<std::string>& out
 
 }  // namespace
 
-std::string KeptPicturesPath(const std::string& tag, const std::vector<std::string>& names) {
-  const std::string cache = engine::Paths::TemporaryCachePath();
-  if (cache.empty()) return {};
-  // The program file names the build: its place, size and time.
+namespace {
+
+// The program file: its place, and its size and time, which name the build.
+bool ProgramFile(std::string& place, std::string& build) {
   std::error_code ec;
   const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
+  if (ec) return false;
   const auto size = fs::file_size(program, ec);
-  if (ec) return {};
+  if (ec) return false;
   const auto time = fs::last_write_time(program, ec);
-  if (ec) return {};
-  std::string key = tag + "\n" + program.string() + "\n" + std::to_string(size) + "\n" +
-                    std::to_string(time.time_since_epoch().count());
+  if (ec) return false;
+  place = program.string();
+  build = std::to_string(size) + "\n" + std::to_string(time.time_since_epoch().count());
+  return true;
+}
+
+// What a kept file must hold for this build and these pictures, as a hash's 32 digits.
+std::string KeyOf(const std::string& tag, const std::string& place, const std::string& build,
+                  const std::vector<std::string>& names) {
+  std::string key = tag + "\n" + place + "\n" + build;
   for (const std::string& name : names) key += "\n" + name;
-  const std::string hash = engine::ContentHash::Of(engine::HashKind::Md5, key);
+  return engine::ContentHash::Of(engine::HashKind::Md5, key);
+}
+
+}  // namespace
+
+std::string KeptPicturesPath(const std::string& tag) {
+  const std::string cache = engine::Paths::TemporaryCachePath();
+  std::string place, build;
+  if (cache.empty() || !ProgramFile(place, build)) return {};
+  // One file a tag and program: a build of it takes the place of the build before.
+  const std::string hash = engine::ContentHash::Of(engine::HashKind::Md5, place);
   return (fs::path(cache) / "local-services" / (tag + "-" + hash + ".pictures")).string();
 }
 
 std::vector<std::string> KeptPictures(const std::string& tag, const std::vector<std::string>& names,
                                       const std::function<engine::Image(size_t)>& draw) {
-  const std::string kept = KeptPicturesPath(tag, names);
+  const std::string kept = KeptPicturesPath(tag);
+  std::string place, build, key;
+  if (!kept.empty() && ProgramFile(place, build)) key = KeyOf(tag, place, build, names);
   std::vector<std::string> pictures;
-  if (!kept.empty()) {
+  if (!key.empty()) {
     std::ifstream in(kept, std::ios::binary);
     if (in) {
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (!in.bad() && Parse(bytes, names.size(), pictures)) return pictures;
+      if (!in.bad() && Parse(bytes, key, names.size(), pictures)) return pictures;
     }
   }
   pictures = engine::Image::EncodeAllToPNG(names.size(), draw);
-  if (kept.empty()) return pictures;
+  if (key.empty()) return pictures;
   std::string bytes(kMagic, sizeof kMagic);
+  bytes += key;
   PutU32(bytes, static_cast<uint32_t>(pictures.size()));
   for (const std::string& png : pictures) {
     if (png.empty()) return pictures;  // a picture that did not encode is drawn again next time
@@ -109,19 +132,6 @@ std::vector<std::string> KeptPictures(const std::string& tag, const std::vector<
   if (ec) {
     engine::Log::Warning("[LocalServices] pictures not kept in ", kept, ": ", ec.message());
     fs::remove(part, ec);
-    return pictures;
-  }
-  // What earlier builds kept under the tag is of no more use: one file a tag stays.
-  const std::string prefix = tag + "-";
-  for (const auto& entry : fs::directory_iterator(fs::path(kept).parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
-    // The tag, a dash and the 32 digits of a key's hash.
-    const bool tags = name.size() == prefix.size() + 32 + std::string(".pictures").size() && name.rfind(prefix, 0) == 0 &&
-                      entry.path().extension() == ".pictures";
-    if (tags && entry.path() != fs::path(kept)) {
-      std::error_code gone;
-      fs::remove(entry.path(), gone);
-    }
   }
   return pictures;
 }

@@ -3,7 +3,7 @@
 // video is: a later start of the same program file reads them back instead of drawing and
 // encoding them again. A program built anew, other pictures asked for, or a kept file that is
 // short or damaged, and they are drawn again (and kept again where the cache folder is writable,
-// in the place of what an earlier build kept under the same tag).
+// in the place of what an earlier build of the program kept under the same tag).
 #pragma once
 
 #include <functional>
@@ -19,8 +19,8 @@ namespace quorin::app {
 std::vector<std::string> KeptPictures(const std::string& tag, const std::vector<std::string>& names,
                                       const std::function<engine::Image(size_t)>& draw);
 
-// The file `tag`'s pictures are kept in for this program ("" where there is no cache folder or
-// the program file cannot be read).
-std::string KeptPicturesPath(const std::string& tag, const std::vector<std::string>& names);
+// The file `tag`'s pictures are kept in for this program, one a tag and program file ("" where
+// there is no cache folder or the program file cannot be read).
+std::string KeptPicturesPath(const std::string& tag);
 
 }  // namespace quorin::app
