@@ -237,6 +237,14 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->startClimbText = MakeText(elevationPage, "startClimbText", {-200, 110}, {300, 30}, "", 18);
   ui->endClimbText = MakeText(elevationPage, "endClimbText", {150, 110}, {300, 30}, "", 18);
   ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
+  // What the numbered dots on the profile stand for: the packs of the race watched, as the pack
+  // strip numbers them (a race looked at from home has none).
+  ui->packLegend = MakeRect(elevationPage, "packLegend", {0, -200}, {700, 24});
+  auto* dot = DialogKit::MakeImage(ui->packLegend, "dot", {-170, 0}, {16, 16});
+  dot->sprite = "Icon/Dot";
+  dot->color = {0.36f, 0.78f, 1.0f, 1};  // the dots' own blue
+  MakeText(ui->packLegend, "text", {50, 0}, {420, 24}, Tr("Packs on the course, numbered from the front"), 14)->alignment =
+      engine::ui::TextAnchor::MiddleLeft;
   // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
   auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});
   ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, Tr("Map")).first;
@@ -244,8 +252,8 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
                         ->AddComponent<engine::ui::InputField>();
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
   ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, Tr("Compare")).first;
-  ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, "OK").first;
-  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, "Cancel").first;
+  ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, Tr("OK")).first;
+  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, Tr("Cancel")).first;
   // The page arrows stand at the sides of the columns.
   ui->leftButton = DialogKit::MakeButton(listPage, "leftButton", {-390, 0}, {30, 60}, "<").first;
   ui->rightButton = DialogKit::MakeButton(listPage, "rightButton", {390, 0}, {30, 60}, ">").first;
@@ -316,6 +324,7 @@ void RaceInformationUI::Start() {
   if (!dataProvider) dataProvider = std::make_unique<RaceDataProvider>();
   if (!calculator) calculator = std::make_unique<RaceInfoCalculator>();
   UpdateHeaderInfo();
+  Show(packLegend, !InHome());  // the dots follow the packs of a race being watched
   infoList = GetFilteredPositions();
   if (BikeManager::manager) SetUpList();
   searchStopButton->onClick.AddListener([this] { ResetSearchStatus(); });
