@@ -362,10 +362,10 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
   p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
                                           engine::Color::White(), "Icon/Download"),
-                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
+                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 20)
                               ->gameObject()};
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->text = Tr("Download map");
-  FitCaption(p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>(), 18);
+  FitCaption(p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>(), 20);  // as its neighbours' captions
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
   p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},
