@@ -242,10 +242,8 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   // What the numbered dots on the profile stand for: the packs of the race watched, as the pack
   // strip numbers them (a race looked at from home has none).
   ui->packLegend = MakeRect(elevationPage, "packLegend", {0, -200}, {700, 24});
-  auto* dot = DialogKit::MakeImage(ui->packLegend, "dot", {-170, 0}, {16, 16});
-  dot->sprite = "Icon/Dot";
-  dot->color = {0.36f, 0.78f, 1.0f, 1};  // the dots' own blue
-  MakeText(ui->packLegend, "text", {50, 0}, {420, 24}, Tr("Packs on the course, numbered from the front"), 14)->alignment =
+  DialogKit::MakeImage(ui->packLegend, "dot", {-170, 0}, {18, 18})->sprite = "OB/GroupNo1";  // a pack's numbered badge
+  MakeText(ui->packLegend, "text", {60, 0}, {420, 24}, Tr("Packs on the course, numbered from the front"), 14)->alignment =
       engine::ui::TextAnchor::MiddleLeft;
   // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
   auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});

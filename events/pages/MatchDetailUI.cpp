@@ -116,7 +116,7 @@ void MatchItem::Awake() {
   selectedImg = panels::MakeBox(go, "SelectedImg", {0, 0}, {560, kRowHeight}, {1, 1, 1, 0.1f});
   headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())
                   ->GetComponent<engine::ui::Image>();
-  headImage->sprite = "Avatar/Default";  // until the organiser's logo is here
+  headImage->sprite = "Event/DefaultLogo";  // until the event's logo is here
   nameText = panels::MakeText(go, "NameText", {84, 8}, {300, 36}, 22, TextAnchor::MiddleLeft);
   clockImage = panels::MakeBox(go, "ClockImage", {84, 56}, {20, 20}, engine::Color::White());
   if (auto* clock = clockImage->GetComponent<engine::ui::Image>()) clock->sprite = "Icon/Clock";
@@ -153,8 +153,8 @@ void MatchItem::SetContent(const EventInfo& e) {
   timeText->text = Ended(e, ServerNowMs()) ? Tr("EventEnd") : StartText(e.start_at);
   roadTypeLabelObj->SetActive(!e.label.empty());
   roadTypeText->text = e.label;
-  // The placeholder until the event's logo is read (it stays for an event without one).
-  headImage->sprite = "Avatar/Default";
+  // The race's emblem until the event's logo is read (it stays for an event without one).
+  headImage->sprite = "Event/DefaultLogo";
   if (!e.logo.empty())
     engine::StartRoutine(ImageCache::DownloadImage(e.logo, ImageTarget::Of(headImage)), gameObject()->Handle());
   if (selected)
