@@ -326,15 +326,16 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   // The route below the words: its map at the left, its elevation along it at the right, each
   // on a ground of its own under what it is.
   panels::MakeText(m, "RouteCaption", {0, 344}, {440, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Route");
-  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 260}, Util::GetColorFromString("#1A1E27"));
-  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 240});
+  // Both stand tall enough to fill the page down to the rule line over the buttons.
+  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 340}, Util::GetColorFromString("#1A1E27"));
+  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 320});
   panels::MakeText(m, "ElevationCaption", {470, 344}, {730, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Elevation");
   auto* stripGround =
-      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 260}, Util::GetColorFromString("#1A1E27"));
-  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 60}, {698, 150});
+      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 340}, Util::GetColorFromString("#1A1E27"));
+  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 70}, {698, 210});
   auto* strip = p->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
   strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
-  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 660}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
+  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 736}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
   p->groupTypeText =
       panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
