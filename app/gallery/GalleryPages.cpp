@@ -945,6 +945,12 @@ bool Spectator(Gallery& g, const std::string& prefix = "") {
     }
     if (screen->matchDetailBtn->Click() && screen->raceInformationUI) {
       g.Take(prefix + "spectator-race-information", "Spectator: the race information", 2);
+      // Its second page: the riders of the race, to search and compare.
+      RaceInfomationUIAnim* pager = screen->raceInformationUI->anim;
+      if (pager && pager->showInfoListToggle && pager->showInfoListToggle->Click())
+        g.Take(prefix + "spectator-race-riders", "Spectator: the race information's riders", 2);
+      else
+        g.Fail(prefix + "spectator-race-riders", "the race information's riders page did not open");
     } else {
       g.Fail(prefix + "spectator-race-information", "the race information did not open");
     }
