@@ -184,6 +184,17 @@ bool Clear(const Collider& b, const ParentFrame& frame) {
   return d2 > reach * reach;
 }
 
+// The exact test of a trigger against another collider, with the trigger's ball (its world
+// centre and radius, as `reach` holds them for a ball) worked out once for all its pairs.
+bool OverlapWith(const Collider& trigger, const Reach& reach, const Collider& b) {
+  if (!trigger.IsSphere()) return Overlap(trigger, b);
+  if (b.IsSphere()) {
+    const float r = reach.radius + Radius(static_cast<const SphereCollider&>(b));
+    return (reach.centre - b.WorldCenter()).SqrMagnitude() <= r * r;
+  }
+  return SphereBox(reach.centre, reach.radius, BoxOf(b, static_cast<const BoxCollider&>(b).size));
+}
+
 void Tell(Collider& on, Collider& other, bool enter) {
   GameObject* go = on.gameObject();
   if (!go || go->destroyed()) return;
@@ -273,19 +284,24 @@ void Step() {
     bool enter;
   };
   std::vector<Change> changes;
-  const std::vector<Collider*> list = r.colliders;
-  std::vector<ParentFrame> frames;
-  std::vector<const Collider*> touched;
+  // The step's own copy of the list (a handler told afterwards may change the registry), kept
+  // with its room from step to step.
+  static std::vector<Collider*> list;
+  list.assign(r.colliders.begin(), r.colliders.end());
+  static std::vector<ParentFrame> frames;
+  static uint64_t mark = 0;
   for (size_t i = 0; i < list.size(); ++i) {
     Collider* a = list[i];
     if (!a->isTrigger || !Live(a)) continue;
     const Reach reach = ReachOf(*a);
     frames.clear();
     size_t last = 0;  // frames[last - 1] is the last collider's parent's
-    // Those it touches now (a few): a collider out of reach and not among them is passed over.
-    touched.clear();
+    // Those it touches now (a few) are marked: a collider out of reach and unmarked is passed
+    // over.
+    ++mark;
     for (const auto& pair : r.touching)
-      if (pair.first == a || pair.second == a) touched.push_back(pair.first == a ? pair.second : pair.first);
+      if (pair.first == a || pair.second == a)
+        const_cast<Collider*>(pair.first == a ? pair.second : pair.first)->touchMark_ = mark;
     for (size_t j = 0; j < list.size(); ++j) {
       Collider* b = list[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
@@ -303,12 +319,12 @@ void Step() {
       }
       // Out of reach and not touching before: nothing to look at.
       const bool clear = Clear(*b, frames[last - 1]);
-      if (clear && std::find(touched.begin(), touched.end(), b) == touched.end()) continue;
+      if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);
       const bool was = r.touching.count(key) > 0;
       if (clear && !was) continue;
-      const bool now = !clear && Overlap(*a, *b);
+      const bool now = !clear && OverlapWith(*a, reach, *b);
       if (now == was) continue;
       if (now) r.touching.insert(key);
       else r.touching.erase(key);

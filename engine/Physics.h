@@ -14,10 +14,16 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/GameObject.h"
 #include "engine/Math.h"
 
 namespace quorin::engine {
+
+namespace Physics {
+void Step();
+}
 
 class Collider : public Component {
  public:
@@ -41,6 +47,9 @@ class Collider : public Component {
   explicit Collider(Shape shape) : shape_(shape) {}
   Shape shape_;
   bool registered_ = false;
+  // The step's mark of a collider touching the trigger it looks at now.
+  uint64_t touchMark_ = 0;
+  friend void Physics::Step();
 };
 
 // A box of `size` (in the object's own space, turned and scaled with it).
