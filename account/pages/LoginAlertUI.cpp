@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
 #include "foundation/UtilTables.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "shell/GameController.h"
@@ -74,9 +75,12 @@ void LoginAlertUI::Awake() {
   auto* dim = PageGround::MakeShade(gameObject(), 0.6f);
   engine::ui::RectTransform::Of(dim->gameObject())->sizeDelta = {1920 * 3, 1080 * 3};
   engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
+  // The dialog's plate, as tall as the view it shows; the closing button over the dialog's
+  // whole area is clear.
+  plate_ = DialogKit::MakeImage(gameObject(), "plate", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 1});
   closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
   engine::ui::RectTransform::Of(closeSelectPhoneBtn->gameObject())->sizeDelta = {800, 600};
-  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 1};
+  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0, 0, 0, 0};
   switchAccountUI = SwitchAccountUI::Create(gameObject());
   accountLoginUI = AccountLoginUI::Create(gameObject());
   registerUI = RegisterUI::Create(gameObject());
@@ -113,6 +117,11 @@ void LoginAlertUI::Awake() {
   });
   freshId_ = LoginData::AddUIFreshEvent([this] { FreshView(); });
   FreshView();
+}
+
+void LoginAlertUI::LateUpdate() {
+  // A short view leaves no bare plate under it.
+  DialogKit::FitPlateHeight(plate_->gameObject(), gameObject(), 60, 260, 600, {closeBtn->gameObject()});
 }
 
 void LoginAlertUI::OnDisable() {
