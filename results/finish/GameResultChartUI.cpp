@@ -3,6 +3,7 @@
 #include "engine/text/Texts.h"
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
@@ -42,10 +43,11 @@ void GameResultChartUI::Awake() {
   power20MinText = ResultWidgets::MakeText(go, "Power20MinText");
   powerSlider = ResultWidgets::MakeObject(go, "PowerSlider")->AddComponent<engine::ui::Slider>();
   const char* marks[] = {"5s", "1min", "5min", "20min"};
+  const char* labels[] = {"5 s", "1 min", "5 min", "20 min"};
   for (int i = 0; i < 4; ++i) {
     nodeImages[i] = ResultWidgets::MakeImage(go, std::string("Node") + marks[i]);
     nodeTexts[i] = ResultWidgets::MakeText(go, std::string("NodeText") + marks[i]);
-    nodeTexts[i]->SetText(marks[i]);
+    nodeTexts[i]->SetText(labels[i]);
   }
   auto* charts = ResultWidgets::MakeObject(go, "Charts", {760, 300});
   powerChart = MakeChart(charts, "PowerChart", Util::AccentHex());
@@ -130,21 +132,22 @@ void GameResultChartUI::DrawXCharts(ChartType type) {
 void GameResultChartUI::InitUI() {
   auto& src = ResultSources::Get();
   gameNameText->SetText(ResultText::GameName(src.matchType ? src.matchType() : MatchType::FreeRide));
+  // A best the ride did not reach (it was shorter than the window) reads "--", not 0 W.
   auto best = [this](AvgPowerType t) {
     float v = stats_ ? stats_->GetAvgPowerByType(t) : 0;
-    return v > 0 ? v : 0.0f;
+    return v > 0 ? ResultText::Format(v, 0) : std::string("--");
   };
-  power5SecText->SetText(ResultText::Format(best(AvgPowerType::Sec5), 0));
-  power1MinText->SetText(ResultText::Format(best(AvgPowerType::Min1), 0));
-  power5MinText->SetText(ResultText::Format(best(AvgPowerType::Min5), 0));
-  power20MinText->SetText(ResultText::Format(best(AvgPowerType::Min20), 0));
+  power5SecText->SetText(best(AvgPowerType::Sec5));
+  power1MinText->SetText(best(AvgPowerType::Min1));
+  power5MinText->SetText(best(AvgPowerType::Min5));
+  power20MinText->SetText(best(AvgPowerType::Min20));
   powerSlider->SetValueWithoutNotify(GetPowerSliderValue());
 }
 
 float GameResultChartUI::GetPowerSliderValue() {
   for (int i = 0; i < 4; ++i) SetColor(i, colors[0]);
-  // The bar reads the texts as shown: a best below 0.5 W reads 0.
-  auto shown = [](engine::ui::Text* t) { return t->text == "0" ? 0 : 1; };
+  // The bar reads the texts as shown: a best not reached ("--") or below 0.5 W ("0") is none.
+  auto shown = [](engine::ui::Text* t) { return std::atof(t->text.c_str()) == 0 ? 0 : 1; };
   std::array<bool, 4> grey{};
   float v = ResultChartMath::PowerSliderValue(
       {shown(power5SecText), shown(power1MinText), shown(power5MinText), shown(power20MinText)}, &grey);
