@@ -194,6 +194,11 @@ void UserPageUI::FillContent() {
   titleText->SetText(u.nickname + Tr("userPageTip"));
   nameText->SetText(u.nickname);
   genderImg->SetSprite(genderSprites[u.sex != 0 ? 1 : 0]);
+  // The gender sign stands just after the centred name.
+  engine::ui::RectTransform::Of(genderImg->gameObject())
+      ->SetAnchoredPosition({engine::ui::RectTransform::Of(nameText->gameObject())->anchoredPosition().x +
+                                 std::min(nameText->PreferredWidth(), 420.0f) / 2 + 28,
+                             170});
   // The watch count shows the follows, the fans count the fans.
   watchNumText->SetText(c.followNum);
   fansNumText->SetText(c.fansNum);
