@@ -9,6 +9,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "foundation/DialogKit.h"
 #include "foundation/InfoConfirmAlert.h"
@@ -231,6 +232,13 @@ void RowerRoomRoomUI::UpdateUI() {
   if (!r) return;
   const RoomSettingInfo& s = r->roomSettingInfo;
   roomNameText->SetText(s.Name().empty() ? Tr("Rower room") : s.Name());
+  // The kind of race right after the room's name.
+  if (auto* name = engine::ui::RectTransform::Of(roomNameText->gameObject()), *kind = engine::ui::RectTransform::Of(typeText->gameObject());
+      name && kind) {
+    name->sizeDelta.x = std::min(roomNameText->PreferredWidth() + 4, 400.0f);  // round the name, its middle kept
+    kind->SetAnchoredPosition({name->anchoredPosition().x + name->sizeDelta.x / 2 + 24 + kind->sizeDelta.x / 2,
+                               kind->anchoredPosition().y});
+  }
   noParticipantText->gameObject()->SetActive(r->participantInfoDic.empty());
   // Seats: members in server order, then empty seats up to the limit, then unavailable ones.
   std::vector<RowerRoomPlayerInfo> seated;
@@ -571,14 +579,21 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
   room->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-550, 500}, {400, 60}, Tr("Rower room"), 28);
-  room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
-  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
-  room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
-  auto* lock = DialogKit::MakeImage(v, "lockImage", {-350, 430}, {36, 36});
+  // The header's row level with the back button.
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-550, 484}, {400, 60}, Tr("Rower room"), 28);
+  room->typeText = DialogKit::MakeText(v, "typeText", {-240, 484}, {200, 60});
+  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 484}, {140, 64}, Tr("Settings")).first;
+  // The course's name and length stand over its picture as its caption, from its left edge to
+  // its right one; the kind of race follows the room's name, in the captions' grey.
+  room->typeText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  room->typeText->color = {0.62f, 0.65f, 0.7f, 1};
+  room->routeName = DialogKit::MakeText(v, "routeName", {-650, 430}, {220, 40});
+  room->routeName->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* lock = DialogKit::MakeImage(v, "lockImage", {-400, 430}, {36, 36});
   lock->sprite = "Room/Lock";
   room->lockImage = lock->gameObject();
-  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, 430}, {200, 40});
+  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-490, 430}, {100, 40});
+  room->routeDistance->alignment = engine::ui::TextAnchor::MiddleRight;
   // The course picture in its frame: the wheel zooms it (1x to 3x) about the pointer, a drag
   // moves it, and it comes back into the frame when let go.
   engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, 300}, {320, 180});
