@@ -173,7 +173,7 @@ void MyPageUI::Awake() {
   PageGround::MakeGround(go);
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   DialogKit::MakePageTitle(go, "titleText", Tr("Following and fans"));
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 484}, {160, 64}, Tr("Home"));
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 370}, {200, 56});
   // The selected tab lies in the accent.
   followTabBg = HomeKit::MakeImage(followTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();

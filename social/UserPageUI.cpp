@@ -110,7 +110,7 @@ void UserPageUI::Build() {
   PageGround::MakeGround(go);
   titleText = DialogKit::MakePageTitle(go, "titleText", "");
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 484}, {160, 64}, Tr("Home"));
   // Under the page's top band, over the whole page as its siblings are: the rider's card on the
   // left (avatar, name, counts, the follow and like buttons, the totals), the medals on the right.
   auto* body = HomeKit::MakeRect(go, "body", {0, -50}, {1800, 860});

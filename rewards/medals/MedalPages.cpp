@@ -279,7 +279,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
   page->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   DialogKit::MakePageTitle(go, "titleText", Tr("MedalDetailTitle"));
-  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 476}, {120, 64}, Tr("Home")).first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 484}, {120, 64}, Tr("Home")).first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
   page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here
@@ -322,6 +322,10 @@ void MedalDetailsUI::OnEnable() {
   const bool owned = mc->currentMedal.is_has;
   shareBtn->gameObject()->SetActive(owned);
   timeGO->SetActive(owned);
+  // A medal not won has no date: its goal and its holders move up into the date's place.
+  const float shift = owned ? 0 : 60;
+  ui::RectTransform::Of(medalProgressText->gameObject())->SetAnchoredPosition({0, -260 + shift});
+  ui::RectTransform::Of(medalRankText->gameObject())->SetAnchoredPosition({0, -320 + shift});
   SetContent();
 }
 
