@@ -170,10 +170,21 @@ std::vector<Area> Areas() {
        "105 seen"},
       {"campaign prizes",
        [](bool first) {
+         // Enrolled, the first rides five workouts and collects their jersey; the second rides
+         // a free ride, four workouts and a climb of 520 m and draws the grand prize.
          auto* uam = UserActivityMan::Instance();
          Run("the enrolment", uam->RequestJoinActivity(CS::kActivity));
+         std::vector<json> rides(first ? 5 : 4, {{"type", 15}, {"totalDistance", 3000}, {"time", 600}, {"elevation", 20}});
+         if (!first) {
+           rides.insert(rides.begin(), json{{"type", 12}, {"totalDistance", 3000}, {"time", 600}, {"elevation", 5}});
+           rides.push_back({{"type", 15}, {"totalDistance", 3000}, {"time", 600}, {"elevation", 520}});
+         }
+         for (const json& ride : rides) {
+           const json reply = Ask("POST", "/api/v2/riding/record", ride.dump());
+           EXPECT_EQ(reply.value("code", 0), 200) << ride.dump() << " " << reply.dump();
+         }
          if (first) Run("the reward", uam->RequestReceiveReward(CS::kActivity, CS::kGroupOne, CS::kRewardTask, 2));
-         else Run("the draw", uam->RequestLottery(CS::kActivity, 0));
+         else Run("the draw", uam->RequestLottery(CS::kActivity, CS::kGrandPrize));
        },
        [] {
          std::vector<std::string> names;
@@ -181,9 +192,13 @@ std::vector<Area> Areas() {
          for (const json& a : awards["data"]["awards"])
            names.push_back(a.value("name", ""));
          const json info = Ask("GET", "/api/v2/match/activity/" + std::to_string(CS::kActivity));
-         return Join(names) + " status " + std::to_string(info["data"]["info"].value("status", 9));
+         // The grand prize's state (9: no tasks answered, as for an account not enrolled).
+         const json tasks = Ask("GET", "/api/v2/match/activity/" + std::to_string(CS::kActivity) + "/mission");
+         const json progress = tasks.is_object() ? tasks.value("data", json::object()).value("progress", json::object()) : json();
+         return Join(names) + " status " + std::to_string(info["data"]["info"].value("status", 9)) + " grand prize " +
+                std::to_string(progress.is_object() ? progress.value("status", 9) : 9);
        },
-       " status -1"},
+       " status -1 grand prize 9"},
       {"challenge progress",
        [](bool first) {
          // The first ride's challenge started and its first task done; the first rider collects
@@ -402,7 +417,7 @@ TEST_F(AccountsTest, WhatAnEarlierBuildKeptForEverybodyIsTheLocalRiders) {
   std::map<std::string, std::string> kept = {
       {"follows", std::to_string(LocalSocialFixture::kFanRider)},
       {"medals", "101 seen,105 seen"},
-      {"campaign prizes", "Festival Jersey status 0"},
+      {"campaign prizes", "Festival Jersey status 0 grand prize 0"},
       {"challenge progress", "status 2 stars 1 3 1"},
       {"help-desk messages", "Where is my ride?"},
       {"makers' links", "decathlon 0 merach 1"},

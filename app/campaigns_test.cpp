@@ -1,21 +1,30 @@
 // Campaign activities as a rider meets them on the local services: a home banner opens the
 // activity page, the rider enrols and goes on to the task centre, a task jumps to the free-ride
-// page with its route, a task reward is collected (the pop-up's "use" turns a rower into a
-// bicycle rider on the equipment page), the big prize is drawn (pop-up, reload), and an
-// activity ride's record carries its competition id.
+// page with its route, the tasks follow the rides the rider uploads, a task reward is collected
+// (the pop-up's "use" turns a rower into a bicycle rider on the equipment page), the big prize is
+// drawn once the rides met its conditions (pop-up, reload), what each account earned and drew
+// is its own and kept across a restart, and an activity ride's record carries its competition
+// id.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/text/Texts.h"
 #include "local/LocalCampaigns.h"
+#include "local/LocalHistory.h"
+#include "local/servers/LocalStore.h"
 #include "local/LocalRewards.h"
 #include "local/LocalServices.h"
 #include "app/RideScript.h"
 #include "devices/bridge/BLEBridge.h"
 #include "engine/MainLoop.h"
+#include "engine/WebRequest.h"
+#include "foundation/StringExtension.h"
+#include "app/SignedInRider.h"
+#include "settings/SettingsMessages.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Tween.h"
@@ -56,6 +65,49 @@ namespace {
 
 using CS = testing::CampaignServer;
 namespace K = ActivityKit;
+using json = nlohmann::json;
+
+// A request to the local services as the signed-in rider sends it (its token), answered within
+// 10 s; its reply's JSON (null when there was none).
+json Ask(LocalServices& services, const std::string& method, const std::string& path, const json& body = nullptr) {
+  engine::WebRequest::Request req;
+  req.url = services.ApiBaseUrl() + path;
+  req.method = method;
+  if (!body.is_null()) req.body = body.dump();
+  req.headers = {{"Authorization", GameController::manager->serverToken}};
+  std::optional<engine::WebRequest::Response> got;
+  engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { got = r; });
+  EXPECT_TRUE(engine::MainLoop::Get().RunUntil([&] { return got.has_value(); }, 10)) << path;
+  return got ? json::parse(got->body, nullptr, false) : json();
+}
+
+// Rides uploaded as the app uploads a ride's summary: `workouts` workouts of 8 km, then a free
+// ride when `freeRide`, then `climbs` rides climbing 520 m each.
+void Upload(LocalServices& services, int workouts, bool freeRide, int climbs = 0) {
+  std::vector<json> rides(static_cast<size_t>(workouts), {{"type", 15}, {"totalDistance", 8000}, {"time", 1200}, {"elevation", 30}});
+  if (freeRide) rides.push_back({{"type", 12}, {"totalDistance", 5000}, {"time", 900}, {"elevation", 10}});
+  for (int i = 0; i < climbs; ++i) rides.push_back({{"type", 15}, {"totalDistance", 30000}, {"time", 5400}, {"elevation", 520}});
+  for (const json& ride : rides) {
+    const json reply = Ask(services, "POST", "/api/v2/riding/record", ride);
+    EXPECT_EQ(reply.value("code", 0), 200) << reply.dump();
+  }
+}
+
+// The activity's mission answer for the signed-in rider: each task's count and status, each
+// group's status, then the grand prize's ("11:1/1 12:5/1 501:1 | 21:0/0 502:0 | 0:0"); "-" when
+// it is not answered.
+std::string Progress(LocalServices& services) {
+  const json m = Ask(services, "GET", "/api/v2/match/activity/" + std::to_string(CS::kActivity) + "/mission");
+  if (!m.is_object() || m.value("code", 0) != 200) return "-";
+  std::string out;
+  for (const json& g : m["data"]["groups"]) {
+    for (const json& t : g["tasks"])
+      out += std::to_string(t.value("tid", 0)) + ":" + std::to_string(t.value("num", 0)) + "/" +
+             std::to_string(t.value("status", 9)) + " ";
+    out += std::to_string(g.value("tgid", 0)) + ":" + std::to_string(g.value("status", 9)) + " | ";
+  }
+  return out + "0:" + std::to_string(m["data"]["progress"].value("status", 9));
+}
 
 class CampaignsAppTest : public testing::DataDirTest {
  protected:
@@ -149,6 +201,20 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   EXPECT_EQ(route, CS::kFreeRideLine);
   gc->tinyMsgHub.Unsubscribe(token);
   UIManager::instance->HidePage(UIPageType::FreeRide);
+  // Nothing ridden yet: no reward to collect and no prize to draw.
+  EXPECT_FALSE(Row<TaskChildItem>(centre->rowContainer, 1)->collectButton->gameObject()->activeSelf());
+  EXPECT_FALSE(centre->bigPrizeButton->IsInteractable());
+  EXPECT_FALSE(centre->groupPrizeButton->IsInteractable());
+
+  // Four workouts, a free ride and a ride climbing 520 m: back on the page (as from a page the
+  // task centre opened), both weeks' tasks are done.
+  Upload(services, 4, true, 1);
+  const int reloads = centre->loadsCompleted;
+  gc->tinyMsgHub.Publish(RefreshActivity{});
+  ASSERT_TRUE(loop().RunUntil([&] { return centre->loadsCompleted > reloads; }, 10));
+  EXPECT_EQ(Row<TaskChildItem>(centre->rowContainer, 1)->rateText->text, K::Text("UserActivityTaskRate", {5, 5}));
+  EXPECT_TRUE(Row<TaskChildItem>(centre->rowContainer, 0)->collectButton->gameObject()->activeSelf());
+  EXPECT_TRUE(centre->groupPrizeButton->IsInteractable());
 
   // Collecting the reward: the equipment pop-up, then the row is done after the reload.
   const int loads = centre->loadsCompleted;
@@ -205,6 +271,137 @@ TEST_F(CampaignsAppTest, BannerEnrolTaskJumpRewardAndDraw) {
   loop().RunFrames(2);
   EXPECT_EQ(uam->currentActivityId, 0);
   EXPECT_TRUE(UIManager::instance->IsPage(UIPageType::HomePage));
+  // Back home the banners are asked for again: the joined activity's opens its task centre.
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return block->container->activeSelf() && !uam->bannerItemList.empty() && uam->bannerItemList[0].status == 1;
+  }, 10));
+  // Tapped as it stands on the first banner (it moves on by itself every three seconds).
+  auto* carousel = block->banner;
+  ASSERT_TRUE(loop().RunUntil([&] {
+    return carousel->index == 0 && std::fabs(carousel->scrollbarValue - carousel->mTargetValue) < 0.01f;
+  }, 10));
+  block->banner->OnPointerDown();
+  block->banner->OnPointerUp();
+  ASSERT_TRUE(loop().RunUntil([&] { return UserTaskCenterUI::instance != nullptr; }, 10));
+  EXPECT_TRUE(uam->toTaskCenterFromBanner);
+  EXPECT_EQ(uam->currentActivityId, CS::kActivity);
+}
+
+// What an account earned and drew in the campaign is its own and kept: the local rider enrols,
+// rides a free ride through the app and uploads the rest of both weeks' rides, collects the
+// jersey and draws the grand prize; after a restart it finds its progress, its prizes and the
+// grand prize drawn (not drawn again); a second account on the machine, whose ride before it
+// enrolled does not count, starts from nothing.
+class CampaignsKeptTest : public testing::DataDirTest {};
+
+TEST_F(CampaignsKeptTest, EachAccountsProgressAndDrawsAreItsOwnAcrossARestart) {
+  const std::string second = "second@quorin.test", password = "second-ride-2";
+  const std::string activity = "/api/v2/match/activity/" + std::to_string(CS::kActivity);
+  const json grandPrize = {{"tgid", CS::kGrandPrize}}, jersey = {{"tgid", CS::kGroupOne}, {"tid", CS::kRewardTask}, {"index", 2}};
+  auto awards = [](LocalServices& services) {
+    std::string names;
+    const json page = Ask(services, "GET", "/api/v2/match/activity/awards?page=1&size=20");
+    for (const json& a : page["data"]["awards"]) names += a.value("name", "") + ";";
+    return names;
+  };
+  // Whether the activity list marks the running activity (not joined, or something waits there).
+  auto marked = [](LocalServices& services) {
+    const json list = Ask(services, "GET", "/api/v2/match/activity/list");
+    for (const json& a : list["data"])
+      if (a.value("actid", 0) == CS::kActivity) return a.value("has_hint", false);
+    ADD_FAILURE() << "the activity is not listed";
+    return false;
+  };
+  const std::string earned = "11:1/1 12:6/2 501:1 | 21:520/2 502:1 | 0:2";
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 2; finish", kAlone);
+    // Enrolled once signed in, before the ride: the ride counts.
+    opt.afterAction = [&](size_t index) {
+      if (index == 0) {
+        EXPECT_EQ(Ask(services, "POST", activity + "/enroll").value("code", 0), 200);
+      }
+      return true;
+    };
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+    ASSERT_TRUE(engine::MainLoop::Get().RunUntil(
+        [&] { return !HistoryStandIns(services.Http())->Keys(services.RiderId()).empty(); }, 20));
+    EXPECT_EQ(Progress(services), "11:1/1 12:1/0 501:0 | 21:0/0 502:0 | 0:0");
+    // Not drawable yet: the draw wins nothing and is not spent.
+    EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 0);
+    Upload(services, 4, false, 1);
+    EXPECT_EQ(Progress(services), "11:1/1 12:6/1 501:1 | 21:520/2 502:1 | 0:1");
+    EXPECT_EQ(Ask(services, "POST", activity + "/draw", jersey).value("code", 0), 200);
+    EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 1);
+    EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 0);
+    EXPECT_EQ(Ask(services, "POST", activity + "/draw", jersey).value("code", 0), 409);
+    EXPECT_EQ(Progress(services), earned);
+    EXPECT_EQ(awards(services), "Smart Trainer;Festival Jersey;");
+    EXPECT_TRUE(marked(services));  // the badge and both weeks' prizes wait
+    services.Accounts().AddAccount(second, StringExtension::ConvertToMD5(password), "Second Rider");
+    EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    LocalServices& services = rider.services;
+    EXPECT_EQ(Progress(services), earned);
+    EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 0);
+    EXPECT_EQ(awards(services), "Smart Trainer;Festival Jersey;");
+    engine::MainLoop::Reset();
+  }
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    LocalServices& services = rider.services;
+    RideScriptOptions opt = rider.Script("signin", kAlone);
+    opt.account = second;
+    opt.password = password;
+    ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+    ASSERT_NE(GameController::manager->userInfo.id, services.RiderId());
+    EXPECT_EQ(Ask(services, "GET", activity)["data"]["info"].value("status", 9), -1);
+    EXPECT_EQ(Progress(services), "-");
+    EXPECT_EQ(awards(services), "");
+    EXPECT_TRUE(marked(services));  // not joined yet
+    Upload(services, 0, true);  // before the enrolment: it does not count
+    EXPECT_EQ(Ask(services, "POST", activity + "/enroll").value("code", 0), 200);
+    EXPECT_EQ(Progress(services), "11:0/0 12:0/0 501:0 | 21:0/0 502:0 | 0:0");
+    EXPECT_FALSE(marked(services));
+    EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", grandPrize)["data"].value("win", 9), 0);
+    EXPECT_EQ(Ask(services, "POST", activity + "/draw", jersey).value("code", 0), 409);
+    Upload(services, 1, false);
+    EXPECT_EQ(Progress(services), "11:0/0 12:1/0 501:0 | 21:0/0 502:0 | 0:0");
+    EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
+}
+
+// What an earlier build kept as statuses stands: its collected jersey and drawn grand prize
+// are collected and drawn, its week 1 prize only ready (it was never drawn).
+TEST_F(CampaignsKeptTest, AnEarlierBuildsStatusesAreReadAsCollectedAndDrawn) {
+  {
+    testing::LocalStore store;
+    std::string why;
+    ASSERT_TRUE(store.Open(data().Path() + "/" + testing::LocalStore::kFileName, &why)) << why;
+    store.PutJson("campaign", "state",
+                  {{"enrolled", true}, {"reward_task_status", 2}, {"big_prize_status", 2}, {"group_one_status", 1}});
+  }
+  SignedInRider rider;
+  rider.services.KeepDatabase(true);
+  ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+  LocalServices& services = rider.services;
+  Upload(services, 4, true, 1);
+  EXPECT_EQ(Progress(services), "11:1/1 12:6/2 501:1 | 21:520/2 502:1 | 0:2");
+  const std::string activity = "/api/v2/match/activity/" + std::to_string(CS::kActivity);
+  EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", {{"tgid", CS::kGrandPrize}})["data"].value("win", 9), 0);
+  EXPECT_EQ(Ask(services, "POST", activity + "/luckdraw", {{"tgid", CS::kGroupOne}})["data"].value("win", 9), 1);
+  engine::MainLoop::Reset();
 }
 
 TEST_F(CampaignsAppTest, TheQuickPlayStartPageGetsItsActivityPageBack) {
@@ -225,6 +422,7 @@ TEST_F(CampaignsAppTest, TheQuickPlayStartPageGetsItsActivityPageBack) {
 TEST_F(CampaignsAppTest, UseOnARowerSwitchesToTheBicycleAndOpensEquipment) {
   ASSERT_TRUE(Run("signin; connect").ok);
   LocalCampaigns()->Edit([](CS::State& s) { s.enrolled = true; });
+  Upload(services, 5, false);  // the five rides of the jersey's task
   auto* uam = UserActivityMan::Instance();
   uam->currentActivityId = CS::kActivity;
   uam->toTaskCenterFromBanner = true;

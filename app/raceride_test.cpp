@@ -28,6 +28,8 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "engine/MainLoop.h"
+#include "engine/WebRequest.h"
+#include "foundation/StringExtension.h"
 #include "engine/render/Camera.h"
 #include "engine/render/WorldMaterial.h"
 #include "engine/render/WorldView.h"
@@ -854,6 +856,92 @@ TEST_F(RaceRideTest, AnUnfinishedRaceResumesWithoutPlacement) {
   EXPECT_EQ(dbg["time"].get<int64_t>(),
             dbg["realFinishTime"].get<int64_t>() - ctl->Record()->start_at * 1000);
   engine::MainLoop::Reset();
+}
+
+// A request to the local services with `token`, answered within 10 s; its reply's JSON.
+nlohmann::json AskAs(LocalServices& services, const std::string& token, const std::string& method, const std::string& path,
+                     const nlohmann::json& body = nullptr) {
+  engine::WebRequest::Request req;
+  req.url = services.ApiBaseUrl() + path;
+  req.method = method;
+  if (!body.is_null()) req.body = body.dump();
+  req.headers = {{"Authorization", token}};
+  std::optional<engine::WebRequest::Response> got;
+  engine::WebRequest::Send(req, [&](const engine::WebRequest::Response& r) { got = r; });
+  EXPECT_TRUE(engine::MainLoop::Get().RunUntil([&] { return got.has_value(); }, 10)) << path;
+  return got ? nlohmann::json::parse(got->body, nullptr, false) : nlohmann::json();
+}
+
+// The local race's enrolment is each account's, its results are the race's: a second account on
+// the machine is not enrolled because the local rider is and has no soon-start row for it; it
+// joins and the local rider quits, each on its own, and after a restart each finds its own
+// enrolment; the results both posted rank together, each account with its own row.
+TEST_F(RaceRideTest, EachAccountEnrolsOnItsOwnAndTheResultsAreTheRaces) {
+  using F = LocalEventFixture;
+  const std::string second = "second@quorin.test", password = StringExtension::ConvertToMD5("second-ride-2");
+  const std::string race = std::to_string(F::kRaceId), detail = "/api/v2/match/event/" + race;
+  // The account's view of the race: its enrolment, the enrolled count, its soon-start rows, and
+  // the ranks by rider with its own row's rank.
+  auto view = [&](LocalServices& services, const std::string& token) {
+    const nlohmann::json d = AskAs(services, token, "GET", detail)["data"];
+    const nlohmann::json notices = AskAs(services, token, "GET", "/api/v2/match/homepage/getNoticeMsg?type=0");
+    const nlohmann::json ranks = AskAs(services, token, "GET", "/api/v3/event/rank/" + race)["data"];
+    std::string out = std::string(d.value("enrolled", false) ? "enrolled" : "not enrolled") + " of " +
+                      std::to_string(d.value("enroll_num", 0)) + ", soon " +
+                      std::to_string(notices["data"].value("order_activity", nlohmann::json::array()).size()) + ", ranks";
+    for (const auto& row : ranks.value("ranks", nlohmann::json::array())) out += " " + std::to_string(row.value("id", 0));
+    if (ranks.contains("currUser")) out += ", own " + std::to_string(ranks["currUser"].value("rank", 0));
+    return out;
+  };
+  auto signIn = [&](LocalServices& services) {
+    AskAs(services, "", "POST", "/api/account/v1/login", {{"account", second}, {"password", password}});
+    return services.Accounts().TokenOf(second);
+  };
+  uint32_t local = 0, other = 0;
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    LocalServices& services = rider.services;
+    F::startAt = services.Realtime().ServerTime() / 1000 + 600;  // the field rides after the results
+    const std::string mine = GameController::manager->serverToken;
+    local = services.RiderId();
+    other = services.Accounts().AddAccount(second, password, "Second Rider");
+    const std::string theirs = signIn(services);
+    ASSERT_FALSE(theirs.empty());
+    EXPECT_EQ(view(services, mine), "enrolled of 3, soon 1, ranks");
+    EXPECT_EQ(view(services, theirs), "not enrolled of 3, soon 0, ranks");
+    const nlohmann::json join = {{"eid", F::kRaceId}, {"action", "join"}}, quit = {{"eid", F::kRaceId}, {"action", "quit"}};
+    EXPECT_EQ(AskAs(services, theirs, "POST", "/api/v2/match/event/enroll", join).value("code", 0), 200);
+    EXPECT_EQ(AskAs(services, theirs, "POST", "/api/v2/match/event/enroll", join).value("code", 0), 200);  // once
+    EXPECT_EQ(AskAs(services, mine, "POST", "/api/v2/match/event/enroll", quit).value("code", 0), 200);
+    EXPECT_EQ(view(services, theirs), "enrolled of 3, soon 1, ranks");
+    EXPECT_EQ(view(services, mine), "not enrolled of 3, soon 0, ranks");
+    // The second account beats the local rider's time.
+    const std::string rank = "/api/v3/event/rank/" + race;
+    AskAs(services, mine, "POST", rank, {{"ridingTime", 300.0}, {"username", "Local Rider"}});
+    AskAs(services, theirs, "POST", rank, {{"ridingTime", 280.0}, {"username", "Second Rider"}});
+    AskAs(services, mine, "POST", rank, {{"ridingTime", 320.0}, {"username", "Local Rider"}});  // not its best
+    const std::string ranks = " " + std::to_string(other) + " " + std::to_string(local);
+    EXPECT_EQ(view(services, theirs), "enrolled of 3, soon 1, ranks" + ranks + ", own 1");
+    EXPECT_EQ(view(services, mine), "not enrolled of 3, soon 0, ranks" + ranks + ", own 2");
+    EXPECT_TRUE(services.Unrouted().empty()) << services.Unrouted().front();
+    engine::MainLoop::Reset();
+  }
+  F::enrolled = true;  // the fixture's first state: the kept enrolment must stand over it
+  {
+    SignedInRider rider;
+    rider.services.KeepDatabase(true);
+    ASSERT_NO_FATAL_FAILURE(rider.SignIn("signin", kAlone));
+    LocalServices& services = rider.services;
+    const std::string ranks = " " + std::to_string(other) + " " + std::to_string(local);
+    EXPECT_EQ(view(services, GameController::manager->serverToken), "not enrolled of 3, soon 0, ranks" + ranks + ", own 2");
+    EXPECT_EQ(view(services, signIn(services)), "enrolled of 3, soon 1, ranks" + ranks + ", own 1");
+    engine::MainLoop::Reset();
+  }
+  F::enrolled = true;
+  F::enrollNum = 3;
+  F::startAt = 0;
 }
 
 }  // namespace

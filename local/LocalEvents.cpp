@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cmath>
 #include <map>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -52,7 +53,7 @@ std::string RaceIntro(const std::string& language) {
          " m of climbing. The first over the line wins.";
 }
 
-json RaceDetail(const std::string& language) {
+json RaceDetail(const std::string& language, bool enrolled) {
   using F = LocalEventFixture;
   return {{"eid", F::kRaceId},
           {"rid", 31},
@@ -61,7 +62,7 @@ json RaceDetail(const std::string& language) {
           {"type", "match"},
           {"start_at", F::startAt.load()},
           {"time", F::kLeastTime},
-          {"enrolled", F::enrolled.load()},
+          {"enrolled", enrolled},
           {"enroll_num", F::enrollNum.load()},
           {"userLimit", 100},
           {"user_limit", 100},
@@ -82,12 +83,42 @@ struct Printed {
 };
 Printed printed_;
 
-// The rider's posted results (the best of them ranks).
+// The riders' posted results (each rider's best ranks).
 struct Results {
   std::mutex mu;
   std::vector<json> posted;
   std::vector<int64_t> startAt;  // the race's start each was posted to (the race is held at each start)
+  std::vector<uint32_t> uid;     // the account that posted it
 };
+
+// Each account's enrolment: the local rider's is the fixture's `enrolled`, every other one's
+// its own (none until it joins).
+struct Enrolments {
+  std::mutex mu;
+  std::function<uint32_t()> localRider;
+  std::set<uint32_t> others;  // the other accounts enrolled
+};
+Enrolments& TheEnrolments() {
+  static Enrolments e;
+  return e;
+}
+uint32_t LocalRiderId() {
+  Enrolments& e = TheEnrolments();
+  std::lock_guard lock(e.mu);
+  return e.localRider ? e.localRider() : 0;
+}
+// Enrols account `uid` (or takes its enrolment back); true when that changed it.
+bool Enrol(uint32_t uid, bool on) {
+  if (uid == LocalRiderId()) return LocalEventFixture::enrolled.exchange(on) != on;
+  Enrolments& e = TheEnrolments();
+  std::lock_guard lock(e.mu);
+  return on ? e.others.insert(uid).second : e.others.erase(uid) > 0;
+}
+json OtherEnrolments() {
+  Enrolments& e = TheEnrolments();
+  std::lock_guard lock(e.mu);
+  return e.others;
+}
 
 std::mutex raceDayMu;
 std::optional<std::string> finishersJson;
@@ -113,10 +144,10 @@ struct Standing {
   double heartrate = 0;  // the rider's average, as posted (0: no strap)
 };
 
-// The race's results at server time `nowMs`: the other riders who have crossed the line by then
-// and the rider's best posted result, by time; riders of one time share a rank, and the rank
+// The race's results at server time `nowMs`: the race's other riders who have crossed the line
+// by then and each account's best posted result, by time; riders of one time share a rank, and the rank
 // after them is the count of riders ahead plus one.
-std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider) {
+std::vector<Standing> Standings(int64_t nowMs, Results& results) {
   using F = LocalEventFixture;
   std::vector<Standing> out;
   const int64_t startMs = F::startAt.load() * 1000;
@@ -128,20 +159,22 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results, uint32_t rider)
     out.push_back({r.id, r.name, "", secs, power / r.weight, power, r.weight});
   }
   {
+    // Each account's best result of this start.
     std::lock_guard lock(results.mu);
-    const json* best = nullptr;
+    std::map<uint32_t, const json*> best;
     for (size_t i = 0; i < results.posted.size(); ++i) {
       const json& p = results.posted[i];
       if (results.startAt[i] != F::startAt.load()) continue;  // posted to an earlier run of the race
-      if (Number(p, "ridingTime") > 0 && (!best || Number(p, "ridingTime") < Number(*best, "ridingTime"))) best = &p;
+      const json*& b = best[results.uid[i]];
+      if (Number(p, "ridingTime") > 0 && (!b || Number(p, "ridingTime") < Number(*b, "ridingTime"))) b = &p;
     }
-    if (best) {
-      const json& b = *best;
-      Standing own{rider, Text(b, "username"), Text(b, "key"), Number(b, "ridingTime"),
-                   Number(b, "WKG"), Number(b, "NP"), Number(b, "weight")};
-      own.device = static_cast<int>(Number(b, "device"));
-      own.heartrate = Number(b, "heartrate");
-      own.limit = static_cast<int>(Number(b, "limit"));
+    for (const auto& [uid, b] : best) {
+      if (!b) continue;
+      Standing own{uid, Text(*b, "username"), Text(*b, "key"), Number(*b, "ridingTime"),
+                   Number(*b, "WKG"), Number(*b, "NP"), Number(*b, "weight")};
+      own.device = static_cast<int>(Number(*b, "device"));
+      own.heartrate = Number(*b, "heartrate");
+      own.limit = static_cast<int>(Number(*b, "limit"));
       out.push_back(std::move(own));
     }
   }
@@ -186,68 +219,88 @@ void LocalEventFixture::ClearRaceDay() {
 
 void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
                       testing::LocalCrowd::Course course,
-                      std::function<bool(const std::string& token)> tokenValid,
+                      std::function<uint32_t(const std::string& token)> riderOf,
                       std::function<uint32_t()> riderId) {
   const std::string race = std::to_string(LocalEventFixture::kRaceId);
   auto results = std::make_shared<Results>();
-  // A kept world has the rider's enrolment and the results posted to the race's earlier runs.
+  {
+    Enrolments& e = TheEnrolments();
+    std::lock_guard lock(e.mu);
+    e.localRider = riderId;
+    e.others.clear();
+  }
+  // A kept world has each account's enrolment and the results posted to the race's earlier
+  // runs (a result kept without its account is the local rider's).
   testing::LocalStore* store = http.Store();
   if (auto kept = store ? store->GetJson("events", "race") : std::nullopt; kept && kept->is_object()) {
     LocalEventFixture::enrolled = kept->value("enrolled", LocalEventFixture::enrolled.load());
     LocalEventFixture::enrollNum = kept->value("enroll_num", LocalEventFixture::enrollNum.load());
+    for (auto& uid : kept->value("accounts", json::array()))
+      if (uid.is_number_unsigned()) Enrol(uid.get<uint32_t>(), true);
   }
+  const uint32_t localRider = riderId ? riderId() : 0;
   if (store)
     for (auto& [key, posted] : store->ListJson("event-results"))
       if (posted.is_object() && posted.contains("result") && posted["result"].is_object()) {
         results->posted.push_back(posted["result"]);
         results->startAt.push_back(posted.value("start_at", int64_t{0}));
+        results->uid.push_back(posted.value("uid", localRider));
       }
-  auto denied = [tokenValid](const Request& req) {
-    return !tokenValid(req.Header("Authorization"));
+  // Each route answers the account of the request's token (0: refused).
+  auto riderOfRequest = [riderOf](const Request& req) -> uint32_t {
+    return riderOf ? riderOf(req.Header("Authorization")) : 0;
   };
-  http.RoutePrefix("GET", "/api/v2/match/event/", [race, denied](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+  auto denied = [riderOfRequest](const Request& req) { return riderOfRequest(req) == 0; };
+  http.RoutePrefix("GET", "/api/v2/match/event/", [race, riderOfRequest](const Request& req) {
+    const uint32_t rider = riderOfRequest(req);
+    if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v2/match/event/" + race) return NoSuchEvent();
-    return Reply::Json(json{{"code", 200}, {"data", RaceDetail(testing::ContentLanguage(req))}}.dump());
+    return Reply::Json(
+        json{{"code", 200}, {"data", RaceDetail(testing::ContentLanguage(req), LocalEventFixture::EnrolledOf(rider))}}.dump());
   });
-  http.Route("GET", "/api/v2/match/homepage/getMatchList", [denied](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+  http.Route("GET", "/api/v2/match/homepage/getMatchList", [riderOfRequest](const Request& req) {
+    const uint32_t rider = riderOfRequest(req);
+    if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (LocalEventFixture::listFails) return Reply::Json(R"({"code":500})", 500);
-    json entry = RaceDetail(testing::ContentLanguage(req));
+    json entry = RaceDetail(testing::ContentLanguage(req), LocalEventFixture::EnrolledOf(rider));
     entry["order"] = 0;
     return Reply::Json(json{{"code", 200}, {"data", {{"global", json::array({entry})}}}}.dump());
   });
-  http.Route("POST", "/api/v2/match/event/enroll", [denied, store](const Request& req) {
+  http.Route("POST", "/api/v2/match/event/enroll", [riderOfRequest, store](const Request& req) {
     using F = LocalEventFixture;
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+    const uint32_t rider = riderOfRequest(req);
+    if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || body.value("eid", 0) != F::kRaceId)
       return Reply::Json(R"({"code":404,"msg":"no such event"})");
     const std::string action = body.value("action", "");
     if (action == "join") {
       if (F::full) return Reply::Json(R"({"code":406,"msg":"full"})");
-      if (!F::enrolled.exchange(true)) ++F::enrollNum;
+      if (Enrol(rider, true)) ++F::enrollNum;
     } else if (action == "quit") {
-      if (F::enrolled.exchange(false)) --F::enrollNum;
+      if (Enrol(rider, false)) --F::enrollNum;
     } else {
       return Reply::Json(R"({"code":400,"msg":"unknown action"})");
     }
-    if (store) store->PutJson("events", "race", {{"enrolled", F::enrolled.load()}, {"enroll_num", F::enrollNum.load()}});
+    if (store)
+      store->PutJson("events", "race",
+                     {{"enrolled", F::enrolled.load()}, {"enroll_num", F::enrollNum.load()}, {"accounts", OtherEnrolments()}});
     return Reply::Json(R"({"code":200,"data":{}})");
   });
   // The bike number cards of the race's riders (the two scripted ones and the rider).
   http.RoutePrefix("GET", "/api/v2/match/series/enrolls/cards/",
-                   [race, denied, riderId](const Request& req) {
-                     if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+                   [race, riderOfRequest](const Request& req) {
+                     const uint32_t rider = riderOfRequest(req);
+                     if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
                      if (req.path != "/api/v2/match/series/enrolls/cards/" + race) return NoSuchEvent();
                      json nums = json::array({{{"uid", 2001}, {"card", "101"}},
                                               {{"uid", 2002}, {"card", "102"}},
-                                              {{"uid", riderId ? riderId() : 0}, {"card", "103"}}});
+                                              {{"uid", rider}, {"card", "103"}}});
                      return Reply::Json(json{{"code", 200}, {"data", {{"nums", nums}}}}.dump());
                    });
   testing::LocalRealtimeServer* clock = &realtime;
-  auto standings = [results, riderId, clock] {
-    return Standings(clock->ServerTime(), *results, riderId ? riderId() : 0);
+  auto standings = [results, clock] {
+    return Standings(clock->ServerTime(), *results);
   };
   // The race's riders on the real-time server, told of each finish at its rank of the results.
   using F = LocalEventFixture;
@@ -258,8 +311,8 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   plan.startMs = [] { return F::startAt.load() * 1000; };
   plan.openMs = static_cast<int64_t>(F::kLeastTime) * 1000;
   plan.distance = F::kRaceDistance;
-  plan.rankOf = [results, riderId](uint32_t id, int64_t ms) {
-    for (const Standing& s : Standings(ms, *results, riderId ? riderId() : 0))
+  plan.rankOf = [results](uint32_t id, int64_t ms) {
+    for (const Standing& s : Standings(ms, *results))
       if (s.uid == id) return s.rank;
     return 0;
   };
@@ -288,8 +341,9 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     if (!records.is_array()) return Reply::Json(R"({"code":404,"msg":"no such record"})");
     return Reply::Json(json{{"code", 200}, {"data", {{"records", records}}}}.dump());
   });
-  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, denied, results, store](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+  http.RoutePrefix("POST", "/api/v3/event/rank/", [race, riderOfRequest, results, store](const Request& req) {
+    const uint32_t rider = riderOfRequest(req);
+    if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race) return NoSuchEvent();
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("ridingTime") || !body["ridingTime"].is_number())
@@ -297,18 +351,19 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
     std::lock_guard lock(results->mu);
     results->posted.push_back(body);
     results->startAt.push_back(LocalEventFixture::startAt.load());
+    results->uid.push_back(rider);
     if (store)
       store->PutJson("event-results", std::to_string(results->posted.size()),
-                     {{"start_at", results->startAt.back()}, {"result", body}});
+                     {{"start_at", results->startAt.back()}, {"uid", rider}, {"result", body}});
     return Reply::Json(json{{"code", 200}, {"data", {{"msg", "well done"}, {"score", Number(body, "ridingTime")}}}}.dump());
   });
-  // The race's ranks: its results by time, with the rider's own row.
-  http.RoutePrefix("GET", "/api/v3/event/rank/", [race, denied, standings, riderId](const Request& req) {
-    if (denied(req)) return Reply::Json(R"({"code":401,"msg":"sign in"})");
+  // The race's ranks: its results by time, with the asking rider's own row.
+  http.RoutePrefix("GET", "/api/v3/event/rank/", [race, riderOfRequest, standings](const Request& req) {
+    const uint32_t rider = riderOfRequest(req);
+    if (rider == 0) return Reply::Json(R"({"code":401,"msg":"sign in"})");
     if (req.path != "/api/v3/event/rank/" + race) return NoSuchEvent();
     // Rows carry the rider as "id" and the time as "score".
     json ranks = json::array(), me = nullptr;
-    const uint32_t rider = riderId ? riderId() : 0;
     for (const Standing& s : standings()) {
       json row = {{"id", s.uid},         {"rank", s.rank},     {"score", s.secs},     {"username", s.name},
                   {"WKG", s.wkg},        {"NP", std::lround(s.np)}, {"weight", s.weight}, {"device", s.device},
@@ -323,11 +378,18 @@ void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServ
   });
 }
 
-json LocalRaceSoonStart(int64_t nowMs) {
+bool LocalEventFixture::EnrolledOf(uint32_t uid) {
+  if (uid != 0 && uid == LocalRiderId()) return enrolled;
+  Enrolments& e = TheEnrolments();
+  std::lock_guard lock(e.mu);
+  return e.others.count(uid) > 0;
+}
+
+json LocalRaceSoonStart(int64_t nowMs, uint32_t uid) {
   using F = LocalEventFixture;
   json rows = json::array();
   const int64_t startMs = F::startAt.load() * 1000;
-  if (startMs <= 0 || !F::enrolled || nowMs >= startMs + static_cast<int64_t>(F::kLeastTime) * 1000) return rows;
+  if (startMs <= 0 || !F::EnrolledOf(uid) || nowMs >= startMs + static_cast<int64_t>(F::kLeastTime) * 1000) return rows;
   const int64_t toStart = std::max<int64_t>(0, (startMs - nowMs + 999) / 1000);  // whole seconds, rounded up
   rows.push_back({{"type", 0}, {"name", "Local race"}, {"id", std::to_string(F::kRaceId)}, {"time", toStart}});
   return rows;

@@ -3,11 +3,11 @@
 // riders on the real-time server, the home page's soon-start row of the race, and the race
 // entry of the scripted ride: the detail fetched, the room entered, the ride set up. The race's
 // ranks and podium come from one set of results: the race's riders who have crossed the line
-// by the server's clock, and the rider's own posted result.
+// by the server's clock, and the best result each account posted to the race's start.
 //
 //   LocalEventFixture::startAt = serverNowS + 120;
 //   RouteLocalEvents(http, realtime, {{1, true, 1257.f}, {2, true, 40.f}},
-//                    [&](const std::string& t) { return t == riderToken; }, riderId);
+//                    [&](const std::string& t) { return accounts.UidOfToken(t); }, riderId);
 //
 // The server answers on its own thread.
 #pragma once
@@ -40,10 +40,13 @@ struct LocalEventFixture {
   static inline std::atomic<int64_t> startAt{0};
   // The race list answers 500 while set.
   static inline std::atomic<bool> listFails{false};
-  // The rider's enrolment (the scripted race has the rider enrolled) and the enrolled count;
-  // a join while `full` is refused with 406.
+  // The local rider's enrolment (the scripted race has the rider enrolled; every other account
+  // has its own, none until it joins) and the race's enrolled count; a join while `full` is
+  // refused with 406.
   static inline std::atomic<bool> enrolled{true}, full{false};
   static inline std::atomic<int> enrollNum{3};
+  // Whether account `uid` is enrolled (the local rider's is `enrolled`).
+  static bool EnrolledOf(uint32_t uid);
   // Whether the race's two other riders, tied at rank 1, are ahead of the rider (false: they
   // ride at a pace the rider beats).
   static inline std::atomic<bool> leadersAhead{true};
@@ -67,17 +70,20 @@ struct LocalEventFixture {
 // "/api/v2/match/series/enrolls/cards/<id>" (bike number cards), the finishers and their
 // curves, the home race list
 // "/api/v2/match/homepage/getMatchList", the enrolment "/api/v2/match/event/enroll", for
-// the rider's token only; other ids answer "not found". The race's other riders ride
+// an account's token (`riderOf`, 0: refused), each account with its own enrolment and every
+// rider's result in the race's results; other ids answer "not found". `riderId` names the
+// local rider. The race's other riders ride
 // `course` (the race's roads with the lengths the road network gives them) on `realtime` from
 // the race's start until it closes; the real-time server's clock tells who has finished.
 void RouteLocalEvents(testing::LocalHttpServer& http, testing::LocalRealtimeServer& realtime,
                       testing::LocalCrowd::Course course,
-                      std::function<bool(const std::string& token)> tokenValid,
+                      std::function<uint32_t(const std::string& token)> riderOf,
                       std::function<uint32_t()> riderId);
 
-// The home page's soon-start rows ("order_activity") at server time `nowMs`: the race while the
-// rider is enrolled and it has not closed, with the seconds to its start (0 once started).
-nlohmann::json LocalRaceSoonStart(int64_t nowMs);
+// The home page's soon-start rows ("order_activity") of account `uid` at server time `nowMs`:
+// the race while the account is enrolled and it has not closed, with the seconds to its start
+// (0 once started).
+nlohmann::json LocalRaceSoonStart(int64_t nowMs, uint32_t uid);
 
 // The scripted race entry: the race starts `startInSeconds` from `serverNowMs`, the servers'
 // clock now (the app's own reckoning of it waits for its first time sync; negative: it started

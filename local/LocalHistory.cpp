@@ -488,6 +488,14 @@ double LocalHistory::RiddenMetres(uint32_t uid) const {
   return metres;
 }
 
+std::vector<json> LocalHistory::Summaries(uint32_t uid) const {
+  std::lock_guard lock(mutex_);
+  std::vector<json> out;
+  for (const auto& [key, rider, s] : records_)
+    if (rider == uid) out.push_back(s);
+  return out;
+}
+
 std::vector<std::string> LocalHistory::Keys() const {
   std::lock_guard lock(mutex_);
   std::vector<std::string> keys;

@@ -62,6 +62,8 @@ class LocalHistory {
   std::string AddStoredRide(const nlohmann::json& summary, uint32_t uid);
   // The metres of every ride rider `uid` rode (the distance challenges count them).
   double RiddenMetres(uint32_t uid) const;
+  // The summaries of rider `uid`'s rides as kept, oldest first (the campaign's tasks count them).
+  std::vector<nlohmann::json> Summaries(uint32_t uid) const;
   // The record keys of every rider (or of rider `uid`), newest first.
   std::vector<std::string> Keys() const;
   std::vector<std::string> Keys(uint32_t uid) const;

@@ -167,7 +167,7 @@ bool LocalServices::Start(std::string* error) {
   invites_ = std::make_unique<testing::RoomInviteServer>(assets_->http(), riderToken);
   RouteLocalWorkouts(assets_->http(), riderToken);
   RouteLocalLibrary(assets_->http(), riderOf);
-  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderToken, [this] { return riderId_; });
+  RouteLocalEvents(assets_->http(), realtime_, raceCourse_, riderOf, [this] { return riderId_; });
   RouteLocalLiveClasses(assets_->http(), riderToken);
   RouteLocalEventPages(assets_->http(), riderOf);
   // The rooms know a rider by the account's nickname, as the other services do.
@@ -227,6 +227,9 @@ bool LocalServices::Start(std::string* error) {
   RouteLocalChallenges(assets_->http(), riderOf, riderId_);
   DeriveTheHomeStatus();
   RouteLocalCampaigns(assets_->http(), riderOf, riderId_);
+  // The campaign's tasks count the rides each account uploaded.
+  if (LocalHistory* history = HistoryStandIns(assets_->http()))
+    LocalCampaigns()->SetRides([history](uint32_t uid) { return history->Summaries(uid); });
   // The rider's own link presents the token the account server issued at sign-in.
   testing::AccountServer* accounts = accounts_.get();
   realtime_.SetTokenCheck([accounts](const std::string& t) { return accounts->UidOfToken(t) != 0; });
@@ -523,8 +526,11 @@ void LocalServices::RouteHome() {
   home_ = std::make_unique<testing::HomeContentServer>(assets_->http(), [accounts](const std::string& token) {
     return accounts->UidOfToken(token) != 0;
   });
-  // The soon-start row is the local race's, from its start on the servers' clock.
-  home_->SetSoonStart([this] { return LocalRaceSoonStart(realtime_.ServerTime()); });
+  // The soon-start row is the local race's, from its start on the servers' clock, while the
+  // asking account is enrolled.
+  home_->SetSoonStart([this, accounts](const std::string& token) {
+    return LocalRaceSoonStart(realtime_.ServerTime(), accounts->UidOfToken(token));
+  });
   RouteGuideTasks(assets_->http(), [this](const std::string& token, int cid) { return TakeFirstUseReport(token, cid); });
 }
 

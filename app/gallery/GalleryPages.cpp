@@ -16,6 +16,7 @@
 #include "local/ChallengeServer.h"
 #include "local/LocalEvents.h"
 #include "local/LocalFaults.h"
+#include "local/LocalHistory.h"
 #include "rewards/activity/UserActivityUI.h"
 #include "workouts/library/WorkoutDetailPanel.h"
 #include "rewards/medals/MedalController.h"
@@ -185,14 +186,34 @@ bool ChooseLockedMedal() {
   return false;
 }
 
-// The rider joins the running activity with the activity page's join button; false when the
-// page or its button did not answer.
+// The rider joins the running activity with the activity page's join button, then rides: a free
+// ride and three workouts over the day, kept in the history as the app's uploads are (the task
+// centre counts them: the free ride's badge to collect, four of the five rides of the jersey);
+// false when the page or its button did not answer.
 bool JoinActivity() {
   UIManager::instance->ShowPage(UIPageType::UserActivityUI);
   Loop().RunFor(1.5);
   auto* page = UserActivityUI::instance;
   if (!page || !page->joinButton->Click()) return false;
   Loop().RunFor(1.5);
+  if (LocalHistory* history = HistoryStandIns(services->Http())) {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch()).count();
+    struct Ridden {
+      const char* name;
+      int type;
+      double metres, seconds, climbed;
+    } rides[] = {{"Free ride", 12, 12400, 1860, 64},
+                 {"Endurance ladder", 15, 18200, 2700, 95},
+                 {"Sweet spot", 15, 21000, 3000, 120},
+                 {"Recovery spin", 15, 9600, 1800, 30}};
+    int64_t at = now - 4 * 3600 * 1000LL;
+    for (const Ridden& r : rides) {
+      history->AddStoredRide({{"name", r.name}, {"type", r.type}, {"totalDistance", r.metres}, {"time", r.seconds},
+                              {"elevation", r.climbed}, {"cal", r.seconds / 6}, {"startRidingTime", at}});
+      at += 3600 * 1000LL;
+    }
+  }
   UIManager::instance->HidePage(UIPageType::UserTaskCenterUI);
   UIManager::instance->HidePage(UIPageType::UserActivityUI);
   Loop().RunFrames(2);

@@ -4,6 +4,7 @@
 
 #include "local/servers/ContentLanguage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <charconv>
@@ -32,6 +33,21 @@ int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
 
 Reply Envelope(const json& data) { return Reply::Json(json{{"code", 200}, {"data", data}}.dump()); }
 Reply Code(int code, const std::string& error) { return Reply::Json(json{{"code", code}, {"error", error}}.dump()); }
+
+// Today's date as the reward records show it ("2027.01.02").
+std::string Today() {
+  const std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y.%m.%d", &local);
+  return text;
+}
+
+double Number(const json& j, const char* key) {
+  auto it = j.find(key);
+  return it != j.end() && it->is_number() ? it->get<double>() : 0.0;
+}
 
 int ParamInt(const Request& r, const std::string& name, int fallback) {
   std::string v = r.Param(name);
@@ -156,9 +172,14 @@ void CampaignServer::Open() {
       if (uid == 0) continue;
       State& st = Of(uid);
       st.enrolled = kept.value("enrolled", st.enrolled);
-      st.rewardTaskStatus = kept.value("reward_task_status", st.rewardTaskStatus);
-      st.bigPrizeStatus = kept.value("big_prize_status", st.bigPrizeStatus);
-      st.groupOneStatus = kept.value("group_one_status", st.groupOneStatus);
+      st.ridesBefore = kept.value("rides_before", 0);
+      for (const char* member : {"collected", "drawn"})
+        for (auto& id : kept.value(member, json::array()))
+          if (id.is_number_integer()) (member[0] == 'c' ? st.collected : st.drawn).insert(id.get<int>());
+      // What an earlier build kept as statuses (2: collected, drawn).
+      if (kept.value("reward_task_status", 0) == 2) st.collected.insert(kRewardTask);
+      if (kept.value("group_one_status", 0) >= 2) st.drawn.insert(kGroupOne);
+      if (kept.value("big_prize_status", 0) >= 2) st.drawn.insert(kGrandPrize);
       for (auto& r : kept.value("records", json::array()))
         if (r.is_object())
           st.records.push_back({r.value("type", ""), r.value("name", ""), r.value("img", ""), r.value("get_at", ""),
@@ -173,15 +194,36 @@ void CampaignServer::Open() {
       return answer(rider, r);
     };
   };
-  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](uint32_t, const Request& r) {
+  // The running activity's banner opens the task centre of a rider who joined it (status 1).
+  http_.Route("GET", "/api/v2/match/activity/banner", guarded([this](uint32_t rider, const Request& r) {
     const std::string zh = ContentLanguage(r) == "zh-cn" ? "-zh" : "";
-    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", 0}, {"ended", false}},
+    bool joined = false;
+    {
+      std::lock_guard lock(mu_);
+      joined = Of(rider).enrolled;
+    }
+    json list = json::array({{{"actid", kActivity}, {"banner", Img("banner0" + zh)}, {"status", joined ? 1 : 0}, {"ended", false}},
                              {{"actid", kEndedActivity}, {"banner", Img("banner1" + zh)}, {"status", 1}, {"ended", true}}});
     return Envelope(list);
   }));
-  http_.Route("GET", "/api/v2/match/activity/list", guarded([](uint32_t, const Request& r) {
+  // The running activity's row is marked while the rider has not joined it or has a reward to
+  // collect or a prize to draw there.
+  http_.Route("GET", "/api/v2/match/activity/list", guarded([this](uint32_t rider, const Request& r) {
     const std::string lang = ContentLanguage(r);
-    return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", true}},
+    const std::vector<json> rides = RidesOfRider(rider);
+    bool hint = true;
+    {
+      std::lock_guard lock(mu_);
+      const State& st = Of(rider);
+      if (st.enrolled) {
+        const Earned e = Count(st, rides);
+        hint = (e.freeRides >= 1 && !st.collected.count(kRideTask)) ||
+               (e.rides >= kRidesToDo && !st.collected.count(kRewardTask)) ||
+               (e.WeekOneDone() && !st.drawn.count(kGroupOne)) || (e.WeekTwoDone() && !st.drawn.count(kGroupTwo)) ||
+               (e.WeekOneDone() && e.WeekTwoDone() && !st.drawn.count(kGrandPrize));
+      }
+    }
+    return Envelope(json::array({{{"actid", kActivity}, {"name", Said(lang, "Spring Festival", "春节活动")}, {"has_hint", hint}},
                                  {{"actid", kEndedActivity}, {"name", Said(lang, "Winter Cup", "冬季杯")}, {"has_hint", false}}}));
   }));
   http_.Route("GET", "/api/v2/match/activity/awards", guarded([this](uint32_t rider, const Request& r) {
@@ -221,6 +263,8 @@ void CampaignServer::Open() {
     auto [p, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), actid);
     if (ec != std::errc() || p != rest.data() + rest.size()) return Code(404, "no such activity");
     if (actid != kActivity && actid != kEndedActivity) return Code(404, "no such activity");
+    // The rider's rides, read before the campaign's lock is taken (the history has its own).
+    const std::vector<json> rides = RidesOfRider(rider);
     std::lock_guard lock(mu_);
     struct KeepAfter {
       CampaignServer& server;
@@ -230,20 +274,30 @@ void CampaignServer::Open() {
     if (r.method == "GET" && tail.empty()) return Envelope(Detail(st, actid, openedAt_, ContentLanguage(r)));
     if (r.method == "POST" && tail == "enroll") {
       if (actid != kActivity) return Code(403, "the activity has ended");
+      // The tasks count the rides from the enrolment on.
+      if (!st.enrolled) st.ridesBefore = static_cast<int>(rides.size());
       st.enrolled = true;
       return Envelope(nullptr);
     }
     if (actid != kActivity || !st.enrolled) return Code(403, "not enrolled");
-    if (r.method == "GET" && tail == "mission") return Envelope(Missions(st, openedAt_, ContentLanguage(r)));
+    const Earned earned = Count(st, rides);
+    if (r.method == "GET" && tail == "mission") return Envelope(Missions(st, earned, openedAt_, ContentLanguage(r)));
     json body = json::parse(r.body, nullptr, false);
     if (!body.is_object() || !body.contains("tgid") || !body["tgid"].is_number_integer())
       return Code(400, "tgid missing");
     const int tgid = body["tgid"].get<int>();
     if (r.method == "POST" && tail == "draw") {
-      if (tgid != kGroupOne || !body.contains("tid") || body["tid"] != kRewardTask || st.rewardTaskStatus != 1)
-        return Code(409, "nothing to collect");
-      st.rewardTaskStatus = 2;
-      st.records.push_back({"equipment", "Festival Jersey", Img("jersey"), "2026.12.27", "", 0, ""});
+      // A task's reward, once the task is done, once.
+      const int tid = body.contains("tid") && body["tid"].is_number_integer() ? body["tid"].get<int>() : 0;
+      const bool done = tgid == kGroupOne && ((tid == kRideTask && earned.freeRides >= 1) ||
+                                              (tid == kRewardTask && earned.rides >= kRidesToDo));
+      if (!done || st.collected.count(tid)) return Code(409, "nothing to collect");
+      st.collected.insert(tid);
+      if (tid == kRideTask) {
+        st.records.push_back({"badge", "Badge", Img("badge"), Today(), "", 0, ""});
+        return Envelope({{"award", {{"name", "Badge"}, {"img", Img("badge")}, {"type", "badge"}, {"manual", json::object()}}}});
+      }
+      st.records.push_back({"equipment", "Festival Jersey", Img("jersey"), Today(), "", 0, ""});
       return Envelope({{"award",
                         {{"name", "Festival Jersey"},
                          {"img", Img("jersey")},
@@ -252,13 +306,18 @@ void CampaignServer::Open() {
                          {"manual", json::object()}}}});
     }
     if (r.method == "POST" && tail == "luckdraw") {
-      int& status = tgid == 0 ? st.bigPrizeStatus : st.groupOneStatus;
-      if ((tgid != 0 && tgid != kGroupOne) || status != 1) return Envelope({{"win", 0}});
-      status = 2;
-      if (tgid == 0 && !st.bigPrizeWins) return Envelope({{"win", 0}});
-      const std::string name = tgid == 0 ? "Smart Trainer" : "Water Bottle";
-      st.records.push_back({"manual", name, Img("prize"), "2026.12.27", Img("qr"), 0, "Call 555-0100"});
-      return Envelope({{"win", 1}, {"award", {{"name", name}, {"img", Img("prize")}, {"type", "manual"}}}});
+      // A week's prize once its tasks are done, the grand prize once both weeks' are; each
+      // drawn once.
+      const bool ready = tgid == kGroupOne   ? earned.WeekOneDone()
+                         : tgid == kGroupTwo ? earned.WeekTwoDone()
+                         : tgid == kGrandPrize && earned.WeekOneDone() && earned.WeekTwoDone();
+      if (!ready || st.drawn.count(tgid)) return Envelope({{"win", 0}});
+      st.drawn.insert(tgid);
+      if (tgid == kGrandPrize && !st.bigPrizeWins) return Envelope({{"win", 0}});
+      const std::string name = tgid == kGrandPrize ? "Smart Trainer" : tgid == kGroupOne ? "Water Bottle" : "Cap";
+      const std::string img = tgid == kGrandPrize ? "prize" : tgid == kGroupOne ? "bottle" : "cap";
+      st.records.push_back({"manual", name, Img(img), Today(), Img("qr"), 0, "Call 555-0100"});
+      return Envelope({{"win", 1}, {"award", {{"name", name}, {"img", Img(img)}, {"type", "manual"}}}});
     }
     return LocalHttpServer::Reply::Unserved(Code(404, "unknown call"));
   });
@@ -283,40 +342,63 @@ json CampaignServer::Detail(const State& st, int actid, int64_t now, const std::
   return {{"info", info}, {"grand_prize", {{"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}, {"awards", awards}};
 }
 
-json CampaignServer::Missions(const State& st, int64_t now, const std::string& language) const {
+CampaignServer::Earned CampaignServer::Count(const State& st, const std::vector<json>& rides) {
+  Earned e;
+  for (size_t i = static_cast<size_t>(std::max(st.ridesBefore, 0)); i < rides.size(); ++i) {
+    const json& ride = rides[i];
+    if (!ride.is_object()) continue;
+    const int type = static_cast<int>(Number(ride, "type"));
+    if (type >= 200) continue;  // a row is no ride
+    // The climbing counts once week 1's tasks are done (from the ride after).
+    if (e.WeekOneDone()) e.climbed += std::max(0.0, Number(ride, "elevation"));
+    ++e.rides;
+    if (type % 100 == 12) ++e.freeRides;
+  }
+  return e;
+}
+
+json CampaignServer::Missions(const State& st, const Earned& e, int64_t now, const std::string& language) const {
   auto said = [&](const char* en, const char* zh) { return Said(language, en, zh); };
+  // A task with a reward: 0 open, 1 done (its reward waits), 2 collected; one without: 2 once done.
+  auto status = [&](int tid, bool done, bool rewarded) { return !done ? 0 : !rewarded || st.collected.count(tid) ? 2 : 1; };
+  auto prize = [&](int tgid, bool done) { return st.drawn.count(tgid) ? 2 : done ? 1 : 0; };
+  const bool freeRide = e.freeRides >= 1, rides = e.rides >= kRidesToDo;
   json rideTask = {{"tid", kRideTask},
                    {"name", said("Ride a free route", "骑一条自由路线")},
                    {"total", 1},
-                   {"num", 0},
-                   {"status", 0},
+                   {"num", e.freeRides},
+                   {"status", status(kRideTask, freeRide, true)},
                    {"award", {{"name", said("Badge", "徽章")}, {"img", Img("badge")}}},
                    {"index", 1},
                    {"jump", st.firstTaskJump}};
   json rewardTask = {{"tid", kRewardTask},
                      {"name", said("Ride 5 times", "骑行5次")},
-                     {"total", 5},
-                     {"num", 7},
-                     {"status", st.rewardTaskStatus},
+                     {"total", kRidesToDo},
+                     {"num", e.rides},
+                     {"status", status(kRewardTask, rides, true)},
                      {"award", {{"name", said("Festival Jersey", "节日骑行服")}, {"img", Img("jersey")}}},
                      {"index", 2},
                      {"jump", {{"mode", 0}, {"page", 0}}}};
   json one = {{"tgid", kGroupOne},   {"name", said("Week 1", "第1周")},  {"start_at", now - kDay}, {"end_at", now + 6 * kDay},
-              {"total", 2},          {"num", st.rewardTaskStatus == 2 ? 2 : 1},
-              {"status", st.groupOneStatus},
+              {"total", 2},          {"num", int{freeRide} + int{rides}},
+              {"status", prize(kGroupOne, e.WeekOneDone())},
               {"tasks", json::array({rideTask, rewardTask})},
               {"award", {{"text", said("Draw Week 1", "第1周抽奖")}, {"name", said("Water Bottle", "水壶")}, {"img", Img("bottle")}}},
               {"pre_cond", {{"tgid", 0}, {"name", ""}}}};
-  json locked = {{"tid", kLockedTask}, {"name", said("Climb 500 m", "爬升500米")}, {"total", 500}, {"num", 0}, {"status", 0},
+  const int climbed = static_cast<int>(e.climbed);
+  json locked = {{"tid", kLockedTask}, {"name", said("Climb 500 m", "爬升500米")}, {"total", kMetresToClimb}, {"num", climbed},
+                 {"status", status(kLockedTask, e.WeekTwoDone(), false)},
                  {"index", 1},         {"jump", {{"mode", 0}, {"page", 3}}}};
   json two = {{"tgid", kGroupTwo},  {"name", said("Week 2", "第2周")}, {"start_at", now - kDay}, {"end_at", now + 13 * kDay},
-              {"total", 1},         {"num", 0},         {"status", 0},
+              {"total", 1},         {"num", int{e.WeekTwoDone()}},
+              {"status", prize(kGroupTwo, e.WeekTwoDone())},
               {"tasks", json::array({locked})},
               {"award", {{"text", ""}, {"name", said("Cap", "骑行帽")}, {"img", Img("cap")}}},
               {"pre_cond", {{"tgid", kGroupOne}, {"name", said("Week 1", "第1周")}}}};
+  const int weeks = int{e.WeekOneDone()} + int{e.WeekTwoDone()};
   json progress = {{"total", 2},
-                   {"num", 1},
-                   {"status", st.bigPrizeStatus},
+                   {"num", weeks},
+                   {"status", prize(kGrandPrize, weeks == 2)},
                    {"prize", {{"text", said("Draw the grand prize", "抽取大奖")}, {"name", said("Smart Trainer", "智能骑行台")}, {"img", Img("prize")}}}};
   return {{"groups", json::array({one, two})}, {"progress", progress}};
 }
@@ -329,11 +411,30 @@ void CampaignServer::Keep() {
       records.push_back({{"type", r.type}, {"name", r.name}, {"img", r.img}, {"get_at", r.get_at},
                          {"code_img", r.code_img}, {"status", r.status}, {"contact", r.contact}});
     docs.emplace_back("state " + std::to_string(uid),
-                      json{{"enrolled", st.enrolled}, {"reward_task_status", st.rewardTaskStatus},
-                           {"big_prize_status", st.bigPrizeStatus}, {"group_one_status", st.groupOneStatus},
-                           {"records", records}});
+                      json{{"enrolled", st.enrolled}, {"rides_before", st.ridesBefore}, {"collected", st.collected},
+                           {"drawn", st.drawn}, {"records", records}});
   }
   kept_.Sync(docs);
+}
+
+void CampaignServer::SetRides(RidesOf rides) {
+  std::lock_guard lock(mu_);
+  ridesOf_ = std::move(rides);
+}
+
+std::vector<json> CampaignServer::RidesOfRider(uint32_t uid) const {
+  RidesOf rides;
+  {
+    std::lock_guard lock(mu_);
+    rides = ridesOf_;
+  }
+  return rides ? rides(uid) : std::vector<json>{};
+}
+
+CampaignServer::Earned CampaignServer::EarnedBy(uint32_t uid) const {
+  const std::vector<json> rides = RidesOfRider(uid);
+  const State st = Snapshot(uid);
+  return st.enrolled ? Count(st, rides) : Earned{};
 }
 
 void CampaignServer::Edit(const std::function<void(State&)>& change) { Edit(localRider_, change); }

@@ -24,7 +24,7 @@ struct HomeContentServer::Impl {
   TokenCheck check;
   std::string base;
   std::optional<std::string> homeStatus, notices;  // set by a test: served in every language
-  std::function<json()> soonStart;  // the soon-start rows of the default notices (none: the fixture's)
+  std::function<json(const std::string&)> soonStart;  // the soon-start rows of the default notices (none: the fixture's)
   std::map<std::string, int> failNext;  // path -> status
   Derivation derive;
 
@@ -54,7 +54,7 @@ struct HomeContentServer::Impl {
       if (which == "home" && homeStatus) return json::parse(*homeStatus, nullptr, false);
       if (which != "home" && notices) return json::parse(*notices, nullptr, false);
       served = json::parse(which == "home" ? DefaultHomeStatus(lang) : DefaultNotices(base, lang));
-      if (which != "home" && soonStart) served["order_activity"] = soonStart();
+      if (which != "home" && soonStart) served["order_activity"] = soonStart(req.Header("Authorization"));
       derived = derive;
     }
     if (derived) derived(req.Header("Authorization"), which, served);
@@ -164,7 +164,7 @@ HomeContentServer::~HomeContentServer() {
   impl_->check = nullptr;
 }
 
-void HomeContentServer::SetSoonStart(std::function<nlohmann::json()> rows) {
+void HomeContentServer::SetSoonStart(std::function<nlohmann::json(const std::string& token)> rows) {
   std::lock_guard lock(impl_->mutex);
   impl_->soonStart = std::move(rows);
 }

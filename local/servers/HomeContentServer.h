@@ -36,9 +36,9 @@ class HomeContentServer {
   void SetHomeStatus(std::string data);
   // The `data` member of the notice reply (JSON text) for every machine, in every language.
   void SetNotices(std::string data);
-  // The soon-start rows ("order_activity") of the default notices, asked at every request
-  // (none: the fixture's one row).
-  void SetSoonStart(std::function<nlohmann::json()> rows);
+  // The soon-start rows ("order_activity") of the default notices for the request's token, asked
+  // at every request (none: the fixture's one row).
+  void SetSoonStart(std::function<nlohmann::json(const std::string& token)> rows);
   // Derives what the rider of `token` is served from the rider's own state, called with the
   // fixture's reply ("home": the home status; "notices": the notices of any machine) unless
   // a test set the reply; unset, the fixtures are served as they stand.

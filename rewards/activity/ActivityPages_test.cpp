@@ -240,8 +240,13 @@ TEST_F(ActivityPagesTest, ActivityPageShowsTheDetailAndEnrols) {
   EXPECT_FALSE(Row<ActivityChildItem>(page->activityList, 0)->coverImage->gameObject()->activeSelf());
 }
 
+// The task centre of a rider who enrolled and rode seven workouts: week 1's five rides are done
+// (their reward waits), its free ride is not, so neither week's prize nor the grand prize can be
+// drawn; once a free ride and a ride climbing 520 m followed, both weeks and the grand prize can.
 TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   campaigns->Edit([](CS::State& s) { s.enrolled = true; });
+  std::vector<nlohmann::json> rides(7, {{"type", 15}, {"totalDistance", 8000}, {"elevation", 40}});
+  campaigns->SetRides([rides](uint32_t) { return rides; });
   uam->currentActivityId = CS::kActivity;
   uam->currentGroupId = 999;  // gone: the first group is taken
   uam->currentGroupIndex = 1;
@@ -257,16 +262,18 @@ TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   auto* ride = Row<TaskChildItem>(page->rowContainer, 0);
   auto* reward = Row<TaskChildItem>(page->rowContainer, 1);
   EXPECT_TRUE(ride->taskButton->gameObject()->activeSelf());
+  EXPECT_EQ(ride->rateText->text, K::Text("UserActivityTaskRate", {0, 1}));
   EXPECT_EQ(ride->taskButtonText->color, ride->taskTextColors[0]);
   EXPECT_TRUE(ride->separator->activeSelf());
   EXPECT_FALSE(reward->separator->activeSelf());
   EXPECT_EQ(reward->rateText->text, K::Text("UserActivityTaskRate", {5, 5}));  // 7 of 5
   EXPECT_FLOAT_EQ(reward->slider->value(), 1);
   EXPECT_TRUE(reward->collectButton->gameObject()->activeSelf());
-  // The group prize waits for its tasks; the big prize is ready.
+  // The group prize waits for its tasks, the grand prize for both weeks.
   EXPECT_FALSE(page->groupPrizeButton->IsInteractable());
   EXPECT_EQ(page->groupPrizeText->text, "Draw Week 1");
-  EXPECT_TRUE(page->bigPrizeButton->IsInteractable());
+  EXPECT_FALSE(page->bigPrizeButton->IsInteractable());
+  EXPECT_EQ(page->bigPrizeText->text, "Draw the grand prize");
   EXPECT_TRUE(page->bigPrizeStrip->activeSelf());
   EXPECT_TRUE(page->progress->layouts[1]->activeSelf());
 
@@ -285,33 +292,49 @@ TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   page->OnTouch("bg");
   EXPECT_FALSE(page->popAlert->activeSelf());
 
-  // The second group: its task waits for the first group.
+  // The second group: its task waits for the first group, and the climbing of the rides before
+  // week 1 was done does not count.
   ASSERT_TRUE(Row<TaskDateItem>(page->tabContainer, 1)->button->Click());
   EXPECT_EQ(uam->currentGroupId, CS::kGroupTwo);
   auto* locked = Row<TaskChildItem>(page->rowContainer, 0);
   ASSERT_NE(locked, nullptr);
   EXPECT_EQ(page->rowContainer->ChildCount(), 1);
   EXPECT_EQ(locked->taskButtonText->color, locked->taskTextColors[1]);
+  EXPECT_EQ(locked->rateText->text, K::Text("UserActivityTaskRate", {0, CS::kMetresToClimb}));
   EXPECT_EQ(page->groupPrizeText->text, K::Text("TaskCenterLotteryButtonTip"));
+  EXPECT_FALSE(page->groupPrizeButton->IsInteractable());
   loop().RunFrames(1);
   EXPECT_TRUE(Row<TaskDateItem>(page->tabContainer, 1)->coverImage->activeSelf());
   EXPECT_FALSE(Row<TaskDateItem>(page->tabContainer, 0)->coverImage->activeSelf());
 
-  // A lost draw shows the draw dialog and reloads; the drawn prize reads complete.
+  // A free ride ends week 1, a climb of 520 m after it week 2: the page, reloaded, offers the
+  // week's prize and the grand prize.
+  rides.push_back({{"type", 12}, {"totalDistance", 5000}, {"elevation", 10}});
+  rides.push_back({{"type", 15}, {"totalDistance", 30000}, {"elevation", 520}});
+  campaigns->SetRides([rides](uint32_t) { return rides; });
+  gc->tinyMsgHub.Publish(RefreshActivity{});
+  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 2; }));
+  EXPECT_TRUE(locked->doneMark->activeSelf());
+  EXPECT_TRUE(page->groupPrizeButton->IsInteractable());
+  EXPECT_TRUE(page->bigPrizeButton->IsInteractable());
+
+  // A lost draw shows the draw dialog and reloads; the drawn prize reads complete, and is not
+  // drawn again.
   campaigns->Edit([](CS::State& s) { s.bigPrizeWins = false; });
   ASSERT_TRUE(page->bigPrizeButton->Click());
-  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 2; }));
+  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 3; }));
   EXPECT_TRUE(gc->infoConfirmAlert->IsShown());
   EXPECT_EQ(gc->infoConfirmAlert->contentText->text, K::Text("TaskCenterLotteryFailContent"));
   EXPECT_FALSE(page->awardAnim->gameObject()->activeSelf());
   EXPECT_FALSE(page->bigPrizeButton->IsInteractable());
   EXPECT_EQ(page->bigPrizeText->text, K::Text("TaskCenterLotteryButtonComplete"));
+  EXPECT_EQ(campaigns->Snapshot().drawn.count(CS::kGrandPrize), 1u);
 
   // Refresh: once, then the cooldown holds for 3 s.
   const size_t missions = api.RequestsTo("/api/v2/match/activity/9001/mission").size();
   ASSERT_TRUE(page->refreshButton->Click());
   ASSERT_TRUE(page->refreshButton->Click());
-  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 3; }));
+  ASSERT_TRUE(Wait([&] { return page->loadsCompleted == 4; }));
   EXPECT_EQ(api.RequestsTo("/api/v2/match/activity/9001/mission").size(), missions + 1);
   EXPECT_FALSE(page->canClickRefresh);
   loop().RunFor(3.1);
@@ -321,7 +344,7 @@ TEST_F(ActivityPagesTest, TaskCentreRowsTabsPrizesAndFailures) {
   api.FailNext("/api/v2/match/activity/9001/mission", quorin::testing::LocalHttpServer::Reply::Status(500));
   ASSERT_TRUE(page->refreshButton->Click());
   ASSERT_TRUE(Wait([&] { return page->tabContainer->ChildCount() == 0 && page->rowContainer->ChildCount() == 0; }));
-  EXPECT_EQ(page->loadsCompleted, 3);
+  EXPECT_EQ(page->loadsCompleted, 4);
   EXPECT_TRUE(page->bigPrizeStrip->activeSelf());
 }
 

@@ -122,8 +122,13 @@ TEST_F(UserActivityManTest, UnreadableRepliesAnswerFalseOrNullAndEmptyTheStore) 
   EXPECT_EQ(sent->body, R"({"tgid":1,"tid":2,"index":3})");
 }
 
+// A rider whose rides did both weeks' tasks (four workouts, a free ride, then a climb of 520 m).
 TEST_F(UserActivityManTest, MissionsRewardAndDrawsChangeTheGroups) {
   campaigns->Edit([](CS::State& s) { s.enrolled = true; });
+  std::vector<nlohmann::json> rides(4, {{"type", 15}, {"elevation", 30}});
+  rides.push_back({{"type", 12}, {"elevation", 5}});
+  rides.push_back({{"type", 15}, {"elevation", 520}});
+  campaigns->SetRides([rides](uint32_t) { return rides; });
   ASSERT_EQ(Await(uam.RequestTaskCenterInfo(CS::kActivity)), true);
   ASSERT_EQ(uam.taskCenterInfo.groups.size(), 2u);
   const GroupInfo& one = uam.taskCenterInfo.groups[0];
