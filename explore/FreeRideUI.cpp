@@ -95,7 +95,7 @@ void FreeRideUI::Build() {
   rankingToggle = Press(contentGo, "rankingToggle", {200, 400}, {160, 60}, Tr("RANKING"));
   detailGo = Group(contentGo, "detailGo", {300, 0}, {1000, 700});
   nameText = Label(detailGo, "nameText", {0, 300}, {600, 50});
-  desText = Label(detailGo, "desText", {0, 200}, {900, 120});
+  desText = Label(detailGo, "desText", {150, 200}, {900, 120});  // from the name's and the figures' left edge
   distanceText = Label(detailGo, "distanceText", {-200, 60}, {200, 40});
   heightText = Label(detailGo, "heightText", {200, 60}, {200, 40});
   // Each figure over what it is.
