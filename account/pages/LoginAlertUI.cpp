@@ -141,6 +141,14 @@ void LoginAlertUI::FreshView() {
   bool rows = asked && !(t == LoginAlertType::Register && registerUI->OnPasswordStep());
   SetActive(agreementGo, rows);
   SetActive(adultGO, rows);
+  // Under the registration's three rows the consents follow at once; the login form's column
+  // is longer (its recovery button and note), and they stand lower.
+  const float up = t == LoginAlertType::Register ? 80.0f : 0.0f;
+  for (engine::Component* c : {static_cast<engine::Component*>(agreementToggle), static_cast<engine::Component*>(userAgreementBtn),
+                               static_cast<engine::Component*>(privacyPolicyBtn)})
+    At(c, {engine::ui::RectTransform::Of(c->gameObject())->anchoredPosition().x, kPolicyRowY + up});
+  for (engine::Component* c : {static_cast<engine::Component*>(adultToggle), static_cast<engine::Component*>(adultText)})
+    At(c, {engine::ui::RectTransform::Of(c->gameObject())->anchoredPosition().x, kAdultRowY + up});
   agreementToggle->SetIsOnWithoutNotify(st.agreeProtocal);
   adultToggle->SetIsOnWithoutNotify(st.agreeAdult);
   SetActive(switchAccountUI->gameObject(), t == LoginAlertType::SwitchAccount);
