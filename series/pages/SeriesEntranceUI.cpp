@@ -1,8 +1,10 @@
 #include "series/pages/SeriesEntranceUI.h"
 #include "engine/text/Texts.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
@@ -139,6 +141,9 @@ void SeriesEntranceUI::SetContent() {
 
 void SeriesEntranceUI::ForceFresh() {
   const int n = static_cast<int>(SeriesManager::Instance()->seriesEntranceInfoList.size());
+  // Fewer cards than the row holds stand in its middle, not at its left end.
+  const int shown = std::clamp(n - firstIndex, 0, kCards);
+  engine::ui::RectTransform::Of(content)->SetAnchoredPosition({180.0f * static_cast<float>(kCards - shown), 0});
   for (int s = 0; s < static_cast<int>(items_.size()); ++s) {
     SeriesEntranceItem* item = items_[static_cast<size_t>(s)];
     const int index = firstIndex + s;
