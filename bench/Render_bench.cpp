@@ -208,6 +208,7 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     state.counters["near"] = w3->ridersAt(render::gl::Detail::Near);
     state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);
     state.counters["dot"] = w3->ridersAt(render::gl::Detail::Dot);
+    state.counters["unseen"] = w3->ridersUnseen();
     state.counters["trees"] = w3->treesDrawn();
     if (w3->riders()) state.counters["rider_vertices"] = static_cast<double>(w3->riders()->lastVertices());
   }

@@ -3,7 +3,6 @@
 #include "engine/text/Texts.h"
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
@@ -132,7 +131,7 @@ void GameResultChartUI::DrawXCharts(ChartType type) {
 void GameResultChartUI::InitUI() {
   auto& src = ResultSources::Get();
   gameNameText->SetText(ResultText::GameName(src.matchType ? src.matchType() : MatchType::FreeRide));
-  // A best the ride did not reach (it was shorter than the window) reads "--", not 0 W.
+  // A best over a span longer than the ride has no value: "--", as any missing figure.
   auto best = [this](AvgPowerType t) {
     float v = stats_ ? stats_->GetAvgPowerByType(t) : 0;
     return v > 0 ? ResultText::Format(v, 0) : std::string("--");
@@ -146,8 +145,8 @@ void GameResultChartUI::InitUI() {
 
 float GameResultChartUI::GetPowerSliderValue() {
   for (int i = 0; i < 4; ++i) SetColor(i, colors[0]);
-  // The bar reads the texts as shown: a best not reached ("--") or below 0.5 W ("0") is none.
-  auto shown = [](engine::ui::Text* t) { return std::atof(t->text.c_str()) == 0 ? 0 : 1; };
+  // The bar reads the texts as shown: a best below 0.5 W reads 0, a missing one "--".
+  auto shown = [](engine::ui::Text* t) { return t->text == "0" || t->text == "--" ? 0 : 1; };
   std::array<bool, 4> grey{};
   float v = ResultChartMath::PowerSliderValue(
       {shown(power5SecText), shown(power1MinText), shown(power5MinText), shown(power20MinText)}, &grey);

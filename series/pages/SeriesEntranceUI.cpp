@@ -34,6 +34,7 @@ int64_t ServerNowMs() {
 }
 
 const engine::Color kGrey = HomeKit::HexColor("#989DA3");
+constexpr float kCardPitch = 360;  // from one card's middle to the next
 
 }  // namespace
 
@@ -109,7 +110,7 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
   p->content = HomeKit::MakeRect(root, "Content", {0, 0}, {1800, 900});
   for (int i = 0; i < kCards; ++i) {
     auto* card = HomeKit::MakeRect(p->content, "SeriesEntranceItem" + std::to_string(i),
-                                   {-720.0f + 360.0f * static_cast<float>(i), 0}, {340, 600});
+                                   {-720.0f + kCardPitch * static_cast<float>(i), 0}, {340, 600});
     auto* item = card->AddComponent<SeriesEntranceItem>();
     item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400});
     item->showImage->sprite = "Cover/Placeholder";  // until the series' cover is here
@@ -141,12 +142,13 @@ void SeriesEntranceUI::SetContent() {
 
 void SeriesEntranceUI::ForceFresh() {
   const int n = static_cast<int>(SeriesManager::Instance()->seriesEntranceInfoList.size());
-  // Fewer cards than the row holds stand in its middle, not at its left end.
-  const int shown = std::clamp(n - firstIndex, 0, kCards);
-  engine::ui::RectTransform::Of(content)->SetAnchoredPosition({180.0f * static_cast<float>(kCards - shown), 0});
+  // The cards shown stand centred on the page: two series do not crowd its left side.
+  const int shown = std::clamp(n - firstIndex, 0, static_cast<int>(items_.size()));
   for (int s = 0; s < static_cast<int>(items_.size()); ++s) {
     SeriesEntranceItem* item = items_[static_cast<size_t>(s)];
     const int index = firstIndex + s;
+    auto* rt = engine::ui::RectTransform::Of(item->gameObject());
+    rt->SetAnchoredPosition({kCardPitch * (static_cast<float>(s) - static_cast<float>(std::max(shown, 1) - 1) / 2), rt->anchoredPosition().y});
     item->gameObject()->SetActive(index < n);
     if (index < n) UpdateItemMethod(item, index);
     else item->info.reset();

@@ -246,7 +246,7 @@ void RgbaToOpaqueArgb(const uint8_t* from, uint8_t* to, int width) {
 }
 }  // namespace
 
-void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
+void FrameBuffer::ReadArgb(uint8_t* out, int stride, bool drawnAsArgb) {
   unsigned from = fbo_;
   if (resolveFbo_) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
@@ -269,16 +269,19 @@ void FrameBuffer::ReadArgb(uint8_t* out, int stride) {
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    for (int y = 0; y < height_; ++y) {
+    for (int y = 0; y < height_ && !drawnAsArgb; ++y) {
       uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
       RgbaToOpaqueArgb(to, to, width_);
     }
   } else {
     rows_.resize(row * static_cast<size_t>(height_));
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rows_.data());
-    for (int y = 0; y < height_; ++y)
-      RgbaToOpaqueArgb(rows_.data() + static_cast<size_t>(height_ - 1 - y) * row,
-                       out + static_cast<size_t>(y) * static_cast<size_t>(stride), width_);
+    for (int y = 0; y < height_; ++y) {
+      const uint8_t* from = rows_.data() + static_cast<size_t>(height_ - 1 - y) * row;
+      uint8_t* to = out + static_cast<size_t>(y) * static_cast<size_t>(stride);
+      if (drawnAsArgb) std::memcpy(to, from, row);
+      else RgbaToOpaqueArgb(from, to, width_);
+    }
   }
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
 }

@@ -71,7 +71,9 @@ class FrameBuffer {
   bool Bind(int width, int height, int samples);
   // The drawn pixels as ARGB 32-bit words (native order) top row first, `stride` bytes a row;
   // opaque, as the frame is (blended shadows leave the buffer's own alpha below one).
-  void ReadArgb(uint8_t* out, int stride);
+  // `drawnAsArgb`: the frame was drawn blue first with its alpha kept at one, so that its bytes
+  // are those words already.
+  void ReadArgb(uint8_t* out, int stride, bool drawnAsArgb = false);
   int width() const { return width_; }
   int height() const { return height_; }
   // The frame buffer drawn into (GL's name for it).

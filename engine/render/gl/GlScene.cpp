@@ -23,7 +23,7 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec3 aColour;
 uniform mat4 uMvp, uModel, uView;
 uniform vec4 uTint;
-uniform int uLit;
+uniform int uLit, uBlueFirst;
 uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
 uniform float uFogStart, uFogEnd;
 out vec4 vColour;
@@ -38,7 +38,7 @@ void main() {
   }
   float depth = -(uView * world).z;
   if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
-  vColour = vec4(c, uTint.a);
+  vColour = uBlueFirst != 0 ? vec4(c.bgr, uTint.a) : vec4(c, uTint.a);
   gl_Position = uMvp * vec4(aPos, 1.0);
 })";
 
@@ -233,9 +233,11 @@ void LightUniforms::Locate(unsigned program) {
   fogColour = glGetUniformLocation(program, "uFogColour");
   fogStart = glGetUniformLocation(program, "uFogStart");
   fogEnd = glGetUniformLocation(program, "uFogEnd");
+  blueFirst = glGetUniformLocation(program, "uBlueFirst");
 }
 
-void LightUniforms::Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour) const {
+void LightUniforms::Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour,
+                        bool blueFirstColours) const {
   glm::vec3 sd = glm::normalize(sunDirection);
   glUniform3fv(sunDir, 1, glm::value_ptr(sd));
   glUniform3fv(sun, 1, glm::value_ptr(sunColour));
@@ -243,6 +245,7 @@ void LightUniforms::Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunCol
   glUniform3fv(fogColour, 1, glm::value_ptr(fog.colour));
   glUniform1f(fogStart, fog.start);
   glUniform1f(fogEnd, fog.end);
+  glUniform1i(blueFirst, blueFirstColours ? 1 : 0);
 }
 
 unsigned BuildProgram(const char* vertex, const char* fragment, const char* what) {
@@ -290,7 +293,7 @@ void SceneShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::vec3 
   camera_ = camera;
   glUseProgram(program_);
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  light_.Set(fog, sunDirection, sun, ambient);
+  light_.Set(fog, sunDirection, sun, ambient, camera.blueFirst);
 }
 
 void SceneShader::Draw(const Mesh& mesh, const glm::mat4& model, glm::vec4 tint, bool lit) {

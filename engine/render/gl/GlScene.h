@@ -66,6 +66,9 @@ struct CameraMatrices {
   glm::mat4 view{1}, projection{1};
   glm::vec3 eye{0};
   float farClip = 1000;
+  // Colours written blue first (red in the third byte): a picture read back as the frame's
+  // 0xAARRGGBB words without turning each pixel round.
+  bool blueFirst = false;
   // The engine camera's position, rotation, field of view and clip planes, for a picture of
   // `aspect` (width over height).
   static CameraMatrices Of(const Camera& camera, float aspect);
@@ -84,8 +87,10 @@ unsigned BuildProgram(const char* vertex, const char* fragment, const char* what
 struct LightUniforms {
   int sunDir = -1, sun = -1, ambient = -1, fogColour = -1, fogStart = -1, fogEnd = -1;
   void Locate(unsigned program);
-  // Sets them on the program in use.
-  void Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour) const;
+  int blueFirst = -1;
+  // Sets them on the program in use (and whether its colours go blue first, uBlueFirst).
+  void Set(const Fog& fog, glm::vec3 sunDirection, glm::vec3 sunColour, glm::vec3 ambientColour,
+           bool blueFirstColours = false) const;
 };
 
 class SceneShader {

@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -19,7 +20,7 @@ layout(location = 2) in vec3 aColour;
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColour;
 uniform mat4 uViewProjection, uView;
-uniform int uLit;
+uniform int uLit, uBlueFirst;
 uniform vec3 uSunDir, uSun, uAmbient, uFogColour;
 uniform float uFogStart, uFogEnd;
 out vec4 vColour;
@@ -34,7 +35,7 @@ void main() {
   }
   float depth = -(uView * world).z;
   if (uFogEnd > uFogStart) c = mix(c, uFogColour, clamp((depth - uFogStart) / (uFogEnd - uFogStart), 0.0, 1.0));
-  vColour = vec4(c, iColour.a);
+  vColour = uBlueFirst != 0 ? vec4(c.bgr, iColour.a) : vec4(c, iColour.a);
   gl_Position = uViewProjection * world;
 })";
 
@@ -46,8 +47,21 @@ void main() { fragColour = vColour; })";
 }  // namespace
 
 InstancedMesh::InstancedMesh(const MeshData& shape) {
-  count_ = static_cast<int>(shape.indices.size());
-  vertices_ = static_cast<int>(shape.vertices.size());
+  // Triangles with two corners at one place cover no pixel (a disc's middle, a sphere's poles):
+  // they are left out, and the corners only they use are not shaded.
+  std::vector<uint32_t> indices;
+  indices.reserve(shape.indices.size());
+  for (size_t t = 0; t + 2 < shape.indices.size(); t += 3) {
+    uint32_t i0 = shape.indices[t], i1 = shape.indices[t + 1], i2 = shape.indices[t + 2];
+    if (i0 >= shape.vertices.size() || i1 >= shape.vertices.size() || i2 >= shape.vertices.size()) continue;
+    const glm::vec3 &a = shape.vertices[i0].position, &b = shape.vertices[i1].position, &c = shape.vertices[i2].position;
+    if (a == b || b == c || a == c) continue;
+    indices.insert(indices.end(), {i0, i1, i2});
+  }
+  count_ = static_cast<int>(indices.size());
+  std::vector<bool> used(shape.vertices.size());
+  for (uint32_t i : indices) used[i] = true;
+  vertices_ = static_cast<int>(std::count(used.begin(), used.end(), true));
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
@@ -58,8 +72,8 @@ InstancedMesh::InstancedMesh(const MeshData& shape) {
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.vertices.size() * sizeof(Vertex)), shape.vertices.data(),
                GL_STATIC_DRAW);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(shape.indices.size() * sizeof(uint32_t)),
-               shape.indices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
   glEnableVertexAttribArray(1);
@@ -118,7 +132,7 @@ void InstancedShader::Begin(const CameraMatrices& camera, const Fog& fog, glm::v
   glm::mat4 vp = camera.projection * camera.view;
   glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(vp));
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  light_.Set(fog, sunDirection, sun, ambient);
+  light_.Set(fog, sunDirection, sun, ambient, camera.blueFirst);
 }
 
 void InstancedShader::Draw(InstancedMesh& mesh, bool lit) {

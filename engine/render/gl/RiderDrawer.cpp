@@ -70,13 +70,119 @@ RiderDrawer::RiderDrawer(const std::string& modelsDir) {
       for (const ModelPart& p : m->parts) {
         if (parts.count(p.name)) continue;  // the file's part stands
         Part& part = parts[p.name];
-        for (const ModelPiece& piece : p.pieces) part.push_back({piece.slot, std::make_unique<InstancedMesh>(piece.mesh)});
+        for (const ModelPiece& piece : p.pieces) {
+          Piece& made = part.pieces.emplace_back();
+          made.slot = piece.slot;
+          made.mesh = std::make_unique<InstancedMesh>(piece.mesh);
+          made.shape = piece.mesh;
+          FindFaces(made);
+          for (const Vertex& v : piece.mesh.vertices) part.lo = glm::min(part.lo, v.position), part.hi = glm::max(part.hi, v.position);
+        }
       }
     }
+  }
+  for (int rower = 0; rower < 2; ++rower) {
+    const std::string body = rower ? "rower" : "rider";
+    farBody_[rower] = PartOf(body, "Far");
+    farVehicle_[rower] = PartOf(rower ? "boat" : "bike", "Far");
+    dot_[rower] = PartOf(body, "Dot");
   }
   MeshData blob;
   AddDisc(blob, 20, 0, {0, 0, 0});
   blob_ = std::make_unique<InstancedMesh>(blob);
+}
+
+void RiderDrawer::FindFaces(Piece& piece) {
+  const MeshData& m = piece.shape;
+  const size_t triangles = m.indices.size() / 3;
+  auto fail = [&piece] {
+    piece.faces.clear();
+    piece.faceOf.clear();
+  };
+  if (triangles == 0 || m.indices.size() % 3 != 0) return;
+  for (uint32_t i : m.indices)
+    if (i >= m.vertices.size()) return;
+  // The solids: vertices joined by their triangles and by standing at the same place.
+  std::vector<uint32_t> root(m.vertices.size());
+  for (uint32_t i = 0; i < root.size(); ++i) root[i] = i;
+  auto find = [&root](uint32_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  auto join = [&](uint32_t a, uint32_t b) { root[find(a)] = find(b); };
+  std::map<std::array<float, 3>, uint32_t> at;
+  for (uint32_t i = 0; i < m.vertices.size(); ++i) {
+    const glm::vec3& p = m.vertices[i].position;
+    auto [it, fresh] = at.emplace(std::array<float, 3>{p.x, p.y, p.z}, i);
+    if (!fresh) join(i, it->second);
+  }
+  for (size_t t = 0; t < triangles; ++t) join(m.indices[3 * t], m.indices[3 * t + 1]), join(m.indices[3 * t], m.indices[3 * t + 2]);
+  // Each triangle flat (its corners' normals its own) and on the one plane of its solid's
+  // faces turned that way.
+  std::vector<uint32_t> solidOf;
+  piece.faceOf.resize(triangles);
+  constexpr float kFlat = 1e-4f;
+  for (size_t t = 0; t < triangles; ++t) {
+    const Vertex& a = m.vertices[m.indices[3 * t]];
+    const Vertex& b = m.vertices[m.indices[3 * t + 1]];
+    const Vertex& c = m.vertices[m.indices[3 * t + 2]];
+    glm::vec3 n = a.normal;
+    if (n != b.normal || n != c.normal || std::abs(glm::length(n) - 1) > 1e-3f) return fail();
+    glm::vec3 g = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::length(g) > 1e-9f && std::abs(glm::dot(glm::normalize(g), n)) < 0.999f) return fail();
+    uint32_t solid = find(m.indices[3 * t]);
+    float d = glm::dot(n, a.position);
+    size_t f = 0;
+    while (f < piece.faces.size() && !(solidOf[f] == solid && piece.faces[f].normal == n)) ++f;
+    if (f == piece.faces.size()) {
+      if (f == 64) return fail();
+      piece.faces.push_back({n, d});
+      solidOf.push_back(solid);
+    }
+    for (const Vertex* v : {&a, &b, &c})
+      if (std::abs(glm::dot(n, v->position) - piece.faces[f].d) > kFlat) return fail();
+    piece.faceOf[t] = static_cast<uint8_t>(f);
+  }
+  // Every solid lies behind each of its faces: the normals point out of closed convex solids.
+  for (uint32_t i = 0; i < m.vertices.size(); ++i)
+    for (size_t f = 0; f < piece.faces.size(); ++f)
+      if (solidOf[f] == find(i) && glm::dot(piece.faces[f].normal, m.vertices[i].position) > piece.faces[f].d + kFlat)
+        return fail();
+  // A solid has faces all round (a face alone, a card, is seen from both sides).
+  std::map<uint32_t, int> facesOfSolid;
+  for (uint32_t solid : solidOf) ++facesOfSolid[solid];
+  for (const auto& [solid, n] : facesOfSolid)
+    if (n < 4) return fail();
+}
+
+void RiderDrawer::See(const glm::mat4& viewProjection, glm::vec3 eye, int width, int height) {
+  seeing_ = width > 0 && height > 0;
+  viewProjection_ = viewProjection;
+  eye_ = eye;
+  width_ = width;
+  height_ = height;
+}
+
+bool RiderDrawer::Unseen(const glm::mat4& at, glm::vec3 lo, glm::vec3 hi) const {
+  if (!seeing_ || lo.x > hi.x) return false;
+  glm::mat4 m = viewProjection_ * at;
+  float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+  for (int i = 0; i < 8; ++i) {
+    glm::vec4 p = m * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1);
+    if (!(p.w > 1e-3f)) return false;  // about the eye: clipped, not judged here
+    float x = (p.x / p.w * 0.5f + 0.5f) * static_cast<float>(width_);
+    float y = (p.y / p.w * 0.5f + 0.5f) * static_cast<float>(height_);
+    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  // A pixel is drawn when its centre (i + 0.5) lies in a triangle; a margin for the
+  // rasteriser's snapping of the corners and for the rounding of this sum against its own.
+  constexpr float kMargin = 0.05f;
+  auto none = [](float a, float b, int size) {
+    float first = std::max(std::ceil(a - kMargin - 0.5f), 0.0f);
+    float last = std::min(std::floor(b + kMargin - 0.5f), static_cast<float>(size - 1));
+    return first > last;
+  };
+  return none(x0, x1, width_) || none(y0, y1, height_);
 }
 
 RiderDrawer::~RiderDrawer() = default;
@@ -93,9 +199,41 @@ RiderDrawer::Part* RiderDrawer::PartOf(const std::string& model, const std::stri
   return p == m->second.end() ? nullptr : &p->second;
 }
 
-void RiderDrawer::Put(Part* part, const glm::mat4& at, const Colours& colours) {
+void RiderDrawer::Put(Part* part, const glm::mat4& at, const Colours& colours, const glm::vec3* eye) {
   if (!part) return;
-  for (Piece& piece : *part) piece.mesh->Add(at, colours[static_cast<size_t>(piece.slot)]);
+  for (Piece& piece : part->pieces) {
+    glm::vec4 colour = colours[static_cast<size_t>(piece.slot)];
+    if (!eye || piece.faces.empty()) {
+      piece.mesh->Add(at, colour);
+      continue;
+    }
+    // The faces the eye is in front of (a little behind the plane counts: those edge on
+    // show nothing either way).
+    uint64_t seen = 0;
+    for (size_t f = 0; f < piece.faces.size(); ++f)
+      if (glm::dot(piece.faces[f].normal, *eye) > piece.faces[f].d - 1e-3f) seen |= uint64_t{1} << f;
+    const uint64_t all = piece.faces.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << piece.faces.size()) - 1;
+    if (seen == all) {
+      piece.mesh->Add(at, colour);
+      continue;
+    }
+    if (seen == 0) continue;  // inside the solids
+    std::unique_ptr<InstancedMesh>& mesh = piece.seen[seen];
+    if (!mesh) {
+      MeshData d;
+      std::vector<uint32_t> to(piece.shape.vertices.size(), UINT32_MAX);
+      for (size_t t = 0; t < piece.faceOf.size(); ++t) {
+        if (!(seen >> piece.faceOf[t] & 1)) continue;
+        for (size_t k = 0; k < 3; ++k) {
+          uint32_t i = piece.shape.indices[3 * t + k];
+          if (to[i] == UINT32_MAX) to[i] = static_cast<uint32_t>(d.vertices.size()), d.vertices.push_back(piece.shape.vertices[i]);
+          d.indices.push_back(to[i]);
+        }
+      }
+      mesh = std::make_unique<InstancedMesh>(d);
+    }
+    mesh->Add(at, colour);
+  }
 }
 
 void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool shadow) {
@@ -109,6 +247,24 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   B[1] = glm::vec4(0, 1, 0, 0);
   B[2] = glm::vec4(fwd, 0);
   B[3] = glm::vec4(r.position.x, r.position.y, r.position.z, 1);
+  const size_t kind = r.rower ? 1 : 0;
+  // The eye in the rider's axes, for the faces of the far boxes turned to it.
+  glm::vec3 toEye = eye_ - glm::vec3(B[3]);
+  glm::vec3 eye(glm::dot(right, toEye), toEye.y, glm::dot(fwd, toEye));
+  if (detail != Detail::Near && seeing_) {
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (Part* p : detail == Detail::Dot ? std::array<Part*, 2>{dot_[kind], nullptr}
+                                          : std::array<Part*, 2>{farBody_[kind], farVehicle_[kind]})
+      if (p) lo = glm::min(lo, p->lo), hi = glm::max(hi, p->hi);
+    if (shadow && detail == Detail::Far) {  // the blob: a disc of radius 1 scaled as below
+      float len = r.rower ? 1.7f : 1.0f;
+      lo = glm::min(lo, glm::vec3(-0.45f, 0.03f, -len)), hi = glm::max(hi, glm::vec3(0.45f, 0.03f, len));
+    }
+    if (Unseen(B, lo, hi)) {
+      ++unseen_;
+      return;
+    }
+  }
   Color jersey = r.jersey.a > 0 ? r.jersey : marker;
   Colours c;
   c[static_cast<size_t>(Slot::None)] = {1, 1, 1, 1};
@@ -118,12 +274,12 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   c[static_cast<size_t>(Slot::Shorts)] = r.shorts.a > 0 ? C4(r.shorts) : glm::vec4(0.1f, 0.1f, 0.12f, 1);
   c[static_cast<size_t>(Slot::Shoes)] = r.shoes.a > 0 ? C4(r.shoes) : glm::vec4(0.92f, 0.92f, 0.94f, 1);
   c[static_cast<size_t>(Slot::Frame)] = C4(r.frame.a > 0 ? r.frame : Darker(jersey, 0.8f));
-  const std::string body = r.rower ? "rower" : "rider";
+  const glm::vec3* seenFrom = seeing_ ? &eye : nullptr;
   if (detail == Detail::Dot) {
-    Put(PartOf(body, "Dot"), B, c);
+    Put(dot_[kind], B, c, seenFrom);
   } else if (detail == Detail::Far) {
-    Put(PartOf(body, "Far"), B, c);
-    Put(PartOf(r.rower ? "boat" : "bike", "Far"), B, c);
+    Put(farBody_[kind], B, c, seenFrom);
+    Put(farVehicle_[kind], B, c, seenFrom);
   } else if (r.rower) {
     AddRower(r, B, c);
   } else {
@@ -182,14 +338,19 @@ void RiderDrawer::AddRower(const WorldRider& r, const glm::mat4& B, const Colour
 
 void RiderDrawer::Draw(InstancedShader& shader) {
   lastVertices_ = 0;
+  auto draw = [&](InstancedMesh& mesh) {
+    lastVertices_ += static_cast<int64_t>(mesh.instances()) * mesh.vertices();
+    shader.Draw(mesh);
+    mesh.Clear();
+  };
   for (auto& [name, parts] : parts_)
     for (auto& [partName, part] : parts)
-      for (Piece& piece : part) {
-        lastVertices_ += static_cast<int64_t>(piece.mesh->instances()) * piece.mesh->vertices();
-        shader.Draw(*piece.mesh);
-        piece.mesh->Clear();
+      for (Piece& piece : part.pieces) {
+        draw(*piece.mesh);
+        for (auto& [faces, mesh] : piece.seen) draw(*mesh);
       }
   added_ = {};
+  unseen_ = 0;
 }
 
 void RiderDrawer::DrawShadows(InstancedShader& shader) {

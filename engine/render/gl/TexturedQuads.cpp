@@ -37,10 +37,12 @@ in vec3 vLight;
 in float vFog;
 uniform sampler2D uPicture;
 uniform vec3 uFogColour;
+uniform int uBlueFirst;
 out vec4 fragColour;
 void main() {
   vec4 p = texture(uPicture, vUv);
-  fragColour = vec4(mix(p.rgb * vLight, uFogColour, vFog), p.a);
+  vec4 c = vec4(mix(p.rgb * vLight, uFogColour, vFog), p.a);
+  fragColour = uBlueFirst != 0 ? c.bgra : c;
 })";
 
 }  // namespace
@@ -85,7 +87,7 @@ void TexturedQuads::Begin(const CameraMatrices& camera, const Fog& fog, glm::vec
   camera_ = camera;
   glUseProgram(program_);
   glUniformMatrix4fv(uView_, 1, GL_FALSE, glm::value_ptr(camera.view));
-  light_.Set(fog, sunDirection, sun, ambient);
+  light_.Set(fog, sunDirection, sun, ambient, camera.blueFirst);
   glUniform1i(uPicture_, 0);
 }
 

@@ -1,13 +1,16 @@
 // The world drawn through OpenGL on the headless software rasteriser: pixel probes of the road
 // under a chase camera, a rider's jersey at its projected place, fog towards the far plane, the
 // wheels turning between frames, the fall-back to the 2D view and the GL objects freed with the
-// world; riders from the model files (replaced by art), their detail by distance, and the land's
-// tiles loaded and freed about the eye.
+// world; riders from the model files (replaced by art), their detail by distance, far riders'
+// faces and those no pixel shows, and the land's tiles loaded and freed about the eye and drawn
+// coarser from afar.
+#include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -15,8 +18,11 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/RenderTestSupport.h"
 #include "engine/render/gl/GlContext.h"
+#include "engine/render/gl/InstancedMesh.h"
+#include "engine/render/gl/RiderDrawer.h"
 #include "engine/render/gl/RiderModels.h"
 #include "engine/render/gl/WorldRenderer3D.h"
+#include "engine/render/gl/WorldTiles.h"
 
 namespace quorin::engine::render::test {
 namespace {
@@ -66,6 +72,21 @@ class World3DTest : public RenderTest {
     Image f = Draw();
     EXPECT_TRUE(renderer->drewWorldIn3D());
     return f;
+  }
+  // An off-screen picture of the fixture's size through its camera, cleared to black, with
+  // `draw` drawing into it; the picture's words.
+  std::vector<uint32_t> Picture(const std::function<void(const gl::CameraMatrices&)>& draw) {
+    EXPECT_TRUE(gl::GlContext::Shared()->MakeCurrent());
+    gl::FrameBuffer frame;
+    EXPECT_TRUE(frame.Bind(kBigW, kBigH, 0));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    draw(gl::CameraMatrices::Of(*camera, static_cast<float>(kBigW) / kBigH));
+    std::vector<uint32_t> words(static_cast<size_t>(kBigW) * kBigH);
+    frame.ReadArgb(reinterpret_cast<uint8_t*>(words.data()), kBigW * 4);
+    return words;
   }
   WorldView view;
   std::vector<WorldRider> riders;
@@ -509,6 +530,77 @@ TEST_F(World3DTest, RidersLoseDetailWithDistanceAndAtLowerGraphicsLevels) {
   camObject->transform().localRotation = Quaternion::LookRotation(Vector3{0, 1, 90} - camObject->transform().localPosition);
   Frame();
   EXPECT_EQ(counts(), (std::array<int, 3>{2, 1, 0})) << "a narrow lens brings them near";
+}
+
+TEST_F(World3DTest, FarRidersShowOnlyTheFacesTurnedToTheEyeAndNoneThatNoPixelShows) {
+  // Riders at the far and the dot detail all round the view (near enough to be many pixels
+  // here): behind and ahead of the eye's line, above it on a rise and below it, side on and
+  // coming towards it, rowers among them; one far off to the side and one kilometres away.
+  struct Seen {
+    Vector3 at, forward;
+    gl::Detail detail;
+    bool rower;
+  };
+  const std::vector<Seen> seen = {
+      {{0, 0, 8}, {0, 0, 1}, gl::Detail::Far, false},      {{-3, 0, 10}, {0, 0, 1}, gl::Detail::Far, false},
+      {{3, 1.5f, 14}, {1, 0, 0}, gl::Detail::Far, false},  {{-2, 3, 20}, {0, 0, -1}, gl::Detail::Far, true},
+      {{4, -2, 12}, {-1, 0, 1}, gl::Detail::Far, false},   {{0.5f, 2.4f, 9}, {0, 0, 1}, gl::Detail::Dot, false},
+      {{-5, 0, 25}, {0, 0, 1}, gl::Detail::Dot, false},    {{6, 4, 30}, {0, 0, -1}, gl::Detail::Dot, true},
+      {{2, -1, 18}, {1, 0, 0}, gl::Detail::Dot, false},    {{400, 0, 30}, {0, 0, 1}, gl::Detail::Far, false},
+      {{0, 0, 2900}, {0, 0, 1}, gl::Detail::Dot, false},
+  };
+  camera->farClipPlane = 3000;
+  auto draw = [&](bool see, int64_t* vertices, int* unseen) {
+    gl::RiderDrawer drawer;
+    return Picture([&](const gl::CameraMatrices& cam) {
+      if (see) drawer.See(cam.projection * cam.view, cam.eye, kBigW, kBigH);
+      for (const Seen& s : seen) {
+        WorldRider r{s.at, "", false, false};
+        r.forward = s.forward;
+        r.rower = s.rower;
+        drawer.Add(r, {0.2f, 0.4f, 0.9f, 1}, s.detail, false);
+      }
+      *unseen = drawer.unseen();
+      gl::InstancedShader shader;
+      shader.Begin(cam, gl::Fog{}, {-0.4f, 0.8f, -0.3f}, {0.68f, 0.65f, 0.59f}, {0.42f, 0.45f, 0.5f});
+      drawer.Draw(shader);
+      *vertices = drawer.lastVertices();
+    });
+  };
+  int64_t allVertices = 0, seenVertices = 0;
+  int unseenAll = 0, unseenSeen = 0;
+  std::vector<uint32_t> whole = draw(false, &allVertices, &unseenAll), turned = draw(true, &seenVertices, &unseenSeen);
+  EXPECT_EQ(unseenAll, 0) << "without the eye every rider is drawn";
+  EXPECT_EQ(unseenSeen, 2) << "the one off to the side and the one kilometres away";
+  EXPECT_LT(seenVertices * 10, allVertices * 6) << seenVertices << " of " << allVertices << " vertices";
+  // The same picture: the faces turned away lie behind those turned to the eye (a pixel on a
+  // box's outline may go to the other face of the two that meet there).
+  int riderPixels = 0, differ = 0;
+  for (size_t i = 0; i < whole.size(); ++i) riderPixels += whole[i] != 0xFF000000u, differ += whole[i] != turned[i];
+  EXPECT_GT(riderPixels, 400);
+  EXPECT_LE(differ * 200, riderPixels) << differ << " of " << riderPixels << " pixels differ";
+}
+
+TEST_F(World3DTest, FarTilesAreDrawnByTheirFarTrianglesAndNearOnesByTheirOwn) {
+  // One tile of ground 40 m ahead: red up close, blue from afar.
+  gl::WorldTiles tiles(256);
+  const glm::vec3 up(0, 1, 0);
+  tiles.At({0, 0, 40}).Quad({-20, 0, 30}, {-20, 0, 50}, {20, 0, 50}, {20, 0, 30}, up, {1, 0, 0});
+  tiles.FarAt({0, 0, 40}).Quad({-20, 0, 30}, {-20, 0, 50}, {20, 0, 50}, {20, 0, 30}, up, {0, 0, 1});
+  Vector2 p = At({0, 0, 40});
+  auto colour = [&](float fineWithin) {
+    gl::SceneShader shader;
+    std::vector<uint32_t> words = Picture([&](const gl::CameraMatrices& cam) {
+      shader.Begin(cam, gl::Fog{});
+      EXPECT_EQ(tiles.Draw(shader, cam, 600, {1, 1, 1, 1}, fineWithin), 1);
+    });
+    return words[static_cast<size_t>(p.y) * kBigW + static_cast<size_t>(p.x)] & 0xFFFFFFu;
+  };
+  uint32_t near = colour(100), far = colour(10);
+  EXPECT_GT(near >> 16 & 0xFF, 100u) << "its own red within reach of detail";
+  EXPECT_EQ(near & 0xFF, 0u);
+  EXPECT_GT(far & 0xFF, 100u) << "the far triangles' blue beyond it";
+  EXPECT_EQ(far >> 16 & 0xFF, 0u);
 }
 
 TEST_F(World3DTest, LandTilesAreLoadedAroundTheEyeAndFreedBehindIt) {

@@ -26,6 +26,18 @@ constexpr float kMarksWithin = 300;
 constexpr float kGroundReach = 200000;
 // Half the side of the floor square in the middle of a ground without roads, in metres.
 constexpr float kBareFloor = 1000;
+// Beyond these distances (through a 60 degree lens) the roads and the ground are drawn by their
+// far triangles: a road's runs of segments that stray less than kFarRoadStray from one straight
+// piece as that piece (at most kFarRoadRun segments), the ground in cells twice as wide (kept
+// whole about the roads, and with skirts where they meet finer cells, so that no gap opens).
+constexpr float kFineRoadsWithin = 400;
+constexpr float kFarRoadStray = 0.05f;
+constexpr size_t kFarRoadRun = 8;
+constexpr float kFineGroundWithin = 600;
+// Ground cells within this of a road keep their size from afar: larger ones would rise over it.
+constexpr float kFineGroundBesideRoads = 32;
+// Cells wider than this (the field of a large world) are coarse enough already.
+constexpr float kWidestCellDoubled = 50;
 
 glm::vec3 V(Vector3 v) { return {v.x, v.y, v.z}; }
 glm::vec3 C(Color c) { return {c.r, c.g, c.b}; }
@@ -174,6 +186,29 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       }
       along += len;
     }
+    // The road seen from afar: runs of segments within one tile as one piece where they stray
+    // little from it (its ends are the segments' own, so the pieces meet those drawn whole).
+    auto straight = [&](size_t from, size_t to) {
+      glm::vec3 chord = c[to] - c[from];
+      float len = glm::length(chord);
+      if (len < 1e-4f) return false;
+      for (size_t m = from + 1; m < to; ++m) {
+        glm::vec3 p = c[m] - c[from];
+        float t = std::clamp(glm::dot(p, chord) / (len * len), 0.0f, 1.0f);
+        if (glm::length(p - chord * t) > kFarRoadStray) return false;
+        if (glm::length(side[m] - glm::mix(side[from], side[to], t)) * half > kFarRoadStray) return false;
+      }
+      return true;
+    };
+    const glm::vec3 surface = C(view.water ? view.waterColour : view.road);
+    for (size_t i = 0; i + 1 < n;) {
+      const auto tile = roads_->KeyOf(c[i]);
+      size_t j = i + 1;
+      while (j + 1 < n && j - i < kFarRoadRun && roads_->KeyOf(c[j]) == tile && straight(i, j + 1)) ++j;
+      roads_->FarAt(c[i]).Quad(c[i] - side[i] * half, c[i] + side[i] * half, c[j] + side[j] * half, c[j] - side[j] * half,
+                               up, surface);
+      i = j;
+    }
     for (size_t i = 0; i < n; ++i) index.Add(c[i], half);
     // Spectators here and there along both edges, facing the road (not beside open water).
     if (view.water) continue;
@@ -201,6 +236,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
     float cell = std::max(8.0f, std::max(x1 - x0, z1 - z0) / 128);
     int nx = static_cast<int>(std::ceil((x1 - x0) / cell)) + 1, nz = static_cast<int>(std::ceil((z1 - z0) / cell)) + 1;
     std::vector<float> h(static_cast<size_t>(nx * nz));
+    std::vector<float> roadDist(h.size(), 1e30f);
     std::vector<bool> water(h.size());
     for (int iz = 0; iz < nz; ++iz)
       for (int ix = 0; ix < nx; ++ix) {
@@ -218,6 +254,7 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
               std::min(away, 300.0f) * (view.water ? 0.12f : 0.06f) * (0.3f + 0.7f * Hash01(ix / 4, iz / 4));
         }
         h[static_cast<size_t>(iz * nx + ix)] = y;
+        roadDist[static_cast<size_t>(iz * nx + ix)] = dist;
         water[static_cast<size_t>(iz * nx + ix)] = wet;
         // Trees on the land beside the roads, here and there, never on the road or the water.
         float fromRoad = dist - s.halfWidth;
@@ -244,15 +281,64 @@ void WorldRenderer3D::BuildWorld(const WorldView& view) {
       return glm::vec3(x0 + static_cast<float>(ix) * cell, h[static_cast<size_t>(iz * nx + ix)],
                        z0 + static_cast<float>(iz) * cell);
     };
+    auto wetAt = [&](int ix, int iz) { return static_cast<bool>(water[static_cast<size_t>(iz * nx + ix)]); };
+    // A cell from corner (ix, iz) `span` cells wide each way: its corners, normal and colour.
+    auto quad = [&](MeshData& into, int ix, int iz, int span, float k) {
+      glm::vec3 a = at(ix, iz), b = at(ix + span, iz), c = at(ix + span, iz + span), e = at(ix, iz + span);
+      glm::vec3 n = glm::normalize(glm::cross(e - a, b - a) + glm::cross(b - c, e - c));
+      if (n.y < 0) n = -n;
+      bool wet = wetAt(ix, iz) && wetAt(ix + span, iz) && wetAt(ix, iz + span) && wetAt(ix + span, iz + span);
+      into.Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
+      return std::make_pair(wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
+    };
+    auto tint = [](int ix, int iz) { return 0.94f + 0.12f * Hash01(ix, iz); };
+    // The cells go by blocks of two by two into the tile of the block's corner, each whole and,
+    // for afar, as one cell of the block where that looks the same: not about a road, not along
+    // a shore, not at the field's edge.
+    const bool doubled = cell <= kWidestCellDoubled;
+    auto blockTile = [&](int bx, int bz) { return terrain_->KeyOf(at(bx, bz)); };
+    auto coarse = [&](int bx, int bz) {
+      if (!doubled || bx < 0 || bz < 0 || bx + 2 > nx - 1 || bz + 2 > nz - 1) return false;
+      bool wet = wetAt(bx, bz);
+      for (int dz = 0; dz <= 2; ++dz)
+        for (int dx = 0; dx <= 2; ++dx)
+          if (roadDist[static_cast<size_t>((bz + dz) * nx + bx + dx)] < kFineGroundBesideRoads || wetAt(bx + dx, bz + dz) != wet)
+            return false;
+      return true;
+    };
     for (int iz = 0; iz + 1 < nz; ++iz)
       for (int ix = 0; ix + 1 < nx; ++ix) {
-        glm::vec3 a = at(ix, iz), b = at(ix + 1, iz), c = at(ix + 1, iz + 1), e = at(ix, iz + 1);
-        glm::vec3 n = glm::normalize(glm::cross(e - a, b - a) + glm::cross(b - c, e - c));
-        if (n.y < 0) n = -n;
-        float k = 0.94f + 0.12f * Hash01(ix, iz);
-        bool wet = water[static_cast<size_t>(iz * nx + ix)] && water[static_cast<size_t>(iz * nx + ix + 1)] &&
-                   water[static_cast<size_t>((iz + 1) * nx + ix)] && water[static_cast<size_t>((iz + 1) * nx + ix + 1)];
-        terrain_->At(a).Quad(a, e, c, b, wet ? up : n, wet ? C(view.waterColour) : C(view.ground) * k);
+        const int bx = doubled ? ix & ~1 : ix, bz = doubled ? iz & ~1 : iz;
+        quad(terrain_->At(at(bx, bz)), ix, iz, 1, tint(ix, iz));
+        if (doubled && !coarse(bx, bz)) quad(terrain_->FarAt(at(bx, bz)), ix, iz, 1, tint(ix, iz));
+      }
+    for (int bz = 0; doubled && bz + 1 < nz; bz += 2)
+      for (int bx = 0; bx + 1 < nx; bx += 2) {
+        if (!coarse(bx, bz)) continue;
+        MeshData& far = terrain_->FarAt(at(bx, bz));
+        // The block's colour is its four cells' on average, as they blend from afar.
+        float k = (tint(bx, bz) + tint(bx + 1, bz) + tint(bx, bz + 1) + tint(bx + 1, bz + 1)) / 4;
+        auto [n, colour] = quad(far, bx, bz, 2, k);
+        // Where the next block is drawn in finer cells, the gap between this block's edge and
+        // theirs (through the edge's middle point) is filled. Where it is in another tile, which
+        // may be drawn either way, only a gap below the edge is: a fin above it would stand up
+        // between two coarse tiles, while those drawn fine rise over this edge there.
+        const std::array<std::array<int, 4>, 4> edges = {{{0, 0, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 2}, {0, 2, 0, 0}}};
+        const std::array<std::array<int, 2>, 4> across = {{{0, -2}, {2, 0}, {0, 2}, {-2, 0}}};
+        for (size_t e = 0; e < 4; ++e) {
+          int ox = bx + across[e][0], oz = bz + across[e][1];
+          if (ox < 0 || oz < 0 || ox + 1 > nx - 1 || oz + 1 > nz - 1) continue;  // the field's edge
+          bool fineThere = !coarse(ox, oz);
+          if (!fineThere && blockTile(ox, oz) == blockTile(bx, bz)) continue;
+          glm::vec3 p0 = at(bx + edges[e][0], bz + edges[e][1]), p1 = at(bx + edges[e][2], bz + edges[e][3]);
+          glm::vec3 mid = at(bx + (edges[e][0] + edges[e][2]) / 2, bz + (edges[e][1] + edges[e][3]) / 2);
+          float below = (p0.y + p1.y) / 2 - mid.y;
+          if (below > 1e-3f || (fineThere && below < -1e-3f)) {
+            auto base = static_cast<uint32_t>(far.vertices.size());
+            for (glm::vec3 p : {p0, mid, p1}) far.vertices.push_back({p, n, colour});
+            for (uint32_t i : {0u, 1u, 2u}) far.indices.push_back(base + i);
+          }
+        }
       }
   }
   // The ground beyond the height field reaches far past any far plane: a frame around the field,
@@ -289,13 +375,16 @@ bool WorldRenderer3D::Draw(const WorldView& view, const Camera& camera, const Re
   }
   FrameBuffer& frame = *found->second;
   if (!frame.Bind(width, height, 0)) return false;
-  DrawScene(view, camera, q, aspect, riders);
+  // Drawn as the frame's words are laid out (blue first, alpha kept at one), it is read back as
+  // it stands; the camera's image effects take the picture in its own order.
+  const bool asArgb = ImageEffects::Of(camera).empty();
+  DrawScene(view, camera, q, aspect, width, height, riders, asArgb);
   RunEffects(camera, frame.id(), width, height);
   if (meanwhile) {
     glFlush();  // the rasteriser's threads start on the picture
     meanwhile();
   }
-  frame.ReadArgb(argb, stride);
+  frame.ReadArgb(argb, stride, asArgb);
   return true;
 }
 
@@ -306,7 +395,7 @@ bool WorldRenderer3D::DrawInto(const WorldView& view, const Camera& camera, cons
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
   glViewport(0, 0, width, height);
-  DrawScene(view, camera, q, aspect, riders);
+  DrawScene(view, camera, q, aspect, width, height, riders);
   RunEffects(camera, framebuffer, width, height);
   return true;
 }
@@ -318,7 +407,7 @@ void WorldRenderer3D::RunEffects(const Camera& camera, unsigned framebuffer, int
 }
 
 void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect,
-                                const std::vector<WorldRider>* riders) {
+                                int width, int height, const std::vector<WorldRider>* riders, bool asArgb) {
   // The roads' shape, as a cheap hash: the world is built again when it changes.
   uint64_t h = 1469598103934665603ull;
   auto mix = [&](const void* p, size_t n) {
@@ -341,6 +430,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
     built_ = true;
   }
   CameraMatrices cam = CameraMatrices::Of(camera, aspect);
+  cam.blueFirst = asArgb;
   Fog fog;
   if (q.fog) {
     fog.colour = C(q.fogColor);
@@ -351,8 +441,12 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glClearColor(haze.r, haze.g, haze.b, 1);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  if (asArgb) glClearColor(haze.b, haze.g, haze.r, 1);
+  else glClearColor(haze.r, haze.g, haze.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The alpha stays one where the shadows blend (it would be a² + 1 - a under them).
+  if (asArgb) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -375,6 +469,9 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   float zoom = camera.orthographic ? 1
                                   : std::tan(30 * kTau / 360) /
                                         std::tan(std::clamp(camera.fieldOfView, 1.0f, 179.0f) * kTau / 720);
+  // Through a lens the far riders are seen from the eye, left out where no pixel shows them.
+  if (camera.orthographic) riders_->See(glm::mat4(1), {}, 0, 0);
+  else riders_->See(cam.projection * cam.view, cam.eye, width, height);
   for (const WorldRider& r : list) {
     if (!visible(r)) continue;
     // Through an orthographic camera a rider is as big as seen from where a 60 degree view
@@ -385,6 +482,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
                  RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs || r.blobShadow);
   }
   for (Detail d : {Detail::Near, Detail::Far, Detail::Dot}) drawn_[static_cast<size_t>(d)] = riders_->added(d);
+  unseen_ = riders_->unseen();
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);
   riders_->Draw(*instanced_);
@@ -475,9 +573,11 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
     }
   }
   glPolygonOffset(-1, -4);
-  roads_->Draw(*shader_, cam, cam.farClip);
+  // Through a narrow lens the far roads and ground stay whole further away.
+  const float lens = std::max(zoom, 1.0f);
+  roads_->Draw(*shader_, cam, cam.farClip, {1, 1, 1, 1}, kFineRoadsWithin * lens);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  terrain_->Draw(*shader_, cam, cam.farClip);
+  terrain_->Draw(*shader_, cam, cam.farClip, {1, 1, 1, 1}, kFineGroundWithin * lens);
   shader_->Draw(*ground_, glm::mat4(1), {1, 1, 1, 1});
   // The sky, on the far plane: from its colour at the top of the picture to the haze at the bottom,
   // drawn only above the far edge of the ground (below it every pixel is taken already).
@@ -516,6 +616,7 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace quorin::engine::render::gl

@@ -61,6 +61,8 @@ class WorldRenderer3D {
   // The riders drawn last frame (by detail) and the vertices of their models.
   const RiderDrawer* riders() const { return riders_.get(); }
   int ridersAt(Detail d) const { return drawn_[static_cast<size_t>(d)]; }
+  // Of the far ones, those too small or too far aside for any pixel to show them, left out.
+  int ridersUnseen() const { return unseen_; }
   // The ground's tiles: all of them, and those uploaded around the eye now.
   int terrainTiles() const { return terrain_ ? terrain_->tiles() : 0; }
   int terrainTilesLoaded() const { return terrain_ ? terrain_->loaded() : 0; }
@@ -77,8 +79,8 @@ class WorldRenderer3D {
  private:
   void BuildWorld(const WorldView& view);
   // The world into the bound framebuffer (its viewport set).
-  void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect,
-                 const std::vector<WorldRider>* riders);
+  void DrawScene(const WorldView& view, const Camera& camera, const RenderQuality& q, float aspect, int width,
+                 int height, const std::vector<WorldRider>* riders, bool asArgb = false);
   // The camera's image effects over `framebuffer` (made on first use).
   void RunEffects(const Camera& camera, unsigned framebuffer, int width, int height);
 
@@ -90,6 +92,7 @@ class WorldRenderer3D {
   std::unique_ptr<InstancedMesh> box_, glowBox_;
   std::vector<WorldBox> boxes_;
   std::array<int, 3> drawn_{};
+  int unseen_ = 0;
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
   std::unique_ptr<TexturedQuads> pictures_;

@@ -17,37 +17,48 @@ bool Outside(const glm::mat4& viewProjection, glm::vec3 lo, glm::vec3 hi) {
 }
 }  // namespace
 
-MeshData& WorldTiles::At(glm::vec3 p) {
-  Tile& t = tiles_[{static_cast<int>(std::floor(p.x / size_)), static_cast<int>(std::floor(p.z / size_))}];
-  // The bounds grow with what is added: they are settled when first drawn.
-  return t.data;
+std::pair<int, int> WorldTiles::KeyOf(glm::vec3 p) const {
+  return {static_cast<int>(std::floor(p.x / size_)), static_cast<int>(std::floor(p.z / size_))};
 }
+
+MeshData& WorldTiles::At(glm::vec3 p) {
+  // The bounds grow with what is added: they are settled when first drawn.
+  return tiles_[KeyOf(p)].data;
+}
+
+MeshData& WorldTiles::FarAt(glm::vec3 p) { return tiles_[KeyOf(p)].far; }
 
 bool WorldTiles::InView(const glm::mat4& viewProjection, glm::vec3 lo, glm::vec3 hi) {
   return !Outside(viewProjection, lo, hi);
 }
 
 int WorldTiles::loaded() const {
-  return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) { return t.second.mesh != nullptr; }));
+  return static_cast<int>(std::count_if(tiles_.begin(), tiles_.end(), [](const auto& t) {
+    return t.second.mesh != nullptr || t.second.farMesh != nullptr;
+  }));
 }
 
-int WorldTiles::Draw(SceneShader& shader, const CameraMatrices& camera, float reach, glm::vec4 tint) {
+int WorldTiles::Draw(SceneShader& shader, const CameraMatrices& camera, float reach, glm::vec4 tint, float fineWithin) {
   glm::mat4 vp = camera.projection * camera.view;
   int drawn = 0;
   for (auto& [key, t] : tiles_) {
     if (t.lo.x > t.hi.x)
-      for (const Vertex& v : t.data.vertices) t.lo = glm::min(t.lo, v.position), t.hi = glm::max(t.hi, v.position);
+      for (const MeshData* m : {&t.data, &t.far})
+        for (const Vertex& v : m->vertices) t.lo = glm::min(t.lo, v.position), t.hi = glm::max(t.hi, v.position);
     if (t.lo.x > t.hi.x) continue;
     // Distance from the eye to the tile's box on the ground.
     glm::vec3 nearest = glm::clamp(camera.eye, t.lo, t.hi);
     float d = std::hypot(nearest.x - camera.eye.x, nearest.z - camera.eye.z);
     if (d > reach * 1.5f) {
       t.mesh.reset();
+      t.farMesh.reset();
       continue;
     }
     if (d > reach || Outside(vp, t.lo, t.hi)) continue;
-    if (!t.mesh) t.mesh = std::make_unique<Mesh>(t.data);
-    shader.Draw(*t.mesh, glm::mat4(1), tint);
+    const bool far = d > fineWithin && !t.far.indices.empty();
+    std::unique_ptr<Mesh>& mesh = far ? t.farMesh : t.mesh;
+    if (!mesh) mesh = std::make_unique<Mesh>(far ? t.far : t.data);
+    shader.Draw(*mesh, glm::mat4(1), tint);
     ++drawn;
   }
   return drawn;
