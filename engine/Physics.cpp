@@ -172,8 +172,8 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
-bool Clear(const Collider& b, const ParentFrame& frame) {
-  const Transform& t = b.transform();
+bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame) {
+  const Transform& t = object.transform();
   const Vector3 p = t.localPosition;
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
@@ -290,35 +290,44 @@ void Step() {
   list.assign(r.colliders.begin(), r.colliders.end());
   static std::vector<ParentFrame> frames;
   static uint64_t mark = 0;
-  for (size_t i = 0; i < list.size(); ++i) {
-    Collider* a = list[i];
+  // The list's figures in locals: the marks written below could otherwise be its own.
+  Collider* const* const items = list.data();
+  const size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
+    Collider* a = items[i];
     if (!a->isTrigger || !Live(a)) continue;
+    const GameObject* const own = a->gameObject();
     const Reach reach = ReachOf(*a);
     frames.clear();
-    size_t last = 0;  // frames[last - 1] is the last collider's parent's
+    const ParentFrame* frame = nullptr;  // the last collider's parent's
     // Those it touches now (a few) are marked: a collider out of reach and unmarked is passed
     // over.
     ++mark;
     for (const auto& pair : r.touching)
       if (pair.first == a || pair.second == a)
         const_cast<Collider*>(pair.first == a ? pair.second : pair.first)->touchMark_ = mark;
-    for (size_t j = 0; j < list.size(); ++j) {
-      Collider* b = list[j];
+    for (size_t j = 0; j < n; ++j) {
+      Collider* b = items[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
-      if (j == i || (b->isTrigger && j < i) || b->gameObject() == a->gameObject()) continue;
+      if (j == i || (b->isTrigger && j < i)) continue;
+      const GameObject* const object = b->gameObject();
+      if (object == own) continue;
       // Most colliders share a parent or two (the bikes' holder).
-      const GameObject* parent = b->gameObject()->parent();
-      if (last == 0 || frames[last - 1].parent != parent) {
-        last = 0;
-        for (size_t k = 0; k < frames.size() && last == 0; ++k)
-          if (frames[k].parent == parent) last = k + 1;
-        if (last == 0) {
+      const GameObject* parent = object->parent();
+      if (!frame || frame->parent != parent) {
+        frame = nullptr;
+        for (const ParentFrame& f : frames)
+          if (f.parent == parent) {
+            frame = &f;
+            break;
+          }
+        if (!frame) {
           frames.push_back(FrameOf(parent, reach));
-          last = frames.size();
+          frame = &frames.back();
         }
       }
       // Out of reach and not touching before: nothing to look at.
-      const bool clear = Clear(*b, frames[last - 1]);
+      const bool clear = Clear(*b, *object, *frame);
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);

@@ -207,8 +207,9 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
     size_t touches = 0;
     for (int round = 0; round < 12; ++round) {
       for (size_t k = 0; k < riders.size(); ++k) {
-        // Most near the camera (a few metres), some far off.
-        const float spread = k % 10 == 0 ? 2000.0f : 3.0f;
+        // Most near the camera (a few metres), some far off: a different tenth each round, so
+        // touches also end by a jump out of reach.
+        const float spread = (k + round) % 10 == 0 ? 2000.0f : 3.0f;
         Transform& t = riders[k]->transform();
         t.localPosition = near + Vector3{unit(rng), unit(rng) * 0.3f, unit(rng)} * spread;
         t.localRotation = Quaternion::Euler(0, unit(rng) * 180, 0);
