@@ -1,4 +1,5 @@
 #include "app/AppMaps.h"
+#include "series/SeriesManager.h"
 
 #include "app/AppRide.h"
 #include "events/raceday/ActivityCtrlMan.h"
@@ -27,6 +28,13 @@ MapDisplay* InstallAppMaps(RideComposition& ride) {
       ActivityCtrlMan* ctl = ActivityCtrlMan::Instance();
       auto race = ctl ? ctl->Record() : std::nullopt;
       if (race && race->distance > 0) return race->distance + race->overDistance;
+      return std::nullopt;
+    }
+    // A series leg's course: the leg's distance.
+    if (mode == MatchType::Competition) {
+      SeriesManager* series = SeriesManager::Instance();
+      if (series && series->selectedSeriesEventInfo && series->selectedSeriesEventInfo->distance > 0)
+        return series->selectedSeriesEventInfo->distance;
       return std::nullopt;
     }
     // A line ridden turned or left at a junction has no remaining figure.

@@ -4,6 +4,8 @@
 // route profile), and the competition leg on a real route's file entered with its profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 #include <sstream>
 
@@ -29,6 +31,9 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/map/CompetitionElevation.h"
+#include "ride/hud/map/GameMapUI.h"
+#include "ride/hud/panels/MatchRankRows.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "series/SeriesJump.h"
 #include "series/SeriesLegEntry.h"
 #include "services/QuickJumpManager.h"
@@ -138,6 +143,20 @@ TEST_F(SeriesAppTest, TheCompetitionLegOnARealRouteLoadsItsFileAndEnters) {
   EXPECT_FALSE(view->hidden);
   EXPECT_TRUE(view->gameObject()->activeInHierarchy());
   EXPECT_FALSE(view->normalizedElevation.empty());
+  // The leg's finishers ride beside the rider by their recorded rides: each row of them on the
+  // board has its gap (none reads "--", as a row without a recorded ride would).
+  ASSERT_TRUE(loop().RunUntil([] {
+    NearByUI* board = NearByUI::instance;
+    if (!board) return false;
+    const std::vector<MatchRankItem*> rows = board->MatchRows();
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](MatchRankItem* r) {
+      return !r->distanceText->text.empty() && r->distanceText->text != "--";
+    });
+  }, 20));
+  // The map panel counts down the leg's distance.
+  auto* mapPanel = GameUIControl::instance->gameObject()->GetComponentInChildren<GameMapUI>(true);
+  ASSERT_NE(mapPanel, nullptr);
+  EXPECT_TRUE(loop().RunUntil([&] { return mapPanel->surplusDisText->text != "--"; }, 5)) << mapPanel->surplusDisText->text;
   // Both gates of the leg stand on its roads: the start 10 m along the first road from the
   // leg's start, the finish at the leg's distance.
   BikeManager* bm = BikeManager::manager;

@@ -373,6 +373,28 @@ TEST_F(SettingsAppTest, ClearingMapsAfterADownloadLeavesNoCachedMap) {
   EXPECT_EQ(engine::KeyValueStore::Get().GetString("cachedMap", ""), "");
 }
 
+// The ride clock's caption follows the language: chosen in a ride, the next frame has it in the
+// new language, and back again.
+TEST_F(SettingsAppTest, TheRideClocksCaptionFollowsALanguageChosenInTheRide) {
+  RideScriptOptions opt = rider.Script("signin; connect; freeride; start; ride 0.05");
+  opt.peers = opt.bots = false;
+  ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  ASSERT_TRUE(GameUIControl::instance && I18N::manager);
+  auto* bar = GameUIControl::instance->ridingSetting->GetComponentInChildren<RidingSetting>(true);
+  ASSERT_TRUE(bar && bar->totalTimeCaption);
+  struct Step {
+    const char* language;
+    const char* caption;
+  };
+  for (const Step& s : {Step{"en", "Ride time"}, Step{"zh-cn", "骑行时间"}, Step{"en", "Ride time"}}) {
+    ASSERT_TRUE(I18N::manager->ChangeLang(s.language));
+    loop().RunFrames(1);
+    EXPECT_EQ(bar->totalTimeCaption->text, s.caption) << s.language;
+    loop().RunFrames(30);
+    EXPECT_EQ(bar->totalTimeCaption->text, s.caption) << s.language;
+  }
+}
+
 // In a ride the settings panel of the in-ride menu sends a road-feel change to the simulated
 // page-protocol trainer: saved when the trainer confirms, the page restored when it does not.
 TEST_F(SettingsAppTest, RoadFeelChangeInARideIsSavedOnlyWhenTheTrainerConfirms) {

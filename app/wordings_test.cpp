@@ -1,7 +1,7 @@
 // Texts the app composes from its language tables, as the running app has them (the tables of the
 // local services, loaded at sign-in), in English and in Chinese: the gear of a shifting device,
 // the days since a workout, the device column of the race ranks, the medal's date and holder,
-// the explore stage's approach and the export's toast.
+// the explore stage's approach, the export's toast and the nearby list's heading and place.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include "engine/MainLoop.h"
 #include "engine/text/Texts.h"
 #include "rewards/RewardTexts.h"
+#include "ride/hud/panels/NearByUI.h"
 #include "shell/I18N.h"
 #include "testing/TempDataDir.h"
 #include "workouts/library/LibraryKit.h"
@@ -59,6 +60,8 @@ TEST_F(WordingsTest, ComposedTextsReadRightInBothLanguages) {
        "Your account information has been sent to your e-mail.", "账户信息已发送至您的邮箱"},
       {"chart titles", [] { return Tr("POWER") + " / " + Tr("HEART RATE") + " / " + Tr("CADENCE"); },
        "Power / Heart rate / Cadence", "功率 / 心率 / 踏频"},
+      {"nearby heading", [] { return Tr("NEARBY({0})", 8); }, "NEARBY(8)", "附近（8）"},
+      {"own place", [] { return NearByUI::PlaceText(5); }, "NO.<color=#C0FF35>5</color>", "第<color=#C0FF35>5</color>名"},
   };
   for (const char* language : {"en", "zh-cn"}) {
     ASSERT_TRUE(I18N::manager->ChangeLang(language));

@@ -241,8 +241,8 @@ void RestGroup::Rest(Component* c) {
   // Tickets of rests that ended meanwhile are dropped now and then, so that a group that is
   // never woken does not grow without end.
   if (tickets_.size() >= 64 && tickets_.size() == tickets_.capacity()) {
-    auto& rests = MainLoop::Get().rests_;
-    std::erase_if(tickets_, [&](uint64_t t) { return !rests.count(t); });
+    MainLoop& loop = MainLoop::Get();
+    std::erase_if(tickets_, [&](uint64_t t) { return !loop.LiveRest(t); });
   }
   tickets_.push_back(MainLoop::Get().Rest(c));
 }

@@ -264,7 +264,16 @@ void MainLoop::Reset() {
   l.components_.clear();
   for (auto& list : l.phases_) list.clear();
   for (auto& marks : l.marks_) marks.clear();
-  l.rests_.clear();
+  // Every rest ends; tickets handed out before stay dead (the slots' generations move on).
+  l.freeRestSlots_.clear();
+  for (uint32_t i = static_cast<uint32_t>(l.restSlots_.size()); i-- > 0;) {
+    MainLoop::RestSlot& slot = l.restSlots_[i];
+    if (slot.c) {
+      slot.c = nullptr;
+      ++slot.gen;
+    }
+    l.freeRestSlots_.push_back(i);
+  }
   l.timedRests_ = {};
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
@@ -336,10 +345,7 @@ void MainLoop::UnregisterComponent(Component* c) {
     }
     i = SIZE_MAX;
   }
-  if (c->restTicket_) {
-    rests_.erase(c->restTicket_);
-    c->restTicket_ = 0;
-  }
+  if (c->restTicket_) EndRest(c);
   if (c->startQueued_) {
     for (auto& p : pendingStart_)
       if (p == c) p = nullptr;
@@ -535,10 +541,40 @@ void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
   }
 }
 
+MainLoop::RestSlot* MainLoop::LiveRest(uint64_t ticket) {
+  const uint64_t place = ticket & 0xFFFFFFFFu;
+  if (place == 0 || place > restSlots_.size()) return nullptr;
+  RestSlot& slot = restSlots_[place - 1];
+  return slot.c && slot.gen == static_cast<uint32_t>(ticket >> 32) ? &slot : nullptr;
+}
+
+void MainLoop::EndRest(Component* c) {
+  if (RestSlot* slot = LiveRest(c->restTicket_)) {
+    slot->c = nullptr;
+    ++slot->gen;
+    freeRestSlots_.push_back(static_cast<uint32_t>(slot - restSlots_.data()));
+  }
+  c->restTicket_ = 0;
+}
+
 uint64_t MainLoop::Rest(Component* c) {
-  if (c->restTicket_) rests_.erase(c->restTicket_);
-  c->restTicket_ = nextTicket_++;
-  rests_.emplace(c->restTicket_, c);
+  // A renewed rest keeps its slot under a new generation: the old ticket wakes nothing.
+  RestSlot* slot = c->restTicket_ ? LiveRest(c->restTicket_) : nullptr;
+  if (slot) {
+    ++slot->gen;
+  } else {
+    uint32_t place;
+    if (!freeRestSlots_.empty()) {
+      place = freeRestSlots_.back();
+      freeRestSlots_.pop_back();
+    } else {
+      place = static_cast<uint32_t>(restSlots_.size());
+      restSlots_.push_back({});
+    }
+    slot = &restSlots_[place];
+    slot->c = c;
+  }
+  c->restTicket_ = static_cast<uint64_t>(slot->gen) << 32 | (static_cast<uint64_t>(slot - restSlots_.data()) + 1);
   MarkSlots(c, kResting, true);
   return c->restTicket_;
 }
@@ -551,14 +587,12 @@ uint64_t MainLoop::RestUntil(Component* c, double time) {
 
 void MainLoop::Wake(Component* c) {
   if (!c->restTicket_) return;
-  rests_.erase(c->restTicket_);
-  c->restTicket_ = 0;
+  EndRest(c);
   MarkSlots(c, kResting, false);
 }
 
 void MainLoop::WakeTicket(uint64_t ticket) {
-  auto it = rests_.find(ticket);
-  if (it != rests_.end()) Wake(it->second);
+  if (RestSlot* slot = LiveRest(ticket)) Wake(slot->c);
 }
 
 void MainLoop::WakeDue() {

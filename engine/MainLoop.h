@@ -157,7 +157,19 @@ class MainLoop {
   // (widgets, scene dressing) take part in no phase, and the frame need not visit them.
   std::vector<Component*> phases_[kPhaseCount];
   std::vector<uint8_t> marks_[kPhaseCount];  // beside phases_, slot by slot
-  std::unordered_map<uint64_t, Component*> rests_;  // by ticket
+  // The rests under way, one slot each, and the slots free: a ticket is its slot (plus one)
+  // under the slot's generation, which moves on whenever the slot's rest ends or is renewed,
+  // so that an old ticket finds no rest (a crowd's markers and bikes rest and wake by the
+  // hundred a frame).
+  struct RestSlot {
+    Component* c = nullptr;
+    uint32_t gen = 0;
+  };
+  std::vector<RestSlot> restSlots_;
+  std::vector<uint32_t> freeRestSlots_;
+  // The slot of a rest still under way on `ticket` (nullptr: none).
+  RestSlot* LiveRest(uint64_t ticket);
+  void EndRest(Component* c);  // frees its slot (c->restTicket_ set)
   using TimedRest = std::pair<double, uint64_t>;    // wake time, ticket
   std::priority_queue<TimedRest, std::vector<TimedRest>, std::greater<>> timedRests_;
   uint64_t nextTicket_ = 1;

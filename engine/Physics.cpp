@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -91,6 +92,97 @@ bool BoxBox(const Box& a, const Box& b) {
 }
 
 bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->destroyed(); }
+
+float L1(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
+
+// The object's scale in the world with its signs (the way into its space divides by it).
+Vector3 SignedWorldScale(const GameObject* go) {
+  Vector3 s = Vector3::One();
+  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale);
+  return s;
+}
+
+// How far a collider's shape reaches from its centre in its object's own space, before the
+// object's scale: a box's half sides summed, a ball's radius.
+float ExtentOf(const Collider& c) {
+  if (c.IsSphere()) return std::fabs(static_cast<const SphereCollider&>(c).radius);
+  const Vector3& size = static_cast<const BoxCollider&>(c).size;
+  return L1(size) / 2;
+}
+
+// A ball sure to hold a trigger's shape in the world.
+struct Reach {
+  Vector3 centre;
+  float radius = 0;
+};
+
+Reach ReachOf(const Collider& c) {
+  if (c.IsSphere()) return {c.WorldCenter(), Radius(static_cast<const SphereCollider&>(c))};
+  const Vector3 scale = WorldScale(c.gameObject());
+  const Vector3 size = Vector3::Scale(static_cast<const BoxCollider&>(c).size, scale);
+  return {c.WorldCenter(), L1(size) / 2};
+}
+
+// The colliders far from a trigger are passed over without their world places and turns (a
+// crowd's bikes are metres to kilometres from the camera's ball, and each one's world pose is a
+// walk up its parents): for the colliders under one parent, the trigger's ball is taken into
+// the parent's space once. Under a parent of world place P, turn R and scale S an object at
+// local place p lies at P + R (S p) in the world, so its distance from the ball's centre is at
+// least minScale x |p - ball|, and its shape (its centre at the object's scale s times the
+// collider's centre, turned) reaches at most maxScale x max|s| x (|centre| + extent) from p.
+// The slack covers the rounding of the way into the parent's space many times over; any figure
+// that is not finite leaves the pair to the exact test.
+struct ParentFrame {
+  const GameObject* parent = nullptr;
+  bool usable = false;
+  Vector3 ball;  // the trigger's ball's centre in the parent's space
+  float minScale = 1, maxScale = 1;
+  float slack = 0;  // in the world
+  // A collider at p whose shape reaches e is clear of the ball farther than
+  // base + perShape x e + perPlace x |p| in the parent's space (base endless: look at all).
+  float base = std::numeric_limits<float>::infinity(), perShape = 0, perPlace = 0;
+};
+
+ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
+  ParentFrame f;
+  f.parent = parent;
+  Vector3 at{0, 0, 0};
+  Quaternion rot = Quaternion::Identity();
+  Vector3 scale = Vector3::One();
+  if (parent) {
+    parent->transform().Pose(at, rot);
+    scale = SignedWorldScale(parent);
+  }
+  f.minScale = std::min({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  f.maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+  if (!(f.minScale > 1e-6f) || !std::isfinite(f.maxScale)) return f;
+  const Quaternion inv{-rot.x, -rot.y, -rot.z, rot.w};
+  const Vector3 d = inv * (reach.centre - at);
+  f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
+  f.slack = 0.01f + 1e-4f * (L1(reach.centre) + L1(at) + f.maxScale * L1(f.ball));
+  f.usable = std::isfinite(L1(f.ball)) && std::isfinite(f.slack) && std::isfinite(reach.radius);
+  if (f.usable) {
+    f.base = (reach.radius + f.slack) / f.minScale;
+    f.perShape = f.maxScale / f.minScale;
+    f.perPlace = 1e-4f * f.maxScale / f.minScale;
+  }
+  return f;
+}
+
+// True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
+// look.
+// (A figure that is not finite fails the comparison, or makes the reach endless.)
+bool Clear(const Collider& b, const ParentFrame& frame) {
+  const Transform& t = b.transform();
+  const Vector3 p = t.localPosition;
+  const Vector3 d = p - frame.ball;
+  const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+  const Vector3 s = t.localScale;
+  const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  const float shape = grow * (L1(b.center) + ExtentOf(b));
+  const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
+  return d2 > reach * reach;
+}
 
 void Tell(Collider& on, Collider& other, bool enter) {
   GameObject* go = on.gameObject();
@@ -182,16 +274,41 @@ void Step() {
   };
   std::vector<Change> changes;
   const std::vector<Collider*> list = r.colliders;
+  std::vector<ParentFrame> frames;
+  std::vector<const Collider*> touched;
   for (size_t i = 0; i < list.size(); ++i) {
     Collider* a = list[i];
     if (!a->isTrigger || !Live(a)) continue;
+    const Reach reach = ReachOf(*a);
+    frames.clear();
+    size_t last = 0;  // frames[last - 1] is the last collider's parent's
+    // Those it touches now (a few): a collider out of reach and not among them is passed over.
+    touched.clear();
+    for (const auto& pair : r.touching)
+      if (pair.first == a || pair.second == a) touched.push_back(pair.first == a ? pair.second : pair.first);
     for (size_t j = 0; j < list.size(); ++j) {
       Collider* b = list[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
-      if (j == i || (b->isTrigger && j < i) || !Live(b) || b->gameObject() == a->gameObject()) continue;
+      if (j == i || (b->isTrigger && j < i) || b->gameObject() == a->gameObject()) continue;
+      // Most colliders share a parent or two (the bikes' holder).
+      const GameObject* parent = b->gameObject()->parent();
+      if (last == 0 || frames[last - 1].parent != parent) {
+        last = 0;
+        for (size_t k = 0; k < frames.size() && last == 0; ++k)
+          if (frames[k].parent == parent) last = k + 1;
+        if (last == 0) {
+          frames.push_back(FrameOf(parent, reach));
+          last = frames.size();
+        }
+      }
+      // Out of reach and not touching before: nothing to look at.
+      const bool clear = Clear(*b, frames[last - 1]);
+      if (clear && std::find(touched.begin(), touched.end(), b) == touched.end()) continue;
+      if (!Live(b)) continue;
       const auto key = Key(a, b);
       const bool was = r.touching.count(key) > 0;
-      const bool now = Overlap(*a, *b);
+      if (clear && !was) continue;
+      const bool now = !clear && Overlap(*a, *b);
       if (now == was) continue;
       if (now) r.touching.insert(key);
       else r.touching.erase(key);

@@ -33,6 +33,7 @@ class Collider : public Component {
 
   // The shape's centre in the world.
   Vector3 WorldCenter() const;
+  bool IsSphere() const { return shape_ == Shape::Sphere; }
 
  protected:
   friend bool Overlap(const Collider& a, const Collider& b);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,106 @@ TEST_F(PhysicsTest, ATriggersTouchesAreHeardByBothObjectsOnceEach) {
   other->AddComponent<BoxCollider>();
   loop.RunFrames(3);
   EXPECT_TRUE(solid->heard.empty());
+}
+
+// The step passes over the colliders far from a trigger without working out their shapes: what
+// it finds touching is what the exact test finds, pair by pair, for crowds of boxes and balls
+// near and far under parents that move, turn and scale (unevenly too, and mirrored), and for a
+// box as the trigger.
+TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
+  struct Layout {
+    const char* what;
+    bool boxTrigger;
+    Vector3 holderAt;
+    Quaternion holderTurn;
+    Vector3 holderScale;
+    bool nested;
+  };
+  const Layout layouts[] = {
+      {"bikes under an unturned holder", false, {0, 0, 0}, Quaternion::Identity(), {1, 1, 1}, false},
+      {"a moved, turned holder", false, {-812.5f, 3, 1290}, Quaternion::Euler(10, 130, -5), {1, 1, 1}, false},
+      {"an uneven, mirrored scale", false, {4, 0, -7}, Quaternion::Euler(0, 30, 0), {2.5f, 0.5f, -1.5f}, false},
+      {"under two levels", false, {30, 0, 10}, Quaternion::Euler(0, -60, 0), {0.8f, 0.8f, 0.8f}, true},
+      {"a box as the trigger", true, {1, 0, 2}, Quaternion::Euler(0, 75, 0), {1, 1, 1}, false},
+  };
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  auto& loop = MainLoop::Get();
+  for (const Layout& l : layouts) {
+    SCOPED_TRACE(l.what);
+    auto camera = GameObject::Create("Camera");
+    camera->transform().localPosition = {3, 1, -2};
+    Collider* zone;
+    if (l.boxTrigger) {
+      auto* box = camera->AddComponent<BoxCollider>();
+      box->size = {2, 1, 3};
+      zone = box;
+    } else {
+      auto* ball = camera->AddComponent<SphereCollider>();
+      ball->radius = 1.2f;
+      zone = ball;
+    }
+    zone->isTrigger = true;
+    auto* seen = camera->AddComponent<Listener>();
+    auto top = GameObject::Create("Top");
+    std::shared_ptr<GameObject> middle = l.nested ? GameObject::Create("Middle", top.get()) : nullptr;
+    GameObject* holder = l.nested ? middle.get() : top.get();
+    if (l.nested) top->transform().localPosition = {-5, 0, 5};
+    holder->transform().localPosition = l.holderAt;
+    holder->transform().localRotation = l.holderTurn;
+    holder->transform().localScale = l.holderScale;
+    // The camera sits among the riders: in the holder's space near its own place.
+    Vector3 near = camera->transform().localPosition - holder->transform().Position();
+    {
+      const Quaternion r = holder->transform().Rotation();
+      near = Quaternion{-r.x, -r.y, -r.z, r.w} * near;
+      const Vector3 s = holder->transform().localScale;
+      near = {near.x / s.x, near.y / s.y, near.z / s.z};
+    }
+    std::vector<std::shared_ptr<GameObject>> riders;
+    std::vector<Collider*> bodies;
+    for (int k = 0; k < 300; ++k) {
+      auto r = GameObject::Create("R" + std::to_string(k), holder);
+      Collider* c;
+      if (k % 5 == 4) {
+        auto* ball = r->AddComponent<SphereCollider>();
+        ball->radius = 0.4f;
+        c = ball;
+      } else {
+        auto* box = r->AddComponent<BoxCollider>();
+        box->center = {0, 0.6f, 0};
+        box->size = {0.6f, 1.2f, 1.8f};
+        c = box;
+      }
+      if (k % 7 == 0) r->transform().localScale = {1.5f, 1.5f, 1.5f};
+      riders.push_back(r);
+      bodies.push_back(c);
+    }
+    size_t touches = 0;
+    for (int round = 0; round < 12; ++round) {
+      for (size_t k = 0; k < riders.size(); ++k) {
+        // Most near the camera (a few metres), some far off.
+        const float spread = k % 10 == 0 ? 2000.0f : 3.0f;
+        Transform& t = riders[k]->transform();
+        t.localPosition = near + Vector3{unit(rng), unit(rng) * 0.3f, unit(rng)} * spread;
+        t.localRotation = Quaternion::Euler(0, unit(rng) * 180, 0);
+      }
+      loop.RunFor(0.1);
+      std::set<std::string> touching, exact;
+      for (const std::string& h : seen->heard) {
+        if (h[0] == '+') touching.insert(h.substr(1));
+        else touching.erase(h.substr(1));
+      }
+      for (size_t k = 0; k < riders.size(); ++k)
+        if (Overlap(*zone, *bodies[k])) exact.insert(riders[k]->name());
+      EXPECT_EQ(touching, exact) << "round " << round;
+      touches += exact.size();
+    }
+    EXPECT_GT(touches, 0u);
+    for (auto& r : riders) GameObject::DestroyImmediate(r.get());
+    GameObject::DestroyImmediate(top.get());
+    GameObject::DestroyImmediate(camera.get());
+  }
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ std::vector<Standing> Standings(int64_t nowMs, Results& results) {
     const double secs = static_cast<double>(afterMs) / 1000;
     const double power = testing::LocalRaceField::SteadyPower(r.speed);
     out.push_back({r.id, r.name, "", secs, power / r.weight, power, r.weight});
+    out.back().heartrate = 150;  // the heart rate its states carry all the way
   }
   {
     // Each account's best result of this start.

@@ -1,5 +1,7 @@
 #include "local/LocalMusicRace.h"
 
+#include <cmath>
+
 #include <enet/enet.h>
 
 #include <algorithm>
@@ -432,6 +434,10 @@ void LocalMusicRaceRival::SendState(int64_t serverMs, int score, int streak, dou
   s.set_ridingtime(static_cast<uint32_t>(streak));
   s.set_cadence(85);
   s.set_heartrate(130);
+  // Its calories so far at its steady 180 W (a kilojoule of work a kilocalorie, as riders
+  // count it), in hundredths as every rider sends them.
+  const double seconds = distance / (20 / 3.6);
+  s.set_cal(static_cast<uint32_t>(std::lround(180 * seconds / 1000 * 100)));
   Queue(Message::MSG_RIDING_INFO_SYNC, s.SerializeAsString(), false);
 }
 

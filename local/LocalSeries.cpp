@@ -8,6 +8,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "local/LocalEvents.h"
 #include "local/LocalServices.h"
 #include "local/servers/RaceResults.h"
 #include "local/servers/WebPageKit.h"
@@ -50,6 +51,15 @@ std::vector<testing::RaceStanding> LegStandings(const testing::RaceResults& resu
   }
   testing::RaceResults::Rank(rows);
   return rows;
+}
+
+// The records of a ride at an even pace over `metres` in `secs`: the distance at every 5 s and
+// at the finish.
+json EvenPaceRecords(double metres, double secs) {
+  json records = json::array();
+  for (int t = 0; t < secs; t += 5) records.push_back({{"t", t}, {"d", metres * t / secs}});
+  records.push_back({{"t", static_cast<int>(std::ceil(secs))}, {"d", metres}});
+  return records;
 }
 
 // A leg of the series as `uid` has ridden it: its place, time and points (0 when not ridden).
@@ -304,10 +314,17 @@ void RouteSeries(testing::LocalHttpServer& http, RiderOf riderOf, Results result
     http.Route("GET", "/api/v1/ranks/" + std::to_string(eid), [riderOf, results, eid](const Request& req) {
       if (riderOf(req) == 0) return SignIn();
       json list = json::array();
-      for (const testing::RaceStanding& s : LegStandings(*results, eid))
-        if (s.rank <= 3)
-          list.push_back({{"uid", s.uid}, {"username", s.name}, {"score", s.secs}, {"key", s.key},
-                          {"distance", LocalRealRouteFixture::kRaceDistance}, {"rank", s.rank}, {"header", ""}});
+      for (testing::RaceStanding s : LegStandings(*results, eid)) {
+        if (s.rank > 3) continue;
+        // A rider of the leg's field rode it at an even pace: its recorded ride is that pace's
+        // distance at each second, served under its record key like any finisher's.
+        if (s.key.empty() && s.secs > 0) {
+          s.key = "leg-" + std::to_string(eid) + "-" + std::to_string(s.uid);
+          LocalEventFixture::SetCurve(s.key, EvenPaceRecords(LocalRealRouteFixture::kRaceDistance, s.secs).dump());
+        }
+        list.push_back({{"uid", s.uid}, {"username", s.name}, {"score", s.secs}, {"key", s.key},
+                        {"distance", LocalRealRouteFixture::kRaceDistance}, {"rank", s.rank}, {"header", ""}});
+      }
       return Reply::Json(json{{"code", 200}, {"data", list}}.dump());
     });
   }

@@ -170,11 +170,12 @@ OBElevation* OBElevation::Build(engine::GameObject* parent, engine::Vector2 size
   v->selfIcon = MakeRect(go, "selfIcon", {0, 0}, {12, 12});
   v->selfIcon->SetActive(false);
   v->selfIconHeight = 12;
-  for (int i = 0; i < 4; ++i)
-    v->verticalElevationTexts.push_back(
-        MakeText(go, "elevationLabel" + std::to_string(i), {-size.x / 2 - 30, -size.y / 2 + size.y * i / 3.0f}, {56, 16}, "", 11));
-  // The axis's unit over its top label (the labels are bare numbers).
-  MakeText(go, "elevationUnit", {-size.x / 2 - 30, size.y / 2 + 16}, {56, 16}, "m", 11);
+  for (int i = 0; i < 4; ++i) {
+    auto* label =
+        MakeText(go, "elevationLabel" + std::to_string(i), {-size.x / 2 - 32, -size.y / 2 + size.y * i / 3.0f}, {60, 16}, "", 11);
+    label->alignment = engine::ui::TextAnchor::MiddleRight;  // flush against the chart's left edge
+    v->verticalElevationTexts.push_back(label);
+  }
   v->horizontalDistanceParent = MakeRect(go, "horizontalDistanceParent", {0, -size.y / 2 - 14}, {size.x, 20});
   v->horizontalDistanceTexts.push_back(MakeText(v->horizontalDistanceParent, "distanceLabel0", {-size.x / 2, 0}, {60, 16}, "", 11));
   return v;
@@ -389,7 +390,7 @@ void OBElevation::SetVerticalElevationTexts() {
   const float m = minElevation + 1.05f * 0.1f * (maxElevation - minElevation) / H;
   for (size_t i = 0; i < n; ++i) {
     const float v = n > 1 ? m + (maxElevation - m) * static_cast<float>(i) / static_cast<float>(n - 1) : m;
-    verticalElevationTexts[i]->text = Fixed1(v);
+    verticalElevationTexts[i]->text = Fixed1(v) + " m";  // each height with its unit, as the distances below
   }
 }
 

@@ -133,7 +133,7 @@ TEST_F(OBElevationTest, TheProfileAxesAndItemsOfARace) {
   EXPECT_FLOAT_EQ(view->maxElevation, 109.9f);
   EXPECT_NEAR(view->minElevation, 20 - 0.4f * 89.9f, 1e-3);
   // Axes: four heights, at least six distances from 0 to the race's length.
-  EXPECT_EQ(view->verticalElevationTexts.back()->text, "109.9");
+  EXPECT_EQ(view->verticalElevationTexts.back()->text, "109.9 m");
   EXPECT_EQ(view->horizontalDistanceTexts.size(), 6u);
   EXPECT_EQ(view->horizontalDistanceTexts[0]->text, "0.0 m");
   EXPECT_EQ(view->horizontalDistanceTexts[1]->text, "220.0 m");

@@ -42,6 +42,15 @@ void Unsubscribe(std::vector<SubscriptionToken>& tokens) {
   tokens.clear();
 }
 
+// How far the leading pack has ridden, as the racer list and the watched rider's box say it: its
+// front rider's distance from the same list, so one screen shows one figure; the snapshot's front
+// until the list holds that rider.
+double LeadersDistance(const GroupData& g) {
+  auto* ob = ObserverManager::Existing();
+  const ObserverNearByDataFromHTTP* front = ob && g.leaderId > 0 ? ob->GetRidingState(static_cast<uint32_t>(g.leaderId)) : nullptr;
+  return front ? std::max(0.0, static_cast<double>(front->totalDistance)) : static_cast<double>(g.frontDistance);
+}
+
 void Place(engine::GameObject* go, engine::Vector2 pos) {
   auto* rt = engine::ui::RectTransform::Of(go);
   rt->SetAnchoredPosition(pos);
@@ -166,7 +175,7 @@ void ObserverMainGroupItem::SetData(const GroupData& data, bool /*isMainUI*/) {
   // Shown as 0; the held snapshot keeps what the server sent.
   g.diffDistance = std::max(0, g.diffDistance);
   g.frontDistance = std::max(0, g.frontDistance);
-  if (g.groupId == 1) distanceTxt->text = FormatDistance(g.frontDistance);
+  if (g.groupId == 1) distanceTxt->text = FormatDistance(LeadersDistance(g));
   else distanceTxt->text = FormatDistance(g.diffDistance) + GapTime(g.diffDistance, g.speed);
   std::optional<RaceClimbInfo> climb;
   if (auto* ob = ObserverManager::Existing()) climb = ob->GetRaceClimbInfo(g.frontDistance);
@@ -193,6 +202,9 @@ void ObserverMainGroupItem::Update() {
   }
   auto* ob = ObserverManager::Existing();
   ApplySelectLook(ob && groupData->groupId == ob->curSelectGroupId);
+  // The racer list may come between two pack snapshots: the leaders' figure follows it at once.
+  if (groupData->groupId == 1)
+    if (std::string shown = FormatDistance(LeadersDistance(*groupData)); distanceTxt->text != shown) distanceTxt->text = shown;
 }
 
 // --- strip ----------------------------------------------------------------------------------
@@ -281,7 +293,7 @@ void ObserverGroupItem::SetData(const GroupData& data, std::function<void(int32_
                                 int32_t curSelectGroupId) {
   groupData = data;
   const GroupData& g = *groupData;
-  if (g.groupId == 1) distanceTxt->text = FormatDistance(g.frontDistance);
+  if (g.groupId == 1) distanceTxt->text = FormatDistance(LeadersDistance(g));
   else if (g.speed < 1) distanceTxt->text = FormatDistance(g.diffDistance) + "+ --";
   // A gap the snapshot gives no time for is timed at the pack's speed, as on the strip.
   else if (g.diffTime <= 0 && g.diffDistance > 0) distanceTxt->text = FormatDistance(g.diffDistance) + GapTime(g.diffDistance, g.speed);
@@ -376,8 +388,12 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {340 / kDetailScale, 560 / kDetailScale});
   ui->groupContent->transform().localScale = {kDetailScale, kDetailScale, 1};
   ui->groupScroll->content = engine::ui::RectTransform::Of(ui->groupContent);
-  ui->memberTitle = DialogKit::MakeText(go, "memberTitle", {190, 358}, {640, 48}, "", 26);
+  ui->memberTitle = DialogKit::MakeText(go, "memberTitle", {70, 358}, {400, 48}, "", 26);
   ui->memberTitle->alignment = engine::ui::TextAnchor::MiddleLeft;
+  // The riders' times are each one's gap to the front of the pack: said over their column.
+  ui->gapCaption = DialogKit::MakeText(go, "gapCaption", {401, 358}, {200, 48}, Tr("Gap to the pack's front"), 16);
+  ui->gapCaption->color = {0.6f, 0.63f, 0.68f, 1};
+  ui->gapCaption->gameObject()->SetActive(false);  // until a pack is chosen
   ui->memberContent = MakeRect(go, "memberContent", {190, 70}, {640, 520});
   ui->memberContent->transform().localScale = {kRowScale, kRowScale, 1};
   engine::ui::RectTransform::Of(ui->memberContent)->sizeDelta = {640 / kRowScale, 520 / kRowScale};
@@ -476,6 +492,7 @@ void ObserverGroupDetailUI::OnSelectGroup(int32_t g) {
   // The riders' panel says whose riders it lists.
   const size_t riders = ShownMemberRows().size();
   memberTitle->text = group ? ObserverGroupCardParts::GetGroupNameByGroupId(g) + " · " + Tr("{0} riders", static_cast<int>(riders)) : "";
+  Show(gapCaption->gameObject(), group && riders > 0);
   for (auto* card : showItems) card->ChangeSelectState(card->groupData && card->groupData->groupId == g);
 }
 

@@ -139,6 +139,7 @@ class ObserverGroupDetailUI : public engine::Component {
   engine::ui::Button* backBtn = nullptr;
   engine::GameObject *groupContent = nullptr, *memberContent = nullptr;
   engine::ui::Text* memberTitle = nullptr;  // the chosen pack's name and its riders' count
+  engine::ui::Text* gapCaption = nullptr;   // over the riders' times: what they time
   engine::ui::ScrollRect* groupScroll = nullptr;
   std::vector<SubscriptionToken> tokens;
   int32_t curSelectGroupId = -1;

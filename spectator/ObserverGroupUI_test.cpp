@@ -138,6 +138,20 @@ TEST_F(ObserverGroupTest, StripCardsShowEachPackAndLeaveTheSnapshotAlone) {
   EXPECT_TRUE(cards[0]->gameObject()->activeSelf());
   EXPECT_EQ(cards[0]->memberCountTxt->text, "集团3人");
   for (int i = 1; i < 4; ++i) EXPECT_FALSE(cards[i]->gameObject()->activeSelf()) << i;
+  // Once the racer list holds the leading pack's front rider, the card gives his distance as the
+  // list and the watched rider's box do (the list is polled less often than the packs come), so
+  // the screen shows one figure for him.
+  ASSERT_EQ(ob->StoreObserverNearByDataFromHTTP(
+                {{"live_data", json::array({Rider(11, 1130, 1100, 800)})}, {"team_list", json::array()}}),
+            "");
+  strip->UpdateGroupUI(ob->observerGroupData());
+  EXPECT_EQ(cards[0]->distanceTxt->text, "1.1 km ");
+  // A list that comes between two snapshots moves the figure with it on the next frame.
+  ASSERT_EQ(ob->StoreObserverNearByDataFromHTTP(
+                {{"live_data", json::array({Rider(11, 1180, 1150, 800)})}, {"team_list", json::array()}}),
+            "");
+  loop().RunFrames(1);
+  EXPECT_EQ(cards[0]->distanceTxt->text, "1.2 km ");
 }
 
 // A pack's number picture stands in the gap of its name wherever the language leaves it: after

@@ -82,7 +82,9 @@ engine::GameObject* RaceInfoItem::Build(engine::GameObject* parent) {
   row->rankWhiteImageBg = DialogKit::MakeImage(go, "rankWhiteImageBg", {-355, 0}, {30, 30});
   row->rankBlackImageBg = DialogKit::MakeImage(go, "rankBlackImageBg", {-355, 0}, {30, 30});
   row->rankWhiteImageBg->sprite = row->rankBlackImageBg->sprite = "Icon/Dot";  // round rank marks
-  row->rankText = MakeText(go, "rankText", {-355, 0}, {30, 30}, "", 14);
+  row->rankBlackImageBg->color = {0.06f, 0.07f, 0.09f, 1};  // the dark badge under the white rank
+  // The rank fills its badge's middle.
+  row->rankText = MakeText(go, "rankText", {-355, 0}, {22, 18}, "", 13);
   auto* tick = MakeRect(go, "toggle", {-355, 0}, {30, 30});
   tick->AddComponent<engine::ui::Image>();
   row->toggle = tick->AddComponent<engine::ui::Toggle>();
@@ -140,7 +142,7 @@ void RaceInfoItem::SetContent(const Entry* entry, int index, const std::string& 
   if (EventManager* em = EventManager::Instance())
     if (auto it = em->numberCards.find(entry->id); it != em->numberCards.end()) number = it->second;
   idText->text = number;
-  powerText->text = std::to_string(entry->power) + "W";
+  powerText->text = std::to_string(entry->power) + " W";
   hearteText->text = std::to_string(entry->heartRate) + " bpm";
   cadenceText->text = std::to_string(entry->cadence) + " rpm";
   distanceText->text = DistanceText(entry->realDistance);
@@ -237,24 +239,57 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->startClimbText = MakeText(elevationPage, "startClimbText", {-200, 110}, {300, 30}, "", 18);
   ui->endClimbText = MakeText(elevationPage, "endClimbText", {150, 110}, {300, 30}, "", 18);
   ui->elevationView = OBElevation::Build(elevationPage, {700, 220});
+  // What the numbered dots on the profile stand for: the packs of the race watched, as the pack
+  // strip numbers them (a race looked at from home has none).
+  ui->packLegend = MakeRect(elevationPage, "packLegend", {0, -200}, {700, 24});
+  DialogKit::MakeImage(ui->packLegend, "dot", {-170, 0}, {18, 18})->sprite = "OB/GroupNo1";  // a pack's numbered badge
+  MakeText(ui->packLegend, "text", {60, 0}, {420, 24}, Tr("Packs on the course, numbered from the front"), 14)->alignment =
+      engine::ui::TextAnchor::MiddleLeft;
   // Page 1: the riders. The top row from the left: map, search, stop, compare, OK, cancel.
   auto* listPage = MakeRect(ui->bg, "listPage", {kPageWidth, 0}, {kPageWidth, 600});
-  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-370, 250}, {60, 40}, Tr("Map")).first;
-  ui->searchInput = DialogKit::MakeRect(listPage, "searchInput", {-190, 250}, {280, 40})
-                        ->AddComponent<engine::ui::InputField>();
+  ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-358, 250}, {60, 40}, Tr("Map")).first;
+  // The search field a person can see and type in, as on the race screen: its own ground, the
+  // typed text and, while empty, what it looks for.
+  auto* field = DialogKit::MakeRect(listPage, "searchInput", {-176, 250}, {280, 40});
+  auto* fieldGround = field->AddComponent<engine::ui::Image>();
+  fieldGround->color = {0.2f, 0.22f, 0.28f, 0.95f};
+  ui->searchInput = field->AddComponent<engine::ui::InputField>();
+  ui->searchInput->targetGraphic = fieldGround;
+  ui->searchInput->textComponent = MakeText(field, "Text", {0, 0}, {264, 40}, "", 16);
+  ui->searchInput->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* hint = MakeText(field, "Placeholder", {0, 0}, {264, 40}, Tr("Name or bike number"), 16);
+  hint->alignment = engine::ui::TextAnchor::MiddleLeft;
+  hint->color = {0.62f, 0.64f, 0.7f, 1};
+  ui->searchInput->placeholder = hint;
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
   ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, Tr("Compare")).first;
-  ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, "OK").first;
-  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, "Cancel").first;
+  ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, Tr("OK")).first;
+  ui->cancelbutton = DialogKit::MakeButton(listPage, "cancelbutton", {365, 250}, {80, 40}, Tr("Cancel")).first;
   // The page arrows stand at the sides of the columns.
   ui->leftButton = DialogKit::MakeButton(listPage, "leftButton", {-390, 0}, {30, 60}, "<").first;
   ui->rightButton = DialogKit::MakeButton(listPage, "rightButton", {390, 0}, {30, 60}, ">").first;
-  auto* columns = MakeRect(listPage, "columns", {0, -30}, {740, 480});
+  // What each column of the rows is, over them.
+  {
+    auto* heading = MakeRect(listPage, "columnHeading", {0, 196}, {740, 28});
+    const struct {
+      const char* key;
+      float x, width;
+    } heads[] = {{"Race no.", -304, 64}, {"Rider", -203, 130}, {"Pack", -89, 90},   {"Power", -2, 76},
+                 {"Heart rate", 78, 76}, {"Cadence", 158, 76}, {"Distance", 238, 76}, {"Gap", 325, 90}};
+    for (const auto& h : heads) {
+      auto* t = MakeText(heading, std::string("head") + h.key, {h.x, 0}, {h.width, 28}, Tr(h.key), 13);
+      t->color = {0.6f, 0.63f, 0.68f, 1};
+      t->resizeTextForBestFit = true;
+      t->resizeTextMinSize = 10;
+      t->resizeTextMaxSize = 13;
+    }
+  }
+  auto* columns = MakeRect(listPage, "columns", {0, -45}, {740, 450});
   ui->scrollRect = columns->AddComponent<engine::ui::ScrollRect>();
   ui->scrollRect->vertical = false;
-  auto* wide = MakeRect(columns, "wide", {0, 0}, {740, 480});
+  auto* wide = MakeRect(columns, "wide", {0, 0}, {740, 450});
   ui->scrollRect->content = RectTransform::Of(wide);
-  auto* view = MakeRect(wide, "list", {0, 0}, {740, 480});
+  auto* view = MakeRect(wide, "list", {0, 0}, {740, 450});
   auto* content = engine::GameObject::Create("Content", view).get();
   auto* crt = RectTransform::Of(content);
   crt->anchorMin = {0, 1};
@@ -316,6 +351,7 @@ void RaceInformationUI::Start() {
   if (!dataProvider) dataProvider = std::make_unique<RaceDataProvider>();
   if (!calculator) calculator = std::make_unique<RaceInfoCalculator>();
   UpdateHeaderInfo();
+  Show(packLegend, !InHome());  // the dots follow the packs of a race being watched
   infoList = GetFilteredPositions();
   if (BikeManager::manager) SetUpList();
   searchStopButton->onClick.AddListener([this] { ResetSearchStatus(); });

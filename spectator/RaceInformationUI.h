@@ -116,6 +116,7 @@ class RaceInformationUI : public engine::Component {
   engine::GameObject* listRowTemplate = nullptr;  // "infoListItem"
   RaceInfomationUIAnim* anim = nullptr;
   OBElevation* elevationView = nullptr;  // the profile on the first page
+  engine::GameObject* packLegend = nullptr;  // under the profile: what its numbered dots are
   float timer = 0, updateTime = 4;
   int64_t startBtnTimestamp = 0;
   std::unique_ptr<RaceDataProvider> dataProvider;

@@ -229,13 +229,16 @@ TEST_F(RaceInformationTest, RowTexts) {
   EXPECT_EQ(row->idText->text, "A7");
   EXPECT_EQ(row->rankText->text, "3");
   EXPECT_EQ(row->groupNameText->text, "第2集团");
-  EXPECT_EQ(row->powerText->text, "251W");
+  EXPECT_EQ(row->powerText->text, "251 W");
   EXPECT_EQ(row->hearteText->text, "160 bpm");
   EXPECT_EQ(row->cadenceText->text, "92 rpm");
   EXPECT_EQ(row->distanceText->text, "2.3 km");
   EXPECT_EQ(row->timediffText->text, "+00:05");
   EXPECT_TRUE(row->rankBlackImageBg->gameObject()->activeSelf());
   EXPECT_FALSE(row->rankWhiteImageBg->gameObject()->activeSelf());
+  // The white rank of an odd row stands on a dark badge, not on a white one it vanishes into.
+  const engine::Color badge = row->rankBlackImageBg->color, ink = row->rankText->color;
+  EXPECT_GT((ink.r + ink.g + ink.b) - (badge.r + badge.g + badge.b), 2.0f);
   // Its tick adds and removes the rider from the comparison.
   row->toggle->SetIsOn(true);
   EXPECT_EQ(ob->compareUsers, std::vector<int32_t>{7});

@@ -816,7 +816,7 @@ bool RoadTipRide(Gallery& g) {
 }
 
 // A series race entered from its leg's start button: the start video at the race control's
-// message, then the display's count onto the release.
+// message, the display's count onto the release and the race some seconds on.
 bool SeriesStart(Gallery& g) {
   if (!Script(g, "signin; connect")) return false;
   auto* home = HomepageUI::instance;
@@ -867,10 +867,13 @@ bool SeriesStart(Gallery& g) {
   }
   g.Take("series-start-countdown", "Series race: the count onto the start", 0.5);
   EventPreUI* pre = EventPreUI::instance;
-  if (pre->countDown && Loop().RunUntil([&] { return pre->countDown->timeText->text == "GO"; }, 10))
+  if (pre->countDown && Loop().RunUntil([&] { return pre->countDown->timeText->text == "GO"; }, 10)) {
     g.Take("series-start-go", "Series race: GO", 0.3);
-  else
+    // Some seconds on along the leg's route.
+    g.Take("series-race-10s", "Series race: riding the leg's route", 10);
+  } else {
     g.Fail("series-start-go", "the count did not reach GO");
+  }
   return true;
 }
 
@@ -942,6 +945,12 @@ bool Spectator(Gallery& g, const std::string& prefix = "") {
     }
     if (screen->matchDetailBtn->Click() && screen->raceInformationUI) {
       g.Take(prefix + "spectator-race-information", "Spectator: the race information", 2);
+      // Its second page: the riders of the race, to search and compare.
+      RaceInfomationUIAnim* pager = screen->raceInformationUI->anim;
+      if (pager && pager->showInfoListToggle && pager->showInfoListToggle->Click())
+        g.Take(prefix + "spectator-race-riders", "Spectator: the race information's riders", 2);
+      else
+        g.Fail(prefix + "spectator-race-riders", "the race information's riders page did not open");
     } else {
       g.Fail(prefix + "spectator-race-information", "the race information did not open");
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -23,6 +24,7 @@ const AppConfig::Setting kHeightUrl{"map_height_url", "https://maps.quorin.app/t
 const AppConfig::Setting kCacheMB{"map_tile_cache_mb", 64.0, 0, "disk space the map tiles may take"};
 
 constexpr int kCells = 4;  // each tile is drawn as kCells x kCells pieces following the terrain
+constexpr int kSplits = 4;  // times a piece reaching behind the camera is quartered
 
 }  // namespace
 
@@ -277,31 +279,64 @@ void MapTileView::Draw(render::CairoPainter& painter, const render::Camera& came
                                        unitsPerMetre_ * heightScale);
         seen[j][i] = camera.WorldToScreen(world, screen, &at[j][i]);
       }
+    // One piece of the tile, between the fractions (u0, v0) and (u1, v1) of its picture, drawn
+    // through the map its corners have on the screen.
+    auto paint = [&](double u0f, double v0f, double u1f, double v1f, Vector2 p0, Vector2 p1, Vector2 p2, Vector2 p3) {
+      const double du = w * (u1f - u0f), dv = h * (v1f - v0f), u0 = u0f * w, v0 = v0f * h;
+      cairo_matrix_t m;
+      m.xx = (p1.x - p0.x) / du;
+      m.yx = (p1.y - p0.y) / du;
+      m.xy = (p3.x - p0.x) / dv;
+      m.yy = (p3.y - p0.y) / dv;
+      if (std::abs(m.xx * m.yy - m.xy * m.yx) < 1e-9) return;
+      m.x0 = p0.x - m.xx * u0 - m.xy * v0;
+      m.y0 = p0.y - m.yx * u0 - m.yy * v0;
+      cairo_save(cr);
+      // Each piece's outline reaches a pixel past its corners, so pieces overlap where they meet
+      // and no hairline of what lies under them shows along their shared edges.
+      const Vector2 mid{(p0.x + p1.x + p2.x + p3.x) / 4, (p0.y + p1.y + p2.y + p3.y) / 4};
+      auto out = [&mid](Vector2 q) {
+        const float dx = q.x - mid.x, dy = q.y - mid.y, d = std::sqrt(dx * dx + dy * dy);
+        return d > 1e-3f ? Vector2{q.x + dx / d, q.y + dy / d} : q;
+      };
+      const Vector2 c0 = out(p0), c1 = out(p1), c2 = out(p2), c3 = out(p3);
+      cairo_move_to(cr, c0.x, c0.y);
+      cairo_line_to(cr, c1.x, c1.y);
+      cairo_line_to(cr, c2.x, c2.y);
+      cairo_line_to(cr, c3.x, c3.y);
+      cairo_close_path(cr);
+      cairo_clip(cr);
+      cairo_transform(cr, &m);
+      cairo_set_source_surface(cr, tile.surface.get(), 0, 0);
+      cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    };
+    auto corner = [&](double uf, double vf, Vector2* out) {
+      PixelXY px{(id.x + uf) * kTileSize, (id.y + vf) * kTileSize};
+      Vector3 world{static_cast<float>(px.x - centrePx_.x), 0, static_cast<float>(centrePx_.y - px.y)};
+      if (tile.heightReady) world.y = static_cast<float>(tile.heights.At(uf, vf) * unitsPerMetre_ * heightScale);
+      return camera.WorldToScreen(world, screen, out);
+    };
+    // A piece reaching behind the camera (the ground under a camera low over the map) is drawn in
+    // quarters, down to the ones wholly in front of it, so the map goes on up to the screen's edge.
+    std::function<void(double, double, double, int)> split = [&](double uf, double vf, double size, int depth) {
+      Vector2 q[4];
+      const bool all = corner(uf, vf, &q[0]) & corner(uf + size, vf, &q[1]) & corner(uf + size, vf + size, &q[2]) &
+                       corner(uf, vf + size, &q[3]);
+      if (all) return paint(uf, vf, uf + size, vf + size, q[0], q[1], q[2], q[3]);
+      if (depth >= kSplits) return;
+      const double half = size / 2;
+      for (int k = 0; k < 4; ++k) split(uf + (k % 2) * half, vf + (k / 2) * half, half, depth + 1);
+    };
     for (int j = 0; j < kCells; ++j)
       for (int i = 0; i < kCells; ++i) {
-        if (!seen[j][i] || !seen[j][i + 1] || !seen[j + 1][i] || !seen[j + 1][i + 1]) continue;
-        const Vector2 p0 = at[j][i], p1 = at[j][i + 1], p2 = at[j + 1][i + 1], p3 = at[j + 1][i];
-        const double du = w / kCells, dv = h / kCells, u0 = i * du, v0 = j * dv;
-        cairo_matrix_t m;
-        m.xx = (p1.x - p0.x) / du;
-        m.yx = (p1.y - p0.y) / du;
-        m.xy = (p3.x - p0.x) / dv;
-        m.yy = (p3.y - p0.y) / dv;
-        if (std::abs(m.xx * m.yy - m.xy * m.yx) < 1e-9) continue;
-        m.x0 = p0.x - m.xx * u0 - m.xy * v0;
-        m.y0 = p0.y - m.yx * u0 - m.yy * v0;
-        cairo_save(cr);
-        cairo_move_to(cr, p0.x, p0.y);
-        cairo_line_to(cr, p1.x, p1.y);
-        cairo_line_to(cr, p2.x, p2.y);
-        cairo_line_to(cr, p3.x, p3.y);
-        cairo_close_path(cr);
-        cairo_clip(cr);
-        cairo_transform(cr, &m);
-        cairo_set_source_surface(cr, tile.surface.get(), 0, 0);
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_paint(cr);
-        cairo_restore(cr);
+        const double cell = 1.0 / kCells;
+        if (!seen[j][i] || !seen[j][i + 1] || !seen[j + 1][i] || !seen[j + 1][i + 1]) {
+          split(i * cell, j * cell, cell, 0);
+          continue;
+        }
+        paint(i * cell, j * cell, (i + 1) * cell, (j + 1) * cell, at[j][i], at[j][i + 1], at[j + 1][i + 1], at[j + 1][i]);
       }
   }
 }

@@ -248,5 +248,32 @@ TEST_F(MapTileViewTest, TheRendererDrawsTheTilesUnderACameraFromAbove) {
   EXPECT_FALSE(std::abs(plain.r - want.r) < 6 && std::abs(plain.g - want.g) < 6);
 }
 
+TEST_F(MapTileViewTest, UnderALowCameraTheMapReachesTheBottomOfTheFrame) {
+  auto view = MakeView();
+  view->heightUrl = "";
+  view->SetCenter(kHere, kZoom);
+  ASSERT_TRUE(Settle(*view));
+  // Five units over the centre looking down at 45 degrees: the pieces under the camera reach
+  // behind it, and the ground just ahead of it is drawn all the same.
+  auto camObj = GameObject::Create("MapCamera");
+  auto* cam = camObj->AddComponent<render::Camera>();
+  cam->depth = 5;
+  camObj->transform().localPosition = {0, 5, 0};
+  camObj->transform().localRotation = Quaternion::Euler(45, 0, 0);
+  loop().RunFrame();
+  render::Renderer renderer(320, 180);
+  render::WorldView world;
+  renderer.SetWorldView(&world);
+  int layer = render::WorldView::AddLayer(
+      [&](render::CairoPainter& p, const render::Camera& c, Rect screen) { view->Draw(p, c, screen); });
+  renderer.DrawFrame();
+  render::WorldView::RemoveLayer(layer);
+  Image frame = renderer.FrameImage();
+  Color32 bottom = frame.GetPixel(160, 178), want = testing::MapTileServer::ColourAt(kHere.lat, kHere.lng);
+  EXPECT_NEAR(bottom.r, want.r, 12);
+  EXPECT_NEAR(bottom.g, want.g, 12);
+  EXPECT_NEAR(bottom.b, want.b, 12);
+}
+
 }  // namespace
 }  // namespace quorin::engine::maptiles

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 #include <deque>
-#include <map>
+#include <unordered_map>
 
 namespace quorin {
 namespace engine::texts {
@@ -18,8 +18,8 @@ struct Filled {
   std::vector<std::string> values;
 };
 constexpr size_t kRemembered = 4096;
-std::map<std::string, Filled>& FilledTexts() {
-  static std::map<std::string, Filled> filled;
+std::unordered_map<std::string, Filled>& FilledTexts() {
+  static std::unordered_map<std::string, Filled> filled;
   return filled;
 }
 std::deque<std::string>& FilledOrder() {
@@ -29,7 +29,7 @@ std::deque<std::string>& FilledOrder() {
 
 std::string Lookup(std::string_view key) {
   if (TheSource())
-    if (auto text = TheSource()(key)) return *text;
+    if (auto text = TheSource()(key)) return std::move(*text);
   return std::string(key);
 }
 
@@ -52,14 +52,17 @@ std::string FillSlots(std::string text, const std::vector<std::string>& values) 
 // Remembers what gave `shown`, the latest first, within the bound.
 void Remember(const std::string& shown, std::string_view key, const std::vector<std::string>& values) {
   auto& filled = FilledTexts();
-  auto [it, added] = filled.insert_or_assign(shown, Filled{std::string(key), values});
-  (void)it;
-  if (added) {
-    FilledOrder().push_back(shown);
-    if (FilledOrder().size() > kRemembered) {
-      filled.erase(FilledOrder().front());
-      FilledOrder().pop_front();
-    }
+  // A text shown again (a panel's caption every frame) is mostly remembered already, with what
+  // made it: nothing is copied then.
+  if (auto it = filled.find(shown); it != filled.end()) {
+    if (it->second.key != key || it->second.values != values) it->second = Filled{std::string(key), values};
+    return;
+  }
+  filled.emplace(shown, Filled{std::string(key), values});
+  FilledOrder().push_back(shown);
+  if (FilledOrder().size() > kRemembered) {
+    filled.erase(FilledOrder().front());
+    FilledOrder().pop_front();
   }
 }
 

@@ -116,7 +116,7 @@ void MatchItem::Awake() {
   selectedImg = panels::MakeBox(go, "SelectedImg", {0, 0}, {560, kRowHeight}, {1, 1, 1, 0.1f});
   headImage = panels::MakeBox(go, "HeadImage", {12, 18}, {60, 60}, engine::Color::White())
                   ->GetComponent<engine::ui::Image>();
-  headImage->sprite = "Avatar/Default";  // until the organiser's logo is here
+  headImage->sprite = "Event/DefaultLogo";  // until the event's logo is here
   nameText = panels::MakeText(go, "NameText", {84, 8}, {300, 36}, 22, TextAnchor::MiddleLeft);
   clockImage = panels::MakeBox(go, "ClockImage", {84, 56}, {20, 20}, engine::Color::White());
   if (auto* clock = clockImage->GetComponent<engine::ui::Image>()) clock->sprite = "Icon/Clock";
@@ -153,8 +153,8 @@ void MatchItem::SetContent(const EventInfo& e) {
   timeText->text = Ended(e, ServerNowMs()) ? Tr("EventEnd") : StartText(e.start_at);
   roadTypeLabelObj->SetActive(!e.label.empty());
   roadTypeText->text = e.label;
-  // The placeholder until the event's logo is read (it stays for an event without one).
-  headImage->sprite = "Avatar/Default";
+  // The race's emblem until the event's logo is read (it stays for an event without one).
+  headImage->sprite = "Event/DefaultLogo";
   if (!e.logo.empty())
     engine::StartRoutine(ImageCache::DownloadImage(e.logo, ImageTarget::Of(headImage)), gameObject()->Handle());
   if (selected)
@@ -326,15 +326,16 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   // The route below the words: its map at the left, its elevation along it at the right, each
   // on a ground of its own under what it is.
   panels::MakeText(m, "RouteCaption", {0, 344}, {440, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Route");
-  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 260}, Util::GetColorFromString("#1A1E27"));
-  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 240});
+  // Both stand tall enough to fill the page down to the rule line over the buttons.
+  auto* mapGround = panels::MakeBox(m, "RouteMapGround", {0, 376}, {440, 340}, Util::GetColorFromString("#1A1E27"));
+  p->routeMapView = panels::MakeNode(mapGround, "RouteMapView", {0, 0}, {10, 10}, {420, 320});
   panels::MakeText(m, "ElevationCaption", {470, 344}, {730, 28}, 16, TextAnchor::MiddleLeft)->text = Tr("Elevation");
   auto* stripGround =
-      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 260}, Util::GetColorFromString("#1A1E27"));
-  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 60}, {698, 150});
+      panels::MakeBox(m, "ElevationGround", {470, 376}, {730, 340}, Util::GetColorFromString("#1A1E27"));
+  p->elevationTransform = panels::MakeNode(stripGround, "ElevationTransform", {0, 0}, {16, 70}, {698, 210});
   auto* strip = p->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
   strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
-  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 660}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
+  p->allowSpeedBg = panels::MakeBox(m, "AllowSpeedBg", {0, 736}, {800, 40}, {1, 0.4f, 0.3f, 0.3f});
   p->allowSpeedText = panels::MakeText(p->allowSpeedBg, "AllowSpeedText", {0, 0}, {800, 40}, 18);
   p->groupTypeText =
       panels::MakeText(d, "GroupDetail", {0, 0}, {1240, 50}, 26, TextAnchor::MiddleLeft);
@@ -362,10 +363,10 @@ MatchDetailUI* MatchDetailUI::Build(engine::GameObject* parent) {
   p->downloadMapBtn = MakeButton(d, "DownloadMapBtn", {640, 860}, {180, 70}, nullptr);
   p->downloadBtnChilds = {panels::MakeBox(p->downloadMapBtn->gameObject(), "Icon", {10, 15}, {40, 40},
                                           engine::Color::White(), "Icon/Download"),
-                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 18)
+                          panels::MakeText(p->downloadMapBtn->gameObject(), "Caption", {50, 0}, {130, 70}, 20)
                               ->gameObject()};
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->text = Tr("Download map");
-  FitCaption(p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>(), 18);
+  FitCaption(p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>(), 20);  // as its neighbours' captions
   p->downloadBtnChilds[1]->GetComponent<engine::ui::Text>()->color = Util::GetColorFromString("#12141B");
   p->downloadBtnChilds[0]->GetComponent<engine::ui::Image>()->color = Util::GetColorFromString("#12141B");
   p->downloadingPercent = panels::MakeBox(p->downloadMapBtn->gameObject(), "DownloadingPercent", {0, 60},

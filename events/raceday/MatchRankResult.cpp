@@ -19,6 +19,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/RideQuit.h"
 #include "ride/hud/map/MapIcons.h"
+#include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/NearByUI.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/GameController.h"
@@ -237,6 +238,14 @@ MatchRankResult* MatchRankResult::Build(engine::GameObject* go) {
         if (row.id == me && row.rank > 0 && row.secs > 0) return row.rank;
     return 0;
   };
+  // The live board's gaps between finishers are the differences of these times.
+  MatchFinishers::finishSeconds = [](uint32_t uid) {
+    MatchRankMan* store = MatchRankMan::Instance();
+    if (store)
+      for (const auto& row : store->rows)
+        if (row.id == uid && row.rank > 0 && row.secs > 0) return row.secs;
+    return 0.0;
+  };
   instance = p;
   p->OnEnable();  // the object was made active before the panel was added
   return p;
@@ -274,6 +283,7 @@ void MatchRankResult::OnDestroy() {
   if (instance == this) {
     instance = nullptr;
     NearByUI::finishedRank = nullptr;
+    MatchFinishers::finishSeconds = nullptr;
   }
 }
 
@@ -324,6 +334,8 @@ void MatchRankResult::SetContent() {
   }
   Util::DeleteChildren(rankParentTrans, n);
   FitToRows(n);
+  // The live board beside the list takes its places and times at its next frame.
+  if (NearByUI* board = NearByUI::instance) board->timer = std::max(board->timer, 1.0f);
 }
 
 void MatchRankResult::FitToRows(int rows) {

@@ -63,9 +63,27 @@ std::vector<engine::Vector2> ElevationChartPiece::ProfilePoints(engine::Rect box
   // The route's range spans the piece from 10 % above its bottom to 10 % below its top.
   float floorY = box.y + box.height * 0.9f;
   float span = box.height * 0.8f;
+  std::vector<float> heights(static_cast<size_t>(w));
   for (int i = 0; i < w; ++i) {
     int col = material.lineDirection >= 0.5f ? w - 1 - i : i;
-    float e = RouteMinTrace::DecodeElevation(img.GetPixel(col, 0));
+    heights[static_cast<size_t>(i)] = RouteMinTrace::DecodeElevation(img.GetPixel(col, 0));
+  }
+  // The picture holds whole metres, so a gentle climb reads as a staircase: a smooth piece draws
+  // each column as the mean of its neighbours, a window narrowing towards the ends so that the
+  // first and last heights stay as they are and a steady grade stays straight.
+  if (material.isSmooth >= 0.5f && w > 2) {
+    const int reach = std::clamp(w / 15, 2, 12);
+    std::vector<float> smooth(heights.size());
+    for (int i = 0; i < w; ++i) {
+      const int k = std::min({reach, i, w - 1 - i});
+      float sum = 0;
+      for (int j = i - k; j <= i + k; ++j) sum += heights[static_cast<size_t>(j)];
+      smooth[static_cast<size_t>(i)] = sum / static_cast<float>(2 * k + 1);
+    }
+    heights = std::move(smooth);
+  }
+  for (int i = 0; i < w; ++i) {
+    float e = heights[static_cast<size_t>(i)];
     float t = range > 0 ? std::clamp((e - lo) / range, 0.0f, 1.0f) : 0.5f;
     float x = w == 1 ? box.x + box.width / 2 : box.x + box.width * static_cast<float>(i) / static_cast<float>(w - 1);
     out.push_back({x, floorY - t * span});

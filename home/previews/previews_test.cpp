@@ -330,6 +330,30 @@ TEST_F(PreviewTest, BackwardsPieceIsMirrored) {
   EXPECT_FLOAT_EQ(fwd.front().y, 90);  // the route's lowest point on the floor line
 }
 
+TEST_F(PreviewTest, ASmoothPieceDrawsAGentleClimbAsARampNotAStaircase) {
+  // 0.02 m a metre: the picture's whole metres step up every fifth column.
+  RouteMinTrace t;
+  ElevationChartPiece piece;
+  piece.tex = engine::Sprite::Create(std::make_shared<engine::Texture2D>(t.CreateMiniElevation(Road(1000, 0, 0.02f), {}, {})));
+  piece.material.minElevation = 0;
+  piece.material.maxElevation = 20;
+  auto flatSteps = [](const std::vector<engine::Vector2>& pts) {
+    int flat = 0;
+    for (size_t i = 11; i + 11 < pts.size(); ++i) flat += pts[i].y == pts[i - 1].y;
+    return flat;
+  };
+  piece.material.isSmooth = 0;
+  auto steps = piece.ProfilePoints({0, 0, 100, 100});
+  piece.material.isSmooth = 1;
+  auto ramp = piece.ProfilePoints({0, 0, 100, 100});
+  ASSERT_EQ(ramp.size(), steps.size());
+  EXPECT_GT(flatSteps(steps), 50);
+  EXPECT_EQ(flatSteps(ramp), 0);
+  // The ends stay where the route starts and finishes.
+  EXPECT_FLOAT_EQ(ramp.front().y, steps.front().y);
+  EXPECT_FLOAT_EQ(ramp.back().y, steps.back().y);
+}
+
 // The controller with two built-in minimaps and a downloadable template served from memory.
 struct Ctrl {
   std::shared_ptr<GameObject> go;

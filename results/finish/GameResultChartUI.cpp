@@ -130,21 +130,22 @@ void GameResultChartUI::DrawXCharts(ChartType type) {
 void GameResultChartUI::InitUI() {
   auto& src = ResultSources::Get();
   gameNameText->SetText(ResultText::GameName(src.matchType ? src.matchType() : MatchType::FreeRide));
+  // A best over a span longer than the ride has no value: "--", as any missing figure.
   auto best = [this](AvgPowerType t) {
     float v = stats_ ? stats_->GetAvgPowerByType(t) : 0;
-    return v > 0 ? v : 0.0f;
+    return v > 0 ? ResultText::Format(v, 0) : std::string("--");
   };
-  power5SecText->SetText(ResultText::Format(best(AvgPowerType::Sec5), 0));
-  power1MinText->SetText(ResultText::Format(best(AvgPowerType::Min1), 0));
-  power5MinText->SetText(ResultText::Format(best(AvgPowerType::Min5), 0));
-  power20MinText->SetText(ResultText::Format(best(AvgPowerType::Min20), 0));
+  power5SecText->SetText(best(AvgPowerType::Sec5));
+  power1MinText->SetText(best(AvgPowerType::Min1));
+  power5MinText->SetText(best(AvgPowerType::Min5));
+  power20MinText->SetText(best(AvgPowerType::Min20));
   powerSlider->SetValueWithoutNotify(GetPowerSliderValue());
 }
 
 float GameResultChartUI::GetPowerSliderValue() {
   for (int i = 0; i < 4; ++i) SetColor(i, colors[0]);
-  // The bar reads the texts as shown: a best below 0.5 W reads 0.
-  auto shown = [](engine::ui::Text* t) { return t->text == "0" ? 0 : 1; };
+  // The bar reads the texts as shown: a best below 0.5 W reads 0, a missing one "--".
+  auto shown = [](engine::ui::Text* t) { return t->text == "0" || t->text == "--" ? 0 : 1; };
   std::array<bool, 4> grey{};
   float v = ResultChartMath::PowerSliderValue(
       {shown(power5SecText), shown(power1MinText), shown(power5MinText), shown(power20MinText)}, &grey);

@@ -439,7 +439,7 @@ TEST_F(ResultPagesTest, ChartPngHoldsThePowerLineInTheChartArea) {
   EXPECT_FLOAT_EQ(pts.front().x, 0);  // the first sample above 0 (index 10)
   EXPECT_FLOAT_EQ(chart->powerChart->yAxis.max, 220);
   EXPECT_EQ(chart->xLabels[0].front(), "0");
-  EXPECT_EQ(chart->power5SecText->text, "0");  // no window filled in this fixture
+  EXPECT_EQ(chart->power5SecText->text, "--");  // no window filled in this fixture: no best
   std::string png = chart->RenderPng(400, 200);
   engine::Image img;
   ASSERT_EQ(engine::Image::Decode(png, img), engine::ImageError::None);

@@ -26,6 +26,7 @@
 #include "results/finish/GameResultShareWith3rdUI.h"
 #include "results/finish/ModePanelSummary.h"
 #include "results/finish/ResultLayout.h"
+#include "ride/hud/panels/PanelKit.h"
 #include "results/finish/ResultMath.h"
 #include "results/finish/ResultSources.h"
 #include "results/finish/ResultText.h"
@@ -502,6 +503,17 @@ void GameResultUI::Init() {
   shareWith3Rd->gameObject()->SetActive(!top);
   (top ? shareWith3RdTop : shareWith3Rd)->Show(top, t);
   ResultLayout::ButtonRow(*this);
+  // A music race's card has room under its rows: the bar of outside platforms stands inside
+  // it, along its bottom, instead of over its top edge like a tab of its own.
+  engine::GameObject* bar = shareWith3RdTop->gameObject();
+  if (t == M::MusicMatch && musicMatchResultUI) {
+    bar->SetParent(musicMatchResultUI);
+    panels::Place(bar, {0.5f, 0.5f}, {0, ResultLayout::kCardHeight / 2 - 24 - 26}, {ResultLayout::kCardWidth - 48, 52});
+  } else if (bar->parent() == musicMatchResultUI) {
+    bar->SetParent(gameObject());  // back on the card's top edge, as the layout has it
+    panels::Place(bar, {0.5f, 0.5f}, {0, ResultLayout::kCardOffsetY - ResultLayout::kCardHeight / 2 - 12 - 26},
+                  {ResultLayout::kCardWidth, 52});
+  }
 }
 
 void GameResultUI::SetUploadKey(const std::string& key) {

@@ -441,6 +441,10 @@ void ChartPage(GameResultChartUI& p) {
   const float marks[] = {0.038f, 0.35f, 0.649f, 1.0f};
   engine::ui::Text* values[] = {p.power5SecText, p.power1MinText, p.power5MinText, p.power20MinText};
   const float barX = 52, barW = 708, barY = 520;
+  // What the figures are, over their row.
+  if (engine::GameObject* row = p.power5SecText ? p.power5SecText->gameObject()->parent() : nullptr;
+      row && !row->Find("BestPowerCaption"))
+    Caption(row, "BestPowerCaption", Tr("Best power (W)"), {barX, 432}, {300, 22}, 14)->color = Hex(kMuted);
   for (int i = 0; i < 4; ++i) {
     float x = barX + barW * marks[i];
     AtText(values[i], {x - 60, 452}, {120, 44});

@@ -571,22 +571,37 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   auto* room = v->AddComponent<RowerRoomRoomUI>();
   p->rowerRoomRoomUI = room;
   room->backBtn = DialogKit::MakeBackButton(v, "backBtn").first;
-  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-550, 500}, {400, 60}, Tr("Rower room"), 28);
-  room->typeText = DialogKit::MakeText(v, "typeText", {-240, 500}, {200, 60});
-  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 500}, {100, 60}, Tr("Settings")).first;
-  room->routeName = DialogKit::MakeText(v, "routeName", {-600, 430}, {400, 40});
-  auto* lock = DialogKit::MakeImage(v, "lockImage", {-350, 430}, {36, 36});
+  // The title line: the room's name after the padlock of a password room, Settings level with Back.
+  room->roomNameText = DialogKit::MakeText(v, "roomNameText", {-380, 484}, {400, 60}, Tr("Rower room"), 28);
+  room->roomNameText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* lock = DialogKit::MakeImage(v, "lockImage", {-610, 484}, {36, 36});
   lock->sprite = "Room/Lock";
   room->lockImage = lock->gameObject();
-  room->routeDistance = DialogKit::MakeText(v, "routeDistance", {-200, 430}, {200, 40});
+  room->settingBtn = DialogKit::MakeButton(v, "settingBtn", {800, 484}, {140, 64}, Tr("Settings")).first;
+  // The course on a card, as a bike room shows its route: the picture at the left, the course's
+  // name over its distance and the room's kind, each under what it is.
+  auto* card = DialogKit::MakeImage(v, "routeCard", {-445, 320}, {790, 200}, {30 / 255.f, 34 / 255.f, 44 / 255.f, 1})->gameObject();
   // The course picture in its frame: the wheel zooms it (1x to 3x) about the pointer, a drag
   // moves it, and it comes back into the frame when let go.
-  engine::GameObject* routeFrame = DialogKit::MakeRect(v, "routeFrame", {-600, 300}, {320, 180});
+  engine::GameObject* routeFrame = DialogKit::MakeRect(card, "routeFrame", {-225, 0}, {320, 180});
   routeFrame->AddComponent<engine::ui::RectMask2D>();
   room->routeImage = DialogKit::MakeImage(routeFrame, "routeImage", {0, 0}, {320, 180});
   room->routeImage->sprite = "Cover/Placeholder";  // until the course's picture is here
   room->routeImage->gameObject()->AddComponent<ScrollImageTool>();
-  room->passwordText = DialogKit::MakeText(v, "passwordText", {-600, 370}, {500, 40});
+  room->routeName = DialogKit::MakeText(card, "routeName", {180, 55}, {420, 44}, "", 26);
+  room->routeName->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto figure = [card](const char* name, float x, const std::string& caption) {
+    auto* label = DialogKit::MakeText(card, std::string(name) + "Label", {x, -5}, {200, 26}, caption, 16);
+    label->color = {0.6f, 0.63f, 0.68f, 1};
+    label->alignment = engine::ui::TextAnchor::MiddleLeft;
+    auto* value = DialogKit::MakeText(card, name, {x, -40}, {200, 40}, "", 24);
+    value->alignment = engine::ui::TextAnchor::MiddleLeft;
+    return value;
+  };
+  room->routeDistance = figure("routeDistance", 70, Tr("Room distance"));
+  room->typeText = figure("typeText", 290, Tr("Room type"));
+  room->passwordText = DialogKit::MakeText(v, "passwordText", {-590, 195}, {500, 40});
+  room->passwordText->alignment = engine::ui::TextAnchor::MiddleLeft;
   const roomrows::WatchersColumn watchers = roomrows::MakeWatchersColumn(v, {620, 370});
   room->watchingNum = watchers.watchingNum;
   room->eyeImage = watchers.eyeImage;
@@ -594,17 +609,24 @@ RowerRoomUI* RowerRoomUI::Build(engine::GameObject* parent) {
   room->noWatchPeople = watchers.noWatchPeople;
   room->noParticipantText = DialogKit::MakeText(v, "noParticipantText", {-200, 160}, {1200, 40},
                                                 Tr("No rider is in this room yet"), 24);
-  room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 600});
+  room->participantItemParent = DialogKit::MakeRect(v, "participantItemParent", {-200, 0}, {1200, 200});
   room->machineBtn = DialogKit::MakeButton(v, "machineBtn", {-500, -480}, {200, 70}, Tr("Rowing machine")).first;
   room->inviteBtn = DialogKit::MakeButton(v, "inviteBtn", {-250, -480}, {200, 70}, Tr("Invite")).first;
   room->startBtn = DialogKit::MakeButton(v, "startBtn", {300, -480}, {200, 70}, Tr("Start")).first;
   room->waitingGO = DialogKit::MakeRect(v, "waitingGO", {300, -480}, {200, 70});
-  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-800, -480}, {80, 80}, Tr("Mic")).first;
-  room->micOpenGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micOpenGO", {0, 0}, {60, 60});
-  room->micCloseGO = DialogKit::MakeRect(room->micBtn->gameObject(), "micCloseGO", {0, 0}, {60, 60});
-  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-700, -480}, {80, 80}, Tr("Sound")).first;
-  room->speakerOpenGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerOpenGO", {0, 0}, {60, 60});
-  room->speakerCloseGO = DialogKit::MakeRect(room->speakerBtn->gameObject(), "speakerCloseGO", {0, 0}, {60, 60});
+  // The voice switches as a bike room draws them: the microphone and the speaker, open or shut.
+  auto icon = [](engine::ui::Button* b, const char* name, const char* sprite) {
+    auto* img = DialogKit::MakeImage(b->gameObject(), name, {0, 0}, {44, 44});
+    img->sprite = sprite;
+    img->raycastTarget = false;
+    return img->gameObject();
+  };
+  room->micBtn = DialogKit::MakeButton(v, "micBtn", {-840, -480}, {90, 80}, "").first;
+  room->micOpenGO = icon(room->micBtn, "micOpenGO", "mic_on");
+  room->micCloseGO = icon(room->micBtn, "micCloseGO", "mic_off");
+  room->speakerBtn = DialogKit::MakeButton(v, "speakerBtn", {-730, -480}, {90, 80}, "").first;
+  room->speakerOpenGO = icon(room->speakerBtn, "speakerOpenGO", "Room/SpeakerOn");
+  room->speakerCloseGO = icon(room->speakerBtn, "speakerCloseGO", "Room/SpeakerOff");
   room->rowerRoomSettingUI = RowerRoomSettingUI::Build(v);
   room->rowerRoomSettingUI->gameObject()->SetActive(false);
   room->rowerRoomMachineUI = RowerRoomMachineUI::Build(v);

@@ -85,6 +85,7 @@ void CompetitionRouteManager::Awake() {
   }
   instance = this;
   mapView = std::make_unique<engine::maptiles::MapTileView>();
+  mapView->radius = 2;  // the chase cameras see the ground some 400 m ahead
   auto c = engine::GameObject::Create("Content", gameObject());
   content = c.get();
   auto cam = engine::GameObject::Create("MapCamera", gameObject());
@@ -382,6 +383,9 @@ void CompetitionRouteManager::SetTarget(CompetitionBike& bike) {
 
 void CompetitionRouteManager::Draw(engine::render::CairoPainter& painter, const engine::render::Camera& cam,
                                    engine::Rect screen) const {
+  // The map stands for the world in this view: where it has no tile yet the ground is plain,
+  // never the 3D world under it.
+  painter.FillRoundedRect(screen, 0, {0.17f, 0.21f, 0.15f, 1});
   mapView->Draw(painter, cam, screen);
   const float f = screen.height / 2 / std::tan(cam.fieldOfView * engine::kDeg2Rad / 2);
   auto line = [&](const RouteLineRenderer& r) {

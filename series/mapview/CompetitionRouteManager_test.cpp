@@ -236,6 +236,11 @@ TEST_F(CompetitionMapTest, CamerasSwitchAndFollowTheRider) {
     const Vector3 d = cam.localPosition - me->transform().Position();
     EXPECT_NEAR(d.y, k, 0.5f);
     EXPECT_NEAR(d.z, -k, 0.5f);
+    // It looks at the rider's marker: the rider stands in the middle of the view.
+    const Vector3 seen = v->camera->ToView(me->transform().Position());
+    EXPECT_GT(seen.z, 0);
+    EXPECT_NEAR(seen.y, 0, 0.02f * seen.z);
+    EXPECT_NEAR(seen.x, 0, 0.02f * seen.z);
   }
   // At the route's last point the camera stays where it is.
   ownDistance = 5000;

@@ -201,11 +201,12 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
     auto* strip = item->elevationTransform->AddComponent<engine::ui::HorizontalLayoutGroup>();
     // The pieces take the strip's height: a profile, not a line along its top.
     strip->childControlWidth = strip->childControlHeight = strip->childForceExpandHeight = true;
-    item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {120, 34});
-    item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {120, 34}, "", 16);
+    // The status and kind are tags, lower and in a smaller type than the buttons beside them.
+    item->typeImage = HomeKit::MakeImage(row, "TypeImage", {150, 40}, {110, 26});
+    item->typeText = HomeKit::MakeText(item->typeImage->gameObject(), "TypeText", {0, 0}, {110, 26}, "", 14);
     item->typeText->alignment = engine::ui::TextAnchor::MiddleCenter;
-    item->startTypeImage = HomeKit::MakeImage(row, "StartTypeImage", {150, -10}, {220, 34});
-    item->startTypeText = HomeKit::MakeText(item->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {220, 34}, "", 16);
+    item->startTypeImage = HomeKit::MakeImage(row, "StartTypeImage", {150, -6}, {220, 26});
+    item->startTypeText = HomeKit::MakeText(item->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {220, 26}, "", 14);
     item->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
     item->roadImage = HomeKit::MakeImage(row, "RoadImage", {300, 40}, {34, 34}, HomeKit::HexColor("#C0FF35"));
     // The label and the stage stand on tags of their own over the map's corner.
@@ -230,8 +231,8 @@ SeriesDetailUI* SeriesDetailUI::Build(engine::GameObject* parent) {
   right->AddComponent<engine::ui::Image>()->color = HomeKit::HexColor("#1A1E2A");
   p->rightNameText = HomeKit::MakeText(right, "RightNameText", {-100, 400}, {600, 40}, "", 26);
   p->rightTimeText = HomeKit::MakeText(right, "RightTimeText", {-100, 355}, {600, 30}, "", 18);
-  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {290, 400}, {140, 34});
-  p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {140, 34}, "", 16);
+  p->startTypeImage = HomeKit::MakeImage(right, "StartTypeImage", {290, 400}, {130, 28});  // the leg's status: a tag
+  p->startTypeText = HomeKit::MakeText(p->startTypeImage->gameObject(), "StartTypeText", {0, 0}, {130, 28}, "", 14);
   p->startTypeText->alignment = engine::ui::TextAnchor::MiddleCenter;
   p->offlineMatchButton = Btn(right, "OfflineMatchButton", {320, 350}, {180, 40}, "");
   p->offlineText = HomeKit::MakeText(p->offlineMatchButton->gameObject(), "OfflineText", {0, 0}, {180, 40}, Tr("Offline"), 16);

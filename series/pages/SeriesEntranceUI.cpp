@@ -1,8 +1,10 @@
 #include "series/pages/SeriesEntranceUI.h"
 #include "engine/text/Texts.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/ui/RectTransform.h"
 #include "foundation/UtilColor.h"
 #include "foundation/DateUtils.h"
 #include "foundation/UtilDelay.h"
@@ -32,6 +34,7 @@ int64_t ServerNowMs() {
 }
 
 const engine::Color kGrey = HomeKit::HexColor("#989DA3");
+constexpr float kCardPitch = 360;  // from one card's middle to the next
 
 }  // namespace
 
@@ -107,7 +110,7 @@ SeriesEntranceUI* SeriesEntranceUI::Build(engine::GameObject* parent) {
   p->content = HomeKit::MakeRect(root, "Content", {0, 0}, {1800, 900});
   for (int i = 0; i < kCards; ++i) {
     auto* card = HomeKit::MakeRect(p->content, "SeriesEntranceItem" + std::to_string(i),
-                                   {-720.0f + 360.0f * static_cast<float>(i), 0}, {340, 600});
+                                   {-720.0f + kCardPitch * static_cast<float>(i), 0}, {340, 600});
     auto* item = card->AddComponent<SeriesEntranceItem>();
     item->showImage = HomeKit::MakeImage(card, "ShowImage", {0, 100}, {340, 400});
     item->showImage->sprite = "Cover/Placeholder";  // until the series' cover is here
@@ -139,9 +142,13 @@ void SeriesEntranceUI::SetContent() {
 
 void SeriesEntranceUI::ForceFresh() {
   const int n = static_cast<int>(SeriesManager::Instance()->seriesEntranceInfoList.size());
+  // The cards shown stand centred on the page: two series do not crowd its left side.
+  const int shown = std::clamp(n - firstIndex, 0, static_cast<int>(items_.size()));
   for (int s = 0; s < static_cast<int>(items_.size()); ++s) {
     SeriesEntranceItem* item = items_[static_cast<size_t>(s)];
     const int index = firstIndex + s;
+    auto* rt = engine::ui::RectTransform::Of(item->gameObject());
+    rt->SetAnchoredPosition({kCardPitch * (static_cast<float>(s) - static_cast<float>(std::max(shown, 1) - 1) / 2), rt->anchoredPosition().y});
     item->gameObject()->SetActive(index < n);
     if (index < n) UpdateItemMethod(item, index);
     else item->info.reset();

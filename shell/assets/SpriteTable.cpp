@@ -206,6 +206,7 @@ const std::vector<SpriteEntry>& Table() {
       {"Camp/StampGraduated", K::Badge, "school", kGold, ""},
       {"Camp/Letter", K::Letter, "email", 0xE64C40FF, ""},
       {"MatchType/Race", K::Icon, "trophy", kGold, ""},
+      {"Event/DefaultLogo", K::Badge, "flag-checkered", kBlue, ""},  // a race that has no logo of its own
       {"MatchType/Group", K::Icon, "account-multiple", kBlue, ""},
       {"MatchIcon/Clock", K::Icon, "clock", kGrey, ""},
       {"MatchIcon/ClockSelected", K::Icon, "clock", kLime, ""},

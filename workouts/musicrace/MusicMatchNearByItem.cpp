@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/text/Texts.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/StringUtility.h"
 #include "foundation/UtilColor.h"
@@ -141,6 +142,19 @@ void MusicMatchNearByItem::OnPointerClick() {
 void MusicMatchNearByItem::UpdateMusicMatchUI(NearByUI& ui) {
   BikeManager* bm = panels::Ride();
   if (!bm || !bm->nearByDatas || !ui.nearbyDetailParent) return;
+  // The race's list has no nearby heading: its head names the rows' columns instead.
+  if (ui.rankDetailGo && !ui.rankDetailGo->Find("MusicMatchHead")) {
+    auto* head = panels::MakeNode(ui.rankDetailGo, "MusicMatchHead", {0, 0}, {0, 0}, {kRowWidth, 36});
+    const engine::Color caption{0.75f, 0.78f, 0.82f, 1};
+    auto column = [&](const char* name, const std::string& text, float x, float width, TextAnchor anchor) {
+      engine::ui::Text* t = panels::MakeText(head, name, {x, 0}, {width, 36}, 14, anchor);
+      t->text = text;
+      t->color = caption;
+    };
+    column("RiderCaption", Tr("Rider"), 56, 90, TextAnchor::MiddleLeft);
+    column("StreakCaption", Tr("Cadence hold"), 150, 100, TextAnchor::MiddleRight);
+    column("ScoreCaption", Tr("SCORE"), 254, 76, TextAnchor::MiddleRight);
+  }
   std::vector<MusicMatchNearByItem*> rows;
   for (auto& child : ui.nearbyDetailParent->children())
     if (auto* row = child->GetComponent<MusicMatchNearByItem>(); row && !child->destroyed()) rows.push_back(row);

@@ -289,7 +289,7 @@ TEST_F(MusicMatchResultTest, RecordPanelFollowsTheRecordAndShowsTheRowsAnUnevenR
   ASSERT_TRUE(p->SetContent(info));
   EXPECT_EQ(p->resultImage->sprite, "img_lose");  // the rider was blue in this record
   EXPECT_EQ(Rows(p), (std::vector<std::string>{"you", "-", "me", "-"}));
-  EXPECT_EQ(p->musicMatchResultItem[2]->caloryText->text, "45.7KCAL");
+  EXPECT_EQ(p->musicMatchResultItem[2]->caloryText->text, "45.7 KCAL");
   EXPECT_EQ(Util::ColorToHex(p->musicMatchResultItem[2]->userNameText->color), "#C0FF35");  // the own row
   EXPECT_EQ(Util::ColorToHex(p->musicMatchResultItem[0]->userNameText->color), "#FFFFFF");
   EXPECT_EQ(Util::ColorToHex(p->musicMatchResultItem[2]->avatarBgImage->color), "#2BD4FF");

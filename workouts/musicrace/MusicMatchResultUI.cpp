@@ -1,4 +1,5 @@
 #include "workouts/musicrace/MusicMatchResultUI.h"
+#include "foundation/Shown.h"
 
 #include <cstdio>
 
@@ -61,8 +62,8 @@ MusicMatchResultItem* MusicMatchResultItem::Create(engine::GameObject* parent, c
   panels::Place(row->sexImage->gameObject(), {0, 0}, {120, 22}, {20, 20});
   cell(row->userNameText, 150, 230, 22, TextAnchor::MiddleLeft);
   cell(row->scoreText, 390, 120, 26, TextAnchor::MiddleRight);
-  cell(row->comboText, 520, 80, 20, TextAnchor::MiddleRight);
-  cell(row->caloryText, 610, 110, 20, TextAnchor::MiddleRight);
+  cell(row->comboText, 510, 80, 20, TextAnchor::MiddleRight);
+  cell(row->caloryText, 596, 106, 20, TextAnchor::MiddleRight);  // clear of the row's round end
   return row;
 }
 
@@ -79,7 +80,7 @@ void MusicMatchResultItem::SetContent(const MusicMatchResultInfo& info, bool isB
   comboText->SetText("x" + std::to_string(info.combo));
   char cal[32];
   std::snprintf(cal, sizeof cal, "%.1f", static_cast<double>(info.cal));
-  caloryText->SetText(cal + Tr("KCAL"));
+  caloryText->SetText(Shown::With(cal, Tr("KCAL")));
   sexImage->SetSprite(sexSprites[info.sex != 0 ? 1 : 0]);
   bool blue = isBlue;
   if (sideFromRace) {

@@ -101,16 +101,22 @@ void WorkoutLeftUI::Build() {
                           ->AddComponent<engine::ui::Image>();
   titleGround->color = page::Hex("#1D202BDD");
   titleGround->raycastTarget = false;
-  curStepText = page::MakeText(detailGo, "curStepText", {0, 0}, {220, 26}, 18);
+  curStepText = page::MakeText(detailGo, "curStepText", {6, 0}, {214, 26}, 18);
   // "Intensity 100%", its - and + beside it.
-  workoutRateText = page::MakeText(detailGo, "workoutRateText", {0, 28}, {122, 26}, 16);
+  workoutRateText = page::MakeText(detailGo, "workoutRateText", {6, 28}, {118, 26}, 15);
   auto* down = page::MakeRect(detailGo, "powerDownBtn", {124, 28}, {34, 26});
   down->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
-  page::MakeText(down, "Label", {7, 2}, {20, 22}, 18)->SetText("-");
+  // The signs in the middle of their buttons.
+  auto sign = [](engine::GameObject* button, const char* text) {
+    engine::ui::Text* t = page::MakeText(button, "Label", {0, 0}, {34, 26}, 20);
+    t->alignment = engine::ui::TextAnchor::MiddleCenter;
+    t->SetText(text);
+  };
+  sign(down, "\u2212");
   powerDownBtn = down->AddComponent<ContinuePressBtn>();
   auto* up = page::MakeRect(detailGo, "powerUpBtn", {162, 28}, {34, 26});
   up->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");
-  page::MakeText(up, "Label", {7, 2}, {20, 22}, 18)->SetText("+");
+  sign(up, "+");
   powerUpBtn = up->AddComponent<ContinuePressBtn>();
   auto* hide = page::MakeRect(detailGo, "hideBtn", {kPanelWidth - 30, 0}, {26, 26});
   hide->AddComponent<engine::ui::Image>()->color = page::Hex("#1D202BCC");

@@ -1,4 +1,5 @@
 #include "ride/hud/map/ChooseRoadBtn.h"
+#include "foundation/Shown.h"
 
 #include <cmath>
 #include <cstdio>
@@ -114,11 +115,8 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
   if (road && (road != shownRoad || candidate.direction != shownDirection)) {
     shownRoad = road;
     shownDirection = candidate.direction;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1fkm", road->totalDistance() / 1000.0);
-    if (distanceText) distanceText->text = buf;
-    std::snprintf(buf, sizeof buf, "%.0fm", std::round(RoadClimb(*road, candidate.direction)));
-    if (climbText) climbText->text = buf;
+    if (distanceText) distanceText->text = Shown::Kilometres(road->totalDistance() / 1000.0);
+    if (climbText) climbText->text = Shown::Metres(std::round(RoadClimb(*road, candidate.direction)));
   }
   int tag = static_cast<int>(candidate.dirTag);
   if (directionIcon)

@@ -28,6 +28,7 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/routes/CatmullRomSpline.h"
+#include "ride/realroute/CompRouteDataMan.h"
 #include "ride/routes/RouteNet.h"
 #include "shell/GameController.h"
 
@@ -161,6 +162,45 @@ Vector2 TopDownMapView::ToBox(Vector3 w, Vector3 c, engine::Rect box) const {
   return {box.x + box.width / 2 + (w.x - c.x) * k, box.y + box.height / 2 - (w.z - c.z) * k};
 }
 
+void RouteMiniMap::OnPaint(engine::render::Painter& p, engine::Rect box) {
+  if (!active || !active()) return;
+  const CompRouteDataMan& r = CompRouteDataMan::Instance();
+  const size_t n = std::min(r.lats.size(), r.lngs.size());
+  if (n < 2) return;
+  // The route's points on a flat map (a degree of longitude shrunk by the latitude's cosine),
+  // fitted into the window with a margin, north up.
+  const double lat0 = r.lats[0], k = std::cos(lat0 * 3.14159265358979 / 180);
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (size_t i = 0; i < n; ++i) {
+    const double x = r.lngs[i] * k, y = r.lats[i];
+    minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  }
+  const float margin = std::min(box.width, box.height) * 0.12f;
+  const double span = std::max({maxX - minX, maxY - minY, 1e-9});
+  const double scale = (std::min(box.width, box.height) - 2 * margin) / span;
+  const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+  auto at = [&](double lat, double lng) {
+    return Vector2{static_cast<float>(box.x + box.width / 2 + (lng * k - cx) * scale),
+                   static_cast<float>(box.y + box.height / 2 - (lat - cy) * scale)};
+  };
+  p.FillRoundedRect(box, 0, ground);
+  std::vector<Vector2> line;
+  line.reserve(n);
+  for (size_t i = 0; i < n; ++i) line.push_back(at(r.lats[i], r.lngs[i]));
+  const float width = std::max(2.0f, box.height / 40);
+  p.Polyline(line, route, width);
+  // The rider's place: its point and the part of the segment ahead it has ridden.
+  const size_t i = static_cast<size_t>(std::clamp(r.curPosIdx, 0, static_cast<int>(n) - 1));
+  const auto here = r.GetOtherLocation(static_cast<uint32_t>(i),
+                                       static_cast<uint32_t>(std::clamp(r.ratio, 0.0, 1.0) * 10000));
+  const Vector2 me = here ? at(here->first, here->second) : line[i];
+  std::vector<Vector2> done(line.begin(), line.begin() + static_cast<long>(i) + 1);
+  done.push_back(me);
+  p.Polyline(done, ridden, width);
+  p.FillCircle(me, width * 2.2f, own);
+  p.StrokeCircle(me, width * 2.2f, engine::Color::White(), std::max(1.0f, width / 2));
+}
+
 void TopDownMapView::OnPaint(engine::render::Painter& p, engine::Rect box) {
   p.FillRoundedRect(box, 0, ground);
   auto* bm = BikeManager::manager;
@@ -232,6 +272,15 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   ui->miniMap = go->AddComponent<MiniMapUI>();
   ui->miniMap->bigCamera = [ui] { return ui->isBigCamera; };
   MiniMapUI::CreateLayout(*ui->miniMap, window.get());
+  // Over the world's map, a real-route race's own map (it draws only in such a race).
+  {
+    auto routeMap = engine::GameObject::Create("RouteMiniMap", window.get());
+    RectTransform::Of(routeMap.get())->SetStretch();
+    routeMap->AddComponent<RouteMiniMap>()->active = [] {
+      auto* bm = BikeManager::manager;
+      return bm && bm->matchType == MatchType::Competition && bm->context.seriesEventIsFitLine;
+    };
+  }
 
   ui->slopeImage = [&] {
     auto s = engine::GameObject::Create("SlopeImage", go.get());

@@ -44,6 +44,17 @@ class TopDownMapView : public engine::Component, public engine::render::Paintabl
   engine::Vector2 ToBox(engine::Vector3 world, engine::Vector3 centre, engine::Rect box) const;
 };
 
+// The map window in a race on a real-world route, where the world's roads are not ridden: the
+// route's line seen from above, north up, the part ridden in the rider's colour and the rider
+// at its place on it. It draws only while `active` holds (none: never).
+class RouteMiniMap : public engine::Component, public engine::render::Paintable {
+ public:
+  std::function<bool()> active;
+  engine::Color ground{0.13f, 0.17f, 0.15f, 1}, route{0.72f, 0.74f, 0.76f, 1};
+  engine::Color ridden{0.75f, 1.0f, 0.21f, 1}, own{1.0f, 0.42f, 0.1f, 1};
+  void OnPaint(engine::render::Painter& painter, engine::Rect box) override;
+};
+
 // The slope symbol: a bar tilted by `angle` degrees in `color`.
 class SlopeSymbol : public engine::Component, public engine::render::Paintable {
  public:

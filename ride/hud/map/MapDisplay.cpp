@@ -38,6 +38,10 @@ bool MapDisplay::LinksMatchPeers(const BikeManager& bm) const {
 }
 
 void MapDisplay::Update() {
+  // A real-route race has the whole route's profile in the middle; the strip of the world's
+  // roads at the left would tell of roads the race does not ride.
+  if (race && strip && race->measured && !race->hidden)
+    if (engine::GameObject* holder = strip->gameObject()->parent(); holder && holder->activeSelf()) holder->SetActive(false);
   auto* bm = BikeManager::manager;
   auto* markers = BikeMapIconManager::manager;
   if (!bm) return;
@@ -150,8 +154,25 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
   auto* rr = RectTransform::Of(raceHolder.get());
   rr->anchorMin = rr->anchorMax = rr->pivot = {0.5f, 0};
   rr->sizeDelta = {600, 80};
-  rr->SetAnchoredPosition({0, 150});
+  rr->SetAnchoredPosition({0, 160});  // a little clear of the live-data strip under it
   maps->race = CompetitionElevation::Create(raceHolder.get(), {600, 80}, 2048);
+  // On a plate of its own with its name, as the elevation strip at the left (both hide with
+  // the view outside real-route races).
+  engine::GameObject* raceView = maps->race->gameObject();
+  raceView->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 1};
+  {
+    auto go = engine::GameObject::Create("ElevationCaption", raceView);
+    auto* rt = RectTransform::Of(go.get());
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 1};
+    rt->sizeDelta = {200, 22};
+    rt->SetAnchoredPosition({8, -2});
+    auto* t = go->AddComponent<engine::ui::Text>();
+    t->text = Tr("Elevation");
+    t->fontSize = 14;
+    t->alignment = engine::ui::TextAnchor::MiddleLeft;
+    t->color = {0.75f, 0.78f, 0.82f, 1};
+    t->raycastTarget = false;
+  }
 
   if (setup.changer) {
     maps->roads = ChooseRoadPanel::Create(canvasObject.get(), setup.changer);

@@ -334,10 +334,35 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   // id (what a stable sort of the markers by id gives, without its merging).
   std::vector<uint64_t> keys(markers.size());
   for (size_t i = 0; i < markers.size(); ++i) keys[i] = static_cast<uint64_t>(markers[i]->id) << 32 | i;
-  std::sort(keys.begin(), keys.end());
+  // The keys start in pool order, so a stable sort by the id alone sorts them whole: a byte of
+  // the id at a time from the lowest (a byte all ids share needs no pass).
+  std::vector<uint64_t> spare(keys.size());
+  for (int shift = 32; shift < 64; shift += 8) {
+    size_t start[257] = {};
+    for (uint64_t k : keys) ++start[((k >> shift) & 0xFF) + 1];
+    if (std::find(start + 1, start + 257, keys.size()) != start + 257) continue;
+    for (int b = 1; b < 257; ++b) start[b] += start[b - 1];
+    for (uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
+    keys.swap(spare);
+  }
   index.byId_.reserve(markers.size());
   for (uint64_t k : keys) index.byId_.emplace_back(static_cast<uint32_t>(k >> 32), markers[k & 0xFFFFFFFFu]);
   return index;
+}
+
+BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
+  if (id < lastId_) {
+    next_ = static_cast<size_t>(
+        std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+        byId_.begin());
+  } else {
+    while (next_ < byId_.size() && byId_[next_].first < id) ++next_;
+  }
+  lastId_ = id;
+  if (next_ < byId_.size() && byId_[next_].first == id) return byId_[next_].second;
+  if (added_.empty()) return nullptr;
+  auto a = added_.find(id);
+  return a == added_.end() ? nullptr : a->second;
 }
 
 BikeMapIcon* BikeMapIconManager::MarkerIndex::Find(uint32_t id) const {
@@ -382,16 +407,32 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   // A line for each entry, written only where someone reads debug lines (a crowd's report names
   // thousands).
   const bool logged = engine::LogWanted(engine::LogLevel::Debug);
+  // The riders with bikes are passed over: their markers follow the bikes. Looked up as the
+  // markers are, from where the last id's search ended while the ids rise.
+  auto peer = bm ? bm->peers.begin() : PeerMap::const_iterator{};
+  uint64_t peersSeen = bm ? bm->peers.version() : 0;
+  uint32_t lastId = 0;
+  auto hasBike = [&](uint32_t id) {
+    const PeerMap& peers = bm->peers;
+    if (id < lastId || peers.version() != peersSeen) {
+      peer = peers.lower_bound(id);
+      peersSeen = peers.version();
+    } else {
+      while (peer != peers.end() && peer->first < id) ++peer;
+    }
+    lastId = id;
+    return peer != peers.end() && peer->first == id;
+  };
   for (const auto& p : message.positions()) {
     if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
-    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || bm->peers.count(p.id())))
+    if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || hasBike(p.id())))
       continue;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
-    BikeMapIcon* found = inUse.Find(p.id());
+    BikeMapIcon* found = inUse.FindNext(p.id());
     BikeMapIcon* icon =
         TouchFound(found, p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
     if (icon && !found) inUse.Add(p.id(), icon);

@@ -196,6 +196,9 @@ class BikeMapIconManager : public engine::Component {
     // The first marker in use of `id`, as a search of the pool finds it, or one added since
     // (nullptr: none).
     BikeMapIcon* Find(uint32_t id) const;
+    // Find for ids asked in rising order (a report lists its riders by id): each search starts
+    // where the last one ended; a lower id than the last searches afresh. The same answers.
+    BikeMapIcon* FindNext(uint32_t id);
     // A marker taken into use for `id` since (an id Find did not know).
     void Add(uint32_t id, BikeMapIcon* icon) { added_.emplace(id, icon); }
 
@@ -204,6 +207,8 @@ class BikeMapIconManager : public engine::Component {
     // Sorted by id, in pool order within an id: one block, however many markers (a crowd's
     // riders come and go by the dozen while some 1,500 markers are in use).
     std::vector<std::pair<uint32_t, BikeMapIcon*>> byId_;
+    size_t next_ = 0;       // FindNext's place: the first entry not below the last id asked
+    uint32_t lastId_ = 0;
     std::unordered_map<uint32_t, BikeMapIcon*> added_;
   };
   MarkerIndex MarkersById() const;

@@ -31,6 +31,9 @@
 #include "ride/hud/map/MapIcons.h"
 #include "ride/hud/map/MiniMapUI.h"
 #include "ride/hud/map/PoolManager.h"
+#include "ride/realroute/CompRouteDataMan.h"
+#include "engine/render/CairoPainter.h"
+#include <cairo.h>
 #include "ride/routes/RouteTestSupport.h"
 #include "shell/GameController.h"
 #include "testing/EngineTest.h"
@@ -386,23 +389,45 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
   auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
   proto::MiniPositionMessage e;
   std::map<uint32_t, BikeMapIcon*> before;
-  for (uint32_t id : {30u, 10u, 20u})
+  // Ids that differ in every byte, and some only in a high one.
+  const uint32_t big = 0x01000010u, mid = 0x00010020u, low = 0x0300u, big2 = 0x02000010u;
+  for (uint32_t id : {30u, big2, 10u, big, 20u, mid, low})
     before[id] = icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
   proto::MsgUserMiniMapMessage m;
-  for (auto [id, x] : std::vector<std::pair<uint32_t, uint32_t>>{{20, 200}, {15, 150}, {30, 300}, {15, 170}, {10, 100}}) {
+  const std::vector<std::pair<uint32_t, uint32_t>> report{{20, 200}, {15, 150}, {big, 110},  {30, 300}, {mid, 120},
+                                                          {15, 170}, {low, 130}, {10, 100}, {big2, 140}};
+  for (auto [id, x] : report) {
     auto* p = m.add_positions();
     p->set_id(id), p->set_x(x), p->set_z(0);
   }
   icons->UpdateMapIcons(m);
   std::map<uint32_t, std::vector<BikeMapIcon*>> byId;
   for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
-  ASSERT_EQ(byId.size(), 4u);
+  ASSERT_EQ(byId.size(), 8u);
   for (auto& [id, list] : byId) ASSERT_EQ(list.size(), 1u) << id;
   for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
   const float x10 = byId[10][0]->currentPos.x;
-  EXPECT_FLOAT_EQ(byId[20][0]->currentPos.x - x10, 100);
-  EXPECT_FLOAT_EQ(byId[30][0]->currentPos.x - x10, 200);
-  EXPECT_FLOAT_EQ(byId[15][0]->currentPos.x - x10, 70);
+  const std::pair<uint32_t, float> moved[] = {{20, 100}, {30, 200}, {15, 70}, {big, 10}, {mid, 20}, {low, 30}, {big2, 40}};
+  for (auto [id, dx] : moved) EXPECT_FLOAT_EQ(byId[id][0]->currentPos.x - x10, dx) << id;
+
+  // A report listing its riders by id, as a crowd's does (newcomers among them and past the
+  // end): the same markers move.
+  proto::MsgUserMiniMapMessage sorted;
+  const std::vector<std::pair<uint32_t, uint32_t>> rising{{10, 0},   {12, 10},  {15, 20},   {20, 30},     {30, 40},
+                                                          {low, 50}, {mid, 60}, {big, 70}, {big2, 80}, {big2 + 1, 90}};
+  for (auto [id, x] : rising) {
+    auto* p = sorted.add_positions();
+    p->set_id(id), p->set_x(x), p->set_z(0);
+  }
+  for (int i = 0; i < 2; ++i) icons->UpdateMapIcons(sorted);  // the second time every marker is in use
+  byId.clear();
+  for (BikeMapIcon* marker : icons->Markers()) byId[marker->id].push_back(marker);
+  ASSERT_EQ(byId.size(), rising.size());
+  for (auto& [id, marker] : before) EXPECT_EQ(byId[id][0], marker) << id;
+  for (auto [id, x] : rising) {
+    ASSERT_EQ(byId[id].size(), 1u) << id;
+    EXPECT_FLOAT_EQ(byId[id][0]->nextPos.x - byId[10][0]->nextPos.x, static_cast<float>(x)) << id;
+  }
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
@@ -591,14 +616,14 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   c.direction = true;
   c.dirTag = RouteConnectionDirTag::Right;
   b->SetContent(c, "Long Road");
-  EXPECT_EQ(b->distanceText->text, "12.3km");
-  EXPECT_EQ(b->climbText->text, "211m");
+  EXPECT_EQ(b->distanceText->text, "12.3 km");
+  EXPECT_EQ(b->climbText->text, "211 m");
   EXPECT_EQ(b->roadNameText->text, "Long Road");
   EXPECT_EQ(b->directionIcon->sprite, b->directionSprites[2]);
   c.direction = false;
   c.dirTag = static_cast<RouteConnectionDirTag>(7);
   b->SetContent(c, "Long Road");
-  EXPECT_EQ(b->climbText->text, "50m");
+  EXPECT_EQ(b->climbText->text, "50 m");
   EXPECT_EQ(b->directionIcon->sprite, "");
   // Chosen elsewhere (the default or a tap on another button): the light look within a frame.
   c.id = 57;
@@ -732,6 +757,58 @@ TEST_F(MapsTest, TheNationalFlagShowsInRacesOfANationalEventOnly) {
   panel->SetCountry();
   EXPECT_FALSE(panel->isCountry->activeSelf());
   engine::GameObject::DestroyImmediate(root.get());
+}
+
+// A real-route race's map window: the route's line north up, the ridden part in the rider's
+// colour and the rider's dot at its place; nothing at all outside such a race.
+TEST(RouteMiniMapTest, ItDrawsTheRouteTheRidersPartAndPlaceOnlyInARealRouteRace) {
+  CompRouteDataMan& route = CompRouteDataMan::Instance();
+  route.ResetData();
+  // Due north for about 1.1 km, then east.
+  for (auto [lat, lng] : {std::pair{47.0, 8.0}, {47.005, 8.0}, {47.01, 8.0}, {47.01, 8.01}}) {
+    route.AddLat(lat);
+    route.AddLng(lng);
+  }
+  route.curPosIdx = 1;
+  route.ratio = 0.5;
+  RouteMiniMap map;
+  bool race = false;
+  map.active = [&] { return race; };
+  auto draw = [&] {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
+    cairo_t* cr = cairo_create(surface);
+    {
+      engine::render::CairoPainter painter(cr, 1, 1);
+      map.OnPaint(painter, {0, 0, 200, 200});
+    }
+    cairo_destroy(cr);
+    engine::Image shot = engine::render::SurfaceCache::ToImage(surface);
+    cairo_surface_destroy(surface);
+    return shot;
+  };
+  EXPECT_EQ(draw().GetPixel(100, 100).a, 0);  // not a real-route race: nothing drawn
+  race = true;
+  engine::Image shot = draw();
+  auto near = [](engine::Color32 c, engine::Color want) {
+    return std::abs(c.r - want.r * 255) < 40 && std::abs(c.g - want.g * 255) < 40 && std::abs(c.b - want.b * 255) < 40;
+  };
+  // The route spans the window's middle: its west leg runs up the left of centre, the rider
+  // (point 1 and half the next segment: three quarters up the west leg) wears its own colour,
+  // the leg's start is ridden, its top not yet.
+  int ownX = -1, ownY = -1;
+  for (int y = 0; y < 200 && ownX < 0; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (near(shot.GetPixel(x, y), map.own)) {
+        ownX = x, ownY = y;
+        break;
+      }
+  ASSERT_GE(ownX, 0) << "no rider's dot";
+  EXPECT_LT(ownX, 100);
+  EXPECT_GT(ownY, 40);
+  EXPECT_LT(ownY, 100);
+  EXPECT_TRUE(near(shot.GetPixel(ownX + 2, 170), map.ridden) || near(shot.GetPixel(ownX + 4, 170), map.ridden));
+  EXPECT_TRUE(near(shot.GetPixel(ownX + 4, 28), map.route) || near(shot.GetPixel(ownX + 6, 28), map.route));
+  route.ResetData();
 }
 
 }  // namespace

@@ -76,6 +76,13 @@ void MatchFinishers::UpdateRankDataByNearPosition(const std::vector<proto::MsgUs
   }
 }
 
+double MatchFinishers::FinishSeconds(uint32_t uid) const {
+  if (finishSeconds)
+    if (const double published = finishSeconds(uid); published > 0) return published;
+  const MatchCompleteData* record = GetAllDataById(uid);
+  return record && record->score > 0 ? record->score : 0;
+}
+
 double MatchFinishers::GetAdjustedDistance(double distance, std::optional<float> course) {
   return course ? std::min(distance, static_cast<double>(*course)) : distance;
 }
@@ -86,7 +93,14 @@ std::string MatchRankItem::MatchGap(const MatchCompleteData& msg, bool detailed)
   auto* bm = panels::Ride();
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   if (!focus || focus->bikeID == msg.uid) return "00:00";
-  std::optional<float> course = MatchFinishers::Get().courseLength;
+  // Both over the line: the distances are level at the finish, their times tell them apart.
+  const MatchFinishers& finishers = MatchFinishers::Get();
+  if (const double mine = finishers.FinishSeconds(msg.uid), theirs = finishers.FinishSeconds(focus->bikeID);
+      mine > 0 && theirs > 0) {
+    const std::string t = Clock(std::fabs(mine - theirs));
+    return mine < theirs ? "-" + t : t;
+  }
+  std::optional<float> course = finishers.courseLength;
   double b = MatchFinishers::GetAdjustedDistance(msg.distance, course);
   const proto::MsgUserPositionMessage* focusEntry = bm->GetFoucsPosInNearBy();
   if (!focusEntry) return "00:00";
@@ -122,6 +136,17 @@ std::string MatchRankItem::CurveGap(const MatchCompleteData& msg, bool detailed)
   return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
 }
 
+bool MatchRankItem::CurveAhead(const MatchCompleteData& msg) {
+  auto* bm = panels::Ride();
+  const MatchFinishers& f = MatchFinishers::Get();
+  MBike* own = bm ? bm->primaryBike : nullptr;
+  if (!own || !f.hasFitData || !f.hasFitData(msg.uid)) return false;
+  float elapsed = bm->startRidingTime != 0 ? bm->statsData.GetTotalTime() : bm->statsData.ctx.lastRacingTime;
+  if (f.isOverEnd && f.isOverEnd(msg.uid, elapsed)) return true;
+  int whole = static_cast<int>(std::trunc(elapsed));
+  return f.distanceDifference && f.distanceDifference(whole, own->AccumulateDistance(), msg.uid) >= 1;
+}
+
 // --- detailed row -------------------------------------------------------------------------------------
 
 void MatchRankItem::Awake() {
@@ -138,6 +163,7 @@ void MatchRankItem::Awake() {
                   ->GetComponent<engine::ui::Image>();
   normalNameText = panels::MakeText(go, "NormalNameText", {24, 0}, {170, 20}, 15, TextAnchor::MiddleLeft);
   wkgText = panels::MakeText(go, "WkgText", {196, 0}, {96, 20}, 15, TextAnchor::MiddleRight);
+  wkgText->text = "--";  // until the rider's figures are known (a recorded ride has none)
   distanceText = panels::MakeText(go, "DistanceText", {296, 0}, {88, 20}, 15, TextAnchor::MiddleRight);
   // The mark of a rider whose bike rides in the scene: a round dot apart from the gap.
   deviceIcon = panels::MakeBox(go, "DeviceIcon", {388, 6}, {8, 8}, engine::Color::White())->GetComponent<engine::ui::Image>();
@@ -179,6 +205,15 @@ void MatchRankItem::SetHeight(bool sel) {
   height = sel ? NearByUI::selectedheight : NearByUI::normalheight;
   engine::ui::RectTransform::Of(gameObject())->sizeDelta = {kRowWidth, height};
   if (ground) engine::ui::RectTransform::Of(ground)->sizeDelta = {kRowWidth - 4, height - 2};
+  // The texts fill the row's height, larger in the watched rider's taller row, as the nearby
+  // rows do; the place mark and the dot stand in its middle.
+  for (engine::ui::Text* t : {normalNameText, wkgText, distanceText}) {
+    engine::ui::RectTransform::Of(t->gameObject())->sizeDelta.y = height;
+    t->fontSize = sel ? 18 : 15;
+  }
+  engine::ui::RectTransform::Of(rankImage->gameObject())->SetAnchoredPosition({2, -(height - 16) / 2});
+  engine::ui::RectTransform::Of(deviceIcon->gameObject())->SetAnchoredPosition({388, -(height - 8) / 2});
+  engine::ui::RectTransform::Of(cameraImage->gameObject())->sizeDelta.y = height;
   engine::SetActiveFast(cameraImage->gameObject(), sel);
 }
 

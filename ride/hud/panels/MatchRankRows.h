@@ -52,6 +52,9 @@ struct MatchFinishers {
   // finisher manager installs it).
   static inline std::function<void(const std::vector<proto::MsgUserPositionMessage>* leaders)>
       rebuildNearBy;
+  // The seconds rider `uid` took to the finish as the race's published results give them (0:
+  // not in them yet; none: the finisher records' own times alone).
+  static inline std::function<double(uint32_t uid)> finishSeconds;
 
   void Reset();
   bool IsHaveAllDataById(uint32_t uid) const;
@@ -62,6 +65,9 @@ struct MatchFinishers {
   void UpdateRankDataByNearPosition(const std::vector<proto::MsgUserPositionMessage>* leaders);
   // The smaller of a distance and the course length (the distance without one).
   static double GetAdjustedDistance(double distance, std::optional<float> course);
+  // The seconds rider `uid` took to the finish: the published results' time, else the time of
+  // the rider's finisher record; 0 while the rider has not finished.
+  double FinishSeconds(uint32_t uid) const;
 };
 
 class MatchRankItemBase : public engine::Component {
@@ -90,10 +96,14 @@ class MatchRankItem : public MatchRankItemBase {
   void SetContent(const MatchCompleteData& msg) override;
   void OnPointerClick() override;
   void SetHeight(bool sel);
-  // The gap of a finisher to the followed rider in a race ("00:00" for the followed rider).
+  // The gap of a finisher to the followed rider in a race ("00:00" for the followed rider); once
+  // both are over the line, the difference of their finish times.
   static std::string MatchGap(const MatchCompleteData& msg, bool detailed);
   // The gap against the finisher's recorded curve in a series race ("--" without a curve).
   static std::string CurveGap(const MatchCompleteData& msg, bool detailed);
+  // Whether the finisher's recorded ride is ahead of the own rider now (over the finish line
+  // already, or a metre or more further along); false without a curve.
+  static bool CurveAhead(const MatchCompleteData& msg);
 };
 
 class ShortMatchRankItem : public MatchRankItemBase {

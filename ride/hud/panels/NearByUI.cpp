@@ -517,7 +517,7 @@ void NearByUI::Update() {
   // live list last said (it may not be refreshed again after the finish).
   if (panels::Mode() == M::Match && finishedRank)
     if (const int ranked = finishedRank(); ranked > 0) {
-      const std::string text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(ranked) + "</color>";
+      const std::string text = PlaceText(ranked);
       if (ShowRankText->text != text) ShowRankText->text = text;
     }
   SetLayoutHeight();
@@ -663,7 +663,11 @@ void NearByUI::UpdateNormalMatchUI() {
     if (entry.id() == self) {
       // A race's finisher takes the place the published ranking gives, not the live order.
       const int ranked = mode == M::Match && finishedRank ? finishedRank() : 0;
-      ShowRankText->text = Tr("NO.") + "<color=#C0FF35>" + std::to_string(ranked > 0 ? ranked : index) + "</color>";
+      // In a series leg the recorded rides ahead of the rider come before it too.
+      int ahead = 0;
+      if (mode == M::Competition)
+        for (const MatchCompleteData& row : MatchFinishers::Get().server) ahead += MatchRankItem::CurveAhead(row);
+      ShowRankText->text = PlaceText(ranked > 0 ? ranked : index + ahead);
       selfListed = true;
     }
     if (focus && entry.id() == focus->bikeID) {
@@ -680,7 +684,7 @@ void NearByUI::UpdateNormalMatchUI() {
     const MatchCompleteData* own = mode == M::Match ? MatchFinishers::Get().GetAllDataById(self) : nullptr;
     const int ranked = mode == M::Match && finishedRank ? finishedRank() : 0;
     const int place = ranked > 0 ? ranked : own ? own->rank : 0;
-    ShowRankText->text = place > 0 ? Tr("NO.") + "<color=#C0FF35>" + std::to_string(place) + "</color>" : "";
+    ShowRankText->text = place > 0 ? PlaceText(place) : "";
   }
   for (size_t i = index; i < rows.size(); ++i) engine::GameObject::Destroy(rows[i]->gameObject());
   rows.resize(index);
@@ -900,7 +904,21 @@ void NearByUI::UpdateRankTopText() {
     return;
   }
   uint32_t online = bm && bm->nearByDatas ? bm->nearByDatas->onlineusersnum() : 0;
-  rankTopText->text = Tr("NEARBY") + "(" + std::to_string(online) + ")";
+  // The finishers' rows stand in the list too: those who ride no more (a series leg's recorded
+  // rides) are counted with the riders online, so the heading counts every row it heads.
+  if ((m == M::Match || m == M::Competition) && matchRankParent->activeSelf() && bm && bm->nearByDatas) {
+    const MatchFinishers& f = MatchFinishers::Get();
+    std::vector<MatchCompleteData> rows = f.server;
+    if (m == M::Match) rows.insert(rows.end(), f.nearBy.begin(), f.nearBy.end());
+    for (const MatchCompleteData& row : rows)
+      if (!bm->GetMsgPosInNearBy(row.uid)) ++online;
+  }
+  rankTopText->text = Tr("NEARBY({0})", online);
+}
+
+std::string NearByUI::PlaceText(int place) {
+  // The place word wraps the number in the language's own order ("NO.3", "第3名").
+  return Tr("NO.{0}", "<color=#C0FF35>" + std::to_string(place) + "</color>");
 }
 
 }  // namespace quorin

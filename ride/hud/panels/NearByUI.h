@@ -1,7 +1,7 @@
 // The nearby panel of the ride display: once a second it lists the riders of the nearby list
 // the real-time server sends (in the server's order), with the gap to the rider in focus and
-// W/kg, writes the own position ("NO." n) and the title "NEARBY"(riders online), and keeps the
-// focused rider's row in view. A list older than 5 s is replaced by one with the own rider
+// W/kg, writes the own position ("NO." n) and the title "NEARBY"(riders online, with the race's
+// finishers who ride no more), and keeps the focused rider's row in view. A list older than 5 s is replaced by one with the own rider
 // alone. Riders without a profile are asked for every 3 s. A click on a row follows that rider.
 //
 //   auto* nearby = panelRoot->AddComponent<NearByUI>();
@@ -183,6 +183,8 @@ class NearByUI : public engine::Component {
   std::vector<ShortHeadItem*> Heads() const;
   static bool IsParticipant(uint32_t id);
   void UpdateRankTopText();
+  // The heading's own place, the number marked ("NO.<color=#C0FF35>3</color>").
+  static std::string PlaceText(int place);
   void RequestUserProfile();
   void SetMyRankVisible(int n);
   bool ShouldSkipInfo(MatchType mode, const proto::MsgUserPositionMessage& info) const;

@@ -635,6 +635,68 @@ TEST_F(PanelsTest, RaceRanksTakeFinishersOutOfTheNearbyListWithTheirGaps) {
   f.Reset();
 }
 
+TEST_F(PanelsTest, BetweenFinishersTheGapIsTheDifferenceOfTheirFinishTimes) {
+  gc->SetCurMatchTypeDirectly(M::Match);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 2000;
+  // Both over the line (their distances level at the finish): their times from the records.
+  MatchCompleteData first{2001, "Ann", 2000, 1, "", 230.0}, own{7, "Me", 2000, 3, "", 268.15};
+  f.server = {first, own};
+  EXPECT_EQ(MatchRankItem::MatchGap(first, true), "-00:38");
+  EXPECT_EQ(MatchRankItem::MatchGap(own, true), "00:00");
+  // The published results' times come before the records' own.
+  MatchFinishers::finishSeconds = [](uint32_t uid) { return uid == 7 ? 300.0 : 0.0; };
+  EXPECT_EQ(MatchRankItem::MatchGap(first, true), "-01:10");
+  // A provisional place (no time yet) keeps the gap of distance over speed.
+  MatchFinishers::finishSeconds = nullptr;
+  f.server = {first};
+  proto::MsgUserPositionsMessage list;
+  *list.add_positions() = Entry(2001, 2000, 0);
+  *list.add_positions() = Entry(7, 1880, 200, 600);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  EXPECT_EQ(MatchRankItem::MatchGap(first, false), "-00:20");
+  f.Reset();
+}
+
+TEST_F(PanelsTest, ASeriesLegsHeadingCountsItsRecordedRidesAndPlacesTheRiderAmongThem) {
+  gc->SetCurMatchTypeDirectly(M::Competition);
+  MatchFinishers& f = MatchFinishers::Get();
+  f.Reset();
+  f.courseLength = 2000;
+  f.server = {{5001, "Rider 1", 2000, 1, "", 3600}, {5002, "Rider 2", 2000, 2, "", 3606}};
+  auto go = engine::GameObject::Create("LegNearBy", root.get());
+  NearByUI* nearby = go->AddComponent<NearByUI>();
+  loop().RunFrames(2);
+  proto::MsgUserPositionsMessage list;
+  list.set_onlineusersnum(1);
+  *list.add_positions() = Entry(7, 0, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  // Two recorded rides and the rider: three rows under the heading.
+  ASSERT_EQ(nearby->MatchRows().size(), 2u);
+  EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");
+  // The rider's place counts the recorded rides ahead of it: one 12 m ahead, one 5 m behind.
+  f.hasFitData = [](uint32_t) { return true; };
+  f.isOverEnd = [](uint32_t, float) { return false; };
+  f.distanceDifference = [](int, float, uint32_t uid) { return uid == 5001 ? 12.0f : -5.0f; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
+  // Once a recorded ride is over the line it is ahead whatever the distances say.
+  f.isOverEnd = [](uint32_t uid, float) { return uid == 5002; };
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>3</color>");
+  f.hasFitData = nullptr;
+  f.isOverEnd = nullptr;
+  f.distanceDifference = nullptr;
+  f.Reset();
+}
+
 TEST_F(PanelsTest, CurveGapsOfASeriesRace) {
   gc->SetCurMatchTypeDirectly(M::Competition);
   MatchFinishers& f = MatchFinishers::Get();

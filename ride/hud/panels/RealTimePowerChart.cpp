@@ -240,6 +240,11 @@ void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
   // faint line at the threshold so the columns read against it.
   p.FillRoundedRect(box, 6, {0.06f, 0.07f, 0.09f, 0.9f});
   if (maxPower > 0) {
+    // Faint lines at each quarter of the scale, and a brighter one at the threshold.
+    for (int q = 1; q < 4; ++q) {
+      const float y = top + height * (1 - q / 4.0f);
+      p.Line({box.x + 4, y}, {box.x + box.width - 4, y}, {1, 1, 1, 0.07f}, 1);
+    }
     const float t = Threshold();
     if (t > 0 && t < maxPower) {
       const float y = top + height * (1 - t / maxPower);
@@ -264,19 +269,31 @@ void RealTimePowerChart::OnPaint(engine::render::Painter& p, engine::Rect box) {
     p.Polyline(line, {0.596f, 0.616f, 0.639f, 0.8f}, 1.5f);
     p.PopClip();
   }
+  // The columns, and over them the power's line along their tops (broken where no second was
+  // ridden), so a steady ride reads as a line at its level rather than a block.
+  std::vector<engine::Vector2> trace;
+  auto flush = [&] {
+    if (trace.size() > 1) p.Polyline(trace, {1, 1, 1, 0.85f}, 1.5f);
+    trace.clear();
+  };
   for (int i = 0; i < h; ++i) {
     const Entry& e = dataArray[i];
     for (int half = 0; half < 2; ++half) {
       float v = e[half * 2], zone = e[half * 2 + 1];
-      if (v <= 0) continue;
+      if (v <= 0) {
+        flush();
+        continue;
+      }
       int zi = std::clamp(static_cast<int>(zone), 0, static_cast<int>(colorArray.size()) - 1);
       engine::Color c = colorArray.empty() ? engine::Color::White()
-                                           : engine::Color{colorArray[zi][0], colorArray[zi][1], colorArray[zi][2], 1};
+                                           : engine::Color{colorArray[zi][0], colorArray[zi][1], colorArray[zi][2], 0.75f};
       float colH = height * std::clamp(v, 0.0f, 1.0f);
       float x = box.x + (i * 2 + half) * unit;
       p.FillRoundedRect({x, top + height - colH, std::max(1.0f, unit), colH}, 0, c);
+      trace.push_back({x + std::max(1.0f, unit) / 2, top + height - colH});
     }
   }
+  flush();
 }
 
 }  // namespace quorin

@@ -19,6 +19,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraSwitch.h"
 #include "shell/GameController.h"
+#include "shell/I18N.h"
 #include "services/InputMan.h"
 #include "engine/text/Texts.h"
 
@@ -27,6 +28,35 @@ namespace quorin {
 using engine::GameObject;
 
 std::function<void(int tab)> RidingSetting::openTrainingDataPanel;
+
+namespace {
+// Tr of a caption's key for the clock, which is set every frame: looked up again only when the
+// texts may have changed (another language chosen, its tables replaced or grown, or new tables
+// read, each of which moves TextsRevision), so a frame passes without a lookup in the tables.
+const std::string& CaptionTr(const char* key) {
+  struct Memo {
+    const char* key;
+    const I18N* manager;
+    uint64_t revision;
+    const void* table;
+    size_t size;
+    std::string text;
+  };
+  static std::vector<Memo> memos;
+  const nlohmann::json* table =
+      I18N::manager && I18N::manager->current_dict ? &*I18N::manager->current_dict : nullptr;
+  const size_t size = table ? table->size() : 0;
+  const uint64_t revision = I18N::TextsRevision();
+  for (Memo& m : memos)
+    if (m.key == key) {
+      if (m.manager != I18N::manager || m.revision != revision || m.table != table || m.size != size)
+        m = {key, I18N::manager, revision, table, size, Tr(key)};
+      return m.text;
+    }
+  memos.push_back({key, I18N::manager, revision, table, size, Tr(key)});
+  return memos.back().text;
+}
+}  // namespace
 
 const char* RidingSetting::NameOf(BtnName b) {
   switch (b) {
@@ -414,7 +444,7 @@ void RidingSetting::SetTime() {
       s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
     }
     totalTimeText->SetText(text(s, "h:m:s.c"));
-    Caption(totalTimeCaption, totalTimeText, Tr("Ride time"));
+    Caption(totalTimeCaption, totalTimeText, CaptionTr("Ride time"));
   };
   auto workoutClock = [&] {
     float power = focus ? focus->PowerRidingTime() : 0;
@@ -422,7 +452,7 @@ void RidingSetting::SetTime() {
     engine::SetActiveFast(curTimeText->gameObject(), false);
     totalTimeText->SetText(text(duration - power - skiped, "h:m:s.c"));
     if (w) curTimeText->SetText(text(w->endTime - power - skiped, "m:s"));
-    Caption(totalTimeCaption, totalTimeText, Tr("Time left"));
+    Caption(totalTimeCaption, totalTimeText, CaptionTr("Time left"));
   };
   switch (mode) {
     case MatchType::MusicFreeRide:
@@ -440,8 +470,8 @@ void RidingSetting::SetTime() {
       sideBySide();
       totalTimeText->SetText(text(duration - cadence - skiped, "m:s"));
       if (w) curTimeText->SetText(text(w->endTime - cadence - skiped, "m:s"));
-      Caption(totalTimeCaption, totalTimeText, Tr("Class left"));
-      Caption(curTimeCaption, curTimeText, Tr("Step left"));
+      Caption(totalTimeCaption, totalTimeText, CaptionTr("Class left"));
+      Caption(curTimeCaption, curTimeText, CaptionTr("Step left"));
       return;
     }
     case MatchType::TeamWorkout:
@@ -451,7 +481,7 @@ void RidingSetting::SetTime() {
         engine::SetActiveFast(curTimeText->gameObject(), false);
         totalTimeText->SetText("--");
         curTimeText->SetText("--");
-        Caption(totalTimeCaption, totalTimeText, Tr("Time left"));
+        Caption(totalTimeCaption, totalTimeText, CaptionTr("Time left"));
         return;
       }
       workoutClock();
