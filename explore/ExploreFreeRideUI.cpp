@@ -240,7 +240,7 @@ void ExploreFreeRideUI::Build() {
   HistoryKit::PageGround(go);
   mainPage = Group(go, "mainPage", {0, 0}, {1920, 1080});
   backBtn = DialogKit::MakeBackButton(mainPage, "backBtn").first;
-  homeBtn = Press(mainPage, "homeBtn", {-672, 476}, {120, 64}, Tr("HOME"));
+  homeBtn = Press(mainPage, "homeBtn", {-672, 484}, {120, 64}, Tr("HOME"));
   rankBtn = Press(mainPage, "rankBtn", {760, 480}, {160, 80}, Tr("RANKS"));
   startBtn = Press(mainPage, "startBtn", {800, -460}, {240, 90}, Tr("START"));
   mapName = Label(mainPage, "mapName", {-600, 380}, {400, 50});

@@ -185,7 +185,7 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   EXPECT_EQ(page->distanceText->text, "1.2");
   EXPECT_EQ(page->climbText->text, "12.3");
   EXPECT_EQ(page->wkgText->text, "0.0");       // no weight: no endless rate
-  EXPECT_EQ(page->power20MinText->text, "0");  // a ride shorter than 20 min
+  EXPECT_EQ(page->power20MinText->text, "--");  // a ride shorter than 20 min
   EXPECT_EQ(page->power5SecText->text, "200");
   ASSERT_TRUE(loop().RunUntil([&] { return page->answered; }, 10));
   auto asked = api.RequestsTo("/api/v3/explore/9/riding/data");
@@ -518,7 +518,7 @@ TEST_F(ExploreResultsTest, TheStoredRidePageShowsTheRecordAndPaintsItsRiddenRoad
   EXPECT_EQ(body->distanceText->text, "12.3");
   EXPECT_EQ(body->climbText->text, "88.1");
   EXPECT_EQ(body->power5SecText->text, "420");
-  EXPECT_EQ(body->power20MinText->text, "0");
+  EXPECT_EQ(body->power20MinText->text, "--");
   EXPECT_EQ(body->wkgText->text, "2.5");
   EXPECT_EQ(body->adventureText->text, "45.7%");
   EXPECT_EQ(body->legNumText->text, "x3");

@@ -145,7 +145,7 @@ void BindTabs(engine::ui::Toggle* detailToggle, engine::ui::Toggle* legToggle, e
   });
 }
 
-std::string PowerBest(float watts) { return watts > 0 ? Fixed(watts, 0) : "0"; }
+std::string PowerBest(float watts) { return watts > 0 ? Fixed(watts, 0) : "--"; }
 
 }  // namespace ExploreRows
 

@@ -106,7 +106,7 @@ void FillLegRows(engine::GameObject* content, const std::vector<RecordLegInfo>& 
 // The detail and stage tabs: the one turned on shows its list and hides the other's.
 void BindTabs(engine::ui::Toggle* detailToggle, engine::ui::Toggle* legToggle, engine::GameObject* detailList,
               engine::GameObject* legList);
-// A power best as shown: whole watts, "0" without one.
+// A power best as shown: whole watts, "--" without one (the ride did not reach its window).
 std::string PowerBest(float watts);
 
 }  // namespace ExploreRows

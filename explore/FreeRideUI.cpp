@@ -1,4 +1,6 @@
 #include "explore/FreeRideUI.h"
+
+#include <tuple>
 #include "foundation/DialogKit.h"
 
 #include <cmath>
@@ -95,12 +97,17 @@ void FreeRideUI::Build() {
   rankingToggle = Press(contentGo, "rankingToggle", {200, 400}, {160, 60}, Tr("RANKING"));
   detailGo = Group(contentGo, "detailGo", {300, 0}, {1000, 700});
   nameText = Label(detailGo, "nameText", {0, 300}, {600, 50});
-  desText = Label(detailGo, "desText", {0, 200}, {900, 120});
+  desText = Label(detailGo, "desText", {150, 200}, {900, 120});  // from the name's and the figures' left edge
   distanceText = Label(detailGo, "distanceText", {-200, 60}, {200, 40});
   heightText = Label(detailGo, "heightText", {200, 60}, {200, 40});
-  // Each figure over what it is.
-  Label(detailGo, "distanceCaption", {-200, 100}, {200, 30})->SetText(Tr("Distance"));
-  Label(detailGo, "heightCaption", {200, 100}, {200, 30})->SetText(Tr("Climb"));
+  nameText->fontSize = 28;  // the route's name heads its detail
+  // Each figure under what it is, the captions in grey.
+  for (auto [name, key, x] : {std::tuple{"distanceCaption", "Distance", -200.0f}, std::tuple{"heightCaption", "Climb", 200.0f}}) {
+    auto* caption = Label(detailGo, name, {x, 100}, {200, 30});
+    caption->SetText(Tr(key));
+    caption->color = {0.62f, 0.65f, 0.7f, 1};
+  }
+  for (auto* figure : {distanceText, heightText}) figure->fontSize = 24;
   Group(detailGo, "elevationTransform", {0, -150}, {900, 250});
   auto* rankGo = Group(contentGo, "freeRideRankUI", {300, 0}, {1000, 700});
   freeRideRankUI = rankGo->AddComponent<FreeRideRankUI>();

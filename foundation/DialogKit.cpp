@@ -1,5 +1,7 @@
 #include "foundation/DialogKit.h"
 
+#include <algorithm>
+
 #include "engine/text/Texts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -25,6 +27,42 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
   t->fontSize = fontSize;
   t->alignment = engine::ui::TextAnchor::MiddleCenter;
   return t;
+}
+
+namespace {
+
+// The lowest edge (canvas space) of the shown texts and pictures under `go`; `low` when none is lower.
+float LowestDrawn(const engine::GameObject* go, float low, const engine::GameObject* plate,
+                  std::initializer_list<const engine::GameObject*> skip) {
+  for (auto& child : go->children()) {
+    const engine::GameObject* c = child.get();
+    if (!c->activeInHierarchy() || c == plate || std::find(skip.begin(), skip.end(), c) != skip.end()) continue;
+    if (auto* rt = engine::ui::RectTransform::Find(c); rt && rt->overlay) continue;
+    const auto* text = c->GetComponent<engine::ui::Text>();
+    const auto* image = c->GetComponent<engine::ui::Image>();
+    if ((text && !text->text.empty()) || (image && image->color.a > 0))
+      low = std::min(low, engine::ui::RectTransform::WorldRectOf(c).y);
+    low = LowestDrawn(c, low, plate, skip);
+  }
+  return low;
+}
+
+}  // namespace
+
+float FitPlateHeight(engine::GameObject* plate, const engine::GameObject* root, float pad, float minHeight,
+                     float maxHeight, std::initializer_list<const engine::GameObject*> skip) {
+  auto* rt = engine::ui::RectTransform::Of(plate);
+  const engine::Rect r = rt->WorldRect();
+  const float scale = engine::ui::RectTransform::WorldScaleOf(plate).y;
+  const float top = r.y + r.height;
+  const float low = LowestDrawn(root, top, plate, skip);
+  const float height = std::clamp((top - low) / (scale > 0 ? scale : 1) + pad, minHeight, maxHeight);
+  // The top edge stays where it is.
+  auto pos = rt->anchoredPosition();
+  pos.y += (rt->sizeDelta.y - height) * (1 - rt->pivot.y);
+  rt->sizeDelta.y = height;
+  rt->SetAnchoredPosition(pos);
+  return height;
 }
 
 engine::ui::Image* MakeImage(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -48,6 +49,12 @@ engine::GameObject* MakePanel(engine::GameObject* parent, const std::string& nam
 // A thin light frame round `plate` (it follows the plate's size): a pop-up's edge, so that it
 // stands out from what it opens over.
 void AddEdge(engine::ui::Image* plate, engine::Color color = {1, 1, 1, 0.18f});
+// Sizes a dialog's plate to what the dialog holds: the plate's top edge stays where it is and its
+// foot comes `pad` under the lowest text or picture shown under `root` (leaving out the plate,
+// the objects of `skip` and pop-ups that hang over their siblings), `minHeight` to `maxHeight`
+// tall. Returns the plate's new height.
+float FitPlateHeight(engine::GameObject* plate, const engine::GameObject* root, float pad, float minHeight,
+                     float maxHeight, std::initializer_list<const engine::GameObject*> skip = {});
 // The one look of a tab: the chosen tab on the accent plate in white, the others on a dark
 // plate in grey. `tab` holds the plate (its own image, or `plate` when given) and its labels.
 void SetTabLook(engine::GameObject* tab, bool selected, engine::ui::Image* plate = nullptr);

@@ -136,7 +136,7 @@ TEST_F(ToastsTest, TextBoxFitsTheText) {
 }
 
 // A toast stands where it hides no control a rider can reach nor another toast: the top band
-// while nothing is there, else the bottom band, else a band nearer the middle; a control drawn
+// under the pages' header while nothing is there, else the bottom band, else a band nearer the middle; a control drawn
 // over by a page does not count, and a control that comes under a shown toast moves it at once.
 TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
   auto* toast = WarningAlert::Create(canvas);
@@ -147,7 +147,9 @@ TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
     return a.x < r.x + r.width && r.x < a.x + a.width && a.y < r.y + r.height && r.y < a.y + a.height;
   };
   const float margin = WarningAlert::kEdgeMargin;
-  auto atTop = [&] { return std::abs(plate().y + plate().height - (screen.y + screen.height - margin)) < 1; };
+  auto atTop = [&] {
+    return std::abs(plate().y + plate().height - (screen.y + screen.height - WarningAlert::kHeaderBand)) < 1;
+  };
   auto atBottom = [&] { return std::abs(plate().y - (screen.y + margin)) < 1; };
   toast->Show("Signed in");
   loop().RunFrames(3);
@@ -155,7 +157,7 @@ TEST_F(ToastsTest, AToastStandsClearOfTheControls) {
 
   // A button in the middle (where the toast used to stand) and one in the top band.
   auto* middle = DialogKit::MakeButton(canvas, "middle", {0, 0}, {300, 80}, "START").first->gameObject();
-  auto* top = DialogKit::MakeButton(canvas, "top", {0, screen.height / 2 - 70}, {300, 80}, "SETTINGS").first->gameObject();
+  auto* top = DialogKit::MakeButton(canvas, "top", {0, screen.height / 2 - 160}, {300, 80}, "SETTINGS").first->gameObject();
   loop().RunFrames(1);
   EXPECT_FALSE(covers(middle));
   EXPECT_FALSE(covers(top)) << "a control that came under the shown toast moves it";

@@ -29,9 +29,27 @@ bool Inside(const engine::GameObject* go, const engine::GameObject* root) {
   return false;
 }
 
+// Whether `a` is drawn after `b` (over it where they meet): later in the tree, children after
+// their parent. Objects of different roots count as not.
+bool DrawnAfter(const engine::GameObject* a, const engine::GameObject* b) {
+  std::vector<const engine::GameObject*> pa, pb;
+  for (auto* g = a; g; g = g->parent()) pa.insert(pa.begin(), g);
+  for (auto* g = b; g; g = g->parent()) pb.insert(pb.begin(), g);
+  size_t i = 0;
+  while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+  if (i == 0) return false;
+  if (i == pb.size()) return i < pa.size();  // a lies inside b
+  if (i == pa.size()) return false;          // b lies inside a
+  return pa[i]->SiblingIndex() > pb[i]->SiblingIndex();
+}
+
+// Headings (titles of pages, dialogs and cards) the toast keeps clear of, with room round them.
+constexpr int kHeadingSize = 26;
+constexpr float kHeadingRoom = 12;
+
 // What a toast must not cover, of what lies within `area`: the controls a rider can reach now
 // (active widgets of the loaded scenes that a tap on their middle reaches, not the screen-wide
-// catchers) and the plates of the other toasts on screen.
+// catchers), the headings nothing is drawn over and the plates of the other toasts on screen.
 std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const engine::Rect& area, const WarningAlert* self) {
   std::vector<engine::Rect> out;
   engine::Scene* scenes[2] = {&engine::SceneManager::ActiveScene(), &engine::SceneManager::PersistentScene()};
@@ -46,6 +64,16 @@ std::vector<engine::Rect> Obstacles(const engine::Rect& screen, const engine::Re
         if (!Overlap(r, area)) continue;
         const engine::Vector2 middle{r.x + r.width / 2, r.y + r.height / 2};
         if (Inside(engine::ui::EventSystem::Raycast(middle), control->gameObject())) out.push_back(r);
+      }
+      for (auto* heading : root->GetComponentsInChildren<engine::ui::Text>()) {
+        if (!heading->IsActiveAndEnabled() || heading->text.empty() || heading->WorldFontSize() < kHeadingSize) continue;
+        if (Inside(heading->gameObject(), self->gameObject())) continue;
+        engine::Rect r = engine::ui::RectTransform::WorldRectOf(heading->gameObject());
+        if (r.width <= 0 || r.height <= 0) continue;
+        r = {r.x - kHeadingRoom, r.y - kHeadingRoom, r.width + 2 * kHeadingRoom, r.height + 2 * kHeadingRoom};
+        if (!Overlap(r, area)) continue;
+        const engine::GameObject* over = engine::ui::EventSystem::Raycast({r.x + r.width / 2, r.y + r.height / 2});
+        if (!over || !DrawnAfter(over, heading->gameObject())) out.push_back(r);
       }
       for (auto* toast : root->GetComponentsInChildren<WarningAlert>())
         if (toast != self && toast->IsShown() && toast->ground && toast->warningText && !toast->warningText->text.empty())
@@ -160,7 +188,7 @@ int WarningAlert::Place() {
   const engine::Rect plate = engine::ui::RectTransform::WorldRectOf(ground->gameObject());
   // The plate's middle from the lowest band to the highest one.
   const float low = screen.y + kEdgeMargin * scale + plate.height / 2;
-  const float high = screen.y + screen.height - kEdgeMargin * scale - plate.height / 2;
+  const float high = screen.y + screen.height - kHeaderBand * scale - plate.height / 2;
   const std::vector<engine::Rect> controls = Obstacles(screen, screen, this);
   int best = -1;
   float bestY = panel->anchoredPosition().y;

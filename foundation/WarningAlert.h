@@ -2,9 +2,9 @@
 // optional callback runs when its 2 s are over, and the toast hides 2 s after the last one.
 // The text box is fitted to each text (wrapping past its maximum width). The toast stands on a
 // plate of its own, on a canvas of its own above every page, list and dialog, in a band of the
-// screen where it covers no control a rider can reach nor another toast (the top band first, as
-// the app's other short messages stand, then the bottom one, then bands nearer the middle), so a
-// message never hides the button a rider taps next.
+// screen where it covers no control a rider can reach nor another toast (the top band under the
+// pages' header first, as the app's other short messages stand, then the bottom one, then bands
+// nearer the middle), so a message never hides the button a rider taps next nor the page's title.
 //
 //   auto* toast = WarningAlert::Create(canvas);
 //   toast->Show(I18N::GetText("NetworkError"));
@@ -67,8 +67,11 @@ class WarningAlert : public engine::Component {
   void SetTextSize(engine::ui::Text* targetText, const std::string& contentStr);
   // True while the toast is on screen.
   bool IsShown() const;
-  // The margin of the bottom and the top band to the screen's edge, in the screen's units.
+  // The margin of the bottom band to the screen's edge, in the screen's units.
   static constexpr float kEdgeMargin = 24;
+  // The pages' header (the back button, the title) from the screen's top edge, in the screen's
+  // units: the top band starts under it.
+  static constexpr float kHeaderBand = 112;
   // Moves the toast (anchored at its parent's middle) to the first band of the screen (top,
   // bottom, then nearer the middle) whose rectangle covers no control drawn on top there and no
   // other toast; where each covers some, the band covering the fewest. Returns the number of

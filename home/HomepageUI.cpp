@@ -62,10 +62,13 @@ void HomepageUI::Awake() {
                                           Util::AccentColor());
   avatarRemindeImage->sprite = "Icon/Dot";  // a round reminder dot in its colour
   nickNameText = HomeKit::MakeText(go, "nickNameText", {-660, 490}, {280, 36}, "", 24);
-  levelText = HomeKit::MakeText(go, "levelText", {-660, 450}, {120, 28});
+  // The level and the stars in one row under the name, from its left edge.
+  levelText = HomeKit::MakeText(go, "levelText", {-740, 450}, {120, 28});
+  levelText->alignment = engine::ui::TextAnchor::MiddleLeft;
   // The challenge stars: the star before their count says what it counts.
-  HomeKit::MakeImage(go, "starIcon", {-575, 450}, {28, 28})->sprite = "img_star_full";
-  starText = HomeKit::MakeText(go, "starText", {-495, 450}, {120, 28});
+  HomeKit::MakeImage(go, "starIcon", {-690, 450}, {28, 28})->sprite = "img_star_full";
+  starText = HomeKit::MakeText(go, "starText", {-610, 450}, {120, 28});
+  starText->alignment = engine::ui::TextAnchor::MiddleLeft;
   loginBtn = HomeKit::MakeButton(go, "loginBtn", {-400, 470}, {160, 56}, Tr("LOGIN"));
   // Machine selector and device status.
   sportTypeBtn = HomeKit::MakeButton(go, "sportTypeBtn", {300, 470}, {220, 64});

@@ -46,8 +46,9 @@ void OptionsUI::Awake() {
   deviceBtnBg = HomeKit::MakeImage(deviceBtn->gameObject(), "deviceBtnBg", {0, 0}, {440, 90}, Util::AccentColor());
   deviceBtnBg->gameObject()->SetSiblingIndex(0);  // the accent under the button's label
   sportTpyeBtn = HomeKit::MakeButton(go, "sportTpyeBtn", {0, 180}, {440, 90});
-  typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {60, 0}, {300, 60});
-  typeOfSportText->alignment = engine::ui::TextAnchor::MiddleLeft;  // level with the icon's middle
+  // The machine's name centred as the other entries' are, its picture at the button's left.
+  typeOfSportText = HomeKit::MakeText(sportTpyeBtn->gameObject(), "typeOfSportText", {0, 0}, {240, 60});
+  typeOfSportText->alignment = engine::ui::TextAnchor::MiddleCenter;
   typeOfSportImage = HomeKit::MakeImage(sportTpyeBtn->gameObject(), "typeOfSportImage", {-160, 0}, {72, 72});
   settingsBtn = HomeKit::MakeButton(go, "settingsBtn", {0, 60}, {440, 90}, Tr("SETTINGS"));
   helpBtn = HomeKit::MakeButton(go, "helpBtn", {0, -60}, {440, 90}, Tr("HELP"));

@@ -84,6 +84,18 @@ void RecentDevelopmentsItem::Awake() {
     tripBtns[k]->onClick.AddListener([this, k] { OnImageBtnClick(k); });
   }
   jumpBtn->onClick.AddListener([this] { OnJumpClick(); });
+  // The card's parts hang from its top and its plate fills it, so that a card as tall as its
+  // text alone keeps them in place.
+  for (auto& child : go->children()) {
+    auto* rt = engine::ui::RectTransform::Of(child.get());
+    if (child.get() == jumpBtn->gameObject()) {
+      rt->SetStretch();
+      continue;
+    }
+    const engine::Vector2 at = rt->anchoredPosition();
+    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->SetAnchoredPosition({at.x, at.y - RecentDevelopmentsUI::kCardHeight / 2});
+  }
 }
 
 void RecentDevelopmentsItem::SetContent(const api::NoticeItem& notice, int index) {
@@ -97,6 +109,9 @@ void RecentDevelopmentsItem::SetContent(const api::NoticeItem& notice, int index
   position->SetText(Util::GetLimitNumString(position, notice.publisherDesc, 217));
   des->SetText(notice.desc);
   lookDetail->SetActive(notice.type != 0);
+  // Without pictures the card ends under its text (the column moves the next card up).
+  engine::ui::RectTransform::Of(gameObject())
+      ->SetHeight(notice.smallPic.empty() ? RecentDevelopmentsUI::kTextCardHeight : RecentDevelopmentsUI::kCardHeight);
   // The avatar load belongs to the root object so that it outlives the item.
   if (!notice.publisherPic.empty()) engine::StartDetached(ImageCache::DownloadImage(notice.publisherPic, ImageTarget::Of(avatar)));
   const auto& pics = notice.smallPic;
@@ -327,9 +342,14 @@ void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
   // Hidden views of an earlier, longer fill are used again too.
   for (auto& child : parent->children())
     if (auto* item = child->GetComponent<RecentDevelopmentsItem>(); item && !child->activeSelf()) items.push_back(item);
-  // The column's content holds every card (the column's height at least).
-  const float height = std::max(kColumnHeight, kCardHeight + kCardStep * static_cast<float>(notices.size() - 1));
+  // The column's content holds every card (the column's height at least); a card without
+  // pictures is as tall as its text.
+  auto cardHeight = [](const api::NoticeItem& n) { return n.smallPic.empty() ? kTextCardHeight : kCardHeight; };
+  float cards = 0;
+  for (const auto& n : notices) cards += cardHeight(n) + kCardGap;
+  const float height = std::max(kColumnHeight, cards - kCardGap);
   engine::ui::RectTransform::Of(parent)->SetHeight(height);
+  float top = height / 2;
   for (size_t i = 0; i < notices.size(); ++i) {
     if (i >= items.size()) {
       items.push_back(RecentDevelopmentsItem::Create(parent, "RecentDevelopmentsItem"));
@@ -337,10 +357,11 @@ void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
     }
     auto* item = items[i];
     // One card under the other from the top of the column.
-    engine::ui::RectTransform::Of(item->gameObject())
-        ->SetAnchoredPosition({0, height / 2 - kCardHeight / 2 - kCardStep * static_cast<float>(i)});
+    const float h = cardHeight(notices[i]);
     engine::SetActiveFast(item->gameObject(), true);
     item->SetContent(notices[i], static_cast<int>(i));
+    engine::ui::RectTransform::Of(item->gameObject())->SetAnchoredPosition({0, top - h / 2});
+    top -= h + kCardGap;
   }
   for (size_t i = notices.size(); i < items.size(); ++i) engine::SetActiveFast(items[i]->gameObject(), false);
   items.resize(std::min(items.size(), notices.size()));

@@ -81,8 +81,10 @@ class RecentDevelopmentsItem : public engine::Component {
 
 class RecentDevelopmentsUI : public engine::Component {
  public:
-  // The column's height, a card's and the step from one card to the next.
-  static constexpr float kColumnHeight = 700, kCardHeight = 220, kCardStep = 230;
+  // The column's height, a card's, a card's without pictures (its plate ends under its text) and
+  // the gap from one card to the next.
+  static constexpr float kColumnHeight = 700, kCardHeight = 220, kTextCardHeight = 110, kCardGap = 10;
+  static constexpr float kCardStep = kCardHeight + kCardGap;
   engine::GameObject* parent = nullptr;
   const std::vector<api::NoticeItem>* mData = nullptr;
   std::vector<RecentDevelopmentsItem*> items;

@@ -36,6 +36,8 @@ void SportTypeUI::Awake() {
   HomeKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, HomeKit::HexColor("#14161C"))->raycastTarget = true;
   backButton = DialogKit::MakeBackButton(go, "backButton").first;
   confirmButton = HomeKit::MakeButton(go, "confirmButton", {0, -380}, {320, 72}, Tr("CONFIRM"));
+  // The page's one action, its caption as large as the machines' names.
+  if (auto* caption = confirmButton->gameObject()->GetComponentInChildren<engine::ui::Text>()) caption->fontSize = 26;
   firstLoginNaviText = DialogKit::MakePageTitle(go, "firstLoginNaviText", Tr("Choose your machine"))->gameObject();
   // Each machine a tile: its picture, and its name under it.
   auto make = [&](const char* name, float x, engine::ui::Image** bg, engine::ui::Image** icon, const char* label) {

@@ -3,7 +3,9 @@
 #include "local/servers/LocalPictures.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -92,6 +94,21 @@ int Current(const json& tasks) {
   return -1;
 }
 
+// The cup's days: the first and the last day of the month the services run in ("yyyy.MM.dd").
+std::pair<std::string, std::string> CupMonth() {
+  const std::time_t now = std::time(nullptr);
+  std::tm day{};
+  gmtime_r(&now, &day);
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const int year = day.tm_year + 1900, month = day.tm_mon + 1;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  const int last = kDays[day.tm_mon] + (month == 2 && leap ? 1 : 0);
+  char from[32], to[32];
+  std::snprintf(from, sizeof from, "%04d.%02d.01", year, month);
+  std::snprintf(to, sizeof to, "%04d.%02d.%02d", year, month, last);
+  return {from, to};
+}
+
 }  // namespace
 
 ChallengeServer::ChallengeServer(std::function<bool(const std::string&)> tokenValid)
@@ -117,7 +134,9 @@ ChallengeServer::ChallengeServer(std::function<bool(const std::string&)> tokenVa
   cup["task_num"] = 0;
   cup["equipment_num"] = 0;
   c[kCompetitionId] = {"spinning", cup, {{"title", "Spring Cup"}, {"cid", kCompetitionId}, {"tasks", json::array()}}};
-  state_->competition = {{"name", "Spring Cup"},  {"start_at", "2026.03.01"}, {"end_at", "2026.03.31"},
+  // The cup runs through the month the services run in, so that it is open to enter.
+  const auto [cupFrom, cupTo] = CupMonth();
+  state_->competition = {{"name", "Spring Cup"},  {"start_at", cupFrom}, {"end_at", cupTo},
                          {"sign_num", 12},        {"content", "Ride the cup class."}, {"status", 2},
                          {"permission", 0},       {"sign_link", "https://example.test/cup/sign"},
                          {"poster", ""},          {"mwid", 0}, {"thumb", ""}, {"cover", ""}};

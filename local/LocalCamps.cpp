@@ -2,6 +2,7 @@
 
 #include "local/servers/LocalPictures.h"
 
+#include <ctime>
 #include <memory>
 
 #include "local/LocalMusic.h"
@@ -16,8 +17,15 @@ std::unique_ptr<testing::CampServer>& Current() {
   return server;
 }
 
-constexpr int64_t kStart = 1767225600;  // 2026-01-01 00:00 UTC
 constexpr int64_t kDay = 86400;
+
+// The day the camps' calendar runs from: today's midnight (UTC), so that the spring camp's first
+// week is over and its second week holds today, whenever the services run.
+int64_t Today() { return static_cast<int64_t>(std::time(nullptr)) / kDay * kDay; }
+// The spring camp's first day: ten days ago.
+int64_t CampStart() { return Today() - 10 * kDay; }
+// The day of the week of a day's midnight, 0 for Sunday.
+int WeekDay(int64_t day) { return static_cast<int>((day / kDay + 4) % 7); }
 
 json Course(int index, int status, const char* title) {
   return {{"cid", LocalMusicFixture::kClassId}, {"title", title}, {"wid", LocalMusicFixture::kWorkoutId},
@@ -27,20 +35,23 @@ json Course(int index, int status, const char* title) {
 json Days(int64_t from, int ridden) {
   json days = json::array();
   for (int i = 0; i < 7; ++i)
-    days.push_back({{"date", from + i * kDay}, {"week", (4 + i) % 7}, {"ride", i < ridden}, {"today", false}});
+    days.push_back({{"date", from + i * kDay}, {"week", WeekDay(from + i * kDay)}, {"ride", i < ridden},
+                    {"today", from + i * kDay == Today()}});
   return days;
 }
 
 }  // namespace
 
 json LocalCampFixture::Camps() {
+  const int64_t kStart = CampStart();
   return json::array({{{"name", kCampName}, {"cover", ""}, {"tc_id", kCampId}, {"start_at", kStart},
                        {"end_at", kStart + 56 * kDay}, {"student_num", 24}, {"status", 1}},
-                      {{"name", "Winter camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart + 14 * kDay},
+                      {{"name", "Winter camp"}, {"cover", ""}, {"tc_id", kClosedCampId}, {"start_at", kStart - 4 * kDay},
                        {"end_at", kStart + 70 * kDay}, {"student_num", 12}, {"status", 1}}});
 }
 
 json LocalCampFixture::Detail(bool opening) {
+  const int64_t kStart = CampStart();
   json weeks = json::array();
   weeks.push_back({{"start_at", kStart}, {"end_at", kStart + 7 * kDay - 1}, {"title", "Week 1"}, {"this_week", false},
                    {"status", 3}, {"workouts", json::array({Course(1, 3, "Warm-up spin")})}, {"days", Days(kStart, 3)}});
@@ -60,7 +71,8 @@ json LocalCampFixture::Detail(bool opening) {
           {"schedule", weeks},
           {"ranks", json::array({{{"rank", 1}, {"uid", 3}, {"name", "Ann"}, {"score", 900}, {"cal", 300.5},
                                   {"duration", 5400}, {"finish", 4}, {"total", 8}}})},
-          {"summary", {{"rank", 0}, {"score", 0}, {"cal", 0}, {"duration", 0}, {"finish", 0}, {"total", 8}}}};
+          // The rider's own count: the first week's one course ridden.
+          {"summary", {{"rank", 0}, {"score", 0}, {"cal", 9.5}, {"duration", 60}, {"finish", 1}, {"total", 8}}}};
 }
 
 testing::CampServer& RouteLocalCamps(testing::LocalHttpServer& http,

@@ -1,6 +1,7 @@
 // The local API server's training camps: the rider is a student of the spring camp (12), whose
 // ongoing week holds a course that is the local music class, and not of the summer camp (13),
-// which refuses its detail with 423.
+// which refuses its detail with 423. Both are under way on the day the services run: the spring
+// camp began ten days before, so its first week is over and its second holds today.
 //
 //   RouteLocalCamps(http, [&](const std::string& t) { return t == riderToken; });
 //   LocalCampServer()->SetDetail(LocalCampFixture::kCampId, LocalCampFixture::Detail(true));

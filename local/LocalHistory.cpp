@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include <map>
 #include <memory>
@@ -228,7 +229,8 @@ LocalHistory::LocalHistory(testing::LocalHttpServer& http, testing::RideResultsS
                           {"fileKey", f.fileKey},
                           {"totalDistance", f.distance},
                           {"elevation", f.elevation},
-                          {"startRidingTime", int64_t{1700000000}},
+                          // Ridden on the watch a week before the services run.
+                          {"startRidingTime", static_cast<int64_t>(std::time(nullptr)) - 7 * 86400},
                           {"file_url", base + "/fit/files/" + f.id + ".fit"},
                           {"hash_file", engine::ContentHash::Of(engine::HashKind::Md5, f.bytes)},
                           {"name", f.name},

@@ -283,8 +283,8 @@ void ChartSteps(const json& steps, std::vector<testing::LocalPictures::ChartStep
   }
 }
 
-// The chart picture of a workout the local library knows, drawn from its own steps with its
-// name; empty for another id.
+// The chart picture of a workout the local library knows, drawn from its own steps (the page
+// names the workout over it); empty for another id.
 std::string ChartPng(const std::string& base, int wid) {
   json w;
   if (wid == LocalWorkoutFixture::kWorkoutId) w = Workout();
@@ -293,7 +293,7 @@ std::string ChartPng(const std::string& base, int wid) {
   else return "";
   std::vector<testing::LocalPictures::ChartStep> steps;
   ChartSteps(w.value("steps", json::array()), &steps);
-  return testing::LocalPictures::WorkoutChart(w.value("name", ""), steps);
+  return testing::LocalPictures::WorkoutChart("", steps);
 }
 
 // An avatar of the catalogue (a person) or the coach's photo (initials) on its colour.

@@ -33,20 +33,22 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {500, 60}, "", 32);
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {590, 470}, {200, 60}, Tr("Create room")).first;
-  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 470}, {200, 60}, Tr("Join by code")).first;
+  // The header's row level with the back button, its buttons 16 apart; the tabs from the back
+  // button's left edge.
+  p->title = DialogKit::MakeText(g, "title", {0, 484}, {500, 64}, "", 32);
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {596, 484}, {200, 64}, Tr("Create room")).first;
+  p->openRoomButton = DialogKit::MakeButton(g, "openRoomButton", {380, 484}, {200, 64}, Tr("Join by code")).first;
   p->openRoomButton->onClick.AddListener([] {
     if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::DateRidingUI);
   });
   p->back = DialogKit::MakeBackButton(g, "back").first;
-  p->refresh = DialogKit::MakeButton(g, "refresh", {860, 470}, {100, 60}, Tr("Refresh")).first;
-  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {860, 470}, {100, 60});
+  p->refresh = DialogKit::MakeButton(g, "refresh", {852, 484}, {120, 64}, Tr("Refresh")).first;
+  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {852, 484}, {120, 64});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
   DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, Tr("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, -60}, {1600, 800});  // under the tabs
-  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
+  auto* groupGo = DialogKit::MakeRect(g, "group", {-628, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   // The tab highlight behind the active tab.
   p->switchAnim = groupGo->AddComponent<RoomHallSwitchAnim>();
@@ -58,7 +60,7 @@ RoomHallUI* RoomHallUI::Build(engine::GameObject* parent) {
   p->switchAnim->targetTextEndColor = kHallTabOn;
   p->switchAnim->InitUI();
   // Help.
-  p->ask = DialogKit::MakeButton(g, "ask", {740, 470}, {60, 60}, "?").first;
+  p->ask = DialogKit::MakeButton(g, "ask", {744, 484}, {64, 64}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 700});
   PageGround::MakePopup(p->askAlert, {900, 700});
   DialogKit::MakeText(p->askAlert, "describle", {0, 0}, {800, 560}, Tr("RoomHallHelp"));

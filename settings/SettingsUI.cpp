@@ -72,7 +72,8 @@ SettingsUI* SettingsUI::Build(engine::GameObject* parent) {
   auto* ui = page->AddComponent<SettingsUI>();
   // The page covers the one it opened over.
   DialogKit::MakeImage(page.get(), "bg", {0, 0}, {1920, 1080}, {0.106f, 0.118f, 0.153f, 1})->raycastTarget = true;
-  auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 500}, {1400, 70});
+  // The tabs level with the back button.
+  auto* bar = DialogKit::MakeRect(page.get(), "tabs", {0, 540 - DialogKit::kBackButtonMargin.y - DialogKit::kBackButtonSize.y / 2}, {1400, 70});
   ui->backOptionsBtn =
       DialogKit::MakeBackButton(page.get(), "backOptionsBtn").first;
   auto [save, saveText] =

@@ -173,7 +173,7 @@ void MyPageUI::Awake() {
   PageGround::MakeGround(go);
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   DialogKit::MakePageTitle(go, "titleText", Tr("Following and fans"));
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 484}, {160, 64}, Tr("Home"));
   followTab = HomeKit::MakeButton(go, "followTab", {-120, 370}, {200, 56});
   // The selected tab lies in the accent.
   followTabBg = HomeKit::MakeImage(followTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
@@ -182,7 +182,8 @@ void MyPageUI::Awake() {
   fansTabBg = HomeKit::MakeImage(fansTab->gameObject(), "bg", {0, 0}, {200, 56}, Util::AccentColor())->gameObject();
   fansTabText = HomeKit::MakeText(fansTab->gameObject(), "Text", {0, 0}, {200, 56}, Tr("UserFans"));
   for (engine::ui::Text* t : {followTabText, fansTabText}) t->alignment = engine::ui::TextAnchor::MiddleCenter;
-  countText = HomeKit::MakeText(go, "countText", {-500, 300}, {300, 40});  // above the follow lists
+  // Above the follow lists, from the rows' left edge (their avatars).
+  countText = HomeKit::MakeText(go, "countText", {-325, 300}, {300, 40});
   followSide = HomeKit::MakeRect(go, "followSide", {0, -60}, {1100, 640});
   followContent = HomeKit::MakeRect(followSide, "content", {0, 0}, {1100, 640});
   followBlank = HomeKit::MakeRect(followSide, "blank", {0, 0}, {600, 300});

@@ -110,7 +110,7 @@ void UserPageUI::Build() {
   PageGround::MakeGround(go);
   titleText = DialogKit::MakePageTitle(go, "titleText", "");
   backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
-  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 476}, {160, 64}, Tr("Home"));
+  homeBtn = HomeKit::MakeButton(go, "homeBtn", {836, 484}, {160, 64}, Tr("Home"));
   // Under the page's top band, over the whole page as its siblings are: the rider's card on the
   // left (avatar, name, counts, the follow and like buttons, the totals), the medals on the right.
   auto* body = HomeKit::MakeRect(go, "body", {0, -50}, {1800, 860});
@@ -194,6 +194,11 @@ void UserPageUI::FillContent() {
   titleText->SetText(u.nickname + Tr("userPageTip"));
   nameText->SetText(u.nickname);
   genderImg->SetSprite(genderSprites[u.sex != 0 ? 1 : 0]);
+  // The gender sign stands just after the centred name.
+  engine::ui::RectTransform::Of(genderImg->gameObject())
+      ->SetAnchoredPosition({engine::ui::RectTransform::Of(nameText->gameObject())->anchoredPosition().x +
+                                 std::min(nameText->PreferredWidth(), 420.0f) / 2 + 28,
+                             170});
   // The watch count shows the follows, the fans count the fans.
   watchNumText->SetText(c.followNum);
   fansNumText->SetText(c.fansNum);

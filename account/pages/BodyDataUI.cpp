@@ -100,7 +100,11 @@ BodyDataUI* BodyDataUI::Build(engine::GameObject* parent) {
   ui->firstNameInput = Field(go, "firstNameInput", "First name", {-400, 300});
   ui->lastNameInput = Field(go, "lastNameInput", "Last name", {400, 300});
   DialogKit::MakeText(go, "birthTitle", {-620, 200}, {240, 40}, Tr("Birthday"));
-  auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-280, 200}, {300, 50}, "");
+  // The birthday stands like the fields round it (their size, its figures from the left edge),
+  // shaded as one that is not typed in.
+  auto [birth, birthText] = DialogKit::MakeButton(go, "inputBrithBtn", {-280, 200}, {300, 40}, "");
+  birthText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  engine::ui::RectTransform::Of(birthText->gameObject())->sizeDelta = {276, 40};
   ui->inputBrithBtn = birth;
   ui->inputBrithBtnText = birthText;
   ui->inputBrithDialog = InputBrithDialogUI::Build(go, birthText);
@@ -150,7 +154,8 @@ void BodyDataUI::OnEnable() {
           [this](const SettingsUIMessage&) { UpdateUI(); });
   }
   FillSelector();
-  std::string label = Text(Bicycle() ? "FTP" : "SPIN ABILITY");
+  // The power threshold in watts, with its unit as the other figures of the page have theirs.
+  std::string label = Bicycle() ? Text("FTP") + " (W)" : Text("SPIN ABILITY");
   ftpText->SetText(label);
   if (auto* hint = dynamic_cast<engine::ui::Text*>(ftpInput->placeholder)) hint->SetText(label);
   UpdateUI();

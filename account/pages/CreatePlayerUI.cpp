@@ -46,11 +46,12 @@ CreatePlayerUI* CreatePlayerUI::Build(engine::GameObject* parent) {
   ui->preBtn = DialogKit::MakeButton(go, "preBtn", {-700, -460}, {240, 60}, Tr("BACK")).first;
   // The introduction stands over the dimmed form until GO.
   ui->createPlayerTips = DialogKit::MakeRect(go, "createPlayerTips", {0, 0}, {1920, 1080});
-  PageGround::MakePopup(ui->createPlayerTips, {900, 440});
-  DialogKit::MakeText(ui->createPlayerTips, "tipsText", {0, 60}, {800, 120},
+  // Its panel is as tall as its line and its button.
+  PageGround::MakePopup(ui->createPlayerTips, {760, 260});
+  DialogKit::MakeText(ui->createPlayerTips, "tipsText", {0, 40}, {700, 80},
                       Text("Two steps to set up an image spokesman for a healthy life"), 26);
   ui->tipsGoBtn =
-      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -160}, {240, 60}, Tr("GO")).first;
+      DialogKit::MakeButton(ui->createPlayerTips, "tipsGoBtn", {0, -65}, {240, 60}, Tr("GO")).first;
   page->SetActive(true);
   return ui;
 }

@@ -1,5 +1,7 @@
 #include "account/pages/DetailInfoUI.h"
 
+#include <algorithm>
+
 #include "account/api/AccountApi.h"
 #include "account/pages/ProfileMessages.h"
 #include "engine/Log.h"
@@ -106,6 +108,9 @@ void DetailInfoUI::UpdateInfo() {
   const auto& u = gc->userInfo;
   nameText->SetText(u.nickname);
   genderImg->sprite = genderSprites[u.sex != 0 ? 1 : 0];
+  // The gender sign stands just after the centred name.
+  engine::ui::RectTransform::Of(genderImg->gameObject())
+      ->SetAnchoredPosition({std::min(nameText->PreferredWidth(), 400.0f) / 2 + 28, 120});
   followNumText->SetText(std::to_string(u.followNum));
   socialNumText->SetText(std::to_string(u.socialNum));
   fansNUMText->SetText(std::to_string(u.fansNum));

@@ -10,6 +10,7 @@
 #include "engine/Log.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "foundation/DialogKit.h"
 #include "foundation/UtilTables.h"
 #include "shell/update/UpdateProtoUI.h"
 #include "shell/GameController.h"
@@ -74,9 +75,12 @@ void LoginAlertUI::Awake() {
   auto* dim = PageGround::MakeShade(gameObject(), 0.6f);
   engine::ui::RectTransform::Of(dim->gameObject())->sizeDelta = {1920 * 3, 1080 * 3};
   engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
+  // The dialog's plate, as tall as the view it shows; the closing button over the dialog's
+  // whole area is clear.
+  plate_ = DialogKit::MakeImage(gameObject(), "plate", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 1});
   closeSelectPhoneBtn = LoginWidgets::MakeButton(gameObject(), "closeSelectPhoneBtn");
   engine::ui::RectTransform::Of(closeSelectPhoneBtn->gameObject())->sizeDelta = {800, 600};
-  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0.1f, 0.12f, 0.16f, 1};
+  if (auto* back = closeSelectPhoneBtn->gameObject()->GetComponent<engine::ui::Image>()) back->color = {0, 0, 0, 0};
   switchAccountUI = SwitchAccountUI::Create(gameObject());
   accountLoginUI = AccountLoginUI::Create(gameObject());
   registerUI = RegisterUI::Create(gameObject());
@@ -115,6 +119,11 @@ void LoginAlertUI::Awake() {
   FreshView();
 }
 
+void LoginAlertUI::LateUpdate() {
+  // A short view leaves no bare plate under it.
+  DialogKit::FitPlateHeight(plate_->gameObject(), gameObject(), 60, 260, 600, {closeBtn->gameObject()});
+}
+
 void LoginAlertUI::OnDisable() {
   auto& st = LoginData::status();
   if (st.agreeProtocal) LoginData::ChangeProtocalStatus(false);
@@ -132,6 +141,14 @@ void LoginAlertUI::FreshView() {
   bool rows = asked && !(t == LoginAlertType::Register && registerUI->OnPasswordStep());
   SetActive(agreementGo, rows);
   SetActive(adultGO, rows);
+  // Under the registration's three rows the consents follow at once; the login form's column
+  // is longer (its recovery button and note), and they stand lower.
+  const float up = t == LoginAlertType::Register ? 80.0f : 0.0f;
+  for (engine::Component* c : {static_cast<engine::Component*>(agreementToggle), static_cast<engine::Component*>(userAgreementBtn),
+                               static_cast<engine::Component*>(privacyPolicyBtn)})
+    At(c, {engine::ui::RectTransform::Of(c->gameObject())->anchoredPosition().x, kPolicyRowY + up});
+  for (engine::Component* c : {static_cast<engine::Component*>(adultToggle), static_cast<engine::Component*>(adultText)})
+    At(c, {engine::ui::RectTransform::Of(c->gameObject())->anchoredPosition().x, kAdultRowY + up});
   agreementToggle->SetIsOnWithoutNotify(st.agreeProtocal);
   adultToggle->SetIsOnWithoutNotify(st.agreeAdult);
   SetActive(switchAccountUI->gameObject(), t == LoginAlertType::SwitchAccount);

@@ -12,6 +12,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -42,6 +43,7 @@ class LoginAlertUI : public engine::Component {
   FindAccountUI* findAccountUI = nullptr;
 
   void Awake() override;
+  void LateUpdate() override;
   void OnDisable() override;
   void OnDestroy() override;
   // Shows the view of the alert type and the consents where they are asked.
@@ -53,6 +55,7 @@ class LoginAlertUI : public engine::Component {
                                   engine::ui::Button* closeSelectPhone);
 
  private:
+  engine::ui::Image* plate_ = nullptr;
   int freshId_ = 0;
 };
 

@@ -86,22 +86,25 @@ PersonalInfoUI* PersonalInfoUI::Build(engine::GameObject* parent) {
   auto* go = DialogKit::MakeRect(parent, "PersonalInfoUI", {0, 0}, {1200, 800});
   auto* ui = go->AddComponent<PersonalInfoUI>();
   using CT = engine::ui::ContentType;
-  ui->nickNameInput = Field(go, "nickNameInput", {0, 300}, CT::Standard, "Nickname");
-  ui->dayInput = Field(go, "dayInput", {-300, 200}, CT::IntegerNumber, "Day", 240);
-  ui->monthInput = Field(go, "monthInput", {0, 200}, CT::IntegerNumber, "Month", 240);
-  ui->yearInput = Field(go, "yearInput", {300, 200}, CT::IntegerNumber, "Year", 240);
-  ui->heightInput = Field(go, "heightInput", {-200, 100}, CT::IntegerNumber, "Height (cm)");
-  ui->weightInput = Field(go, "weightInput", {200, 100}, CT::DecimalNumber, "Weight (kg)");
+  // The fields fill one column 840 wide: the nickname across it, the day, month and year in
+  // three, the height and the weight in two, 24 apart.
+  ui->nickNameInput = Field(go, "nickNameInput", {0, 300}, CT::Standard, "Nickname", 840);
+  ui->dayInput = Field(go, "dayInput", {-288, 200}, CT::IntegerNumber, "Day", 264);
+  ui->monthInput = Field(go, "monthInput", {0, 200}, CT::IntegerNumber, "Month", 264);
+  ui->yearInput = Field(go, "yearInput", {288, 200}, CT::IntegerNumber, "Year", 264);
+  ui->heightInput = Field(go, "heightInput", {-216, 100}, CT::IntegerNumber, "Height (cm)", 408);
+  ui->weightInput = Field(go, "weightInput", {216, 100}, CT::DecimalNumber, "Weight (kg)", 408);
   auto* sexRow = DialogKit::MakeRect(go, "sex", {0, 0}, {600, 60});
   ui->toggleGroup = sexRow->AddComponent<engine::ui::ToggleGroup>();
   ui->toggleGroup->allowSwitchOff = true;
-  float x = -180;
+  float x = -400;  // from the column's left edge
   for (const char* name : {"female", "male"}) {
     auto* t = LoginWidgets::MakeToggle(sexRow, name);
     engine::ui::RectTransform::Of(t->gameObject())->SetAnchoredPosition({x, 0});  // side by side
     // Each box with its word beside it.
-    DialogKit::MakeText(sexRow, std::string(name) + "Label", {x + 90, 0}, {120, 40},
-                        LoginWidgets::Label(std::string(name) == "female" ? "Female" : "Male"));
+    DialogKit::MakeText(sexRow, std::string(name) + "Label", {x + 96, 0}, {140, 40},
+                        LoginWidgets::Label(std::string(name) == "female" ? "Female" : "Male"))
+        ->alignment = engine::ui::TextAnchor::MiddleLeft;
     x += 240;
     t->SetGroup(ui->toggleGroup);
     ui->targetToggles.push_back(t);

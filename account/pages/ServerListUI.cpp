@@ -5,7 +5,9 @@
 #include "account/login/LoginData.h"
 #include "account/pages/LoginWidgets.h"
 #include "account/pages/ServerItem.h"
+#include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/PageGround.h"
 
 namespace quorin {
 
@@ -16,9 +18,13 @@ ServerListUI* ServerListUI::Create(engine::GameObject* parent) {
 ServerItem* ServerListUI::Row(size_t index) const { return index < rows_.size() ? rows_[index] : nullptr; }
 
 void ServerListUI::Awake() {
-  // The panel covers the page under it; the node of the last sign-in at its top, the nodes one
-  // row under the other below it, the close button in the top right corner.
-  DialogKit::MakeImage(gameObject(), "background", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 1});
+  // The panel dims the page under it and stands as tall as its rows; the node of the last
+  // sign-in at its top, the nodes one row under the other below it, the close button in the top
+  // right corner.
+  auto* dim = PageGround::MakeShade(gameObject(), 0.6f);
+  engine::ui::RectTransform::Of(dim->gameObject())->sizeDelta = {1920 * 3, 1080 * 3};
+  engine::ui::RectTransform::Of(dim->gameObject())->overlay = true;
+  background_ = DialogKit::MakeImage(gameObject(), "background", {0, 0}, {800, 600}, {0.1f, 0.12f, 0.16f, 1});
   LoginWidgets::MakeTitle(gameObject(), "Servers");
   closeBtn = LoginWidgets::MakeButton(gameObject(), "closeBtn", "X");
   lastServerNameText = LoginWidgets::MakeText(gameObject(), "lastServerNameText");
@@ -53,6 +59,7 @@ void ServerListUI::FreshView() {
   const auto& last = LoginData::status().lastLogServerName;
   // The node of the last sign-in, named as such; nothing before the first sign-in.
   lastServerNameText->SetText(last.empty() || last == "--" ? "" : Tr("Last sign-in: {0}", last));
+  DialogKit::FitPlateHeight(background_->gameObject(), gameObject(), 60, 260, 600, {closeBtn->gameObject()});
 }
 
 }  // namespace quorin

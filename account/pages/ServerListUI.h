@@ -13,6 +13,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace quorin {
@@ -22,7 +23,7 @@ class ServerItem;
 class ServerListUI : public engine::Component {
  public:
   static ServerListUI* Create(engine::GameObject* parent);
-  // The nodes' rows from the panel's top down (its centre 0, 600 high).
+  // The nodes' rows from the panel's top down (its centre 0; the panel's top at 300).
   static constexpr float kFirstRowY = 150, kRowStep = 50;
 
   engine::ui::Button* closeBtn = nullptr;
@@ -42,6 +43,7 @@ class ServerListUI : public engine::Component {
   void FreshView();
 
  private:
+  engine::ui::Image* background_ = nullptr;
   std::vector<ServerItem*> rows_;
   int freshId_ = 0;
 };

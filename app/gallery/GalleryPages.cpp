@@ -486,7 +486,7 @@ bool TakePage(Gallery& g, const PageShot& p, const std::string& name, const std:
     MatchDetailUI::Instance->SetInfoType("match");
     MatchDetailUI::Instance->FetchData("match");
   }
-  g.Take(name, title, 1.5);
+  g.Take(name, title, name == "page-task-centre" ? 6 : 1.5);
   for (int n = 0; n < 4 && GameController::manager && GameController::manager->infoConfirmAlert &&
                   GameController::manager->infoConfirmAlert->IsShown();
        ++n) {

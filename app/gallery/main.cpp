@@ -23,6 +23,7 @@
 #include "local/LocalServices.h"
 #include "app/gallery/Gallery.h"
 #include "rewards/activity/ActivityBanner.h"
+#include "rewards/activity/UserActivityBroadcastUI.h"
 #include "app/gallery/GalleryExceptions.h"
 #include "app/gallery/GalleryLanguage.h"
 #include "engine/Log.h"
@@ -391,6 +392,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!group.empty()) {
+    // The award ticker plays at once (no wait before its first line), so that the task centre's
+    // picture shows a line running through it.
+    quorin::UserActivityBroadcastUI::random = [](int lo, int) { return lo - 1; };
     const int code = quorin::app::gallery::RunGroup(dir, group);
 #ifdef QUORIN_GALLERY_LEAK_CHECK
     // The leak check runs here, while every thread left is idle, rather than at exit, where the

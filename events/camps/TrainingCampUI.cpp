@@ -270,7 +270,7 @@ TrainingCampUI* TrainingCampUI::Build(engine::GameObject* parent) {
   page->TopButton = MakeRect(go, "TopButton", {0, 400}, {500, 60});
   page->detailToggle = MakeTab(page->TopButton, "detailToggle", {-110, 0}, Tr("Training plan"));
   page->rankToggle = MakeTab(page->TopButton, "rankToggle", {110, 0}, Tr("Ranking"));
-  page->homeButton = MakeButton(go, "homeButton", {860, 480}, {100, 60}, Tr("Home")).first;
+  page->homeButton = MakeButton(go, "homeButton", {860, 484}, {100, 64}, Tr("Home")).first;
   page->entranceUI = TrainingCampEntranceUI::Build(go);
   page->detailUI = TrainingCampDetailUI::Build(go);
   page->rankUI = TrainingCampRankUI::Build(go);

@@ -89,7 +89,8 @@ ChallengeListPanel* ChallengeListPanel::Build(engine::GameObject* parent) {
   auto* p = go->AddComponent<ChallengeListPanel>();
   p->backButton = DialogKit::MakeBackButton(go.get(), "BackButton").first;
   DialogKit::MakePageTitle(go.get(), "TitleText", Tr("Challenges"));
-  p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {100, 120}, {1300, 800});
+  // Three cards a row (1260 wide), the row in the page's middle.
+  p->itemParent = panels::MakeNode(go.get(), "ItemParent", {0, 0}, {330, 120}, {1300, 800});
   p->built_ = true;
   return p;
 }

@@ -8,12 +8,14 @@
 #include "engine/WebRequest.h"
 #include "engine/storage/Paths.h"
 #include "engine/text/Texts.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Tween.h"
 #include "events/challenges/ChallengeManager.h"
 #include "events/pages/MatchDetailUI.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/PageGround.h"
+#include "foundation/UtilColor.h"
 #include "home/previews/ScreenshortTool.h"
 #include "net/api/ApiCall.h"
 #include "net/pictures/ImageCache.h"
@@ -179,9 +181,12 @@ void SpinningBikeMatch::setCompetitonInfo(const std::optional<Competition>& c) {
   if (!c->cover.empty()) engine::StartDetached(ImageCache::DownloadImage(c->cover, ImageTarget::Of(matchImage)));
   if (!c->thumb.empty()) ShowChartImage(c->thumb);
   status = c->status;
+  // The page's action on the accent while it can be taken, a faint plate while it cannot.
   auto set = [this](const char* key, bool enabled) {
     goText->text = Tr(key);
     goButton->SetInteractable(enabled);
+    if (auto* plate = goButton->gameObject()->GetComponent<engine::ui::Image>())
+      plate->color = enabled ? Util::AccentColor() : engine::Color{1, 1, 1, 0.1f};
   };
   switch (status) {
     case 0: set("Match_apply", true); break;

@@ -3,6 +3,7 @@
 #include "local/servers/LocalStore.h"
 
 #include <algorithm>
+#include <ctime>
 #include <set>
 
 #include "local/servers/ContentLanguage.h"
@@ -389,10 +390,20 @@ void EventServer::Route(LocalHttpServer& raw) {
       thumbs = orderThumbs_;
     }
     const std::string lang = ContentLanguage(r);
+    // The orders, newest first: one every few days before today, at their own prices.
+    auto ordered = [](int i) {
+      const std::time_t at = (std::time(nullptr) / 86400 - 3 * (i + 1)) * 86400 + 10 * 3600 + 15 * 60 * (i % 4);
+      std::tm day{};
+      gmtime_r(&at, &day);
+      char text[32];
+      std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &day);
+      return std::string(text);
+    };
+    static const char* const kPrices[] = {"19.90", "29.90", "9.90"};
     for (int i = (page - 1) * kOrdersPerPage; page >= 1 && i < std::min(count, page * kOrdersPerPage); ++i)
       orders.push_back({{"order_id", 9000 + i}, {"order_sn", "SN" + std::to_string(9000 + i)},
-                        {"good_name", Said(lang, "Race pack ", "参赛包 ") + std::to_string(i + 1)}, {"add_time", "2026-12-01 10:00"},
-                        {"good_price", "19.90"}, {"order_status", 1}, {"match_name", Said(lang, "Organiser cup", "组织者杯")},
+                        {"good_name", Said(lang, "Race pack ", "参赛包 ") + std::to_string(i + 1)}, {"add_time", ordered(i)},
+                        {"good_price", kPrices[i % 3]}, {"order_status", 1}, {"match_name", Said(lang, "Organiser cup", "组织者杯")},
                         {"thumb", thumbs.empty() ? std::string() : thumbs[static_cast<size_t>(i) % thumbs.size()]}});
     (void)server;
     return Reply::Json(json{{"code", 200}, {"data", {{"page_count", pages}, {"orders", orders}}}}.dump());

@@ -106,7 +106,9 @@ std::string LocalPictures::WorkoutChart(const std::string& title, const std::vec
   engine::render::ArtCanvas art(width, height);
   art.FillRoundedRect({0, 0, w, h}, 0, {20 / 255.f, 22 / 255.f, 30 / 255.f, 1});
   const float m = 8;
-  const engine::Rect band{m, h * 0.3f, w - 2 * m, h * 0.7f - m};
+  // The steps fill the picture, under the title when there is one.
+  const float top = title.empty() ? m : h * 0.3f;
+  const engine::Rect band{m, top, w - 2 * m, h - top - m};
   long total = 0;
   int highest = 1;
   for (const ChartStep& s : steps) {

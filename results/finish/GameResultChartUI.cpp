@@ -42,10 +42,11 @@ void GameResultChartUI::Awake() {
   power20MinText = ResultWidgets::MakeText(go, "Power20MinText");
   powerSlider = ResultWidgets::MakeObject(go, "PowerSlider")->AddComponent<engine::ui::Slider>();
   const char* marks[] = {"5s", "1min", "5min", "20min"};
+  const char* labels[] = {"5 s", "1 min", "5 min", "20 min"};
   for (int i = 0; i < 4; ++i) {
     nodeImages[i] = ResultWidgets::MakeImage(go, std::string("Node") + marks[i]);
     nodeTexts[i] = ResultWidgets::MakeText(go, std::string("NodeText") + marks[i]);
-    nodeTexts[i]->SetText(marks[i]);
+    nodeTexts[i]->SetText(labels[i]);
   }
   auto* charts = ResultWidgets::MakeObject(go, "Charts", {760, 300});
   powerChart = MakeChart(charts, "PowerChart", Util::AccentHex());

@@ -496,6 +496,15 @@ TEST_F(ActivityPagesTest, TickerPlaysEachAwardOnceThenWaits) {
   EXPECT_EQ(ticker->MovingLines(), 1);
   const float w = ticker->itemList[0]->Width();
   EXPECT_EQ(ticker->itemList[0]->content->text, "完成任务获得Festival Jersey");
+  // The greeting, the name and the award stand apart, one after the other along the line.
+  {
+    auto* line = ticker->itemList[0];
+    const auto greeting = engine::ui::RectTransform::WorldRectOf(line->text->gameObject());
+    const auto name = engine::ui::RectTransform::WorldRectOf(line->nicknameBtn->gameObject());
+    const auto award = engine::ui::RectTransform::WorldRectOf(line->content->gameObject());
+    EXPECT_GT(name.x, greeting.x + greeting.width);
+    EXPECT_GT(award.x, name.x + name.width);
+  }
   // The second line starts once the first has moved its width plus 130 units.
   loop().RunFor(UserActivityBroadcastUI::Gap(w, 600, 10) + 0.1);
   EXPECT_EQ(ticker->MovingLines(), 2);

@@ -4,6 +4,7 @@
 
 #include "engine/MainLoop.h"
 #include "engine/text/Texts.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
 #include "foundation/UiUtils.h"
@@ -13,6 +14,9 @@
 namespace quorin {
 
 namespace {
+
+// The space between the line's three parts (the words round the name stand apart from it).
+constexpr float kPartGap = 8;
 
 int Random(int lo, int hi) {
   if (UserActivityBroadcastUI::random) return UserActivityBroadcastUI::random(lo, hi);
@@ -29,8 +33,8 @@ void UserActivityBroadcastItem::SetData(const UserActivityBroadcast& record) {
   content->SetText(Tr("完成任务获得{0}", record.name));
   const float a = text->PreferredWidth(), b = nickname->PreferredWidth(), c = content->PreferredWidth();
   text->gameObject()->transform().localPosition = {a / 2, 0, 0};
-  nicknameBtn->gameObject()->transform().localPosition = {a + b / 2, 0, 0};
-  content->gameObject()->transform().localPosition = {a + b + c / 2, 0, 0};
+  nicknameBtn->gameObject()->transform().localPosition = {a + kPartGap + b / 2, 0, 0};
+  content->gameObject()->transform().localPosition = {a + b + 2 * kPartGap + c / 2, 0, 0};
   // Each part is as wide as its text, so the three stand side by side without covering each other.
   engine::ui::RectTransform::Of(text->gameObject())->sizeDelta.x = a;
   engine::ui::RectTransform::Of(nicknameBtn->gameObject())->sizeDelta.x = b;
@@ -39,7 +43,7 @@ void UserActivityBroadcastItem::SetData(const UserActivityBroadcast& record) {
 }
 
 float UserActivityBroadcastItem::Width() const {
-  return text->PreferredWidth() + nickname->PreferredWidth() + content->PreferredWidth();
+  return text->PreferredWidth() + nickname->PreferredWidth() + content->PreferredWidth() + 2 * kPartGap;
 }
 
 void UserActivityBroadcastItem::OnNickname() {
@@ -53,6 +57,9 @@ UserActivityBroadcastUI* UserActivityBroadcastUI::Build(engine::GameObject* pare
   auto* go = DialogKit::MakeRect(parentObject, "UserActivityBroadcastUI", {0, 0}, {width, 40});
   auto* t = go->AddComponent<UserActivityBroadcastUI>();
   t->panel = DialogKit::MakeRect(go, "panel", {0, 0}, {width, 40});
+  // Lines come in and go out at the strip's ends, over the strip's own ground.
+  t->panel->AddComponent<engine::ui::RectMask2D>();
+  DialogKit::MakeImage(t->panel, "ground", {0, 0}, {width, 40}, {0.145f, 0.16f, 0.21f, 1});
   t->parent = DialogKit::MakeRect(t->panel, "parent", {0, 0}, {width, 40});
   t->lineTemplate = DialogKit::MakeRect(t->parent, "line", {width / 2, 0}, {10, 40});
   t->lineTemplate->SetActive(false);
@@ -78,6 +85,11 @@ UserActivityBroadcastItem* UserActivityBroadcastUI::GetAText() {
   auto* line = go->AddComponent<UserActivityBroadcastItem>();
   line->text = DialogKit::MakeText(go, "text", {0, 0}, {60, 40}, "", 18);
   auto [btn, name] = DialogKit::MakeButton(go, "nicknameBtn", {0, 0}, {120, 40}, "");
+  // The name reads as a name in the sentence (in the accent colour, no plate), still a tap away
+  // from the rider's page.
+  btn->gameObject()->GetComponent<engine::ui::Image>()->color = {0, 0, 0, 0};
+  name->color = {0.75f, 1.0f, 0.21f, 1};
+  name->fontSize = 18;
   line->nicknameBtn = btn;
   line->nickname = name;
   line->content = DialogKit::MakeText(go, "content", {0, 0}, {300, 40}, "", 18);

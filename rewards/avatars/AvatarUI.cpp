@@ -65,9 +65,10 @@ AvatarUI* AvatarUI::Build(engine::GameObject* parent) {
   ui->usingPlate = DialogKit::MakeImage(go, "usingPlate", {-500, -120}, {240, 70}, {0.16f, 0.35f, 0.22f, 1})->gameObject();
   ui->usingText = DialogKit::MakeText(ui->usingPlate, "usingText", {0, 0}, {240, 70}, Tr("In use"), 24);
   ui->introduceText = DialogKit::MakeText(go, "introduceText", {-500, -200}, {500, 80}, "", 20);
-  auto* view = DialogKit::MakeRect(go, "Scroll View", {300, 0}, {900, 900});
+  // The choices' grid starts level with the large preview's top, under the title.
+  auto* view = DialogKit::MakeRect(go, "Scroll View", {300, -65}, {900, 770});
   ui->scroll = view->AddComponent<engine::ui::ScrollRect>();
-  ui->content = DialogKit::MakeRect(view, "Content", {0, 0}, {900, 900});
+  ui->content = DialogKit::MakeRect(view, "Content", {0, 0}, {900, 770});
   // The choices in a grid of five a row from the top left, owned ones first.
   auto* grid = ui->content->AddComponent<engine::ui::GridLayoutGroup>();
   grid->cellSize = {160, 160};

@@ -206,8 +206,8 @@ CareerUI* CareerUI::Build(engine::GameObject* parent) {
   page->cyclingChallengeBtn = DialogKit::MakeButton(go, "cyclingChallengeBtn", {-200, 200}, {300, 200}, "").first;
   page->cyclingChallengeName = DialogKit::MakeText(page->cyclingChallengeBtn->gameObject(), "cyclingChallengeName", {0, 40}, {280, 40}, "", 20);
   page->challengeRemindImage = DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeRemindImage", {130, 80}, {20, 20}, {0.9f, 0.2f, 0.2f, 1});
-  // The bar's track under its fill: the whole length reads at any share.
-  DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeProgressTrack", {0, -40}, {260, 16}, {0.22f, 0.24f, 0.3f, 1});
+  // The bar's track under its fill, darker than the tile: the whole length reads at any share.
+  DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeProgressTrack", {0, -40}, {260, 16}, {0.12f, 0.13f, 0.17f, 1});
   page->challengeProgressbar = DialogKit::MakeImage(page->cyclingChallengeBtn->gameObject(), "challengeProgressbar", {0, -40}, {260, 16}, {1, 0.6f, 0.1f, 1});
   page->challengeProgressbar->type = ui::ImageType::Filled;
   page->challengeProgressbar->fillMethod = ui::FillMethod::Horizontal;

@@ -171,19 +171,23 @@ std::string MedalTypeItem::GetNameByType(int medalType) { return ByType(kTypeNam
 
 // --- walls -----------------------------------------------------------------------------------------
 
+namespace {
+// The wall's left edge, where its count and its first column of groups begin.
+constexpr float kCountLeft = -800;
+}  // namespace
+
 MedalInfoUI* MedalInfoUI::Build(engine::GameObject* parent, bool inertWall) {
   auto* go = DialogKit::MakeRect(parent, inertWall ? "UserMedalInfoUI" : "MedalInfoUI", {0, 0}, {1600, 900});
   go->SetActive(false);
   auto* wall = go->AddComponent<MedalInfoUI>();
   wall->inert = inertWall;
-  // "1/6 medals": the count won, then the total at once after it.
-  wall->getCountText = DialogKit::MakeText(go, "getCountText", {-660, 400}, {200, 50}, "", 32);
-  wall->getCountText->alignment = ui::TextAnchor::MiddleRight;
+  // "1/6 medals": the count won, then the total at once after it, from the groups' left edge.
+  wall->getCountText = DialogKit::MakeText(go, "getCountText", {inertWall ? -660.0f : kCountLeft + 100, 400}, {200, 50}, "", 32);
+  wall->getCountText->alignment = ui::TextAnchor::MiddleLeft;
   if (!inertWall) {
-    wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {-438, 396}, {240, 50}, "", 24);
+    wall->totalCountText = DialogKit::MakeText(go, "totalCountText", {kCountLeft + 160, 396}, {240, 50}, "", 24);
     wall->totalCountText->alignment = ui::TextAnchor::MiddleLeft;
   }
-  if (inertWall) wall->getCountText->alignment = ui::TextAnchor::MiddleLeft;
   auto* view = DialogKit::MakeRect(go, "Scroll View", {0, -50}, {1600, 800});
   view->AddComponent<ui::RectMask2D>();  // medals scrolled out of the wall are cut at its edges
   wall->scroll = view->AddComponent<ui::ScrollRect>();
@@ -222,6 +226,12 @@ void MedalInfoUI::SetContent() {
   } else {
     getCountText->SetText(std::to_string(list.getMedalCount));
     totalCountText->SetText(Util::JoinWords("/" + std::to_string(list.totalMedalCount), RewardText::Get("Pieces")));
+    // The count as wide as its figures, the total right after it.
+    auto* count = ui::RectTransform::Of(getCountText->gameObject());
+    count->sizeDelta.x = getCountText->PreferredWidth() + 2;
+    count->SetAnchoredPosition({kCountLeft + count->sizeDelta.x / 2, 400});
+    auto* total = ui::RectTransform::Of(totalCountText->gameObject());
+    total->SetAnchoredPosition({kCountLeft + count->sizeDelta.x + total->sizeDelta.x / 2, 396});
   }
   // The groups in three columns, each next group under the shortest column.
   float used[3] = {0, 0, 0};
@@ -269,7 +279,7 @@ MedalDetailsUI* MedalDetailsUI::Build(engine::GameObject* parent) {
   DialogKit::MakeImage(go, "Bg", {0, 0}, {1920, 1080}, {0.05f, 0.05f, 0.07f, 1});
   page->backBtn = DialogKit::MakeBackButton(go, "backBtn").first;
   DialogKit::MakePageTitle(go, "titleText", Tr("MedalDetailTitle"));
-  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 476}, {120, 64}, Tr("Home")).first;
+  page->homeBtn = DialogKit::MakeButton(go, "homeBtn", {-672, 484}, {120, 64}, Tr("Home")).first;
   page->shareBtn = DialogKit::MakeButton(go, "shareBtn", {0, -440}, {220, 70}, Tr("Share")).first;
   page->medalMask = DialogKit::MakeImage(go, "medalMask", {0, 120}, {420, 420});
   page->medalMask->sprite = kMedalPlaceholder;  // until the medal's picture is here
@@ -312,6 +322,10 @@ void MedalDetailsUI::OnEnable() {
   const bool owned = mc->currentMedal.is_has;
   shareBtn->gameObject()->SetActive(owned);
   timeGO->SetActive(owned);
+  // A medal not won has no date: its goal and its holders move up into the date's place.
+  const float shift = owned ? 0 : 60;
+  ui::RectTransform::Of(medalProgressText->gameObject())->SetAnchoredPosition({0, -260 + shift});
+  ui::RectTransform::Of(medalRankText->gameObject())->SetAnchoredPosition({0, -320 + shift});
   SetContent();
 }
 

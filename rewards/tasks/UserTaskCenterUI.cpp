@@ -344,7 +344,7 @@ UserTaskCenterUI* UserTaskCenterUI::Build(engine::GameObject* parent) {
   auto* ui = go->AddComponent<UserTaskCenterUI>();
   DialogKit::MakeImage(go, "bg", {0, 0}, {1920, 1080}, {0.07f, 0.08f, 0.12f, 1});
   ui->backButton = DialogKit::MakeBackButton(go, "backButton").first;
-  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-672, 476}, {120, 64}, Tr("Home")).first;
+  ui->homeButton = DialogKit::MakeButton(go, "homeButton", {-672, 484}, {120, 64}, Tr("Home")).first;
   ui->titleText = DialogKit::MakeText(go, "titleText", {0, 480}, {800, 60}, "", 34);
   ui->timeText = DialogKit::MakeText(go, "timeText", {0, 430}, {800, 40}, "", 20);
   ui->ask = DialogKit::MakeButton(go, "ask", {760, 480}, {60, 60}, "?").first;

@@ -696,27 +696,28 @@ DateRidingUI* DateRidingUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<DateRidingUI>();
   PageGround::MakeGround(g);
-  // Keypad.
-  auto* pad = DialogKit::MakeRect(g, "DateRidingCreateUI", {0, 0}, {800, 900});
+  // Keypad: the title, the code's boxes, the keys and the actions one under the other, on a
+  // panel no taller than they are.
+  auto* pad = DialogKit::MakeRect(g, "DateRidingCreateUI", {0, 0}, {800, 580});
   auto* k = pad->AddComponent<DateRidingCreateUI>();
-  DialogKit::MakeImage(pad, "panel", {0, 0}, {800, 900}, PageGround::kPopupPanel);
-  DialogKit::MakeText(pad, "title", {0, 380}, {600, 50}, Tr("Enter a room code"), 28);
+  DialogKit::MakeImage(pad, "panel", {0, 0}, {800, 580}, PageGround::kPopupPanel);
+  DialogKit::MakeText(pad, "title", {0, 225}, {600, 50}, Tr("Enter a room code"), 28);
   for (int i = 0; i < 10; ++i) {
-    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-315.0f + 70.0f * i, -100}, {60, 60},
+    auto* b = DialogKit::MakeButton(pad, "num" + std::to_string(i), {-315.0f + 70.0f * i, -60}, {60, 60},
                                     std::to_string(i)).first;
     b->onClick.AddListener([k, i] { k->InputNum(i); });
     k->numButs.push_back(b);
   }
   // The code's four places, each on its own box.
   for (int i = 0; i < 4; ++i) {
-    DialogKit::MakeImage(pad, "showBox" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, {0.23f, 0.25f, 0.31f, 1});
-    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 100}, {80, 80}, "", 36));
+    DialogKit::MakeImage(pad, "showBox" + std::to_string(i), {-150.0f + 100.0f * i, 85}, {80, 80}, {0.23f, 0.25f, 0.31f, 1});
+    k->showTexts.push_back(DialogKit::MakeText(pad, "show" + std::to_string(i), {-150.0f + 100.0f * i, 85}, {80, 80}, "", 36));
   }
-  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 400}, {60, 60}, "X").first;
-  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, -250}, {120, 60}, Tr("Delete")).first;
-  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, -250}, {120, 60}, Tr("Clear")).first;
-  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, -250}, {160, 60}, Tr("Create room")).first;
-  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, -250}, {160, 60}, Tr("Join")).first;
+  k->closeBtn = DialogKit::MakeButton(pad, "closeBtn", {350, 240}, {60, 60}, "X").first;
+  k->delBtn = DialogKit::MakeButton(pad, "delBtn", {-250, -190}, {120, 60}, Tr("Delete")).first;
+  k->cleanBtn = DialogKit::MakeButton(pad, "cleanBtn", {-100, -190}, {120, 60}, Tr("Clear")).first;
+  k->createRoomBtn = DialogKit::MakeButton(pad, "createRoomBtn", {80, -190}, {160, 60}, Tr("Create room")).first;
+  k->joinRoomBtn = DialogKit::MakeButton(pad, "joinRoomBtn", {260, -190}, {160, 60}, Tr("Join")).first;
   k->delBtn->onClick.AddListener([k] { k->DelNum(); });
   k->cleanBtn->onClick.AddListener([k] { k->CleanAll(); });
   k->createRoomBtn->onClick.AddListener([k] { k->CreateRoom(); });

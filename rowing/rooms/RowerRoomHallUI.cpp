@@ -45,24 +45,26 @@ RowerRoomHallUI* RowerRoomHallUI::Build(engine::GameObject* parent) {
   auto* g = go.get();
   auto* p = g->AddComponent<RowerRoomHallUI>();
   PageGround::MakeGround(g);
-  p->title = DialogKit::MakeText(g, "title", {0, 470}, {600, 60}, "", 32);
-  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {700, 470}, {200, 60}, Tr("Create room")).first;
+  // The header's row level with the back button, its buttons 16 apart; the tabs from the back
+  // button's left edge.
+  p->title = DialogKit::MakeText(g, "title", {0, 484}, {600, 64}, "", 32);
+  p->createRoomButton = DialogKit::MakeButton(g, "createRoomButton", {676, 484}, {200, 64}, Tr("Create room")).first;
   p->back = DialogKit::MakeBackButton(g, "back").first;
-  p->home = DialogKit::MakeButton(g, "home", {-672, 476}, {120, 64}, Tr("Home")).first;
-  p->ask = DialogKit::MakeButton(g, "ask", {560, 470}, {60, 60}, "?").first;
+  p->home = DialogKit::MakeButton(g, "home", {-672, 484}, {120, 64}, Tr("Home")).first;
+  p->ask = DialogKit::MakeButton(g, "ask", {528, 484}, {64, 64}, "?").first;
   p->askAlert = DialogKit::MakeRect(g, "askAlert", {0, 0}, {900, 600});
   PageGround::MakePopup(p->askAlert, {900, 600});
   p->closeAsk = DialogKit::MakeButton(p->askAlert, "closeAsk", {400, 260}, {60, 60}, "X").first;
   p->askAlert->SetActive(false);
   p->ask->onClick.AddListener([p] { p->askAlert->SetActive(true); });
   p->closeAsk->onClick.AddListener([p] { p->askAlert->SetActive(false); });
-  p->refresh = DialogKit::MakeButton(g, "refresh", {870, 470}, {100, 60}, Tr("Refresh")).first;
-  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {870, 470}, {100, 60});
+  p->refresh = DialogKit::MakeButton(g, "refresh", {852, 484}, {120, 64}, Tr("Refresh")).first;
+  p->refreshDis = DialogKit::MakeRect(g, "refreshDis", {852, 484}, {120, 64});
   p->refreshDis->SetActive(false);
   p->noContent = DialogKit::MakeRect(g, "noContent", {0, 0}, {600, 200});
   DialogKit::MakeText(p->noContent, "noContentText", {0, 0}, {600, 60}, Tr("No rooms open yet"), 24);
   p->hallTransform = DialogKit::MakeRect(g, "hallTransform", {0, -60}, {1600, 800});  // under the tabs
-  auto* groupGo = DialogKit::MakeRect(g, "group", {-400, 390}, {600, 50});
+  auto* groupGo = DialogKit::MakeRect(g, "group", {-628, 390}, {600, 50});
   BuildHallTabs(groupGo, p);
   p->switchAnim = groupGo->AddComponent<RowerRoomHallSwitchAnim>();
   p->switchAnim->toggleBg = DialogKit::MakeImage(groupGo, "toggleBg", {-200, 0}, {180, 50}, kHallTabHighlight)->gameObject();

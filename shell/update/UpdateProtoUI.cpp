@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "foundation/DialogKit.h"
+#include "foundation/UtilColor.h"
 #include "foundation/UtilTables.h"
 #include "foundation/widgets/TextEffects.h"
 #include "shell/GameController.h"
@@ -68,6 +69,8 @@ UpdateProtoUI* UpdateProtoUI::Create(engine::GameObject* parent) {
   ui->privacyPolicyUpdateCnBtn = link(ui->cnUpdatePanel, "privacyPolicyBtn", [] { return Tr("隐私政策"); });
   std::tie(ui->refuseBtn, ui->refuseText) = MakeButton(page, "refuseBtn", {-120, -170}, {200, 52}, "");
   std::tie(ui->agreeBtn, ui->agreeText) = MakeButton(page, "agreeBtn", {120, -170}, {200, 52}, "");
+  // Agree is the way on, on the accent; Disagree keeps the kit's plate.
+  if (auto* plate = ui->agreeBtn->gameObject()->GetComponent<engine::ui::Image>()) plate->color = Util::AccentColor();
 
   ui->refuseBtn->onClick.AddListener([ui] { ui->Refuse(); });
   ui->agreeBtn->onClick.AddListener([ui] { ui->Agree(); });

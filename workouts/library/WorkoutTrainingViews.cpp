@@ -55,8 +55,9 @@ WorkoutNormalTrainingView* WorkoutNormalTrainingView::Build(engine::GameObject* 
   need->sprite = "type_trainer";
   v->needHideImg = need->gameObject();
   v->ftpText = library::Label(go, "ftpText", 40, 120, 240, 36, 22);
-  v->tssText = library::Label(go, "tssText", 300, 120, 200, 36, 22);
-  v->tssTipButton = library::Press(go, "tssTipButton", 510, 124, 28, 28, "#4C5462");
+  // The TSS's "?" stands right after its figure.
+  v->tssText = library::Label(go, "tssText", 300, 120, 150, 36, 22);
+  v->tssTipButton = library::Press(go, "tssTipButton", 456, 124, 28, 28, "#4C5462");
   auto* tip = library::Label(v->tssTipButton->gameObject(), "text", 0, 0, 28, 28, 18);
   tip->text = "?";
   tip->alignment = engine::ui::TextAnchor::MiddleCenter;
@@ -65,6 +66,12 @@ WorkoutNormalTrainingView* WorkoutNormalTrainingView::Build(engine::GameObject* 
   v->descText = library::Label(go, "descText", 40, 170, 1000, 100, 18);
   v->chartImage = library::Box(go, "chartImage", 40, 290, 1000, 300, "#FFFFFF");
   v->chartImage->color = library::Colour("#FFFFFF", 0.3f);
+  // The chart's time scale: its start and its end under its ends.
+  v->chartStartText = library::Label(go, "chartStartText", 40, 592, 200, 24, 16);
+  v->chartEndText = library::Label(go, "chartEndText", 840, 592, 200, 24, 16);
+  v->chartStartText->alignment = engine::ui::TextAnchor::MiddleLeft;
+  v->chartEndText->alignment = engine::ui::TextAnchor::MiddleRight;
+  for (auto* t : {v->chartStartText, v->chartEndText}) t->color = library::Colour("#989DA3");
   v->startButton = StartButton(go, &v->startText);
   v->videoTagGo = library::Box(go, "videoTagGo", 960, 20, 80, 32, "#00A8D3")->gameObject();
   v->videoTagGo->SetActive(false);
@@ -113,6 +120,8 @@ void WorkoutNormalTrainingView::SetData(const PreWorkoutPtr& preWorkout, const W
   tssText->text = Tr("TSS:") + library::TwoDecimals(workout->TSS);
   timeText->text = Util::SecondToStringWithFormat(workout->duration, "h:m:s");
   descText->text = workout->intro;
+  chartStartText->text = Util::SecondToStringWithFormat(0, "h:m:s");
+  chartEndText->text = timeText->text;
   ShowChart(workout, chartImage);
   if (gameObject()->activeInHierarchy()) {
     scrollRect->SetEnabled(false);

@@ -31,6 +31,7 @@ class WorkoutNormalTrainingView : public engine::Component {
   engine::ui::Text *ftpText = nullptr, *tssText = nullptr, *timeText = nullptr, *descText = nullptr;
   engine::ui::Button* tssTipButton = nullptr;  // beside the TSS: opens its explanation
   engine::ui::Image* chartImage = nullptr;
+  engine::ui::Text *chartStartText = nullptr, *chartEndText = nullptr;  // the chart's time scale
   engine::ui::Button* startButton = nullptr;
   engine::ui::Text* startText = nullptr;
   engine::GameObject* videoTagGo = nullptr;

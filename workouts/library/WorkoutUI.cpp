@@ -28,7 +28,7 @@ std::shared_ptr<engine::GameObject> WorkoutUI::Build(engine::GameObject* parent)
   auto* back = DialogKit::MakeBackButton(top, "backButton").first;
   auto* title = library::Label(top, "titleText", 230, 24, 1000, 64, 32);
   title->alignment = engine::ui::TextAnchor::MiddleLeft;
-  auto* mine = library::Press(top, "myWorkoutButton", 1660, 13, 240, 64, "#2A2F3A");
+  auto* mine = library::Press(top, "myWorkoutButton", 1648, 24, 240, 64, "#2A2F3A");  // level with the back button
   auto* mineText = library::Label(mine->gameObject(), "text", 0, 0, 240, 64, 22);
   mineText->text = Tr("MY WORKOUTS");
   mineText->alignment = engine::ui::TextAnchor::MiddleCenter;

@@ -953,7 +953,7 @@ TEST_F(PanelsTest, ThePowerSliderFillsUpToTheFirstPeakNotYetReached) {
   for (int t = 1; t <= 180; ++t) bm->statsData.AddOne(200, 8, 85, 140, t * 8.0f, 0, t * 1000, false, t);
   data->InitUI();
   EXPECT_EQ(data->power5SecText->text, "200");
-  EXPECT_EQ(data->power5MinText->text, "0");
+  EXPECT_EQ(data->power5MinText->text, "--");
   EXPECT_FLOAT_EQ(data->powerSlider->value(), 0.328f);
   EXPECT_EQ(data->nodeImages[2]->color, Util::GetColorFromString("#6B6F75"));
   EXPECT_EQ(data->nodeImages[1]->color, Util::GetColorFromString(Util::AccentHex()));

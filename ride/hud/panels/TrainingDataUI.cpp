@@ -163,9 +163,10 @@ void TrainingData::InitUI() {
   auto* gc = GameController::manager;
   if (gameName) gameNameText->text = gameName();
   else if (gc) gameNameText->text = Util::GetGameName(mode, gc->rideSelections);
+  // A best the ride did not reach reads "--" (the bar below reads it as none).
   auto peak = [&](AvgPowerType t) {
     float v = s.GetAvgPowerByType(t);
-    return panels::Fixed(v > 0 ? v : 0, 0);
+    return v > 0 ? panels::Fixed(v, 0) : std::string("--");
   };
   power5SecText->text = peak(AvgPowerType::Sec5);
   power1MinText->text = peak(AvgPowerType::Min1);
