@@ -190,15 +190,18 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
     AppConfig::Unset("renderer");
     return;
   }
+  const std::vector<render::WorldRider> first = riders;
   for (auto _ : state) {
     // The riders move on as in a ride: the cranks and wheels turn each frame.
     for (auto& r : riders) r.crankTurns += 0.03f;
     draw();
   }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  // QUORIN_BENCH_FRAMES=DIR keeps each screen's last frame as DIR/NAME.png, to compare pictures
-  // between builds.
+  // QUORIN_BENCH_FRAMES=DIR keeps each screen's frame as DIR/NAME.png, to compare pictures
+  // between builds: drawn once more with the riders as they started, whatever the iterations.
   if (const char* dir = std::getenv("QUORIN_BENCH_FRAMES")) {
+    riders = first;
+    draw();
     std::string name = std::string(kind) + "-" + std::to_string(riderCount) + "-" + std::to_string(renderer.width()) +
                        "x" + std::to_string(renderer.height()) + (level >= 0 ? "-level" + std::to_string(level) : "") +
                        (inWindow ? "-window" : "");
@@ -206,6 +209,7 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
   }
   if (const auto* w3 = renderer.world3d()) {  // the riders at each detail in the last frame
     state.counters["near"] = w3->ridersAt(render::gl::Detail::Near);
+    state.counters["mid"] = w3->ridersAt(render::gl::Detail::Mid);
     state.counters["far"] = w3->ridersAt(render::gl::Detail::Far);
     state.counters["dot"] = w3->ridersAt(render::gl::Detail::Dot);
     state.counters["unseen"] = w3->ridersUnseen();

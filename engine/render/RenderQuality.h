@@ -26,9 +26,10 @@ struct RenderQuality {
   float fogStart = 0.15f;      // share of the far clip plane where fog begins
   bool postProcessing = false;
   // The 3D world: riders nearer than `nearDetail` metres (through a 60 degree view) are drawn
-  // whole, then as a few boxes up to `farDetail`, then as a single box; shadow blobs under them;
-  // the share of the scenery's trees, buildings and spectators drawn.
-  float nearDetail = 40, farDetail = 250;
+  // whole (beyond `wholeDetail` with fewer sides to their wheels and limbs), then as a few boxes
+  // up to `farDetail`, then as a single box; shadow blobs under them; the share of the scenery's
+  // trees, buildings and spectators drawn.
+  float wholeDetail = 20, nearDetail = 40, farDetail = 250;
   bool shadowBlobs = true;
   float sceneryDensity = 1;
 

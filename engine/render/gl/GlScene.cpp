@@ -122,15 +122,27 @@ void AddDisc(MeshData& d, int sides, float inner, glm::vec3 colour) {
 }
 
 void AddWheel(MeshData& d, int sides, glm::vec3 tyre, glm::vec3 spokes) {
-  // The tyre: a flat band of radius 0.88 to 1, as thick as a tyre, seen from both sides.
+  // The tyre: a flat band of radius 0.88 to 1, as thick as a tyre, seen from both sides. The
+  // flat sides' corners (one normal all round) are shared by the segments next to each other.
   const float w = 0.08f;
+  const auto ring = static_cast<uint32_t>(d.vertices.size());
+  for (int i = 0; i <= sides; ++i) {
+    float a = kTau * static_cast<float>(i) / static_cast<float>(sides);
+    glm::vec3 o(0, std::sin(a), std::cos(a));
+    for (float s : {-w, w}) {
+      glm::vec3 x(s, 0, 0), n(s > 0 ? 1 : -1, 0, 0);
+      d.vertices.push_back({x + o * 0.86f, n, tyre});
+      d.vertices.push_back({x + o, n, tyre});
+    }
+  }
   for (int i = 0; i < sides; ++i) {
     float a0 = kTau * static_cast<float>(i) / static_cast<float>(sides);
     float a1 = kTau * static_cast<float>(i + 1) / static_cast<float>(sides);
     glm::vec3 o0(0, std::sin(a0), std::cos(a0)), o1(0, std::sin(a1), std::cos(a1));
-    for (float s : {-w, w}) {
-      glm::vec3 x(s, 0, 0), n(s > 0 ? 1 : -1, 0, 0);
-      d.Quad(x + o0 * 0.86f, x + o1 * 0.86f, x + o1, x + o0, n, tyre);
+    for (uint32_t side = 0; side < 2; ++side) {
+      // The inner and outer corners at this segment's start and end, as a quad's two triangles.
+      uint32_t in0 = ring + 4 * static_cast<uint32_t>(i) + 2 * side, in1 = in0 + 4;
+      for (uint32_t k : {in0, in1, in1 + 1, in0, in1 + 1, in0 + 1}) d.indices.push_back(k);
     }
     d.Quad(glm::vec3(-w, 0, 0) + o0, glm::vec3(-w, 0, 0) + o1, glm::vec3(w, 0, 0) + o1, glm::vec3(w, 0, 0) + o0,
            glm::normalize(o0 + o1), tyre);

@@ -70,6 +70,7 @@ RiderDrawer::RiderDrawer(const std::string& modelsDir) {
       for (const ModelPart& p : m->parts) {
         if (parts.count(p.name)) continue;  // the file's part stands
         Part& part = parts[p.name];
+        part.fromFile = m == &loaded;
         for (const ModelPiece& piece : p.pieces) {
           Piece& made = part.pieces.emplace_back();
           made.slot = piece.slot;
@@ -79,6 +80,12 @@ RiderDrawer::RiderDrawer(const std::string& modelsDir) {
           for (const Vertex& v : piece.mesh.vertices) part.lo = glm::min(part.lo, v.position), part.hi = glm::max(part.hi, v.position);
         }
       }
+    }
+    // A lighter part made for another model than its whole one (art that replaced the whole
+    // part only) is not used: the rider would change shape with the distance.
+    for (auto& [partName, part] : parts) {
+      auto lighter = parts.find(partName + "Mid");
+      if (lighter != parts.end() && lighter->second.fromFile == part.fromFile) part.lighter = &lighter->second;
     }
   }
   for (int rower = 0; rower < 2; ++rower) {
@@ -189,7 +196,8 @@ RiderDrawer::~RiderDrawer() = default;
 
 Detail RiderDrawer::DetailAt(float distance, float zoom, const RenderQuality& q) {
   float seen = distance / std::max(zoom, 1e-3f);
-  return seen <= q.nearDetail ? Detail::Near : seen <= q.farDetail ? Detail::Far : Detail::Dot;
+  if (seen <= q.nearDetail) return seen <= q.wholeDetail ? Detail::Near : Detail::Mid;
+  return seen <= q.farDetail ? Detail::Far : Detail::Dot;
 }
 
 RiderDrawer::Part* RiderDrawer::PartOf(const std::string& model, const std::string& part) {
@@ -197,6 +205,11 @@ RiderDrawer::Part* RiderDrawer::PartOf(const std::string& model, const std::stri
   if (m == parts_.end()) return nullptr;
   auto p = m->second.find(part);
   return p == m->second.end() ? nullptr : &p->second;
+}
+
+RiderDrawer::Part* RiderDrawer::Posed(const std::string& model, const std::string& part, bool lighter) {
+  Part* p = PartOf(model, part);
+  return p && lighter && p->lighter ? p->lighter : p;
 }
 
 void RiderDrawer::Put(Part* part, const glm::mat4& at, const Colours& colours, const glm::vec3* eye) {
@@ -251,7 +264,7 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   // The eye in the rider's axes, for the faces of the far boxes turned to it.
   glm::vec3 toEye = eye_ - glm::vec3(B[3]);
   glm::vec3 eye(glm::dot(right, toEye), toEye.y, glm::dot(fwd, toEye));
-  if (detail != Detail::Near && seeing_) {
+  if ((detail == Detail::Far || detail == Detail::Dot) && seeing_) {
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (Part* p : detail == Detail::Dot ? std::array<Part*, 2>{dot_[kind], nullptr}
                                           : std::array<Part*, 2>{farBody_[kind], farVehicle_[kind]})
@@ -281,9 +294,9 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
     Put(farBody_[kind], B, c, seenFrom);
     Put(farVehicle_[kind], B, c, seenFrom);
   } else if (r.rower) {
-    AddRower(r, B, c);
+    AddRower(r, B, c, detail == Detail::Mid);
   } else {
-    AddBike(r, B, c);
+    AddBike(r, B, c, detail == Detail::Mid);
   }
   if (shadow && detail != Detail::Dot) {
     glm::mat4 s = glm::scale(B * At({0, 0.03f, 0}), {0.45f, 1, r.rower ? 1.7f : 1.0f});
@@ -291,7 +304,8 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   }
 }
 
-void RiderDrawer::AddBike(const WorldRider& r, const glm::mat4& B, const Colours& c) {
+void RiderDrawer::AddBike(const WorldRider& r, const glm::mat4& B, const Colours& c, bool lighter) {
+  auto PartOf = [&](const std::string& model, const std::string& part) { return Posed(model, part, lighter); };
   Put(PartOf("bike", "Frame"), B, c);
   // The wheels turn with the cranks through the gear.
   float wheelAngle = -r.crankTurns * kGear * kTau;
@@ -320,7 +334,8 @@ void RiderDrawer::AddBike(const WorldRider& r, const glm::mat4& B, const Colours
   Put(PartOf("rider", "Helmet"), head, c);
 }
 
-void RiderDrawer::AddRower(const WorldRider& r, const glm::mat4& B, const Colours& c) {
+void RiderDrawer::AddRower(const WorldRider& r, const glm::mat4& B, const Colours& c, bool lighter) {
+  auto PartOf = [&](const std::string& model, const std::string& part) { return Posed(model, part, lighter); };
   Put(PartOf("boat", "Hull"), B, c);
   float angle = r.crankTurns * kTau;
   float drive = 0.5f - 0.5f * std::cos(angle);  // 0 at the catch, 1 at the finish

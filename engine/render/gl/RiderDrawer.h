@@ -1,6 +1,7 @@
 // Every rider of a frame drawn from the riders' models at the detail their distance asks: near,
-// the whole model posed (wheels turning, legs pedalling, the rower's stroke); further, a few
-// boxes; very far, one box in the jersey's colour. Each piece of each part is one instanced
+// the whole model posed (wheels turning, legs pedalling, the rower's stroke); a little further,
+// the same posed model with fewer sides to its wheels, limbs and heads (the models' "...Mid"
+// parts); further, a few boxes; very far, one box in the jersey's colour. Each piece of each part is one instanced
 // draw, so a crowd costs a few draws. The models come from the shipped glTF files (setting
 // "models_dir"); a file that is missing or cannot be read is logged and its model built in code.
 // Seen from afar a rider's boxes show only the faces turned to the eye, and a far rider whose
@@ -28,7 +29,7 @@
 
 namespace quorin::engine::render::gl {
 
-enum class Detail { Near, Far, Dot };
+enum class Detail { Near, Mid, Far, Dot };
 
 class RiderDrawer {
  public:
@@ -79,17 +80,22 @@ class RiderDrawer {
   struct Part {
     std::vector<Piece> pieces;
     glm::vec3 lo{1e30f}, hi{-1e30f};  // the bounds of its pieces
+    bool fromFile = false;
+    // The same part at fewer sides (its "...Mid" part, when that comes from where this one does).
+    Part* lighter = nullptr;
   };
   using Colours = std::array<glm::vec4, kSlotCount>;
   // The part of a model; parts missing from its file come from the model built in code.
   Part* PartOf(const std::string& model, const std::string& part);
+  // The part posed for a rider: the lighter one when `lighter` and the model has one.
+  Part* Posed(const std::string& model, const std::string& part, bool lighter);
   // `eye`: where the eye is in the axes of `at`, to draw only the faces turned to it.
   void Put(Part* part, const glm::mat4& at, const Colours& colours, const glm::vec3* eye = nullptr);
   static void FindFaces(Piece& piece);
   // Whether no pixel's centre lies within the picture of the box `lo`..`hi` placed by `at`.
   bool Unseen(const glm::mat4& at, glm::vec3 lo, glm::vec3 hi) const;
-  void AddBike(const WorldRider& r, const glm::mat4& B, const Colours& c);
-  void AddRower(const WorldRider& r, const glm::mat4& B, const Colours& c);
+  void AddBike(const WorldRider& r, const glm::mat4& B, const Colours& c, bool lighter);
+  void AddRower(const WorldRider& r, const glm::mat4& B, const Colours& c, bool lighter);
 
   std::map<std::string, std::map<std::string, Part>> parts_;  // model -> part -> pieces
   std::map<std::string, std::string> sources_;
@@ -100,7 +106,7 @@ class RiderDrawer {
   glm::mat4 viewProjection_{1};
   glm::vec3 eye_{0};
   int width_ = 0, height_ = 0;
-  std::array<int, 3> added_{};
+  std::array<int, 4> added_{};
   int unseen_ = 0;
   int64_t lastVertices_ = 0;
 };

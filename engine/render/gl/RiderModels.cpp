@@ -34,15 +34,23 @@ glm::mat4 Stretch(glm::vec3 a, glm::vec3 b, float r) {
   return m;
 }
 
-MeshData Cylinder() {
+// The round shapes at their sides; the lighter ones ("...Mid" parts) go for riders too far for
+// the difference to show.
+struct Sides {
+  int tube, wheel, rings, round;
+};
+constexpr Sides kWhole{8, 24, 6, 10}, kLighter{6, 12, 4, 8};
+constexpr std::string_view kMid = "Mid";
+
+MeshData Cylinder(const Sides& n = kWhole) {
   MeshData d;
-  AddCylinder(d, 8, {1, 1, 1});
+  AddCylinder(d, n.tube, {1, 1, 1});
   return d;
 }
 
-MeshData Ellipsoid(glm::vec3 centre, glm::vec3 radii) {
+MeshData Ellipsoid(glm::vec3 centre, glm::vec3 radii, const Sides& n = kWhole) {
   MeshData s, d;
-  AddSphere(s, 6, 10, {1, 1, 1});
+  AddSphere(s, n.rings, n.round, {1, 1, 1});
   d.Append(s, glm::scale(glm::translate(glm::mat4(1), centre), radii), {1, 1, 1});
   return d;
 }
@@ -57,10 +65,11 @@ void AddPart(Model& m, std::string name, std::vector<ModelPiece> pieces) {
   m.parts.push_back({std::move(name), std::move(pieces)});
 }
 
-Model Bike() {
-  Model m{"bike", {}};
+// The bike's frame, wheel and crank at the sides `n`, their parts' names ending in `suffix`.
+void BikeParts(Model& m, const Sides& n, std::string_view suffix) {
+  const std::string end(suffix);
   MeshData frame, bar;
-  MeshData tube = Cylinder();
+  MeshData tube = Cylinder(n);
   glm::vec2 rear{-0.52f, 0.34f}, front{0.52f, 0.34f}, bb{0, 0.3f}, seatTop{-0.17f, 0.82f}, head{0.38f, 0.8f},
       barAt{0.45f, 0.95f};
   for (auto [a, b] : {std::pair{rear, bb}, {bb, seatTop}, {seatTop, rear}, {seatTop, head}, {head, bb}, {head, front},
@@ -68,31 +77,45 @@ Model Bike() {
     frame.Append(tube, Stretch(P(a.x, a.y), P(b.x, b.y), 0.025f), {1, 1, 1});
   frame.Append(Box(P(-0.19f, 0.85f), {0.05f, 0.02f, 0.12f}), glm::mat4(1), {0.25f, 0.25f, 0.27f});
   bar.Append(tube, Stretch(P(barAt.x, barAt.y, -0.22f), P(barAt.x, barAt.y, 0.22f), 0.02f), {0.15f, 0.15f, 0.17f});
-  AddPart(m, "Frame", {{Slot::Frame, frame}, {Slot::None, bar}});
+  AddPart(m, "Frame" + end, {{Slot::Frame, frame}, {Slot::None, bar}});
   MeshData wheel, unit;
-  AddWheel(unit, 24, {0.12f, 0.12f, 0.14f}, {0.78f, 0.78f, 0.8f});
+  AddWheel(unit, n.wheel, {0.12f, 0.12f, 0.14f}, {0.78f, 0.78f, 0.8f});
   wheel.Append(unit, glm::scale(glm::mat4(1), glm::vec3(0.34f)), {1, 1, 1});
-  AddPart(m, "Wheel", {{Slot::None, wheel}});
+  AddPart(m, "Wheel" + end, {{Slot::None, wheel}});
   MeshData crank;
   crank.Append(tube, glm::mat4(1), {0.3f, 0.3f, 0.32f});
-  AddPart(m, "Crank", {{Slot::None, crank}});
+  AddPart(m, "Crank" + end, {{Slot::None, crank}});
+}
+
+Model Bike() {
+  Model m{"bike", {}};
+  BikeParts(m, kWhole, "");
   MeshData wheels = Box(P(-0.52f, 0.34f), {0.04f, 0.34f, 0.34f}, {0.12f, 0.12f, 0.14f});
   wheels.Append(Box(P(0.52f, 0.34f), {0.04f, 0.34f, 0.34f}, {0.12f, 0.12f, 0.14f}), glm::mat4(1), {1, 1, 1});
   AddPart(m, "Far", {{Slot::Frame, Box(P(0, 0.6f), {0.03f, 0.25f, 0.45f})}, {Slot::None, wheels}});
+  BikeParts(m, kLighter, kMid);
   return m;
+}
+
+// The round body parts a rider and a rower share at the sides `n`, named ending in `suffix`.
+void RoundBody(Model& m, const Sides& n, std::string_view suffix) {
+  const std::string end(suffix);
+  MeshData tube = Cylinder(n);
+  // The torso keeps its sides: it is broad enough for its shading to show them.
+  if (suffix.empty()) AddPart(m, "Torso", {{Slot::Jersey, tube}});
+  AddPart(m, "Arm" + end, {{Slot::Jersey, tube}});
+  AddPart(m, "Thigh" + end, {{Slot::Shorts, tube}});
+  AddPart(m, "Shin" + end, {{Slot::Skin, tube}});
+  AddPart(m, "Shoulders" + end, {{Slot::Jersey, Ellipsoid({0, 0, 0}, {0.19f, 0.1f, 0.12f}, n)}});
+  AddPart(m, "Head" + end, {{Slot::Skin, Ellipsoid({0, 0, 0}, glm::vec3(0.12f), n)}});
+  AddPart(m, "Helmet" + end, {{Slot::Helmet, Ellipsoid({0, 0.06f, -0.03f}, {0.13f, 0.09f, 0.15f}, n)}});
 }
 
 // The body parts a rider and a rower share.
 void Body(Model& m) {
-  MeshData tube = Cylinder();
-  AddPart(m, "Torso", {{Slot::Jersey, tube}});
-  AddPart(m, "Arm", {{Slot::Jersey, tube}});
-  AddPart(m, "Thigh", {{Slot::Shorts, tube}});
-  AddPart(m, "Shin", {{Slot::Skin, tube}});
-  AddPart(m, "Shoulders", {{Slot::Jersey, Ellipsoid({0, 0, 0}, {0.19f, 0.1f, 0.12f})}});
-  AddPart(m, "Head", {{Slot::Skin, Ellipsoid({0, 0, 0}, glm::vec3(0.12f))}});
-  AddPart(m, "Helmet", {{Slot::Helmet, Ellipsoid({0, 0.06f, -0.03f}, {0.13f, 0.09f, 0.15f})}});
+  RoundBody(m, kWhole, "");
   AddPart(m, "Shoe", {{Slot::Shoes, Box({0, 0, 0.02f}, {0.045f, 0.04f, 0.09f})}});
+  RoundBody(m, kLighter, kMid);
 }
 
 Model Rider() {
@@ -131,9 +154,11 @@ Model Boat() {
   d.Quad(keel1, r1, stern, keel1, glm::normalize(glm::vec3(0.5f, -0.3f, -0.5f)), w * 0.8f);
   d.Quad(keel1, stern, l1, keel1, glm::normalize(glm::vec3(-0.5f, -0.3f, -0.5f)), w * 0.8f);
   AddPart(m, "Hull", {{Slot::None, d}});
-  MeshData oar;
-  oar.Append(Cylinder(), glm::mat4(1), {0.55f, 0.4f, 0.25f});
-  AddPart(m, "Oar", {{Slot::None, oar}});
+  for (const Sides* n : {&kWhole, &kLighter}) {
+    MeshData oar;
+    oar.Append(Cylinder(*n), glm::mat4(1), {0.55f, 0.4f, 0.25f});
+    AddPart(m, n == &kWhole ? "Oar" : "Oar" + std::string(kMid), {{Slot::None, oar}});
+  }
   AddPart(m, "Far", {{Slot::None, Box(P(0, 0.05f), {0.25f, 0.1f, 1.6f}, w)}});
   return m;
 }

@@ -17,6 +17,9 @@
 //           between two joints), "Shoulders", "Head", "Helmet", "Shoe" (about the joint),
 //           "Far" (a few boxes), "Dot" (one box for the very far).
 //   boat:   "Hull", "Oar" (a limb), "Far".
+// A part "<name>Mid" is the same part at fewer sides, posed for riders a little further away
+// (bike: "FrameMid", "WheelMid", "CrankMid"; bodies: "ArmMid", "ThighMid", "ShinMid",
+// "ShouldersMid", "HeadMid", "HelmetMid"; boat: "OarMid"); without one the whole part is posed.
 // Any thread; no GL.
 #pragma once
 

@@ -532,6 +532,73 @@ TEST_F(World3DTest, RidersLoseDetailWithDistanceAndAtLowerGraphicsLevels) {
   EXPECT_EQ(counts(), (std::array<int, 3>{2, 1, 0})) << "a narrow lens brings them near";
 }
 
+TEST_F(World3DTest, RidersBeyondTwentyMetresArePosedWithFewerSidesButTheOwnOneKeepsThemAll) {
+  // Two riders 30 m from the eye: the own one keeps the whole model, the other has fewer sides.
+  riders = {WorldRider{{-1, 0.5f, 24}, "Me", true, false}, WorldRider{{1, 0.5f, 24}, "", false, false}};
+  Frame();
+  const auto* w = renderer->world3d();
+  EXPECT_EQ(w->ridersAt(gl::Detail::Near), 1);
+  EXPECT_EQ(w->ridersAt(gl::Detail::Mid), 1);
+
+  // Seen close up (4 m) the lighter model is the same rider in the same pose: some pixels of its
+  // outline differ, and it has far fewer vertices.
+  auto draw = [&](gl::RiderDrawer& drawer, gl::Detail detail, int64_t* vertices) {
+    return Picture([&](const gl::CameraMatrices& cam) {
+      WorldRider r{{0, 0, -2}, "", false, false};
+      r.forward = {1, 0, 0.3f};
+      r.crankTurns = 0.3f;
+      drawer.Add(r, {0.2f, 0.4f, 0.9f, 1}, detail, false);
+      gl::InstancedShader shader;
+      shader.Begin(cam, gl::Fog{}, {-0.4f, 0.8f, -0.3f}, {0.68f, 0.65f, 0.59f}, {0.42f, 0.45f, 0.5f});
+      drawer.Draw(shader);
+      if (vertices) *vertices = drawer.lastVertices();
+    });
+  };
+  int64_t nearVertices = 0, midVertices = 0;
+  std::vector<uint32_t> whole, lighter;
+  {
+    gl::RiderDrawer drawer;
+    whole = draw(drawer, gl::Detail::Near, &nearVertices);
+    lighter = draw(drawer, gl::Detail::Mid, &midVertices);
+  }
+  EXPECT_LT(midVertices * 4, nearVertices * 3) << midVertices << " of " << nearVertices << " vertices";
+  int riderPixels = 0, outline = 0;
+  for (size_t i = 0; i < whole.size(); ++i) {
+    bool a = whole[i] != 0xFF000000u, b = lighter[i] != 0xFF000000u;
+    riderPixels += a, outline += a != b;
+  }
+  EXPECT_GT(riderPixels, 1000);
+  EXPECT_LE(outline * 12, riderPixels) << outline << " of " << riderPixels << " pixels in or out";
+
+  // Art that replaced the wheel alone (a red disc of boxes, no lighter wheel of its own) is the
+  // wheel at every distance: the lighter one built in code would be another wheel.
+  auto dir = std::filesystem::path(::testing::TempDir()) / ("mid-art-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  gl::Model art{"bike", {}};
+  gl::MeshData wheel;
+  gl::AddBox(wheel, {0, 0, 0}, {0.05f, 0.34f, 0.34f}, {0.9f, 0.1f, 0.1f});
+  art.parts.push_back({"Wheel", {{gl::Slot::None, wheel}}});
+  std::string why;
+  ASSERT_TRUE(gl::WriteModel(art, (dir / "bike.glb").string(), &why)) << why;
+  int64_t artNear = 0, artMid = 0;
+  std::vector<uint32_t> artWhole, artLighter;
+  {
+    gl::RiderDrawer drawer(dir.string());
+    artWhole = draw(drawer, gl::Detail::Near, &artNear);
+    artLighter = draw(drawer, gl::Detail::Mid, &artMid);
+  }
+  std::filesystem::remove_all(dir);
+  auto reds = [](const std::vector<uint32_t>& words) {
+    int n = 0;
+    for (uint32_t c : words) n += (c >> 16 & 0xFF) > 2 * (c >> 8 & 0xFF) + 40 && (c >> 16 & 0xFF) > 2 * (c & 0xFF) + 40;
+    return n;
+  };
+  EXPECT_GT(reds(artWhole), 300) << "the art's red wheels";
+  // (the thinner legs and tubes before them cover a pixel or two less)
+  EXPECT_GE(reds(artLighter) * 50, reds(artWhole) * 49) << "the same wheels further away";
+  EXPECT_LT(artMid, artNear) << "the rest of the bike and the body lighter still";
+}
+
 TEST_F(World3DTest, FarRidersShowOnlyTheFacesTurnedToTheEyeAndNoneThatNoPixelShows) {
   // Riders at the far and the dot detail all round the view (near enough to be many pixels
   // here): behind and ahead of the eye's line, above it on a rise and below it, side on and

@@ -478,10 +478,14 @@ void WorldRenderer3D::DrawScene(const WorldView& view, const Camera& camera, con
     // would show the same height.
     float dist = camera.orthographic ? camera.orthographicSize / std::tan(30 * kTau / 360)
                                      : glm::distance(V(r.position), cam.eye);
-    riders_->Add(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker,
-                 RiderDrawer::DetailAt(dist, zoom, q), q.shadowBlobs || r.blobShadow);
+    // The rider's own avatar keeps every side at any distance.
+    Detail detail = RiderDrawer::DetailAt(dist, zoom, q);
+    if (r.own && detail == Detail::Mid) detail = Detail::Near;
+    riders_->Add(r, r.own ? view.ownMarker : r.bot ? view.botMarker : view.riderMarker, detail,
+                 q.shadowBlobs || r.blobShadow);
   }
-  for (Detail d : {Detail::Near, Detail::Far, Detail::Dot}) drawn_[static_cast<size_t>(d)] = riders_->added(d);
+  for (Detail d : {Detail::Near, Detail::Mid, Detail::Far, Detail::Dot})
+    drawn_[static_cast<size_t>(d)] = riders_->added(d);
   unseen_ = riders_->unseen();
   glm::vec3 sunDir{-0.4f, 0.8f, -0.3f}, sun{0.68f, 0.65f, 0.59f}, ambient{0.42f, 0.45f, 0.5f};
   instanced_->Begin(cam, fog, sunDir, sun, ambient);

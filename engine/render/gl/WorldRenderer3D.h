@@ -91,7 +91,7 @@ class WorldRenderer3D {
   std::unique_ptr<RiderDrawer> riders_;
   std::unique_ptr<InstancedMesh> box_, glowBox_;
   std::vector<WorldBox> boxes_;
-  std::array<int, 3> drawn_{};
+  std::array<int, 4> drawn_{};
   int unseen_ = 0;
   std::unique_ptr<WorldTiles> terrain_, roads_, marks_;
   std::unique_ptr<SceneryDrawer> scenery_;
