@@ -312,8 +312,9 @@ void MapTileView::Draw(render::CairoPainter& painter, const render::Camera& came
       cairo_paint(cr);
       cairo_restore(cr);
     };
+    const auto tileId = id;  // a structured binding cannot be captured by every compiler
     auto corner = [&](double uf, double vf, Vector2* out) {
-      PixelXY px{(id.x + uf) * kTileSize, (id.y + vf) * kTileSize};
+      PixelXY px{(tileId.x + uf) * kTileSize, (tileId.y + vf) * kTileSize};
       Vector3 world{static_cast<float>(px.x - centrePx_.x), 0, static_cast<float>(centrePx_.y - px.y)};
       if (tile.heightReady) world.y = static_cast<float>(tile.heights.At(uf, vf) * unitsPerMetre_ * heightScale);
       return camera.WorldToScreen(world, screen, out);
@@ -322,8 +323,8 @@ void MapTileView::Draw(render::CairoPainter& painter, const render::Camera& came
     // quarters, down to the ones wholly in front of it, so the map goes on up to the screen's edge.
     std::function<void(double, double, double, int)> split = [&](double uf, double vf, double size, int depth) {
       Vector2 q[4];
-      const bool all = corner(uf, vf, &q[0]) & corner(uf + size, vf, &q[1]) & corner(uf + size, vf + size, &q[2]) &
-                       corner(uf, vf + size, &q[3]);
+      const bool all = corner(uf, vf, &q[0]) && corner(uf + size, vf, &q[1]) &&
+                       corner(uf + size, vf + size, &q[2]) && corner(uf, vf + size, &q[3]);
       if (all) return paint(uf, vf, uf + size, vf + size, q[0], q[1], q[2], q[3]);
       if (depth >= kSplits) return;
       const double half = size / 2;
