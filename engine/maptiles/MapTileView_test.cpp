@@ -94,6 +94,29 @@ class MapTileViewTest : public testing::EngineTest {
       return true;
     }, 20);
   }
+  // The view's frame through a camera at `position` turned by `pitch` degrees, drawn once with
+  // the view's layer over a plain world view.
+  Image FrameThrough(MapTileView& v, Vector3 position, float pitch) {
+    auto camObj = GameObject::Create("MapCamera");
+    auto* cam = camObj->AddComponent<render::Camera>();
+    cam->depth = 5;
+    camObj->transform().localPosition = position;
+    camObj->transform().localRotation = Quaternion::Euler(pitch, 0, 0);
+    loop().RunFrame();
+    render::Renderer renderer(320, 180);
+    render::WorldView world;
+    renderer.SetWorldView(&world);
+    int layer = render::WorldView::AddLayer(
+        [&](render::CairoPainter& p, const render::Camera& c, Rect screen) { v.Draw(p, c, screen); });
+    renderer.DrawFrame();
+    render::WorldView::RemoveLayer(layer);
+    Image frame = renderer.FrameImage();
+    // Without the layer the sky and ground of the plain world view are seen instead.
+    renderer.DrawFrame();
+    plainFrame = renderer.FrameImage();
+    return frame;
+  }
+  Image plainFrame;
 
   testing::TempDataDir data;
   testing::LocalHttpServer http;
@@ -223,28 +246,13 @@ TEST_F(MapTileViewTest, TheRendererDrawsTheTilesUnderACameraFromAbove) {
   view->heightUrl = "";  // flat ground
   view->SetCenter(kHere, kZoom);
   ASSERT_TRUE(Settle(*view));
-  auto camObj = GameObject::Create("MapCamera");
-  auto* cam = camObj->AddComponent<render::Camera>();
-  cam->depth = 5;
-  camObj->transform().localPosition = {0, 60, 0};
-  camObj->transform().localRotation = Quaternion::Euler(90, 0, 0);
-  loop().RunFrame();
-  render::Renderer renderer(320, 180);
-  render::WorldView world;
-  renderer.SetWorldView(&world);
-  int layer = render::WorldView::AddLayer(
-      [&](render::CairoPainter& p, const render::Camera& c, Rect screen) { view->Draw(p, c, screen); });
-  renderer.DrawFrame();
-  render::WorldView::RemoveLayer(layer);
+  Image frame = FrameThrough(*view, {0, 60, 0}, 90);
   // The middle of the frame shows the ground colour the tile service gives the centre.
-  Image frame = renderer.FrameImage();
   Color32 mid = frame.GetPixel(160, 90), want = testing::MapTileServer::ColourAt(kHere.lat, kHere.lng);
   EXPECT_NEAR(mid.r, want.r, 6);
   EXPECT_NEAR(mid.g, want.g, 6);
   EXPECT_NEAR(mid.b, want.b, 6);
-  // Without the layer the sky and ground of the plain world view are seen instead.
-  renderer.DrawFrame();
-  Color32 plain = renderer.FrameImage().GetPixel(160, 90);
+  Color32 plain = plainFrame.GetPixel(160, 90);
   EXPECT_FALSE(std::abs(plain.r - want.r) < 6 && std::abs(plain.g - want.g) < 6);
 }
 
@@ -255,20 +263,7 @@ TEST_F(MapTileViewTest, UnderALowCameraTheMapReachesTheBottomOfTheFrame) {
   ASSERT_TRUE(Settle(*view));
   // Five units over the centre looking down at 45 degrees: the pieces under the camera reach
   // behind it, and the ground just ahead of it is drawn all the same.
-  auto camObj = GameObject::Create("MapCamera");
-  auto* cam = camObj->AddComponent<render::Camera>();
-  cam->depth = 5;
-  camObj->transform().localPosition = {0, 5, 0};
-  camObj->transform().localRotation = Quaternion::Euler(45, 0, 0);
-  loop().RunFrame();
-  render::Renderer renderer(320, 180);
-  render::WorldView world;
-  renderer.SetWorldView(&world);
-  int layer = render::WorldView::AddLayer(
-      [&](render::CairoPainter& p, const render::Camera& c, Rect screen) { view->Draw(p, c, screen); });
-  renderer.DrawFrame();
-  render::WorldView::RemoveLayer(layer);
-  Image frame = renderer.FrameImage();
+  Image frame = FrameThrough(*view, {0, 5, 0}, 45);
   Color32 bottom = frame.GetPixel(160, 178), want = testing::MapTileServer::ColourAt(kHere.lat, kHere.lng);
   EXPECT_NEAR(bottom.r, want.r, 12);
   EXPECT_NEAR(bottom.g, want.g, 12);
