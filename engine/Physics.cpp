@@ -27,9 +27,15 @@ std::pair<const Collider*, const Collider*> Key(const Collider* a, const Collide
 }
 
 // The object's scale in the world (its own times its parents').
-Vector3 WorldScale(const GameObject* go) {
+// The object's scale in the world with its signs (the way into its space divides by it).
+Vector3 SignedWorldScale(const GameObject* go) {
   Vector3 s = Vector3::One();
   for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale);
+  return s;
+}
+
+Vector3 WorldScale(const GameObject* go) {
+  const Vector3 s = SignedWorldScale(go);
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
@@ -94,13 +100,6 @@ bool BoxBox(const Box& a, const Box& b) {
 bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->destroyed(); }
 
 float L1(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
-
-// The object's scale in the world with its signs (the way into its space divides by it).
-Vector3 SignedWorldScale(const GameObject* go) {
-  Vector3 s = Vector3::One();
-  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale);
-  return s;
-}
 
 // How far a collider's shape reaches from its centre in its object's own space, before the
 // object's scale: a box's half sides summed, a ball's radius.

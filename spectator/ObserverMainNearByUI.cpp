@@ -235,17 +235,7 @@ ObserverMainNearByUI* ObserverMainNearByUI::Build(engine::GameObject* parent) {
   p->timePassedTxt->alignment = engine::ui::TextAnchor::MiddleLeft;
   // The search field a person can see and type in: its own ground, the typed text and, while
   // empty, what it looks for.
-  auto* field = MakeRect(go, "searchInputField", {-40, 235}, {280, 30});
-  auto* fieldGround = field->AddComponent<engine::ui::Image>();
-  fieldGround->color = {0.2f, 0.22f, 0.28f, 0.95f};
-  p->searchInputField = field->AddComponent<engine::ui::InputField>();
-  p->searchInputField->targetGraphic = fieldGround;
-  p->searchInputField->textComponent = MakeText(field, "Text", {0, 0}, {264, 30}, "", 14);
-  p->searchInputField->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
-  auto* hint = MakeText(field, "Placeholder", {0, 0}, {264, 30}, Tr("Name or bike number"), 14);
-  hint->alignment = engine::ui::TextAnchor::MiddleLeft;
-  hint->color = {0.62f, 0.64f, 0.7f, 1};
-  p->searchInputField->placeholder = hint;
+  p->searchInputField = MakeRiderSearchField(go, "searchInputField", -40, 235, 280, 30, 14);
   auto [searchBtn, searchText] = DialogKit::MakeButton(go, "searchBtn", {150, 235}, {60, 30}, Tr("search"));
   p->searchBtn = searchBtn;
   searchText->resizeTextForBestFit = true;  // shrinks rather than break the word

@@ -250,17 +250,7 @@ RaceInformationUI* RaceInformationUI::Build(engine::GameObject* parent) {
   ui->minimapButton = DialogKit::MakeButton(listPage, "minimapButton", {-358, 250}, {60, 40}, Tr("Map")).first;
   // The search field a person can see and type in, as on the race screen: its own ground, the
   // typed text and, while empty, what it looks for.
-  auto* field = DialogKit::MakeRect(listPage, "searchInput", {-176, 250}, {280, 40});
-  auto* fieldGround = field->AddComponent<engine::ui::Image>();
-  fieldGround->color = {0.2f, 0.22f, 0.28f, 0.95f};
-  ui->searchInput = field->AddComponent<engine::ui::InputField>();
-  ui->searchInput->targetGraphic = fieldGround;
-  ui->searchInput->textComponent = MakeText(field, "Text", {0, 0}, {264, 40}, "", 16);
-  ui->searchInput->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
-  auto* hint = MakeText(field, "Placeholder", {0, 0}, {264, 40}, Tr("Name or bike number"), 16);
-  hint->alignment = engine::ui::TextAnchor::MiddleLeft;
-  hint->color = {0.62f, 0.64f, 0.7f, 1};
-  ui->searchInput->placeholder = hint;
+  ui->searchInput = MakeRiderSearchField(listPage, "searchInput", -176, 250, 280, 40, 16);
   ui->searchStopButton = DialogKit::MakeButton(listPage, "searchStopButton", {-10, 250}, {60, 40}, "x").first;
   ui->playerComparisonButton = DialogKit::MakeButton(listPage, "playerComparisonButton", {120, 250}, {140, 40}, Tr("Compare")).first;
   ui->confirmButton = DialogKit::MakeButton(listPage, "confirmButton", {270, 250}, {100, 40}, Tr("OK")).first;

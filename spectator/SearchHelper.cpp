@@ -9,6 +9,10 @@
 #include <unicode/locid.h>
 
 #include "engine/Log.h"
+#include "engine/text/Texts.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputField.h"
+#include "foundation/DialogKit.h"
 
 namespace quorin {
 
@@ -161,6 +165,22 @@ std::vector<const ObserverNearByData*> SearchHelper::SearchByNameAndNumber(
     if (seen.insert(p).second) out.push_back(p);
   }
   return out;
+}
+
+engine::ui::InputField* MakeRiderSearchField(engine::GameObject* parent, const std::string& name,
+                                             float x, float y, float width, float height, int fontSize) {
+  auto* field = DialogKit::MakeRect(parent, name, {x, y}, {width, height});
+  auto* ground = field->AddComponent<engine::ui::Image>();
+  ground->color = {0.2f, 0.22f, 0.28f, 0.95f};
+  auto* input = field->AddComponent<engine::ui::InputField>();
+  input->targetGraphic = ground;
+  input->textComponent = DialogKit::MakeText(field, "Text", {0, 0}, {width - 16, height}, "", fontSize);
+  input->textComponent->alignment = engine::ui::TextAnchor::MiddleLeft;
+  auto* hint = DialogKit::MakeText(field, "Placeholder", {0, 0}, {width - 16, height}, Tr("Name or bike number"), fontSize);
+  hint->alignment = engine::ui::TextAnchor::MiddleLeft;
+  hint->color = {0.62f, 0.64f, 0.7f, 1};
+  input->placeholder = hint;
+  return input;
 }
 
 }  // namespace quorin

@@ -18,6 +18,13 @@
 
 #include "spectator/ObserverManager.h"
 
+namespace quorin::engine {
+class GameObject;
+namespace ui {
+class InputField;
+}
+}  // namespace quorin::engine
+
 namespace quorin {
 
 // Turns a text into the initial letters of the pinyin of its Chinese characters (one letter a
@@ -67,5 +74,10 @@ class SearchHelper {
   std::unordered_map<std::string, std::string> initials_, normalized_;
   size_t converterCalls_ = 0;
 };
+
+// The search field of a spectator list a person can see and type in: its own ground, the typed
+// text and, while empty, what it looks for ("Name or bike number").
+engine::ui::InputField* MakeRiderSearchField(engine::GameObject* parent, const std::string& name,
+                                             float x, float y, float width, float height, int fontSize);
 
 }  // namespace quorin
