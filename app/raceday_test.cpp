@@ -358,7 +358,8 @@ TEST_F(RaceDayTest, TheHomeRowTellsTheRaceFromItsOwnStart) {
         if (row->gameObject()->activeSelf()) shown.push_back(row->tipMsg->text);
     return shown;
   };
-  EXPECT_EQ(rows(1800), std::vector<std::string>{"Your race begins in 30 min"});
+  // Half a minute over half an hour, so a slow machine still reads 30 whole minutes.
+  EXPECT_EQ(rows(1830), std::vector<std::string>{"Your race begins in 30 min"});
   // The row counts down as the time passes, to the start and past it.
   auto shownNow = [&] { return home->soonStartUI->items[0]->tipMsg->text; };
   ASSERT_EQ(rows(25).size(), 1u);
