@@ -245,7 +245,7 @@ TEST_F(AppCamerasTest, TheRideCameraRisesOverARiderInItsWayAndSettlesBack) {
     ASSERT_TRUE(bm && bm->primaryBike && bm->cameraGroup);
     MBike* me = bm->primaryBike;
     engine::render::Camera* cam = cameraOf();
-    const float y = cam->transform().localPosition.y;
+    const float y = cam->transform().localPosition().y;
     auto makeOther = [&](std::function<void(engine::Transform&)> place) {
       other = engine::GameObject::Create("BikeInTheWay");
       auto* body = other->AddComponent<engine::BoxCollider>();
@@ -462,13 +462,13 @@ TEST_F(AppCamerasTest, ADragOrbitsTheHomeShowroomCameraAndThePagesMoveIt) {
   ASSERT_NE(home, nullptr);
   engine::Rect b = engine::ui::RectTransform::WorldRectOf(home->startBtn->gameObject());
   const Vector2 onButton{b.x + b.width / 2, b.y + b.height / 2};
-  const Quaternion rootBefore = orbit->cameraRootTf->localRotation;
+  const Quaternion rootBefore = orbit->cameraRootTf->localRotation();
   drag(onButton, 200, 0);
-  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation(), rootBefore), 0, 1e-3f);
   // Switched off (a page covers the showroom), drags do nothing and the angles are held at 0.
   CmeraOrbit::IsFreeze = false;
   drag(*free, 50, 0);
-  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  EXPECT_NEAR(AngleBetween(orbit->cameraRootTf->localRotation(), rootBefore), 0, 1e-3f);
   EXPECT_NEAR(orbit->eulerAngle.Magnitude(), 0, 1e-4f);
   CmeraOrbit::IsFreeze = true;
 
@@ -620,7 +620,7 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   // rest of the page does not (the camera's orbit leaves a drag that began on the picture alone).
   const float before = std::atan2((PlayerControl::targetTransform->Rotation() * Vector3::Forward()).x,
                                   (PlayerControl::targetTransform->Rotation() * Vector3::Forward()).z);
-  const Quaternion rootBefore = CmeraOrbit::manager->cameraRootTf->localRotation;
+  const Quaternion rootBefore = CmeraOrbit::manager->cameraRootTf->localRotation();
   const Vector2 at{std::max(view.x + view.width * 0.75f, 1000.0f), view.y + view.height / 2};
   ASSERT_LT(at.x, view.x + view.width - 12);
   engine::ui::EventSystem::PointerDown(at);
@@ -631,7 +631,7 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   loop.RunFrames(1);
   const Vector3 f = PlayerControl::targetTransform->Rotation() * Vector3::Forward();
   EXPECT_NEAR((std::atan2(f.x, f.z) - before) * engine::kRad2Deg, -15, 1e-2f);
-  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootBefore), 0, 1e-3f);
+  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation(), rootBefore), 0, 1e-3f);
   engine::Image turned = engine::ScreenCapture::CaptureScreenshotAsImage();
   EXPECT_GT(cam->targetTexture->renders(), renders);
   // The broadcast ticker moves by itself.
@@ -683,7 +683,7 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   ASSERT_NE(EquipUI::instance, nullptr);
   EXPECT_EQ(cam->targetTexture->name, EquipUI::instance->showroomView->texture);
   const int coveredRenders = cam->targetTexture->renders();
-  const Quaternion rootCovered = CmeraOrbit::manager->cameraRootTf->localRotation;
+  const Quaternion rootCovered = CmeraOrbit::manager->cameraRootTf->localRotation();
   engine::ui::Input::TouchBegan(0, {1800, 900});
   loop.RunFrames(1);
   engine::ui::Input::TouchMoved(0, {1850, 900});
@@ -691,7 +691,7 @@ TEST_F(AppCamerasTest, TheHomePageShowsTheDressedRiderWhomADragOnTheShowroomTurn
   engine::ui::Input::TouchEnded(0, {1850, 900});
   loop.RunFrames(1);
   engine::ScreenCapture::CaptureScreenshotAsImage();
-  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation, rootCovered), 0, 1e-3f);
+  EXPECT_NEAR(AngleBetween(CmeraOrbit::manager->cameraRootTf->localRotation(), rootCovered), 0, 1e-3f);
   EXPECT_NEAR(CmeraOrbit::manager->eulerAngle.Magnitude(), 0, 1e-4f);
   EXPECT_EQ(cam->targetTexture->renders(), coveredRenders);
 }
@@ -859,7 +859,7 @@ TEST_F(AppCamerasTest, TheFinishCardShowsTheRiderModelInTheWornJersey) {
     // another side, so the picture changes where the jersey was.
     engine::GameObject* pivot = figure->selfCamera->gameObject()->parent();
     dragged = engine::ui::EventSystem::DragBy(page->player, {-120, 0});
-    turnedBy = YawDegrees(pivot->transform().localRotation);
+    turnedBy = YawDegrees(pivot->transform().localRotation());
     loop.RunFrames(2);
     engine::ScreenCapture::CaptureScreenshotAsImage();
     engine::Image turned = engine::ScreenCapture::CaptureScreenshotAsImage();

@@ -25,7 +25,7 @@ void OnRideBuilt(RideComposition& ride) {
     return;
   }
   engine::GameObject* left = engine::GameObject::Create("LeftUnlimitMesh", course).get();
-  left->transform().localPosition = {-20, 0, 0};
+  left->transform().SetLocalPosition({-20, 0, 0});
   UnlimitRowingLoad::BuildModel(course, left, scene->rightUnlimitMesh);
 }
 

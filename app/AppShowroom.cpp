@@ -67,7 +67,7 @@ void TurnStand() {
   ShowroomModels* m = IndexPlayer::manager ? HomeModels() : nullptr;
   if (!m) return;
   for (engine::Transform* t : m->bikeTransList)
-    if (t) t->localRotation = engine::Quaternion::Euler(0, 23, 0);
+    if (t) t->SetLocalRotation(engine::Quaternion::Euler(0, 23, 0));
 }
 
 // Dresses the home figure as `u` and makes it the showroom's rider (nothing without a figure).
@@ -339,8 +339,8 @@ class ShowroomFigureGuard : public engine::Component {
 engine::Transform* Preset(engine::GameObject* parent, const char* name, engine::Vector3 pos,
                           engine::Vector3 euler) {
   auto go = engine::GameObject::Create(name, parent);
-  go->transform().localPosition = pos;
-  go->transform().localRotation = engine::Quaternion::Euler(euler.x, euler.y, euler.z);
+  go->transform().SetLocalPosition(pos);
+  go->transform().SetLocalRotation(engine::Quaternion::Euler(euler.x, euler.y, euler.z));
   return &go->transform();
 }
 
@@ -352,7 +352,7 @@ void BuildShowroom() {
   if (!player || CmeraOrbit::manager) return;
   auto presets = engine::GameObject::Create("ShowroomPresets");
   // The poses around the figure's middle: the camera's eye stands at the rider's hips.
-  presets->transform().localPosition = {0, -0.85f, 0};
+  presets->transform().SetLocalPosition({0, -0.85f, 0});
   auto rig = engine::GameObject::Create("ShowroomOrbit");
   auto root = engine::GameObject::Create("Camera_00", rig.get());
   auto* orbit = rig->AddComponent<CmeraOrbit>();
@@ -389,10 +389,10 @@ void LoadResultRider(std::function<void(bool loaded)> done) {
   engine::MainLoop::Post([done = std::move(done)] {
     if (!IndexPlayer::manager) {
       IndexPlayer* figure = MakeRiderFigure("ResultRider", 2);
-      figure->transform().localPosition = {0, 5000, 0};
+      figure->transform().SetLocalPosition({0, 5000, 0});
       // The camera's poses around the figure's middle, as in the showroom: its eye at the hips.
       auto root = engine::GameObject::Create("CameraRoot", figure->gameObject());
-      root->transform().localPosition = {0, -0.85f, 0};
+      root->transform().SetLocalPosition({0, -0.85f, 0});
       figure->selfCamera->gameObject()->SetParent(root.get());
       figure->selfCamera->gameObject()->AddComponent<FigureWorld>();
     }

@@ -52,7 +52,7 @@ void AddTopDownCamera(BikeManager* bm) {
   camera->cullingMask = engine::LayerMask::GetMask({"Default", "MapIcon", "MinMap"});
   camera->targetTexture = std::make_shared<engine::render::RenderTexture>(
       "MiniMapCamera", static_cast<int>(ObMiniMapUI::kFitWidth), static_cast<int>(ObMiniMapUI::kFitHeight));
-  go->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+  go->transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
   auto* follow = go->AddComponent<FocusCamera>();
   follow->camera = camera;
   follow->followed = [bm] { return bm->FocusBike(); };

@@ -60,8 +60,8 @@ void PodiumStage::Awake() {
   // Before the stage, close enough that its carpet reaches the picture's lower edge and its
   // truss the upper one: the ceremony fills the picture, with no bare floor before it.
   const engine::Vector3 eye{0, 2.0f, -9.5f}, aim{0, 1.75f, 0};
-  cam->transform().localPosition = eye;
-  cam->transform().localRotation = engine::Quaternion::LookRotation(aim - eye);
+  cam->transform().SetLocalPosition(eye);
+  cam->transform().SetLocalRotation(engine::Quaternion::LookRotation(aim - eye));
   camera_ = cam->AddComponent<engine::render::Camera>();
   camera_->fieldOfView = 40;
   camera_->farClipPlane = 120;  // the floor fades out behind the backdrop

@@ -485,7 +485,7 @@ TEST_F(RaceRideTest, ARaceRideShowsBothGatesAndChecksTheMachineAgainstTheRaceRul
     auto* plate = card->card->GetComponent<NumberCardResource>();
     ASSERT_NE(plate, nullptr);
     // Seen from behind the rider (riders far off show no plate).
-    cameraObject->transform().localPosition = bm->primaryBike->transform().Position() - bm->primaryBike->transform().Forward() * 6;
+    cameraObject->transform().SetLocalPosition(bm->primaryBike->transform().Position() - bm->primaryBike->transform().Forward() * 6);
     std::vector<engine::render::WorldBox> near;
     engine::render::WorldView::CollectBoxes(*camera, near);
     auto shown = std::find_if(near.begin(), near.end(), [&](const auto& b) { return b.picture && b.picture == plate->Picture(); });

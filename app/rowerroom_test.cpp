@@ -169,10 +169,10 @@ TEST_F(RowerRoomTest, ARowerCreatesAPasswordRoomRacesWithAMemberAndABotComesHome
     EXPECT_NEAR((at.x - zoomed.x) / zoomed.width, 0.3f, 0.03f);
     EXPECT_NEAR((at.y - zoomed.y) / zoomed.height, 0.25f, 0.03f);
     for (int i = 0; i < 30; ++i) engine::ui::EventSystem::Scroll(at, {0, 1});
-    EXPECT_FLOAT_EQ(picture->transform().localScale.x, 3);
+    EXPECT_FLOAT_EQ(picture->transform().localScale().x, 3);
     EXPECT_NEAR(rt->WorldRect().width, before.width * 3, 0.5f);
     for (int i = 0; i < 30; ++i) engine::ui::EventSystem::Scroll(at, {0, -1});
-    EXPECT_FLOAT_EQ(picture->transform().localScale.x, 1);
+    EXPECT_FLOAT_EQ(picture->transform().localScale().x, 1);
     const engine::Vector2 home = rt->anchoredPosition();
     engine::ui::EventSystem::PointerDown(at);
     engine::ui::EventSystem::PointerHeldMove({at.x - 40, at.y});

@@ -127,7 +127,7 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   // Swipes: 15 px turns no page, 16 px to the left shows the rank page.
   UnlimitResultUiAnim* pager = page->unlimitResultUiAnim;
   ASSERT_TRUE(loop().RunUntil([&] { return pager->PositionsRecorded(); }, 2));
-  const float dataX = page->dataPage->transform().localPosition.x;
+  const float dataX = page->dataPage->transform().localPosition().x;
   engine::GameObject* area = pager->gameObject();
   const engine::Vector2 centre = engine::ui::EventSystem::CenterOf(area);
   engine::ui::EventSystem::Drag(area, centre, {centre.x - 15, centre.y});
@@ -139,8 +139,8 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   EXPECT_EQ(pager->curPageIndex, 1);
   EXPECT_TRUE(page->rectRight->activeSelf());
   EXPECT_FALSE(page->rectLeft->activeSelf());
-  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition.x, -718);
-  EXPECT_FLOAT_EQ(page->rankPage->transform().localPosition.x, 50);
+  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition().x, -718);
+  EXPECT_FLOAT_EQ(page->rankPage->transform().localPosition().x, 50);
 
   // Sharing from the rank page: back on the data page, the buttons out of the picture and the
   // card in it; the picture goes to the share sheet, the buttons come back, the card goes.
@@ -148,7 +148,7 @@ TEST_F(RowRaceResultTest, AStoredRaceOpensFromTheHistoryWithTheRaceRankingAPager
   ASSERT_TRUE(page->shareButton->Click());
   ASSERT_TRUE(loop().RunUntil([&] { return !page->shareButton->gameObject()->activeSelf(); }, 2));
   EXPECT_EQ(pager->curPageIndex, 0);
-  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition.x, dataX);
+  EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition().x, dataX);
   EXPECT_TRUE(page->rectLeft->activeSelf());
   EXPECT_FALSE(page->completeButton->gameObject()->activeSelf());
   EXPECT_TRUE(page->shareUI->gameObject()->activeSelf());

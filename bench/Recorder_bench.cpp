@@ -68,7 +68,7 @@ void BM_RecordFrame(benchmark::State& state) {
   float z = 0;
   for (auto _ : state) {
     z += 0.4f;  // the camera moves as in a shot, so every frame differs
-    cam->transform().localPosition = {0, 3.5f, z};
+    cam->transform().SetLocalPosition({0, 3.5f, z});
     renderer.DrawFrame();
     rec->CommitFrame(renderer.FrameImage());
     rec->Drain();

@@ -169,8 +169,8 @@ void DrawRide(benchmark::State& state, int w, int h, float scale = 1, int level 
   auto* camera = cam->AddComponent<render::Camera>();
   Vector3 at{0, 0, 10}, next{0, 0, 11};
   Vector3 fwd = (next - at).Normalized();
-  cam->transform().localPosition = at - fwd * 9 + Vector3{0, 3.5f, 0};
-  cam->transform().localRotation = Quaternion::LookRotation(at + fwd * 14 - cam->transform().localPosition);
+  cam->transform().SetLocalPosition(at - fwd * 9 + Vector3{0, 3.5f, 0});
+  cam->transform().SetLocalRotation(Quaternion::LookRotation(at + fwd * 14 - cam->transform().localPosition()));
   (void)camera;
   auto hud = GameObject::Create("GameUIRoot");
   hud->AddComponent<Canvas>()->sortingOrder = 0;

@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -91,23 +92,23 @@ inline Quaternion Turn(const Quaternion& parent, const Quaternion& local) {
 
 // The scale of chain[i] times each parent's, nearest first.
 Vector3 LossyAt(const Chain& chain, size_t i) {
-  Vector3 s = chain[i]->transform().localScale;
-  for (size_t j = i; j-- > 0;) s = Vector3::Scale(s, chain[j]->transform().localScale);
+  Vector3 s = chain[i]->transform().localScale();
+  for (size_t j = i; j-- > 0;) s = Vector3::Scale(s, chain[j]->transform().localScale());
   return s;
 }
 
 World WorldOfChain(const GameObject* go, bool wantScale) {
   Chain chain(go);
   const Transform& root = chain[0]->transform();
-  World w{root.localPosition, root.localRotation, root.localScale};
-  bool ones = root.localScale == Vector3::One();
+  World w{root.localPosition(), root.localRotation(), root.localScale()};
+  bool ones = root.localScale() == Vector3::One();
   for (size_t i = 1; i < chain.size(); ++i) {
     const Transform& t = chain[i]->transform();
     // The parent's world point of the local position (scale one changes nothing to the bit).
-    Vector3 scaled = ones ? t.localPosition : Vector3::Scale(LossyAt(chain, i - 1), t.localPosition);
+    Vector3 scaled = ones ? t.localPosition() : Vector3::Scale(LossyAt(chain, i - 1), t.localPosition());
     w.position = Place(w.rotation, w.position, scaled);
-    w.rotation = Turn(w.rotation, t.localRotation);
-    ones = ones && t.localScale == Vector3::One();
+    w.rotation = Turn(w.rotation, t.localRotation());
+    ones = ones && t.localScale() == Vector3::One();
   }
   if (wantScale) w.scale = ones ? Vector3::One() : LossyAt(chain, chain.size() - 1);
   return w;
@@ -126,18 +127,18 @@ World WorldOf(const GameObject* go) {
   for (; g && n < kShort; g = g->parent()) up[n++] = g;
   if (g) return WorldOfChain(go, kScale);
   const Transform& root = up[n - 1]->transform();
-  World w{root.localPosition, root.localRotation, root.localScale};
-  if (!(root.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+  World w{root.localPosition(), root.localRotation(), root.localScale()};
+  if (!(root.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
   for (size_t i = n - 1; i-- > 0;) {
     const Transform& t = up[i]->transform();
-    w.position = Place(w.rotation, w.position, t.localPosition);
+    w.position = Place(w.rotation, w.position, t.localPosition());
     if (i == 0) {
-      if (kRotation) w.rotation = Turn(w.rotation, t.localRotation);
-      if (kScale && !(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
+      if (kRotation) w.rotation = Turn(w.rotation, t.localRotation());
+      if (kScale && !(t.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
       break;
     }
-    if (!(t.localScale == Vector3::One())) return WorldOfChain(go, kScale);
-    w.rotation = Turn(w.rotation, t.localRotation);
+    if (!(t.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
+    w.rotation = Turn(w.rotation, t.localRotation());
   }
   return w;
 }
@@ -145,12 +146,12 @@ World WorldOf(const GameObject* go) {
 }  // namespace
 
 Vector3 Transform::Position() const {
-  if (!owner_->parent()) return localPosition;  // a root: no chain to compose
+  if (!owner_->parent()) return localPosition_;  // a root: no chain to compose
   return WorldOf<false, false>(owner_).position;
 }
 
 Quaternion Transform::Rotation() const {
-  Quaternion r = localRotation;
+  Quaternion r = localRotation_;
   GameObject* p = owner_->parent();
   if (!p) return r;
   // Root first: each level is the parent's rotation times the local one.
@@ -160,20 +161,20 @@ Quaternion Transform::Rotation() const {
   const GameObject* g = owner_;
   for (; g && n < kShort; g = g->parent()) up[n++] = g;
   if (!g) {
-    r = up[n - 1]->transform().localRotation;
-    for (size_t i = n - 1; i-- > 0;) r = Turn(r, up[i]->transform().localRotation);
+    r = up[n - 1]->transform().localRotation();
+    for (size_t i = n - 1; i-- > 0;) r = Turn(r, up[i]->transform().localRotation());
     return r;
   }
   Chain chain(owner_);
-  r = chain[0]->transform().localRotation;
-  for (size_t i = 1; i < chain.size(); ++i) r = Turn(r, chain[i]->transform().localRotation);
+  r = chain[0]->transform().localRotation();
+  for (size_t i = 1; i < chain.size(); ++i) r = Turn(r, chain[i]->transform().localRotation());
   return r;
 }
 
 void Transform::Pose(Vector3& position, Quaternion& rotation) const {
   if (!owner_->parent()) {
-    position = localPosition;
-    rotation = localRotation;
+    position = localPosition_;
+    rotation = localRotation_;
     return;
   }
   World w = WorldOf<true, false>(owner_);
@@ -189,7 +190,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
 void Transform::SetPosition(Vector3 world) {
   GameObject* p = owner_->parent();
   if (!p) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   // One walk of the parent's chain gives its world position, rotation and scale.
@@ -198,17 +199,57 @@ void Transform::SetPosition(Vector3 world) {
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
   Vector3 s = pw.scale;
   Vector3 d = inv * (world - pw.position);
-  localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+  SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
 }
 
 void Transform::SetRotation(Quaternion world) {
   GameObject* p = owner_->parent();
   if (!p) {
-    localRotation = world;
+    SetLocalRotation(world);
     return;
   }
   Quaternion r = p->transform().Rotation();
-  localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
+  SetLocalRotation(Quaternion{-r.x, -r.y, -r.z, r.w} * world);
+}
+
+namespace {
+
+uint64_t transformChanges = 0;
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+uint64_t Transform::ChangeCount() { return transformChanges; }
+
+void Transform::Moved() { ++transformChanges; }
+
+void Transform::SetLocalPosition(Vector3 position) {
+  if (SameBits(position, localPosition_)) return;
+  localPosition_ = position;
+  Moved();
+}
+
+void Transform::SetLocalRotation(Quaternion rotation) {
+  if (SameBits(rotation, localRotation_)) return;
+  localRotation_ = rotation;
+  Moved();
+}
+
+void Transform::SetLocalScale(Vector3 scale) {
+  if (SameBits(scale, localScale_)) return;
+  localScale_ = scale;
+  Moved();
+}
+
+void Transform::SetLocalPose(Vector3 position, Quaternion rotation) {
+  if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
+  localPosition_ = position;
+  localRotation_ = rotation;
+  Moved();
 }
 
 // --- Component --------------------------------------------------------------------------------
@@ -405,6 +446,7 @@ void GameObject::SetParent(GameObject* parent) {
     std::erase(scene_->roots_, self);
   }
   parent_ = parent;
+  transform_.Moved();
   if (parent) {
     parent->children_.push_back(self);
     scene_ = parent->scene_;
@@ -539,6 +581,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
   } else if (object->scene_) {
     std::erase(object->scene_->roots_, keep);
   }
+  if (object->parent_) object->transform_.Moved();
   object->parent_ = nullptr;
 }
 

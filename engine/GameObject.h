@@ -27,18 +27,27 @@ class Collider;
 class GameObject;
 class Scene;
 
-// Position, rotation and scale relative to the parent object.
+// Position, rotation and scale relative to the parent object. The world place is kept from one
+// query to the next and worked out again only after the object's or a parent's local place,
+// rotation or scale changed or the object moved to another parent (the same figures to the bit
+// as composing the chain from the root down at every query).
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
-  Vector3 localPosition;
-  Quaternion localRotation;
-  Vector3 localScale = Vector3::One();
+  const Vector3& localPosition() const { return localPosition_; }
+  const Quaternion& localRotation() const { return localRotation_; }
+  const Vector3& localScale() const { return localScale_; }
+  // Each counts a change (ChangeCount) only when the value differs in its bits.
+  void SetLocalPosition(Vector3 position);
+  void SetLocalRotation(Quaternion rotation);
+  void SetLocalScale(Vector3 scale);
+  // Both at once.
+  void SetLocalPose(Vector3 position, Quaternion rotation);
 
   // World-space position, rotation and scale through the parent chain.
   Vector3 Position() const;
   Quaternion Rotation() const;
-  // Both in one walk of the chain (the same figures as Position() and Rotation()).
+  // Both at once (the same figures as Position() and Rotation()).
   void Pose(Vector3& position, Quaternion& rotation) const;
   void SetPosition(Vector3 world);
   void SetRotation(Quaternion world);
@@ -46,8 +55,30 @@ class Transform {
   Vector3 TransformPoint(Vector3 local) const;
   GameObject* gameObject() const { return owner_; }
 
+  // Changes of any object's world place so far (a local place, rotation or scale set to another
+  // value, an object given another parent or taken off its parent): equal counts at two times
+  // mean no object's world place changed between them. Main thread.
+  static uint64_t ChangeCount();
+
  private:
+  friend class GameObject;
+  // A change of this object's world place: its kept world place and those of its descendants
+  // are out of date.
+  void Moved();
+  // Brings the kept world place up to date (and those of the parents first).
+  void Refresh() const;
+
   GameObject* owner_;
+  Vector3 localPosition_;
+  Quaternion localRotation_;
+  Vector3 localScale_ = Vector3::One();
+  // The kept world place; while `stale_` is false it is what the walk from the root gives, and
+  // so is every parent's (a stale object's descendants are all stale).
+  mutable Vector3 worldPosition_;
+  mutable Quaternion worldRotation_;
+  mutable Vector3 worldScale_ = Vector3::One();  // one when `unitChain_`
+  mutable bool unitChain_ = true;  // its scale and every parent's are one
+  mutable bool stale_ = true;
 };
 
 // Base of everything that lives on a scene object and takes part in the frame.

@@ -705,29 +705,29 @@ TEST_F(MainLoopTest, SceneLoadReplacesObjectsButKeepsPersistentOnes) {
 
 TEST_F(MainLoopTest, TransformComposesThroughParents) {
   auto parent = GameObject::Create("P");
-  parent->transform().localPosition = {10, 0, 0};
-  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  parent->transform().SetLocalPosition({10, 0, 0});
+  parent->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   auto child = GameObject::Create("C", parent.get());
-  child->transform().localPosition = {0, 0, 1};
+  child->transform().SetLocalPosition({0, 0, 1});
   Vector3 p = child->transform().Position();
   EXPECT_NEAR(p.x, 11, 1e-5);
   EXPECT_NEAR(p.z, 0, 1e-5);
   child->transform().SetPosition({10, 0, -2});
-  EXPECT_NEAR(child->transform().localPosition.x, 2, 1e-5);
+  EXPECT_NEAR(child->transform().localPosition().x, 2, 1e-5);
 }
 
 // Scales multiply down the chain and stretch the children's offsets; a chain deeper than most
 // UI trees composes the same way.
 TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
   auto parent = GameObject::Create("P");
-  parent->transform().localPosition = {10, 0, 0};
-  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
-  parent->transform().localScale = {2, 2, 2};
+  parent->transform().SetLocalPosition({10, 0, 0});
+  parent->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent->transform().SetLocalScale({2, 2, 2});
   auto child = GameObject::Create("C", parent.get());
-  child->transform().localPosition = {0, 0, 1};
-  child->transform().localScale = {3, 3, 3};
+  child->transform().SetLocalPosition({0, 0, 1});
+  child->transform().SetLocalScale({3, 3, 3});
   auto grandchild = GameObject::Create("G", child.get());
-  grandchild->transform().localPosition = {1, 0, 0};
+  grandchild->transform().SetLocalPosition({1, 0, 0});
   Vector3 c = child->transform().Position();
   EXPECT_NEAR(c.x, 12, 1e-5);
   EXPECT_NEAR(c.z, 0, 1e-5);
@@ -737,20 +737,20 @@ TEST_F(MainLoopTest, TransformComposesScaleAndDeepChains) {
   Vector3 f = grandchild->transform().Forward();
   EXPECT_NEAR(f.x, 1, 1e-5);
   grandchild->transform().SetPosition({12, 0, -3});
-  EXPECT_NEAR(grandchild->transform().localPosition.x, 0.5, 1e-5);
+  EXPECT_NEAR(grandchild->transform().localPosition().x, 0.5, 1e-5);
 
   std::shared_ptr<GameObject> root = GameObject::Create("Root");
   GameObject* node = root.get();
   for (int i = 0; i < 60; ++i) {
     node = GameObject::Create("N", node).get();
-    node->transform().localPosition = {1, 0, 0.5f};
+    node->transform().SetLocalPosition({1, 0, 0.5f});
   }
   EXPECT_NEAR(node->transform().Position().x, 60, 1e-4);
   EXPECT_NEAR(node->transform().Position().z, 30, 1e-4);
   EXPECT_NEAR(node->transform().TransformPoint({1, 0, 0}).x, 61, 1e-4);
 
   // Position and rotation in one walk are the separate answers to the bit, for a root too.
-  node->transform().localRotation = Quaternion::Euler(10, 20, 30);
+  node->transform().SetLocalRotation(Quaternion::Euler(10, 20, 30));
   for (const Transform* t : {&grandchild->transform(), &node->transform(), &parent->transform()}) {
     Vector3 at;
     Quaternion r;
@@ -772,10 +772,10 @@ TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
   // Scales below are exact in float, so the order the products are taken in does not matter.
   std::function<Ref(const GameObject*)> refOf = [&](const GameObject* g) -> Ref {
     const Transform& t = g->transform();
-    if (!g->parent()) return {t.localPosition, t.localRotation, t.localScale};
+    if (!g->parent()) return {t.localPosition(), t.localRotation(), t.localScale()};
     Ref up = refOf(g->parent());
-    return {up.p + up.r * Vector3::Scale(up.s, t.localPosition), up.r * t.localRotation,
-            Vector3::Scale(t.localScale, up.s)};
+    return {up.p + up.r * Vector3::Scale(up.s, t.localPosition()), up.r * t.localRotation(),
+            Vector3::Scale(t.localScale(), up.s)};
   };
   auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
   struct Case {
@@ -795,9 +795,9 @@ TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
     for (int i = 0; i < c.depth; ++i) {
       chain.push_back(GameObject::Create("L", i ? chain.back().get() : nullptr));
       Transform& t = chain.back()->transform();
-      t.localPosition = {0.3f * i + 0.1f, -1.7f + i, 2.9f / (i + 1)};
-      t.localRotation = Quaternion::Euler(11.0f * i, 37.0f - 5 * i, 3.5f * i);
-      if (i == c.scaledLevel) t.localScale = c.scale;
+      t.SetLocalPosition({0.3f * i + 0.1f, -1.7f + i, 2.9f / (i + 1)});
+      t.SetLocalRotation(Quaternion::Euler(11.0f * i, 37.0f - 5 * i, 3.5f * i));
+      if (i == c.scaledLevel) t.SetLocalScale(c.scale);
     }
     const Transform& leaf = chain.back()->transform();
     const Ref ref = refOf(chain.back().get());
@@ -817,7 +817,7 @@ TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
       const Quaternion inv{-parent.r.x, -parent.r.y, -parent.r.z, parent.r.w};
       const Vector3 d = inv * (world - parent.p);
       chain.back()->transform().SetPosition(world);
-      EXPECT_TRUE(same(leaf.localPosition, Vector3{d.x / parent.s.x, d.y / parent.s.y, d.z / parent.s.z}));
+      EXPECT_TRUE(same(leaf.localPosition(), Vector3{d.x / parent.s.x, d.y / parent.s.y, d.z / parent.s.z}));
     }
   }
 }

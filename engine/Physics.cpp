@@ -30,7 +30,7 @@ std::pair<const Collider*, const Collider*> Key(const Collider* a, const Collide
 // The object's scale in the world with its signs (the way into its space divides by it).
 Vector3 SignedWorldScale(const GameObject* go) {
   Vector3 s = Vector3::One();
-  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale);
+  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale());
   return s;
 }
 
@@ -173,10 +173,10 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
 bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame) {
   const Transform& t = object.transform();
-  const Vector3 p = t.localPosition;
+  const Vector3 p = t.localPosition();
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  const Vector3 s = t.localScale;
+  const Vector3 s = t.localScale();
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
   const float shape = grow * (L1(b.center) + ExtentOf(b));
   const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);

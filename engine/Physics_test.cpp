@@ -61,9 +61,9 @@ TEST_F(PhysicsTest, ShapesOverlapAsTheirObjectsPlaceTurnAndScaleThem) {
                              : static_cast<Collider*>(a->AddComponent<BoxCollider>());
     Collider* cb = c.bSphere ? static_cast<Collider*>(b->AddComponent<SphereCollider>())
                              : static_cast<Collider*>(b->AddComponent<BoxCollider>());
-    b->transform().localPosition = c.bAt;
-    b->transform().localRotation = c.bTurn;
-    b->transform().localScale = {c.bScale, c.bScale, c.bScale};
+    b->transform().SetLocalPosition(c.bAt);
+    b->transform().SetLocalRotation(c.bTurn);
+    b->transform().SetLocalScale({c.bScale, c.bScale, c.bScale});
     EXPECT_EQ(Overlap(*ca, *cb), c.overlap);
     EXPECT_EQ(Overlap(*cb, *ca), c.overlap);
     GameObject::DestroyImmediate(a.get());
@@ -82,27 +82,27 @@ TEST_F(PhysicsTest, ATriggersTouchesAreHeardByBothObjectsOnceEach) {
   zone->radius = 1;
   auto* seen = camera->AddComponent<Listener>();
   auto bike = GameObject::Create("Bike");
-  bike->transform().localPosition = {5, 0, 0};
+  bike->transform().SetLocalPosition({5, 0, 0});
   auto* body = bike->AddComponent<BoxCollider>();
   body->size = {0.6f, 1.8f, 1.8f};
   auto* felt = bike->AddComponent<Listener>();
   loop.RunFrames(3);
   EXPECT_TRUE(seen->heard.empty());
 
-  bike->transform().localPosition = {1.2f, 0, 0};  // its side 0.9 from the camera
+  bike->transform().SetLocalPosition({1.2f, 0, 0});  // its side 0.9 from the camera
   loop.RunFrames(3);
   EXPECT_EQ(seen->heard, (std::vector<std::string>{"+Bike"}));
   EXPECT_EQ(felt->heard, (std::vector<std::string>{"+Camera"}));
   loop.RunFrames(10);  // still touching: nothing new
   EXPECT_EQ(seen->heard.size(), 1u);
 
-  bike->transform().localPosition = {3, 0, 0};
+  bike->transform().SetLocalPosition({3, 0, 0});
   loop.RunFrames(3);
   EXPECT_EQ(seen->heard, (std::vector<std::string>{"+Bike", "-Bike"}));
   EXPECT_EQ(felt->heard, (std::vector<std::string>{"+Camera", "-Camera"}));
 
   // Switched off while touched: the touch ends for both; on again, it begins again.
-  bike->transform().localPosition = {1.2f, 0, 0};
+  bike->transform().SetLocalPosition({1.2f, 0, 0});
   loop.RunFrames(3);
   zone->SetEnabled(false);
   EXPECT_EQ(seen->heard.back(), "-Bike");
@@ -157,7 +157,7 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
   for (const Layout& l : layouts) {
     SCOPED_TRACE(l.what);
     auto camera = GameObject::Create("Camera");
-    camera->transform().localPosition = {3, 1, -2};
+    camera->transform().SetLocalPosition({3, 1, -2});
     Collider* zone;
     if (l.boxTrigger) {
       auto* box = camera->AddComponent<BoxCollider>();
@@ -173,16 +173,16 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
     auto top = GameObject::Create("Top");
     std::shared_ptr<GameObject> middle = l.nested ? GameObject::Create("Middle", top.get()) : nullptr;
     GameObject* holder = l.nested ? middle.get() : top.get();
-    if (l.nested) top->transform().localPosition = {-5, 0, 5};
-    holder->transform().localPosition = l.holderAt;
-    holder->transform().localRotation = l.holderTurn;
-    holder->transform().localScale = l.holderScale;
+    if (l.nested) top->transform().SetLocalPosition({-5, 0, 5});
+    holder->transform().SetLocalPosition(l.holderAt);
+    holder->transform().SetLocalRotation(l.holderTurn);
+    holder->transform().SetLocalScale(l.holderScale);
     // The camera sits among the riders: in the holder's space near its own place.
-    Vector3 near = camera->transform().localPosition - holder->transform().Position();
+    Vector3 near = camera->transform().localPosition() - holder->transform().Position();
     {
       const Quaternion r = holder->transform().Rotation();
       near = Quaternion{-r.x, -r.y, -r.z, r.w} * near;
-      const Vector3 s = holder->transform().localScale;
+      const Vector3 s = holder->transform().localScale();
       near = {near.x / s.x, near.y / s.y, near.z / s.z};
     }
     std::vector<std::shared_ptr<GameObject>> riders;
@@ -200,7 +200,7 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
         box->size = {0.6f, 1.2f, 1.8f};
         c = box;
       }
-      if (k % 7 == 0) r->transform().localScale = {1.5f, 1.5f, 1.5f};
+      if (k % 7 == 0) r->transform().SetLocalScale({1.5f, 1.5f, 1.5f});
       riders.push_back(r);
       bodies.push_back(c);
     }
@@ -211,8 +211,8 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
         // touches also end by a jump out of reach.
         const float spread = (k + round) % 10 == 0 ? 2000.0f : 3.0f;
         Transform& t = riders[k]->transform();
-        t.localPosition = near + Vector3{unit(rng), unit(rng) * 0.3f, unit(rng)} * spread;
-        t.localRotation = Quaternion::Euler(0, unit(rng) * 180, 0);
+        t.SetLocalPosition(near + Vector3{unit(rng), unit(rng) * 0.3f, unit(rng)} * spread);
+        t.SetLocalRotation(Quaternion::Euler(0, unit(rng) * 180, 0));
       }
       loop.RunFor(0.1);
       std::set<std::string> touching, exact;

@@ -49,7 +49,13 @@ void LegTipAnim::PlayEncourageAnim() {
   Tween::Float(0, 1, 0.5, [this](float v) { block->SetFillAmount(v);
     block->SetAlpha(v); })->SetLink(go);
   Tween::Float(0, 1, 0.5, [this](float v) { score->SetAlpha(v); textImage->SetAlpha(v); })->SetDelay(0.4)->SetLink(go);
-  Tween::Float(-20, 0, 0.6, [this](float v) { textImage->gameObject()->transform().localPosition.y = v; })
+  Tween::Float(-20, 0, 0.6,
+               [this](float v) {
+                 auto& tf = textImage->gameObject()->transform();
+                 auto p = tf.localPosition();
+                 p.y = v;
+                 tf.SetLocalPosition(p);
+               })
       ->SetDelay(0.4)
       ->SetLink(go);
   Tween::Float(1, 0, 0.6, [this](float v) { block->SetAlpha(v); })->SetDelay(kDuration - 0.6)->SetLink(go);
@@ -152,10 +158,16 @@ void ExploreGameUI::ShowRankUI() {
 }
 
 void ExploreGameUI::PlayShowAnim(engine::GameObject* panel, bool in) {
-  auto& p = panel->transform().localPosition;
+  engine::Vector3 p = panel->transform().localPosition();
   p.x = in ? -kPanelWidth : 0;
+  panel->transform().SetLocalPosition(p);
   engine::ui::Tween::Float(p.x, in ? 0 : -kPanelWidth, kSlideTime,
-                           [panel](float x) { panel->transform().localPosition.x = x; })
+                           [panel](float x) {
+                             auto& tf = panel->transform();
+                             auto p = tf.localPosition();
+                             p.x = x;
+                             tf.SetLocalPosition(p);
+                           })
       ->SetEase(engine::ui::Ease::Linear)
       ->SetLink(panel);
 }
@@ -163,7 +175,7 @@ void ExploreGameUI::PlayShowAnim(engine::GameObject* panel, bool in) {
 void ExploreGameUI::PlayResultAnim(engine::GameObject* tip, engine::GameObject* bg, engine::GameObject* image,
                                    engine::GameObject* stampLine) {
   using engine::ui::Tween;
-  auto scale = [](engine::GameObject* g, float s) { g->transform().localScale = {s, s, s}; };
+  auto scale = [](engine::GameObject* g, float s) { g->transform().SetLocalScale({s, s, s}); };
   scale(bg, 1.5f);
   if (stampLine) scale(stampLine, 1.5f);
   scale(image, 1.4f);
@@ -269,7 +281,12 @@ void ExploreGameUI::OnResult(const api::ShowLegResult& m) {
   }
   if (status) freerideLegRankUI->SetEid(status->eid);
   engine::GameObject* sliding = m.isSucceed ? challengeSuccessPanelObj : challengeFailPanelObj;
-  sliding->transform().localPosition.x = 0;
+  {
+    auto& tf = sliding->transform();
+    auto p = tf.localPosition();
+    p.x = 0;
+    tf.SetLocalPosition(p);
+  }
   panel->SetActive(true);
   if (m.isSucceed)
     PlayResultAnim(succeedTip, succeedBg, succeedImage, line);

@@ -508,7 +508,7 @@ void ExploreResultUI::PlayMapAnim() {
     if (auto at = icons.find(leg.eid); at != icons.end())
       if (auto go = at->second.lock()) {
         go->SetActive(true);
-        go->transform().localScale = {5, 5, 5};
+        go->transform().SetLocalScale({5, 5, 5});
       }
 }
 

@@ -224,7 +224,7 @@ TEST_F(ExploreResultsTest, TheResultPageAsksForTheRideAndBuildsItsRowsShareAndMa
   auto& icons = LegUpdateStatus::Instance()->mapIconDic;
   ASSERT_TRUE(icons.at(31).lock() && icons.at(32).lock());
   EXPECT_TRUE(icons.at(31).lock()->activeSelf());
-  EXPECT_FLOAT_EQ(icons.at(31).lock()->transform().localScale.x, 5);
+  EXPECT_FLOAT_EQ(icons.at(31).lock()->transform().localScale().x, 5);
   EXPECT_FALSE(icons.at(32).lock()->activeSelf());
   // The tabs switch the lists.
   page->legToggle->SetIsOn(true);
@@ -400,7 +400,12 @@ TEST_F(ExploreResultsTest, TheInRideRankPanelPagesWhileTheCountHoldsPagesAndPins
   EXPECT_EQ(own->nicknameText->color, Util::GetColorFromString("#C0FF35"));
   loop().RunFrames(1);
   EXPECT_FLOAT_EQ(panel->selfCanvasGroups[0]->alpha, 1);
-  panel->contentGo->transform().localPosition.y += 600;
+  {
+    auto& tf = panel->contentGo->transform();
+    auto p = tf.localPosition();
+    p.y += 600;
+    tf.SetLocalPosition(p);
+  }
   loop().RunFrames(1);
   EXPECT_FLOAT_EQ(panel->selfCanvasGroups[0]->alpha, 0);
   panel->ShowSelfRank(true);
@@ -422,16 +427,16 @@ TEST_F(ExploreResultsTest, TheSuccessPanelStampsSlidesOutAfterTenSecondsAndTheBa
   loop().RunFrames(2);
   EXPECT_TRUE(screen->succeedTip->activeSelf());
   EXPECT_FALSE(screen->succeedImage->activeSelf());
-  EXPECT_GT(screen->succeedBg->transform().localScale.x, 1.2f);
+  EXPECT_GT(screen->succeedBg->transform().localScale().x, 1.2f);
   loop().RunFor(0.3);
   EXPECT_TRUE(screen->succeedImage->activeSelf());
   loop().RunFor(0.2);
-  EXPECT_FLOAT_EQ(screen->succeedBg->transform().localScale.x, 1);
+  EXPECT_FLOAT_EQ(screen->succeedBg->transform().localScale().x, 1);
   loop().RunFor(1.3);
   EXPECT_FALSE(screen->succeedTip->activeSelf());
   EXPECT_TRUE(screen->challengeSuccessObj->activeSelf());
   loop().RunFor(10 - 1.8 + 0.15);  // 10.15 s: half-way out
-  const float x = screen->challengeSuccessPanelObj->transform().localPosition.x;
+  const float x = screen->challengeSuccessPanelObj->transform().localPosition().x;
   EXPECT_LT(x, -100);
   EXPECT_GT(x, -300);
   loop().RunFor(0.3);

@@ -109,7 +109,7 @@ void FreerideLegRankUI::OnEnable() {
   // Three frames later the list is back at its top.
   StartCoroutine([](FreerideLegRankUI* self, std::weak_ptr<engine::GameObject> alive) -> engine::Task<void> {
     co_await engine::WaitFrames{3};
-    if (!alive.expired()) self->contentGo->transform().localPosition = {0, 100, 0};
+    if (!alive.expired()) self->contentGo->transform().SetLocalPosition({0, 100, 0});
   }(this, handle));
   ExploreFreeRideMgr::Instance()->exploreStageRankData.page = 1;
   GetRankData(false);

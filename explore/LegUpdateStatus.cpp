@@ -411,7 +411,7 @@ std::shared_ptr<engine::GameObject> LegUpdateStatus::CreateDoorObj(int roadId, b
   auto go = engine::GameObject::Create(name);
   go->AddComponent<StageMark>()->look = look;
   const float coord = direction ? stageDistance : Length(roadId) - stageDistance;
-  go->transform().localScale = gongmenScale;
+  go->transform().SetLocalScale(gongmenScale);
   if (roads) {
     go->transform().SetPosition(roads->PointAt(roadId, coord));
     engine::Vector3 a = roads->PointAt(roadId, coord - 0.2f), b = roads->PointAt(roadId, coord + 0.2f);
@@ -448,7 +448,7 @@ std::shared_ptr<engine::GameObject> LegUpdateStatus::CreateLineRender() const {
   engine::GameObject* bike = roads ? roads->BikeObject() : nullptr;
   auto go = engine::GameObject::Create("Line", bike);
   // Lying flat on the road, drawn facing its own z axis.
-  go->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+  go->transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
   auto* line = go->AddComponent<engine::render::LineRenderer>();
   line->useWorldSpace = true;
   line->startWidth = line->endWidth = 0.25f;

@@ -38,8 +38,8 @@ class StageMachineTest : public explore_test::ExploreRootTest {
     renderer = std::make_unique<engine::render::Renderer>(kW, kH);
     renderer->SetWorldView(&world);
     camObject = engine::GameObject::Create("Camera");
-    camObject->transform().localPosition = {250, 80, 200};
-    camObject->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+    camObject->transform().SetLocalPosition({250, 80, 200});
+    camObject->transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
     camera = camObject->AddComponent<engine::render::Camera>();
     camera->orthographic = true;
     camera->orthographicSize = kH;
@@ -313,7 +313,7 @@ TEST_F(StageMachineTest, ABackwardSingleRoadLineCoversItsRoadPoints) {
   camera->cullingMask = ~(1 << 10);
   camera->orthographicSize = 4;  // 25 pixels a metre: the 0.25 m line is 6 pixels wide
   auto lineAt = [&](float coord) {
-    camObject->transform().localPosition = OnRoad2(coord) + engine::Vector3{0, 20, 0};
+    camObject->transform().SetLocalPosition(OnRoad2(coord) + engine::Vector3{0, 20, 0});
     return Near(Picture(), OnRoad2(coord), kGuideLineMaterial.color, 2);
   };
   EXPECT_GT(lineAt(275), 3);
@@ -325,7 +325,7 @@ TEST_F(StageMachineTest, ABackwardSingleRoadLineCoversItsRoadPoints) {
   EXPECT_EQ(bike->ChildCount(), 0);
   EXPECT_EQ(lineAt(275), 0);
   camera->orthographicSize = kH;
-  camObject->transform().localPosition = {250, 80, 200};
+  camObject->transform().SetLocalPosition({250, 80, 200});
   // A stage icon at the start of each open stage: stage 31 at coordinate 400, stage 30 at 20.
   legs().PutMapIcon();
   EXPECT_EQ(legs().mapIconDic.size(), 2u);

@@ -44,7 +44,7 @@ void StageMark::Boxes(const engine::render::Camera& camera, std::vector<engine::
   if (forward.SqrMagnitude() < 1e-8f) forward = engine::Vector3::Forward();
   forward = forward.Normalized();
   const engine::Vector3 right = engine::Vector3::Cross(engine::Vector3::Up(), forward).Normalized();
-  const engine::Vector3 s = go->transform().localScale;
+  const engine::Vector3 s = go->transform().localScale();
   const float halfWidth = look.width * s.x / 2, height = look.height * s.y, t = look.thickness * s.x / 2;
   const engine::Color c = DrawnColor();
   // Signage: it shines in its colour, lit or not, as in the flat view.
@@ -74,7 +74,7 @@ void StageMark::Draw(engine::render::CairoPainter& painter, const engine::render
   forward.y = 0;
   if (forward.SqrMagnitude() < 1e-8f) forward = engine::Vector3::Forward();
   const engine::Vector3 right = engine::Vector3::Cross(engine::Vector3::Up(), forward.Normalized()).Normalized();
-  const engine::Vector3 s = go->transform().localScale;
+  const engine::Vector3 s = go->transform().localScale();
   const float halfWidth = look.width * s.x / 2, height = look.height * s.y;
   // Pixels per metre at a point (its distance for a perspective camera).
   const float focal = camera.orthographic

@@ -29,9 +29,9 @@ class StageMarkTest : public render::test::RenderTest {
     renderer->SetWorldView(&view);
     cam = GameObject::Create("RideCamera");
     camera = cam->AddComponent<Camera>();
-    cam->transform().localPosition = {0, 2.5f, -8};
+    cam->transform().SetLocalPosition({0, 2.5f, -8});
     gate = GameObject::Create("StartGate");
-    gate->transform().localPosition = {0, 0, 20};
+    gate->transform().SetLocalPosition({0, 0, 20});
     mark = gate->AddComponent<StageMark>();
     mark->look = kStartGateLook;
   }

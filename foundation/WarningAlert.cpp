@@ -90,7 +90,7 @@ WarningAlert* WarningAlert::Create(engine::GameObject* parent, const std::string
   using namespace DialogKit;
   auto* panel = MakeRect(parent, name, {0, 0}, {300, 60});
   panel->SetActive(false);
-  panel->transform().localScale = {kScale, kScale, 1};
+  panel->transform().SetLocalScale({kScale, kScale, 1});
   auto* canvas = panel->AddComponent<engine::ui::Canvas>();
   canvas->overrideSorting = true;
   canvas->sortingOrder = kSortingOrder;

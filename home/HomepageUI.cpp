@@ -224,7 +224,7 @@ void HomepageUI::Wire() {
     Entry(UIPageType::MyInfoUI, true, false);
     HomeKit::Publish(FreshMyInfoUIStatus{});
     if (auto* cam = engine::GameObject::FindObject("Camera_00"))
-      cam->transform().localRotation = engine::Quaternion::Identity();
+      cam->transform().SetLocalRotation(engine::Quaternion::Identity());
   });
   campBtn->onClick.AddListener([this] {
     if (hooks.resetDeviceCheck) hooks.resetDeviceCheck();
@@ -235,7 +235,7 @@ void HomepageUI::Wire() {
     if (gc && gc->CheckShowGuestLogin()) return;
     if (hooks.stopShowroomOrbit) hooks.stopShowroomOrbit();
     if (auto* cam = engine::GameObject::FindObject("Camera_00"))
-      cam->transform().localRotation = engine::Quaternion::Identity();
+      cam->transform().SetLocalRotation(engine::Quaternion::Identity());
     Entry(UIPageType::Equip, true, false);
   });
   communityBtn->onClick.AddListener([this] { Entry(UIPageType::CommunityUI); });

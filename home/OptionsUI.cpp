@@ -146,9 +146,9 @@ void OptionsAnim::Setup() {
   for (int i = 0; i < 5; ++i) {
     auto* b = Button(i);
     if (!b) continue;
-    endPos[i] = b->transform().localPosition;
+    endPos[i] = b->transform().localPosition();
     startPos[i] = endPos[i] + animPosOffset;
-    b->transform().localPosition = startPos[i];
+    b->transform().SetLocalPosition(startPos[i]);
   }
   set_ = true;
   CheckSpin();
@@ -158,13 +158,13 @@ void OptionsAnim::OnEnable() {
   if (!set_) return;
   slideStart_ = engine::Time::time();
   for (int i = 0; i < 5; ++i)
-    if (auto* b = Button(i)) slideFrom_[i] = b->transform().localPosition;
+    if (auto* b = Button(i)) slideFrom_[i] = b->transform().localPosition();
 }
 
 void OptionsAnim::OnDisable() {
   slideStart_ = -1;
   for (int i = 0; i < 5; ++i)
-    if (auto* b = Button(i)) b->transform().localPosition = startPos[i];
+    if (auto* b = Button(i)) b->transform().SetLocalPosition(startPos[i]);
 }
 
 void OptionsAnim::CheckSpin() {
@@ -186,7 +186,7 @@ void OptionsAnim::Update() {
       float t = static_cast<float>(std::clamp((now - slideStart_ - delay) / posAnimTime, 0.0, 1.0));
       if (t < 1) done = false;
       float k = animPosCurve(t);
-      b->transform().localPosition = slideFrom_[i] + (endPos[i] - slideFrom_[i]) * k;
+      b->transform().SetLocalPosition(slideFrom_[i] + (endPos[i] - slideFrom_[i]) * k);
     }
     if (done) slideStart_ = -1;
   }
@@ -194,7 +194,7 @@ void OptionsAnim::Update() {
   if (spinStart_ >= 0 && sportTypeImage) {
     float t = static_cast<float>(std::clamp((now - spinStart_) / rotationAnimTime, 0.0, 1.0));
     spinAngle = animRotationCurve(t) * rotationAnimNum * 360.0f;
-    sportTypeImage->gameObject()->transform().localRotation = engine::Quaternion::Euler(0, spinAngle, 0);
+    sportTypeImage->gameObject()->transform().SetLocalRotation(engine::Quaternion::Euler(0, spinAngle, 0));
     if (t >= 1) spinStart_ = -1;
   }
 }
@@ -221,7 +221,7 @@ void OpeningAnim::Start() {
   bgMaskHeight = mask->sizeDelta.y;
   mask->sizeDelta = {bgMaskWidth, 0};
   logoImage->SetFillAmount(0);
-  shaderImageStartPos = shaderImage->gameObject()->transform().localPosition;
+  shaderImageStartPos = shaderImage->gameObject()->transform().localPosition();
   float logoWidth = engine::ui::RectTransform::Of(logoImage->gameObject())->sizeDelta.x;
   shaderImageEndPos = shaderImageStartPos + engine::Vector3{logoWidth + 10, 0, 0};
   loadingImage->gameObject()->SetActive(false);
@@ -245,7 +245,7 @@ engine::Task<void> OpeningAnim::Play() {
   co_await engine::WaitSeconds(0.2);
   auto* shine = shaderImage->gameObject();
   co_await step([&](float k) {
-    shine->transform().localPosition = shaderImageStartPos + (shaderImageEndPos - shaderImageStartPos) * k;
+    shine->transform().SetLocalPosition(shaderImageStartPos + (shaderImageEndPos - shaderImageStartPos) * k);
   });
   co_await engine::WaitSeconds(1.0);
   loadingImage->gameObject()->SetActive(true);

@@ -69,15 +69,15 @@ TEST_F(OptionsUITest, ButtonsSlideInWhenShownAndGoBackWhenHidden) {
   float endX = anim->endPos[1].x;
   // Shown at t0: the device button starts at once, the others 0.06 s later, 0.2 s each.
   loop().RunFor(0.1);
-  float deviceX = menu->deviceBtn->gameObject()->transform().localPosition.x;
-  float settingsX = menu->settingsBtn->gameObject()->transform().localPosition.x;
+  float deviceX = menu->deviceBtn->gameObject()->transform().localPosition().x;
+  float settingsX = menu->settingsBtn->gameObject()->transform().localPosition().x;
   EXPECT_LT(deviceX - anim->endPos[0].x, 660 * 0.6f);
   EXPECT_GT(settingsX - anim->endPos[2].x, deviceX - anim->endPos[0].x);
   menu->gameObject()->SetActive(false);
-  EXPECT_FLOAT_EQ(menu->sportTpyeBtn->gameObject()->transform().localPosition.x, endX + 660);
+  EXPECT_FLOAT_EQ(menu->sportTpyeBtn->gameObject()->transform().localPosition().x, endX + 660);
   menu->gameObject()->SetActive(true);
   loop().RunFor(0.3);
-  EXPECT_FLOAT_EQ(menu->sportTpyeBtn->gameObject()->transform().localPosition.x, endX);
+  EXPECT_FLOAT_EQ(menu->sportTpyeBtn->gameObject()->transform().localPosition().x, endX);
   ASSERT_TRUE(menu->quitBtn->Click());
   EXPECT_FALSE(menu->gameObject()->activeSelf());
 }

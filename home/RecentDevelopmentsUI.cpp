@@ -335,7 +335,7 @@ void RecentDevelopmentsUI::FreshUI() {
 
 void RecentDevelopmentsUI::Fill(const std::vector<api::NoticeItem>& notices) {
   mData = &notices;
-  parent->transform().localPosition = engine::Vector3{0, 0, 0};
+  parent->transform().SetLocalPosition(engine::Vector3{0, 0, 0});
   items.clear();
   for (auto& child : parent->children())
     if (auto* item = child->GetComponent<RecentDevelopmentsItem>(); item && child->activeSelf()) items.push_back(item);

@@ -163,7 +163,7 @@ void RegisterFixtureLandBlocks() {
                                    kFixtureLandBaseZ + (static_cast<float>(row) + 0.5f) * kFixtureLandBlock};
       Resources::RegisterTemplate(name, [name, middle](engine::GameObject* parent) {
         auto block = engine::GameObject::Create(name, parent);
-        block->transform().localPosition = middle;
+        block->transform().SetLocalPosition(middle);
         return block;
       });
     }

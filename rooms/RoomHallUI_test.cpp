@@ -122,8 +122,8 @@ TEST_F(RoomHallTest, TabHighlightAndHelp) {
     loop().RunFrames(1);
     EXPECT_EQ(anim->cornerRadii, c.radii) << c.tab;
     loop().RunFor(0.25);
-    const auto want = hall->tabs[c.tab]->gameObject()->transform().localPosition;
-    const auto at = anim->toggleBg->gameObject()->transform().localPosition;
+    const auto want = hall->tabs[c.tab]->gameObject()->transform().localPosition();
+    const auto at = anim->toggleBg->gameObject()->transform().localPosition();
     EXPECT_NEAR(at.x, want.x, 0.5) << c.tab;
     EXPECT_EQ(hall->requestType, static_cast<int>(c.tab));
   }

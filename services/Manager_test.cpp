@@ -20,7 +20,7 @@ class GraphicsTestSceneTest : public testing::EngineTest {
     QualitySettings::Reset();
     points = engine::GameObject::Create("Targets");
     for (engine::Vector3 p : {engine::Vector3{0, 0, 0}, {10, 0, 0}, {10, 0, 10}})
-      engine::GameObject::Create("Point", points.get())->transform().localPosition = p;
+      engine::GameObject::Create("Point", points.get())->transform().SetLocalPosition(p);
     walker = engine::GameObject::Create("Walker");
     agent = walker->AddComponent<engine::NavMeshAgent>();
     agent->speed = 5;

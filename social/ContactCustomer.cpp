@@ -151,7 +151,7 @@ CommunityUI* CommunityUI::Build(engine::GameObject* parent) {
   page->backBtn = DialogKit::MakeBackButton(go.get(), "backBtn").first;
   page->saveBtn = HomeKit::MakeButton(go.get(), "savaBtn", {0, -300}, {260, 60}, Tr("Save"));
   page->backBtn->onClick.AddListener([] {
-    if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();
+    if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().SetLocalRotation(engine::Quaternion::Identity());
     if (UIManager::instance) UIManager::instance->HidePage(UIPageType::CommunityUI, [] { HomeKit::Publish(HomepageUIMessage{}); });
   });
   page->saveBtn->onClick.AddListener([page] {

@@ -219,7 +219,7 @@ void UserPageUI::FillContent() {
     // at the side's scale.
     medalWall = UserMedalInfoUI::Build(medalParent);
     const float scale = kWallWidth / 1600.0f;
-    medalWall->gameObject()->transform().localScale = {scale, scale, 1};
+    medalWall->gameObject()->transform().SetLocalScale({scale, scale, 1});
   }
   medalWall->gameObject()->SetActive(true);
   medalWall->SetContent();
@@ -280,8 +280,8 @@ void UserPageUI::OnSupport() {
     // The icon swells and turns, comes back, then the button takes the locked colours.
     auto& icon = supportIcon->gameObject()->transform();
     auto set = [&icon](float k, float deg) {
-      icon.localScale = {k, k, 1};
-      icon.localRotation = engine::Quaternion::Euler(0, 0, deg);
+      icon.SetLocalScale({k, k, 1});
+      icon.SetLocalRotation(engine::Quaternion::Euler(0, 0, deg));
     };
     if (likeAnim_) likeAnim_->Kill();
     auto seq = engine::ui::Sequence::Create();

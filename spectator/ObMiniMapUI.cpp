@@ -207,7 +207,7 @@ void ObMiniMapUI::SetMiniMapData(bool isBigCamera) {
   RectTransform::Of(minimapRect)->sizeDelta = currentMapData->miniMapSize;
   RectTransform::Of(playerIconRect)->sizeDelta = currentMapData->playerIconSize;
   engine::GameObject* pop = minimapRect->parent();
-  pop->transform().localScale = {1.5f, 1.5f, 1};
+  pop->transform().SetLocalScale({1.5f, 1.5f, 1});
   engine::ui::ScaleTo(pop, 1.0f, 0.9);
 }
 

@@ -274,8 +274,8 @@ void ObServerRawImage::UpdateOtherPlayerIconPos() {
     copy->layer = layer_;
     if (auto* ob = copy->GetComponent<ObserverBikeMapIcon>()) {
       ob->SetEnabled(false);  // lying flat on the icon, placed by it
-      copy->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
-      copy->transform().localScale = {12, 12, 1};
+      copy->transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
+      copy->transform().SetLocalScale({12, 12, 1});
       engine::ui::RectTransform::Of(copy.get())->SetAnchoredPosition({0, 0});
       MBike* linked = icon->TargetBike();
       ob->SetAvatarContent(AvatarOf(icon->id, linked), linked && linked == focus);

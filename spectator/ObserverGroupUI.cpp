@@ -54,7 +54,7 @@ double LeadersDistance(const GroupData& g) {
 void Place(engine::GameObject* go, engine::Vector2 pos) {
   auto* rt = engine::ui::RectTransform::Of(go);
   rt->SetAnchoredPosition(pos);
-  go->transform().localScale = engine::Vector3::One();
+  go->transform().SetLocalScale(engine::Vector3::One());
 }
 
 }  // namespace
@@ -386,7 +386,7 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   ui->groupScroll = groupView->AddComponent<engine::ui::ScrollRect>();
   ui->groupScroll->horizontal = false;
   ui->groupContent = MakeRect(groupView, "groupContent", {0, 0}, {340 / kDetailScale, 560 / kDetailScale});
-  ui->groupContent->transform().localScale = {kDetailScale, kDetailScale, 1};
+  ui->groupContent->transform().SetLocalScale({kDetailScale, kDetailScale, 1});
   ui->groupScroll->content = engine::ui::RectTransform::Of(ui->groupContent);
   ui->memberTitle = DialogKit::MakeText(go, "memberTitle", {70, 358}, {400, 48}, "", 26);
   ui->memberTitle->alignment = engine::ui::TextAnchor::MiddleLeft;
@@ -395,7 +395,7 @@ ObserverGroupDetailUI* ObserverGroupDetailUI::Build(engine::GameObject* parent) 
   ui->gapCaption->color = {0.6f, 0.63f, 0.68f, 1};
   ui->gapCaption->gameObject()->SetActive(false);  // until a pack is chosen
   ui->memberContent = MakeRect(go, "memberContent", {190, 70}, {640, 520});
-  ui->memberContent->transform().localScale = {kRowScale, kRowScale, 1};
+  ui->memberContent->transform().SetLocalScale({kRowScale, kRowScale, 1});
   engine::ui::RectTransform::Of(ui->memberContent)->sizeDelta = {640 / kRowScale, 520 / kRowScale};
   ui->backBtn->onClick.AddListener([ui] {
     ui->gameObject()->SetActive(false);

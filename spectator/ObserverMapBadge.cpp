@@ -54,7 +54,7 @@ float ObserverMapBadge::WorldWidth() const {
   const auto* icon = gameObject()->GetComponentInChildren<ObserverBikeMapIcon>();
   if (!icon) return 0;
   const engine::Vector2 size = engine::ui::RectTransform::Of(icon->gameObject())->sizeDelta;
-  return size.x * std::abs(icon->transform().localScale.x);
+  return size.x * std::abs(icon->transform().localScale().x);
 }
 
 void ObserverMapBadge::Draw(engine::render::CairoPainter& painter, const engine::render::Camera& camera,

@@ -149,7 +149,7 @@ void MyInfoUI::Back() {
   if (UIManager::instance) UIManager::instance->ShowPage(UIPageType::HomePage, true);
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(HomepageUIMessage{});
   if (auto* cam = engine::GameObject::FindObject("Camera_00"))
-    cam->transform().localRotation = engine::Quaternion::Identity();
+    cam->transform().SetLocalRotation(engine::Quaternion::Identity());
   if (hooks.resetOrbit) hooks.resetOrbit();
 }
 

@@ -555,8 +555,8 @@ TEST(VornaPowerDataUITest, TheRingsTurnHalfATurnASecondInOppositeDirectionsUntil
     EXPECT_NEAR(ui->Angle2(), a2, 1e-3) << when;
     const engine::Quaternion want1 = engine::Quaternion::Euler(0, 0, ui->Angle1()),
                              want2 = engine::Quaternion::Euler(0, 0, ui->Angle2()),
-                             got1 = ui->animImage1->gameObject()->transform().localRotation,
-                             got2 = ui->animImage2->gameObject()->transform().localRotation;
+                             got1 = ui->animImage1->gameObject()->transform().localRotation(),
+                             got2 = ui->animImage2->gameObject()->transform().localRotation();
     EXPECT_EQ(std::memcmp(&want1, &got1, sizeof want1), 0) << when;
     EXPECT_EQ(std::memcmp(&want2, &got2, sizeof want2), 0) << when;
   };
@@ -670,9 +670,9 @@ TEST_F(LimitIndicatorTest, BlinksThenWarnsThenKeepsTheIcon) {
   EXPECT_EQ(ui->powerTip->text, "level 3 over");
   EXPECT_FLOAT_EQ(ui->powerTip->color.g, 1.0f);
   // The tip's arrow stands on the plate's bottom edge, right over the icon it points down at.
-  const engine::Vector3 icon = ui->limitCheckImage->gameObject()->transform().localPosition;
-  const engine::Vector3 plate = ui->limitCheck->transform().localPosition;
-  const engine::Vector3 arrow = ui->tipArrow->transform().localPosition;
+  const engine::Vector3 icon = ui->limitCheckImage->gameObject()->transform().localPosition();
+  const engine::Vector3 plate = ui->limitCheck->transform().localPosition();
+  const engine::Vector3 arrow = ui->tipArrow->transform().localPosition();
   const float plateHalf = engine::ui::RectTransform::Of(ui->limitCheck)->sizeDelta.y / 2;
   const float arrowHalf = engine::ui::RectTransform::Of(ui->tipArrow)->sizeDelta.y / 2;
   const float iconHalf = engine::ui::RectTransform::Of(ui->limitCheckImage->gameObject())->sizeDelta.y / 2;
@@ -1121,12 +1121,12 @@ TEST_F(SlotRowTest, TheBrandStripShowsAtHomeOutsideTheBicycleMode) {
   loop().RunFrames(1);
   auto* heart = Row(BLEType::Heart);
   EXPECT_FALSE(heart->brandObject->activeSelf());  // bicycle: never
-  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition.y, DeviceTypeItem::kContentWithoutBrands);
+  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition().y, DeviceTypeItem::kContentWithoutBrands);
   ASSERT_TRUE(overview->spinButton->Click());
   loop().RunFrames(1);
   heart = Row(BLEType::Heart);
   EXPECT_TRUE(heart->brandObject->activeSelf());
-  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition.y, DeviceTypeItem::kContentWithBrands);
+  EXPECT_FLOAT_EQ(heart->contentObject->transform().localPosition().y, DeviceTypeItem::kContentWithBrands);
   EXPECT_TRUE(heart->supportBrandImgs[3]->gameObject()->activeSelf());  // more than three: the list button
   // The machine's list is empty: the strip stands without pictures.
   EXPECT_TRUE(Row(BLEType::SpinningBike)->brandObject->activeSelf());

@@ -145,11 +145,21 @@ void DeviceTypeItem::SetupBrandsUI() {
   if (!used) {
     Show(brandObject, false);
     bool rowerWithout = DeviceUI::instance && mode == ConnectMode::Rower && !brands;
-    contentObject->transform().localPosition.y = rowerWithout ? kContentWithBrands : kContentWithoutBrands;
+    {
+      auto& tf = contentObject->transform();
+      auto p = tf.localPosition();
+      p.y = rowerWithout ? kContentWithBrands : kContentWithoutBrands;
+      tf.SetLocalPosition(p);
+    }
     return;
   }
   Show(brandObject, true);
-  contentObject->transform().localPosition.y = kContentWithBrands;
+  {
+    auto& tf = contentObject->transform();
+    auto p = tf.localPosition();
+    p.y = kContentWithBrands;
+    tf.SetLocalPosition(p);
+  }
   for (auto* img : supportBrandImgs) Show(img, false);
   if (brands->size() > 3) Show(supportBrandImgs[3], true);
   for (size_t i = 0; i < std::min<size_t>(3, brands->size()); ++i) {

@@ -87,7 +87,7 @@ DeviceTypePanelUI* DeviceTypePanelUI::Build(engine::GameObject* parent, DevicePa
   p->spinButton = DialogKit::MakeButton(go, "spinButton", {0, tabY}, tab, Tr("SPIN BIKE")).first;
   p->rowerButton = DialogKit::MakeButton(go, "rowerButton", {tabStep, tabY}, tab, Tr("ROWER")).first;
   p->rowParent = DialogKit::MakeRect(go, "rows", {0, inRide ? -40.0f : -60.0f}, {868, 236});
-  if (!inRide) p->rowParent->transform().localScale = {1.6f, 1.6f, 1};
+  if (!inRide) p->rowParent->transform().SetLocalScale({1.6f, 1.6f, 1});
   p->backButton->onClick.AddListener([p] { p->OnClickBack(); });
   p->bikeButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::Bicycle); });
   p->spinButton->onClick.AddListener([p] { p->ChangeSport(ConnectMode::SpinningBike); });
@@ -298,7 +298,7 @@ void DeviceTypePanelUI::OnClickBack() {
   if (!inRide_) {
     if (auto* gc = GameController::manager) gc->isLockChangeBleConnectMode = false;
     if (auto* camera = engine::GameObject::FindObject("Camera_00"))
-      camera->transform().localRotation = engine::Quaternion::Identity();
+      camera->transform().SetLocalRotation(engine::Quaternion::Identity());
   }
   if (SettlePower(root, inRide_)) return;
   if (onBack) onBack();

@@ -60,7 +60,7 @@ LimitCheckerUI* LimitCheckerUI::Build(engine::GameObject* parent) {
   arrow->SetSprite("limit_tip_arrow");
   arrow->raycastTarget = false;
   ui->tipArrow = arrow->gameObject();
-  ui->tipArrowVector = ui->tipArrow->transform().localPosition;
+  ui->tipArrowVector = ui->tipArrow->transform().localPosition();
   ui->improveLevel->onClick.AddListener([] {
     if (hooks.openRiderLevels) hooks.openRiderLevels();
   });
@@ -139,8 +139,8 @@ void LimitCheckerUI::ShowLock(int level, int lockPowerTime) {
 }
 
 void LimitCheckerUI::PlaceArrow() {
-  float x = limitCheckImage->gameObject()->transform().localPosition.x + ArrowOffset();
-  tipArrow->transform().localPosition = {x, tipArrowVector.y, tipArrowVector.z};
+  float x = limitCheckImage->gameObject()->transform().localPosition().x + ArrowOffset();
+  tipArrow->transform().SetLocalPosition({x, tipArrowVector.y, tipArrowVector.z});
 }
 
 }  // namespace quorin

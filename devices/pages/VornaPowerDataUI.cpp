@@ -84,8 +84,8 @@ void VornaPowerDataUI::Update() {
   float step = 360.0f / rotationDuration * dt;
   angle1_ = std::fmod(angle1_ - step, 360.0f);
   angle2_ = std::fmod(angle2_ + step, 360.0f);
-  if (animImage1) animImage1->gameObject()->transform().localRotation = TurnAboutZ(angle1_);
-  if (animImage2) animImage2->gameObject()->transform().localRotation = TurnAboutZ(angle2_);
+  if (animImage1) animImage1->gameObject()->transform().SetLocalRotation(TurnAboutZ(angle1_));
+  if (animImage2) animImage2->gameObject()->transform().SetLocalRotation(TurnAboutZ(angle2_));
 }
 
 bool VornaPowerDataUI::Refresh() {

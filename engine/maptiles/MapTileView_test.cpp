@@ -100,8 +100,8 @@ class MapTileViewTest : public testing::EngineTest {
     auto camObj = GameObject::Create("MapCamera");
     auto* cam = camObj->AddComponent<render::Camera>();
     cam->depth = 5;
-    camObj->transform().localPosition = position;
-    camObj->transform().localRotation = Quaternion::Euler(pitch, 0, 0);
+    camObj->transform().SetLocalPosition(position);
+    camObj->transform().SetLocalRotation(Quaternion::Euler(pitch, 0, 0));
     loop().RunFrame();
     render::Renderer renderer(320, 180);
     render::WorldView world;

@@ -4,7 +4,7 @@
 //
 //   auto* cam = engine::GameObject::Create("RideCamera")->AddComponent<render::Camera>();
 //   cam->fieldOfView = 60;
-//   cam->transform().localPosition = {0, 3, -8};
+//   cam->transform().SetLocalPosition({0, 3, -8});
 //   render::Camera* main = render::Camera::Main();   // the enabled camera of highest depth
 //
 // Main thread only.

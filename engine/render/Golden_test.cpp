@@ -64,8 +64,8 @@ TEST_F(GoldenTest, ARideScreen) {
   };
   auto cam = GameObject::Create("RideCamera");
   cam->AddComponent<Camera>();
-  cam->transform().localPosition = road.centre[2] + Vector3{0, 3.5f, -9};
-  cam->transform().localRotation = Quaternion::LookRotation(road.centre[5] - cam->transform().localPosition);
+  cam->transform().SetLocalPosition(road.centre[2] + Vector3{0, 3.5f, -9});
+  cam->transform().SetLocalRotation(Quaternion::LookRotation(road.centre[5] - cam->transform().localPosition()));
   renderer->SetWorldView(&world);
   GameObject* canvas = MakeCanvas("Hud");
   GameObject* panel = MakeRect(canvas, "Power", {-60, 35}, {70, 24});
@@ -125,8 +125,8 @@ class Golden3DTest : public RenderTest {
 TEST_F(Golden3DTest, TheChaseCamera) {
   auto cam = GameObject::Create("RideCamera");
   cam->AddComponent<Camera>()->farClipPlane = 600;
-  cam->transform().localPosition = road.centre[2] + Vector3{0, 3.5f, -9};
-  cam->transform().localRotation = Quaternion::LookRotation(road.centre[6] - cam->transform().localPosition);
+  cam->transform().SetLocalPosition(road.centre[2] + Vector3{0, 3.5f, -9});
+  cam->transform().SetLocalRotation(Quaternion::LookRotation(road.centre[6] - cam->transform().localPosition()));
   Image f = Draw();
   ASSERT_TRUE(renderer->drewWorldIn3D());
   ExpectLooksLike(f, "world3d_chase.png");
@@ -140,8 +140,8 @@ TEST_F(Golden3DTest, TheOrthographicCameraAboveIntoItsTexture) {
   camera->orthographicSize = 40;
   camera->farClipPlane = 1000;
   camera->targetTexture = std::make_shared<RenderTexture>("TopCamera", 320, 180);
-  top->transform().localPosition = road.centre[8] + Vector3{0, 300, 0};
-  top->transform().localRotation = Quaternion::Euler(90, 0, 0);
+  top->transform().SetLocalPosition(road.centre[8] + Vector3{0, 300, 0});
+  top->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
   Draw();
   ASSERT_NE(camera->targetTexture->texture(), nullptr);
   ASSERT_NE(renderer->world3d(), nullptr) << "drawn through OpenGL";

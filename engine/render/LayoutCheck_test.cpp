@@ -72,7 +72,7 @@ TEST_F(LayoutCheckTest, ATextInAScaledGroupIsMeasuredAndDrawnAtItsScale) {
   // fits its box unscaled fits it scaled too, and its ink stays inside the box on screen.
   GameObject* canvas = MakeCanvas("Page");
   GameObject* wall = MakeRect(canvas, "Wall", {0, 0}, {200, 100});
-  wall->transform().localScale = {0.5f, 0.5f, 1};
+  wall->transform().SetLocalScale({0.5f, 0.5f, 1});
   ui::Text* caption = MakeText(wall, "Caption", {0, 0}, {160, 40}, "Ride on", 24);
   caption->color = Color::White();
   EXPECT_FLOAT_EQ(caption->WorldFontSize(), 12);

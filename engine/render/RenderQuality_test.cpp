@@ -26,7 +26,7 @@ class RenderQualityTest : public RenderTest {
     view.roads.push_back(road);
     camObject = GameObject::Create("RideCamera");
     camera = camObject->AddComponent<Camera>();
-    camObject->transform().localPosition = {0, 6, -5};
+    camObject->transform().SetLocalPosition({0, 6, -5});
     renderer->SetWorldView(&view);
   }
   void TearDown() override {
@@ -176,7 +176,7 @@ TEST_F(RenderQualityTest, TextureStreamingHoldsPicturesToItsBudgetWithSmallerMip
 }
 
 TEST_F(RenderQualityTest, ATerrainsGrassFollowsItsDensityAndItsHillsRiseOnTheHorizon) {
-  camObject->transform().localPosition = {30, 2, -5};  // beside the road, over the grass
+  camObject->transform().SetLocalPosition({30, 2, -5});  // beside the road, over the grass
   auto go = GameObject::Create("Terrain");
   auto* terrain = go->AddComponent<Terrain>();
   terrain->hillHeight = 200;

@@ -102,8 +102,8 @@ class CameraPictureTest : public RenderTest {
     top->orthographicSize = 100;  // 200 m from the top edge to the bottom one
     top->farClipPlane = 5000;
     top->targetTexture = std::make_shared<RenderTexture>("TopDown", 100, 50);
-    camObject->transform().localPosition = {0, 1300, 0};
-    camObject->transform().localRotation = Quaternion::Euler(90, 0, 0);  // down, +z up the picture
+    camObject->transform().SetLocalPosition({0, 1300, 0});
+    camObject->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));  // down, +z up the picture
   }
   // The picture's pixel of a world point (x, z).
   Color32 At(float x, float z) const {

@@ -467,8 +467,8 @@ class XvfbWorldWindowTest : public XvfbWindowTest {
     camObject = GameObject::Create("ChaseCamera");
     camera = camObject->AddComponent<Camera>();
     camera->farClipPlane = 600;
-    camObject->transform().localPosition = {0, 2.5f, -6};
-    camObject->transform().localRotation = Quaternion::Euler(8, 0, 0);
+    camObject->transform().SetLocalPosition({0, 2.5f, -6});
+    camObject->transform().SetLocalRotation(Quaternion::Euler(8, 0, 0));
     renderer->SetWorldView(&view);
     ui::RectTransform::Of(button->gameObject())->SetAnchoredPosition({-60, 30});
     MakeImage(page, "Panel", {40, -35}, {80, 20}, {0, 0, 1, 0.5f});
@@ -479,8 +479,8 @@ class XvfbWorldWindowTest : public XvfbWindowTest {
     top->orthographicSize = 20;
     top->farClipPlane = 1000;
     top->targetTexture = std::make_shared<RenderTexture>("TopCamera", 64, 32);
-    topObject->transform().localPosition = {0, 300, 20};
-    topObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
+    topObject->transform().SetLocalPosition({0, 300, 20});
+    topObject->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
   }
   void TearDown() override {
     topObject.reset();

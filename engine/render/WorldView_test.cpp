@@ -20,7 +20,7 @@ class WorldViewTest : public RenderTest {
     view.riders = [this](std::vector<WorldRider>& out) { out = riders; };
     camObject = GameObject::Create("RideCamera");
     camera = camObject->AddComponent<Camera>();
-    camObject->transform().localPosition = {0, 2, -5};
+    camObject->transform().SetLocalPosition({0, 2, -5});
     renderer->SetWorldView(&view);
   }
   WorldView view;
@@ -43,8 +43,8 @@ TEST_F(WorldViewTest, TheRoadIsSeenFromTheActiveCameraBetweenSkyAndGround) {
   Color32 ground = f.GetPixel(5, 95);
   EXPECT_GT(ground.g, ground.r + 20);  // green beside the road
   // Turned to look the other way the road is behind the camera: only sky and ground.
-  camObject->transform().localRotation = Quaternion::Euler(0, 180, 0);
-  camObject->transform().localPosition = {0, 2, -20};
+  camObject->transform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
+  camObject->transform().SetLocalPosition({0, 2, -20});
   f = Draw();
   EXPECT_GT(f.GetPixel(100, 80).g, f.GetPixel(100, 80).r + 20);
   // Without a camera on, no world is drawn.
@@ -99,8 +99,8 @@ TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
     }
   EXPECT_GT(white, 5);
   // Seen from the side, the legs move as the cranks turn.
-  camObject->transform().localPosition = {-6, 1, 2};
-  camObject->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  camObject->transform().SetLocalPosition({-6, 1, 2});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   riders = {me};
   Image a = Draw();
   riders[0].crankTurns = 0.5f;
@@ -124,8 +124,8 @@ TEST_F(WorldViewTest, RidersAreCyclistsInTheirJerseyColoursWithNameTags) {
   EXPECT_GT(red(Draw()), 20) << "the red frame";
   riders[0].frame = {};
   // Back behind: a rower sits in a white boat.
-  camObject->transform().localPosition = {0, 2, -5};
-  camObject->transform().localRotation = Quaternion::Euler(0, 0, 0);
+  camObject->transform().SetLocalPosition({0, 2, -5});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(0, 0, 0));
   riders[0].rower = true;
   Vector2 hull = probe({0.1f, 0.15f, 1.4f});
   Color32 boat = Draw().GetPixel(static_cast<int>(hull.x), static_cast<int>(hull.y));

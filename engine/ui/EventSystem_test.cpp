@@ -125,15 +125,15 @@ TEST_F(EventSystemTest, HeldPressThatLeavesGetsItsExitAndUpButNoClick) {
 TEST_F(EventSystemTest, ScaledPopupCatchesTapsOnlyWhereItIsDrawn) {
   GameObject* popup = MakeRect(canvas, "Popup", {0, 0}, {1000, 400});
   popup->AddComponent<Image>();
-  popup->transform().localScale = {0, 0, 1};  // before its opening animation
+  popup->transform().SetLocalScale({0, 0, 1});  // before its opening animation
   EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), a);
-  popup->transform().localScale = {0.3f, 0.3f, 1};  // x 810 .. 1110; a's centre is at 760
+  popup->transform().SetLocalScale({0.3f, 0.3f, 1});  // x 810 .. 1110; a's centre is at 760
   EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), a);
-  popup->transform().localScale = {1, 1, 1};
+  popup->transform().SetLocalScale({1, 1, 1});
   EXPECT_EQ(EventSystem::Raycast(EventSystem::CenterOf(a)), popup);
   // Children scale with it.
   GameObject* close = MakeRect(popup, "Close", {400, 0}, {100, 100});
-  popup->transform().localScale = {0.5f, 0.5f, 1};
+  popup->transform().SetLocalScale({0.5f, 0.5f, 1});
   Rect r = RectTransform::WorldRectOf(close);
   EXPECT_FLOAT_EQ(r.x, 960 + 200 - 25);
   EXPECT_FLOAT_EQ(r.width, 50);

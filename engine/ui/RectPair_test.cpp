@@ -15,7 +15,7 @@ class RectPairTest : public UiTest {};
 TEST_F(RectPairTest, SameRectanglesAsAskedOneByOne) {
   GameObject* page = MakeCanvas("Page");
   GameObject* panel = MakeRect(page, "Panel", {13.5f, -7.25f}, {333, 211});
-  panel->transform().localScale = {1.3f, 0.7f, 1};
+  panel->transform().SetLocalScale({1.3f, 0.7f, 1});
   GameObject* inner = MakeRect(panel, "Inner", {-3.3f, 9.1f}, {120.7f, 80.3f});
   inner->AddComponent<Canvas>();  // nested: not a root canvas
   RectTransform::Of(inner)->anchorMin = {0.1f, 0.2f};
@@ -23,11 +23,11 @@ TEST_F(RectPairTest, SameRectanglesAsAskedOneByOne) {
   RectTransform::Of(inner)->pivot = {0.3f, 0.8f};
   GameObject* content = MakeRect(inner, "Content", {4.4f, -55.5f}, {100.1f, 900.9f});
   auto plain = GameObject::Create("Plain", inner);
-  plain->transform().localPosition = {2.2f, 3.3f, 0};
+  plain->transform().SetLocalPosition({2.2f, 3.3f, 0});
   auto overlay = GameObject::Create("Overlay", inner);
   overlay->AddComponent<Canvas>();
   auto loose = GameObject::Create("Loose");
-  loose->transform().localPosition = {40, 30, 0};
+  loose->transform().SetLocalPosition({40, 30, 0});
   auto screen = GameObject::Create("Screen", loose.get());  // the first canvas up its chain
   screen->AddComponent<Canvas>();
 

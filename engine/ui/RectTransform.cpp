@@ -61,8 +61,8 @@ Level LevelOf(const GameObject* go) {
 
 // The frame of `go` inside its parent's frame `p`.
 Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
-  const Vector3& lp = go->transform().localPosition;
-  const Vector3& ls = go->transform().localScale;
+  const Vector3& lp = go->transform().localPosition();
+  const Vector3& ls = go->transform().localScale();
   Vector2 pivotPos{lp.x, lp.y};
   Rect local = p.local;
   if (rt) {
@@ -114,14 +114,16 @@ Rect detail::WorldRectWithChild(const GameObject* go, const GameObject* child, R
 }
 
 Vector2 RectTransform::anchoredPosition() const {
-  const auto& p = gameObject()->transform().localPosition;
+  const auto& p = gameObject()->transform().localPosition();
   return {p.x, p.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vector2 p) {
-  auto& lp = gameObject()->transform().localPosition;
+  Transform& t = gameObject()->transform();
+  Vector3 lp = t.localPosition();
   lp.x = p.x;
   lp.y = p.y;
+  t.SetLocalPosition(lp);
 }
 
 Vector2 RectTransform::ParentSize() const {

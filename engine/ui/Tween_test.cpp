@@ -171,7 +171,7 @@ TEST_F(TweenTest, ObjectTweensMoveScaleFillAndFade) {
   FadeTo(group, 0, 1.0)->SetEase(Ease::Linear);
   loop().RunFor(0.5);
   EXPECT_NEAR(RectTransform::Of(go)->anchoredPosition().x, 50, 1e-2);
-  EXPECT_NEAR(go->transform().localScale.y, 1.5f, 1e-3);
+  EXPECT_NEAR(go->transform().localScale().y, 1.5f, 1e-3);
   EXPECT_NEAR(img->fillAmount(), 1.0f, 1e-3);
   EXPECT_NEAR(group->alpha, 0.5f, 1e-3);
   EXPECT_NEAR(img->VisibleAlpha(), 0.5f, 1e-3);

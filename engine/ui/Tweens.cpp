@@ -39,14 +39,14 @@ TweenPtr MoveYTo(RectTransform* rt, float y, double d) {
 
 TweenPtr LocalMoveTo(GameObject* go, Vector3 p, double d) {
   if (!go) return nullptr;
-  return Tween::To([go] { return go->transform().localPosition; }, [go](Vector3 v) { go->transform().localPosition = v; },
+  return Tween::To([go] { return go->transform().localPosition(); }, [go](Vector3 v) { go->transform().SetLocalPosition(v); },
                    p, d)
       ->SetLink(go);
 }
 
 TweenPtr ScaleTo(GameObject* go, Vector3 s, double d) {
   if (!go) return nullptr;
-  return Tween::To([go] { return go->transform().localScale; }, [go](Vector3 v) { go->transform().localScale = v; }, s, d)
+  return Tween::To([go] { return go->transform().localScale(); }, [go](Vector3 v) { go->transform().SetLocalScale(v); }, s, d)
       ->SetLink(go);
 }
 

@@ -392,7 +392,7 @@ void TrainingCampUI::OnJumpCampDetail(int32_t id) {
 void TrainingCampUI::OnBack() {
   if (auto* check = CheckDeviceBeforeEnter::instance) check->ResetData();
   if (auto* cam = engine::GameObject::FindObject("Camera_00"))
-    cam->transform().localRotation = engine::Quaternion::Identity();
+    cam->transform().SetLocalRotation(engine::Quaternion::Identity());
   switch (pageType) {
     case CampPageType::DetailInfoUI: ShowPage(CampPageType::EntranceUI, Tr("Camp")); break;
     case CampPageType::RankUI:

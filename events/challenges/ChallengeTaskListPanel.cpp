@@ -187,7 +187,7 @@ BottomNaviItem* BottomNaviItem::Build(engine::GameObject* parent) {
   dot->selectImage = MakeImage(sel, "SelectImage", {8, 8}, {24, 24});
   for (int i = 0; i < 3; ++i) {
     dot->animImages[i] = MakeImage(sel, "Pulse" + std::to_string(i), {0, 0}, {40, 40});
-    dot->animImages[i]->gameObject()->transform().localScale = {0.5f, 0.5f, 1};
+    dot->animImages[i]->gameObject()->transform().SetLocalScale({0.5f, 0.5f, 1});
     dot->animImages[i]->color.a = 0.8f;
   }
   return dot;
@@ -205,13 +205,13 @@ void BottomNaviItem::Start() {
 
 void BottomNaviItem::SetAnim(engine::ui::Image* image) {
   engine::GameObject* go = image->gameObject();
-  const engine::Vector3 scale0 = go->transform().localScale;
+  const engine::Vector3 scale0 = go->transform().localScale();
   const float alpha0 = image->color.a;
-  engine::ui::Tween::To([go] { return go->transform().localScale; },
-                        [go](engine::Vector3 v) { go->transform().localScale = v; }, engine::Vector3{1, 1, 1}, 3)
+  engine::ui::Tween::To([go] { return go->transform().localScale(); },
+                        [go](engine::Vector3 v) { go->transform().SetLocalScale(v); }, engine::Vector3{1, 1, 1}, 3)
       ->SetLoops(-1)
       ->SetLink(go)
-      ->OnStart([go, scale0] { go->transform().localScale = scale0; });
+      ->OnStart([go, scale0] { go->transform().SetLocalScale(scale0); });
   engine::ui::Tween::Float(alpha0, 0, 3, [image](float a) { image->color.a = a; })->SetLoops(-1)->SetLink(go);
 }
 

@@ -34,7 +34,7 @@ void MatchCameraMgr::Awake() {
     endCamera = cam.get();
     auto* c = cam->AddComponent<engine::render::Camera>();
     c->depth = 5;
-    endCamera->transform().localPosition = kEndCameraSpot;
+    endCamera->transform().SetLocalPosition(kEndCameraSpot);
   }
 }
 
@@ -71,8 +71,8 @@ float MatchCameraMgr::FocusSpeed() const {
 }
 
 void MatchCameraMgr::Start() {
-  oldRota = endCamera->transform().localRotation;
-  pos = endCamera->transform().localPosition;
+  oldRota = endCamera->transform().localRotation();
+  pos = endCamera->transform().localPosition();
   if (!StagedMode(Mode())) return;
   StartCoroutine([](MatchCameraMgr* m) -> engine::Task<void> {
     co_await engine::WaitUntil([] {
@@ -153,7 +153,7 @@ void MatchCameraMgr::CheckChangeEndCamera(float dis) {
   }
   const float v = FocusSpeed();
   if (endPointIndex == 2 && v > 0 && dis - v < disToCamera) {
-    endCamera->transform().localPosition = kEndCameraSpot;
+    endCamera->transform().SetLocalPosition(kEndCameraSpot);
     SetYaw(SideTest() ? 120.0f : 60.0f);
     const int gen = generation_;
     StartCoroutine([](MatchCameraMgr* m, float wait, int gen) -> engine::Task<void> {
@@ -209,12 +209,12 @@ bool MatchCameraMgr::SideTest() const {
 
 void MatchCameraMgr::SetYaw(float yaw) {
   endCameraYaw = yaw;
-  endCamera->transform().localRotation = engine::Quaternion::Euler(0, yaw, 0);
+  endCamera->transform().SetLocalRotation(engine::Quaternion::Euler(0, yaw, 0));
 }
 
 void MatchCameraMgr::ResetEndCamera() {
-  endCamera->transform().localRotation = oldRota;
-  endCamera->transform().localPosition = pos;
+  endCamera->transform().SetLocalRotation(oldRota);
+  endCamera->transform().SetLocalPosition(pos);
   SetYaw(SideTest() ? 120.0f : 60.0f);
 }
 
@@ -225,14 +225,19 @@ void MatchCameraMgr::EndCamera(float delayTime, float time, float change) {
   rotate = StartCoroutine([](MatchCameraMgr* m, float delay, float time, float target) -> engine::Task<void> {
     co_await engine::WaitSeconds(delay);
     const float from = m->endCameraYaw;
-    const float fromY = m->endCamera->transform().localPosition.y;
+    const float fromY = m->endCamera->transform().localPosition().y;
     const double start = engine::MainLoop::Get().Time();
     for (;;) {
       const float t = time <= 0 ? 1.0f
                                 : static_cast<float>(std::min(
                                       1.0, (engine::MainLoop::Get().Time() - start) / time));
       m->SetYaw(from + (target - from) * t);
-      m->endCamera->transform().localPosition.y = fromY + (2.0f - fromY) * t;
+      {
+        auto& tf = m->endCamera->transform();
+        auto p = tf.localPosition();
+        p.y = fromY + (2.0f - fromY) * t;
+        tf.SetLocalPosition(p);
+      }
       if (t >= 1) break;
       co_await engine::NextFrame();
     }

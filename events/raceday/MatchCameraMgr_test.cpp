@@ -108,7 +108,7 @@ TEST_F(FinishCameraTest, TheFinishShotTimeline) {
   ASSERT_EQ(cam->endPointIndex, 2);
   remaining = 12;  // 12 - 10 < 2.75: the camera is placed, the shot due (12 - 2.75) / 10 s on
   Until([&] { return cam->endPointIndex == 3; });
-  EXPECT_TRUE(cam->endCamera->transform().localPosition == MatchCameraMgr::kEndCameraSpot);
+  EXPECT_TRUE(cam->endCamera->transform().localPosition() == MatchCameraMgr::kEndCameraSpot);
   EXPECT_FLOAT_EQ(cam->endCameraYaw, 120);  // the bike runs along the camera's look
   EXPECT_NEAR(Until([&] { return cam->shots == 1; }), 0.925, 0.02);
   EXPECT_TRUE(cam->endCamera->activeSelf());
@@ -124,7 +124,7 @@ TEST_F(FinishCameraTest, TheFinishShotTimeline) {
   EXPECT_FALSE(cam->endCamera->activeSelf());
   EXPECT_EQ(cam->cameraHides, hidesBefore + 1);
   EXPECT_NEAR(std::fabs(cam->endCameraYaw - 120), 25, 0.01);
-  EXPECT_NEAR(cam->endCamera->transform().localPosition.y, 2, 1e-4);
+  EXPECT_NEAR(cam->endCamera->transform().localPosition().y, 2, 1e-4);
 }
 
 TEST_F(FinishCameraTest, ChecksThinOutFarFromTheLineAndStopForAStandingBikeOrTheReplay) {

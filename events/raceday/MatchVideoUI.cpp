@@ -203,9 +203,9 @@ void MatchVideoUI::PlayAnim(Util::NoneParamFunction done) {
   whiteImage->color = {1, 1, 1, 0};
   canvasGroup->alpha = 1;
   animAngle_ = 0;
-  animRect->gameObject()->transform().localRotation = engine::Quaternion::Euler(0, 0, 0);
-  animRect->gameObject()->transform().localScale = Vector3::One();
-  logoRect->gameObject()->transform().localScale = originVector3;
+  animRect->gameObject()->transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, 0));
+  animRect->gameObject()->transform().SetLocalScale(Vector3::One());
+  logoRect->gameObject()->transform().SetLocalScale(originVector3);
   logoImage->color.a = 0;
   image1->rectTransform()->SetAnchoredPosition({-1000, 0});
   image2->rectTransform()->SetAnchoredPosition({1000, 0});
@@ -213,7 +213,7 @@ void MatchVideoUI::PlayAnim(Util::NoneParamFunction done) {
   auto& animT = animRect->gameObject()->transform();
   auto add = [&](engine::ui::TweenPtr t) { intro_.push_back(t->SetLink(link)); };
   // The logo scales in and fades in.
-  add(Tween::To([&logoT] { return logoT.localScale; }, [&logoT](Vector3 v) { logoT.localScale = v; }, Vector3::One(),
+  add(Tween::To([&logoT] { return logoT.localScale(); }, [&logoT](Vector3 v) { logoT.SetLocalScale(v); }, Vector3::One(),
                 logoScaleTime)
           ->SetEase(Ease::InCubic));
   add(Tween::To([this] { return logoImage->color.a; }, [this](float a) { logoImage->color.a = a; }, 1.0f, logoScaleTime)
@@ -229,7 +229,7 @@ void MatchVideoUI::PlayAnim(Util::NoneParamFunction done) {
   add(Tween::To([this] { return animAngle_; },
                 [this, &animT](float a) {
                   animAngle_ = a;
-                  animT.localRotation = engine::Quaternion::Euler(0, 0, a);
+                  animT.SetLocalRotation(engine::Quaternion::Euler(0, 0, a));
                 },
                 rotate, roatateAllTime)
           ->SetEase(Ease::InOutCubic)
@@ -240,7 +240,7 @@ void MatchVideoUI::PlayAnim(Util::NoneParamFunction done) {
   add(Tween::To([this] { return whiteImage->color.a; }, [this](float a) { whiteImage->color.a = a; }, 1.0f, roatateAllTime)
           ->SetEase(Ease::InOutCubic)
           ->SetDelay(roatateAllStartTime));
-  add(Tween::To([&animT] { return animT.localScale; }, [&animT](Vector3 v) { animT.localScale = v; }, originVector3,
+  add(Tween::To([&animT] { return animT.localScale(); }, [&animT](Vector3 v) { animT.SetLocalScale(v); }, originVector3,
                 roatateAllTime)
           ->SetEase(Ease::InOutCubic)
           ->SetDelay(roatateAllStartTime)

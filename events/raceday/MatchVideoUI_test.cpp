@@ -134,11 +134,11 @@ TEST_F(ReplayOverlayTest, CoverAndIntroShowOneAtATimeAndTheIntroEndsInWhite) {
   const double t0 = loop().Time();
   overlay->PlayAnim([&] { doneAt = loop().Time() - t0; });
   EXPECT_FLOAT_EQ(overlay->image1->rectTransform()->anchoredPosition().x, -1000);
-  EXPECT_FLOAT_EQ(overlay->logoRect->gameObject()->transform().localScale.x, 10);
+  EXPECT_FLOAT_EQ(overlay->logoRect->gameObject()->transform().localScale().x, 10);
   EXPECT_FLOAT_EQ(overlay->logoImage->color.a, 0);
   loop().RunFor(0.7);
   // The logo is in, the side pictures have arrived, the closing turn has not begun.
-  EXPECT_NEAR(overlay->logoRect->gameObject()->transform().localScale.x, 1, 1e-3);
+  EXPECT_NEAR(overlay->logoRect->gameObject()->transform().localScale().x, 1, 1e-3);
   EXPECT_NEAR(overlay->logoImage->color.a, 1, 1e-3);
   EXPECT_NEAR(overlay->image1->rectTransform()->anchoredPosition().x, 30, 1e-2);
   EXPECT_NEAR(overlay->image2->rectTransform()->anchoredPosition().y, 30, 1e-2);
@@ -148,7 +148,7 @@ TEST_F(ReplayOverlayTest, CoverAndIntroShowOneAtATimeAndTheIntroEndsInWhite) {
   EXPECT_NEAR(doneAt, 1.3, 0.05);
   EXPECT_NEAR(overlay->whiteImage->color.a, 1, 1e-3);
   EXPECT_NEAR(overlay->canvasGroup->alpha, 0, 1e-3);
-  EXPECT_NEAR(overlay->animRect->gameObject()->transform().localScale.x, 10, 1e-3);
+  EXPECT_NEAR(overlay->animRect->gameObject()->transform().localScale().x, 10, 1e-3);
   // Played again, it starts over from the first picture.
   overlay->PlayAnim({});
   EXPECT_FLOAT_EQ(overlay->canvasGroup->alpha, 1);

@@ -134,7 +134,7 @@ void SelfMatchResultView::OnDestroy() {
 
 void SelfMatchResultView::OnEnable() {
   localXArray.clear();
-  for (auto* row : moveItems) localXArray.push_back(row->transform().localPosition.x);
+  for (auto* row : moveItems) localXArray.push_back(row->transform().localPosition().x);
 }
 
 void SelfMatchResultView::Update() {
@@ -280,7 +280,12 @@ void SelfMatchResultView::SetContentMyData() {
 void SelfMatchResultView::AniChilds() {
   if (localXArray.size() != moveItems.size()) OnEnable();
   const int gen = ++aniGeneration_;
-  for (auto* row : moveItems) row->transform().localPosition.x -= kCardRowShift;
+  for (auto* row : moveItems) {
+    auto& tf = row->transform();
+    auto p = tf.localPosition();
+    p.x -= kCardRowShift;
+    tf.SetLocalPosition(p);
+  }
   auto alive = gameObject()->weak_from_this();
   for (size_t i = 0; i < moveItems.size(); ++i) {
     engine::StartRoutine(
@@ -289,19 +294,29 @@ void SelfMatchResultView::AniChilds() {
           const double length = 0.2 + 0.1 * static_cast<double>(i);
           if (delay > 0) co_await engine::WaitSeconds(delay);
           engine::GameObject* row = v->moveItems[i];
-          const float from = row->transform().localPosition.x, to = v->localXArray[i];
+          const float from = row->transform().localPosition().x, to = v->localXArray[i];
           const double start = engine::MainLoop::Get().Time();
           for (;;) {
             if (gen != v->aniGeneration_) co_return;
             const double t = std::min(1.0, (engine::MainLoop::Get().Time() - start) / length);
             const float e = engine::ui::Evaluate(engine::ui::Ease::InOutCubic, static_cast<float>(t));
-            row->transform().localPosition.x = from + (to - from) * e;
+            {
+              auto& tf = row->transform();
+              auto p = tf.localPosition();
+              p.x = from + (to - from) * e;
+              tf.SetLocalPosition(p);
+            }
             if (t >= 1.0) break;
             co_await engine::NextFrame();
           }
           if (i + 1 == v->moveItems.size())
             for (size_t k = 0; k < v->moveItems.size(); ++k)
-              v->moveItems[k]->transform().localPosition.x = v->localXArray[k];
+              {
+                auto& tf = v->moveItems[k]->transform();
+                auto p = tf.localPosition();
+                p.x = v->localXArray[k];
+                tf.SetLocalPosition(p);
+              }
         }(this, i, gen),
         alive);
   }

@@ -134,20 +134,20 @@ TEST_F(OwnResultTest, CardRowsSlideInOneAfterAnotherAndButtonsFollowTheirFirstRe
   const size_t n = view->moveItems.size();
   ASSERT_GE(n, 5u);
   std::vector<float> home;
-  for (auto* row : view->moveItems) home.push_back(row->transform().localPosition.x);
+  for (auto* row : view->moveItems) home.push_back(row->transform().localPosition().x);
   view->ShowMyData();
   for (size_t i = 0; i < n; ++i)
-    EXPECT_FLOAT_EQ(view->moveItems[i]->transform().localPosition.x, home[i] - 300) << i;
+    EXPECT_FLOAT_EQ(view->moveItems[i]->transform().localPosition().x, home[i] - 300) << i;
   // Row i starts 0.05 i s in and takes 0.2 + 0.1 i s: row 0 is home at 0.2 s, row 4 at 0.8 s.
   loop().RunFor(0.25);
-  EXPECT_FLOAT_EQ(view->moveItems[0]->transform().localPosition.x, home[0]);
-  EXPECT_LT(view->moveItems[4]->transform().localPosition.x, home[4] - 1);
+  EXPECT_FLOAT_EQ(view->moveItems[0]->transform().localPosition().x, home[0]);
+  EXPECT_LT(view->moveItems[4]->transform().localPosition().x, home[4] - 1);
   loop().RunFor(0.6);
-  EXPECT_FLOAT_EQ(view->moveItems[4]->transform().localPosition.x, home[4]);
+  EXPECT_FLOAT_EQ(view->moveItems[4]->transform().localPosition().x, home[4]);
   const double last = 0.05 * static_cast<double>(n - 1) + 0.2 + 0.1 * static_cast<double>(n - 1);
   loop().RunFor(last - 0.85 + 0.05);
   for (size_t i = 0; i < n; ++i)
-    EXPECT_FLOAT_EQ(view->moveItems[i]->transform().localPosition.x, home[i]) << i;
+    EXPECT_FLOAT_EQ(view->moveItems[i]->transform().localPosition().x, home[i]) << i;
   EXPECT_FALSE(view->buttonsGo->activeSelf());
   loop().RunFor(3.0);
   EXPECT_TRUE(view->buttonsGo->activeSelf());

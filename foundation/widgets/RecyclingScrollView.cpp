@@ -125,7 +125,7 @@ void RecyclingScrollView::FreshItemChilds() {
     if (!row) break;
     row->SetParent(content);
     row->SetName(nameHead + std::to_string(i));
-    row->transform().localScale = engine::Vector3::One();
+    row->transform().SetLocalScale(engine::Vector3::One());
     PlaceRow(row, i);
     row->SetActive(true);
     lastIndex = i;

@@ -152,23 +152,23 @@ void OnPointShowImage::OnPointerExit(PointerEventData&) {
 namespace {
 void SetLocalX(engine::GameObject* go, float x) {
   if (!go) return;
-  auto p = go->transform().localPosition;
-  go->transform().localPosition = {x, p.y, 0};
+  auto p = go->transform().localPosition();
+  go->transform().SetLocalPosition({x, p.y, 0});
 }
 engine::ui::TweenPtr MoveLocalX(engine::GameObject* go, float x, double duration, double delay) {
   if (!go) return nullptr;
   auto* t = &go->transform();
-  auto tw = engine::ui::Tween::To([t] { return t->localPosition.x; },
-                                  [t](float v) { t->localPosition.x = v; }, x, duration);
+  auto tw = engine::ui::Tween::To([t] { return t->localPosition().x; },
+                                  [t](float v) { auto p = t->localPosition(); p.x = v; t->SetLocalPosition(p); }, x, duration);
   tw->SetLink(go)->SetDelay(delay)->SetEase(engine::ui::Ease::InOutCubic);
   return tw;
 }
 }  // namespace
 
 void InfoAnim::GetStartEndPos() {
-  if (targetInfo) infoEndPos = targetInfo->transform().localPosition.x;
+  if (targetInfo) infoEndPos = targetInfo->transform().localPosition().x;
   infoStartPos = infoEndPos + infoTargetX;
-  if (targetCat) catEndPos = targetCat->transform().localPosition.x;
+  if (targetCat) catEndPos = targetCat->transform().localPosition().x;
   catStartPos = catEndPos + catTargetX;
 }
 
@@ -210,7 +210,7 @@ std::mt19937& UpDown::Random() {
 void UpDown::Start() {
   range = std::uniform_real_distribution<float>(1.0f, 3.0f)(Random());
   time = std::uniform_real_distribution<float>(0.0f, 6.28f)(Random());
-  startPos = transform().localPosition;
+  startPos = transform().localPosition();
 }
 
 void UpDown::Update() {
@@ -219,9 +219,9 @@ void UpDown::Update() {
   if (time > PI2) time -= PI2;
   delta.y = std::sin(time) + range;
   engine::Vector3 target{startPos.x + delta.x, startPos.y + delta.y, startPos.z + delta.z};
-  auto& p = transform().localPosition;
+  const engine::Vector3 p = transform().localPosition();
   float f = std::clamp(dt, 0.0f, 1.0f);
-  p = {p.x + (target.x - p.x) * f, p.y + (target.y - p.y) * f, p.z + (target.z - p.z) * f};
+  transform().SetLocalPosition({p.x + (target.x - p.x) * f, p.y + (target.y - p.y) * f, p.z + (target.z - p.z) * f});
 }
 
 }  // namespace quorin

@@ -227,17 +227,17 @@ void TextScroll::Reset() {
 
 void ScrollImageTool::ScrollEvent(float axis, engine::Vector2 pointer) {
   auto* rt = RectTransform::Of(gameObject());
-  auto& scale = transform().localScale;
+  engine::Vector3 scale = transform().localScale();
   engine::Rect world = rt->WorldRect();
   engine::Vector2 at{world.x + rt->pivot.x * world.width, world.y + rt->pivot.y * world.height};
   float width = rt->rect().width, height = rt->rect().height;
   if (axis > 0) scale = {scale.x + 0.1f, scale.y + 0.1f, scale.z + 0.1f};
   if (axis < 0) scale = {scale.x - 0.1f, scale.y - 0.1f, scale.z - 0.1f};
-  if (scale.x > maxScall) {
-    scale = {maxScall, maxScall, 1};
-  } else if (scale.x < minScall) {
-    scale = {1, 1, 1};
-  } else if (width > 0 && height > 0 && scale.x != 0 && scale.y != 0) {
+  const bool over = scale.x > maxScall, under = !over && scale.x < minScall;
+  if (over) scale = {maxScall, maxScall, 1};
+  if (under) scale = {1, 1, 1};
+  transform().SetLocalScale(scale);
+  if (!over && !under && width > 0 && height > 0 && scale.x != 0 && scale.y != 0) {
     // A picture without size keeps its pivot: there is nothing to divide by.
     rt->pivot = {rt->pivot.x + (pointer.x - at.x) / width / scale.x, rt->pivot.y + (pointer.y - at.y) / height / scale.y};
     auto p = rt->anchoredPosition();

@@ -32,7 +32,7 @@ void SwipePager::RecordPositions() {
                                if (generation != layoutGeneration_) return;  // a later Begin replaced this one
                                for (int k = 0; k < totalPage; ++k)
                                  if (auto* page = itemObjs[static_cast<size_t>(k)])
-                                   itemsPos[k] = page->transform().localPosition;
+                                   itemsPos[k] = page->transform().localPosition();
                                AddSlots();
                                recorded_ = true;
                                auto waiting = std::move(waiting_);
@@ -54,7 +54,7 @@ void SwipePager::StartSlides(int shift, std::function<void()> callback) {
     auto it = itemsPos.find(i - shift);
     engine::GameObject* page = itemObjs[static_cast<size_t>(i)];
     if (it == itemsPos.end() || !page) continue;
-    slides_.push_back({page, page->transform().localPosition, it->second});
+    slides_.push_back({page, page->transform().localPosition(), it->second});
   }
   slideTime_ = 0;
   slideDone_ = std::move(callback);
@@ -96,7 +96,7 @@ bool SwipePager::StepSlide() {
   slideTime_ += static_cast<float>(engine::MainLoop::Get().DeltaTime());
   float t = switchAnimTime > 0 ? std::min(1.0f, slideTime_ / switchAnimTime) : 1.0f;
   float k = engine::ui::Evaluate(engine::ui::Ease::InOutCubic, t);
-  for (auto& s : slides_) s.page->transform().localPosition = s.from + (s.to - s.from) * k;
+  for (auto& s : slides_) s.page->transform().SetLocalPosition(s.from + (s.to - s.from) * k);
   if (t >= 1) {
     slides_.clear();
     if (auto done = std::move(slideDone_)) {

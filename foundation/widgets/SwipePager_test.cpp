@@ -24,7 +24,7 @@ class SwipePagerTest : public engine::ui::test::UiTest {
     pager_->Begin();
     return pager_;
   }
-  float X(int page) const { return pager_->itemObjs[static_cast<size_t>(page)]->transform().localPosition.x; }
+  float X(int page) const { return pager_->itemObjs[static_cast<size_t>(page)]->transform().localPosition().x; }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) loop().RunFrame(1.0 / 60);
   }
@@ -51,7 +51,7 @@ TEST_F(SwipePagerTest, ASwitchWaitsForThePositionsThenSlidesOnePageIntoPageZeros
   EXPECT_FLOAT_EQ(X(1), 10);
   EXPECT_FLOAT_EQ(X(0), 10 - 812);
   EXPECT_FLOAT_EQ(X(2), 10 + 812);
-  EXPECT_FLOAT_EQ(pager->itemObjs[1]->transform().localPosition.y, 5);
+  EXPECT_FLOAT_EQ(pager->itemObjs[1]->transform().localPosition().y, 5);
 
   // Past the last page and before the first nothing moves and the callback runs at once.
   pager->SwitchNextPage(nullptr);
@@ -75,8 +75,18 @@ TEST_F(SwipePagerTest, ASwitchWaitsForThePositionsThenSlidesOnePageIntoPageZeros
 TEST_F(SwipePagerTest, ALaterBeginReplacesAnEarlierOneStillWaiting) {
   SwipePager* pager = Pager(2);
   // The pages are laid out anew before the first reading: the second Begin's reading counts.
-  pager->itemObjs[0]->transform().localPosition.x = 100;
-  pager->itemObjs[1]->transform().localPosition.x = 912;
+  {
+    auto& tf = pager->itemObjs[0]->transform();
+    auto p = tf.localPosition();
+    p.x = 100;
+    tf.SetLocalPosition(p);
+  }
+  {
+    auto& tf = pager->itemObjs[1]->transform();
+    auto p = tf.localPosition();
+    p.x = 912;
+    tf.SetLocalPosition(p);
+  }
   Frames(1);
   pager->Begin();
   Frames(1);

@@ -244,7 +244,7 @@ namespace {
 engine::Task<void> FitUnderline(TextUnderLine* self, std::weak_ptr<engine::GameObject> alive) {
   for (int i = 0; i < 3; ++i) co_await engine::WaitEndOfFrame{};
   if (alive.expired() || !self->underlineText || !self->parentText) co_return;
-  self->underlineText->transform().localScale = engine::Vector3::One();
+  self->underlineText->transform().SetLocalScale(engine::Vector3::One());
   auto* prt = engine::ui::RectTransform::Find(self->parentText->gameObject());
   float parentWidth = prt ? prt->rect().width : 0;
   int count = TextUnderLine::UnderscoreCount(parentWidth, self->underlineText->PreferredWidth());

@@ -599,13 +599,13 @@ TEST_F(WidgetsTest, ScrollImageToolClampsItsZoomAndSurvivesAZeroSizePicture) {
   auto* canvas = MakeCanvas("Canvas");
   auto* pic = MakeRect(canvas, "Picture", {}, {200, 200});
   auto* tool = pic->AddComponent<ScrollImageTool>();
-  pic->transform().localScale = {2.95f, 2.95f, 2.95f};
+  pic->transform().SetLocalScale({2.95f, 2.95f, 2.95f});
   tool->ScrollEvent(1, {960, 540});
-  EXPECT_EQ(pic->transform().localScale.x, 3.0f);
-  EXPECT_EQ(pic->transform().localScale.z, 1.0f);
-  pic->transform().localScale = {1, 1, 1};
+  EXPECT_EQ(pic->transform().localScale().x, 3.0f);
+  EXPECT_EQ(pic->transform().localScale().z, 1.0f);
+  pic->transform().SetLocalScale({1, 1, 1});
   tool->ScrollEvent(-1, {960, 540});
-  EXPECT_EQ(pic->transform().localScale.x, 1.0f);
+  EXPECT_EQ(pic->transform().localScale().x, 1.0f);
 
   RectTransform::Of(pic)->sizeDelta = {0, 0};
   tool->ScrollEvent(1, {1000, 600});

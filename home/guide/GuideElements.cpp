@@ -244,7 +244,7 @@ void GuideBackgroundUI::SetRectState(const GuideOutlineInfo& info, bool canHandl
     m.SetFloat("_Height", 0);
     return;
   }
-  engine::Vector3 p = target->transform().localPosition;
+  engine::Vector3 p = target->transform().localPosition();
   m.SetFloat("_Center_x", p.x);
   m.SetFloat("_Center_y", p.y);
   m.SetFloat("_Height", info.height);

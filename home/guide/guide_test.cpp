@@ -425,7 +425,7 @@ TEST_F(GuideTest, AddressesBindAfterFiveFramesAndOnlyForTheCurrentStep) {
 
 TEST_F(GuideTest, OutlineWithoutPassThroughHasNoCutOut) {
   auto page = engine::GameObject::Create("TargetPage");
-  page->transform().localPosition = {10, 20, 0};
+  page->transform().SetLocalPosition({10, 20, 0});
   SetSteps(
       R"([{"id":1,"content":[{"type":"outline","anchor":"TargetPage","width":80,"height":40}]}])");
   gm->ParseGuideInfos("Test/steps");
@@ -845,7 +845,7 @@ TEST_F(GuideTest, TheStepsSizeShapesTheTipAndTheBackdropCutsOutTheHighlight) {
   engine::ui::RectTransform::Of(ground.get())->SetStretch();
   ground->AddComponent<engine::ui::Image>()->color = engine::Color::White();
   auto target = engine::GameObject::Create("Target");
-  target->transform().localPosition = {0, 0, 0};
+  target->transform().SetLocalPosition({0, 0, 0});
   SetSteps(R"([{"id":1,"content":[{"type":"tip1","content":"Your speed","anchor":"Target","width":300,"height":90},)"
            R"({"type":"outline","anchor":"Target","width":100,"height":50}]}])");
   gm->ParseGuideInfos("Test/steps");

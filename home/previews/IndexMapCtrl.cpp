@@ -126,7 +126,7 @@ engine::Task<void> IndexMapCtrl::ShowMapForZudadBase(uint32_t mapId, std::vector
     // The template's view is kept on the preview camera.
     if (zudadMap->mapCamera) {
       indexMapCamera->orthographicSize = zudadMap->mapCamera->orthographicSize;
-      indexMapCamera->transform().localPosition = zudadMap->mapCamera->transform().localPosition;
+      indexMapCamera->transform().SetLocalPosition(zudadMap->mapCamera->transform().localPosition());
     }
     zudadMap->mapCamera = indexMapCamera;
   }

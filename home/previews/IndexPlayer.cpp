@@ -65,8 +65,8 @@ void IndexPlayer::SetPlayerCamera(PlayerCameraType preset, float fieldOfView) {
     default: break;
   }
   if (selfCamera) {
-    selfCamera->transform().localPosition = pos;
-    selfCamera->transform().localRotation = engine::Quaternion::Euler(rot.x, rot.y, rot.z);
+    selfCamera->transform().SetLocalPosition(pos);
+    selfCamera->transform().SetLocalRotation(engine::Quaternion::Euler(rot.x, rot.y, rot.z));
     selfCamera->fieldOfView = fieldOfView;
   }
   bool bodies = preset != PlayerCameraType::Bike;
@@ -75,7 +75,7 @@ void IndexPlayer::SetPlayerCamera(PlayerCameraType preset, float fieldOfView) {
       if (go) go->SetActive(bodies);
   engine::Vector3 turn = BikeTurn(preset);
   for (auto* go : bikeTransList)
-    if (go) go->transform().localRotation = engine::Quaternion::Euler(turn.x, turn.y, turn.z);
+    if (go) go->transform().SetLocalRotation(engine::Quaternion::Euler(turn.x, turn.y, turn.z));
 }
 
 void IndexPlayer::ChangeRowerRole() {

@@ -176,7 +176,7 @@ std::shared_ptr<engine::GameObject> MiniMapFromJson(const std::string& text, eng
     map->mapCamera = cam->AddComponent<PreviewCamera>();
     if (j.contains("camera")) {
       const auto& c = j["camera"];
-      cam->transform().localPosition = {c.value("x", 0.0f), 300.0f, c.value("z", 0.0f)};
+      cam->transform().SetLocalPosition({c.value("x", 0.0f), 300.0f, c.value("z", 0.0f)});
       map->mapCamera->orthographicSize = c.value("orthographicSize", 50.0f);
     }
     std::string prefix = j.value("prefix", std::string());

@@ -64,12 +64,12 @@ void RouteMinMap::SetStart(const MinTraceLine* line, bool forward) {
   const auto& pts = line->points;
   Vector3 at = forward ? pts.front() : pts.back();
   at.y = 40;
-  startIcon->transform().localPosition = at;
+  startIcon->transform().SetLocalPosition(at);
   if (pts.size() >= 2) {
     Vector3 next = forward ? pts[1] : pts[pts.size() - 2];
     next.y = at.y;
     Vector3 dir{next.x - at.x, 0, next.z - at.z};
-    if (dir.x * dir.x + dir.z * dir.z > 1e-12f) startIcon->transform().localRotation = engine::Quaternion::LookRotation(dir);
+    if (dir.x * dir.x + dir.z * dir.z > 1e-12f) startIcon->transform().SetLocalRotation(engine::Quaternion::LookRotation(dir));
   }
   startIcon->SetActive(true);
 }
@@ -78,7 +78,7 @@ void RouteMinMap::SetEnd(const MinTraceLine* line, bool forward) {
   if (!endIcon || !line || line->points.empty()) return;
   Vector3 at = forward ? line->points.back() : line->points.front();
   at.y = 50;
-  endIcon->transform().localPosition = at;
+  endIcon->transform().SetLocalPosition(at);
   endIcon->SetActive(true);
 }
 
@@ -87,8 +87,8 @@ Vector2 RouteMinMap::ToBox(Vector3 p, engine::Rect box) const {
   if (size <= 0) size = 1;
   float cx = 0, cz = 0;
   if (mapCamera) {
-    cx = mapCamera->transform().localPosition.x;
-    cz = mapCamera->transform().localPosition.z;
+    cx = mapCamera->transform().localPosition().x;
+    cz = mapCamera->transform().localPosition().z;
   }
   float unit = box.height / (2 * size);
   return {box.x + box.width / 2 + (p.x - cx) * unit, box.y + box.height / 2 - (p.z - cz) * unit};
@@ -120,13 +120,13 @@ void RouteMinMap::OnPaint(engine::render::Painter& painter, engine::Rect box) {
   }
   float r = std::max(3.0f, box.height / 40);
   if (endIcon && endIcon->activeInHierarchy()) {
-    Vector2 at = ToBox(endIcon->transform().localPosition, box);
+    Vector2 at = ToBox(endIcon->transform().localPosition(), box);
     painter.FillCircle(at, r, kEndColor);
   }
   if (startIcon && startIcon->activeInHierarchy()) {
-    Vector2 at = ToBox(startIcon->transform().localPosition, box);
+    Vector2 at = ToBox(startIcon->transform().localPosition(), box);
     painter.FillCircle(at, r, kStartColor);
-    Vector3 f = startIcon->transform().localRotation * Vector3::Forward();
+    Vector3 f = startIcon->transform().localRotation() * Vector3::Forward();
     Vector2 tip{at.x + f.x * r * 2.2f, at.y - f.z * r * 2.2f};
     painter.Line(at, tip, kStartColor, std::max(1.5f, r / 2));
   }

@@ -159,12 +159,12 @@ TEST_F(PreviewTest, RouteFormPaintsRoadsAndIcons) {
   EXPECT_TRUE(m.AllAt(9, -20));
   auto& road3 = m.trace[3]->render.points;
   auto& road7 = m.trace[7]->render.points;
-  Vector3 s = m.map->startIcon->transform().localPosition;
+  Vector3 s = m.map->startIcon->transform().localPosition();
   EXPECT_FLOAT_EQ(s.x, road3[0].x);
   EXPECT_FLOAT_EQ(s.y, 40);
-  Vector3 fwd = m.map->startIcon->transform().localRotation * Vector3::Forward();
+  Vector3 fwd = m.map->startIcon->transform().localRotation() * Vector3::Forward();
   EXPECT_NEAR(fwd.x, 1, 1e-4);  // facing road 3's second point (+x)
-  Vector3 e = m.map->endIcon->transform().localPosition;
+  Vector3 e = m.map->endIcon->transform().localPosition();
   EXPECT_FLOAT_EQ(e.x, road7[0].x);  // ridden backwards: its first point
   EXPECT_FLOAT_EQ(e.z, road7[0].z);
   EXPECT_FLOAT_EQ(e.y, 50);

@@ -179,7 +179,7 @@ TEST_F(FigureTest, PresetsPoseTurnAndBodies) {
   loop().RunFrame();
   EXPECT_EQ(IndexPlayer::manager, f.player);
   EXPECT_FLOAT_EQ(f.cam->fieldOfView, 20);  // WholeBody at 20 on start
-  EXPECT_FLOAT_EQ(f.cam->transform().localPosition.z, -9.414f);
+  EXPECT_FLOAT_EQ(f.cam->transform().localPosition().z, -9.414f);
   struct Case { int preset; float y, z, camZ; bool bodies; };
   const std::vector<Case> cases = {
       {0, 23, 0, -9.414f, true}, {1, 40, 0, -5.36f, true}, {2, 20, 0, -5.36f, true},
@@ -187,14 +187,14 @@ TEST_F(FigureTest, PresetsPoseTurnAndBodies) {
   for (const auto& c : cases) {
     f.player->SetPlayerCamera(static_cast<PlayerCameraType>(c.preset), 30);
     EXPECT_FLOAT_EQ(f.cam->fieldOfView, 30);
-    EXPECT_FLOAT_EQ(f.cam->transform().localPosition.z, c.camZ) << c.preset;
-    EXPECT_EQ(f.player->bikeTransList[0]->transform().localRotation, engine::Quaternion::Euler(0, c.y, c.z)) << c.preset;
+    EXPECT_FLOAT_EQ(f.cam->transform().localPosition().z, c.camZ) << c.preset;
+    EXPECT_EQ(f.player->bikeTransList[0]->transform().localRotation(), engine::Quaternion::Euler(0, c.y, c.z)) << c.preset;
     EXPECT_EQ(f.player->normalFBikeBody[0]->activeSelf(), c.bodies) << c.preset;
     EXPECT_EQ(f.player->normalMBikeBody[0]->activeSelf(), c.bodies) << c.preset;
   }
   // The upper-body pose's rotation.
   f.player->SetPlayerCamera(PlayerCameraType::Helmet, 20);
-  EXPECT_EQ(f.cam->transform().localRotation, engine::Quaternion::Euler(-10, -1.502f, 0));
+  EXPECT_EQ(f.cam->transform().localRotation(), engine::Quaternion::Euler(-10, -1.502f, 0));
   // A second figure gives way.
   Figure g;
   g.go->SetActive(true);

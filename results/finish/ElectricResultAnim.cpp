@@ -19,9 +19,9 @@ void SetAlphaZero(engine::ui::CanvasGroup* g) {
 
 void ElectricResultAnim::Awake() {
   if (!lightImage) Build();
-  titleRectInitialPos = titleRect->transform().localPosition;
-  electricenergyRectInitialPos = electricenergyRect->transform().localPosition;
-  co2RectInitialPos = co2Rect->transform().localPosition;
+  titleRectInitialPos = titleRect->transform().localPosition();
+  electricenergyRectInitialPos = electricenergyRect->transform().localPosition();
+  co2RectInitialPos = co2Rect->transform().localPosition();
   ResultLayout::EnergyAnim(*this);
 }
 
@@ -40,15 +40,15 @@ void ElectricResultAnim::Build() {
   ecoIconGroup = MakeObject(go, "EcoIcons")->AddComponent<engine::ui::CanvasGroup>();
   closebutton = MakeImage(go, "CloseButtonImage");
   // The blocks slide up into place.
-  titleRect->transform().localPosition = {0, 140, 0};
-  electricenergyRect->transform().localPosition = {0, 20, 0};
-  co2Rect->transform().localPosition = {0, -80, 0};
+  titleRect->transform().SetLocalPosition({0, 140, 0});
+  electricenergyRect->transform().SetLocalPosition({0, 20, 0});
+  co2Rect->transform().SetLocalPosition({0, -80, 0});
   titleRectFinishPoint = MakeObject(go, "TitleRectFinishPoint");
-  titleRectFinishPoint->transform().localPosition = {0, 180, 0};
+  titleRectFinishPoint->transform().SetLocalPosition({0, 180, 0});
   electricenergyRectFinishpoint = MakeObject(go, "ElectricEnergyRectFinishPoint");
-  electricenergyRectFinishpoint->transform().localPosition = {0, 60, 0};
+  electricenergyRectFinishpoint->transform().SetLocalPosition({0, 60, 0});
   co2RectFinishPoint = MakeObject(go, "Co2RectFinishPoint");
-  co2RectFinishPoint->transform().localPosition = {0, -40, 0};
+  co2RectFinishPoint->transform().SetLocalPosition({0, -40, 0});
 }
 
 void ElectricResultAnim::ResetAnim() {
@@ -59,9 +59,9 @@ void ElectricResultAnim::ResetAnim() {
   SetAlphaZero(electricenergyGroup);
   SetAlphaZero(co2Group);
   SetAlphaZero(ecoIconGroup);
-  titleRect->transform().localPosition = titleRectInitialPos;
-  electricenergyRect->transform().localPosition = electricenergyRectInitialPos;
-  co2Rect->transform().localPosition = co2RectInitialPos;
+  titleRect->transform().SetLocalPosition(titleRectInitialPos);
+  electricenergyRect->transform().SetLocalPosition(electricenergyRectInitialPos);
+  co2Rect->transform().SetLocalPosition(co2RectInitialPos);
 }
 
 void ElectricResultAnim::StartAnim() {
@@ -80,17 +80,17 @@ void ElectricResultAnim::StartAnim() {
     seq->Insert(0, ui::FadeTo(lightImage, 1, lightImageFadeDuration)->SetEase(Ease::Linear));
     seq->Insert(0, ui::FadeTo(bg, bgEndAlpha, bgFadeDuration)->SetEase(Ease::Linear));
     seq->Insert(0, ui::FadeTo(titleImage, 1, titleImageFadeDuration)->SetEase(Ease::InOutCirc));
-    seq->Insert(0, ui::LocalMoveTo(titleRect, titleRectFinishPoint->transform().localPosition, titleRectMoveDuration)
+    seq->Insert(0, ui::LocalMoveTo(titleRect, titleRectFinishPoint->transform().localPosition(), titleRectMoveDuration)
                        ->SetEase(Ease::InOutCirc));
     seq->Insert(electricenergyGroupInsertTime,
                 ui::FadeTo(electricenergyGroup, 1, electricenergyGroupFadeDuration)->SetEase(Ease::InOutCirc));
     seq->Insert(electricenergyGroupInsertTime,
-                ui::LocalMoveTo(electricenergyRect, electricenergyRectFinishpoint->transform().localPosition,
+                ui::LocalMoveTo(electricenergyRect, electricenergyRectFinishpoint->transform().localPosition(),
                                 electricenergyRectMoveDuration)
                     ->SetEase(Ease::InOutCirc));
     seq->Insert(co2GroupInsertTime, ui::FadeTo(co2Group, 1, co2GroupFadeDuration)->SetEase(Ease::InOutCirc));
     seq->Insert(co2GroupInsertTime,
-                ui::LocalMoveTo(co2Rect, co2RectFinishPoint->transform().localPosition, co2RectMoveDuration)
+                ui::LocalMoveTo(co2Rect, co2RectFinishPoint->transform().localPosition(), co2RectMoveDuration)
                     ->SetEase(Ease::InOutCirc));
     seq->Insert(ecoIconGroupInsertTime, ui::FadeTo(ecoIconGroup, 1, ecoIconGroupFadeDuration)->SetEase(Ease::Linear));
     seq->Insert(closebuttonInsertTime, ui::FadeTo(closebutton, 1, closebuttonFadeDuration)->SetEase(Ease::Linear));

@@ -220,7 +220,7 @@ TEST_F(ResultPagesTest, EnergyPanelEntranceTimeline) {
   loop().RunFrames(4);
   ASSERT_NE(anim->sequence, nullptr);
   EXPECT_EQ(anim->starts, 1);
-  engine::Vector3 start = anim->co2RectInitialPos, end = anim->co2RectFinishPoint->transform().localPosition;
+  engine::Vector3 start = anim->co2RectInitialPos, end = anim->co2RectFinishPoint->transform().localPosition();
   loop().RunFor(0.3);  // the CO2 block starts at 0.36 s
   EXPECT_FLOAT_EQ(anim->co2Group->alpha, 0);
   EXPECT_FLOAT_EQ(anim->lightImage->color.a, 1);  // 0.12 s
@@ -229,10 +229,10 @@ TEST_F(ResultPagesTest, EnergyPanelEntranceTimeline) {
   EXPECT_FLOAT_EQ(anim->co2Group->alpha, 1);
   EXPECT_FLOAT_EQ(anim->bg->color.a, 0.7f);
   EXPECT_FLOAT_EQ(anim->closebutton->color.a, 1);
-  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, end.y);
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition().y, end.y);
   anim->StartAnim();
   anim->StartAnim();
-  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition.y, start.y);
+  EXPECT_FLOAT_EQ(anim->co2Rect->transform().localPosition().y, start.y);
   EXPECT_FLOAT_EQ(anim->closebutton->color.a, 0);
   loop().RunFrames(2);
   EXPECT_EQ(anim->starts, 2);  // the second start replaced the first before it ran
@@ -510,8 +510,8 @@ TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
   EXPECT_TRUE(pager->PositionsRecorded());
   EXPECT_TRUE(done);
   EXPECT_EQ(pager->curPageIndex, 1);
-  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, -812);
-  EXPECT_FLOAT_EQ(page->resultChartUI->gameObject()->transform().localPosition.x, 0);
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition().x, -812);
+  EXPECT_FLOAT_EQ(page->resultChartUI->gameObject()->transform().localPosition().x, 0);
 
   int events = 0;
   pager->sendAnalysisEvent = [&] { ++events; };
@@ -544,8 +544,8 @@ TEST_F(ResultPagesTest, PagerWaitsForPositionsAndSlidesOnePageAtATime) {
   pager->SwitchPrePage(nullptr);
   loop().RunFor(0.5);
   EXPECT_EQ(pager->curPageIndex, 0);
-  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
-  EXPECT_FLOAT_EQ(page->resultAnalysisUI->gameObject()->transform().localPosition.x, 1624);
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition().x, 0);
+  EXPECT_FLOAT_EQ(page->resultAnalysisUI->gameObject()->transform().localPosition().x, 1624);
 }
 
 // A tap on a page's dot turns to that page, one slide at a time; a tap on the lit dot keeps it.
@@ -574,7 +574,7 @@ TEST_F(ResultPagesTest, ATapOnAPagesDotTurnsToIt) {
   EXPECT_EQ(pager->curPageIndex, 0);
   EXPECT_TRUE(page->showDataToggle->isOn());
   EXPECT_FALSE(page->showAnalysisToggle->isOn());
-  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition.x, 0);
+  EXPECT_FLOAT_EQ(page->resultDataUI->gameObject()->transform().localPosition().x, 0);
 }
 
 // Sharing from the chart page slides back to the data page first, then captures with the share
@@ -989,7 +989,7 @@ TEST_F(ResultPagesTest, TheRiderPictureWaitsForTheModelAndShowsItsRender) {
   loop().RunFrame();
   ASSERT_TRUE(engine::ui::EventSystem::DragBy(page->player, {-60, 0}))
       << engine::ui::EventSystem::WhyNotClickable(page->player);
-  EXPECT_NEAR(YawDegrees(pivot->transform().localRotation), -30, 0.5f);
+  EXPECT_NEAR(YawDegrees(pivot->transform().localRotation()), -30, 0.5f);
   // Its figure gone (another scene's), a drag turns nothing.
   engine::GameObject::DestroyImmediate(figureRoot.get());
   EXPECT_TRUE(engine::ui::EventSystem::DragBy(page->player, {-60, 0}));

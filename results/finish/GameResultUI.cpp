@@ -83,7 +83,7 @@ void GameResultUI::Build() {
   engine::GameObject* pages[3];
   for (int i = 0; i < 3; ++i) {
     pages[i] = MakeObject(pager, names[i], {812, 500});
-    pages[i]->transform().localPosition = {812.0f * i, 0, 0};
+    pages[i]->transform().SetLocalPosition({812.0f * i, 0, 0});
     pages[i]->SetActive(false);  // each page starts (reads the ride) when first shown
   }
   resultDataUI = pages[0]->AddComponent<GameResultDataUI>();

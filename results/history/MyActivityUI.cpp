@@ -359,7 +359,7 @@ void MyActivityUI::OnQueue() {
 
 void MyActivityUI::OnBack() {
   if (auto* cam = engine::GameObject::FindObject("Camera_00"))
-    cam->transform().localRotation = engine::Quaternion{};
+    cam->transform().SetLocalRotation(engine::Quaternion{});
   if (uiStatus != MyActivityUIStatus::UploadUI) {
     if (lastUIStatus == MyActivityUIStatus::UploadUI) GetRecordList();
     SetUIStatus(lastUIStatus);

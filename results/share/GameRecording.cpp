@@ -283,8 +283,8 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
   Camera* main = show->MainCamera();
   recordCams = {ui, main};
   if (main) {
-    main->transform().localPosition = {0, 0.7f, 0};
-    main->transform().localRotation = engine::Quaternion::Euler(5, 0, 0);
+    main->transform().SetLocalPosition({0, 0.7f, 0});
+    main->transform().SetLocalRotation(engine::Quaternion::Euler(5, 0, 0));
   }
   Blank(main);
   show->PreStartPlay();
@@ -345,7 +345,7 @@ engine::Task<void> GameRecording::RecordFollow(RecordInfo info) {
     Pause();
     co_await engine::NextFrame();
     if (end) {
-      end->transform().localPosition = {-4.66f, 0.8f, 0.13f};
+      end->transform().SetLocalPosition({-4.66f, 0.8f, 0.13f});
       end->fieldOfView = 45;
     }
     show->PreStartPlay();

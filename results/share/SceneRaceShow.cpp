@@ -35,8 +35,8 @@ SceneRaceShow::SceneRaceShow(engine::GameObject* host) {
   podium3_ = MakeCamera(share.get(), "PodiumCamera3");
   // The share cameras before the steps: one square on and low, one from the winner's left.
   auto aim = [](Camera* cam, engine::Vector3 from, engine::Vector3 to) {
-    cam->transform().localPosition = from;
-    cam->transform().localRotation = engine::Quaternion::LookRotation(to - from);
+    cam->transform().SetLocalPosition(from);
+    cam->transform().SetLocalRotation(engine::Quaternion::LookRotation(to - from));
   };
   aim(podium2_, {0, 1.7f, -7}, {0, 1.6f, 0});
   aim(podium3_, {-3.5f, 2.2f, -6}, {0, 1.4f, 0});
@@ -137,8 +137,8 @@ void SceneRaceShow::SetFollowRig(bool enabled) {
 
 void SceneRaceShow::ResetEndCamera() {
   KillEndCameraTween();
-  endCamera_->transform().localPosition = {0, 2, -6};
-  endCamera_->transform().localRotation = engine::Quaternion::Identity();
+  endCamera_->transform().SetLocalPosition({0, 2, -6});
+  endCamera_->transform().SetLocalRotation(engine::Quaternion::Identity());
 }
 
 void SceneRaceShow::TurnEndCamera(float delay, float seconds, float degrees) {
@@ -150,8 +150,7 @@ void SceneRaceShow::TurnEndCamera(float delay, float seconds, float degrees) {
         while (true) {
           double k = seconds > 0 ? (engine::Time::unscaledTime() - start) / seconds : 1;
           if (k > 1) k = 1;
-          cam->transform().localRotation =
-              engine::Quaternion::Euler(0, static_cast<float>(degrees * k), 0);
+          cam->transform().SetLocalRotation(engine::Quaternion::Euler(0, static_cast<float>(degrees * k), 0));
           if (k >= 1) co_return;
           co_await engine::NextFrame();
         }
@@ -166,7 +165,7 @@ void SceneRaceShow::KillEndCameraTween() {
 
 void SceneRaceShow::ShowPodium(std::function<void()> shown, std::function<void()> animationEvent) {
   podium_->SetActive(true);
-  podium_->transform().localPosition = {0, 1000, 0};
+  podium_->transform().SetLocalPosition({0, 1000, 0});
   podiumShown = true;
   if (shown) shown();
   podiumAnim_.Stop();

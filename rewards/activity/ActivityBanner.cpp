@@ -82,7 +82,7 @@ void ActivityBanner::init() {
   Util::RenderItemList<ActivityBannerItem, BannerItem>(
       bannerContainer, list, [](engine::GameObject* p) { return ActivityBannerItem::Build(p); },
       [](ActivityBannerItem* row, const BannerItem& item, int i) {
-        row->gameObject()->transform().localPosition = {900.0f * i, 0, 0};
+        row->gameObject()->transform().SetLocalPosition({900.0f * i, 0, 0});
         row->SetContent(item);
       });
   mSize = static_cast<int>(list.size());
@@ -140,7 +140,7 @@ void ActivityBanner::Update() {
       mNeedMove = false;
     }
   }
-  bannerContainer->transform().localPosition = {-scrollbarValue * 900.0f * std::max(0, mSize - 1), 0, 0};
+  bannerContainer->transform().SetLocalPosition({-scrollbarValue * 900.0f * std::max(0, mSize - 1), 0, 0});
 }
 
 void ActivityBanner::OnPointerDown() {
@@ -201,7 +201,7 @@ void ActivityBannerDot::init() {
         return dot;
       },
       [](ActivityBannerDotItem* dot, const int& pos, int) {
-        dot->gameObject()->transform().localPosition = {24.0f * pos, 0, 0};
+        dot->gameObject()->transform().SetLocalPosition({24.0f * pos, 0, 0});
         dot->SetContent(pos);
       });
 }

@@ -32,9 +32,9 @@ void UserActivityBroadcastItem::SetData(const UserActivityBroadcast& record) {
   text->SetText(Tr("恭喜"));
   content->SetText(Tr("完成任务获得{0}", record.name));
   const float a = text->PreferredWidth(), b = nickname->PreferredWidth(), c = content->PreferredWidth();
-  text->gameObject()->transform().localPosition = {a / 2, 0, 0};
-  nicknameBtn->gameObject()->transform().localPosition = {a + kPartGap + b / 2, 0, 0};
-  content->gameObject()->transform().localPosition = {a + b + 2 * kPartGap + c / 2, 0, 0};
+  text->gameObject()->transform().SetLocalPosition({a / 2, 0, 0});
+  nicknameBtn->gameObject()->transform().SetLocalPosition({a + kPartGap + b / 2, 0, 0});
+  content->gameObject()->transform().SetLocalPosition({a + b + 2 * kPartGap + c / 2, 0, 0});
   // Each part is as wide as its text, so the three stand side by side without covering each other.
   engine::ui::RectTransform::Of(text->gameObject())->sizeDelta.x = a;
   engine::ui::RectTransform::Of(nicknameBtn->gameObject())->sizeDelta.x = b;
@@ -136,8 +136,8 @@ void UserActivityBroadcastUI::NextLine() {
   auto* line = GetAText();
   line->SetData(*currentBroadcastData);
   line->gameObject()->SetActive(true);
-  const engine::Vector3 start = lineTemplate->transform().localPosition;
-  line->gameObject()->transform().localPosition = start;
+  const engine::Vector3 start = lineTemplate->transform().localPosition();
+  line->gameObject()->transform().SetLocalPosition(start);
   const float w = line->Width();
   auto [distance, seconds] = Travel(w, parentWith, moveTime);
   moving_.push_back({line, start.x, distance, seconds, 0});
@@ -150,8 +150,10 @@ void UserActivityBroadcastUI::Update() {
     Moving& m = moving_[i];
     m.elapsed += dt;
     const float k = std::min(1.0f, m.elapsed / m.seconds);
-    auto& p = m.line->gameObject()->transform().localPosition;
+    engine::Transform& t = m.line->gameObject()->transform();
+    engine::Vector3 p = t.localPosition();
     p.x = m.from - m.distance * k;
+    t.SetLocalPosition(p);
     if (k < 1) {
       ++i;
       continue;

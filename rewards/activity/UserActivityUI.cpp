@@ -389,16 +389,16 @@ void UserActivityAwardAnim::Update() {
   if (sizeTimer > sizeTime) {
     sizeTimer = 0;
     changeBig = !changeBig;
-    pulseFrom_ = awardImage->gameObject()->transform().localScale;
+    pulseFrom_ = awardImage->gameObject()->transform().localScale();
     pulse_ = 0;
   }
   // The prize image eases to the big or the small size within one pulse.
   pulse_ += dt;
   const float k = std::min(1.0f, pulse_ / sizeTime);
   const engine::Vector3 to = changeBig ? bigSize : smallSize;
-  awardImage->gameObject()->transform().localScale = {pulseFrom_.x + (to.x - pulseFrom_.x) * k,
+  awardImage->gameObject()->transform().SetLocalScale({pulseFrom_.x + (to.x - pulseFrom_.x) * k,
                                                       pulseFrom_.y + (to.y - pulseFrom_.y) * k,
-                                                      pulseFrom_.z + (to.z - pulseFrom_.z) * k};
+                                                      pulseFrom_.z + (to.z - pulseFrom_.z) * k});
 }
 
 void UserActivityAwardAnim::StartWave() {
@@ -447,7 +447,7 @@ void UserActivityAwardAnim::OnDisable() {
   timer = deltaTimeTwo;
   sizeTimer = sizeTime;
   pulseFrom_ = smallSize;
-  if (awardImage) awardImage->gameObject()->transform().localScale = {1, 1, 1};
+  if (awardImage) awardImage->gameObject()->transform().SetLocalScale({1, 1, 1});
 }
 
 }  // namespace quorin

@@ -216,7 +216,7 @@ void MedalController::SetAnisoLevel(int level) {
 
 void MedalController::SetMedalYaw(float degrees) {
   yaw_ = degrees;
-  if (medal) medal->transform().localRotation = engine::Quaternion::Euler(0, degrees, 0);
+  if (medal) medal->transform().SetLocalRotation(engine::Quaternion::Euler(0, degrees, 0));
   DrawMedal();
 }
 
@@ -256,7 +256,7 @@ void MedalController::ChangeMedal(const std::string& rid, Util::NoneParamFunctio
     }
     if (medal) engine::GameObject::Destroy(medal.get());
     medal = engine::GameObject::Create("Medal_" + rid, medalPos->parent());
-    medal->transform().localPosition = medalPos->transform().localPosition;
+    medal->transform().SetLocalPosition(medalPos->transform().localPosition());
     auto* field = medal->AddComponent<MedalField>();
     field->rid = rid;
     field->icon = icon;
@@ -302,7 +302,7 @@ void MedalController::InitGamingAnim() {
   ++gamingEpoch_;
   if (medal) medal->SetActive(false);
   SetMedalYaw(0);
-  gamingRaw->gameObject()->transform().localScale = {0, 0, 0};
+  gamingRaw->gameObject()->transform().SetLocalScale({0, 0, 0});
   ui::RectTransform::Of(gamingRaw->gameObject())->SetAnchoredPosition(startPos);
   gamingUI->SetActive(false);
   gamingBg->SetFillAmount(0);

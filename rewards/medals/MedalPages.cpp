@@ -440,7 +440,7 @@ void MedalShareUI::CalculateRect() {
   height = rt->sizeDelta.y - 1;
   x = rt->anchoredPosition().x + (sw - width * scale) / 2;
   y = rt->anchoredPosition().y + (sh - height * scale) / 2;
-  rect->transform().localScale = {scale, scale, 1};
+  rect->transform().SetLocalScale({scale, scale, 1});
 }
 
 void MedalShareUI::StartTakeScreenshot() {

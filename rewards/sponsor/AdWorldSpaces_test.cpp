@@ -105,9 +105,8 @@ TEST_F(AdWorldSpacesTest, ThePrintLiesOnTheRoadAheadAndABannerStandsEachSideWith
   Vector3 along{spaces->bannersAlong.x, 0, spaces->bannersAlong.z};
   along = along.Normalized();
   Vector3 eye = spaces->bannersAt - along * 14.0f + Vector3{0, 3, 0};
-  camera->transform().localPosition = eye;
-  camera->transform().localRotation =
-      engine::Quaternion::LookRotation(spaces->printAt + Vector3{0, 0.5f, 0} - eye);
+  camera->transform().SetLocalPosition(eye);
+  camera->transform().SetLocalRotation(engine::Quaternion::LookRotation(spaces->printAt + Vector3{0, 0.5f, 0} - eye));
   auto at = [&](Vector3 p) {
     engine::Vector2 s;
     EXPECT_TRUE(camera->WorldToScreen(p, {0, 0, kW, kH}, &s));

@@ -449,7 +449,7 @@ engine::Task<void> UserTaskCenterUI::RequestTaskCenterInfo(std::function<void()>
     Util::RenderItemList<TaskDateItem, GroupInfo>(
         tabContainer, groups, [](engine::GameObject* p) { return TaskDateItem::Build(p); },
         [n](TaskDateItem* tab, const GroupInfo& g, int i) {
-          tab->gameObject()->transform().localPosition = {-500.0f + 210.0f * i, 0, 0};
+          tab->gameObject()->transform().SetLocalPosition({-500.0f + 210.0f * i, 0, 0});
           tab->SetContent(g, n, i);
         });
     auto it = std::find_if(groups.begin(), groups.end(), [&](const GroupInfo& g) { return g.tgid == uam->currentGroupId; });
@@ -501,7 +501,7 @@ void UserTaskCenterUI::SetGroupInfoUI() {
   Util::RenderItemList<TaskChildItem, TaskInfo>(
       rowContainer, g.tasks, [](engine::GameObject* p) { return TaskChildItem::Build(p); },
       [count](TaskChildItem* row, const TaskInfo& t, int i) {
-        row->gameObject()->transform().localPosition = {0, 240.0f - 115.0f * i, 0};
+        row->gameObject()->transform().SetLocalPosition({0, 240.0f - 115.0f * i, 0});
         row->SetContent(t, i, count);
       });
   groupPrizeTitle->SetText(K::Text("TaskCenterRewardTitle", {g.name}));

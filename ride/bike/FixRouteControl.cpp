@@ -217,10 +217,10 @@ void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccum
   tracker->ctrlBike = this;
   target_pos = routeNet->GetPointToDistance(*tracker, startDistance, offset, false);
   if (bsControl) offset = bsControl->offset;
-  transform().localPosition = target_pos;
+  transform().SetLocalPosition(target_pos);
   Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
-  target_rotation = IsZeroVector(h) ? transform().localRotation : Quaternion::LookRotation(h);
-  transform().localRotation = target_rotation;
+  target_rotation = IsZeroVector(h) ? transform().localRotation() : Quaternion::LookRotation(h);
+  transform().SetLocalRotation(target_rotation);
   target_localTransform = localBikeRotation;
   isSet = true;
   if (resetAccumulateDistance) {
@@ -244,8 +244,8 @@ void FixRouteControl::Step(float dt) {
   if (!isSet || !tracker) return;
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
-  transform().localPosition = target_pos;
-  transform().localRotation = target_rotation;
+  transform().SetLocalPosition(target_pos);
+  transform().SetLocalRotation(target_rotation);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }

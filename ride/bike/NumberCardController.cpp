@@ -14,7 +14,7 @@ NumberCardResource* NumberCardResource::Make(GameObject* parent) {
   auto* r = model->AddComponent<NumberCardResource>();
   r->bracket = GameObject::Create("Bracket", model.get()).get();
   auto card = GameObject::Create("NumberCard", model.get());
-  card->transform().localPosition = kPlateAt;
+  card->transform().SetLocalPosition(kPlateAt);
   r->numberCard = card.get();
   r->textMesh = card->AddComponent<engine::TextMesh>();
   return r;

@@ -62,7 +62,7 @@ void CountDownAnim::LateUpdate() {
   if (!ground_) return;
   // Before the count starts (the ride still loading) and between its steps nothing stands on it.
   const bool count = timeText && timeText->gameObject()->activeInHierarchy() && !timeText->text.empty() &&
-                     timeText->gameObject()->transform().localScale.x > 0;
+                     timeText->gameObject()->transform().localScale().x > 0;
   const bool target = bg && bg->activeInHierarchy();
   if (ground_->enabled() != (count || target)) ground_->SetEnabled(count || target);
 }
@@ -139,13 +139,13 @@ engine::Task<void> CountDownAnim::ShowTween(std::string text, int audioIndex, st
   // A digit fills the card; a word ("GO", "开始") is set smaller so it stays on one line.
   timeText->fontSize = text.size() > 1 ? 110 : 160;
   timeText->SetText(text);
-  auto& scale = timeText->gameObject()->transform().localScale;
-  scale = engine::Vector3{0, 0, 0};
+  engine::Transform& shown = timeText->gameObject()->transform();
+  shown.SetLocalScale(engine::Vector3{0, 0, 0});
   double start = engine::MainLoop::Get().Time();
   for (;;) {
     double t = std::min(1.0, engine::MainLoop::Get().Time() - start);
     float s = static_cast<float>(t);
-    scale = engine::Vector3{s, s, s};
+    shown.SetLocalScale(engine::Vector3{s, s, s});
     if (t >= 1.0) break;
     engine::WaitFrames next{1};
     co_await next;
@@ -160,7 +160,7 @@ engine::Task<void> CountDownAnim::CountDown(int number, std::function<void()> st
     PlayClip(num);
     auto done = [this, &num] {
       isAnimating = false;
-      timeText->gameObject()->transform().localScale = engine::Vector3{0, 0, 0};
+      timeText->gameObject()->transform().SetLocalScale(engine::Vector3{0, 0, 0});
       --num;
     };
     StartCoroutine(ShowTween(std::to_string(num), num, done));

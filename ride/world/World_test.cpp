@@ -182,7 +182,7 @@ TEST_F(WorldTest, ATwentyKilometreRideShiftsOftenWhileMapPositionsStayPut) {
       for (MBike* b : {ride.own, ride.peer}) {
         FixRouteControl* c = b->bikeController;
         c->target_pos = ride.net->GetPointToDistance(*c->tracker, 2.5f, 0, true);
-        c->transform().localPosition = c->target_pos;
+        c->transform().SetLocalPosition(c->target_pos);
       }
       loop().RunFor(0.1);
     }

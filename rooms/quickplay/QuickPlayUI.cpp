@@ -425,7 +425,7 @@ void QuickPlayUI::SetContent() {
     subs_cards_[i]->GetComponent<QuickPlayItem>()->SetContent(qp->subPageInfoList[i], QuickPlayUIType::Sub);
     // The cards side by side about the page's middle.
     const float middle = (static_cast<float>(qp->subPageInfoList.size()) - 1) / 2;
-    subs_cards_[i]->transform().localPosition = {320.0f * (static_cast<float>(i) - middle), 0, 0};
+    subs_cards_[i]->transform().SetLocalPosition({320.0f * (static_cast<float>(i) - middle), 0, 0});
   }
   while (subs_cards_.size() > qp->subPageInfoList.size()) {
     engine::GameObject::Destroy(subs_cards_.back());
@@ -438,7 +438,7 @@ void QuickPlayUI::OnBack() {
   if (UIManager::instance) UIManager::instance->HidePage(UIPageType::QuickPlayUI);
   if (auto* hub = Hub()) hub->Publish(HomepageUIMessage{});
   CmeraOrbit::IsFreeze = true;
-  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();
+  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().SetLocalRotation(engine::Quaternion::Identity());
 }
 
 std::vector<QuickPlayGroupItem*> QuickPlayUI::Groups() const {
@@ -457,8 +457,8 @@ std::vector<QuickPlayItem*> QuickPlayUI::SubCards() const {
 
 void QuickPlayAnim::GetStartAndEndPos() {
   if (!leftBtn || !rightBtn) return;
-  leftEnd = leftBtn->transform().localPosition;
-  rightEnd = rightBtn->transform().localPosition;
+  leftEnd = leftBtn->transform().localPosition();
+  rightEnd = rightBtn->transform().localPosition();
   leftStart = {leftEnd.x + animPosOffset.x, leftEnd.y + animPosOffset.y, leftEnd.z + animPosOffset.z};
   rightStart = {rightEnd.x + animPosOffset.x, rightEnd.y + animPosOffset.y, rightEnd.z + animPosOffset.z};
   SetStartPos();
@@ -466,8 +466,8 @@ void QuickPlayAnim::GetStartAndEndPos() {
 
 void QuickPlayAnim::SetStartPos() {
   if (!leftBtn || !rightBtn) return;
-  leftBtn->transform().localPosition = leftStart;
-  rightBtn->transform().localPosition = rightStart;
+  leftBtn->transform().SetLocalPosition(leftStart);
+  rightBtn->transform().SetLocalPosition(rightStart);
 }
 
 void QuickPlayAnim::CutInAnimPlay() {
@@ -482,8 +482,8 @@ engine::Task<void> QuickPlayAnim::Slide(engine::GameObject* go, engine::Vector3 
   for (;;) {
     const float t = std::min(1.0f, static_cast<float>((engine::Time::time() - start) / animTime));
     const float e = 1 - (1 - t) * (1 - t);  // out-quad
-    go->transform().localPosition = {from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e,
-                                     from.z + (to.z - from.z) * e};
+    go->transform().SetLocalPosition({from.x + (to.x - from.x) * e, from.y + (to.y - from.y) * e,
+                                     from.z + (to.z - from.z) * e});
     if (t >= 1) co_return;
     co_await engine::NextFrame();
   }

@@ -122,8 +122,8 @@ TEST_F(RowResultPageTest, SwipesTurnPagesPastFifteenPixelsAndTheMarksFollow) {
     EXPECT_EQ(pager->curPageIndex, s.page);
     EXPECT_EQ(page->rectRight->activeSelf(), s.right);
     EXPECT_EQ(page->rectLeft->activeSelf(), !s.right);
-    EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition.x, s.dataX);
-    EXPECT_FLOAT_EQ(page->rankPage->transform().localPosition.x, s.dataX == 50 ? 818 : 50);
+    EXPECT_FLOAT_EQ(page->dataPage->transform().localPosition().x, s.dataX);
+    EXPECT_FLOAT_EQ(page->rankPage->transform().localPosition().x, s.dataX == 50 ? 818 : 50);
   }
 }
 

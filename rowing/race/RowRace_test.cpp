@@ -100,8 +100,8 @@ TEST_F(CourseLayoutTest, ThreeRowersGetFourLanesTheNearerBankAndTheSmallDemoCame
       EXPECT_EQ(Named(line.get(), "YellowSphere"), 164);
     }
   }
-  EXPECT_FLOAT_EQ(s->rightTownTerrin->transform().localPosition.x, 8 + 13.5f * 9 + 20 - 54);
-  EXPECT_FLOAT_EQ(s->umpireColumn->transform().localPosition.x, 8 + 13.5f * 9 - 54);
+  EXPECT_FLOAT_EQ(s->rightTownTerrin->transform().localPosition().x, 8 + 13.5f * 9 + 20 - 54);
+  EXPECT_FLOAT_EQ(s->umpireColumn->transform().localPosition().x, 8 + 13.5f * 9 - 54);
   EXPECT_EQ(Named(s->dock->parent(), "Dock"), 1);
   EXPECT_EQ(Named(s->dock->parent(), "StartLine"), 1);
   EXPECT_EQ(s->GetCameraObj(3), s->demoCamera_4P);
@@ -115,14 +115,14 @@ TEST_F(CourseLayoutTest, ThreeRowersGetFourLanesTheNearerBankAndTheSmallDemoCame
 TEST_F(CourseLayoutTest, ALongRaceMovesTheFinishAndMarksEveryBoard) {
   UnlimitRowerScene* s = Build(20, 3500, 11);
   EXPECT_EQ(s->playerNum, 20);
-  EXPECT_FLOAT_EQ(s->endLine->transform().localPosition.z, 3500);
-  EXPECT_FLOAT_EQ(s->endAd->transform().localPosition.z, 3500);
+  EXPECT_FLOAT_EQ(s->endLine->transform().localPosition().z, 3500);
+  EXPECT_FLOAT_EQ(s->endAd->transform().localPosition().z, 3500);
   EXPECT_EQ(s->endText->text, "3500");
   EXPECT_EQ(Named(s->endLine->parent(), "EndLine"), 5);
   // The finish line copies stand at the moved finish.
   for (const auto& c : s->endLine->parent()->children()) {
     if (c->name() == "EndLine") {
-      EXPECT_FLOAT_EQ(c->transform().localPosition.z, 3500);
+      EXPECT_FLOAT_EQ(c->transform().localPosition().z, 3500);
     }
   }
   std::vector<std::string> marks;
@@ -131,7 +131,7 @@ TEST_F(CourseLayoutTest, ALongRaceMovesTheFinishAndMarksEveryBoard) {
   ASSERT_EQ(marks.size(), 13u);  // the template at 250 and 12 clones
   EXPECT_EQ(marks[1], "500");
   EXPECT_EQ(marks.back(), "3250");
-  EXPECT_FLOAT_EQ(s->rightUnlimitMesh->transform().localPosition.x, 8 + 13.5f * 9 + 20 + 162);
+  EXPECT_FLOAT_EQ(s->rightUnlimitMesh->transform().localPosition().x, 8 + 13.5f * 9 + 20 + 162);
   EXPECT_TRUE(s->rainforestTerrain->activeSelf());
 }
 

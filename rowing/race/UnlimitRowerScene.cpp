@@ -21,7 +21,7 @@ Vector3 Along(float m) { return {0, 0, m}; }
 Vector3 Across(float m) { return {m, 0, 0}; }
 
 void Move(GameObject* go, Vector3 by) {
-  if (go) go->transform().localPosition += by;
+  if (go) go->transform().SetLocalPosition(go->transform().localPosition() + by);
 }
 
 // A clone of `tpl` under `parent` at the template's position plus `offset`.
@@ -81,9 +81,9 @@ GameObject* CloneObject(const GameObject& source, GameObject* parent) {
   GameObject* c = copy.get();
   c->tag = source.tag;
   c->layer = source.layer;
-  c->transform().localPosition = source.transform().localPosition;
-  c->transform().localRotation = source.transform().localRotation;
-  c->transform().localScale = source.transform().localScale;
+  c->transform().SetLocalPosition(source.transform().localPosition());
+  c->transform().SetLocalRotation(source.transform().localRotation());
+  c->transform().SetLocalScale(source.transform().localScale());
   if (auto* board = source.GetComponent<ADShowItem>()) *c->AddComponent<ADShowItem>() = *board;
   for (const auto& child : source.children()) CloneObject(*child, c);
   if (!source.activeSelf()) c->SetActive(false);
@@ -93,7 +93,7 @@ GameObject* CloneObject(const GameObject& source, GameObject* parent) {
 UnlimitRowerScene* UnlimitRowerScene::BuildModel(GameObject* root) {
   auto make = [](const char* name, GameObject* parent, Vector3 at) {
     GameObject* go = GameObject::Create(name, parent).get();
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     return go;
   };
   auto* s = root->AddComponent<UnlimitRowerScene>();

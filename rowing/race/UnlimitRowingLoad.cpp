@@ -30,7 +30,7 @@ UnlimitRowingLoad* UnlimitRowingLoad::BuildModel(engine::GameObject* root, engin
     if (!bank) continue;
     for (int i = 0; i < kSlotsPerBank; ++i) {
       auto slot = engine::GameObject::Create(std::string(side) + "Tile" + std::to_string(i), bank);
-      slot->transform().localPosition = {0, 0, kFirstSlot + kSlotSpacing * static_cast<float>(i)};
+      slot->transform().SetLocalPosition({0, 0, kFirstSlot + kSlotSpacing * static_cast<float>(i)});
       auto* mesh = slot->AddComponent<UnlimitMesh>();
       mesh->index = i;
       list->push_back(mesh);

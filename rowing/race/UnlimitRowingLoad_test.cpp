@@ -67,7 +67,7 @@ class BankStreamingTest : public testing::DataDirTest {
     root = GameObject::Create("Course");
     boat = GameObject::Create("Boat", root.get()).get();
     leftBank = GameObject::Create("LeftBank", root.get()).get();
-    leftBank->transform().localPosition = {-20, 0, 0};
+    leftBank->transform().SetLocalPosition({-20, 0, 0});
   }
   void TearDown() override {
     root.reset();
@@ -83,7 +83,7 @@ class BankStreamingTest : public testing::DataDirTest {
   }
   UnlimitMesh* Slot(float z, int index) {
     auto go = GameObject::Create("Slot" + std::to_string(index), leftBank);
-    go->transform().localPosition = {0, 0, z};
+    go->transform().SetLocalPosition({0, 0, z});
     auto* m = go->AddComponent<UnlimitMesh>();
     m->index = index;
     return m;
@@ -128,10 +128,10 @@ TEST_F(BankStreamingTest, TilesLoadWithin800mOfTheBoatAndUnloadBehindIt) {
   EXPECT_EQ(Tile(load->leftList[1]), G("02"));
   EXPECT_EQ(Tile(load->leftList[2]), "") << "exactly 800 m away stays empty";
   EXPECT_EQ(Tile(load->leftList[3]), "");
-  EXPECT_EQ(load->leftList[0]->gameObject()->Child(0)->transform().localPosition.z, 0);
+  EXPECT_EQ(load->leftList[0]->gameObject()->Child(0)->transform().localPosition().z, 0);
 
   // 1000 m on: the slot 1000 m behind goes, 400 m stays, 800 m and 1200 m come.
-  boat->transform().localPosition = {0, 0, 1000};
+  boat->transform().SetLocalPosition({0, 0, 1000});
   NextCheck(load);
   EXPECT_EQ(Tile(load->leftList[0]), "");
   EXPECT_EQ(load->leftList[0]->gameObject()->ChildCount(), 0);
@@ -141,7 +141,7 @@ TEST_F(BankStreamingTest, TilesLoadWithin800mOfTheBoatAndUnloadBehindIt) {
 
   // Without a race detail the banks stay as they are.
   detail = false;
-  boat->transform().localPosition = {0, 0, 0};
+  boat->transform().SetLocalPosition({0, 0, 0});
   NextCheck(load);
   EXPECT_EQ(Tile(load->leftList[3]), G("02"));
 }

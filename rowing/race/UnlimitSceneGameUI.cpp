@@ -137,7 +137,7 @@ void UnlimitWarmUI::Update() {
   }
   if (counter_ > 0) {
     numberLeft_ -= static_cast<float>(dt);
-    middleCountDownText->transform().localScale = engine::Vector3::One() * std::clamp(1 - numberLeft_, 0.0f, 1.0f);
+    middleCountDownText->transform().SetLocalScale(engine::Vector3::One() * std::clamp(1 - numberLeft_, 0.0f, 1.0f));
     if (numberLeft_ <= 0) {
       if (--counter_ > 0) {
         middleCountDownText->SetText(std::to_string(counter_));
@@ -168,7 +168,7 @@ void UnlimitWarmUI::Update() {
     counter_ = static_cast<int>(reaminTime);
     if (counter_ <= 0) return;
     middleCountDownText->SetText(std::to_string(counter_));
-    middleCountDownText->transform().localScale = engine::Vector3::Zero();
+    middleCountDownText->transform().SetLocalScale(engine::Vector3::Zero());
     middleCountDownText->gameObject()->SetActive(true);
     numberLeft_ = 1;
   }

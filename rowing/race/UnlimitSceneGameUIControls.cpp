@@ -241,8 +241,8 @@ engine::Task<void> UnlimitSceneGameUI::ResetCameraLater(engine::GameObject* came
   std::weak_ptr<engine::GameObject> alive = camera->Handle();
   co_await engine::WaitFrames{2};
   if (auto c = alive.lock()) {
-    c->transform().localPosition = engine::Vector3{};
-    c->transform().localRotation = engine::Quaternion::Identity();
+    c->transform().SetLocalPosition(engine::Vector3{});
+    c->transform().SetLocalRotation(engine::Quaternion::Identity());
   }
   SetCameraBtnStatus(true);
 }

@@ -259,7 +259,7 @@ TEST_F(RowerRoomFlowTest, HallRowsFollowTheListRefreshGreysAndRepeatedTapsCheckO
   EXPECT_EQ(anim->activeToggleIndex, 2);
   EXPECT_EQ(anim->preActiveToggleIndex, 0);
   EXPECT_EQ(anim->cornerRadii, (std::array<float, 4>{0, 4, 4, 0}));
-  EXPECT_FLOAT_EQ(anim->toggleBg->transform().localPosition.x, hall->tabs[2]->gameObject()->transform().localPosition.x);
+  EXPECT_FLOAT_EQ(anim->toggleBg->transform().localPosition().x, hall->tabs[2]->gameObject()->transform().localPosition().x);
   EXPECT_EQ(anim->targetTexts[2]->color, anim->targetTextEndColor);
   EXPECT_EQ(anim->targetTexts[0]->color, anim->targetTextStartColor);
   ASSERT_TRUE(hall->tabs[0]->Click());

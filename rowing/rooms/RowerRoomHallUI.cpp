@@ -134,8 +134,8 @@ void RowerRoomHallSwitchAnim::InitUI() {
     const bool on = targetToggles[i]->isOn();
     if (on) {
       activeToggleIndex = preActiveToggleIndex = static_cast<int>(i);
-      activeTogglePos = targetToggles[i]->gameObject()->transform().localPosition;
-      if (toggleBg) toggleBg->transform().localPosition = activeTogglePos;
+      activeTogglePos = targetToggles[i]->gameObject()->transform().localPosition();
+      if (toggleBg) toggleBg->transform().SetLocalPosition(activeTogglePos);
     }
     if (i < targetTexts.size()) targetTexts[i]->color = on ? targetTextEndColor : targetTextStartColor;
     if (i < targetImages.size()) targetImages[i]->color = on ? targetImageEndColor : targetImageStartColor;
@@ -151,7 +151,7 @@ int RowerRoomHallSwitchAnim::FirstOnNotActive() const {
 void RowerRoomHallSwitchAnim::Slide(int to, bool corners) {
   preActiveToggleIndex = activeToggleIndex;
   activeToggleIndex = to;
-  activeTogglePos = targetToggles[static_cast<size_t>(to)]->gameObject()->transform().localPosition;
+  activeTogglePos = targetToggles[static_cast<size_t>(to)]->gameObject()->transform().localPosition();
   ++slides;
   if (toggleBg) engine::ui::LocalMoveTo(toggleBg, activeTogglePos, animTime);
   const auto now = static_cast<size_t>(to), before = static_cast<size_t>(preActiveToggleIndex);
@@ -167,7 +167,7 @@ void RowerRoomHallSwitchAnim::Slide(int to, bool corners) {
 
 void RowerRoomHallSwitchAnim::Update() {
   if (animPlayMode != 0 || targetToggles.empty()) return;
-  if (isDraging && toggleBg) toggleBg->transform().localPosition = activeTogglePos;
+  if (isDraging && toggleBg) toggleBg->transform().SetLocalPosition(activeTogglePos);
   if (int to = FirstOnNotActive(); to >= 0) Slide(to, true);
 }
 
@@ -179,7 +179,7 @@ void RowerRoomHallSwitchAnim::PlayAnim() {
 void RowerRoomHallSwitchAnim::OnDisable() {
   for (auto* t : targetToggles)
     if (t->isOn()) {
-      if (toggleBg) toggleBg->transform().localPosition = t->gameObject()->transform().localPosition;
+      if (toggleBg) toggleBg->transform().SetLocalPosition(t->gameObject()->transform().localPosition());
       break;
     }
 }

@@ -191,9 +191,9 @@ bool FreeRowerGameUI::GetDoorPoint(float diffDistance, engine::Vector3* point, e
 
 engine::GameObject* FreeRowerGameUI::CreateDoor(engine::Vector3 position, engine::Quaternion rotation) {
   auto gate = engine::GameObject::Create("Gongmen", gateParent);
-  gate->transform().localPosition = position;
-  gate->transform().localRotation = rotation;
-  gate->transform().localScale = gongmenScale;
+  gate->transform().SetLocalPosition(position);
+  gate->transform().SetLocalRotation(rotation);
+  gate->transform().SetLocalScale(gongmenScale);
   gate->AddComponent<GateGlow>();
   gongmen = gate->Handle();
   ++gatesPlaced;

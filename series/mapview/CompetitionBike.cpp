@@ -80,7 +80,7 @@ void CompetitionBike::SetUserInfo(const sync_messages::UserInfo& user) {
   if (nameText) nameText->text = user.nickname;
 }
 
-void CompetitionBike::SetPositon(float x, float y, float z) { transform().localPosition = {x, y, z}; }
+void CompetitionBike::SetPositon(float x, float y, float z) { transform().SetLocalPosition({x, y, z}); }
 
 void CompetitionBike::DestroySelf() { engine::GameObject::Destroy(gameObject()); }
 
@@ -89,7 +89,7 @@ CompetitionBike::Location CompetitionBike::LerpLocation(Location from, Location 
 }
 
 void CompetitionBike::SetCompeitionNameTag() {
-  if (manager && manager->InCompetition()) transform().localScale = {3, 3, 3};
+  if (manager && manager->InCompetition()) transform().SetLocalScale({3, 3, 3});
 }
 
 void CompetitionBike::Update() {
@@ -129,7 +129,7 @@ void CompetitionBike::Update() {
 void CompetitionBike::Appearance() {
   const bool own = IsOwn();
   if (own) {
-    comepeitionImage->transform().localRotation = engine::Quaternion::Euler(90, 0, 0);
+    comepeitionImage->transform().SetLocalRotation(engine::Quaternion::Euler(90, 0, 0));
     comepeitionImage->sprite = selfIcon;
     iconSize = {selfIconSize, selfIconSize};
     nameObj->SetActive(true);
@@ -160,7 +160,7 @@ void CompetitionBike::Appearance() {
   }
   comepeitionImage->color = own ? Hex(0xC0FF35) : Hex(0xFFDB14);
   // The tag faces the camera.
-  if (manager->maincamera) nameObj->transform().localRotation = manager->maincamera->transform().Rotation();
+  if (manager->maincamera) nameObj->transform().SetLocalRotation(manager->maincamera->transform().Rotation());
   avatarImg->sprite = userInfo.avatar;
 }
 
@@ -175,7 +175,7 @@ void CompetitionBike::Heading() {
   timer -= static_cast<float>(engine::MainLoop::Get().DeltaTime());
   if (timer > 0) return;
   timer = detaTime;
-  iconRoot->transform().localRotation = engine::Quaternion::Euler(0, angle, 0) * iconRoot->transform().localRotation;
+  iconRoot->transform().SetLocalRotation(engine::Quaternion::Euler(0, angle, 0) * iconRoot->transform().localRotation());
 }
 
 void CompetitionBike::FixedUpdate() {

@@ -118,7 +118,7 @@ void CompetitionRouteManager::Start() {
     if (--loadingLayerCount == 0) GetLineMapPos();  // every tile and its heights are there
   };
   // 2. The camera's first place.
-  maincamera->transform().localPosition = {0, 30, -30};
+  maincamera->transform().SetLocalPosition({0, 30, -30});
   cameraToplayer = {0, 30, -35};
   // 3. Only a competition shows the map.
   if (!InCompetition()) {
@@ -268,7 +268,7 @@ void CompetitionRouteManager::RemoveBike(uint32_t id) {
 
 void CompetitionRouteManager::SwitchCamera(int32_t index) {
   if (index != 3) return;
-  maincamera->transform().localRotation = Quaternion::Euler(82, -17.17f, 0);
+  maincamera->transform().SetLocalRotation(Quaternion::Euler(82, -17.17f, 0));
   cameraToplayer = {0, 60, 0};
 }
 
@@ -367,18 +367,18 @@ void CompetitionRouteManager::SetTarget(CompetitionBike& bike) {
   const Vector3 target = bike.transform().Position();
   const float dt = FrameTime();
   if (cameraIndex == 3) {
-    cam.localPosition = target + cameraToplayer;
-    Quaternion want = rotation::LookRotation(target - cam.localPosition, dir);
-    if (rotation::Angle(cam.localRotation, want) > 50) cam.localRotation = want;
-    else cam.localRotation = rotation::Slerp(cam.localRotation, want, moveCamera * dt);
+    cam.SetLocalPosition(target + cameraToplayer);
+    Quaternion want = rotation::LookRotation(target - cam.localPosition(), dir);
+    if (rotation::Angle(cam.localRotation(), want) > 50) cam.SetLocalRotation(want);
+    else cam.SetLocalRotation(rotation::Slerp(cam.localRotation(), want, moveCamera * dt));
     return;
   }
   const float k = cameraIndex == 2 ? 30.0f : 40.0f;
   const Vector3 want = target - (dir - Vector3::Up()) * k;
-  const float away = Vector3::Distance(cam.localPosition, want);
-  if (isLookat && away > 0.1f && away < 40) cam.localPosition = Vector3::Lerp(cam.localPosition, want, std::min(1.0f, moveCamera * dt));
-  else cam.localPosition = want;
-  cam.localRotation = Quaternion::LookRotation(target - cam.localPosition);
+  const float away = Vector3::Distance(cam.localPosition(), want);
+  if (isLookat && away > 0.1f && away < 40) cam.SetLocalPosition(Vector3::Lerp(cam.localPosition(), want, std::min(1.0f, moveCamera * dt)));
+  else cam.SetLocalPosition(want);
+  cam.SetLocalRotation(Quaternion::LookRotation(target - cam.localPosition()));
 }
 
 void CompetitionRouteManager::Draw(engine::render::CairoPainter& painter, const engine::render::Camera& cam,

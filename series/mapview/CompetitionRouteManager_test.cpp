@@ -221,19 +221,19 @@ TEST_F(CompetitionMapTest, CamerasSwitchAndFollowTheRider) {
   loop().RunFrames(2);
   CompetitionBike* me = v->peers.at(kOwn);
   engine::Transform& cam = v->maincamera->transform();
-  EXPECT_NEAR(cam.localPosition.y - me->transform().Position().y, 60, 1e-3);
-  Vector3 fwd = cam.localRotation * Vector3::Forward(), up = cam.localRotation * Vector3::Up();
+  EXPECT_NEAR(cam.localPosition().y - me->transform().Position().y, 60, 1e-3);
+  Vector3 fwd = cam.localRotation() * Vector3::Forward(), up = cam.localRotation() * Vector3::Up();
   EXPECT_GT(fwd.y, -0.995f);  // not there at once
   loop().RunFor(12);
-  fwd = cam.localRotation * Vector3::Forward();
-  up = cam.localRotation * Vector3::Up();
+  fwd = cam.localRotation() * Vector3::Forward();
+  up = cam.localRotation() * Vector3::Up();
   EXPECT_LT(fwd.y, -0.99f);
   EXPECT_GT(up.z, 0.99f);
   // Keys 2 and 1: 30 and 40 behind and above along the route.
   for (auto [key, k] : {std::pair{engine::ui::KeyCode::Alpha2, 30.0f}, {engine::ui::KeyCode::Alpha1, 40.0f}}) {
     engine::ui::Input::PressKey(key);
     loop().RunFrames(2);
-    const Vector3 d = cam.localPosition - me->transform().Position();
+    const Vector3 d = cam.localPosition() - me->transform().Position();
     EXPECT_NEAR(d.y, k, 0.5f);
     EXPECT_NEAR(d.z, -k, 0.5f);
     // It looks at the rider's marker: the rider stands in the middle of the view.
@@ -245,9 +245,9 @@ TEST_F(CompetitionMapTest, CamerasSwitchAndFollowTheRider) {
   // At the route's last point the camera stays where it is.
   ownDistance = 5000;
   loop().RunFrames(2);
-  const Vector3 at = cam.localPosition;
+  const Vector3 at = cam.localPosition();
   loop().RunFrames(5);
-  EXPECT_EQ(cam.localPosition, at);
+  EXPECT_EQ(cam.localPosition(), at);
   // The start animation: camera 3, then 1 after 1.5 s with the field of view eased back.
   v->AniCamera();
   EXPECT_EQ(v->cameraIndex, 3);
@@ -261,7 +261,7 @@ TEST_F(CompetitionMapTest, CamerasSwitchAndFollowTheRider) {
 
 TEST_F(CompetitionMapTest, FiveSecondsInTheOwnBikeWaitsAtTheOriginAndNameTagsFollowTheSwitch) {
   auto bike = engine::GameObject::Create("OwnBike");
-  bike->transform().localPosition = {120, 4, -30};
+  bike->transform().SetLocalPosition({120, 4, -30});
   profileKnown = true;
   auto* v = MakeView();
   v->hooks.ownBike = [&bike] { return &bike->transform(); };

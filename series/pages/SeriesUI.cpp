@@ -131,7 +131,7 @@ void SeriesUI::ShowPage(int type) {
 
 void SeriesUI::OnBack() {
   if (seriesPageHooks.closeRaceInformation) seriesPageHooks.closeRaceInformation();
-  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().localRotation = engine::Quaternion::Identity();
+  if (auto* cam = engine::GameObject::FindObject("Camera_00")) cam->transform().SetLocalRotation(engine::Quaternion::Identity());
   switch (static_cast<int>(pageType)) {
     case 1:
     case 2: ShowPage(0); break;

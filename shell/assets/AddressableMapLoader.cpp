@@ -12,8 +12,8 @@ engine::GameObject* AssetInstance::Place(const std::shared_ptr<engine::Asset>& a
                                          engine::GameObject* parent) {
   auto go = engine::GameObject::Create(name, parent);
   go->AddComponent<AssetInstance>()->asset = asset;
-  go->transform().localPosition = {};
-  go->transform().localRotation = {};
+  go->transform().SetLocalPosition({});
+  go->transform().SetLocalRotation({});
   return go.get();
 }
 

@@ -45,11 +45,11 @@ engine::ui::Image* BackgroundOf(engine::ui::Button* b) { return b->gameObject()-
 
 void EcologyCourseDetailAnim::OnEnable() {
   if (!target || !startTF || !endTF) return;
-  target->transform().localPosition = startTF->transform().localPosition;
+  target->transform().SetLocalPosition(startTF->transform().localPosition());
   auto* moved = target;
-  sequence = engine::ui::Tween::To([moved] { return moved->transform().localPosition; },
-                                   [moved](engine::Vector3 v) { moved->transform().localPosition = v; },
-                                   endTF->transform().localPosition, time)
+  sequence = engine::ui::Tween::To([moved] { return moved->transform().localPosition(); },
+                                   [moved](engine::Vector3 v) { moved->transform().SetLocalPosition(v); },
+                                   endTF->transform().localPosition(), time)
                  ->SetEase(ease)
                  ->SetLink(target);
 }
@@ -57,7 +57,7 @@ void EcologyCourseDetailAnim::OnEnable() {
 void EcologyCourseDetailAnim::OnDisable() {
   if (sequence) sequence->Kill();
   sequence.reset();
-  if (target && startTF) target->transform().localPosition = startTF->transform().localPosition;
+  if (target && startTF) target->transform().SetLocalPosition(startTF->transform().localPosition());
 }
 
 // ------------------------------------------------------------------ page

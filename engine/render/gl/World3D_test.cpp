@@ -41,8 +41,8 @@ class World3DTest : public RenderTest {
     camera = camObject->AddComponent<Camera>();
     camera->farClipPlane = 600;
     // Behind the riders and above them, looking a little down the road.
-    camObject->transform().localPosition = {0, 2.5f, -6};
-    camObject->transform().localRotation = Quaternion::Euler(8, 0, 0);
+    camObject->transform().SetLocalPosition({0, 2.5f, -6});
+    camObject->transform().SetLocalRotation(Quaternion::Euler(8, 0, 0));
     renderer->SetWorldView(&view);
     if (!gl::GlContext::Shared()) GTEST_SKIP() << "no OpenGL here: " << gl::GlContext::FailureReason();
   }
@@ -183,8 +183,8 @@ TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {
   // A narrow view down the road at a point `z` metres along it fills the middle of the picture.
   auto lookAt = [&](float z) {
     camera->fieldOfView = 4;
-    Vector3 eye = camObject->transform().localPosition;
-    camObject->transform().localRotation = Quaternion::LookRotation(Vector3{0.5f, 0.02f * z, z} - eye);
+    Vector3 eye = camObject->transform().localPosition();
+    camObject->transform().SetLocalRotation(Quaternion::LookRotation(Vector3{0.5f, 0.02f * z, z} - eye));
     return Frame().GetPixel(kBigW / 2, kBigH / 2);
   };
   Color32 far = lookAt(292), near = lookAt(20);
@@ -207,8 +207,8 @@ TEST_F(World3DTest, TheGroundMeetsTheSkyAtTheHorizonOnAndBeyondTheLand) {
   } cases[] = {{{-20, 2.5f, -6}, 2, 0}, {{6000, 3, -4000}, 3, 0}, {{6000, 3, -4000}, -4, 10}};
   camera->farClipPlane = 900;
   for (const Case& c : cases) {
-    camObject->transform().localPosition = c.eye;
-    camObject->transform().localRotation = Quaternion::Euler(c.pitch, 60, c.roll);
+    camObject->transform().SetLocalPosition(c.eye);
+    camObject->transform().SetLocalRotation(Quaternion::Euler(c.pitch, 60, c.roll));
     Image f = Frame();
     for (int x : {10, kBigW / 2, kBigW - 10}) {
       int y = 0;
@@ -232,8 +232,8 @@ TEST_F(World3DTest, ABareGroundShowsNoSkyThroughItAnywhereAboutTheEye) {
   int cracked = 0;
   for (float pitch : {6.0f, 20.0f})
     for (int yaw = 0; yaw < 360; yaw += 15) {
-      camObject->transform().localPosition = {0.4f, 1.2f, -2.5f};
-      camObject->transform().localRotation = Quaternion::Euler(pitch, static_cast<float>(yaw), 0);
+      camObject->transform().SetLocalPosition({0.4f, 1.2f, -2.5f});
+      camObject->transform().SetLocalRotation(Quaternion::Euler(pitch, static_cast<float>(yaw), 0));
       Image f = Frame();
       for (int x = 0; x < kBigW; ++x) {
         int y = 0;
@@ -278,8 +278,8 @@ TEST_F(World3DTest, ARowingCourseIsWaterBetweenBanksWithTheRowerInItsBoat) {
   rower.jersey = {0.9f, 0.2f, 0.1f, 1};
   riders = {rower};
   camera->farClipPlane = 400;
-  camObject->transform().localPosition = {0, 6, -10};
-  camObject->transform().localRotation = Quaternion::Euler(16, 0, 0);
+  camObject->transform().SetLocalPosition({0, 6, -10});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(16, 0, 0));
   Image f = Frame();
   auto isWater = [](Color32 c) { return c.b > c.r + 50 && c.g > c.r + 20 && c.b > c.g; };
   EXPECT_TRUE(isWater(Pixel(f, At({3, 0, 14})))) << "a lane";
@@ -298,8 +298,8 @@ TEST_F(World3DTest, ARowingCourseIsWaterBetweenBanksWithTheRowerInItsBoat) {
 
 TEST_F(World3DTest, TreesStandBesideTheRoadAtTheGraphicsLevelsDensity) {
   camera->farClipPlane = 500;
-  camObject->transform().localPosition = {0, 12, -20};
-  camObject->transform().localRotation = Quaternion::Euler(12, 0, 0);
+  camObject->transform().SetLocalPosition({0, 12, -20});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(12, 0, 0));
   Image full = Frame();
   const auto* w = renderer->world3d();
   int all = w->treesDrawn();
@@ -346,8 +346,8 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   const auto& h = houses[0];
   float ridge = h.foot.y + h.size.y + std::min(h.size.x, h.size.z) * 0.8f;
   camera->fieldOfView = 30;
-  camObject->transform().localPosition = {h.foot.x, ridge + 30, h.foot.z};
-  camObject->transform().localRotation = Quaternion::Euler(90, 0, 0);
+  camObject->transform().SetLocalPosition({h.foot.x, ridge + 30, h.foot.z});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(90, 0, 0));
   Image above = Frame();
   Color32 roof = Pixel(above, At({h.foot.x, ridge, h.foot.z}));
   EXPECT_LT(std::abs(roof.r - roof.g), 20) << "the roof's slate";
@@ -364,8 +364,8 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   ASSERT_NE(coloured, people.end());
   const auto& p = *coloured;
   Vector3 eye{p.foot.x + p.facing.x * 5, p.foot.y + 1.4f, p.foot.z + p.facing.z * 5};
-  camObject->transform().localPosition = eye;
-  camObject->transform().localRotation = Quaternion::LookRotation(Vector3{p.foot.x, p.foot.y + 1.2f, p.foot.z} - eye);
+  camObject->transform().SetLocalPosition(eye);
+  camObject->transform().SetLocalRotation(Quaternion::LookRotation(Vector3{p.foot.x, p.foot.y + 1.2f, p.foot.z} - eye));
   camera->fieldOfView = 25;
   Image front = Frame();
   Color32 shirt = Pixel(front, At({p.foot.x, p.foot.y + 1.2f, p.foot.z}));
@@ -375,8 +375,8 @@ TEST_F(World3DTest, HousesAndSpectatorsStandBesideTheRoadNeverOnIt) {
   EXPECT_GT(head.r, head.g);
   EXPECT_GT(head.g, head.b) << "skin";
   // The lowest graphics level keeps fewer spectators, and every house.
-  camObject->transform().localPosition = {0, 3, 150};
-  camObject->transform().localRotation = Quaternion::Euler(5, 0, 0);
+  camObject->transform().SetLocalPosition({0, 3, 150});
+  camObject->transform().SetLocalRotation(Quaternion::Euler(5, 0, 0));
   Frame();
   int allHouses = scenery->housesDrawn(), allPeople = scenery->spectatorsDrawn();
   EXPECT_GT(allPeople, 10);
@@ -410,8 +410,8 @@ TEST_F(World3DTest, ABannerShowsItsPictureReadFromEitherSideAndGoesWithItsBox) {
   };
   // From behind the riders (the banner's front faces them), then from beyond it looking back.
   for (float from : {-6.0f, 30.0f}) {
-    camObject->transform().localPosition = {0, 2.5f, from};
-    camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, from});
+    camObject->transform().SetLocalPosition({0, 2.5f, from});
+    camObject->transform().SetLocalRotation(Quaternion::LookRotation(centre - Vector3{0, 2.5f, from}));
     Image f = Frame();
     Vector2 left = At(centre + Vector3{from < 12 ? -2.0f : 2.0f, -0.2f, 0});
     Vector2 right = At(centre + Vector3{from < 12 ? 2.0f : -2.0f, -0.2f, 0});
@@ -425,8 +425,8 @@ TEST_F(World3DTest, ABannerShowsItsPictureReadFromEitherSideAndGoesWithItsBox) {
   // A new picture in the same texture is shown; the upload goes with the box.
   texture->image().Fill({30, 200, 30, 255});
   texture->Apply();
-  camObject->transform().localPosition = {0, 2.5f, -6};
-  camObject->transform().localRotation = Quaternion::LookRotation(centre - Vector3{0, 2.5f, -6});
+  camObject->transform().SetLocalPosition({0, 2.5f, -6});
+  camObject->transform().SetLocalRotation(Quaternion::LookRotation(centre - Vector3{0, 2.5f, -6}));
   Color32 green = Pixel(Frame(), At(centre));
   EXPECT_GT(green.g, green.r + 50);
   EXPECT_GT(green.g, green.b + 50);
@@ -527,7 +527,7 @@ TEST_F(World3DTest, RidersLoseDetailWithDistanceAndAtLowerGraphicsLevels) {
   Frame();
   EXPECT_EQ(counts(), (std::array<int, 3>{0, 2, 1}));
   camera->fieldOfView = 10;
-  camObject->transform().localRotation = Quaternion::LookRotation(Vector3{0, 1, 90} - camObject->transform().localPosition);
+  camObject->transform().SetLocalRotation(Quaternion::LookRotation(Vector3{0, 1, 90} - camObject->transform().localPosition()));
   Frame();
   EXPECT_EQ(counts(), (std::array<int, 3>{2, 1, 0})) << "a narrow lens brings them near";
 }
@@ -686,13 +686,13 @@ TEST_F(World3DTest, LandTilesAreLoadedAroundTheEyeAndFreedBehindIt) {
   EXPECT_LT(near * 4, all) << near << " of " << all << " tiles uploaded";
   int live = gl::LiveObjects();
   // 8 km on: the tiles at the start are freed, those about the new place uploaded; and back.
-  camObject->transform().localPosition = {0, 2.5f, 8000};
+  camObject->transform().SetLocalPosition({0, 2.5f, 8000});
   Image f = Frame();
   EXPECT_EQ(w->terrainTilesLoaded(), near);
   Color32 tarmac = Pixel(f, At({2, 0, 8010}));
   EXPECT_NEAR(tarmac.r, 82, 8) << "the road ahead of the eye is drawn there";
   EXPECT_NEAR(tarmac.b, 87, 8);
-  camObject->transform().localPosition = {0, 2.5f, -6};
+  camObject->transform().SetLocalPosition({0, 2.5f, -6});
   Frame();
   EXPECT_EQ(gl::LiveObjects(), live) << "as many tiles freed as uploaded";
 }

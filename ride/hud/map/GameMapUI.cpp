@@ -250,7 +250,7 @@ GameMapUI* GameMapUI::Create(engine::GameObject* parent) {
   rt->anchorMin = rt->anchorMax = rt->pivot = {1, 1};
   rt->sizeDelta = {140, 224};
   rt->SetAnchoredPosition({-24, -24});
-  go->transform().localScale = {2, 2, 1};
+  go->transform().SetLocalScale({2, 2, 1});
   // An opaque ground: the figures under the map must not share their place with the world
   // seen through them (a roof or a tree behind the panel).
   auto* bg = go->AddComponent<engine::ui::Image>();

@@ -122,7 +122,7 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
   // A band over the profile holds its captions.
   sr->sizeDelta = {190, 66};
   sr->SetAnchoredPosition({24, 290});
-  stripHolder->transform().localScale = {2, 2, 1};
+  stripHolder->transform().SetLocalScale({2, 2, 1});
   stripHolder->AddComponent<engine::ui::Image>()->color = {0.06f, 0.07f, 0.09f, 0.9f};
   maps->strip = ElevationMap::Create(stripHolder.get(), {186, 50});
   RectTransform::Of(maps->strip->gameObject())->SetAnchoredPosition({0, -6});
@@ -131,7 +131,7 @@ MapDisplay* InstallRideMaps(GameUIControl& display, const RideMapsSetup& setup) 
   auto caption = [&](const std::string& name, const std::string& text, engine::Vector2 corner,
                      engine::ui::TextAnchor align) {
     auto go = engine::GameObject::Create(name, stripHolder.get());
-    go->transform().localScale = {0.5f, 0.5f, 1};
+    go->transform().SetLocalScale({0.5f, 0.5f, 1});
     auto* rt = RectTransform::Of(go.get());
     rt->anchorMin = rt->anchorMax = rt->pivot = corner;
     rt->sizeDelta = {170, 24};

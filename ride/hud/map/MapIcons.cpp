@@ -192,7 +192,7 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
       return;
   }
   curStyle = style;
-  transform().localScale = {scale, scale, scale};
+  transform().SetLocalScale({scale, scale, scale});
 }
 
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
@@ -200,7 +200,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
   engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
   if (init) {
     currentPos = nextPos = p;
-    transform().localPosition = currentPos;
+    transform().SetLocalPosition(currentPos);
   } else {
     nextPos = p;
     currentPos = CurrentPos();  // a newer glide starts where the last one has got to
@@ -210,7 +210,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
     } else {
       glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
     }
-    transform().localPosition = currentPos;
+    transform().SetLocalPosition(currentPos);
   }
   lastReceiveTime = MapNowMs();
 }
@@ -219,7 +219,10 @@ void BikeMapIcon::CreateBikeLink(MBike* bike) {
   Wake();
   targetBike.Set(bike);
   seenMove_ = -1;
-  if (bike) currentPos = nextPos = transform().localPosition = BikeMapPosition(*bike);
+  if (bike) {
+    currentPos = nextPos = BikeMapPosition(*bike);
+    transform().SetLocalPosition(currentPos);
+  }
 }
 
 void BikeMapIcon::BreakBikeLink() {
@@ -227,7 +230,7 @@ void BikeMapIcon::BreakBikeLink() {
   glide_.Stop();
   targetBike.Reset();
   lastReceiveTime = MapNowMs();
-  currentPos = nextPos = transform().localPosition;
+  currentPos = nextPos = transform().localPosition();
 }
 
 void BikeMapIcon::Update() {
@@ -243,10 +246,11 @@ void BikeMapIcon::Update() {
       engine::Vector3 p;
       engine::Quaternion r;
       b->bikeController->transform().Pose(p, r);
-      currentPos = transform().localPosition = p - SceneShift::Offset();
-      transform().localRotation = r;
+      currentPos = p - SceneShift::Offset();
+      transform().SetLocalPose(currentPos, r);
     } else {
-      currentPos = transform().localPosition = BikeMapPosition(*b);
+      currentPos = BikeMapPosition(*b);
+      transform().SetLocalPosition(currentPos);
     }
     return;
   }
@@ -258,7 +262,7 @@ void BikeMapIcon::Update() {
   }
   if (glide_.Over()) {
     glide_.Step(&currentPos);
-    transform().localPosition = currentPos;
+    transform().SetLocalPosition(currentPos);
   }
   // Nothing changes before the glide ends or the silence runs out (a new report wakes the
   // marker): it rests until the nearer of the two, and at most a second, as the silence runs on

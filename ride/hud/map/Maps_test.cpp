@@ -173,13 +173,13 @@ TEST_F(MapsTest, TheWideViewSwitchesPictureAndArrowSizesAndReplaysThePop) {
   EXPECT_EQ(picture->sizeDelta, (Vector2{2100, 2100}));
   EXPECT_EQ(RectTransform::Of(mini->playerIconRect)->sizeDelta, (Vector2{19, 19}));
   loop().RunFor(1.0);
-  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1);
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale().x, 1);
   mini->SetMiniMap(true);
   EXPECT_EQ(picture->sizeDelta, (Vector2{700, 700}));
   EXPECT_EQ(RectTransform::Of(mini->playerIconRect)->sizeDelta, (Vector2{15, 15}));
-  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1.5f);
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale().x, 1.5f);
   loop().RunFor(0.95);
-  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale.x, 1);
+  EXPECT_FLOAT_EQ(mini->minimapRect->parent()->transform().localScale().x, 1);
   // An explore line arrives 5 thick even in the wide view; the next switch sets the view's.
   mini->OnExploreLineMessageReceived({{}, {{0, 0, 0}, {100, 0, 0}}});
   EXPECT_FLOAT_EQ(mini->uiLineRenderer->thickness, 5);
@@ -367,7 +367,7 @@ TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
   loop().RunFor(1.1);
   EXPECT_FLOAT_EQ(m->CurrentPos().x, 15);
   EXPECT_FLOAT_EQ(m->currentPos.x, 15);
-  EXPECT_FLOAT_EQ(m->transform().localPosition.x, 15);
+  EXPECT_FLOAT_EQ(m->transform().localPosition().x, 15);
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 

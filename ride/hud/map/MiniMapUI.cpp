@@ -139,7 +139,7 @@ float MiniMapUI::GetPlayerIconRotation() const {
   auto* bm = BikeManager::manager;
   MBike* own = bm ? bm->primaryBike : nullptr;
   if (!own || !own->bikeController) return 180;
-  return 180 - HeadingOf(own->bikeController->transform().localRotation);
+  return 180 - HeadingOf(own->bikeController->transform().localRotation());
 }
 
 std::vector<Vector2> MiniMapUI::ConvertWorldPositionsToUI(
@@ -311,10 +311,10 @@ void MiniMapUI::UpdateCurrentMapData(MiniMapType type) {
     engine::ui::RectTransform::Of(playerIconRect)->sizeDelta = currentMapData->playerIconSize;
   if (engine::GameObject* popNode = minimapRect ? minimapRect->parent() : nullptr) {
     if (pop_) pop_->Kill();
-    popNode->transform().localScale = {1.5f, 1.5f, 1};
+    popNode->transform().SetLocalScale({1.5f, 1.5f, 1});
     engine::Transform* t = &popNode->transform();
-    pop_ = engine::ui::Tween::To([t] { return t->localScale; },
-                                 [t](Vector3 v) { t->localScale = v; }, Vector3{1, 1, 1}, 0.9);
+    pop_ = engine::ui::Tween::To([t] { return t->localScale(); },
+                                 [t](Vector3 v) { t->SetLocalScale(v); }, Vector3{1, 1, 1}, 0.9);
     pop_->SetLink(popNode);
   }
 }

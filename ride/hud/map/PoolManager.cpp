@@ -168,13 +168,13 @@ engine::GameObject* PoolManager::OpenWindow(PoolObject dataStruct, engine::GameO
       engine::Log::Warning("No prefab named : ", dataStruct.prefabPath);
       return nullptr;
     }
-    engine::Vector3 local = made->transform().localPosition;
+    engine::Vector3 local = made->transform().localPosition();
     made->SetName(dataStruct.name);
     if (parent && made->parent() != parent) made->SetParent(parent);
     dataStruct.go = made.get();
     gameWindows[dataStruct.name] = dataStruct;
     made->SetActive(true);
-    made->transform().localPosition = local;
+    made->transform().SetLocalPosition(local);
     go = made.get();
   }
   if (callback) callback();

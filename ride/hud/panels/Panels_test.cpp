@@ -784,14 +784,14 @@ TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
   EXPECT_FALSE(strip->powerGo->activeSelf());   // the strip's own power figure makes way
   loop().RunFor(8 * 0.2 + 0.1);
   EXPECT_EQ(played, 1);
-  EXPECT_NEAR(figure->transform().localScale.x, 1.4f, 1e-4);
-  EXPECT_NEAR(item->transform().localPosition.y, -200, 1e-3);
+  EXPECT_NEAR(figure->transform().localScale().x, 1.4f, 1e-4);
+  EXPECT_NEAR(item->transform().localPosition().y, -200, 1e-3);
   anim->RewindWindBreakerAnim([&] { ++rewound; });
   loop().RunFor(2 * 0.2 + 0.1);
   EXPECT_EQ(rewound, 1);
   EXPECT_TRUE(strip->powerGo->activeSelf());
   EXPECT_FALSE(figure->activeSelf());
-  EXPECT_NEAR(item->transform().localPosition.y, 0, 1e-3);
+  EXPECT_NEAR(item->transform().localPosition().y, 0, 1e-3);
   anim->RewindWindBreakerAnim([&] { ++rewound; });  // already rewound: ignored
   loop().RunFor(0.5);
   EXPECT_EQ(rewound, 1);

@@ -117,7 +117,7 @@ void ArrowUI::Awake() {
 void ArrowUI::Point(bool up) {
   isUp = up;
   rotation = up ? 0 : 180;
-  if (rect) rect->transform().localRotation = engine::Quaternion::Euler(0, 0, rotation);
+  if (rect) rect->transform().SetLocalRotation(engine::Quaternion::Euler(0, 0, rotation));
   engine::Color c = Util::GetColorFromString(arrowColors[up ? 0 : 1]);
   // The picture itself points the way (the UI is drawn without rotation).
   for (auto* i : images) {

@@ -17,7 +17,7 @@ void Publish(WindBreakUIStatus s) {
   if (auto* gc = GameController::manager) gc->tinyMsgHub.Publish(WindBreakUIMessage(s));
 }
 void Scale(engine::GameObject* go, float s) {
-  if (go) go->transform().localScale = {s, s, s};
+  if (go) go->transform().SetLocalScale({s, s, s});
 }
 }  // namespace
 
@@ -28,7 +28,7 @@ void WindBreakerAnim::Start() {
   moveDownOffset = 200;
   if (selfPowerData) selfPowerData->SetActive(false);
   if (moveUpItem) {
-    upStart_ = moveUpItem->transform().localPosition;
+    upStart_ = moveUpItem->transform().localPosition();
     upEnd_ = upStart_ + engine::Vector3{0, moveUpOffset, 0};
   }
   if (windBreakerImage) windBreakerImage->SetFillAmount(0);
@@ -38,8 +38,8 @@ void WindBreakerAnim::SetStartPos() {
   downStart_.clear();
   downEnd_.clear();
   for (auto* go : moveDownItems) {
-    downStart_.push_back(go->transform().localPosition);
-    downEnd_.push_back(go->transform().localPosition - engine::Vector3{0, moveDownOffset, 0});
+    downStart_.push_back(go->transform().localPosition());
+    downEnd_.push_back(go->transform().localPosition() - engine::Vector3{0, moveDownOffset, 0});
   }
 }
 
@@ -89,13 +89,13 @@ void WindBreakerAnim::PlayWindBreakerAnim(std::function<void()> callback) {
   }
   steps.push_back({[this](float f) {
     for (size_t i = 0; i < moveDownItems.size(); ++i)
-      moveDownItems[i]->transform().localPosition = LerpV(downStart_[i], downEnd_[i], f);
+      moveDownItems[i]->transform().SetLocalPosition(LerpV(downStart_[i], downEnd_[i], f));
     Fade(1 - f);
   }});
   steps.push_back({[this](float f) {
     Scale(selfPowerData, 1 + (endMagnifyScale - 1) * f);
     if (windBreakerImage) windBreakerImage->SetFillAmount(f);
-    if (moveUpItem) moveUpItem->transform().localPosition = LerpV(upStart_, upEnd_, f);
+    if (moveUpItem) moveUpItem->transform().SetLocalPosition(LerpV(upStart_, upEnd_, f));
   }});
   Run(std::move(steps), [this, callback] {
     isPlaying = false;
@@ -111,11 +111,11 @@ void WindBreakerAnim::RewindWindBreakerAnim(std::function<void()> callback) {
   steps.push_back({[this](float f) {
     Scale(selfPowerData, endMagnifyScale + (1 - endMagnifyScale) * f);
     if (windBreakerImage) windBreakerImage->SetFillAmount(1 - f);
-    if (moveUpItem) moveUpItem->transform().localPosition = LerpV(upEnd_, upStart_, f);
+    if (moveUpItem) moveUpItem->transform().SetLocalPosition(LerpV(upEnd_, upStart_, f));
   }});
   steps.push_back({[this](float f) {
     for (size_t i = 0; i < moveDownItems.size(); ++i)
-      moveDownItems[i]->transform().localPosition = LerpV(downEnd_[i], downStart_[i], f);
+      moveDownItems[i]->transform().SetLocalPosition(LerpV(downEnd_[i], downStart_[i], f));
     Fade(f);
   }});
   Run(std::move(steps), [this, callback] {

@@ -18,7 +18,7 @@ using engine::Vector3;
 namespace {
 engine::Transform* Pivot(GameObject* parent, const char* name, Vector3 at) {
   auto go = GameObject::Create(name, parent);
-  go->transform().localPosition = at;
+  go->transform().SetLocalPosition(at);
   return &go->transform();
 }
 }  // namespace
@@ -89,7 +89,7 @@ void CameraGroupInit::AddEyePoints(GameObject* bike) {
     bool found = false;
     for (auto& c : bike->children())
       if (c->name() == p.name) found = true;
-    if (!found) GameObject::Create(p.name, bike)->transform().localPosition = p.at;
+    if (!found) GameObject::Create(p.name, bike)->transform().SetLocalPosition(p.at);
   }
 }
 

@@ -61,7 +61,7 @@ class CamerasTest : public testing::EngineTest {
     loop().RunFrames(3);  // starts, then key "1" of the start runs
     return g;
   }
-  Vector3 RigLocal(CameraGroupInit* g) { return g->iCSwitch->transform().localPosition; }
+  Vector3 RigLocal(CameraGroupInit* g) { return g->iCSwitch->transform().localPosition(); }
 
   InputMan input;
   std::unique_ptr<biketest::Ride> ride;
@@ -101,18 +101,18 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 1);
   EXPECT_NEAR(chase->Height(), 2.9f * 1.2f, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, rest - 2.4f, 1e-3f);
+  EXPECT_NEAR(target->localPosition().y, rest - 2.4f, 1e-3f);
   for (float d : chase->disLimitArr) EXPECT_FLOAT_EQ(d, 4);
   chase->SetCameraDis(false, 9);  // a 9 % climb: ratio 1.4
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 2);
   EXPECT_NEAR(chase->Height(), 0.875f * 0.6f, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, rest + 0.6f, 1e-3f);
+  EXPECT_NEAR(target->localPosition().y, rest + 0.6f, 1e-3f);
   chase->SetNormalCamera();
   loop().RunFor(2.1);
   EXPECT_EQ(chase->GetStatus(), 0);
   EXPECT_NEAR(chase->Height(), 3, 1e-3f);
-  EXPECT_NEAR(target->localPosition.y, rest, 1e-3f);  // back at rest, not at the bike's origin
+  EXPECT_NEAR(target->localPosition().y, rest, 1e-3f);  // back at rest, not at the bike's origin
   EXPECT_FLOAT_EQ(chase->disLimitArr[2], 7);
 }
 
@@ -121,26 +121,26 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
 // and scaled parents.
 TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   auto rig = engine::GameObject::Create("Rig");
-  rig->transform().localPosition = {10, 2, -4};
-  rig->transform().localRotation = engine::Quaternion::Euler(3, -20, 1.5f);
-  rig->transform().localScale = {1.25f, 0.8f, 1.1f};
+  rig->transform().SetLocalPosition({10, 2, -4});
+  rig->transform().SetLocalRotation(engine::Quaternion::Euler(3, -20, 1.5f));
+  rig->transform().SetLocalScale({1.25f, 0.8f, 1.1f});
   auto camObj = engine::GameObject::Create("Chase", rig.get());
   auto* cam = camObj->AddComponent<SmoothMovingCamera>();
   auto holder = engine::GameObject::Create("Holder");
-  holder->transform().localPosition = {-3, 1, 250};
-  holder->transform().localRotation = engine::Quaternion::Euler(-4, 75, 2);
-  holder->transform().localScale = {0.9f, 1.3f, 1.05f};
+  holder->transform().SetLocalPosition({-3, 1, 250});
+  holder->transform().SetLocalRotation(engine::Quaternion::Euler(-4, 75, 2));
+  holder->transform().SetLocalScale({0.9f, 1.3f, 1.05f});
   auto targetObj = engine::GameObject::Create("Target", holder.get());
-  targetObj->transform().localPosition = {0.5f, -0.9f, 1.5f};
-  targetObj->transform().localRotation = engine::Quaternion::Euler(6, 12, -1);
+  targetObj->transform().SetLocalPosition({0.5f, -0.9f, 1.5f});
+  targetObj->transform().SetLocalRotation(engine::Quaternion::Euler(6, 12, -1));
   cam->target = &targetObj->transform();
   cam->cameraHeight = 2.7f;
   cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
   cam->Place(1.0f / 60);
   const float behind = cam->finalDistance;
   ASSERT_GT(behind, 0);
-  const Vector3 placed = camObj->transform().localPosition;
-  const engine::Quaternion turned = camObj->transform().localRotation;
+  const Vector3 placed = camObj->transform().localPosition();
+  const engine::Quaternion turned = camObj->transform().localRotation();
 
   engine::Transform& t = targetObj->transform();
   Vector3 at = t.TransformPoint({0, 2.7f, -behind});
@@ -150,43 +150,43 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   Vector3 to = t.Position() - at;
   float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
   camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
-  EXPECT_EQ(placed, camObj->transform().localPosition);
-  EXPECT_EQ(turned, camObj->transform().localRotation);
+  EXPECT_EQ(placed, camObj->transform().localPosition());
+  EXPECT_EQ(turned, camObj->transform().localRotation());
   engine::GameObject::DestroyImmediate(rig.get());
   engine::GameObject::DestroyImmediate(holder.get());
 }
 
 TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {
   auto rig = engine::GameObject::Create("Rig");
-  rig->transform().localPosition = {10, 2, -4};
-  rig->transform().localRotation = engine::Quaternion::Euler(3, -20, 1.5f);
-  rig->transform().localScale = {1.25f, 0.8f, 1.1f};
+  rig->transform().SetLocalPosition({10, 2, -4});
+  rig->transform().SetLocalRotation(engine::Quaternion::Euler(3, -20, 1.5f));
+  rig->transform().SetLocalScale({1.25f, 0.8f, 1.1f});
   auto mid = engine::GameObject::Create("Mid", rig.get());
-  mid->transform().localPosition = {-0.5f, 1.5f, 3};
-  mid->transform().localRotation = engine::Quaternion::Euler(-2, 35, 0.5f);
-  mid->transform().localScale = {0.9f, 1.2f, 1};
+  mid->transform().SetLocalPosition({-0.5f, 1.5f, 3});
+  mid->transform().SetLocalRotation(engine::Quaternion::Euler(-2, 35, 0.5f));
+  mid->transform().SetLocalScale({0.9f, 1.2f, 1});
   auto swObj = engine::GameObject::Create("Switcher", mid.get());
   auto* sw = swObj->AddComponent<InertiaCameraSwitcher>();
   auto targetObj = engine::GameObject::Create("Target");
-  targetObj->transform().localPosition = {4, 3.5f, 60};
+  targetObj->transform().SetLocalPosition({4, 3.5f, 60});
   sw->target = &targetObj->transform();
   engine::Transform& t = swObj->transform();
   for (bool flat : {true, false}) {
     sw->smoothRotation = flat;
-    t.localPosition = {0.3f, -1.1f, -6};
-    t.localRotation = engine::Quaternion::Identity();
+    t.SetLocalPosition({0.3f, -1.1f, -6});
+    t.SetLocalRotation(engine::Quaternion::Identity());
     sw->FollowStep(1.0f / 60);  // no pivot and no bike: only the look at the target
-    const engine::Quaternion turned = t.localRotation;
+    const engine::Quaternion turned = t.localRotation();
     Vector3 to = targetObj->transform().Position() - t.Position();
     if (flat) to.y = 0;
     t.SetRotation(engine::Quaternion::LookRotation(to));
-    EXPECT_EQ(turned, t.localRotation) << flat;
+    EXPECT_EQ(turned, t.localRotation()) << flat;
   }
   // A switcher at the root turns in place.
   swObj->SetParent(nullptr);
-  t.localPosition = {1, 2, 3};
+  t.SetLocalPosition({1, 2, 3});
   sw->FollowStep(1.0f / 60);
-  EXPECT_EQ(t.localRotation, engine::Quaternion::LookRotation(Vector3{3, 1.5f, 57}));
+  EXPECT_EQ(t.localRotation(), engine::Quaternion::LookRotation(Vector3{3, 1.5f, 57}));
   engine::GameObject::DestroyImmediate(rig.get());
   engine::GameObject::DestroyImmediate(swObj.get());
   engine::GameObject::DestroyImmediate(targetObj.get());
@@ -235,13 +235,13 @@ TEST_F(CamerasTest, BackToFrontCutsBackToSideGlidesAndDetachedViewsCut) {
   loop().RunFrames(2);
   ASSERT_EQ(sw->pos, 1);
   sw->ActiveCam(2);  // behind -> in front: a cut
-  EXPECT_EQ(RigLocal(g), sw->frontPivot->localPosition);
+  EXPECT_EQ(RigLocal(g), sw->frontPivot->localPosition());
   EXPECT_EQ(sw->pos, 0);
   sw->ActiveCam(0);  // in front -> behind: a cut
-  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition);
+  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition());
   sw->ActiveCam(1);  // behind -> beside: a glide at smoothTime
-  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition);
-  Vector3 side = sw->sidePivot->localPosition;
+  EXPECT_EQ(RigLocal(g), sw->backPivot->localPosition());
+  Vector3 side = sw->sidePivot->localPosition();
   EXPECT_EQ(side, (Vector3{-2.5f, -0.6f, 4.9f}));
   sw->FollowStep(0.1f);
   EXPECT_NEAR(RigLocal(g).x, side.x * 0.1f, 1e-4f);
@@ -257,19 +257,19 @@ TEST_F(CamerasTest, BackToFrontCutsBackToSideGlidesAndDetachedViewsCut) {
 TEST_F(CamerasTest, TheFrontPivotSwapsOnceWhenTheBikeStopsAndBackOnItsFirstMovingFrame) {
   CameraGroupInit* g = MakeRig();
   InertiaCameraSwitcher* sw = g->iCSwitch;
-  Vector3 moving = sw->frontPivot->localPosition, standing = sw->frontPivotAnotherVec;
+  Vector3 moving = sw->frontPivot->localPosition(), standing = sw->frontPivotAnotherVec;
   bike->bikeController->speed = 0;
   sw->FollowStep(0.016f);
-  EXPECT_EQ(sw->frontPivot->localPosition, moving) << "a bike at rest from the start already swapped";
+  EXPECT_EQ(sw->frontPivot->localPosition(), moving) << "a bike at rest from the start already swapped";
   bike->bikeController->speed = 3;
   sw->FollowStep(0.016f);
-  EXPECT_EQ(sw->frontPivot->localPosition, standing);
+  EXPECT_EQ(sw->frontPivot->localPosition(), standing);
   EXPECT_TRUE(sw->frontPivotFar);
   sw->FollowStep(0.016f);
-  EXPECT_EQ(sw->frontPivot->localPosition, standing);
+  EXPECT_EQ(sw->frontPivot->localPosition(), standing);
   bike->bikeController->speed = 0;
   sw->FollowStep(0.016f);
-  EXPECT_EQ(sw->frontPivot->localPosition, moving);
+  EXPECT_EQ(sw->frontPivot->localPosition(), moving);
   EXPECT_FALSE(sw->frontPivotFar);
 }
 
@@ -313,7 +313,7 @@ TEST_F(CamerasTest, SpectatorsCycleThroughSixViewsAndHearFarViewsNearTheBike) {
   CameraSwitch* cs = g->cameraSwitch;
   InertiaCameraSwitcher* sw = g->iCSwitch;
   EXPECT_FALSE(sw->smoothRotation);
-  EXPECT_EQ(sw->sidePivot->localPosition, (Vector3{-2.8f, -0.8f, 4.85f}));
+  EXPECT_EQ(sw->sidePivot->localPosition(), (Vector3{-2.8f, -0.8f, 4.85f}));
   int seen[6] = {};
   for (int i = 0; i < 6; ++i) {
     cs->UpdateCamera();
@@ -352,7 +352,7 @@ TEST_F(CamerasTest, FieldOfViewBySpeedUnlessLockedAndTheFinishOperations) {
   EXPECT_EQ(sw->curIdx, 0);  // key "1" ran through the queue
   sw->ChangeCameraAfterEnd();
   EXPECT_EQ(sw->pos, 4);
-  EXPECT_EQ(RigLocal(g), sw->ObliquFrontPivot->localPosition);  // from behind: a cut
+  EXPECT_EQ(RigLocal(g), sw->ObliquFrontPivot->localPosition());  // from behind: a cut
   loop().RunFor(2.9);
   EXPECT_EQ(sw->pos, 4);
   loop().RunFor(0.2);
@@ -414,10 +414,10 @@ TEST_F(CamerasTest, TheCollisionAvoidLiftsAndLowersItsTarget) {
   a->OnTriggerEnter(body);
   for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
   EXPECT_FALSE(a->shouldMove);
-  EXPECT_GT(go->transform().localPosition.y, 0.3f);
+  EXPECT_GT(go->transform().localPosition().y, 0.3f);
   a->OnTriggerExit(body);
   for (int i = 0; i < 2000 && a->shouldMove; ++i) a->Step(0.05f);
-  EXPECT_LT(go->transform().localPosition.y, 0.1f);
+  EXPECT_LT(go->transform().localPosition().y, 0.1f);
   engine::GameObject::DestroyImmediate(go.get());
   engine::GameObject::DestroyImmediate(bike.get());
 }

@@ -62,8 +62,9 @@ void BikeCameraCollisionAvoid::Update() { Step(static_cast<float>(engine::MainLo
 
 void BikeCameraCollisionAvoid::Step(float dt) {
   if (!shouldMove || !target) return;
-  Vector3& p = target->localPosition;
+  Vector3 p = target->localPosition();
   p = p + (targetPos - p) * std::clamp(speed * dt, 0.0f, 1.0f);
+  target->SetLocalPosition(p);
   if (Vector3::Distance(p, targetPos) < 0.1f) shouldMove = false;
 }
 

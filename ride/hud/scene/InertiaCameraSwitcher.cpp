@@ -14,10 +14,10 @@ using engine::Vector3;
 void InertiaCameraSwitcher::Start() {
   if (spectator) {
     smoothRotation = false;
-    if (backPivot) backPivot->localPosition = obverrBackPivotVec;
-    if (sidePivot) sidePivot->localPosition = {-2.8f, -0.8f, 4.85f};
+    if (backPivot) backPivot->SetLocalPosition(obverrBackPivotVec);
+    if (sidePivot) sidePivot->SetLocalPosition({-2.8f, -0.8f, 4.85f});
   } else if (sidePivot) {
-    sidePivot->localPosition = {-2.5f, -0.6f, 4.9f};
+    sidePivot->SetLocalPosition({-2.5f, -0.6f, 4.9f});
   }
   targetPivot = backPivot;
   if (!handledCamera && gameObject()->ChildCount() > 0) handledCamera = gameObject()->Child(0);
@@ -56,7 +56,7 @@ void InertiaCameraSwitcher::SwitchListeners(int idx) {
     go->SetActive(false);
   } else {
     auto made = engine::GameObject::Create("nearbyListener", gameObject());
-    made->transform().localPosition = {};
+    made->transform().SetLocalPosition({});
     nearbyListener = made->AddComponent<SceneAudioListener>();
   }
   bool far = idx == 3 || idx == 5;
@@ -104,9 +104,9 @@ void InertiaCameraSwitcher::LookAtTarget() {
   engine::Transform& self = transform();
   const engine::GameObject* parent = gameObject()->parent();
   if (!parent) {
-    Vector3 to = target->Position() - self.localPosition;
+    Vector3 to = target->Position() - self.localPosition();
     if (smoothRotation) to.y = 0;
-    if (to.SqrMagnitude() > 1e-10f) self.localRotation = engine::Quaternion::LookRotation(to);
+    if (to.SqrMagnitude() > 1e-10f) self.SetLocalRotation(engine::Quaternion::LookRotation(to));
     return;
   }
   // Every frame: the parent's world place is walked once, both for this object's world
@@ -115,19 +115,19 @@ void InertiaCameraSwitcher::LookAtTarget() {
   Vector3 parentAt;
   engine::Quaternion parentRotation;
   parent->transform().Pose(parentAt, parentRotation);
-  Vector3 scale = parent->transform().localScale;
+  Vector3 scale = parent->transform().localScale();
   for (const engine::GameObject* g = parent->parent(); g; g = g->parent())
-    scale = Vector3::Scale(scale, g->transform().localScale);
-  const Vector3 at = parentAt + parentRotation * Vector3::Scale(scale, self.localPosition);
+    scale = Vector3::Scale(scale, g->transform().localScale());
+  const Vector3 at = parentAt + parentRotation * Vector3::Scale(scale, self.localPosition());
   Vector3 to = target->Position() - at;
   if (smoothRotation) to.y = 0;
   if (to.SqrMagnitude() <= 1e-10f) return;
   const engine::Quaternion& r = parentRotation;
-  self.localRotation = engine::Quaternion{-r.x, -r.y, -r.z, r.w} * engine::Quaternion::LookRotation(to);
+  self.SetLocalRotation(engine::Quaternion{-r.x, -r.y, -r.z, r.w} * engine::Quaternion::LookRotation(to));
 }
 
 void InertiaCameraSwitcher::Jump() {
-  if (targetPivot) transform().localPosition = targetPivot->localPosition;
+  if (targetPivot) transform().SetLocalPosition(targetPivot->localPosition());
   LookAtTarget();
 }
 
@@ -161,8 +161,8 @@ void InertiaCameraSwitcher::ActiveObliquFrontSide() {
 void InertiaCameraSwitcher::FollowStep(float dt) {
   if (!target) return;
   if (targetPivot) {
-    Vector3& p = transform().localPosition;
-    p = p + (targetPivot->localPosition - p) * std::clamp(smoothTime * dt, 0.0f, 1.0f);
+    const Vector3 p = transform().localPosition();
+    transform().SetLocalPosition(p + (targetPivot->localPosition() - p) * std::clamp(smoothTime * dt, 0.0f, 1.0f));
   }
   LookAtTarget();
   if (!bike) return;
@@ -172,7 +172,9 @@ void InertiaCameraSwitcher::FollowStep(float dt) {
     cameraMain->fieldOfView = std::lerp(minZ, maxZ, t);
   }
   if (frontPivot && ((speed <= 0 && frontPivotFar) || (speed > 0 && !frontPivotFar))) {
-    std::swap(frontPivot->localPosition, frontPivotAnotherVec);
+    const Vector3 was = frontPivot->localPosition();
+    frontPivot->SetLocalPosition(frontPivotAnotherVec);
+    frontPivotAnotherVec = was;
     frontPivotFar = !frontPivotFar;
   }
 }

@@ -255,7 +255,7 @@ void MBikeStyle::ShowOutfit(std::shared_ptr<GameObject> model) {
   RemoveOutfit();
   if (normalBikeModel) {
     model->SetParent(normalBikeModel->parent());
-    model->transform().localPosition = normalBikeModel->transform().localPosition;
+    model->transform().SetLocalPosition(normalBikeModel->transform().localPosition());
     normalBikeModel->SetActive(false);
   }
   dressBikeModel = model.get();
@@ -328,7 +328,7 @@ void MBikeStyle::ChangeHeadCar() {
     return;
   }
   if (auto old = dressHandle_.lock(); old && !old->destroyed()) GameObject::Destroy(old.get());
-  if (normalBikeModel) car->transform().localPosition = normalBikeModel->transform().localPosition;
+  if (normalBikeModel) car->transform().SetLocalPosition(normalBikeModel->transform().localPosition());
   dressBikeModel = car.get();
   dressHandle_ = car->Handle();
 }

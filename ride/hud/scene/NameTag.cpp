@@ -26,8 +26,8 @@ bool ParseHex(const std::string& text, engine::Color& out) {
 }
 // The object's scale in the world: its own scale times each parent's, from the object up.
 Vector3 LossyScaleOf(const GameObject* go) {
-  Vector3 s = go->transform().localScale;
-  for (const GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale);
+  Vector3 s = go->transform().localScale();
+  for (const GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale());
   return s;
 }
 }  // namespace
@@ -137,10 +137,10 @@ void NameTag::Place() {
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = LossyScaleOf(selfBike->gameObject());
   Vector3 d = inv * (world - at);
-  transform().localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
-  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().localRotation = inv * rules.cameraRotation;
+  transform().SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
+  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetLocalRotation(inv * rules.cameraRotation);
   else if (targetCamera && targetCamera->gameObject())
-    transform().localRotation = inv * targetCamera->gameObject()->transform().Rotation();
+    transform().SetLocalRotation(inv * targetCamera->gameObject()->transform().Rotation());
 }
 
 }  // namespace quorin

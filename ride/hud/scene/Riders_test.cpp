@@ -101,11 +101,11 @@ TEST_F(RidersTest, TagsFloatLowerInTheSideViewAndFaceTheCamera) {
 // The tag works out its local place from the bike's world transform it has already walked: it
 // must land on exactly the figures the world setters give, under a turned and scaled parent too.
 TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
-  ride->bikes->transform().localPosition = {3.5f, -1.25f, 7};
-  ride->bikes->transform().localRotation = engine::Quaternion::Euler(4, 37, -3);
-  ride->bikes->transform().localScale = {1.5f, 0.75f, 2};
+  ride->bikes->transform().SetLocalPosition({3.5f, -1.25f, 7});
+  ride->bikes->transform().SetLocalRotation(engine::Quaternion::Euler(4, 37, -3));
+  ride->bikes->transform().SetLocalScale({1.5f, 0.75f, 2});
   MBike* b = Placed(2002, 500);
-  b->transform().localRotation = engine::Quaternion::Euler(-2.5f, 101, 6);
+  b->transform().SetLocalRotation(engine::Quaternion::Euler(-2.5f, 101, 6));
   NameTag* tag = NameTag::Create(b);
   camObj->transform().SetRotation(engine::Quaternion::Euler(10, 30, 0));
   for (bool captured : {false, true}) {
@@ -113,15 +113,15 @@ TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
     if (captured) NameTag::rules.Capture();
     tag->SetTargetCamera(cam);
     tag->Place();
-    const Vector3 placed = tag->transform().localPosition;
-    const engine::Quaternion turned = tag->transform().localRotation;
-    tag->transform().localPosition = {};
-    tag->transform().localRotation = {};
+    const Vector3 placed = tag->transform().localPosition();
+    const engine::Quaternion turned = tag->transform().localRotation();
+    tag->transform().SetLocalPosition({});
+    tag->transform().SetLocalRotation({});
     const engine::Transform& model = b->transform();
     tag->transform().SetPosition(model.Position() + model.Rotation() * Vector3::Up() * 2.1f);
     tag->transform().SetRotation(camObj->transform().Rotation());
-    EXPECT_EQ(placed, tag->transform().localPosition) << captured;
-    EXPECT_EQ(turned, tag->transform().localRotation) << captured;
+    EXPECT_EQ(placed, tag->transform().localPosition()) << captured;
+    EXPECT_EQ(turned, tag->transform().localRotation()) << captured;
   }
 }
 
@@ -286,11 +286,11 @@ TEST_F(RidersTest, ThePlaneFliesItsCircuitAndTheSkyStandsBeforeItsTarget) {
   auto circuit = engine::GameObject::Create("Circuit");
   auto plane = engine::GameObject::Create("Plane", circuit.get());
   for (Vector3 p : {Vector3{0, 100, 0}, Vector3{400, 100, 0}, Vector3{400, 100, 400}})
-    engine::GameObject::Create("P", circuit.get())->transform().localPosition = p;
+    engine::GameObject::Create("P", circuit.get())->transform().SetLocalPosition(p);
   auto* cruise = circuit->AddComponent<AirPlaneCruse>();
   cruise->speed = 50;
   loop().RunFrames(1);  // starts on the first way point, then one frame of flight
-  EXPECT_LT(Vector3::Distance(plane->transform().localPosition, {0, 100, 0}), 50.0f / 60 + 1e-3f);
+  EXPECT_LT(Vector3::Distance(plane->transform().localPosition(), {0, 100, 0}), 50.0f / 60 + 1e-3f);
   int passed = 0;
   for (int i = 0; i < 60 * 120 && passed < 3; ++i) {
     int before = cruise->nextIdx;

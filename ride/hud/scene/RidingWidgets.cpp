@@ -22,7 +22,7 @@ using engine::GameObject;
 
 void RidingSettingAnim::Start() {
   if (!ridingSettingUI) return;
-  ridingSettingStartPos = ridingSettingUI->transform().localPosition;
+  ridingSettingStartPos = ridingSettingUI->transform().localPosition();
   ridingSettingEndPos = ridingSettingStartPos - engine::Vector3{panelWidth, 0, 0};
   if (menuBtn) menuBtn->onClick.AddListener([this] { PlaySlipIntoAnim(); });
   if (packUpBtn) packUpBtn->onClick.AddListener([this] { PlaySlipOffAnim(); });
@@ -32,7 +32,7 @@ void RidingSettingAnim::PlaySlipIntoAnim() {
   if (!ridingSettingUI) return;
   if (slide_) slide_->Kill();
   engine::Transform* t = &ridingSettingUI->transform();
-  slide_ = engine::ui::Tween::To([t] { return t->localPosition; }, [t](engine::Vector3 v) { t->localPosition = v; },
+  slide_ = engine::ui::Tween::To([t] { return t->localPosition(); }, [t](engine::Vector3 v) { t->SetLocalPosition(v); },
                                  ridingSettingEndPos, animTime)
                ->SetLink(ridingSettingUI);
 }
@@ -41,7 +41,7 @@ void RidingSettingAnim::PlaySlipOffAnim() {
   if (!ridingSettingUI) return;
   if (slide_) slide_->Kill();
   engine::Transform* t = &ridingSettingUI->transform();
-  slide_ = engine::ui::Tween::To([t] { return t->localPosition; }, [t](engine::Vector3 v) { t->localPosition = v; },
+  slide_ = engine::ui::Tween::To([t] { return t->localPosition(); }, [t](engine::Vector3 v) { t->SetLocalPosition(v); },
                                  ridingSettingStartPos, animTime)
                ->SetLink(ridingSettingUI);
 }
@@ -135,7 +135,7 @@ void ToggleSwitchErg::OnChanged(bool on) {
   if (fillColor) fillColor->color = on ? Hex(0xC0FF35) : Hex(0xE5E5EA, 0);
   if (dot) {
     engine::Transform* t = &dot->transform();
-    engine::ui::Tween::To([t] { return t->localPosition.x; }, [t](float v) { t->localPosition.x = v; }, on ? 7.0f : -7.0f,
+    engine::ui::Tween::To([t] { return t->localPosition().x; }, [t](float v) { auto p = t->localPosition(); p.x = v; t->SetLocalPosition(p); }, on ? 7.0f : -7.0f,
                           0.1)
         ->SetLink(dot);
   }

@@ -50,12 +50,12 @@ TEST_F(RidingWidgetsTest, TheErgSwitchFollowsTheRootWithoutASecondToast) {
   EXPECT_EQ(erg->toasts, 1);
   EXPECT_EQ(erg->lastKey, "ERG is turn off");
   loop().RunFor(0.15);
-  EXPECT_FLOAT_EQ(erg->dot->transform().localPosition.x, -7);
+  EXPECT_FLOAT_EQ(erg->dot->transform().localPosition().x, -7);
   gc->ErgOn(true);  // another page switches it on
   EXPECT_TRUE(erg->ergToggle->isOn());
   EXPECT_EQ(erg->toasts, 1);
   loop().RunFor(0.15);
-  EXPECT_FLOAT_EQ(erg->dot->transform().localPosition.x, 7);
+  EXPECT_FLOAT_EQ(erg->dot->transform().localPosition().x, 7);
   engine::GameObject::DestroyImmediate(root.get());
   engine::GameObject::DestroyImmediate(gcRoot.get());
 }
@@ -63,17 +63,17 @@ TEST_F(RidingWidgetsTest, TheErgSwitchFollowsTheRootWithoutASecondToast) {
 TEST_F(RidingWidgetsTest, TheMenuPanelSlidesItsOwnWidthAndBack) {
   auto root = engine::GameObject::Create("Root");
   auto panel = engine::GameObject::Create("Panel", root.get());
-  panel->transform().localPosition = {900, 0, 0};
+  panel->transform().SetLocalPosition({900, 0, 0});
   auto* anim = root->AddComponent<RidingSettingAnim>();
   anim->ridingSettingUI = panel.get();
   anim->panelWidth = 300;
   loop().RunFrames(1);
   anim->PlaySlipIntoAnim();
   loop().RunFor(0.25);
-  EXPECT_FLOAT_EQ(panel->transform().localPosition.x, 600);
+  EXPECT_FLOAT_EQ(panel->transform().localPosition().x, 600);
   anim->PlaySlipOffAnim();
   loop().RunFor(0.25);
-  EXPECT_FLOAT_EQ(panel->transform().localPosition.x, 900);
+  EXPECT_FLOAT_EQ(panel->transform().localPosition().x, 900);
   engine::GameObject::DestroyImmediate(root.get());
 }
 

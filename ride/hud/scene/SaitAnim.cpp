@@ -41,7 +41,7 @@ SaitAnim* SaitAnim::Attach(engine::GameObject* boat, FixRouteControl* player) {
   s->water = water.get();
   auto splash = [boat](const char* name, float side, float ahead) {
     auto go = engine::GameObject::Create(name, boat);
-    go->transform().localPosition = {side, 0.1f, ahead};
+    go->transform().SetLocalPosition({side, 0.1f, ahead});
     return go->AddComponent<engine::ParticleSystem>();
   };
   s->leftWater = splash("LeftWater", -1.4f, -0.3f);

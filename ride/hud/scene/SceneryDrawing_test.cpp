@@ -61,8 +61,8 @@ class SceneryDrawingTest : public engine::render::test::RenderTest {
   }
   bool NoGl() { return !engine::render::gl::GlContext::Shared(); }
   void Look(Vector3 from, Vector3 at) {
-    cam->transform().localPosition = from;
-    cam->transform().localRotation = Quaternion::LookRotation(at - from);
+    cam->transform().SetLocalPosition(from);
+    cam->transform().SetLocalRotation(Quaternion::LookRotation(at - from));
   }
   Vector2 Screen(Vector3 p) {
     Vector2 s;
@@ -280,7 +280,7 @@ TEST_F(SceneryDrawingTest, TheCamerasLayerCullDistancesLeaveOutWhatLiesBeyond) {
 TEST_F(SceneryDrawingTest, ARaceRiderCarriesTheNumberPlateOnTheBack) {
   if (NoGl()) GTEST_SKIP() << "no OpenGL here";
   auto bike = GameObject::Create("Peer2002");
-  bike->transform().localPosition = {0, 0, 20};
+  bike->transform().SetLocalPosition({0, 0, 20});
   engine::render::WorldRider r{{0, 0, 20}, "Ann", false};
   r.jersey = {0.1f, 0.7f, 0.2f, 1};
   riders = {r};
@@ -322,7 +322,7 @@ TEST_F(SceneryDrawingTest, ARaceRiderCarriesTheNumberPlateOnTheBack) {
   EXPECT_GT(white, area / 3) << "the white card";
   EXPECT_GT(dark, blank + area / 40) << "its number in black";
   // The plate goes with the bike.
-  bike->transform().localPosition = {0, 0, 40};
+  bike->transform().SetLocalPosition({0, 0, 40});
   count(Frame(), &white, &dark);
   EXPECT_LT(white, 4);
 }

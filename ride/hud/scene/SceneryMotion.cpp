@@ -17,7 +17,7 @@ float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>
 
 // Turns a local rotation by Euler angles in degrees about the object's own axes.
 void Turn(engine::Transform& t, Vector3 euler) {
-  t.localRotation = t.localRotation * Quaternion::Euler(euler.x, euler.y, euler.z);
+  t.SetLocalRotation(t.localRotation() * Quaternion::Euler(euler.x, euler.y, euler.z));
 }
 
 Vector3 AxisVector(int axis) {
@@ -97,21 +97,21 @@ void Rotation_::Update() {
 void Rotation_HXS::Start() {
   rotate = {0, -10, 0};
   for (engine::Transform* t : hxsTransforms)
-    if (t) t->localRotation = Quaternion::Euler(0, startAngle, 0);
+    if (t) t->SetLocalRotation(Quaternion::Euler(0, startAngle, 0));
 }
 
 void Rotation_HXS::Update() {
   static constexpr float kRestart[3] = {50, 20, -10};
   for (size_t k = 0; k < 3; ++k)
-    if (hxsTransforms[k]) hxsAngles[k] = YawDegrees(hxsTransforms[k]->localRotation);
+    if (hxsTransforms[k]) hxsAngles[k] = YawDegrees(hxsTransforms[k]->localRotation());
   for (size_t k = 0; k < 3; ++k) {
     engine::Transform* t = hxsTransforms[k];
     if (!t) continue;
     float d = std::fabs(hxsAngles[k] - oldAngles[k]);
     if (hasMove[k]) {
-      if (d > 90) t->localRotation = Quaternion::Euler(0, hxsAngles[k] + 90, 0);
+      if (d > 90) t->SetLocalRotation(Quaternion::Euler(0, hxsAngles[k] + 90, 0));
     } else if (d > 30.0f * static_cast<float>(k + 1)) {
-      t->localRotation = Quaternion::Euler(0, hxsAngles[k] + 90, 0);
+      t->SetLocalRotation(Quaternion::Euler(0, hxsAngles[k] + 90, 0));
       hasMove[k] = true;
       oldAngles[k] = kRestart[k];
     }
@@ -123,7 +123,7 @@ void Rotation_HXS::Update() {
     stepTurn_ = Quaternion::Euler(step.x, step.y, step.z);
   }
   for (engine::Transform* t : hxsTransforms)
-    if (t) t->localRotation = t->localRotation * stepTurn_;
+    if (t) t->SetLocalRotation(t->localRotation() * stepTurn_);
 }
 
 void Rotation_Image::Start() {

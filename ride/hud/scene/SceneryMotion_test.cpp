@@ -45,7 +45,7 @@ class SceneryMotionTest : public testing::EngineTest {
     engine::Log::SetEcho(true);
     EngineTest::TearDown();
   }
-  static float Yaw(const GameObject& go) { return YawDegrees(go.transform().localRotation); }
+  static float Yaw(const GameObject& go) { return YawDegrees(go.transform().localRotation()); }
   // The yaw turned from `before` to `after`, the short way round.
   static float Turned(float before, float after) {
     float d = std::fmod(after - before + 540.0f, 360.0f) - 180.0f;
@@ -85,11 +85,11 @@ TEST_F(SceneryMotionTest, AnObjectTurningWhileSeenRestsOffScreenWhileTheOtherAlw
 // when the camera stands in a turned rig and when a camera made later takes over.
 TEST_F(SceneryMotionTest, TheSignAndTheBoardFollowTheMainCameraFrameByFrame) {
   auto rig = GameObject::Create("Rig");
-  rig->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  rig->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   auto eye = GameObject::Create("Eye", rig.get());
   eye->AddComponent<engine::render::Camera>();
   auto seenOnly = GameObject::Create("Sign");
-  seenOnly->transform().localPosition = {10, 0, 0};  // ahead of the rig's turn, +x
+  seenOnly->transform().SetLocalPosition({10, 0, 0});  // ahead of the rig's turn, +x
   auto* sign = seenOnly->AddComponent<Rotation_>();
   sign->m_Axis = 1;
   sign->f_Speed = 20;
@@ -102,7 +102,7 @@ TEST_F(SceneryMotionTest, TheSignAndTheBoardFollowTheMainCameraFrameByFrame) {
   EXPECT_TRUE(sign->isInCamera);
   EXPECT_TRUE(same(board->transform().Rotation(), eye->transform().Rotation()));
   // Turned away, the sign rests from the next frame; the board turns with the camera.
-  eye->transform().localRotation = Quaternion::Euler(0, 180, 0);
+  eye->transform().SetLocalRotation(Quaternion::Euler(0, 180, 0));
   loop().RunFrame(0.02);
   EXPECT_FALSE(sign->isInCamera);
   EXPECT_TRUE(same(board->transform().Rotation(), eye->transform().Rotation()));
@@ -111,7 +111,7 @@ TEST_F(SceneryMotionTest, TheSignAndTheBoardFollowTheMainCameraFrameByFrame) {
   EXPECT_NEAR(Yaw(*seenOnly), rested, 1e-4f);
   // A deeper camera made between frames is the main one at the next.
   auto other = GameObject::Create("Other");
-  other->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  other->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   other->AddComponent<engine::render::Camera>()->depth = 5;
   loop().RunFrame(0.02);
   EXPECT_TRUE(sign->isInCamera);
@@ -163,14 +163,14 @@ TEST_F(SceneryMotionTest, ADragTurnsTheCameraAboutItsAxisAndAnAxisOutsideTheList
     loop().RunFrame(0.02);
     engine::ui::PointerEventData drag;
     turn->OnPointerDown(drag);
-    EXPECT_EQ(cam->transform().localRotation, Quaternion::Identity()) << "pointer down turns nothing";
+    EXPECT_EQ(cam->transform().localRotation(), Quaternion::Identity()) << "pointer down turns nothing";
     drag.delta = {40, 7};
     turn->OnDrag(drag);
     Quaternion want = axis == 0 ? Quaternion::Euler(20, 0, 0)
                       : axis == 1 ? Quaternion::Euler(0, 20, 0)
                       : axis == 2 ? Quaternion::Euler(0, 0, 20)
                                   : Quaternion::Identity();
-    Quaternion got = cam->transform().localRotation;
+    Quaternion got = cam->transform().localRotation();
     EXPECT_NEAR(std::fabs(got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w), 1, 1e-4f) << axis;
   }
 }
@@ -250,7 +250,7 @@ TEST_F(SceneryMotionTest, SpriteFramesReachTheImageAndTheBoardTakesTheCamerasTur
   EXPECT_EQ(image->sprite, "frame_2");
 
   auto parent = GameObject::Create("Turned");
-  parent->transform().localRotation = Quaternion::Euler(0, 90, 0);
+  parent->transform().SetLocalRotation(Quaternion::Euler(0, 90, 0));
   auto board = GameObject::Create("Board", parent.get());
   board->AddComponent<BillBoard>();
   Quaternion cameraTurn = Quaternion::Euler(10, -35, 0);

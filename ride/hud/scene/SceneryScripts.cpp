@@ -138,7 +138,7 @@ void ParticleScale::Awake() {
 }
 
 void ParticleScale::Update() {
-  const engine::Vector3 scale = transform().localScale;
+  const engine::Vector3 scale = transform().localScale();
   constexpr float kSame = 1e-5f;
   if (std::fabs(scale.x - lastScale.x) < kSame && std::fabs(scale.y - lastScale.y) < kSame &&
       std::fabs(scale.z - lastScale.z) < kSame)
@@ -186,10 +186,10 @@ void AirPlaneCruse::Start() {
   if (go->ChildCount() == 0) return;
   target = &go->Child(0)->transform();
   wayPoints.clear();
-  for (int i = 1; i < go->ChildCount(); ++i) wayPoints.push_back(go->Child(i)->transform().localPosition);
+  for (int i = 1; i < go->ChildCount(); ++i) wayPoints.push_back(go->Child(i)->transform().localPosition());
   if (!wayPoints.empty()) {
-    target->localPosition = wayPoints.front();
-    target->localRotation = go->Child(1)->transform().localRotation;
+    target->SetLocalPosition(wayPoints.front());
+    target->SetLocalRotation(go->Child(1)->transform().localRotation());
   }
 }
 
@@ -198,14 +198,14 @@ void AirPlaneCruse::Update() { Step(static_cast<float>(engine::Time::deltaTime()
 void AirPlaneCruse::Step(float dt) {
   if (!target || wayPoints.empty()) return;
   if (nextIdx >= static_cast<int>(wayPoints.size())) nextIdx = 0;
-  Vector3 to = wayPoints[static_cast<size_t>(nextIdx)] - target->localPosition;
-  Vector3 fwd = target->localRotation * Vector3::Forward();
+  Vector3 to = wayPoints[static_cast<size_t>(nextIdx)] - target->localPosition();
+  Vector3 fwd = target->localRotation() * Vector3::Forward();
   if (to.SqrMagnitude() > 1e-8f) {
     Vector3 turned = TurnToward(fwd, to.Normalized(), dt * 0.5f);
-    target->localRotation = engine::Quaternion::LookRotation(turned);
+    target->SetLocalRotation(engine::Quaternion::LookRotation(turned));
   }
-  target->localPosition = target->localPosition + (target->localRotation * Vector3::Forward()) * (speed * dt);
-  if (Vector3::Distance(target->localPosition, wayPoints[static_cast<size_t>(nextIdx)]) < 10)
+  target->SetLocalPosition(target->localPosition() + (target->localRotation() * Vector3::Forward()) * (speed * dt));
+  if (Vector3::Distance(target->localPosition(), wayPoints[static_cast<size_t>(nextIdx)]) < 10)
     nextIdx = (nextIdx + 1) % static_cast<int>(wayPoints.size());
 }
 

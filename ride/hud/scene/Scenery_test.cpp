@@ -77,7 +77,7 @@ TEST_F(SceneryTest, TheTemplatesSceneryIsBuiltUnderTheTerrain) {
   EXPECT_FLOAT_EQ(s->grow->changeSpeed, 4);
   // The plane takes off from its first way point.
   loop().RunFrames(2);
-  EXPECT_LT(Vector3::Distance(s->planes[0]->target->localPosition, {0, 100, 0}), 2.0f);
+  EXPECT_LT(Vector3::Distance(s->planes[0]->target->localPosition(), {0, 100, 0}), 2.0f);
 }
 
 // Twenty beacons start blinking at twenty different moments within 2 s; from its start each
@@ -189,7 +189,7 @@ TEST_F(SceneryTest, ADescriptionWithoutUsableSceneryBuildsNothingOrSkipsTheBadEn
   ASSERT_EQ(t->sprays.size(), 2u);
   EXPECT_EQ(t->sprays[0]->gameObject()->ChildCount(), 8);
   EXPECT_EQ(t->sprays[1]->gameObject()->ChildCount(), 1);
-  EXPECT_FLOAT_EQ(t->sprays[0]->transform().localScale.x, 0.05f);
+  EXPECT_FLOAT_EQ(t->sprays[0]->transform().localScale().x, 0.05f);
   EXPECT_EQ(t->palette.m_colors.size(), 16u);
   EXPECT_EQ(t->palette.m_colors[0], engine::Color::White());  // no key colour given: white
   ASSERT_NE(t->land, nullptr);
@@ -218,7 +218,7 @@ TEST_F(SceneryTest, AFountainsSpraysFollowItsScale) {
   loop().RunFrames(2);
   EXPECT_FLOAT_EQ(a->GetComponent<engine::ParticleSystem>()->startSize, 1);
   EXPECT_FALSE(engine::Log::CapturedContains("change"));
-  fountain->transform().localScale = {1.0f / 3, 1.0f / 3, 1.0f / 3};
+  fountain->transform().SetLocalScale({1.0f / 3, 1.0f / 3, 1.0f / 3});
   engine::GameObject::DestroyImmediate(c.get());
   loop().RunFrame();
   const float third = std::sqrt(3.0f) / 3;
@@ -227,7 +227,7 @@ TEST_F(SceneryTest, AFountainsSpraysFollowItsScale) {
   EXPECT_NEAR(a->GetComponent<engine::ParticleSystemRenderer>()->velocityScale, 0.5f * third, 1e-5f);
   EXPECT_NEAR(b->GetComponent<engine::ParticleSystem>()->startSize, 3 * third, 1e-5f);
   EXPECT_TRUE(engine::Log::CapturedContains("change"));
-  fountain->transform().localScale = engine::Vector3::One();
+  fountain->transform().SetLocalScale(engine::Vector3::One());
   loop().RunFrame();
   EXPECT_NEAR(b->GetComponent<engine::ParticleSystem>()->startSize, 3 * std::sqrt(3.0f), 1e-4f);
   engine::Log::StopCapture();

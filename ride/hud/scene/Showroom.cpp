@@ -75,8 +75,8 @@ void CmeraOrbit::OnDestroy() {
 
 void CmeraOrbit::Start() {
   if (!cameraRootTf) cameraRootTf = &transform();
-  originalRotate = cameraRootTf->localRotation;
-  if (cameraTf) cameraDistance = targetCameraDistance = cameraTf->localPosition.z;
+  originalRotate = cameraRootTf->localRotation();
+  if (cameraTf) cameraDistance = targetCameraDistance = cameraTf->localPosition().z;
   cureentCameraParameter = freeOrbitParameter;
   eulerAngle = {};
 }
@@ -114,7 +114,7 @@ void CmeraOrbit::Oribit() {
   if (Input::touchCount() > 1) return;
   float t = std::clamp(static_cast<float>(engine::MainLoop::kFixedDelta) * p.orbitSensitive, 0.0f, 1.0f);
   eulerAngle = Vector3::Lerp(eulerAngle, targetEulerAngle, t);
-  if (cameraRootTf) cameraRootTf->localRotation = originalRotate * Quaternion::Euler(eulerAngle.x, eulerAngle.y, eulerAngle.z);
+  if (cameraRootTf) cameraRootTf->SetLocalRotation(originalRotate * Quaternion::Euler(eulerAngle.x, eulerAngle.y, eulerAngle.z));
 }
 
 void CmeraOrbit::Zoom() {
@@ -123,14 +123,14 @@ void CmeraOrbit::Zoom() {
   float spread = (t0.position - t1.position).Magnitude();
   if (t1.phase == engine::ui::TouchPhase::Began) lastTouchDistance = spread;
   if (t0.phase == engine::ui::TouchPhase::Moved || t1.phase == engine::ui::TouchPhase::Moved) {
-    cameraDistance = -cameraTf->localPosition.z;
+    cameraDistance = -cameraTf->localPosition().z;
     targetCameraDistance = cameraDistance - (spread - lastTouchDistance) * mouseScroollRatio;
     lastMousePos = t0.position;
   }
   if (std::fabs(targetCameraDistance - cameraDistance) > 0.1f) {
     float k = static_cast<float>(engine::MainLoop::kFixedDelta) * zoomSensitive;
     cameraDistance += (targetCameraDistance - cameraDistance) * std::clamp(k, 0.0f, 1.0f);
-    cameraTf->localPosition = {0, 0, -cameraDistance};
+    cameraTf->SetLocalPosition({0, 0, -cameraDistance});
   }
 }
 
@@ -179,7 +179,7 @@ void ShowroomTouchRotate::Update() {
   float line = engine::ui::Canvas::ScreenRect().width * LineShare();
   if (at.x <= line || moved.x == 0) return;
   float degrees = moved.x * kDegreesPerPixel;
-  target->localRotation = Quaternion::Euler(0, degrees, 0) * target->localRotation;
+  target->SetLocalRotation(Quaternion::Euler(0, degrees, 0) * target->localRotation());
 }
 
 engine::Transform* PlayerControl::targetTransform = nullptr;

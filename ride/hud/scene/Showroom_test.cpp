@@ -103,11 +103,11 @@ TEST_F(ShowroomTest, TheOrbitTurnsOnFreeDragsWithinItsLimits) {
   EXPECT_EQ(orbit->targetEulerAngle, before);
   ui = false;
   // Switched off: the angles are held at 0, the root keeps its rotation.
-  engine::Quaternion kept = rig->transform().localRotation;
+  engine::Quaternion kept = rig->transform().localRotation();
   CmeraOrbit::IsFreeze = false;
   Drag({900, 500}, 50, 0, 5);
   EXPECT_EQ(orbit->eulerAngle, Vector3{});
-  EXPECT_EQ(rig->transform().localRotation, kept);
+  EXPECT_EQ(rig->transform().localRotation(), kept);
   CmeraOrbit::IsFreeze = true;
   engine::GameObject::DestroyImmediate(rig.get());
 }
@@ -116,8 +116,8 @@ TEST_F(ShowroomTest, PresetsMoveTheRigWithAnEasedSixTenthsOfASecond) {
   auto rig = engine::GameObject::Create("Orbit");
   auto* orbit = rig->AddComponent<CmeraOrbit>();
   auto equip = engine::GameObject::Create("EquipPos");
-  equip->transform().localPosition = {2, 0, 4};
-  equip->transform().localRotation = engine::Quaternion::Euler(0, 90, 0);
+  equip->transform().SetLocalPosition({2, 0, 4});
+  equip->transform().SetLocalRotation(engine::Quaternion::Euler(0, 90, 0));
   orbit->equipPos = &equip->transform();
   loop().RunFrames(1);
   orbit->SetAtEquipPos(true);

@@ -22,8 +22,8 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
 
 // The object's scale in the world: its own scale times each parent's, from the object up.
 Vector3 LossyScaleOf(const engine::GameObject* go) {
-  Vector3 s = go->transform().localScale;
-  for (const engine::GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale);
+  Vector3 s = go->transform().localScale();
+  for (const engine::GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale());
   return s;
 }
 
@@ -31,8 +31,8 @@ Vector3 LossyScaleOf(const engine::GameObject* go) {
 void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
   const engine::GameObject* p = t.gameObject()->parent();
   if (!p) {
-    t.localPosition = world;
-    t.localRotation = rotation;
+    t.SetLocalPosition(world);
+    t.SetLocalRotation(rotation);
     return;
   }
   // The parent's world rotation and position in one walk (the same figures as each alone).
@@ -42,8 +42,8 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = LossyScaleOf(p);
   const Vector3 d = inv * (world - at);
-  t.localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
-  t.localRotation = inv * rotation;
+  t.SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
+  t.SetLocalRotation(inv * rotation);
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ const std::vector<float>& SmoothMovingCamera::ThresholdsOf(int type) const {
 }
 
 void SmoothMovingCamera::SetTarget(engine::Transform* t) {
-  if (t != target && t) oldTargetPos = t->localPosition;
+  if (t != target && t) oldTargetPos = t->localPosition();
   target = t;
   if (!t) return;
   Vector3 up = t->Rotation() * Vector3::Up();
@@ -139,9 +139,9 @@ void SmoothMovingCamera::SetTargetPositionTween(Vector3 value) {
   engine::Transform* t = target;
   std::weak_ptr<engine::GameObject> alive = t->gameObject()->Handle();
   targetTween_ = engine::ui::Tween::To(
-                     [t, alive] { return alive.expired() ? Vector3{} : t->localPosition; },
+                     [t, alive] { return alive.expired() ? Vector3{} : t->localPosition(); },
                      [t, alive](Vector3 v) {
-                       if (!alive.expired()) t->localPosition = v;
+                       if (!alive.expired()) t->SetLocalPosition(v);
                      },
                      value, duration)
                      ->SetLink(t->gameObject());

@@ -48,7 +48,7 @@ std::string Str(const json& j, const char* key, std::string fallback) {
 
 std::shared_ptr<engine::GameObject> Child(engine::GameObject* parent, const std::string& name, engine::Vector3 at) {
   auto go = engine::GameObject::Create(name, parent);
-  go->transform().localPosition = at;
+  go->transform().SetLocalPosition(at);
   return go;
 }
 
@@ -58,7 +58,7 @@ void Face(engine::GameObject& go, const json& j) {
   engine::Vector3 f;
   if (it == j.end() || !ReadPoint(*it, &f)) return;
   f.y = 0;
-  if (f.SqrMagnitude() > 1e-8f) go.transform().localRotation = engine::Quaternion::LookRotation(f);
+  if (f.SqrMagnitude() > 1e-8f) go.transform().SetLocalRotation(engine::Quaternion::LookRotation(f));
 }
 
 std::shared_ptr<engine::Texture2D> Picture(const std::string& name) {
@@ -182,7 +182,7 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
     // The scaler records the jets as they are, then follows the fountain's scale.
     s.sprays.push_back(go->AddComponent<ParticleScale>());
     const float scale = std::max(Number(j, "scale", 1), 0.05f);
-    go->transform().localScale = {scale, scale, scale};
+    go->transform().SetLocalScale({scale, scale, scale});
   });
   if (auto h = d.find("holders"); h != d.end() && h->is_string()) {
     auto go = Child(root, "Holders", {});
@@ -209,7 +209,7 @@ void AddPlane(WorldScenery& s, engine::GameObject* root, const json& j, size_t i
   for (size_t i = 0; i < points.size(); ++i) {
     auto wp = Child(circuit.get(), "WayPoint_" + std::to_string(i + 1), points[i]);
     engine::Vector3 ahead = points[(i + 1) % points.size()] - points[i];
-    if (ahead.SqrMagnitude() > 1e-6f) wp->transform().localRotation = engine::Quaternion::LookRotation(ahead);
+    if (ahead.SqrMagnitude() > 1e-6f) wp->transform().SetLocalRotation(engine::Quaternion::LookRotation(ahead));
   }
   auto* cruise = circuit->AddComponent<AirPlaneCruse>();
   cruise->speed = Number(j, "speed", cruise->speed);
@@ -473,7 +473,7 @@ void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<World
     if (!Shown(spray)) continue;
     Vector3 at = spray->transform().Position();
     if (!near(at, 10)) continue;
-    out.push_back({at + up * 0.2f, Vector3::Forward(), Vector3{1.3f, 0.2f, 1.3f} * spray->transform().localScale.x, kMast});
+    out.push_back({at + up * 0.2f, Vector3::Forward(), Vector3{1.3f, 0.2f, 1.3f} * spray->transform().localScale().x, kMast});
     for (const auto* jet : spray->gameObject()->GetComponentsInChildren<engine::ParticleSystem>()) {
       if (!jet->isPlaying()) continue;
       auto* jr = jet->gameObject()->GetComponent<engine::ParticleSystemRenderer>();

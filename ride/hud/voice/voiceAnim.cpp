@@ -63,8 +63,8 @@ void voiceAnim::Update() {
   if (pulsing_) {
     pulseTime_ += dt;
     auto [b, c] = PulseScales(pulseTime_);
-    if (bottomImg) bottomImg->transform().localScale = {b, b, 1};
-    if (centerImg) centerImg->transform().localScale = {c, c, 1};
+    if (bottomImg) bottomImg->transform().SetLocalScale({b, b, 1});
+    if (centerImg) centerImg->transform().SetLocalScale({c, c, 1});
   }
 }
 
