@@ -38,47 +38,6 @@ void CallEnable(Component* c) {
 
 namespace {
 
-// The objects from the root down to `go` (at most `Max` deep on the stack, else on the heap).
-class Chain {
- public:
-  explicit Chain(const GameObject* go) {
-    for (const GameObject* g = go; g; g = g->parent()) {
-      if (size_ == kMax) {
-        heap_.assign(inline_, inline_ + size_);
-        for (; g; g = g->parent()) heap_.push_back(g);
-        break;
-      }
-      inline_[size_++] = g;
-    }
-    if (!heap_.empty()) {
-      size_ = heap_.size();
-      up_ = heap_.data();
-    }
-  }
-  Chain(const Chain&) = delete;
-  Chain& operator=(const Chain&) = delete;
-  size_t size() const { return size_; }
-  // 0 is the root, size() - 1 the object itself.
-  const GameObject* operator[](size_t i) const { return up_[size_ - 1 - i]; }
-
- private:
-  static constexpr size_t kMax = 48;
-  const GameObject* inline_[kMax];
-  std::vector<const GameObject*> heap_;
-  const GameObject* const* up_ = inline_;  // the object first, the root last
-  size_t size_ = 0;
-};
-
-// The world position, rotation and scale of `go`, composed from the root down one level at a
-// time with the very operations of the one-level definitions (a position is its parent's world
-// point of the local position; a rotation the parent's rotation times the local one; a scale the
-// own scale times each parent's, nearest first), so the figures are the same to the bit.
-struct World {
-  Vector3 position;
-  Quaternion rotation;
-  Vector3 scale;
-};
-
 // Most parents do not turn (the bikes' holders, the scene roots): under an unturned parent the
 // local position and rotation carry over as they are, which is what the products give (but for
 // the sign of a zero), without computing them.
@@ -90,85 +49,51 @@ inline Quaternion Turn(const Quaternion& parent, const Quaternion& local) {
   return Unturned(parent) ? local : parent * local;
 }
 
-// The scale of chain[i] times each parent's, nearest first.
-Vector3 LossyAt(const Chain& chain, size_t i) {
-  Vector3 s = chain[i]->transform().localScale();
-  for (size_t j = i; j-- > 0;) s = Vector3::Scale(s, chain[j]->transform().localScale());
-  return s;
-}
-
-World WorldOfChain(const GameObject* go, bool wantScale) {
-  Chain chain(go);
-  const Transform& root = chain[0]->transform();
-  World w{root.localPosition(), root.localRotation(), root.localScale()};
-  bool ones = root.localScale() == Vector3::One();
-  for (size_t i = 1; i < chain.size(); ++i) {
-    const Transform& t = chain[i]->transform();
-    // The parent's world point of the local position (scale one changes nothing to the bit).
-    Vector3 scaled = ones ? t.localPosition() : Vector3::Scale(LossyAt(chain, i - 1), t.localPosition());
-    w.position = Place(w.rotation, w.position, scaled);
-    w.rotation = Turn(w.rotation, t.localRotation());
-    ones = ones && t.localScale() == Vector3::One();
-  }
-  if (wantScale) w.scale = ones ? Vector3::One() : LossyAt(chain, chain.size() - 1);
-  return w;
-}
-
-// WorldOfChain for the usual case, a short chain whose parents all have scale one: the same
-// operations in the same order, with the chain on the stack, and without the object's own
-// rotation when only its position is asked for (nothing else depends on it). Any other chain
-// goes the general way.
-template <bool kRotation, bool kScale>
-World WorldOf(const GameObject* go) {
-  constexpr size_t kShort = 16;
-  const GameObject* up[kShort];  // the object first, the root last
-  size_t n = 0;
-  const GameObject* g = go;
-  for (; g && n < kShort; g = g->parent()) up[n++] = g;
-  if (g) return WorldOfChain(go, kScale);
-  const Transform& root = up[n - 1]->transform();
-  World w{root.localPosition(), root.localRotation(), root.localScale()};
-  if (!(root.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
-  for (size_t i = n - 1; i-- > 0;) {
-    const Transform& t = up[i]->transform();
-    w.position = Place(w.rotation, w.position, t.localPosition());
-    if (i == 0) {
-      if (kRotation) w.rotation = Turn(w.rotation, t.localRotation());
-      if (kScale && !(t.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
-      break;
-    }
-    if (!(t.localScale() == Vector3::One())) return WorldOfChain(go, kScale);
-    w.rotation = Turn(w.rotation, t.localRotation());
-  }
-  return w;
-}
-
 }  // namespace
+
+void Transform::Refresh() const {
+  const GameObject* parent = owner_->parent();
+  if (!parent) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    unitChain_ = localScale_ == Vector3::One();
+    worldScale_ = unitChain_ ? Vector3::One() : localScale_;
+    stale_ = false;
+    return;
+  }
+  const Transform& up = parent->transform();
+  if (up.stale_) up.Refresh();
+  // One level of the walk from the root: the parent's world point of the local position (its
+  // scale one changes nothing to the bit), its rotation times the local one.
+  worldPosition_ = Place(up.worldRotation_, up.worldPosition_,
+                         up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
+  worldRotation_ = Turn(up.worldRotation_, localRotation_);
+  // The scale is the own one times each parent's, nearest first: a scale of one takes the
+  // parent's as it is, and under parents of scale one it is the own one; else the products are
+  // taken again in that order.
+  const bool own = localScale_ == Vector3::One();
+  unitChain_ = up.unitChain_ && own;
+  if (unitChain_) worldScale_ = Vector3::One();
+  else if (own) worldScale_ = up.worldScale_;
+  else if (up.unitChain_) worldScale_ = localScale_;
+  else {
+    Vector3 lossy = localScale_;
+    for (const GameObject* g = parent; g; g = g->parent()) lossy = Vector3::Scale(lossy, g->transform().localScale_);
+    worldScale_ = lossy;
+  }
+  stale_ = false;
+}
 
 Vector3 Transform::Position() const {
   if (!owner_->parent()) return localPosition_;  // a root: no chain to compose
-  return WorldOf<false, false>(owner_).position;
+  if (stale_) Refresh();
+  return worldPosition_;
 }
 
 Quaternion Transform::Rotation() const {
-  Quaternion r = localRotation_;
-  GameObject* p = owner_->parent();
-  if (!p) return r;
-  // Root first: each level is the parent's rotation times the local one.
-  constexpr size_t kShort = 16;
-  const GameObject* up[kShort];  // the object first, the root last
-  size_t n = 0;
-  const GameObject* g = owner_;
-  for (; g && n < kShort; g = g->parent()) up[n++] = g;
-  if (!g) {
-    r = up[n - 1]->transform().localRotation();
-    for (size_t i = n - 1; i-- > 0;) r = Turn(r, up[i]->transform().localRotation());
-    return r;
-  }
-  Chain chain(owner_);
-  r = chain[0]->transform().localRotation();
-  for (size_t i = 1; i < chain.size(); ++i) r = Turn(r, chain[i]->transform().localRotation());
-  return r;
+  if (!owner_->parent()) return localRotation_;
+  if (stale_) Refresh();
+  return worldRotation_;
 }
 
 void Transform::Pose(Vector3& position, Quaternion& rotation) const {
@@ -177,14 +102,14 @@ void Transform::Pose(Vector3& position, Quaternion& rotation) const {
     rotation = localRotation_;
     return;
   }
-  World w = WorldOf<true, false>(owner_);
-  position = w.position;
-  rotation = w.rotation;
+  if (stale_) Refresh();
+  position = worldPosition_;
+  rotation = worldRotation_;
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
-  World w = WorldOf<true, true>(owner_);
-  return w.position + w.rotation * Vector3::Scale(w.scale, local);
+  if (stale_) Refresh();
+  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -193,12 +118,12 @@ void Transform::SetPosition(Vector3 world) {
     SetLocalPosition(world);
     return;
   }
-  // One walk of the parent's chain gives its world position, rotation and scale.
-  World pw = WorldOf<true, true>(p);
-  const Quaternion& r = pw.rotation;
+  const Transform& up = p->transform();
+  if (up.stale_) up.Refresh();
+  const Quaternion& r = up.worldRotation_;
   Quaternion inv{-r.x, -r.y, -r.z, r.w};
-  Vector3 s = pw.scale;
-  Vector3 d = inv * (world - pw.position);
+  const Vector3 s = up.worldScale_;
+  Vector3 d = inv * (world - up.worldPosition_);
   SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
 }
 
@@ -225,7 +150,20 @@ bool SameBits(const T& a, const T& b) {
 
 uint64_t Transform::ChangeCount() { return transformChanges; }
 
-void Transform::Moved() { ++transformChanges; }
+void Transform::Moved() {
+  ++transformChanges;
+  if (stale_) return;  // and so are its descendants
+  stale_ = true;
+  auto down = [](auto& self, const GameObject* go) -> void {
+    for (const auto& child : go->children()) {
+      const Transform& t = child->transform();
+      if (t.stale_) continue;
+      t.stale_ = true;
+      self(self, child.get());
+    }
+  };
+  down(down, owner_);
+}
 
 void Transform::SetLocalPosition(Vector3 position) {
   if (SameBits(position, localPosition_)) return;

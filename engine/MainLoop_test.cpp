@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include "engine/GameObject.h"
@@ -818,6 +819,136 @@ TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
       const Vector3 d = inv * (world - parent.p);
       chain.back()->transform().SetPosition(world);
       EXPECT_TRUE(same(leaf.localPosition(), Vector3{d.x / parent.s.x, d.y / parent.s.y, d.z / parent.s.z}));
+    }
+  }
+}
+
+// The kept world figures are those of the walk from the root down, to the bit, after every edit
+// of random hierarchies: local moves, turns and scales (one, uneven, mirrored, zero), world
+// setters, new parents, objects taken off or destroyed, new objects, and queries in any order.
+TEST_F(MainLoopTest, KeptWorldFiguresAreTheWalkFromTheRootToTheBitAfterEveryEdit) {
+  // Today's walk: root first, a turn skipped under an unturned parent, each offset stretched by
+  // the parent's scale (its own times each parent's, nearest first) unless every scale is one.
+  struct World {
+    Vector3 p;
+    Quaternion r;
+    Vector3 s;
+  };
+  auto unturned = [](const Quaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; };
+  auto walk = [&](const GameObject* go) {
+    std::vector<const Transform*> chain;
+    for (const GameObject* g = go; g; g = g->parent()) chain.insert(chain.begin(), &g->transform());
+    auto lossy = [&](size_t i) {
+      Vector3 s = chain[i]->localScale();
+      for (size_t j = i; j-- > 0;) s = Vector3::Scale(s, chain[j]->localScale());
+      return s;
+    };
+    World w{chain[0]->localPosition(), chain[0]->localRotation(), {}};
+    bool ones = chain[0]->localScale() == Vector3::One();
+    for (size_t i = 1; i < chain.size(); ++i) {
+      const Transform& t = *chain[i];
+      const Vector3 local = ones ? t.localPosition() : Vector3::Scale(lossy(i - 1), t.localPosition());
+      w.p = unturned(w.r) ? w.p + local : w.p + w.r * local;
+      w.r = unturned(w.r) ? t.localRotation() : w.r * t.localRotation();
+      ones = ones && t.localScale() == Vector3::One();
+    }
+    w.s = ones ? Vector3::One() : lossy(chain.size() - 1);
+    return w;
+  };
+  auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+
+  std::mt19937 rng(1234);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto figure = [&] {
+    const float f[] = {0, -0.0f, 1, -1, 0.5f, 3, 1e-3f, 250.25f};
+    return pick(3) ? std::uniform_real_distribution<float>(-50, 50)(rng) : f[pick(8)];
+  };
+  auto vec = [&] { return Vector3{figure(), figure(), figure()}; };
+  auto turn = [&] {
+    if (pick(3) == 0) return Quaternion::Identity();
+    return Quaternion::Euler(figure() * 7, figure() * 7, figure() * 7);
+  };
+  auto scale = [&] {
+    const Vector3 s[] = {{2, 2, 2},          {-1, 1, 1},         {0.5f, 3, -2},       {0, 1, 1},
+                         {1.1f, 0.9f, 1.3f}, {0.7f, 1.7f, 2.3f}, {-1.3f, 0.3f, 1.9f}, {1.01f, -0.99f, 3.7f}};
+    return pick(2) ? Vector3::One() : s[pick(8)];
+  };
+
+  std::vector<std::shared_ptr<GameObject>> roots;
+  std::vector<std::weak_ptr<GameObject>> all;
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    for (auto& h : all)
+      if (auto g = h.lock(); g && !g->destroyed()) out.push_back(g.get());
+    return out;
+  };
+  auto add = [&](GameObject* parent) {
+    auto go = GameObject::Create("N", parent);
+    go->transform().SetLocalPose(vec(), turn());
+    go->transform().SetLocalScale(scale());
+    all.push_back(go);
+    if (!parent) roots.push_back(go);
+  };
+  for (int i = 0; i < 6; ++i) add(nullptr);
+  for (int i = 0; i < 60; ++i) {
+    auto l = live();
+    add(l[pick(static_cast<int>(l.size()))]);
+  }
+
+  for (int edit = 0; edit < 3000; ++edit) {
+    auto l = live();
+    GameObject* g = l[pick(static_cast<int>(l.size()))];
+    Transform& t = g->transform();
+    switch (pick(12)) {
+      case 0: t.SetLocalPosition(vec()); break;
+      case 1: t.SetLocalRotation(turn()); break;
+      case 2: t.SetLocalScale(scale()); break;
+      case 3: t.SetLocalPose(vec(), turn()); break;
+      case 4: t.SetLocalPosition(t.localPosition()); break;  // the same bits: nothing changes
+      case 5:
+      case 6: {  // the world setters work from the parent's figures
+        const Vector3 at = vec();
+        const Quaternion r = turn();
+        if (!g->parent()) break;
+        const World up = walk(g->parent());
+        const Quaternion inv{-up.r.x, -up.r.y, -up.r.z, up.r.w};
+        const Vector3 d = inv * (at - up.p);
+        auto div = [](float a, float b) { return b != 0 ? a / b : 0; };
+        if (pick(2)) {
+          t.SetPosition(at);
+          ASSERT_TRUE(same(t.localPosition(), Vector3{div(d.x, up.s.x), div(d.y, up.s.y), div(d.z, up.s.z)}));
+        } else {
+          t.SetRotation(r);
+          ASSERT_TRUE(same(t.localRotation(), inv * r));
+        }
+        break;
+      }
+      case 7: {  // another parent, or none
+        GameObject* to = pick(4) ? l[pick(static_cast<int>(l.size()))] : nullptr;
+        if (!to) roots.push_back(g->shared_from_this());
+        g->SetParent(to);
+        break;
+      }
+      case 8:
+        if (l.size() > 30) GameObject::DestroyImmediate(g);
+        break;
+      case 9: add(pick(5) ? g : nullptr); break;
+      default: break;  // queries only
+    }
+    // Queries of a random share, in a random order, so some chains are kept and some are not.
+    l = live();
+    std::shuffle(l.begin(), l.end(), rng);
+    l.resize(l.size() / (1 + pick(3)));
+    for (GameObject* q : l) {
+      const Transform& qt = q->transform();
+      const World w = walk(q);
+      const Vector3 local = vec();
+      Vector3 at;
+      Quaternion r;
+      qt.Pose(at, r);
+      const bool ok = same(qt.Position(), w.p) && same(qt.Rotation(), w.r) && same(at, w.p) && same(r, w.r) &&
+                      same(qt.TransformPoint(local), w.p + w.r * Vector3::Scale(w.s, local));
+      ASSERT_TRUE(ok) << "edit " << edit;
     }
   }
 }
