@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
@@ -15,6 +16,8 @@ struct Registry {
   std::vector<Collider*> colliders;
   // The touching pairs, the lower address first.
   std::set<std::pair<const Collider*, const Collider*>> touching;
+  // Colliders switched on or off or freed so far.
+  uint64_t changes = 0;
 };
 
 Registry& Reg() {
@@ -219,6 +222,7 @@ void Collider::OnEnable() {
   if (registered_) return;
   registered_ = true;
   Reg().colliders.push_back(this);
+  ++Reg().changes;
 }
 
 void Collider::OnDisable() {
@@ -226,6 +230,7 @@ void Collider::OnDisable() {
   Registry& r = Reg();
   registered_ = false;
   std::erase(r.colliders, this);
+  ++r.changes;
   // Its touches end: the others hear it, and so does its own object while it stays.
   std::vector<Collider*> others;
   for (auto it = r.touching.begin(); it != r.touching.end();) {
@@ -250,6 +255,7 @@ Collider::~Collider() {
   if (!registered_) return;
   Registry& r = Reg();
   std::erase(r.colliders, this);
+  ++r.changes;
   std::erase_if(r.touching, [this](const auto& pair) { return pair.first == this || pair.second == this; });
 }
 
@@ -275,9 +281,79 @@ int TriggerCount() {
 }
 int ColliderCount() { return static_cast<int>(Reg().colliders.size()); }
 
+namespace {
+
+// What a step's touches follow besides the world places: the colliders in the registry's order,
+// each one's kind, centre and size or radius, and whether it takes part.
+struct Shape {
+  const Collider* collider;
+  bool trigger;
+  bool live;
+  Vector3 center;
+  Vector3 size;  // a ball's radius in x
+};
+
+Shape ShapeOf(const Collider* c) {
+  Shape s{c, c->isTrigger, Live(c), c->center, {}};
+  if (c->IsSphere()) s.size.x = static_cast<const SphereCollider*>(c)->radius;
+  else s.size = static_cast<const BoxCollider*>(c)->size;
+  return s;
+}
+
+bool SameShape(const Shape& a, const Shape& b) {
+  return a.collider == b.collider && a.trigger == b.trigger && a.live == b.live &&
+         std::memcmp(&a.center, &b.center, sizeof a.center) == 0 && std::memcmp(&a.size, &b.size, sizeof a.size) == 0;
+}
+
+struct LastStep {
+  bool skip = true;
+  bool valid = false;  // a step was looked at and nothing is known to have changed since
+  uint64_t transforms = 0, colliders = 0;
+  std::vector<Shape> shapes;
+  uint64_t skipped = 0;
+};
+
+LastStep& Last() {
+  static LastStep last;
+  return last;
+}
+
+// True when the step's figures are those the last step looked at: its touches are the same.
+bool Unchanged(const Registry& r) {
+  LastStep& last = Last();
+  if (!last.skip || !last.valid || last.transforms != Transform::ChangeCount() || last.colliders != r.changes ||
+      last.shapes.size() != r.colliders.size())
+    return false;
+  for (size_t i = 0; i < r.colliders.size(); ++i)
+    if (!SameShape(last.shapes[i], ShapeOf(r.colliders[i]))) return false;
+  return true;
+}
+
+void Remember(const Registry& r) {
+  LastStep& last = Last();
+  last.transforms = Transform::ChangeCount();
+  last.colliders = r.changes;
+  last.shapes.clear();
+  for (const Collider* c : r.colliders) last.shapes.push_back(ShapeOf(c));
+  last.valid = true;
+}
+
+}  // namespace
+
+void SetSkipUnchanged(bool skip) {
+  Last().skip = skip;
+  Last().valid = false;
+}
+
+uint64_t SkippedSteps() { return Last().skipped; }
+
 void Step() {
   Registry& r = Reg();
   if (r.touching.empty() && TriggerCount() == 0) return;
+  if (Unchanged(r)) {
+    ++Last().skipped;
+    return;
+  }
   struct Change {
     Collider *a, *b;
     bool enter;
@@ -339,6 +415,8 @@ void Step() {
       changes.push_back({a, b, now});
     }
   }
+  // What the scan looked at; a handler's changes below count.
+  if (Last().skip) Remember(r);
   // Told once the scan is over: a handler may move, add or remove colliders.
   for (const Change& c : changes) {
     if (!Registered(c.a) || !Registered(c.b)) continue;

@@ -76,6 +76,12 @@ void Step();
 // The triggers and colliders switched on now.
 int TriggerCount();
 int ColliderCount();
+// A step after which no object's world place changed (Transform::ChangeCount), no collider was
+// switched on or off, made or freed, and no collider's kind, centre, size or radius changed
+// finds the touches of the step before and is passed over (on by default; off to compare).
+void SetSkipUnchanged(bool skip);
+// The steps passed over so far.
+uint64_t SkippedSteps();
 }  // namespace Physics
 
 }  // namespace quorin::engine

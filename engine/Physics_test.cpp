@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 #include <set>
 #include <string>
@@ -230,6 +232,100 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
     GameObject::DestroyImmediate(top.get());
     GameObject::DestroyImmediate(camera.get());
   }
+}
+
+// A step after which nothing the touches follow has changed is passed over, and the touches
+// begin and end in the same steps as when every step is looked at: a scripted scene of moves
+// (of riders and of their holder), changes of size, radius and kind, colliders switched off and
+// on, objects hidden, destroyed and made, with runs of steps between in which nothing moves.
+TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
+  struct Heard : Component {
+    std::vector<std::string>* log;
+    void OnTriggerEnter(Collider& other) override { log->push_back(gameObject()->name() + "+" + other.gameObject()->name()); }
+    void OnTriggerExit(Collider& other) override { log->push_back(gameObject()->name() + "-" + other.gameObject()->name()); }
+  };
+  // What each step (or edit) made heard, in a fixed order (a collider switched off tells its
+  // touches in the order of their addresses).
+  auto run = [](bool skip) {
+    Physics::SetSkipUnchanged(skip);
+    std::vector<std::string> log, steps;
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto listen = [&](GameObject* go) { go->AddComponent<Heard>()->log = &log; };
+    auto camera = GameObject::Create("Camera");
+    auto* ball = camera->AddComponent<SphereCollider>();
+    ball->isTrigger = true;
+    ball->radius = 1.5f;
+    listen(camera.get());
+    auto gate = GameObject::Create("Gate");
+    gate->transform().SetLocalPosition({2, 0, 1});
+    auto* arch = gate->AddComponent<BoxCollider>();
+    arch->isTrigger = true;
+    arch->size = {1, 2, 3};
+    listen(gate.get());
+    auto holder = GameObject::Create("Holder");
+    std::vector<std::shared_ptr<GameObject>> riders;
+    int made = 0;
+    auto make = [&] {
+      auto r = GameObject::Create("R" + std::to_string(made++), holder.get());
+      r->transform().SetLocalPosition({unit(rng) * 4, 0, unit(rng) * 4});
+      if (pick(3) == 0) r->transform().SetLocalScale({1.5f, 1.5f, -1.5f});
+      if (pick(4) == 0) r->AddComponent<SphereCollider>()->radius = 0.4f;
+      else r->AddComponent<BoxCollider>()->size = {0.6f, 1.2f, 1.8f};
+      listen(r.get());
+      riders.push_back(r);
+    };
+    for (int k = 0; k < 24; ++k) make();
+    auto flush = [&](const std::string& what) {
+      std::sort(log.begin(), log.end());
+      for (const std::string& h : log) steps.push_back(what + " " + h);
+      log.clear();
+    };
+    for (int edit = 0; edit < 400; ++edit) {
+      GameObject* r = riders[static_cast<size_t>(pick(static_cast<int>(riders.size())))].get();
+      switch (pick(14)) {
+        case 0:
+        case 1:
+        case 2: r->transform().SetLocalPosition({unit(rng) * 4, 0, unit(rng) * 4}); break;
+        case 3: r->transform().SetLocalRotation(Quaternion::Euler(0, unit(rng) * 180, 0)); break;
+        case 4: holder->transform().SetLocalPosition({unit(rng), 0, unit(rng)}); break;
+        case 5: ball->radius = 1 + unit(rng); break;
+        case 6:
+          if (auto* box = r->GetComponent<BoxCollider>()) box->size = {0.6f, 1.2f, 1 + 2 * std::fabs(unit(rng))};
+          break;
+        case 7: r->GetComponent<Collider>()->SetEnabled(!r->GetComponent<Collider>()->enabled()); break;
+        case 8: r->SetActive(!r->activeSelf()); break;
+        case 9: {
+          GameObject::DestroyImmediate(r);
+          std::erase_if(riders, [r](const auto& g) { return g.get() == r; });
+          make();
+          break;
+        }
+        case 10: arch->isTrigger = !arch->isTrigger; break;
+        case 11: arch->center = {0, unit(rng), 0}; break;
+        default: break;  // nothing changes
+      }
+      flush("edit " + std::to_string(edit));
+      for (int s = 1 + pick(6); s > 0; --s) {
+        Physics::Step();
+        flush("step " + std::to_string(edit) + "." + std::to_string(s));
+      }
+    }
+    for (auto& r : riders) GameObject::DestroyImmediate(r.get());
+    GameObject::DestroyImmediate(holder.get());
+    GameObject::DestroyImmediate(gate.get());
+    GameObject::DestroyImmediate(camera.get());
+    Physics::SetSkipUnchanged(true);
+    return steps;
+  };
+  const uint64_t before = Physics::SkippedSteps();
+  const std::vector<std::string> every = run(false);
+  EXPECT_EQ(Physics::SkippedSteps(), before);
+  const std::vector<std::string> skipping = run(true);
+  EXPECT_GT(Physics::SkippedSteps(), before + 500);
+  EXPECT_GT(every.size(), 100u);
+  EXPECT_EQ(skipping, every);
 }
 
 }  // namespace
