@@ -223,8 +223,8 @@ void InstallRideCameras(RideComposition& ride) {
     follow->ride = &ride;
     // Out of the bikes: a ball round the camera lifts it while it touches one.
     auto* zone = cam->gameObject()->AddComponent<engine::SphereCollider>();
-    zone->isTrigger = true;
-    zone->radius = kCameraZoneRadius;
+    zone->SetTrigger(true);
+    zone->SetRadius(kCameraZoneRadius);
     cam->gameObject()->AddComponent<BikeCameraCollisionAvoid>()->target = &cam->transform();
     auto* chase = cam->gameObject()->AddComponent<ChaseViewsCheck>();
     chase->zone = zone;

@@ -249,8 +249,8 @@ TEST_F(AppCamerasTest, TheRideCameraRisesOverARiderInItsWayAndSettlesBack) {
     auto makeOther = [&](std::function<void(engine::Transform&)> place) {
       other = engine::GameObject::Create("BikeInTheWay");
       auto* body = other->AddComponent<engine::BoxCollider>();
-      body->center = {0, MBike::kBodyHeight / 2, 0};
-      body->size = {MBike::kBodyWidth, MBike::kBodyHeight, 1.8f};
+      body->SetCenter({0, MBike::kBodyHeight / 2, 0});
+      body->SetSize({MBike::kBodyWidth, MBike::kBodyHeight, 1.8f});
       auto* follow = other->AddComponent<BikeInTheWay>();
       follow->place = std::move(place);
       follow->LateUpdate();
@@ -259,7 +259,7 @@ TEST_F(AppCamerasTest, TheRideCameraRisesOverARiderInItsWayAndSettlesBack) {
       case 5:
         seen.aloneY = y;
         seen.ownBox = me->gameObject()->GetComponent<engine::BoxCollider>() != nullptr;
-        seen.zoneOn = zoneOf() && zoneOf()->isTrigger && zoneOf()->IsActiveAndEnabled();
+        seen.zoneOn = zoneOf() && zoneOf()->isTrigger() && zoneOf()->IsActiveAndEnabled();
         // Another rider 2 m behind the own one, in the camera's way.
         makeOther([me](engine::Transform& t) {
           t.SetPosition(me->transform().Position() - me->transform().Forward() * 2.0f);

@@ -84,29 +84,6 @@ void Transform::Refresh() const {
   stale_ = false;
 }
 
-Vector3 Transform::Position() const {
-  if (!owner_->parent()) return localPosition_;  // a root: no chain to compose
-  if (stale_) Refresh();
-  return worldPosition_;
-}
-
-Quaternion Transform::Rotation() const {
-  if (!owner_->parent()) return localRotation_;
-  if (stale_) Refresh();
-  return worldRotation_;
-}
-
-void Transform::Pose(Vector3& position, Quaternion& rotation) const {
-  if (!owner_->parent()) {
-    position = localPosition_;
-    rotation = localRotation_;
-    return;
-  }
-  if (stale_) Refresh();
-  position = worldPosition_;
-  rotation = worldRotation_;
-}
-
 Vector3 Transform::TransformPoint(Vector3 local) const {
   if (stale_) Refresh();
   return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
@@ -137,22 +114,7 @@ void Transform::SetRotation(Quaternion world) {
   SetLocalRotation(Quaternion{-r.x, -r.y, -r.z, r.w} * world);
 }
 
-namespace {
-
-uint64_t transformChanges = 0;
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-}  // namespace
-
-uint64_t Transform::ChangeCount() { return transformChanges; }
-
-void Transform::Moved() {
-  ++transformChanges;
-  if (stale_) return;  // and so are its descendants
+void Transform::MarkStale() {
   stale_ = true;
   auto down = [](auto& self, const GameObject* go) -> void {
     for (const auto& child : go->children()) {
@@ -163,31 +125,6 @@ void Transform::Moved() {
     }
   };
   down(down, owner_);
-}
-
-void Transform::SetLocalPosition(Vector3 position) {
-  if (SameBits(position, localPosition_)) return;
-  localPosition_ = position;
-  Moved();
-}
-
-void Transform::SetLocalRotation(Quaternion rotation) {
-  if (SameBits(rotation, localRotation_)) return;
-  localRotation_ = rotation;
-  Moved();
-}
-
-void Transform::SetLocalScale(Vector3 scale) {
-  if (SameBits(scale, localScale_)) return;
-  localScale_ = scale;
-  Moved();
-}
-
-void Transform::SetLocalPose(Vector3 position, Quaternion rotation) {
-  if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
-  localPosition_ = position;
-  localRotation_ = rotation;
-  Moved();
 }
 
 // --- Component --------------------------------------------------------------------------------

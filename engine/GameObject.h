@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <cstddef>
@@ -38,17 +39,34 @@ class Transform {
   const Quaternion& localRotation() const { return localRotation_; }
   const Vector3& localScale() const { return localScale_; }
   // Each counts a change (ChangeCount) only when the value differs in its bits.
-  void SetLocalPosition(Vector3 position);
-  void SetLocalRotation(Quaternion rotation);
-  void SetLocalScale(Vector3 scale);
+  void SetLocalPosition(Vector3 position) {
+    if (SameBits(position, localPosition_)) return;
+    localPosition_ = position;
+    Moved();
+  }
+  void SetLocalRotation(Quaternion rotation) {
+    if (SameBits(rotation, localRotation_)) return;
+    localRotation_ = rotation;
+    Moved();
+  }
+  void SetLocalScale(Vector3 scale) {
+    if (SameBits(scale, localScale_)) return;
+    localScale_ = scale;
+    Moved();
+  }
   // Both at once.
-  void SetLocalPose(Vector3 position, Quaternion rotation);
+  void SetLocalPose(Vector3 position, Quaternion rotation) {
+    if (SameBits(position, localPosition_) && SameBits(rotation, localRotation_)) return;
+    localPosition_ = position;
+    localRotation_ = rotation;
+    Moved();
+  }
 
   // World-space position, rotation and scale through the parent chain.
-  Vector3 Position() const;
-  Quaternion Rotation() const;
+  inline Vector3 Position() const;
+  inline Quaternion Rotation() const;
   // Both at once (the same figures as Position() and Rotation()).
-  void Pose(Vector3& position, Quaternion& rotation) const;
+  inline void Pose(Vector3& position, Quaternion& rotation) const;
   void SetPosition(Vector3 world);
   void SetRotation(Quaternion world);
   Vector3 Forward() const { return Rotation() * Vector3::Forward(); }
@@ -58,13 +76,22 @@ class Transform {
   // Changes of any object's world place so far (a local place, rotation or scale set to another
   // value, an object given another parent or taken off its parent): equal counts at two times
   // mean no object's world place changed between them. Main thread.
-  static uint64_t ChangeCount();
+  static uint64_t ChangeCount() { return changes_; }
 
  private:
   friend class GameObject;
+  template <typename T>
+  static bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
   // A change of this object's world place: its kept world place and those of its descendants
   // are out of date.
-  void Moved();
+  void Moved() {
+    ++changes_;
+    if (!stale_) MarkStale();  // a stale object's descendants are stale too
+  }
+  void MarkStale();
+  static inline uint64_t changes_ = 0;
   // Brings the kept world place up to date (and those of the parents first).
   void Refresh() const;
 
@@ -300,6 +327,29 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
 };
+
+inline Vector3 Transform::Position() const {
+  if (!owner_->parent()) return localPosition_;  // a root: no chain to compose
+  if (stale_) Refresh();
+  return worldPosition_;
+}
+
+inline Quaternion Transform::Rotation() const {
+  if (!owner_->parent()) return localRotation_;
+  if (stale_) Refresh();
+  return worldRotation_;
+}
+
+inline void Transform::Pose(Vector3& position, Quaternion& rotation) const {
+  if (!owner_->parent()) {
+    position = localPosition_;
+    rotation = localRotation_;
+    return;
+  }
+  if (stale_) Refresh();
+  position = worldPosition_;
+  rotation = worldRotation_;
+}
 
 // Shows or hides an object only when its state differs.
 inline void SetActiveFast(GameObject* go, bool active) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <set>
 #include <utility>
@@ -66,7 +65,7 @@ Box BoxOf(const Collider& col, const Vector3& size) {
 
 float Radius(const SphereCollider& s) {
   const Vector3 scale = WorldScale(s.gameObject());
-  return std::fabs(s.radius) * std::max({scale.x, scale.y, scale.z});
+  return std::fabs(s.radius()) * std::max({scale.x, scale.y, scale.z});
 }
 
 bool SphereBox(const Vector3& c, float r, const Box& b) {
@@ -107,8 +106,8 @@ float L1(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(
 // How far a collider's shape reaches from its centre in its object's own space, before the
 // object's scale: a box's half sides summed, a ball's radius.
 float ExtentOf(const Collider& c) {
-  if (c.IsSphere()) return std::fabs(static_cast<const SphereCollider&>(c).radius);
-  const Vector3& size = static_cast<const BoxCollider&>(c).size;
+  if (c.IsSphere()) return std::fabs(static_cast<const SphereCollider&>(c).radius());
+  const Vector3& size = static_cast<const BoxCollider&>(c).size();
   return L1(size) / 2;
 }
 
@@ -121,7 +120,7 @@ struct Reach {
 Reach ReachOf(const Collider& c) {
   if (c.IsSphere()) return {c.WorldCenter(), Radius(static_cast<const SphereCollider&>(c))};
   const Vector3 scale = WorldScale(c.gameObject());
-  const Vector3 size = Vector3::Scale(static_cast<const BoxCollider&>(c).size, scale);
+  const Vector3 size = Vector3::Scale(static_cast<const BoxCollider&>(c).size(), scale);
   return {c.WorldCenter(), L1(size) / 2};
 }
 
@@ -181,7 +180,7 @@ bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
   const Vector3 s = t.localScale();
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  const float shape = grow * (L1(b.center) + ExtentOf(b));
+  const float shape = grow * (L1(b.center()) + ExtentOf(b));
   const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
   return d2 > reach * reach;
 }
@@ -194,7 +193,7 @@ bool OverlapWith(const Collider& trigger, const Reach& reach, const Collider& b)
     const float r = reach.radius + Radius(static_cast<const SphereCollider&>(b));
     return (reach.centre - b.WorldCenter()).SqrMagnitude() <= r * r;
   }
-  return SphereBox(reach.centre, reach.radius, BoxOf(b, static_cast<const BoxCollider&>(b).size));
+  return SphereBox(reach.centre, reach.radius, BoxOf(b, static_cast<const BoxCollider&>(b).size()));
 }
 
 void Tell(Collider& on, Collider& other, bool enter) {
@@ -216,7 +215,7 @@ bool Registered(const Collider* c) {
 
 }  // namespace
 
-Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center); }
+Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center_); }
 
 void Collider::OnEnable() {
   if (registered_) return;
@@ -267,75 +266,35 @@ bool Overlap(const Collider& a, const Collider& b) {
   }
   if (a.shape_ == S::Sphere)
     return SphereBox(a.WorldCenter(), Radius(static_cast<const SphereCollider&>(a)),
-                     BoxOf(b, static_cast<const BoxCollider&>(b).size));
+                     BoxOf(b, static_cast<const BoxCollider&>(b).size()));
   if (b.shape_ == S::Sphere) return Overlap(b, a);
-  return BoxBox(BoxOf(a, static_cast<const BoxCollider&>(a).size), BoxOf(b, static_cast<const BoxCollider&>(b).size));
+  return BoxBox(BoxOf(a, static_cast<const BoxCollider&>(a).size()), BoxOf(b, static_cast<const BoxCollider&>(b).size()));
 }
 
 namespace Physics {
 
 int TriggerCount() {
   int n = 0;
-  for (const Collider* c : Reg().colliders) n += c->isTrigger ? 1 : 0;
+  for (const Collider* c : Reg().colliders) n += c->isTrigger() ? 1 : 0;
   return n;
 }
 int ColliderCount() { return static_cast<int>(Reg().colliders.size()); }
 
 namespace {
 
-// What a step's touches follow besides the world places: the colliders in the registry's order,
-// each one's kind, centre and size or radius, and whether it takes part.
-struct Shape {
-  const Collider* collider;
-  bool trigger;
-  bool live;
-  Vector3 center;
-  Vector3 size;  // a ball's radius in x
-};
-
-Shape ShapeOf(const Collider* c) {
-  Shape s{c, c->isTrigger, Live(c), c->center, {}};
-  if (c->IsSphere()) s.size.x = static_cast<const SphereCollider*>(c)->radius;
-  else s.size = static_cast<const BoxCollider*>(c)->size;
-  return s;
-}
-
-bool SameShape(const Shape& a, const Shape& b) {
-  return a.collider == b.collider && a.trigger == b.trigger && a.live == b.live &&
-         std::memcmp(&a.center, &b.center, sizeof a.center) == 0 && std::memcmp(&a.size, &b.size, sizeof a.size) == 0;
-}
-
+// What the last step looked at: a step with the same counts finds the same touches. (A collider
+// takes part from its OnEnable to its OnDisable, which the lifecycle calls whenever it or its
+// object is switched off or destroyed, so the registry's changes cover whether it takes part.)
 struct LastStep {
   bool skip = true;
-  bool valid = false;  // a step was looked at and nothing is known to have changed since
-  uint64_t transforms = 0, colliders = 0;
-  std::vector<Shape> shapes;
+  bool valid = false;
+  uint64_t transforms = 0, colliders = 0, shapes = 0;
   uint64_t skipped = 0;
 };
 
 LastStep& Last() {
   static LastStep last;
   return last;
-}
-
-// True when the step's figures are those the last step looked at: its touches are the same.
-bool Unchanged(const Registry& r) {
-  LastStep& last = Last();
-  if (!last.skip || !last.valid || last.transforms != Transform::ChangeCount() || last.colliders != r.changes ||
-      last.shapes.size() != r.colliders.size())
-    return false;
-  for (size_t i = 0; i < r.colliders.size(); ++i)
-    if (!SameShape(last.shapes[i], ShapeOf(r.colliders[i]))) return false;
-  return true;
-}
-
-void Remember(const Registry& r) {
-  LastStep& last = Last();
-  last.transforms = Transform::ChangeCount();
-  last.colliders = r.changes;
-  last.shapes.clear();
-  for (const Collider* c : r.colliders) last.shapes.push_back(ShapeOf(c));
-  last.valid = true;
 }
 
 }  // namespace
@@ -349,11 +308,18 @@ uint64_t SkippedSteps() { return Last().skipped; }
 
 void Step() {
   Registry& r = Reg();
-  if (r.touching.empty() && TriggerCount() == 0) return;
-  if (Unchanged(r)) {
-    ++Last().skipped;
+  LastStep& last = Last();
+  if (last.skip && last.valid && last.transforms == Transform::ChangeCount() && last.colliders == r.changes &&
+      last.shapes == Collider::ShapeChanges()) {
+    ++last.skipped;
     return;
   }
+  // What this step looks at (a handler's changes below count for the next one).
+  last.transforms = Transform::ChangeCount();
+  last.colliders = r.changes;
+  last.shapes = Collider::ShapeChanges();
+  last.valid = last.skip;
+  if (r.touching.empty() && TriggerCount() == 0) return;
   struct Change {
     Collider *a, *b;
     bool enter;
@@ -370,7 +336,7 @@ void Step() {
   const size_t n = list.size();
   for (size_t i = 0; i < n; ++i) {
     Collider* a = items[i];
-    if (!a->isTrigger || !Live(a)) continue;
+    if (!a->isTrigger() || !Live(a)) continue;
     const GameObject* const own = a->gameObject();
     const Reach reach = ReachOf(*a);
     frames.clear();
@@ -384,7 +350,7 @@ void Step() {
     for (size_t j = 0; j < n; ++j) {
       Collider* b = items[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
-      if (j == i || (b->isTrigger && j < i)) continue;
+      if (j == i || (b->isTrigger() && j < i)) continue;
       const GameObject* const object = b->gameObject();
       if (object == own) continue;
       // Most colliders share a parent or two (the bikes' holder).
@@ -415,8 +381,6 @@ void Step() {
       changes.push_back({a, b, now});
     }
   }
-  // What the scan looked at; a handler's changes below count.
-  if (Last().skip) Remember(r);
   // Told once the scan is over: a handler may move, add or remove colliders.
   for (const Change& c : changes) {
     if (!Registered(c.a) || !Registered(c.b)) continue;

@@ -5,16 +5,17 @@
 // a trigger are looked at: two solid colliders neither touch nor push each other here.
 //
 //   auto* zone = camera->AddComponent<engine::SphereCollider>();
-//   zone->isTrigger = true;
-//   zone->radius = 1.2f;                  // the camera's components now hear the bikes it meets
+//   zone->SetTrigger(true);
+//   zone->SetRadius(1.2f);                // the camera's components now hear the bikes it meets
 //   auto* body = bike->AddComponent<engine::BoxCollider>();
-//   body->center = {0, 0.9f, 0};
-//   body->size = {0.6f, 1.8f, 1.8f};
+//   body->SetCenter({0, 0.9f, 0});
+//   body->SetSize({0.6f, 1.8f, 1.8f});
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -28,9 +29,18 @@ void Step();
 class Collider : public Component {
  public:
   // A trigger reports its touches; a solid collider is only touched.
-  bool isTrigger = false;
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger) {
+    if (trigger == isTrigger_) return;
+    isTrigger_ = trigger;
+    ++shapeChanges_;
+  }
   // The shape's centre in the object's own space.
-  Vector3 center{0, 0, 0};
+  const Vector3& center() const { return center_; }
+  void SetCenter(Vector3 center) { Change(center_, center); }
+  // Changes of any collider's kind, centre, size or radius so far (each setter counts one only
+  // when the value differs in its bits). Main thread.
+  static uint64_t ShapeChanges() { return shapeChanges_; }
 
   ~Collider() override;
   void OnEnable() override;
@@ -45,7 +55,16 @@ class Collider : public Component {
   friend bool Overlap(const Collider& a, const Collider& b);
   enum class Shape { Box, Sphere };
   explicit Collider(Shape shape) : shape_(shape) {}
+  template <typename T>
+  static void Change(T& field, const T& value) {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+    field = value;
+    ++shapeChanges_;
+  }
   Shape shape_;
+  bool isTrigger_ = false;
+  Vector3 center_{0, 0, 0};
+  static inline uint64_t shapeChanges_ = 0;
   bool registered_ = false;
   // The step's mark of a collider touching the trigger it looks at now.
   uint64_t touchMark_ = 0;
@@ -56,14 +75,22 @@ class Collider : public Component {
 class BoxCollider : public Collider {
  public:
   BoxCollider() : Collider(Shape::Box) {}
-  Vector3 size{1, 1, 1};
+  const Vector3& size() const { return size_; }
+  void SetSize(Vector3 size) { Change(size_, size); }
+
+ private:
+  Vector3 size_{1, 1, 1};
 };
 
 // A ball of `radius` (scaled by the object's largest scale).
 class SphereCollider : public Collider {
  public:
   SphereCollider() : Collider(Shape::Sphere) {}
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void SetRadius(float radius) { Change(radius_, radius); }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 // True when the two shapes overlap now (touching counts).
@@ -77,8 +104,9 @@ void Step();
 int TriggerCount();
 int ColliderCount();
 // A step after which no object's world place changed (Transform::ChangeCount), no collider was
-// switched on or off, made or freed, and no collider's kind, centre, size or radius changed
-// finds the touches of the step before and is passed over (on by default; off to compare).
+// switched on or off or freed, and no collider's kind, centre, size or radius changed
+// (Collider::ShapeChanges) finds the touches of the step before and is passed over (on by
+// default; off to compare).
 void SetSkipUnchanged(bool skip);
 // The steps passed over so far.
 uint64_t SkippedSteps();

@@ -45,8 +45,8 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<
   go->AddComponent<NumberCardController>();
   // The bike and its rider as a box the ride's camera keeps out of.
   auto* body = go->AddComponent<engine::BoxCollider>();
-  body->center = {0, kBodyHeight / 2, 0};
-  body->size = {kBodyWidth, kBodyHeight, bike->bikeStatus->bikeLength};
+  body->SetCenter({0, kBodyHeight / 2, 0});
+  body->SetSize({kBodyWidth, kBodyHeight, bike->bikeStatus->bikeLength});
   bike->bikeController->anim.parking = true;
   if (!parent) {
     // A root object belongs to its scene; keep nothing else alive here.
