@@ -151,17 +151,19 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   // taken, which stay the same from frame to frame while the bikes around keep their places in
   // the lanes: the last answer is kept for the same inputs, bit for bit.
   if (taken.size() <= Choice::kLanes) {
-    Choice key{true, std::bit_cast<uint32_t>(targetOffset), dir, centerTrackIdx,
-               std::bit_cast<uint32_t>(trackWidth), static_cast<int>(taken.size()), {}, 0};
-    std::copy(taken.begin(), taken.end(), key.lanes);
-    if (choice_.known && choice_.offsetBits == key.offsetBits && choice_.dir == key.dir &&
-        choice_.center == key.center && choice_.trackWidthBits == key.trackWidthBits &&
-        choice_.takenCount == key.takenCount &&
-        std::equal(key.lanes, key.lanes + key.takenCount, choice_.lanes)) {
+    const uint32_t offsetBits = std::bit_cast<uint32_t>(targetOffset);
+    const uint32_t widthBits = std::bit_cast<uint32_t>(trackWidth);
+    const int n = static_cast<int>(taken.size());
+    bool same = choice_.known && choice_.offsetBits == offsetBits && choice_.dir == dir &&
+                choice_.center == centerTrackIdx && choice_.trackWidthBits == widthBits &&
+                choice_.takenCount == n;
+    for (int k = 0; same && k < n; ++k) same = choice_.lanes[k] == taken[k];
+    if (same) {
       targetOffset = choice_.answer;
       return;
     }
-    choice_ = key;
+    choice_ = {true, offsetBits, dir, centerTrackIdx, widthBits, n, {}, 0};
+    for (int k = 0; k < n; ++k) choice_.lanes[k] = taken[k];
     choice_.answer = targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
     return;
   }
