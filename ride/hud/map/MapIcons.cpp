@@ -402,33 +402,49 @@ bool BikeMapIconManager::PatchKept() const {
   // The list as the pool changes it: objects taken out where they were, objects handed out
   // added at its end. Anything else (a marker of the list moved, an id changed) is worked out
   // afresh.
-  k.spareSeen.clear();
+  k.spareSeen.clear();  // the newcomers at the list's end
   k.removed.clear();
   k.added.clear();
-  size_t j = 0;
+  Seen* seen = k.seen.data();
+  const size_t n = k.seen.size();
+  size_t j = 0, w = 0;  // the next entry seen to look at, and where the next one kept goes
   bool appending = false;
+  auto keep = [&]() {
+    const Seen& s = seen[j];
+    if (s.icon && (s.icon->destroyed() || s.icon->id != s.id)) return false;
+    if (w != j) seen[w] = s;
+    ++w, ++j;
+    return true;
+  };
   for (const PoolManager::Entry& e : *list) {
     engine::GameObject* go = e.Live();
     if (!go) continue;
-    size_t at = j;
-    while (at < k.seen.size() && k.seen[at].object != go) ++at;
-    if (at < k.seen.size()) {
-      if (appending) return false;  // a newcomer before a marker seen: not at the end
-      for (; j < at; ++j)
-        if (k.seen[j].icon) k.removed.emplace_back(k.seen[j].id, k.seen[j].icon);
-      const Seen& s = k.seen[j++];
-      if (s.icon && (s.icon->destroyed() || s.icon->id != s.id)) return false;
-      k.spareSeen.push_back(s);
-      continue;
+    if (!appending) {
+      if (j < n && seen[j].object == go) {
+        if (!keep()) return false;
+        continue;
+      }
+      size_t at = j + 1;
+      while (at < n && seen[at].object != go) ++at;
+      if (at < n) {
+        for (; j < at; ++j)
+          if (seen[j].icon) k.removed.emplace_back(seen[j].id, seen[j].icon);
+        if (!keep()) return false;
+        continue;
+      }
+      appending = true;
+    } else {
+      for (size_t at = j; at < n; ++at)
+        if (seen[at].object == go) return false;  // a newcomer before a marker seen: not at the end
     }
-    appending = true;
     BikeMapIcon* icon = go->GetComponent<BikeMapIcon>();
     k.spareSeen.push_back({go, icon, icon ? icon->id : 0});
     if (icon) k.added.emplace_back(icon->id, icon);
   }
-  for (; j < k.seen.size(); ++j)
-    if (k.seen[j].icon) k.removed.emplace_back(k.seen[j].id, k.seen[j].icon);
-  k.seen.swap(k.spareSeen);
+  for (; j < n; ++j)
+    if (seen[j].icon) k.removed.emplace_back(seen[j].id, seen[j].icon);
+  k.seen.resize(w);
+  k.seen.insert(k.seen.end(), k.spareSeen.begin(), k.spareSeen.end());
   if (k.removed.empty() && k.added.empty()) return true;
   // An index handed out keeps the entries it was given.
   if (k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>(*k.byId);
