@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <mutex>
 #include <thread>
 
@@ -261,7 +264,6 @@ void MainLoop::Reset() {
   l.components_.clear();
   for (auto& list : l.phases_) list.clear();
   for (auto& marks : l.marks_) marks.clear();
-  for (auto& runs : l.runs_) runs.clear();
   // Every rest ends; tickets handed out before stay dead (the slots' generations move on).
   l.freeRestSlots_.clear();
   for (uint32_t i = static_cast<uint32_t>(l.restSlots_.size()); i-- > 0;) {
@@ -321,13 +323,10 @@ void MainLoop::RegisterComponent(Component* c) {
                                  HasOwn<&Component::LateUpdate>(c)};
   for (int p = 0; p < kPhaseCount; ++p) {
     if (!has[p]) continue;
-    const size_t i = phases_[p].size();
-    c->phaseIndex_[p] = i;
+    c->phaseIndex_[p] = phases_[p].size();
     phases_[p].push_back(c);
-    marks_[p].push_back(0);
-    if ((i >> 6) >= runs_[p].size()) runs_[p].push_back(0);
-    SetMark(p, i, static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
-                                       (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0)));
+    marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
+                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0)));
   }
 }
 
@@ -341,7 +340,7 @@ void MainLoop::UnregisterComponent(Component* c) {
     size_t& i = c->phaseIndex_[p];
     if (i != SIZE_MAX && i < phases_[p].size() && phases_[p][i] == c) {
       phases_[p][i] = nullptr;
-      SetMark(p, i, kHole);
+      marks_[p][i] = kHole;
       needsCompact_ = true;
     }
     i = SIZE_MAX;
@@ -394,27 +393,36 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   // Components registered during the walk join from the next walk; removed ones are left as
   // holes until the end of the frame.
   std::vector<Component*>& list = phases_[phase];
-  const std::vector<uint64_t>& runs = runs_[phase];
-  const size_t n = list.size();
-  size_t i = 0;
-  for (;;) {
+  const std::vector<uint8_t>& marks = marks_[phase];
+  size_t n = list.size();
+  for (size_t i = 0; i < n; ++i) {
     // Passed by are holes and components disabled, resting or on an inactive object: in a
-    // crowd most slots, so the next slot to visit is found among 64 at a time. The bits are
-    // read after the component before has run, as it may change them.
-    size_t w = i >> 6;
-    if (i >= n || w >= runs.size()) break;
-    uint64_t word = runs[w] & (~uint64_t{0} << (i & 63));
-    while (!word && ++w < runs.size() && (w << 6) < n) word = runs[w];
-    if (!word) break;
-    i = (w << 6) + static_cast<size_t>(__builtin_ctzll(word));
+    // crowd most slots, so sixteen marks are looked at together for the next one unset. The
+    // marks are read after the component before has run, as it may change them.
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= n) {
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
+      const unsigned unset = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)));
+      if (unset) {
+        i += static_cast<size_t>(__builtin_ctz(unset));
+        break;
+      }
+      i += 16;
+    }
+#else
+    while (i + 8 <= n) {
+      uint64_t eight;
+      std::memcpy(&eight, marks.data() + i, sizeof eight);
+      if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a byte of zero
+      i += 8;
+    }
+#endif
     if (i >= n) break;
+    if (marks[i]) continue;
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
-    if (const uint64_t next = word & (word - 1)) {
-      const size_t j = (w << 6) + static_cast<size_t>(__builtin_ctzll(next));
-      if (j < n) __builtin_prefetch(list[j]);
-    }
-    ++i;
+    if (i + 1 < n) __builtin_prefetch(list[i + 1]);
     if (!c || !c->started_ || !c->enabled_ || c->destroyed_) continue;
     try {
       fn(c);
@@ -447,10 +455,6 @@ void MainLoop::Compact() {
     }
     list.resize(w);
     marks.resize(w);
-    std::vector<uint64_t>& runs = runs_[p];
-    runs.assign((w + 63) / 64, 0);
-    for (size_t i = 0; i < w; ++i)
-      if (!marks[i]) runs[i >> 6] |= uint64_t{1} << (i & 63);
   }
   needsCompact_ = false;
 }
@@ -533,7 +537,7 @@ void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
   for (int p = 0; p < kPhaseCount; ++p) {
     const size_t i = c->phaseIndex_[p];
     if (i == SIZE_MAX || i >= phases_[p].size() || phases_[p][i] != c) continue;
-    SetMark(p, i, static_cast<uint8_t>(on ? marks_[p][i] | mark : marks_[p][i] & ~mark));
+    marks_[p][i] = static_cast<uint8_t>(on ? marks_[p][i] | mark : marks_[p][i] & ~mark);
   }
 }
 

@@ -157,16 +157,6 @@ class MainLoop {
   // (widgets, scene dressing) take part in no phase, and the frame need not visit them.
   std::vector<Component*> phases_[kPhaseCount];
   std::vector<uint8_t> marks_[kPhaseCount];  // beside phases_, slot by slot
-  // Beside the marks, a bit a slot, set where its marks are all unset (the slots the walk
-  // visits): a crowd's lists hold some 15,000 slots, most of them resting, and the walk passes
-  // 64 of them with one look.
-  std::vector<uint64_t> runs_[kPhaseCount];
-  void SetMark(int phase, size_t i, uint8_t mark) {
-    marks_[phase][i] = mark;
-    const uint64_t bit = uint64_t{1} << (i & 63);
-    if (mark) runs_[phase][i >> 6] &= ~bit;
-    else runs_[phase][i >> 6] |= bit;
-  }
   // The rests under way, one slot each, and the slots free: a ticket is its slot (plus one)
   // under the slot's generation, which moves on whenever the slot's rest ends or is renewed,
   // so that an old ticket finds no rest (a crowd's markers and bikes rest and wake by the
