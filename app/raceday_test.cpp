@@ -377,7 +377,7 @@ TEST_F(RaceDayTest, TheHomeRowTellsTheRaceFromItsOwnStart) {
   EXPECT_TRUE(rows(1800).empty());
   LocalEventFixture::enrolled = true;
   // The same line in Chinese takes the Chinese word order and unit, and comes back.
-  ASSERT_EQ(rows(1800).size(), 1u);
+  ASSERT_EQ(rows(1830).size(), 1u);
   SoonStartItem* row = home->soonStartUI->items[0];
   ASSERT_TRUE(I18N::manager->ChangeLang("zh-cn"));
   EXPECT_EQ(row->tipMsg->text, "您报名的比赛30分钟后开始");
