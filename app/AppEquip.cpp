@@ -25,7 +25,9 @@ class EquipEffectTicker : public engine::Component {
     timer_ += static_cast<float>(engine::MainLoop::Get().DeltaTime());
     if (timer_ < 1) return;
     timer_ = 0;
-    if (!ride || !ride->driver) return;
+    // A crowd's thousands of riders wear no outfit as a rule: with none shown, no style has an
+    // effect to play or stop.
+    if (!ride || !ride->driver || MBikeStyle::EffectPlayers() == 0) return;
     BikeManager* bm = ride->driver;
     auto tick = [](MBike* b) {
       if (!b) return;

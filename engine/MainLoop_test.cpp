@@ -267,6 +267,79 @@ TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace
   EXPECT_TRUE(frame().empty());
 }
 
+// The frame's walk visits, in order, every component that may run at the moment the walk comes
+// to it, whatever those before it changed: across a crowd's hundreds of slots, components rest,
+// wake, are disabled and enabled, their objects deactivated, activated and destroyed, and
+// newcomers are added, by the components that run before them and after them.
+struct Walker : Component {
+  std::function<void(Walker*)> onUpdate;
+  size_t place = 0;  // in the order added
+  bool started = false;
+  void Start() override { started = true; }
+  void Update() override { onUpdate(this); }
+};
+// Runs after the walk of the updates.
+struct AfterWalk : Component {
+  std::function<void()> onLate;
+  void LateUpdate() override { onLate(); }
+};
+
+TEST_F(MainLoopTest, TheWalkVisitsEveryComponentThatMayRunWhenItComesToIt) {
+  std::vector<std::shared_ptr<GameObject>> objects;  // kept, so that destroyed walkers stay readable
+  std::vector<Walker*> order;
+  uint32_t seed = 3;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  auto mayRun = [](const Walker* w) {
+    return w->started && !w->destroyed() && w->IsActiveAndEnabled() && !w->resting();
+  };
+  size_t frameStart = 0, last = 0;  // walkers at the frame's start; one past the last visited
+  int visits = 0, missed = 0;
+  std::function<void(Walker*)> step;
+  auto add = [&] {
+    objects.push_back(GameObject::Create("W"));
+    auto* w = objects.back()->AddComponent<Walker>();
+    w->place = order.size();
+    w->onUpdate = step;
+    order.push_back(w);
+  };
+  step = [&](Walker* self) {
+    ++visits;
+    missed += !mayRun(self);  // (counted as a fault too: visited while it may not run)
+    for (size_t j = last; j < self->place; ++j) missed += mayRun(order[j]);
+    last = self->place + 1;
+    Walker* other = order[rnd(static_cast<uint32_t>(order.size()))];
+    switch (rnd(12)) {
+      case 0: other->Rest(); break;
+      case 1: other->RestUntil(engine::MainLoop::Get().Time() + 0.05); break;
+      case 2: other->Wake(); break;
+      case 3: other->SetEnabled(!other->enabled()); break;
+      case 4: other->gameObject()->SetActive(!other->gameObject()->activeSelf()); break;
+      case 5:
+        if (rnd(8) == 0) GameObject::Destroy(other->gameObject());
+        break;
+      case 6:
+        if (rnd(4) == 0) add();
+        break;
+      default: break;
+    }
+  };
+  for (int i = 0; i < 700; ++i) add();
+  auto closer = GameObject::Create("AfterWalk");
+  closer->AddComponent<AfterWalk>()->onLate = [&] {
+    for (size_t j = last; j < frameStart; ++j) missed += mayRun(order[j]);
+  };
+  for (int frame = 0; frame < 40; ++frame) {
+    frameStart = order.size();
+    last = 0;
+    loop().RunFrame(0.02);
+  }
+  EXPECT_EQ(missed, 0);
+  EXPECT_GT(visits, 5000);
+}
+
 // Deactivates its object again when it is enabled, while `refuse` is set.
 struct Refuser : OnlyUpdate {
   bool refuse = false;

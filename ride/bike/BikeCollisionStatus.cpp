@@ -13,8 +13,12 @@
 namespace quorin {
 
 namespace {
-// The bike's distance along its road (as MBike::CurrentDistance, without the call).
+// The bike's distance along its road and its speed (as MBike::CurrentDistance and MBike::Speed,
+// without the calls: they are read for each neighbour of each moving bike every frame).
 float DistanceOf(const MBike& b) { return b.bikeController ? b.bikeController->CurrentDistance() : 0; }
+float SpeedOf(const MBike& b) {
+  return b.bikeController ? std::clamp(b.bikeController->speed, 0.0f, 30.0f) : 0;
+}
 
 bool Approx(float a, float b) {
   return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
@@ -22,7 +26,7 @@ bool Approx(float a, float b) {
 }  // namespace
 
 bool BikeCollisionStatus::Direction() const { return selfBike ? selfBike->Direction() : true; }
-float BikeCollisionStatus::Speed() const { return selfBike ? selfBike->Speed() : 0; }
+float BikeCollisionStatus::Speed() const { return selfBike ? SpeedOf(*selfBike) : 0; }
 bool BikeCollisionStatus::HasBoardNode() const {
   return selfBike && selfBike->boardRank && selfBike->boardRank->List();
 }
@@ -43,7 +47,8 @@ float BikeCollisionStatus::bAdjcentRatio() {
 }
 
 float BikeCollisionStatus::GetRoadWidth() const {
-  const CatumRomTracker* t = selfBike ? selfBike->Tracker() : nullptr;
+  const CatumRomTracker* t =
+      selfBike && selfBike->bikeController ? selfBike->bikeController->tracker.get() : nullptr;
   return t && t->route ? t->route->roadWidth : 10.0f;
 }
 
@@ -107,8 +112,10 @@ void BikeCollisionStatus::PauseMoving() {
 
 void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   taken.clear();
-  auto AddTaken = [this](int lane) {
-    if (std::find(taken.begin(), taken.end(), lane) == taken.end()) taken.push_back(lane);
+  auto AddTaken = [this](int lane) __attribute__((always_inline)) {
+    for (int t : taken)
+      if (t == lane) return;
+    taken.push_back(lane);
   };
   _bAdjcentRatio = 1.8f;
   BoardNode* self = selfBike ? selfBike->boardRank.get() : nullptr;
@@ -127,7 +134,7 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     float theirs = other.bAdjcentRatio();
     _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
     if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
-    if (mySpeed - b->Speed() > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
+    if (mySpeed - SpeedOf(*b) > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   count = 0;
   for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
@@ -140,20 +147,27 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     else AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   UpdateRange();
-  // With no lane taken (the common case) the choice depends only on the current offset, the
-  // side and the lane geometry: the last answer is kept for the same inputs, bit for bit.
-  if (taken.empty()) {
-    const Choice key{true, std::bit_cast<uint32_t>(targetOffset), dir, centerTrackIdx,
-                     std::bit_cast<uint32_t>(trackWidth), 0};
-    if (choice_.known && choice_.offsetBits == key.offsetBits && choice_.dir == key.dir &&
-        choice_.center == key.center && choice_.trackWidthBits == key.trackWidthBits) {
+  // The choice depends only on the current offset, the side, the lane geometry and the lanes
+  // taken, which stay the same from frame to frame while the bikes around keep their places in
+  // the lanes: the last answer is kept for the same inputs, bit for bit.
+  if (taken.size() <= Choice::kLanes) {
+    const uint32_t offsetBits = std::bit_cast<uint32_t>(targetOffset);
+    const uint32_t widthBits = std::bit_cast<uint32_t>(trackWidth);
+    const int n = static_cast<int>(taken.size());
+    bool same = choice_.known && choice_.offsetBits == offsetBits && choice_.dir == dir &&
+                choice_.center == centerTrackIdx && choice_.trackWidthBits == widthBits &&
+                choice_.takenCount == n;
+    for (int k = 0; same && k < n; ++k) same = choice_.lanes[k] == taken[k];
+    if (same) {
       targetOffset = choice_.answer;
       return;
     }
-    choice_ = key;
+    choice_ = {true, offsetBits, dir, centerTrackIdx, widthBits, n, {}, 0};
+    for (int k = 0; k < n; ++k) choice_.lanes[k] = taken[k];
     choice_.answer = targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
     return;
   }
+  choice_.known = false;
   targetOffset = GetAvailiableTargetOffset(targetOffset, dir, taken);
 }
 

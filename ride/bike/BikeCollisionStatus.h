@@ -88,13 +88,16 @@ class BikeCollisionStatus : public engine::Component {
     int center = 0;
   };
   Range range_;
-  // The last lane choice made with no lane taken, by the bits of its inputs.
+  // The last lane choice, by the bits of its inputs (with up to kLanes lanes taken).
   struct Choice {
+    static constexpr size_t kLanes = 4;
     bool known = false;
     uint32_t offsetBits = 0;
     bool dir = true;
     int center = 0;
     uint32_t trackWidthBits = 0;
+    int takenCount = 0;
+    int lanes[kLanes] = {};
     float answer = 0;
   };
   Choice choice_;

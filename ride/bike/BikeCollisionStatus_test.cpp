@@ -162,5 +162,42 @@ TEST_F(Lanes, CatchUpRatioFollowsTheRidersAround) {
   EXPECT_NEAR(b->bikeStatus->_bAdjcentRatio, 1.3f, 1e-5);  // a rider right behind: its + 0.3
 }
 
+// The lane choice kept from the frame before must be the one worked out afresh for the lanes
+// taken now: the bikes around change lanes and places, the road and the lanes change width and
+// the bike turns round, each with the bike's own lane the same as before.
+TEST_F(Lanes, AKeptLaneChoiceIsTheChoiceForTheLanesTakenNow) {
+  Ride ride(2, 500, 1.0f, 10);
+  MBike* b = ride.Bike(1001, 100, 1.6f, 10);
+  MBike* ahead = ride.Bike(5001, 103, 1.6f, 8);
+  MBike* beside = ride.Bike(5002, 102, 0.9f, 8);
+  MBike* behind = ride.Bike(5003, 99.5f, 2.3f, 10);
+  BikeCollisionStatus& l = *b->bikeStatus;
+  struct Case {
+    float ahead, beside, behind;  // their lanes' offsets
+    float width = 10, lane = 0.7f;
+    bool forward = true;
+  } cases[] = {
+      {1.6f, 0.9f, 2.3f}, {1.6f, 0.9f, 2.3f}, {1.6f, 3.0f, 2.3f}, {0.9f, 3.0f, 1.6f},
+      {0.9f, 3.0f, 1.6f}, {1.6f, 0.9f, 2.3f, 20}, {1.6f, 0.9f, 2.3f, 20, 1.5f},
+      {1.6f, 0.9f, 2.3f}, {-1.6f, -0.9f, -2.3f, 10, 0.7f, false}, {1.6f, 0.9f, 2.3f},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      ahead->bikeStatus->targetOffset = c.ahead;
+      beside->bikeStatus->targetOffset = c.beside;
+      behind->bikeStatus->targetOffset = c.behind;
+      ride.world.road(1)->roadWidth = c.width;
+      l.trackWidth = c.lane;
+      l.targetOffset = c.forward ? 1.6f : -1.6f;  // the bike's own lane, the same each time
+      l.GatherCollisionInfo(c.forward);
+      const float kept = l.targetOffset;
+      const float fresh = l.GetAvailiableTargetOffset(c.forward ? 1.6f : -1.6f, c.forward, l.taken);
+      EXPECT_EQ(kept, fresh) << "round " << round << ", lanes taken " << l.taken.size()
+                             << ", ahead " << c.ahead << ", beside " << c.beside << ", width " << c.width
+                             << ", lane " << c.lane << (c.forward ? "" : ", backward");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorin

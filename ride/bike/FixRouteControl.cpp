@@ -21,7 +21,8 @@ constexpr float kPi = 3.14159265358979f;
 // The quaternions are taken by reference: they live in the bike's fields, and read from there
 // they need no trip through the stack (passed by value, their halves were stored and read back
 // whole, which stalls).
-Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
+// Inlined into the motion of each bike each frame (the same arithmetic as a call, without it).
+[[gnu::always_inline]] inline Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
   float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
@@ -37,12 +38,14 @@ bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
 
 }  // namespace
 
+namespace {
+
 // The rotation looking along `forward` with the world up kept up (yaw, then pitch), without
-// trigonometric calls: it runs for every bike every frame. The half angle's sine and cosine
-// from the angle's cosine c and sine s are the normalized (s, 1 + c), or (1 - c, |s|) signed
-// by s where 1 + c would cancel; the pitch's cosine is the direction's flat length, so four
-// square roots do it.
-Quaternion FixRouteControl::LookAlong(Vector3 forward) {
+// trigonometric calls: it runs for every bike every frame (inlined there). The half angle's sine
+// and cosine from the angle's cosine c and sine s are the normalized (s, 1 + c), or (1 - c, |s|)
+// signed by s where 1 + c would cancel; the pitch's cosine is the direction's flat length, so
+// four square roots do it.
+[[gnu::always_inline]] inline Quaternion LookAlongInline(Vector3 forward) {
   const float flatSq = forward.x * forward.x + forward.z * forward.z;
   const float lenSq = flatSq + forward.y * forward.y;
   if (lenSq < 1e-18f) return Quaternion::Identity();
@@ -69,6 +72,10 @@ Quaternion FixRouteControl::LookAlong(Vector3 forward) {
   // (0, sy, 0, cy) * (sx, 0, 0, cx), its zero terms left out.
   return Quaternion{cy * sx, sy * cx, -sy * sx, cy * cx};
 }
+
+}  // namespace
+
+Quaternion FixRouteControl::LookAlong(Vector3 forward) { return LookAlongInline(forward); }
 
 namespace {
 
@@ -144,7 +151,8 @@ unsigned FixRouteControl::GetPosture() const {
   return isShake ? 3 : 0;
 }
 
-Vector3 FixRouteControl::PointAhead(float distance, float lane) const {
+// Inlined into the callers here (twice a frame for each bike).
+[[gnu::always_inline]] inline Vector3 FixRouteControl::PointAhead(float distance, float lane) const {
   if (!tracker || !tracker->route) return target_pos;
   float d = tracker->currentDistance + (direction ? distance : -distance);
   return tracker->route->GetPointAtDistance(d, lane, *tracker);
@@ -353,7 +361,7 @@ void FixRouteControl::DeadReckon(float dt) {
   target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
   offset = LaneOffset();
   Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
-  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlong(h), 10 * dt);
+  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
   float lean = 0;
   if (speed == 0) {
     lastAngle = 0;

@@ -912,18 +912,27 @@ void BikeManager::StepFarPeers(float frameDt) {
   if (!centre || !centre->bikeController || perFrameMeters <= 0) return;
   const Vector3 at = centre->bikeController->target_pos;
   const double now = engine::MainLoop::Get().Time();
-  std::vector<uint32_t> ids;
-  ids.reserve(peers.size());
-  for (const auto& [id, b] : peers) ids.push_back(id);
-  for (uint32_t id : ids) {
+  // The bikes as they stand now. A bike's step may remove bikes (its own or, through the ride,
+  // others), so each is looked up again before it is used, but only once the map has changed
+  // since this list was made: while its version stays, every bike listed is still there, the same.
+  farList_.clear();
+  for (const auto& [id, b] : peers) farList_.emplace_back(id, b);
+  const uint64_t seen = peers.version();
+  auto stillThere = [&](uint32_t id, MBike*& bike) {
+    if (peers.version() == seen) return true;
     auto it = peers.find(id);
-    if (it == peers.end()) continue;
-    MBike* b = it->second;
+    if (it == peers.end()) return false;
+    bike = it->second;
+    return true;
+  };
+  for (auto [id, listed] : farList_) {
+    MBike* b = listed;
+    if (!stillThere(id, b)) continue;
     FixRouteControl* c = b->bikeController;
     if (!c) continue;
     if (b->movesBySecond) {
       b->CheckExpiry();  // its fixed steps leave it to the beat
-      if (peers.find(id) == peers.end()) continue;
+      if (MBike* same = b; !stillThere(id, same)) continue;
     }
     // The pace is chosen by where the bike stood at the end of the last frame (a far bike: at
     // the last beat), so that the choice never depends on the order the bikes are looked at.
@@ -940,7 +949,7 @@ void BikeManager::StepFarPeers(float frameDt) {
     const double upTo = far ? now : now - frameDt;
     const double from = b->movesBySecond ? b->movedAt : now - frameDt;
     if (upTo > from) c->Step(static_cast<float>(upTo - from));
-    if (peers.find(id) == peers.end()) continue;
+    if (MBike* same = b; !stillThere(id, same)) continue;
     b->movedAt = now;
     if (far == b->movesBySecond) continue;
     b->movesBySecond = far;

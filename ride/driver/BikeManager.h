@@ -411,6 +411,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   int64_t ServerNow() const;
 
  private:
+  // The bikes StepFarPeers walks (kept, not freed, between its calls).
+  std::vector<std::pair<uint32_t, MBike*>> farList_;
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
   NetworkSessionLink networkSession_;

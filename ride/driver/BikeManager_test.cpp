@@ -303,6 +303,52 @@ TEST_F(BikeManagerTest, AFarPeerLeavingAtABeatLeavesTheOthersToMove) {
   EXPECT_NEAR(moved[leftAt - 1], 6, 0.5f);
 }
 
+// A far peer leaving at a beat that takes a peer listed after it along (as a ride's removal may)
+// leaves that one where it was, and the beat moves the peers that stay.
+TEST_F(BikeManagerTest, APeerRemovedDuringTheBeatIsNotMovedAfterIt) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
+  bm->perFrameMeters = 30;
+  devices.power = 0;
+  loop().RunFor(1.5);
+  ASSERT_TRUE(bm->startedPublish);
+  auto remove = bm->context.removePlayer;
+  ASSERT_TRUE(remove);
+  bool tookAlong = false, movedAfterRemoval = false;
+  bm->context.removePlayer = [&](uint32_t id, bool force) {
+    remove(id, force);
+    MBike* along = bm->GetPlayerById(2004);
+    if (id != 2002 || tookAlong || !along) return;
+    tookAlong = true;
+    // Read before the bike's object goes at the frame's end.
+    engine::MainLoop::Get().QueueDestroy([&, along, at = along->movedAt] { movedAfterRemoval = along->movedAt != at; });
+    remove(2004, false);
+  };
+  const float own = bm->primaryBike->CurrentDistance();
+  std::vector<float> moved;  // the staying peer's travel in each second
+  int leftAt = -1;
+  for (int second = 0; second < 20 && leftAt < 0; ++second) {
+    const int64_t t = bm->ServerNow();
+    const float s = static_cast<float>(second);
+    if (second < 3) bm->OnRidingState(PeerState(2002, t, 6, own + 250 + 6 * s, 150));
+    bm->OnRidingState(PeerState(2003, t, 6, own + 300 + 6 * s, 150));
+    bm->OnRidingState(PeerState(2004, t, 6, own + 350 + 6 * s, 150));
+    MBike* stays = bm->GetPlayerById(2003);
+    ASSERT_NE(stays, nullptr);
+    const float before = stays->CurrentDistance();
+    loop().RunFor(1.0);
+    moved.push_back(stays->CurrentDistance() - before);
+    if (tookAlong) leftAt = second;
+  }
+  ASSERT_GT(leftAt, 3);
+  EXPECT_EQ(bm->GetPlayerById(2002), nullptr);
+  EXPECT_EQ(bm->GetPlayerById(2004), nullptr);
+  EXPECT_FALSE(movedAfterRemoval);
+  EXPECT_TRUE(bm->GetPlayerById(2003)->movesBySecond);
+  EXPECT_NEAR(moved[leftAt], 6, 0.5f);
+}
+
 // Peers far from the rider move once a second, a whole second at a time, to where motion every
 // frame would have put them by then; near ones move every frame; a far peer coming near, or
 // made the focus, moves every frame again, and every peer keeps its bike.

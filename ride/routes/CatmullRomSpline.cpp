@@ -118,7 +118,9 @@ Vector3 CatmullRomSpline::PointOnRoad(float d, float offset, int* segment) const
     t = 0;
   } else {
     i = static_cast<int>(q);
-    float r = d - delta * std::floor(q);
+    // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
+    // the sign of a zero r, which 1 - r / delta does not see.
+    float r = d - delta * static_cast<float>(i);
     t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
   }
   const Vector3* k = data->keyPointArray.data();
@@ -207,18 +209,12 @@ Vector3 CatmullRomSpline::GetPointByDistanceFast(CatumRomTracker& tracker, float
       }
       a = atEnd ? total : 0;  // nothing follows: the cursor stops at the road end
     }
-    int segment = 0;
-    Vector3 p = road->PointOnRoad(a, offset, &segment);
-    tracker.route = road;
-    tracker.currentIdx = segment;
-    tracker.position = p;
-    tracker.currentDistance = a;
-    return p;
+    return road->PlaceOnRoad(tracker, a, offset);
   }
 }
 
-Vector3 CatmullRomSpline::GetPointAtDistance(float d, float offset,
-                                             const CatumRomTracker& tracker) const {
+Vector3 CatmullRomSpline::GetPointAtDistanceWalked(float d, float offset,
+                                                   const CatumRomTracker& tracker) const {
   const CatmullRomSpline* road = this;
   RouteNet* net = NetOf(tracker);
   for (int crossings = 0; road->Loaded(); ++crossings) {

@@ -93,9 +93,28 @@ class CatmullRomSpline : public engine::Component {
   Vector3 LoadATracker(CatumRomTracker& tracker, float offset, bool frontDirection, float distance,
                        bool not_update_bike_status);
   // The point `currentDistance` along this road at `offset`, continuing onto following roads
-  // beyond either end; reads the cursor only for its network and bike.
+  // beyond either end; reads the cursor only for its network and bike. A point on this road (the
+  // bikes' points ahead nearly always are) is looked up at once; one beyond an end walks on.
   Vector3 GetPointAtDistance(float currentDistance, float offset,
-                             const CatumRomTracker& tracker) const;
+                             const CatumRomTracker& tracker) const {
+    if (Loaded() && currentDistance <= data->totalDistance && currentDistance >= 0)
+      return PointOnRoad(currentDistance, offset);
+    return GetPointAtDistanceWalked(currentDistance, offset, tracker);
+  }
+  // The same by the walk over the roads, which begins with this road's own look-up.
+  Vector3 GetPointAtDistanceWalked(float currentDistance, float offset,
+                                   const CatumRomTracker& tracker) const;
+  // Puts the cursor at `d` on this road (0 <= d <= length) at `offset`: what a move that stays
+  // on the road ends with.
+  Vector3 PlaceOnRoad(CatumRomTracker& tracker, float d, float offset) {
+    int segment = 0;
+    Vector3 p = PointOnRoad(d, offset, &segment);
+    tracker.route = this;
+    tracker.currentIdx = segment;
+    tracker.position = p;
+    tracker.currentDistance = d;
+    return p;
+  }
 
   // The point look-up on this road alone; `segment` receives the key segment index.
   Vector3 PointOnRoad(float d, float offset, int* segment = nullptr) const;

@@ -106,8 +106,8 @@ std::unique_ptr<CatumRomTracker> RouteNet::GetInitTracker(float offset, int rout
   return t;
 }
 
-Vector3 RouteNet::GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
-                                     bool not_update_bike_status) {
+Vector3 RouteNet::GetPointToDistanceWalked(CatumRomTracker& tracker, float distance, float offset,
+                                           bool not_update_bike_status) {
   tracker.net = this;
   if (!tracker.route) return tracker.position;
   const CatmullRomSpline* before = tracker.route;

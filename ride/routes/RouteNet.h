@@ -66,9 +66,24 @@ class RouteNet : public engine::Component {
   // A new cursor at distance 0 of road `routeId`; nullptr when there is no such road.
   std::unique_ptr<CatumRomTracker> GetInitTracker(float offset, int routeId);
   // Moves the cursor on its road (crossing road ends); a bike moved against its travel direction
-  // onto another road keeps its heading and its side of the road.
+  // onto another road keeps its heading and its side of the road. A move that stays on the
+  // cursor's road (a bike's move of a frame nearly always does) places it at once; one that
+  // reaches beyond an end, or none, goes the whole way.
   Vector3 GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
-                             bool not_update_bike_status);
+                             bool not_update_bike_status) {
+    CatmullRomSpline* road = tracker.route;
+    if (road && road->Loaded() && distance != 0) {
+      const float a = tracker.currentDistance + distance;
+      if (!(a > road->totalDistance() || a < 0)) {
+        tracker.net = this;
+        return road->PlaceOnRoad(tracker, a, offset);
+      }
+    }
+    return GetPointToDistanceWalked(tracker, distance, offset, not_update_bike_status);
+  }
+  // The same the whole way: through the road's move, which crosses road ends.
+  Vector3 GetPointToDistanceWalked(CatumRomTracker& tracker, float distance, float offset,
+                                   bool not_update_bike_status);
 
   // Loads every road of a downloadable world from the asset catalogue, in batches of 10 roads;
   // false when any road fails.

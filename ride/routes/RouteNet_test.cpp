@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <set>
+#include <string>
 
 #include "engine/Log.h"
 #include "ride/routes/FixtureWorld.h"
@@ -153,6 +157,79 @@ TEST_F(RoadGeometry, MovesNeverSpinOnDegenerateNetworks) {
   auto u = v.net->GetInitTracker(0, 1);
   ExpectNear(v.net->GetPointToDistance(*u, 80, 0, false), {100, 0, 50});
   EXPECT_EQ(v.net->GetInitTracker(0, 2), nullptr);
+}
+
+// A road bent round a circle of 40 m about `centre` (the side points 5 m further out), so that
+// each look-up's lateral direction is a rounded one.
+std::unique_ptr<RouteData> BentRecord(Vector3 centre, int segments, float spacing) {
+  auto d = routetest::StraightRecord(centre, segments, spacing);
+  for (int k = 0; k <= segments; ++k) {
+    const float a = spacing * static_cast<float>(k) / 40.0f;
+    d->keyPointArray[k] = centre + Vector3{40 * std::cos(a), 0.3f * k, 40 * std::sin(a)};
+    d->keyPointArraySide[k] = centre + Vector3{45 * std::cos(a), 0.3f * k, 45 * std::sin(a)};
+  }
+  d->points = {d->keyPointArray.front(), d->keyPointArray.back()};
+  d->sidePoints = {d->keyPointArraySide.front(), d->keyPointArraySide.back()};
+  d->pStart = d->points.front();
+  d->pEnd = d->points.back();
+  return d;
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// The look-ups and moves that stay on the cursor's road are taken at once; they must give what
+// the walk over the roads gives, to the bit, on the road, at its segment and road ends, beyond
+// them and back.
+TEST_F(RoadGeometry, ShortcutsOnTheRoadGiveTheWalksFigures) {
+  StraightNet w(2, 10, 5.0f);
+  w.road(1)->SetData(BentRecord({0, 0, 0}, 12, 2.5f));  // 30 m
+  w.net->SetNextRouteMatrix(1, true, 2, false);   // beyond the end: road 2 from its end
+  w.net->SetNextRouteMatrix(1, false, 2, true);   // before the start: road 2 from its start
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float total = w.road(1)->totalDistance();
+  const float ds[] = {0, -0.0f, 1.3f, 2.5f, 5, 7.49999f, 12.5f, std::nextafter(total, 0.0f), total,
+                      std::nextafter(total, 99.0f), 31, 75, -0.001f, -10, nan};
+  const float offsets[] = {0, 1.6f, -2.3f, 4.9f};
+  auto t = w.net->GetInitTracker(0, 1);
+  for (float d : ds)
+    for (float o : offsets)
+      EXPECT_TRUE(SameBits(w.road(1)->GetPointAtDistance(d, o, *t),
+                           w.road(1)->GetPointAtDistanceWalked(d, o, *t)))
+          << "d " << d << " offset " << o;
+
+  struct Move {
+    float from, by, offset;
+    bool forward;
+  } moves[] = {
+      {10, 0.13f, 1.6f, true},  {10, 2.5f, 1.6f, true},   {7.5f, 5, -0.9f, true},  // within
+      {29.9f, 0.1f, 1.6f, true}, {29.9f, 0.2f, 1.6f, true},                          // to and past the end
+      {0.05f, -0.05f, 2.3f, true}, {0.05f, -0.06f, 2.3f, true},                      // to and before the start
+      {20, -12.5f, 1.6f, true},  {3, -20, -1.6f, false},                             // jumping back
+      {12, 0, 1.6f, true},       {12, 1e-7f, 1.6f, true},   {12, nan, 1.6f, true},   // none, nothing, bad
+  };
+  for (const Move& m : moves) {
+    FakeBike bikeA, bikeB;
+    bikeA.forward = bikeB.forward = m.forward;
+    bikeA.offset = bikeB.offset = m.offset;
+    auto a = w.net->GetInitTracker(m.offset, 1);
+    a->currentDistance = m.from;
+    auto b = a->Copy();
+    a->ctrlBike = &bikeA;
+    b->ctrlBike = &bikeB;
+    a->net = b->net = nullptr;
+    const Vector3 pa = w.net->GetPointToDistance(*a, m.by, m.offset, false);
+    const Vector3 pb = w.net->GetPointToDistanceWalked(*b, m.by, m.offset, false);
+    const std::string at = "from " + std::to_string(m.from) + " by " + std::to_string(m.by);
+    EXPECT_TRUE(SameBits(pa, pb)) << at;
+    EXPECT_TRUE(SameBits(a->position, b->position)) << at;
+    EXPECT_TRUE(SameBits(a->currentDistance, b->currentDistance)) << at;
+    EXPECT_EQ(a->currentIdx, b->currentIdx) << at;
+    EXPECT_EQ(a->route, b->route) << at;
+    EXPECT_EQ(a->net, b->net) << at;
+    EXPECT_EQ(bikeA.forward, bikeB.forward) << at;
+    EXPECT_TRUE(SameBits(bikeA.offset, bikeB.offset)) << at;
+  }
 }
 
 class RoadNetwork : public quorin::testing::EngineTest {};

@@ -331,9 +331,9 @@ BikeMapIcon* BikeMapIconManager::LinkBikeIcon(uint32_t id, BikeMapIcon* found, M
   return TouchFound(found, id, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
 }
 
-BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
-  MarkerIndex index;
-  const std::vector<BikeMapIcon*> markers = Markers();
+namespace {
+// The markers by id, in pool order within an id (`markers` in pool order).
+void SortById(const std::vector<BikeMapIcon*>& markers, BikeMapIconManager::MarkerIndex::Entries& out) {
   // Sorted as one block of keys, the id above the pool place: by id, in pool order within an
   // id (what a stable sort of the markers by id gives, without its merging).
   std::vector<uint64_t> keys(markers.size());
@@ -349,29 +349,167 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
     for (uint64_t k : keys) spare[start[(k >> shift) & 0xFF]++] = k;
     keys.swap(spare);
   }
-  index.byId_.reserve(markers.size());
-  for (uint64_t k : keys) index.byId_.emplace_back(static_cast<uint32_t>(k >> 32), markers[k & 0xFFFFFFFFu]);
+  out.clear();
+  out.reserve(markers.size());
+  for (uint64_t k : keys) out.emplace_back(static_cast<uint32_t>(k >> 32), markers[k & 0xFFFFFFFFu]);
+}
+
+const PoolManager::List* MarkersInUse() {
+  auto* pool = PoolManager::GetInstance();
+  if (!pool) return nullptr;
+  auto u = pool->usingGameObjects.find(BikeMapIconManager::kPoolTag);
+  return u == pool->usingGameObjects.end() ? nullptr : &u->second;
+}
+}  // namespace
+
+const BikeMapIconManager::MarkerIndex::Entries& BikeMapIconManager::MarkerIndex::entries() const {
+  static const Entries none;
+  return byId_ ? *byId_ : none;
+}
+
+BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersByIdAfresh() const {
+  auto byId = std::make_shared<MarkerIndex::Entries>();
+  SortById(Markers(), *byId);
+  MarkerIndex index;
+  index.byId_ = std::move(byId);
+  return index;
+}
+
+void BikeMapIconManager::RebuildKept() const {
+  Kept& k = kept_;
+  k.valid = false;
+  k.seen.clear();
+  const PoolManager::List* list = MarkersInUse();
+  std::vector<BikeMapIcon*> markers;
+  if (list) {
+    markers.reserve(list->size());
+    for (const PoolManager::Entry& e : *list)
+      if (engine::GameObject* go = e.Live()) {
+        BikeMapIcon* icon = go->GetComponent<BikeMapIcon>();
+        k.seen.push_back({go, icon, icon ? icon->id : 0});
+        if (icon) markers.push_back(icon);
+      }
+  }
+  if (!k.byId || k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>();
+  SortById(markers, *k.byId);
+  k.pool = PoolManager::GetInstance();
+  k.lives = BikeMapIcon::Lives();
+  k.valid = list != nullptr;
+}
+
+bool BikeMapIconManager::PatchKept() const {
+  Kept& k = kept_;
+  const PoolManager::List* list = MarkersInUse();
+  // While no marker was made or went, every marker seen is where it was and the first marker of
+  // each object is the one seen; what is left to compare is the list's order and the ids.
+  if (!k.valid || !list || k.pool != PoolManager::GetInstance() || k.lives != BikeMapIcon::Lives()) return false;
+  // The list as the pool changes it: objects taken out where they were, objects handed out
+  // added at its end. Anything else (a marker of the list moved, an id changed) is worked out
+  // afresh.
+  k.spareSeen.clear();  // the newcomers at the list's end
+  k.removed.clear();
+  k.added.clear();
+  Seen* seen = k.seen.data();
+  const size_t n = k.seen.size();
+  size_t j = 0, w = 0;  // the next entry seen to look at, and where the next one kept goes
+  bool appending = false;
+  auto keep = [&]() {
+    const Seen& s = seen[j];
+    if (s.icon && (s.icon->destroyed() || s.icon->id != s.id)) return false;
+    if (w != j) seen[w] = s;
+    ++w, ++j;
+    return true;
+  };
+  for (const PoolManager::Entry& e : *list) {
+    engine::GameObject* go = e.Live();
+    if (!go) continue;
+    if (!appending) {
+      if (j < n && seen[j].object == go) {
+        if (!keep()) return false;
+        continue;
+      }
+      size_t at = j + 1;
+      while (at < n && seen[at].object != go) ++at;
+      if (at < n) {
+        for (; j < at; ++j)
+          if (seen[j].icon) k.removed.emplace_back(seen[j].id, seen[j].icon);
+        if (!keep()) return false;
+        continue;
+      }
+      appending = true;
+    } else {
+      for (size_t at = j; at < n; ++at)
+        if (seen[at].object == go) return false;  // a newcomer before a marker seen: not at the end
+    }
+    BikeMapIcon* icon = go->GetComponent<BikeMapIcon>();
+    k.spareSeen.push_back({go, icon, icon ? icon->id : 0});
+    if (icon) k.added.emplace_back(icon->id, icon);
+  }
+  for (; j < n; ++j)
+    if (seen[j].icon) k.removed.emplace_back(seen[j].id, seen[j].icon);
+  k.seen.resize(w);
+  k.seen.insert(k.seen.end(), k.spareSeen.begin(), k.spareSeen.end());
+  if (k.removed.empty() && k.added.empty()) return true;
+  // An index handed out keeps the entries it was given.
+  if (k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>(*k.byId);
+  MarkerIndex::Entries& v = *k.byId;
+  if (!k.removed.empty()) {
+    std::sort(k.removed.begin(), k.removed.end());
+    size_t r = 0, w = 0, dropped = 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+      while (r < k.removed.size() && k.removed[r].first < v[i].first) ++r;
+      bool drop = false;
+      for (size_t q = r; q < k.removed.size() && k.removed[q].first == v[i].first; ++q)
+        if (k.removed[q].second == v[i].second) {
+          k.removed[q].second = nullptr;  // taken
+          drop = true;
+          break;
+        }
+      if (drop) ++dropped;
+      else v[w++] = v[i];
+    }
+    v.resize(w);
+    if (dropped != k.removed.size()) return false;
+  }
+  if (!k.added.empty()) {
+    // After every marker of the same id already in use (they come before it in the pool's
+    // list), in the order added.
+    std::stable_sort(k.added.begin(), k.added.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    k.spare.resize(v.size() + k.added.size());
+    std::merge(v.begin(), v.end(), k.added.begin(), k.added.end(), k.spare.begin(),
+               [](const auto& a, const auto& b) { return a.first < b.first; });
+    v.swap(k.spare);
+  }
+  return true;
+}
+
+BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
+  if (!PatchKept()) RebuildKept();
+  MarkerIndex index;
+  if (kept_.valid) index.byId_ = kept_.byId;
   return index;
 }
 
 BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
+  const Entries& byId = entries();
   if (id < lastId_) {
     next_ = static_cast<size_t>(
-        std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
-        byId_.begin());
+        std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+        byId.begin());
   } else {
-    while (next_ < byId_.size() && byId_[next_].first < id) ++next_;
+    while (next_ < byId.size() && byId[next_].first < id) ++next_;
   }
   lastId_ = id;
-  if (next_ < byId_.size() && byId_[next_].first == id) return byId_[next_].second;
+  if (next_ < byId.size() && byId[next_].first == id) return byId[next_].second;
   if (added_.empty()) return nullptr;
   auto a = added_.find(id);
   return a == added_.end() ? nullptr : a->second;
 }
 
 BikeMapIcon* BikeMapIconManager::MarkerIndex::Find(uint32_t id) const {
-  auto it = std::lower_bound(byId_.begin(), byId_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
-  if (it != byId_.end() && it->first == id) return it->second;
+  const Entries& byId = entries();
+  auto it = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
+  if (it != byId.end() && it->first == id) return it->second;
   if (added_.empty()) return nullptr;
   auto a = added_.find(id);
   return a == added_.end() ? nullptr : a->second;

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/render/Painter.h"
@@ -143,6 +145,10 @@ class OtherBikeMapIcon : public engine::Component, public engine::render::Painta
 // glide's start and end.
 class BikeMapIcon : public engine::Component {
  public:
+  BikeMapIcon() { ++lives_; }
+  ~BikeMapIcon() override { ++lives_; }
+  // Counts the markers made and gone so far (the kept index of the markers in use checks it).
+  static uint64_t Lives() { return lives_; }
   uint32_t id = 0;
   engine::Vector3 currentPos, nextPos;
   engine::Vector3 CurrentPos() const { return glide_.At(currentPos); }
@@ -165,6 +171,7 @@ class BikeMapIcon : public engine::Component {
   MapGlide glide_;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
+  static inline uint64_t lives_ = 0;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks
@@ -193,6 +200,7 @@ class BikeMapIconManager : public engine::Component {
   // The markers in use by id, for many touches and breaks at once.
   class MarkerIndex {
    public:
+    using Entries = std::vector<std::pair<uint32_t, BikeMapIcon*>>;
     // The first marker in use of `id`, as a search of the pool finds it, or one added since
     // (nullptr: none).
     BikeMapIcon* Find(uint32_t id) const;
@@ -201,23 +209,53 @@ class BikeMapIconManager : public engine::Component {
     BikeMapIcon* FindNext(uint32_t id);
     // A marker taken into use for `id` since (an id Find did not know).
     void Add(uint32_t id, BikeMapIcon* icon) { added_.emplace(id, icon); }
+    // The markers in use by id, in pool order within an id (those added since left out).
+    const Entries& entries() const;
 
    private:
     friend class BikeMapIconManager;
     // Sorted by id, in pool order within an id: one block, however many markers (a crowd's
-    // riders come and go by the dozen while some 1,500 markers are in use).
-    std::vector<std::pair<uint32_t, BikeMapIcon*>> byId_;
+    // riders come and go by the dozen while some 1,500 markers are in use). Shared with the
+    // manager's kept index, which copies it before it patches it while an index holds it.
+    std::shared_ptr<const Entries> byId_;
     size_t next_ = 0;       // FindNext's place: the first entry not below the last id asked
     uint32_t lastId_ = 0;
     std::unordered_map<uint32_t, BikeMapIcon*> added_;
   };
+  // Kept from one call to the next and patched from the pool's list of markers in use (those
+  // that left it, those added at its end), or worked out afresh when anything else changed
+  // (markers made or gone, an id changed, the pool's list in another order): always the index
+  // MarkersByIdAfresh gives.
   MarkerIndex MarkersById() const;
+  // The index worked out from the markers in use alone.
+  MarkerIndex MarkersByIdAfresh() const;
   // TouchBikeIcon for a bike's marker with the marker in use for `id` already found (nullptr:
   // none): the marker follows `bike`.
   BikeMapIcon* LinkBikeIcon(uint32_t id, BikeMapIcon* found, MBike* bike);
   // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
   BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                           const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);
+
+ private:
+  // The markers in use as the last index saw them: each live object of the pool's list in its
+  // order, with its marker and the marker's id then.
+  struct Seen {
+    engine::GameObject* object = nullptr;
+    BikeMapIcon* icon = nullptr;
+    uint32_t id = 0;
+  };
+  struct Kept {
+    bool valid = false;
+    const void* pool = nullptr;
+    uint64_t lives = 0;  // BikeMapIcon::Lives() then
+    std::vector<Seen> seen, spareSeen;
+    std::shared_ptr<MarkerIndex::Entries> byId;
+    MarkerIndex::Entries spare, removed, added;
+  };
+  // Brings the kept index up to the pool's list; false when it must be worked out afresh.
+  bool PatchKept() const;
+  void RebuildKept() const;
+  mutable Kept kept_;
 };
 
 }  // namespace quorin

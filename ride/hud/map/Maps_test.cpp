@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -368,6 +369,65 @@ TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
   EXPECT_FLOAT_EQ(m->CurrentPos().x, 15);
   EXPECT_FLOAT_EQ(m->currentPos.x, 15);
   EXPECT_FLOAT_EQ(m->transform().localPosition().x, 15);
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// The index of the markers in use, kept and patched from call to call, is the one worked out
+// afresh after every change a crowd's reports and riders make: markers taken and returned (the
+// pool hands the last returned out again, at its list's end), ids shared, an id changed in
+// place, a marker's object or component destroyed, new markers made, the pool emptied; an
+// index held meanwhile keeps what it was given.
+TEST_F(MapsTest, TheKeptIndexOfMarkersIsTheOneWorkedOutAfresh) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  std::mt19937 rnd(7);
+  auto pick = [&](size_t n) { return static_cast<size_t>(rnd() % n); };
+  auto same = [&](const char* step) {
+    auto kept = icons->MarkersById();
+    ASSERT_EQ(kept.entries(), icons->MarkersByIdAfresh().entries()) << step;
+  };
+  for (uint32_t id = 1; id <= 40; ++id) icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  same("made");
+  for (int round = 0; round < 400; ++round) {
+    auto markers = icons->Markers();
+    const int what = static_cast<int>(rnd() % 9);
+    const auto held = icons->MarkersById();
+    const auto heldEntries = held.entries();
+    if (what <= 2 && !markers.empty()) {  // some leave
+      for (int n = 1 + static_cast<int>(pick(4)); n > 0 && !markers.empty(); --n) {
+        size_t i = pick(markers.size());
+        icons->RecyleUnusedIcon(markers[i]);
+        markers.erase(markers.begin() + static_cast<long>(i));
+      }
+    } else if (what <= 4) {  // some come (a free one, or a new one when none is free), ids shared at times
+      for (int n = 1 + static_cast<int>(pick(4)); n > 0; --n) {
+        const uint32_t id = static_cast<uint32_t>(1 + pick(60)) << (pick(4) * 8);
+        icons->TouchFound(nullptr, id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+      }
+    } else if (what == 5 && !markers.empty()) {  // an id changed where it stands
+      markers[pick(markers.size())]->id = static_cast<uint32_t>(pick(80));
+    } else if (what == 6 && !markers.empty()) {  // a marker's object or the marker destroyed
+      BikeMapIcon* m = markers[pick(markers.size())];
+      if (pick(2)) engine::GameObject::DestroyImmediate(m->gameObject());
+      else m->gameObject()->DestroyComponent(m);
+      loop().RunFrames(1);
+    } else if (what == 7) {  // a report of some of them and a newcomer, in rising order
+      proto::MsgUserMiniMapMessage report;
+      std::set<uint32_t> ids;
+      for (BikeMapIcon* m : markers)
+        if (pick(2)) ids.insert(m->id);
+      ids.insert(static_cast<uint32_t>(100 + pick(50)));
+      for (uint32_t id : ids) {
+        auto* p = report.add_positions();
+        p->set_id(id), p->set_x(static_cast<uint32_t>(pick(100))), p->set_z(0);
+      }
+      icons->UpdateMapIcons(report);
+    } else if (what == 8 && pick(20) == 0) {  // every marker returned
+      PoolManager::GetInstance()->ReturnGameObjectToPoolByTag(BikeMapIconManager::kPoolTag);
+    }
+    EXPECT_EQ(held.entries(), heldEntries) << round;
+    same(("round " + std::to_string(round)).c_str());
+  }
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 

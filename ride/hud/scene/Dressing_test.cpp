@@ -94,9 +94,13 @@ TEST_F(DressingTest, EquipmentComesFromTheUserRecordAndAMissingEntryChangesNothi
 
 TEST_F(DressingTest, AnOutfitReplacesTheModelOnlyOnceItHasLoaded) {
   rider.dressInfo = {"D100", "d1", true, false};
+  const size_t players = MBikeStyle::EffectPlayers();
   style->ChangeFashionEquip(rider);
   EXPECT_TRUE(style->normalBikeModel->activeSelf()) << "shown until the outfit is there";
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players);
   ASSERT_TRUE(Settle([&] { return style->dressBikeModel != nullptr; }));
+  EXPECT_TRUE(style->hasEffectPlayer());
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players + 1);
   EXPECT_FALSE(style->normalBikeModel->activeSelf());
   EXPECT_EQ(style->dressBikeModel->name(), "Dress_D100");
   std::weak_ptr<engine::GameObject> first = style->dressBikeModel->Handle();
@@ -104,9 +108,11 @@ TEST_F(DressingTest, AnOutfitReplacesTheModelOnlyOnceItHasLoaded) {
   ASSERT_TRUE(Settle([&] { return style->dressBikeModel && style->dressBikeModel->name() == "Dress_D200"; }));
   loop().RunFrames(1);
   EXPECT_TRUE(first.expired() || first.lock()->destroyed());
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players + 1) << "one outfit shown at a time";
   style->ChangeFashionEquip(rider, false);
   EXPECT_TRUE(style->normalBikeModel->activeSelf());
   EXPECT_EQ(style->dressBikeModel, nullptr);
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players);
   // An outfit that fails to load leaves the rider in the normal model.
   style->ChangeFashionEquip("d3", "D404", true);
   ASSERT_TRUE(Settle([&] { return style->loadsFailed == 1; }));
@@ -117,6 +123,12 @@ TEST_F(DressingTest, AnOutfitReplacesTheModelOnlyOnceItHasLoaded) {
   style->ChangeFashionEquip(plain);
   style->RemoveDress(plain);
   EXPECT_TRUE(style->normalBikeModel->activeSelf());
+  // A rider who leaves in an outfit takes its effect player along.
+  style->ChangeFashionEquip("d2", "D200", true);
+  ASSERT_TRUE(Settle([&] { return style->dressBikeModel != nullptr; }));
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players + 1);
+  engine::GameObject::DestroyImmediate(bike->gameObject());
+  EXPECT_EQ(MBikeStyle::EffectPlayers(), players);
 }
 
 // A watched race's rule on the bike holds the model shown and only that one: the outfit once it

@@ -247,7 +247,7 @@ void MBikeStyle::RemoveOutfit() {
   if (auto go = dressHandle_.lock(); go && !go->destroyed()) GameObject::Destroy(go.get());
   dressHandle_.reset();
   dressBikeModel = nullptr;
-  hasEffectPlayer = false;
+  SetEffectPlayer(false);
   effectPlaying = false;
 }
 
@@ -260,7 +260,7 @@ void MBikeStyle::ShowOutfit(std::shared_ptr<GameObject> model) {
   }
   dressBikeModel = model.get();
   dressHandle_ = model->Handle();
-  hasEffectPlayer = true;
+  SetEffectPlayer(true);
 }
 
 void MBikeStyle::ChangeFashionEquip(const std::string&, const std::string& rid, bool visible) {
@@ -379,7 +379,7 @@ void MBikeStyle::SetupLOD(bool) {
 }
 
 void MBikeStyle::UpdateEquipEffect() {
-  if (!hasEffectPlayer || !selfBike || !dressBikeModel) return;
+  if (!hasEffectPlayer_ || !selfBike || !dressBikeModel) return;
   bool play = selfBike->userInfo.dressInfo.effectPlay;
   if (play == effectPlaying) return;
   effectPlaying = play;

@@ -94,7 +94,11 @@ class MBikeStyle : public engine::Component {
   // The blob shadow under the bike (its renderer on while the graphics level asks for one).
   engine::MeshRenderer* blobShadow = nullptr;
   bool effectPlaying = false;  // the shown outfit's effect
-  bool hasEffectPlayer = false;
+  // Whether an outfit is shown, with its effect player.
+  bool hasEffectPlayer() const { return hasEffectPlayer_; }
+  // The styles alive that show an outfit: without one, no style has an effect to play or stop.
+  static size_t EffectPlayers() { return effectPlayers_; }
+  ~MBikeStyle() override { SetEffectPlayer(false); }
   std::string headMaterial, bodyMaterial;  // the skin shown
   // The rider's body: one skinned renderer with the slots skin (0), jersey (1) and shorts (2);
   // the jersey part puts its item's "main" material into the jersey slot.
@@ -148,6 +152,12 @@ class MBikeStyle : public engine::Component {
  private:
   void RemoveOutfit();
   void ShowOutfit(std::shared_ptr<engine::GameObject> model);
+  void SetEffectPlayer(bool has) {
+    if (has != hasEffectPlayer_) effectPlayers_ = has ? effectPlayers_ + 1 : effectPlayers_ - 1;
+    hasEffectPlayer_ = has;
+  }
+  bool hasEffectPlayer_ = false;
+  static inline size_t effectPlayers_ = 0;
   std::weak_ptr<engine::GameObject> dressHandle_;
   std::string wantedOutfit_;
 };
