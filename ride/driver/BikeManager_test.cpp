@@ -76,6 +76,14 @@ class BikeManagerTest : public quorin::testing::EngineTest {
     bm->routeDirs = std::vector<bool>(6, true);
     return bm;
   }
+  // A free ride standing still, publishing, whose far peers move at the once-a-second beat.
+  BikeManager* StartStandingRide(RouteNet* net) {
+    BikeManager* bm = MakeDriver(net, MatchType::FreeRide);
+    bm->perFrameMeters = 30;
+    devices.power = 0;
+    loop().RunFor(1.5);
+    return bm->startedPublish ? bm : nullptr;
+  }
   FakeSession session;
   FakeRecord record;
   FakeDevices devices;
@@ -277,11 +285,8 @@ TEST_F(BikeManagerTest, PeersMoveBetweenTheirStatesAndExpire) {
 TEST_F(BikeManagerTest, AFarPeerLeavingAtABeatLeavesTheOthersToMove) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
-  bm->perFrameMeters = 30;
-  devices.power = 0;
-  loop().RunFor(1.5);
-  ASSERT_TRUE(bm->startedPublish);
+  BikeManager* bm = StartStandingRide(world.net);
+  ASSERT_NE(bm, nullptr) << "the ride did not start publishing";
   const float own = bm->primaryBike->CurrentDistance();
   int leftAt = -1;
   std::vector<float> moved;  // the staying peer's travel in each second
@@ -308,11 +313,8 @@ TEST_F(BikeManagerTest, AFarPeerLeavingAtABeatLeavesTheOthersToMove) {
 TEST_F(BikeManagerTest, APeerRemovedDuringTheBeatIsNotMovedAfterIt) {
   fixtures::FixtureWorld world;
   ASSERT_TRUE(world.ok()) << world.error;
-  BikeManager* bm = MakeDriver(world.net, MatchType::FreeRide);
-  bm->perFrameMeters = 30;
-  devices.power = 0;
-  loop().RunFor(1.5);
-  ASSERT_TRUE(bm->startedPublish);
+  BikeManager* bm = StartStandingRide(world.net);
+  ASSERT_NE(bm, nullptr) << "the ride did not start publishing";
   auto remove = bm->context.removePlayer;
   ASSERT_TRUE(remove);
   bool tookAlong = false, movedAfterRemoval = false;
