@@ -86,6 +86,13 @@ class MapTileViewTest : public testing::EngineTest {
     v->onRedrawDone = [this] { ++redrawsDone; };
     return v;
   }
+  // A view of flat ground (no heights) centred here, its tiles all in.
+  std::unique_ptr<MapTileView> FlatViewHere() {
+    auto v = MakeView();
+    v->heightUrl = "";
+    v->SetCenter(kHere, kZoom);
+    return Settle(*v) ? std::move(v) : nullptr;
+  }
   bool Settle(MapTileView& v) {
     return loop().RunUntil([&] {
       if (WebRequest::PendingCount() != 0) return false;
@@ -242,10 +249,8 @@ TEST_F(MapTileViewTest, TheDiskCacheRefetchesADamagedTileAndStaysWithinItsBound)
 }
 
 TEST_F(MapTileViewTest, TheRendererDrawsTheTilesUnderACameraFromAbove) {
-  auto view = MakeView();
-  view->heightUrl = "";  // flat ground
-  view->SetCenter(kHere, kZoom);
-  ASSERT_TRUE(Settle(*view));
+  auto view = FlatViewHere();
+  ASSERT_TRUE(view) << "the flat view did not settle";
   Image frame = FrameThrough(*view, {0, 60, 0}, 90);
   // The middle of the frame shows the ground colour the tile service gives the centre.
   Color32 mid = frame.GetPixel(160, 90), want = testing::MapTileServer::ColourAt(kHere.lat, kHere.lng);
@@ -257,10 +262,8 @@ TEST_F(MapTileViewTest, TheRendererDrawsTheTilesUnderACameraFromAbove) {
 }
 
 TEST_F(MapTileViewTest, UnderALowCameraTheMapReachesTheBottomOfTheFrame) {
-  auto view = MakeView();
-  view->heightUrl = "";
-  view->SetCenter(kHere, kZoom);
-  ASSERT_TRUE(Settle(*view));
+  auto view = FlatViewHere();
+  ASSERT_TRUE(view) << "the flat view did not settle";
   // Five units over the centre looking down at 45 degrees: the pieces under the camera reach
   // behind it, and the ground just ahead of it is drawn all the same.
   Image frame = FrameThrough(*view, {0, 5, 0}, 45);

@@ -61,6 +61,16 @@ RouteData Road(int samples, float base, float climbPerMetre, float length = -1) 
   return d;
 }
 
+// A piece showing the mini elevation of a 1,000-sample road climbing from 0 m, drawn from 0 m up to
+// `maxElevation`.
+void ClimbOf(ElevationChartPiece& piece, float climbPerMetre, float maxElevation) {
+  RouteMinTrace t;
+  piece.tex = engine::Sprite::Create(
+      std::make_shared<engine::Texture2D>(t.CreateMiniElevation(Road(1000, 0, climbPerMetre), {}, {})));
+  piece.material.minElevation = 0;
+  piece.material.maxElevation = maxElevation;
+}
+
 TEST(ElevationPicture, RoadPictureAndRange) {
   RouteMinTrace t;
   engine::Image img = t.CreateMiniElevation(Road(1000, 100, 0.05f), {}, {});
@@ -316,11 +326,8 @@ TEST_F(PreviewTest, StripPiecesShareWidthAndRange) {
 }
 
 TEST_F(PreviewTest, BackwardsPieceIsMirrored) {
-  RouteMinTrace t;
   ElevationChartPiece piece;
-  piece.tex = engine::Sprite::Create(std::make_shared<engine::Texture2D>(t.CreateMiniElevation(Road(1000, 0, 0.1f), {}, {})));
-  piece.material.minElevation = 0;
-  piece.material.maxElevation = 100;
+  ClimbOf(piece, 0.1f, 100);
   auto fwd = piece.ProfilePoints({0, 0, 100, 100});
   piece.material.lineDirection = 1;
   auto back = piece.ProfilePoints({0, 0, 100, 100});
@@ -332,11 +339,8 @@ TEST_F(PreviewTest, BackwardsPieceIsMirrored) {
 
 TEST_F(PreviewTest, ASmoothPieceDrawsAGentleClimbAsARampNotAStaircase) {
   // 0.02 m a metre: the picture's whole metres step up every fifth column.
-  RouteMinTrace t;
   ElevationChartPiece piece;
-  piece.tex = engine::Sprite::Create(std::make_shared<engine::Texture2D>(t.CreateMiniElevation(Road(1000, 0, 0.02f), {}, {})));
-  piece.material.minElevation = 0;
-  piece.material.maxElevation = 20;
+  ClimbOf(piece, 0.02f, 20);
   auto flatSteps = [](const std::vector<engine::Vector2>& pts) {
     int flat = 0;
     for (size_t i = 11; i + 11 < pts.size(); ++i) flat += pts[i].y == pts[i - 1].y;
