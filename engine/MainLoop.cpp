@@ -426,10 +426,12 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
     while (i < n && marks[i]) ++i;
     if (i >= n) return;
 #endif
+    // An unset mark is a live slot of an enabled component: a slot emptied is marked a hole in
+    // the same step, and the enabled flag is only set through SetEnabled, which marks it.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
     if (i + 1 < n) __builtin_prefetch(list[i + 1]);
-    if (c && c->started_ && c->enabled_ && !c->destroyed_) {
+    if (c->started_ && !c->destroyed_) {
       try {
         fn(c);
       } catch (const std::exception& e) {
