@@ -251,13 +251,15 @@ inline void PrefetchLines(const void* p, size_t bytes) {
 
 void FixRouteControl::PrefetchSelf() const {
   // The fields up to `startDistance` are those the motion reads.
-  PrefetchLines(this, static_cast<size_t>(reinterpret_cast<const char*>(&startDistance) - reinterpret_cast<const char*>(this)));
+  const char* self = reinterpret_cast<const char*>(this);
+  PrefetchLines(self, static_cast<size_t>(reinterpret_cast<const char*>(&startDistance) - self));
 }
 
 void FixRouteControl::PrefetchStep() const {
   if (const MBike* b = selfBike) {
     MBike::PrefetchHot(b);
-    if (!b->confirmedStatus.Empty()) PrefetchLines(&b->confirmedStatus.Front(), sizeof(proto::MsgRidingState));
+    if (!b->confirmedStatus.Empty())
+      PrefetchLines(&b->confirmedStatus.Front(), sizeof(proto::MsgRidingState));
   }
   if (tracker) __builtin_prefetch(tracker.get());
   if (bsControl) PrefetchLines(bsControl, sizeof(BikeCollisionStatus));
