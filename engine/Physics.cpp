@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <set>
@@ -20,8 +21,9 @@ namespace quorin::engine {
 struct ColliderIndex {
   struct Group {
     const GameObject* parent = nullptr;
+    // A cell emptied stays (with its room) until a sweep once they outnumber the others.
     std::unordered_map<uint64_t, std::vector<Collider*>> cells;
-    size_t members = 0;
+    size_t members = 0, emptyCells = 0;
     // At least the largest shape reach (Clear's `shape`) and place (|p| summed) of the members
     // in cells on the grid (never lowered while the group lives).
     float shapeMost = 0, placeMost = 0;
@@ -55,6 +57,7 @@ struct ColliderIndex {
   static inline ColliderIndex* followedBy = nullptr;  // the registry's (Followed's own)
 
   void Join(Collider* c) {
+    c->shapeKnown_ = false;
     Transform& t = c->transform();
     c->nextOnObject_ = static_cast<Collider*>(t.follower());
     t.SetFollower(c);
@@ -104,9 +107,16 @@ struct ColliderIndex {
     cell[c->cellPlace_] = last;
     last->cellPlace_ = c->cellPlace_;
     cell.pop_back();
-    if (cell.empty()) g->cells.erase(it);
     c->group_ = nullptr;
-    if (--g->members == 0) groups.erase(g->parent);
+    if (--g->members == 0) {
+      groups.erase(g->parent);
+      return;
+    }
+    if (!cell.empty()) return;
+    if (++g->emptyCells > 64 && g->emptyCells > 2 * (g->cells.size() - g->emptyCells)) {
+      std::erase_if(g->cells, [](const auto& entry) { return entry.second.empty(); });
+      g->emptyCells = 0;
+    }
   }
 
   void Place(Collider* c);
@@ -348,21 +358,32 @@ void ColliderIndex::Place(Collider* c) {
   const Transform& t = object->transform();
   const GameObject* parent = object->parent();
   const Vector3 p = t.localPosition();
-  const float shape = ShapeReach(*c, t);
+  const Vector3 scale = t.localScale();
+  if (!c->shapeKnown_ || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) {
+    c->shapeReach_ = ShapeReach(*c, t);
+    c->shapeScale_ = scale;
+    c->shapeKnown_ = true;
+  }
+  const float shape = c->shapeReach_;
   const float place = L1(p);
   const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
                       std::fabs(p.z) <= kGridEnd;
   const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
   Group* g = static_cast<Group*>(c->group_);
   if (!g || g->parent != parent || c->cell_ != key) {
-    Unplace(c);
-    std::unique_ptr<Group>& slot = groups[parent];
-    if (!slot) {
-      slot = std::make_unique<Group>();
-      slot->parent = parent;
+    if (g && g->parent == parent && g->members > 1) {
+      Unplace(c);  // to another cell of its group, which stays
+    } else {
+      Unplace(c);
+      std::unique_ptr<Group>& slot = groups[parent];
+      if (!slot) {
+        slot = std::make_unique<Group>();
+        slot->parent = parent;
+      }
+      g = slot.get();
     }
-    g = slot.get();
     std::vector<Collider*>& cell = g->cells[key];
+    if (cell.empty() && g->emptyCells > 0 && cell.capacity() > 0) --g->emptyCells;
     c->group_ = g;
     c->cell_ = key;
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
@@ -376,6 +397,7 @@ void ColliderIndex::Place(Collider* c) {
 }
 
 void Collider::Reshaped() {
+  shapeKnown_ = false;
   if (!registered_) return;
   ColliderIndex& index = Reg().index;
   index.ListTrigger(this);

@@ -82,6 +82,10 @@ class Collider : public Component {
   void* group_ = nullptr;
   uint64_t cell_ = 0;
   uint32_t cellPlace_ = 0;
+  // Its shape's reach at its object's local scale `shapeScale_` (while `shapeKnown_`).
+  bool shapeKnown_ = false;
+  float shapeReach_ = 0;
+  Vector3 shapeScale_{0, 0, 0};
   friend void Physics::Step();
   friend struct ColliderIndex;
 };

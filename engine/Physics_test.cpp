@@ -364,7 +364,8 @@ TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
     int made = 0;
     auto spot = [&] {
       const int far = pick(20);
-      const float spread = far == 0 ? 3e6f : far == 1 ? 300.0f : 15.0f;
+      if (far == 0) return Vector3{unit(rng) < 0 ? -3e6f : 3e6f, unit(rng), unit(rng) * 3e6f};  // off the grid
+      const float spread = far == 1 ? 300.0f : far < 10 ? 40.0f : 12.0f;
       return Vector3{unit(rng) * spread, unit(rng), unit(rng) * spread};
     };
     auto make = [&] {
@@ -405,11 +406,14 @@ TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
         case 3: holders[pick(2)]->transform().SetLocalScale({1 + 0.5f * unit(rng), 1, 1 + 0.5f * unit(rng)}); break;
         case 4: r->SetParent(pick(3) == 0 ? nullptr : holders[pick(2)].get()); break;
         case 5: ball->SetRadius(2 + unit(rng)); break;
-        case 6:
-          if (auto* box = r->GetComponent<BoxCollider>()) box->SetSize({0.6f, 1.2f, 2 + 2 * unit(rng)});
-          else r->GetComponent<SphereCollider>()->SetRadius(0.5f + 0.4f * unit(rng));
+        case 6: {
+          // Now and then a long one (a bus, a wide ball): its reach grows past the others'.
+          const float grow = pick(4) == 0 ? 8.0f : 1.0f;
+          if (auto* box = r->GetComponent<BoxCollider>()) box->SetSize({0.6f, 1.2f, grow * (2 + 2 * unit(rng))});
+          else r->GetComponent<SphereCollider>()->SetRadius(grow * (0.5f + 0.4f * unit(rng)));
           break;
-        case 7: r->GetComponent<Collider>()->SetCenter({unit(rng), 0, unit(rng)}); break;
+        }
+        case 7: r->GetComponent<Collider>()->SetCenter({unit(rng) * (pick(4) == 0 ? 10.0f : 1.0f), 0, unit(rng)}); break;
         case 8: r->GetComponent<Collider>()->SetEnabled(!r->GetComponent<Collider>()->enabled()); break;
         case 9: r->SetActive(!r->activeSelf()); break;
         case 10: {
