@@ -78,6 +78,20 @@ class Transform {
   // mean no object's world place changed between them. Main thread.
   static uint64_t ChangeCount() { return changes_; }
 
+  // The world scale with its signs (the own one times each parent's, nearest first), kept as
+  // the world place is.
+  const Vector3& WorldScale() const {
+    if (stale_) Refresh();
+    return worldScale_;
+  }
+
+  // A follower of this object's own changes (its local place, rotation or scale, its parent):
+  // while one is set, each change calls `onFollowedMove` with it (the trigger step's kept index
+  // of its colliders follows their objects so). A parent's change is not told. Main thread.
+  void* follower() const { return follower_; }
+  void SetFollower(void* follower) { follower_ = follower; }
+  static inline void (*onFollowedMove)(void* follower) = nullptr;
+
  private:
   friend class GameObject;
   template <typename T>
@@ -88,6 +102,7 @@ class Transform {
   // are out of date.
   void Moved() {
     ++changes_;
+    if (follower_) onFollowedMove(follower_);
     if (!stale_) MarkStale();  // a stale object's descendants are stale too
   }
   void MarkStale();
@@ -106,6 +121,7 @@ class Transform {
   mutable Vector3 worldScale_ = Vector3::One();  // one when `unitChain_`
   mutable bool unitChain_ = true;  // its scale and every parent's are one
   mutable bool stale_ = true;
+  void* follower_ = nullptr;
 };
 
 // Base of everything that lives on a scene object and takes part in the frame.

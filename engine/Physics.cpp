@@ -2,12 +2,142 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace quorin::engine {
+
+// The colliders switched on, by parent and by cell of their local places (x and z), kept from
+// step to step: a collider is put in again only after its object's local place or scale or
+// parent, or its own kind or shape, changed (its object's transform tells the first collider
+// on it, which passes it on along the object's others). A trigger's walk looks at the cells
+// its ball may reach under each parent and at the colliders it touches; every other collider
+// is one the walk over all would pass over as clear of it (see Clear below).
+struct ColliderIndex {
+  struct Group {
+    const GameObject* parent = nullptr;
+    // A cell emptied stays (with its room) until a sweep once they outnumber the others.
+    std::unordered_map<uint64_t, std::vector<Collider*>> cells;
+    size_t members = 0, emptyCells = 0;
+    // At least the largest shape reach (Clear's `shape`) and place (|p| summed) of the members
+    // in cells on the grid (never lowered while the group lives).
+    float shapeMost = 0, placeMost = 0;
+  };
+  std::unordered_map<const GameObject*, std::unique_ptr<Group>> groups;
+  std::vector<Collider*> stale;     // to be put in again before the next walk
+  std::vector<Collider*> triggers;  // the triggers switched on (in no order)
+  bool kept = true;
+
+  static constexpr double kCell = 8;  // metres of the parent's space (a power of two)
+  static constexpr double kGridEnd = 1e6;  // places beyond it are looked at by every walk
+  static constexpr int64_t kOffset = int64_t{1} << 20;
+  static constexpr uint64_t kOffGrid = ~uint64_t{0};  // the cell of those off the grid
+
+  static uint64_t Key(int64_t ix, int64_t iz) {
+    return (static_cast<uint64_t>(ix + kOffset) << 32) | static_cast<uint64_t>(iz + kOffset);
+  }
+  // The cell's number along one axis, floor(v / kCell), for |v| <= kGridEnd.
+  static int64_t CellOf(float v) {
+    const double q = static_cast<double>(v) / kCell;
+    const auto i = static_cast<int64_t>(q);
+    return q < static_cast<double>(i) ? i - 1 : i;
+  }
+
+  void Stale(Collider* c) {
+    if (c->stale_) return;
+    c->stale_ = true;
+    stale.push_back(c);
+  }
+  static void Followed(void* first);
+  static inline ColliderIndex* followedBy = nullptr;  // the registry's (Followed's own)
+
+  void Join(Collider* c) {
+    c->shapeKnown_ = false;
+    Transform& t = c->transform();
+    c->nextOnObject_ = static_cast<Collider*>(t.follower());
+    t.SetFollower(c);
+    Transform::onFollowedMove = &ColliderIndex::Followed;
+    followedBy = this;
+    ListTrigger(c);
+    Stale(c);
+  }
+
+  void Leave(Collider* c) {
+    Transform& t = c->transform();
+    if (t.follower() == c) {
+      t.SetFollower(c->nextOnObject_);
+    } else {
+      for (Collider* o = static_cast<Collider*>(t.follower()); o; o = o->nextOnObject_)
+        if (o->nextOnObject_ == c) {
+          o->nextOnObject_ = c->nextOnObject_;
+          break;
+        }
+    }
+    c->nextOnObject_ = nullptr;
+    if (c->stale_) {
+      c->stale_ = false;
+      std::erase(stale, c);
+    }
+    if (c->listedTrigger_) {
+      c->listedTrigger_ = false;
+      std::erase(triggers, c);
+    }
+    Unplace(c);
+  }
+
+  void ListTrigger(Collider* c) {
+    const bool listed = c->registered_ && c->isTrigger_;
+    if (listed == c->listedTrigger_) return;
+    c->listedTrigger_ = listed;
+    if (listed) triggers.push_back(c);
+    else std::erase(triggers, c);
+  }
+
+  void Unplace(Collider* c) {
+    Group* g = static_cast<Group*>(c->group_);
+    if (!g) return;
+    auto it = g->cells.find(c->cell_);
+    std::vector<Collider*>& cell = it->second;
+    Collider* last = cell.back();
+    cell[c->cellPlace_] = last;
+    last->cellPlace_ = c->cellPlace_;
+    cell.pop_back();
+    c->group_ = nullptr;
+    if (--g->members == 0) {
+      groups.erase(g->parent);
+      return;
+    }
+    if (!cell.empty()) return;
+    if (++g->emptyCells > 64 && g->emptyCells > 2 * (g->cells.size() - g->emptyCells)) {
+      std::erase_if(g->cells, [](const auto& entry) { return entry.second.empty(); });
+      g->emptyCells = 0;
+    }
+  }
+
+  void Place(Collider* c);
+
+  // Takes a collider out of the list of those switched on (the later ones move up a place).
+  static void Unlist(std::vector<Collider*>& list, Collider* c) {
+    auto it = std::find(list.begin(), list.end(), c);
+    if (it == list.end()) return;
+    it = list.erase(it);
+    for (; it != list.end(); ++it) --(*it)->slot_;
+  }
+
+  // Brings the index up to the colliders as they are now.
+  void Refresh() {
+    for (Collider* c : stale) {
+      c->stale_ = false;
+      Place(c);
+    }
+    stale.clear();
+  }
+};
 
 namespace {
 
@@ -17,6 +147,7 @@ struct Registry {
   std::set<std::pair<const Collider*, const Collider*>> touching;
   // Colliders switched on or off or freed so far.
   uint64_t changes = 0;
+  ColliderIndex index;
 };
 
 Registry& Reg() {
@@ -24,20 +155,17 @@ Registry& Reg() {
   return r;
 }
 
+
 std::pair<const Collider*, const Collider*> Key(const Collider* a, const Collider* b) {
   return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
 }
 
-// The object's scale in the world (its own times its parents').
-// The object's scale in the world with its signs (the way into its space divides by it).
-Vector3 SignedWorldScale(const GameObject* go) {
-  Vector3 s = Vector3::One();
-  for (; go; go = go->parent()) s = Vector3::Scale(s, go->transform().localScale());
-  return s;
-}
+// The object's scale in the world with its signs (its own times its parents', nearest first;
+// the way into its space divides by it), as its transform keeps it.
+const Vector3& SignedWorldScale(const GameObject* go) { return go->transform().WorldScale(); }
 
 Vector3 WorldScale(const GameObject* go) {
-  const Vector3 s = SignedWorldScale(go);
+  const Vector3& s = SignedWorldScale(go);
   return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
 }
 
@@ -170,6 +298,13 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
   return f;
 }
 
+// How far `b`'s shape reaches from its object's local place, in its parent's space.
+float ShapeReach(const Collider& b, const Transform& t) {
+  const Vector3 s = t.localScale();
+  const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+  return grow * (L1(b.center()) + ExtentOf(b));
+}
+
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
@@ -178,9 +313,7 @@ bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame
   const Vector3 p = t.localPosition();
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  const Vector3 s = t.localScale();
-  const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  const float shape = grow * (L1(b.center()) + ExtentOf(b));
+  const float shape = ShapeReach(b, t);
   const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
   return d2 > reach * reach;
 }
@@ -215,20 +348,80 @@ bool Registered(const Collider* c) {
 
 }  // namespace
 
+void ColliderIndex::Followed(void* first) {
+  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) followedBy->Stale(c);
+}
+
+// Puts a collider (in or out of the index) where its figures now place it.
+void ColliderIndex::Place(Collider* c) {
+  const GameObject* object = c->gameObject();
+  const Transform& t = object->transform();
+  const GameObject* parent = object->parent();
+  const Vector3 p = t.localPosition();
+  const Vector3 scale = t.localScale();
+  if (!c->shapeKnown_ || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) {
+    c->shapeReach_ = ShapeReach(*c, t);
+    c->shapeScale_ = scale;
+    c->shapeKnown_ = true;
+  }
+  const float shape = c->shapeReach_;
+  const float place = L1(p);
+  const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
+                      std::fabs(p.z) <= kGridEnd;
+  const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
+  Group* g = static_cast<Group*>(c->group_);
+  if (!g || g->parent != parent || c->cell_ != key) {
+    if (g && g->parent == parent && g->members > 1) {
+      Unplace(c);  // to another cell of its group, which stays
+    } else {
+      Unplace(c);
+      std::unique_ptr<Group>& slot = groups[parent];
+      if (!slot) {
+        slot = std::make_unique<Group>();
+        slot->parent = parent;
+      }
+      g = slot.get();
+    }
+    std::vector<Collider*>& cell = g->cells[key];
+    if (cell.empty() && g->emptyCells > 0 && cell.capacity() > 0) --g->emptyCells;
+    c->group_ = g;
+    c->cell_ = key;
+    c->cellPlace_ = static_cast<uint32_t>(cell.size());
+    cell.push_back(c);
+    ++g->members;
+  }
+  if (onGrid) {
+    g->shapeMost = std::max(g->shapeMost, shape);
+    g->placeMost = std::max(g->placeMost, place);
+  }
+}
+
+void Collider::Reshaped() {
+  shapeKnown_ = false;
+  if (!registered_) return;
+  ColliderIndex& index = Reg().index;
+  index.ListTrigger(this);
+  index.Stale(this);
+}
+
 Vector3 Collider::WorldCenter() const { return transform().TransformPoint(center_); }
 
 void Collider::OnEnable() {
   if (registered_) return;
   registered_ = true;
-  Reg().colliders.push_back(this);
-  ++Reg().changes;
+  Registry& r = Reg();
+  slot_ = static_cast<uint32_t>(r.colliders.size());
+  r.colliders.push_back(this);
+  ++r.changes;
+  r.index.Join(this);
 }
 
 void Collider::OnDisable() {
   if (!registered_) return;
   Registry& r = Reg();
   registered_ = false;
-  std::erase(r.colliders, this);
+  ColliderIndex::Unlist(r.colliders, this);
+  r.index.Leave(this);
   ++r.changes;
   // Its touches end: the others hear it, and so does its own object while it stays.
   std::vector<Collider*> others;
@@ -253,7 +446,9 @@ void Collider::OnDestroy() { OnDisable(); }
 Collider::~Collider() {
   if (!registered_) return;
   Registry& r = Reg();
-  std::erase(r.colliders, this);
+  registered_ = false;
+  ColliderIndex::Unlist(r.colliders, this);
+  r.index.Leave(this);
   ++r.changes;
   std::erase_if(r.touching, [this](const auto& pair) { return pair.first == this || pair.second == this; });
 }
@@ -273,11 +468,7 @@ bool Overlap(const Collider& a, const Collider& b) {
 
 namespace Physics {
 
-int TriggerCount() {
-  int n = 0;
-  for (const Collider* c : Reg().colliders) n += c->isTrigger() ? 1 : 0;
-  return n;
-}
+int TriggerCount() { return static_cast<int>(Reg().index.triggers.size()); }
 int ColliderCount() { return static_cast<int>(Reg().colliders.size()); }
 
 namespace {
@@ -306,6 +497,8 @@ void SetSkipUnchanged(bool skip) {
 
 uint64_t SkippedSteps() { return Last().skipped; }
 
+void SetKeptIndex(bool kept) { Reg().index.kept = kept; }
+
 void Step() {
   Registry& r = Reg();
   LastStep& last = Last();
@@ -325,18 +518,33 @@ void Step() {
     bool enter;
   };
   std::vector<Change> changes;
-  // The step's own copy of the list (a handler told afterwards may change the registry), kept
-  // with its room from step to step.
+  ColliderIndex& index = r.index;
+  const bool kept = index.kept;
+  // The step's own copy of the list for the walk over all (a handler told afterwards may change
+  // the registry), kept with its room from step to step; the kept index's walk reads the
+  // registry's, which nothing changes before the handlers are told.
   static std::vector<Collider*> list;
-  list.assign(r.colliders.begin(), r.colliders.end());
+  if (kept) index.Refresh();
+  else list.assign(r.colliders.begin(), r.colliders.end());
   static std::vector<ParentFrame> frames;
+  static std::vector<uint32_t> looked;  // the places in the list to look at, in order
+  static std::vector<Collider*> triggers;
   static uint64_t mark = 0;
   // The list's figures in locals: the marks written below could otherwise be its own.
-  Collider* const* const items = list.data();
-  const size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
-    Collider* a = items[i];
+  Collider* const* const items = kept ? r.colliders.data() : list.data();
+  const size_t n = kept ? r.colliders.size() : list.size();
+  // The triggers in the list's order (the walk over all meets them so).
+  if (kept) {
+    triggers.assign(index.triggers.begin(), index.triggers.end());
+    std::sort(triggers.begin(), triggers.end(), [](const Collider* x, const Collider* y) { return x->slot_ < y->slot_; });
+  } else {
+    triggers.clear();
+    for (size_t i = 0; i < n; ++i)
+      if (items[i]->isTrigger()) triggers.push_back(items[i]);
+  }
+  for (Collider* a : triggers) {
     if (!a->isTrigger() || !Live(a)) continue;
+    const size_t i = kept ? a->slot_ : static_cast<size_t>(std::find(items, items + n, a) - items);
     const GameObject* const own = a->gameObject();
     const Reach reach = ReachOf(*a);
     frames.clear();
@@ -344,10 +552,63 @@ void Step() {
     // Those it touches now (a few) are marked: a collider out of reach and unmarked is passed
     // over.
     ++mark;
+    looked.clear();
     for (const auto& pair : r.touching)
-      if (pair.first == a || pair.second == a)
-        const_cast<Collider*>(pair.first == a ? pair.second : pair.first)->touchMark_ = mark;
-    for (size_t j = 0; j < n; ++j) {
+      if (pair.first == a || pair.second == a) {
+        Collider* other = const_cast<Collider*>(pair.first == a ? pair.second : pair.first);
+        other->touchMark_ = mark;
+        if (kept) looked.push_back(other->slot_);
+      }
+    if (kept) {
+      // Under each parent, the cells within the reach of the trigger's ball for the largest
+      // shape and place there (with room for the rounding of Clear's figures many times over),
+      // and those off the grid; all of them where the frame gives no reach.
+      for (const auto& [parent, group] : index.groups) {
+        const ParentFrame f = FrameOf(parent, reach);
+        auto all = [&, &group = group] {
+          for (const auto& [key, cell] : group->cells)
+            for (const Collider* c : cell) looked.push_back(c->slot_);
+        };
+        const double q = (static_cast<double>(f.base) + static_cast<double>(f.perShape) * group->shapeMost +
+                          static_cast<double>(f.perPlace) * group->placeMost) * 1.001 + 1e-3;
+        const double bx = f.ball.x, bz = f.ball.z;
+        if (!f.usable || !std::isfinite(q) || !(std::fabs(bx) <= 2 * ColliderIndex::kGridEnd) ||
+            !(std::fabs(bz) <= 2 * ColliderIndex::kGridEnd) || q > ColliderIndex::kGridEnd) {
+          all();
+          continue;
+        }
+        const auto x0 = static_cast<int64_t>(std::floor((bx - q) / ColliderIndex::kCell));
+        const auto x1 = static_cast<int64_t>(std::floor((bx + q) / ColliderIndex::kCell));
+        const auto z0 = static_cast<int64_t>(std::floor((bz - q) / ColliderIndex::kCell));
+        const auto z1 = static_cast<int64_t>(std::floor((bz + q) / ColliderIndex::kCell));
+        auto offGrid = group->cells.find(ColliderIndex::kOffGrid);
+        if (offGrid != group->cells.end())
+          for (const Collider* c : offGrid->second) looked.push_back(c->slot_);
+        if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(z1 - z0 + 1) <= static_cast<double>(group->cells.size())) {
+          for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t z = z0; z <= z1; ++z) {
+              auto it = group->cells.find(ColliderIndex::Key(x, z));
+              if (it != group->cells.end())
+                for (const Collider* c : it->second) looked.push_back(c->slot_);
+            }
+        } else {
+          for (const auto& [key, cell] : group->cells) {
+            if (key == ColliderIndex::kOffGrid) continue;
+            const int64_t x = static_cast<int64_t>(key >> 32) - ColliderIndex::kOffset;
+            const int64_t z = static_cast<int64_t>(key & 0xffffffffu) - ColliderIndex::kOffset;
+            if (x < x0 || x > x1 || z < z0 || z > z1) continue;
+            for (const Collider* c : cell) looked.push_back(c->slot_);
+          }
+        }
+      }
+      std::sort(looked.begin(), looked.end());
+      looked.erase(std::unique(looked.begin(), looked.end()), looked.end());
+    } else {
+      looked.resize(n);
+      for (size_t j = 0; j < n; ++j) looked[j] = static_cast<uint32_t>(j);
+    }
+    for (const uint32_t at : looked) {
+      const size_t j = at;
       Collider* b = items[j];
       // Two triggers are one pair, looked at once; an object does not touch itself.
       if (j == i || (b->isTrigger() && j < i)) continue;

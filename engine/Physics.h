@@ -34,6 +34,7 @@ class Collider : public Component {
     if (trigger == isTrigger_) return;
     isTrigger_ = trigger;
     ++shapeChanges_;
+    Reshaped();
   }
   // The shape's centre in the object's own space.
   const Vector3& center() const { return center_; }
@@ -56,11 +57,14 @@ class Collider : public Component {
   enum class Shape { Box, Sphere };
   explicit Collider(Shape shape) : shape_(shape) {}
   template <typename T>
-  static void Change(T& field, const T& value) {
+  void Change(T& field, const T& value) {
     if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
     field = value;
     ++shapeChanges_;
+    Reshaped();
   }
+  // Tells the step's kept index that this collider's kind or shape changed.
+  void Reshaped();
   Shape shape_;
   bool isTrigger_ = false;
   Vector3 center_{0, 0, 0};
@@ -68,7 +72,22 @@ class Collider : public Component {
   bool registered_ = false;
   // The step's mark of a collider touching the trigger it looks at now.
   uint64_t touchMark_ = 0;
+  // The step's kept index (engine/Physics.cpp): the collider's place in the list of those
+  // switched on, the next one on its object, its place in the index and whether it is to be
+  // looked at again before the next step's walk.
+  uint32_t slot_ = 0;
+  bool stale_ = false;
+  bool listedTrigger_ = false;
+  Collider* nextOnObject_ = nullptr;
+  void* group_ = nullptr;
+  uint64_t cell_ = 0;
+  uint32_t cellPlace_ = 0;
+  // Its shape's reach at its object's local scale `shapeScale_` (while `shapeKnown_`).
+  bool shapeKnown_ = false;
+  float shapeReach_ = 0;
+  Vector3 shapeScale_{0, 0, 0};
   friend void Physics::Step();
+  friend struct ColliderIndex;
 };
 
 // A box of `size` (in the object's own space, turned and scaled with it).
@@ -110,6 +129,11 @@ int ColliderCount();
 void SetSkipUnchanged(bool skip);
 // The steps passed over so far.
 uint64_t SkippedSteps();
+// The walk looks only at the colliders that may touch a trigger, from an index of them kept
+// from step to step (brought up to date for those moved, reshaped, switched on or off since
+// the last step); the same touches, told in the same order, as looking at every collider (on
+// by default; off to compare).
+void SetKeptIndex(bool kept);
 }  // namespace Physics
 
 }  // namespace quorin::engine

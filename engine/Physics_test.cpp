@@ -328,5 +328,126 @@ TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
   EXPECT_EQ(skipping, every);
 }
 
+// The walk from the kept index hears what the walk over every collider hears, step by step and
+// in the same order: a scripted scene of three triggers (one of them on a rider) among riders
+// under two holders and at the root, with random moves near and far (off the index's grid too),
+// jumps, turns and scales, holders moved, turned and scaled, riders given another holder,
+// shapes and kinds changed, colliders switched off and on, objects hidden, destroyed and made.
+TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
+  struct Heard : Component {
+    std::vector<std::string>* log;
+    void OnTriggerEnter(Collider& other) override { log->push_back(gameObject()->name() + "+" + other.gameObject()->name()); }
+    void OnTriggerExit(Collider& other) override { log->push_back(gameObject()->name() + "-" + other.gameObject()->name()); }
+  };
+  auto run = [](bool kept) {
+    Physics::SetKeptIndex(kept);
+    std::vector<std::string> log, steps;
+    std::mt19937 rng(2027);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto listen = [&](GameObject* go) { go->AddComponent<Heard>()->log = &log; };
+    auto camera = GameObject::Create("Camera");
+    auto* ball = camera->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(2.5f);
+    listen(camera.get());
+    auto gate = GameObject::Create("Gate");
+    gate->transform().SetLocalPosition({6, 0, 1});
+    auto* arch = gate->AddComponent<BoxCollider>();
+    arch->SetTrigger(true);
+    arch->SetSize({1, 2, 6});
+    listen(gate.get());
+    std::shared_ptr<GameObject> holders[2] = {GameObject::Create("H0"), GameObject::Create("H1")};
+    holders[1]->transform().SetLocalPosition({-20, 0, 15});
+    holders[1]->transform().SetLocalRotation(Quaternion::Euler(0, 40, 0));
+    std::vector<std::shared_ptr<GameObject>> riders;
+    int made = 0;
+    auto spot = [&] {
+      const int far = pick(20);
+      if (far == 0) return Vector3{unit(rng) < 0 ? -3e6f : 3e6f, unit(rng), unit(rng) * 3e6f};  // off the grid
+      const float spread = far == 1 ? 300.0f : far < 10 ? 40.0f : 12.0f;
+      return Vector3{unit(rng) * spread, unit(rng), unit(rng) * spread};
+    };
+    auto make = [&] {
+      const int where = pick(10);
+      GameObject* parent = where == 0 ? nullptr : holders[where % 2].get();
+      auto r = GameObject::Create("R" + std::to_string(made++), parent);
+      r->transform().SetLocalPosition(spot());
+      if (pick(4) == 0) r->transform().SetLocalScale({1.5f, 1.5f, -1.5f});
+      if (pick(4) == 0) r->AddComponent<SphereCollider>()->SetRadius(0.4f);
+      else r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+      if (pick(8) == 0) r->AddComponent<BoxCollider>()->SetCenter({0, 0, 1});  // two on one object
+      listen(r.get());
+      riders.push_back(r);
+    };
+    for (int k = 0; k < 150; ++k) make();
+    riders[3]->GetComponent<Collider>()->SetTrigger(true);  // a rider with a trigger of its own
+    auto flush = [&](const std::string& what, bool sorted) {
+      // A collider switched off tells its touches in the order of their addresses.
+      if (sorted) std::sort(log.begin(), log.end());
+      for (const std::string& h : log) steps.push_back(what + " " + h);
+      log.clear();
+    };
+    for (int edit = 0; edit < 600; ++edit) {
+      const int moves = 1 + pick(40);
+      for (int m = 0; m < moves; ++m) {
+        GameObject* r = riders[static_cast<size_t>(pick(static_cast<int>(riders.size())))].get();
+        Transform& t = r->transform();
+        if (pick(3) == 0) t.SetLocalPosition(spot());
+        else t.SetLocalPosition(t.localPosition() + Vector3{unit(rng), 0, unit(rng)} * 2.0f);
+        if (pick(4) == 0) t.SetLocalRotation(Quaternion::Euler(0, unit(rng) * 180, 0));
+      }
+      camera->transform().SetLocalPosition({unit(rng) * 12, 0, unit(rng) * 12});
+      GameObject* r = riders[static_cast<size_t>(pick(static_cast<int>(riders.size())))].get();
+      switch (pick(16)) {
+        case 0: r->transform().SetLocalScale({1 + unit(rng), 1, 1 + unit(rng)}); break;
+        case 1: holders[pick(2)]->transform().SetLocalPosition({unit(rng) * 5, 0, unit(rng) * 5}); break;
+        case 2: holders[pick(2)]->transform().SetLocalRotation(Quaternion::Euler(0, unit(rng) * 180, 0)); break;
+        case 3: holders[pick(2)]->transform().SetLocalScale({1 + 0.5f * unit(rng), 1, 1 + 0.5f * unit(rng)}); break;
+        case 4: r->SetParent(pick(3) == 0 ? nullptr : holders[pick(2)].get()); break;
+        case 5: ball->SetRadius(2 + unit(rng)); break;
+        case 6: {
+          // Now and then a long one (a bus, a wide ball): its reach grows past the others'.
+          const float grow = pick(4) == 0 ? 8.0f : 1.0f;
+          if (auto* box = r->GetComponent<BoxCollider>()) box->SetSize({0.6f, 1.2f, grow * (2 + 2 * unit(rng))});
+          else r->GetComponent<SphereCollider>()->SetRadius(grow * (0.5f + 0.4f * unit(rng)));
+          break;
+        }
+        case 7: r->GetComponent<Collider>()->SetCenter({unit(rng) * (pick(4) == 0 ? 10.0f : 1.0f), 0, unit(rng)}); break;
+        case 8: r->GetComponent<Collider>()->SetEnabled(!r->GetComponent<Collider>()->enabled()); break;
+        case 9: r->SetActive(!r->activeSelf()); break;
+        case 10: {
+          GameObject::DestroyImmediate(r);
+          std::erase_if(riders, [r](const auto& g) { return g.get() == r; });
+          make();
+          break;
+        }
+        case 11: arch->SetTrigger(!arch->isTrigger()); break;
+        case 12: r->GetComponent<Collider>()->SetTrigger(!r->GetComponent<Collider>()->isTrigger()); break;
+        case 13: make(); break;
+        default: break;
+      }
+      flush("edit " + std::to_string(edit), true);
+      for (int s = 1 + pick(3); s > 0; --s) {
+        Physics::Step();
+        flush("step " + std::to_string(edit) + "." + std::to_string(s), false);
+      }
+    }
+    for (auto& r : riders) GameObject::DestroyImmediate(r.get());
+    for (auto& h : holders) GameObject::DestroyImmediate(h.get());
+    GameObject::DestroyImmediate(gate.get());
+    GameObject::DestroyImmediate(camera.get());
+    Physics::SetKeptIndex(true);
+    return steps;
+  };
+  const std::vector<std::string> every = run(false);
+  const std::vector<std::string> kept = run(true);
+  EXPECT_GT(every.size(), 500u);
+  ASSERT_EQ(kept.size(), every.size());
+  for (size_t k = 0; k < every.size(); ++k) {
+    ASSERT_EQ(kept[k], every[k]) << "at " << k;
+  }
+}
+
 }  // namespace
 }  // namespace quorin::engine
