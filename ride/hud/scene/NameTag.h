@@ -5,7 +5,7 @@
 //
 //   NameTag* tag = NameTag::Create(bike);
 //   NameTag::rules = {.camera = mainCamera, .distanceRule = true};   // once a frame
-//   tag->LateUpdate();                                              // each frame
+//   // each frame the loop's LateUpdate runs the distance rule and takes the placement
 //   const engine::Transform& at = tag->Placed();                    // where it stands now
 //
 // The frame's placement takes the figures it needs (the bike's world pose and scale, the camera's
