@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 #include "engine/Log.h"
+#include "engine/QualitySettings.h"
 #include "engine/storage/Paths.h"
 #include "testing/TempDataDir.h"
 
@@ -133,6 +136,16 @@ TEST_F(AppConfigTest, DataFolderFromSettingEnvironmentOrUserFolder) {
 
   if (oldXdg) ::setenv("XDG_DATA_HOME", savedXdg.c_str(), 1); else ::unsetenv("XDG_DATA_HOME");
   if (oldEnv) ::setenv("QUORIN_DATA_DIR", savedEnv.c_str(), 1); else ::unsetenv("QUORIN_DATA_DIR");
+}
+
+TEST_F(AppConfigTest, TheMachinesMemoryIsTheSettingElseTheSystems) {
+  const long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+  const int machine = pages > 0 && size > 0 ? static_cast<int>(static_cast<int64_t>(pages) * size / (1024 * 1024)) : 0;
+  EXPECT_EQ(QualitySettings::SystemMemorySize(), machine);
+  AppConfig::SetNumber("system_memory_mb", 3000);
+  EXPECT_EQ(QualitySettings::SystemMemorySize(), 3000);
+  AppConfig::Unset("system_memory_mb");
+  EXPECT_EQ(QualitySettings::SystemMemorySize(), machine);
 }
 
 }  // namespace

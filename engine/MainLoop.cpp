@@ -237,8 +237,9 @@ bool SettleChecks::Settled() {
   return true;
 }
 
-MainLoop& MainLoop::Get() {
+MainLoop& MainLoop::Make() {
   static MainLoop loop;
+  instance_.store(&loop, std::memory_order_release);
   return loop;
 }
 
@@ -395,21 +396,26 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   // holes until the end of the frame.
   std::vector<Component*>& list = phases_[phase];
   const std::vector<uint8_t>& marks = marks_[phase];
-  size_t n = list.size();
-  for (size_t i = 0; i < n; ++i) {
+  const size_t n = list.size();
+  size_t i = 0;
+  for (;;) {
     // Passed by are holes and components disabled, resting or on an inactive object: in a
-    // crowd most slots, so sixteen marks are looked at together for the next one unset. The
-    // marks are read after the component before has run, as it may change them.
+    // crowd most slots, so sixteen marks are looked at together for the next one unset, and
+    // only the last few slots one by one. The marks are read after the component before has
+    // run, as it may change them.
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= n) {
+    if (i + 16 <= n) {
       const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
-      const unsigned unset = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, zero)));
-      if (unset) {
-        i += static_cast<size_t>(__builtin_ctz(unset));
-        break;
+      const unsigned unset =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())));
+      if (!unset) {
+        i += 16;
+        continue;
       }
-      i += 16;
+      i += static_cast<size_t>(__builtin_ctz(unset));
+    } else {
+      while (i < n && marks[i]) ++i;
+      if (i >= n) return;
     }
 #else
     while (i + 8 <= n) {
@@ -418,18 +424,22 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
       if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a byte of zero
       i += 8;
     }
+    while (i < n && marks[i]) ++i;
+    if (i >= n) return;
 #endif
-    if (i >= n) break;
-    if (marks[i]) continue;
+    // An unset mark is a live slot of an enabled component: a slot emptied is marked a hole in
+    // the same step, and the enabled flag is only set through SetEnabled, which marks it.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
     if (i + 1 < n) __builtin_prefetch(list[i + 1]);
-    if (!c || !c->started_ || !c->enabled_ || c->destroyed_) continue;
-    try {
-      fn(c);
-    } catch (const std::exception& e) {
-      Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
+    if (c->started_ && !c->destroyed_) {
+      try {
+        fn(c);
+      } catch (const std::exception& e) {
+        Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
+      }
     }
+    ++i;
   }
 }
 

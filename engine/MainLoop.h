@@ -9,6 +9,7 @@
 // up in whole frames, undrawn, when a frame takes longer than its step.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,8 +25,13 @@ class RestGroup;
 
 class MainLoop {
  public:
-  // The single loop.
-  static MainLoop& Get();
+  // The single loop: a pointer read once it is made (it is asked for a few hundred times a
+  // frame). Any thread.
+  static MainLoop& Get() {
+    if (MainLoop* loop = instance_.load(std::memory_order_acquire)) [[likely]]
+      return *loop;
+    return Make();
+  }
   // Destroys every scene object, routine and pending closure and sets the clocks to zero; tests
   // call it between cases.
   static void Reset();
@@ -136,6 +142,8 @@ class MainLoop {
 
  private:
   MainLoop() = default;
+  static MainLoop& Make();  // the loop, made on the first call
+  static inline constinit std::atomic<MainLoop*> instance_{nullptr};
   void DrainPosted();
   void RunFixedSteps(double scaledDelta);
   void RunStarts();

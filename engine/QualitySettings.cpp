@@ -70,9 +70,14 @@ void QualitySettings::SetMainCameraPostProcessing(bool on) { W().postProcessing 
 int QualitySettings::SystemMemorySize() {
   int64_t configured = AppConfig::GetInt("system_memory_mb", 0);
   if (configured > 0) return static_cast<int>(configured);
-  long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 0;
-  return static_cast<int>(static_cast<int64_t>(pages) * size / (1024 * 1024));
+  // The machine's memory does not change while the app runs; asking costs a system call, and
+  // the ride asks every second.
+  static const int machine = [] {
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || size <= 0) return 0;
+    return static_cast<int>(static_cast<int64_t>(pages) * size / (1024 * 1024));
+  }();
+  return machine;
 }
 
 int QualitySettings::GraphicsMemorySize() {

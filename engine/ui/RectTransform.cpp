@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <typeinfo>
 
 #include "engine/ui/Canvas.h"
@@ -46,14 +47,39 @@ struct Level {
   bool fillsScreen = false;
 };
 
+// What a component is to the rectangle queries: its complete type's answer, remembered by the
+// address of its type record as detail::IsExactly does, one look for both kinds.
+enum class Kind : uint8_t { kOther, kRect, kCanvas };
+Kind KindOf(const Component& c) {
+  struct Slot {
+    const std::type_info* type = nullptr;
+    Kind kind = Kind::kOther;
+  };
+  constexpr unsigned kSlots = 128;
+  thread_local Slot slots[kSlots];
+  const std::type_info* t = &typeid(c);
+  Slot& s = slots[(reinterpret_cast<std::uintptr_t>(t) >> 3) % kSlots];
+  if (s.type != t) {
+    s.type = t;
+    s.kind = *t == typeid(RectTransform) ? Kind::kRect : *t == typeid(Canvas) ? Kind::kCanvas : Kind::kOther;
+  }
+  return s.kind;
+}
+
 Level LevelOf(const GameObject* go) {
   const RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
+  bool looked = false;  // the object's own rectangle (its first one not taken off) is found once
   for (auto& c : go->components()) {
-    if (detail::IsExactly<RectTransform>(*c)) {
-      if (!rt) rt = RectTransform::Find(go);
-    } else if (detail::IsExactly<Canvas>(*c)) {
-      canvas = static_cast<const Canvas*>(c.get());
+    switch (KindOf(*c)) {
+      case Kind::kRect:
+        if (!looked) {
+          rt = RectTransform::Find(go);
+          looked = true;
+        }
+        break;
+      case Kind::kCanvas: canvas = static_cast<const Canvas*>(c.get()); break;
+      case Kind::kOther: break;
     }
   }
   return {rt, canvas && canvas->isRootCanvas()};

@@ -443,7 +443,7 @@ void RidingSetting::SetTime() {
       int64_t now = hooks.serverNowMs ? hooks.serverNowMs() : bm->ServerNow();
       s = static_cast<double>(now - bm->startRidingTime) / 1000 + last;
     }
-    totalTimeText->SetText(text(s, "h:m:s.c"));
+    SetRideClock(totalTimeText->text, s);
     Caption(totalTimeCaption, totalTimeText, CaptionTr("Ride time"));
   };
   auto workoutClock = [&] {
@@ -496,6 +496,22 @@ void RidingSetting::SetTime() {
     case MatchType::FitRoute: elapsed(); return;
     default: return;
   }
+}
+
+void RidingSetting::SetRideClock(std::string& out, double seconds) {
+  double sec = std::max(0.0, seconds);
+  if (!(sec > 0)) sec = 0;
+  const int64_t ms = sec < 3.6e8 ? std::llround(sec * 1000.0) : 0;
+  const int64_t h = ms / 3600000;
+  if (sec >= 3.6e8 || h >= 100) {  // hours of three digits and more: the general layout
+    out = Util::SecondToStringWithFormat(std::max(0.0, seconds), "h:m:s.c");
+    return;
+  }
+  const int64_t m = (ms / 60000) % 60, s = (ms / 1000) % 60, c = (ms % 1000) / 10;
+  auto digit = [](int64_t v) { return static_cast<char>('0' + v); };
+  const char clock[11] = {digit(h / 10), digit(h % 10), ':', digit(m / 10), digit(m % 10), ':',
+                          digit(s / 10), digit(s % 10), '.', digit(c / 10), digit(c % 10)};
+  out.assign(clock, sizeof clock);
 }
 
 void RidingSetting::Caption(engine::ui::Text* caption, const engine::ui::Text* figure, const std::string& text) {
@@ -559,7 +575,12 @@ void RidingSetting::Update() {
   engine::SetActiveFast(cameraButton->gameObject(), !guide);
   ShowCompetitionNameState();
   const int mapCamera = hooks.mapCameraIndex ? hooks.mapCameraIndex() : 0;
-  cameraText->SetText(std::to_string(mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1));
+  const int camera = mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1;
+  if (camera != shownCamera_ || cameraText->text != shownCameraText_ || shownCameraText_.empty()) {
+    cameraText->SetText(std::to_string(camera));
+    shownCamera_ = camera;
+    shownCameraText_ = cameraText->text;
+  }
   trainingSkipBtn->SetInteractable(IsTrainingSkipBtnEnable());
   SwitchBtnStatus(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
   bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();

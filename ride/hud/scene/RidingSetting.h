@@ -147,6 +147,9 @@ class RidingSetting : public engine::Component {
                                       bool musicPart);
   bool IsTrainingSkipBtnEnable() const;
   void SetTime();
+  // out = Util::SecondToStringWithFormat(std::max(0.0, seconds), "h:m:s.c"), written in out's own
+  // room (the ride clock changes every frame).
+  static void SetRideClock(std::string& out, double seconds);
   // The dimming step of one frame of `dt` s.
   void SwitchBtnStatus(float dt);
   void SetTopStatus(bool bright);
@@ -161,6 +164,9 @@ class RidingSetting : public engine::Component {
   // Shows the name-tag button in a real-route competition with the sprite of the tags' state.
   void ShowCompetitionNameState();
   bool started_ = false;
+  // The camera label's figure and the text it was given (written again only when either moved).
+  int shownCamera_ = 0;
+  std::string shownCameraText_;
   // The name-tag button's picture as last looked up.
   KeptComponent<engine::ui::Image> competitionImage_;
 };

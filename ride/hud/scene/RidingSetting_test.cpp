@@ -2,10 +2,17 @@
 // smart-shifter buttons, the time texts and the dimming of the bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "shell/GameController.h"
 #include "foundation/InfoConfirmAlert.h"
+#include "foundation/UtilText.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/CameraGroupInit.h"
@@ -48,6 +55,22 @@ TEST(RidingSettingSkip, SkipsLeaveTheMinimumAndTheButtonFollowsTheClock) {
   EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::MusicFreeRide, &nine, 0, false));
   EXPECT_TRUE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::Workout, nullptr, 0, false));
   EXPECT_FALSE(RidingSetting::IsTrainingSkipBtnEnable(MatchType::FreeRide, &nine, 0, false));
+}
+
+TEST(RidingSettingClock, TheRideClockIsThePlainClockText) {
+  // Edges of rounding to the millisecond and the hundredth, the hours of two digits and beyond,
+  // negative, NaN and huge values, then random times of up to 120 hours.
+  std::vector<double> times = {0,       -1,         -0.0,     std::nan(""), 0.0049, 0.005,  0.0095, 59.995,
+                               59.9949, 3599.995,   3600,     359999.99,    359999.995, 360000, 1e9,    1e13,
+                               1e300,   std::numeric_limits<double>::infinity(), 0.0005, 0.00049999};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> any(0, 120 * 3600.0);
+  for (int i = 0; i < 20000; ++i) times.push_back(any(rng));
+  std::string out = "a text another path wrote";
+  for (double t : times) {
+    RidingSetting::SetRideClock(out, t);
+    ASSERT_EQ(out, Util::SecondToStringWithFormat(std::max(0.0, t), "h:m:s.c")) << t;
+  }
 }
 
 struct KeyPump : engine::Component {
@@ -127,6 +150,9 @@ TEST_F(RidingSettingTest, TheCameraButtonAndTheShifterCycleTheViewThroughTheKeyQ
   bar->cameraButton->Press();
   loop().RunFrames(2);
   EXPECT_EQ(rig->iCSwitch->curIdx, 1);
+  EXPECT_EQ(bar->cameraText->text, "2");
+  bar->cameraText->text = "?";  // another path wrote to the label: the next frame writes it again
+  loop().RunFrames(1);
   EXPECT_EQ(bar->cameraText->text, "2");
   bar->PressForShifter(0);  // "SwitchView"
   loop().RunFrames(2);
