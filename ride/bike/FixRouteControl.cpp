@@ -241,6 +241,31 @@ void FixRouteControl::ResetPosition(bool force, int bornRouteId, bool resetAccum
 
 void FixRouteControl::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
 
+namespace {
+// Asks for the cache lines of bytes [p, p + bytes).
+inline void PrefetchLines(const void* p, size_t bytes) {
+  const char* at = static_cast<const char*>(p);
+  for (size_t i = 0; i < bytes; i += 64) __builtin_prefetch(at + i);
+}
+}  // namespace
+
+void FixRouteControl::PrefetchSelf() const {
+  // The fields up to `startDistance` are those the motion reads.
+  const char* self = reinterpret_cast<const char*>(this);
+  PrefetchLines(self, static_cast<size_t>(reinterpret_cast<const char*>(&startDistance) - self));
+}
+
+void FixRouteControl::PrefetchStep() const {
+  if (const MBike* b = selfBike) {
+    MBike::PrefetchHot(b);
+    if (!b->confirmedStatus.Empty())
+      PrefetchLines(&b->confirmedStatus.Front(), sizeof(proto::MsgRidingState));
+  }
+  if (tracker) __builtin_prefetch(tracker.get());
+  if (bsControl) PrefetchLines(bsControl, sizeof(BikeCollisionStatus));
+  if (const engine::GameObject* go = gameObject()) PrefetchLines(go, sizeof(engine::GameObject));
+}
+
 void FixRouteControl::Step(float dt) {
   RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
   if (selfBike && selfBike->IsOwnBike()) StopRowAnimationIfNonStroke();

@@ -68,46 +68,49 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
  public:
   void Update() override;
 
+  // What the motion reads and writes each frame comes first, together (a few cache lines
+  // next to the component's own fields), in the order of use; the rest follows.
   bool isSet = false;
-  float startDistance = 0;
-  RouteNet* routeNet = nullptr;
-  float acceleration = 0;
+  bool direction = true;
+  bool isLeadCar = false;
+  bool isShake = false;
   float speed = 0;
+  float lastSpeed = -1;
   float ridingTime = 0;
   int powerRidingTime = 0;
-  double cadenceRidingTime = 0;
-  double strokeRateRidingTime = 0;
-  double heartRateTime = 0;
-  bool isShake = false;
-  float pedalSpeed = 0;
   float powerAddTime = 0;
+  float pedalSpeed = 0;
   float lastAngle = 0;
   float angleSmooth = 1;
   float angleRevSmooth = 5;
   float angleMultiRatio = 5;
   float distanceBetweenWheels = 1;
   float wheelRidus = 0.2f;
-  std::unique_ptr<CatumRomTracker> tracker;
-  std::string nickname;
-  float lastSpeed = -1;
-  MBike* selfBike = nullptr;
   float accumulateDistance = 0;
-  bool direction = true;
-  BikeCollisionStatus* bsControl = nullptr;
   float offset = 0;
+  double cadenceRidingTime = 0;
+  double strokeRateRidingTime = 0;
+  double heartRateTime = 0;
+  MBike* selfBike = nullptr;
+  RouteNet* routeNet = nullptr;
+  std::unique_ptr<CatumRomTracker> tracker;
+  BikeCollisionStatus* bsControl = nullptr;
+  Vector3 target_pos;
+  engine::Quaternion target_rotation;
+  engine::Quaternion target_localTransform;
+  engine::Quaternion localBikeRotation;  // the lean applied to the bike model
+  BikeAnimState anim;
+  BikeSoundState sound;
+
+  float startDistance = 0;
+  float acceleration = 0;
+  std::string nickname;
   float startOffset = 0;
   bool useStartOffset = false;
   Vector3 turn0, turn1, turn2, turn3;
   float t = 0;
   KalmanForRower kalmaner;
-  Vector3 target_pos;
-  engine::Quaternion target_rotation;
-  engine::Quaternion target_localTransform;
-  engine::Quaternion localBikeRotation;  // the lean applied to the bike model
-  bool isLeadCar = false;
   float rowAnimPhase = 0;  // normalised time of the rowing animation's current state
-  BikeAnimState anim;
-  BikeSoundState sound;
   BikeAnimType animType = BikeAnimType::Normal;  // which animated model is shown
   // The guide bike's material: rim and inner colour and the fade level ("_EdgeLength").
   engine::Color guideRimColor, guideInnerColor;
@@ -159,6 +162,13 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
 
   // One frame of motion with frame time `dt` (Update calls it with the engine's frame time).
   void Step(float dt);
+  // Asks for the memory a Step reads beyond this component's own fields (the bike's fields and
+  // latest state, the road cursor, the lane model, the object and its place) without waiting
+  // for it, so that a walk over many bikes can have the next bike's on the way while one moves.
+  // Only a hint to the processor: it changes nothing.
+  void PrefetchStep() const;
+  // The same for this component's own fields the motion reads.
+  void PrefetchSelf() const;
 
   // TrackerOwner
   bool TravelDirection() const override { return direction; }

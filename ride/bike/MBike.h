@@ -50,6 +50,13 @@ class MBike : public engine::Component {
                        uint32_t bikeID, const std::string& name = "Bike");
 
   void FixedUpdate() override;  // peer expiry
+  // Asks for the cache lines of the fields the motion and the expiry check read (those before
+  // `isObserver`), without waiting for them: a hint for walks over many bikes.
+  static void PrefetchHot(const MBike* b) {
+    const char* at = reinterpret_cast<const char*>(b);
+    const char* end = reinterpret_cast<const char*>(&b->isObserver);
+    for (; at < end; at += 64) __builtin_prefetch(at);
+  }
   // A peer whose last state is older than `destroyTimeLimit` leaves the ride (a rower room's
   // rider is cleared instead).
   void CheckExpiry();
@@ -59,20 +66,34 @@ class MBike : public engine::Component {
   // The ride's context, shared with the driver: a bike's object may outlive the driver that
   // made it (scene teardown destroys objects in any order), so the bike holds it alive.
   std::shared_ptr<RideContext> context;
-  bool isObserver = false;
+  // What the motion, the lane model and the expiry check read each frame, together after the
+  // component's own fields (a few cache lines instead of some in each part of the bike).
+  uint32_t bikeID = 0;
+  int destroyTimeLimit = 10000;
   bool lockSpeed = false;
-  uint64_t stampfilter = 0;
+  bool shouldTurn = false, isTurning = false, stopTurning = true;
+  // A peer far from the followed bike moves once a second instead of every frame (its motion
+  // and lane model rest in between); `movedAt` is the virtual time of its last move.
+  bool movesBySecond = false;
+  float power = 0;
+  float cadence = 0;
+  float heartRate = 0;
+  float cadencePower = 0;
+  int64_t lastRecvStatusStamp = 0;
+  double movedAt = 0;
   FixRouteControl* bikeController = nullptr;
   BikeCollisionStatus* bikeStatus = nullptr;
+  ValueWithTimer<float> _strokeRateWithTimer{0.0f, 3000};
+  RingBuffer<MsgRidingState> unConfirmedStatus{10};
+  RingBuffer<MsgRidingState> confirmedStatus{10};
+  bool isObserver = false;
+  uint64_t stampfilter = 0;
   std::unique_ptr<IWindCalculate> windAffect;
   bool windBreakPanelShown = false;  // the drafting indicator over the own bike
   float windBreakPanelRatio = 1;
   sync_messages::UserInfo userInfo;
   bool hasUserInfo = false;
   std::unique_ptr<MBikeRouteGuider> routeGuider;
-  float power = 0;
-  float cadence = 0;
-  float heartRate = 0;
   float calorie = 0;
   float elevationOrScore = 0;
   float calculatedCadence = 0;
@@ -81,7 +102,6 @@ class MBike : public engine::Component {
   float Cfrontal = 1;
   float CAir = 1;
   float AdditionResist = 1;
-  float cadencePower = 0;
   bool drivingParamSetted = false;
   bool outfitUsesMultipleOffset = false;  // the loaded outfit bike model asks for it
   bool hasOutfitBikeModel = false;
@@ -93,22 +113,15 @@ class MBike : public engine::Component {
   float Dair = 1.275f;
   float fdrafting = 1;
   float Vwind = 0;
-  uint32_t bikeID = 0;
   int groupId = 0;
-  int destroyTimeLimit = 10000;
   std::unique_ptr<BoardNode> boardRank;
   std::map<std::string, bool> stageWinnerStatus, stageWinnerStatus_rev;
-  RingBuffer<MsgRidingState> unConfirmedStatus{10};
-  RingBuffer<MsgRidingState> confirmedStatus{10};
-  bool shouldTurn = false, isTurning = false, stopTurning = true;
   std::optional<MsgRidingState> ridingStatusAfterTurn;
   std::optional<MsgRidingState> recentRidingInfo;
   std::map<int, int> OverWriteRouteMatrix;
-  ValueWithTimer<float> _strokeRateWithTimer{0.0f, 3000};
   int strokeCount = 0;
   int deltaDistance = 100;
   float C8 = 0.17f;
-  int64_t lastRecvStatusStamp = 0;
   // The animation's last estimate; zero power leaves the pose and pedals at rest.
   float lastTorque = 0;
   // What the ride shows of the bike: its rider model and name tag (hidden for spectators and
@@ -117,10 +130,6 @@ class MBike : public engine::Component {
   bool modelShown = true, nameTagShown = true;
   bool inHiddenLayer = false, dressedAsHeadCar = false;
   void HideModel() { modelShown = nameTagShown = false; }
-  // A peer far from the followed bike moves once a second instead of every frame (its motion
-  // and lane model rest in between); `movedAt` is the virtual time of its last move.
-  bool movesBySecond = false;
-  double movedAt = 0;
 
   // --- properties ----------------------------------------------------------------------------
   float Power() const { return power; }

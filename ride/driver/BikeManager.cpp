@@ -912,11 +912,16 @@ void BikeManager::StepFarPeers(float frameDt) {
   if (!centre || !centre->bikeController || perFrameMeters <= 0) return;
   const Vector3 at = centre->bikeController->target_pos;
   const double now = engine::MainLoop::Get().Time();
-  // The bikes as they stand now. A bike's step may remove bikes (its own or, through the ride,
-  // others), so each is looked up again before it is used, but only once the map has changed
-  // since this list was made: while its version stays, every bike listed is still there, the same.
-  farList_.clear();
-  for (const auto& [id, b] : peers) farList_.emplace_back(id, b);
+  // The bikes as they stand now (the list of the last beat while the map has not changed since
+  // it was made). A bike's step may remove bikes (its own or, through the ride, others), so each
+  // is looked up again before it is used, but only once the map has changed since this list was
+  // made: while its version stays, every bike listed is still there, the same.
+  if (!farListMade_ || farListVersion_ != peers.version()) {
+    farList_.clear();
+    for (const auto& [id, b] : peers) farList_.emplace_back(id, b);
+    farListVersion_ = peers.version();
+    farListMade_ = true;
+  }
   const uint64_t seen = peers.version();
   auto stillThere = [&](uint32_t id, MBike*& bike) {
     if (peers.version() == seen) return true;
@@ -925,7 +930,20 @@ void BikeManager::StepFarPeers(float frameDt) {
     bike = it->second;
     return true;
   };
-  for (auto [id, listed] : farList_) {
+  const size_t count = farList_.size();
+  for (size_t i = 0; i < count; ++i) {
+    // A far bike's memory has gone cold since the last beat: while this bike moves, the next
+    // ones' are asked for, in three steps of one bike each (the bike's fields, then its motion's
+    // fields found through them, then what the motion reaches through those), each step's
+    // pointers read from lines asked for a bike earlier. Only while every listed bike is there.
+    if (peers.version() == seen) {
+      if (i + 3 < count) MBike::PrefetchHot(farList_[i + 3].second);
+      if (i + 2 < count)
+        if (const FixRouteControl* next = farList_[i + 2].second->bikeController) next->PrefetchSelf();
+      if (i + 1 < count)
+        if (const FixRouteControl* next = farList_[i + 1].second->bikeController) next->PrefetchStep();
+    }
+    const auto [id, listed] = farList_[i];
     MBike* b = listed;
     if (!stillThere(id, b)) continue;
     FixRouteControl* c = b->bikeController;

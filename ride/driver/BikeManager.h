@@ -411,8 +411,11 @@ class BikeManager : public SessionRide, public TrainerRide {
   int64_t ServerNow() const;
 
  private:
-  // The bikes StepFarPeers walks (kept, not freed, between its calls).
+  // The bikes StepFarPeers walks, kept between its calls and made again when the peers' map
+  // has changed since (its version then).
   std::vector<std::pair<uint32_t, MBike*>> farList_;
+  uint64_t farListVersion_ = 0;
+  bool farListMade_ = false;
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
   NetworkSessionLink networkSession_;

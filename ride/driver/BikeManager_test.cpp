@@ -351,6 +351,51 @@ TEST_F(BikeManagerTest, APeerRemovedDuringTheBeatIsNotMovedAfterIt) {
   EXPECT_NEAR(moved[leftAt], 6, 0.5f);
 }
 
+// The beat's list of the peers is kept while no peer comes or goes: a peer that joins between
+// beats moves at the next one, a peer that left is not looked at, and the peers that stay move
+// at every beat, through the seconds the list is kept and those it is made anew.
+TEST_F(BikeManagerTest, PeersComingAndGoingBetweenBeatsAreWalkedByTheNextBeat) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  BikeManager* bm = StartStandingRide(world.net);
+  ASSERT_NE(bm, nullptr) << "the ride did not start publishing";
+  const float own = bm->primaryBike->CurrentDistance();
+  const uint32_t ids[] = {2002, 2003, 2004};
+  // Each peer's travel in each second it was there for the whole second (-1: not there).
+  std::map<uint32_t, std::vector<float>> moved;
+  std::vector<bool> joinerBySecond;  // 2004 left to the beat at the end of each second
+  for (int second = 0; second < 14; ++second) {
+    const int64_t t = bm->ServerNow();
+    const float s = static_cast<float>(second);
+    // 2002 and 2003 ride throughout; 2004 joins at second 4 and is taken off at second 9.
+    bm->OnRidingState(PeerState(2002, t, 6, own + 250 + 6 * s, 150));
+    bm->OnRidingState(PeerState(2003, t, 6, own + 300 + 6 * s, 150));
+    if (second >= 4 && second < 9) bm->OnRidingState(PeerState(2004, t, 6, own + 350 + 6 * s, 150));
+    if (second == 9) bm->RemovePlayer(2004, false);
+    std::map<uint32_t, float> before;
+    for (uint32_t id : ids)
+      if (MBike* b = bm->GetPlayerById(id)) before[id] = b->CurrentDistance();
+    loop().RunFor(1.0);
+    for (uint32_t id : ids) {
+      MBike* b = bm->GetPlayerById(id);
+      moved[id].push_back(b && before.count(id) ? b->CurrentDistance() - before[id] : -1);
+    }
+    MBike* joiner = bm->GetPlayerById(2004);
+    joinerBySecond.push_back(joiner && joiner->movesBySecond);
+  }
+  for (int second = 2; second < 14; ++second) {
+    EXPECT_NEAR(moved[2002][second], 6, 0.5f) << second;
+    EXPECT_NEAR(moved[2003][second], 6, 0.5f) << second;
+  }
+  for (int second = 5; second < 9; ++second) {
+    EXPECT_NEAR(moved[2004][second], 6, 0.5f) << second;
+    EXPECT_TRUE(joinerBySecond[second]) << second;
+  }
+  for (int second = 9; second < 14; ++second) EXPECT_EQ(moved[2004][second], -1) << second;
+  EXPECT_TRUE(bm->GetPlayerById(2002)->movesBySecond);
+  EXPECT_TRUE(bm->GetPlayerById(2003)->movesBySecond);
+}
+
 // Peers far from the rider move once a second, a whole second at a time, to where motion every
 // frame would have put them by then; near ones move every frame; a far peer coming near, or
 // made the focus, moves every frame again, and every peer keeps its bike.
