@@ -151,6 +151,7 @@ void Component::SetEnabled(bool enabled) {
 
 void Component::Rest() { MainLoop::Get().Rest(this); }
 void Component::RestUntil(double time) { MainLoop::Get().RestUntil(this, time); }
+void Component::RestUntilFrame(int64_t frame) { MainLoop::Get().RestUntilFrame(this, frame); }
 void Component::Wake() { MainLoop::Get().Wake(this); }
 
 void RestGroup::Rest(Component* c) {

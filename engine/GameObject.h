@@ -160,6 +160,9 @@ class Component {
   // the one under way. Main thread.
   void Rest();
   void RestUntil(double time);
+  // Also until the frame whose FrameCount() reaches `frame` (a component with work every n-th
+  // frame).
+  void RestUntilFrame(int64_t frame);
   void Wake();
   bool resting() const { return restTicket_ != 0; }
 

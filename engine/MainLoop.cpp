@@ -276,6 +276,7 @@ void MainLoop::Reset() {
     l.freeRestSlots_.push_back(i);
   }
   l.timedRests_ = {};
+  l.frameRests_ = {};
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
   l.time_ = l.unscaledTime_ = l.deltaTime_ = l.unscaledDelta_ = l.fixedTime_ = 0;
@@ -595,6 +596,12 @@ uint64_t MainLoop::RestUntil(Component* c, double time) {
   return ticket;
 }
 
+uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
+  const uint64_t ticket = Rest(c);
+  frameRests_.emplace(frame, ticket);
+  return ticket;
+}
+
 void MainLoop::Wake(Component* c) {
   if (!c->restTicket_) return;
   EndRest(c);
@@ -611,6 +618,11 @@ void MainLoop::WakeDue() {
   while (!timedRests_.empty() && timedRests_.top().first <= time_ + 1e-9) {
     const uint64_t ticket = timedRests_.top().second;
     timedRests_.pop();
+    WakeTicket(ticket);
+  }
+  while (!frameRests_.empty() && frameRests_.top().first <= frameCount_) {
+    const uint64_t ticket = frameRests_.top().second;
+    frameRests_.pop();
     WakeTicket(ticket);
   }
 }

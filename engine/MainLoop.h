@@ -136,6 +136,7 @@ class MainLoop {
   // still resting on that ticket and ignores a ticket whose rest has ended (woken, destroyed).
   uint64_t Rest(Component* c);
   uint64_t RestUntil(Component* c, double time);  // woken at the first frame whose Time() reaches it
+  uint64_t RestUntilFrame(Component* c, int64_t frame);  // woken at the frame whose FrameCount() reaches it
   void Wake(Component* c);
   void WakeTicket(uint64_t ticket);
 
@@ -180,6 +181,8 @@ class MainLoop {
   void EndRest(Component* c);  // frees its slot (c->restTicket_ set)
   using TimedRest = std::pair<double, uint64_t>;    // wake time, ticket
   std::priority_queue<TimedRest, std::vector<TimedRest>, std::greater<>> timedRests_;
+  using FrameRest = std::pair<int64_t, uint64_t>;  // wake frame, ticket
+  std::priority_queue<FrameRest, std::vector<FrameRest>, std::greater<>> frameRests_;
   uint64_t nextTicket_ = 1;
   std::vector<Component*> pendingStart_;
   bool needsCompact_ = false;

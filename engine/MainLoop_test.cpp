@@ -245,6 +245,20 @@ TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace
   EXPECT_FALSE(b->resting());
   EXPECT_TRUE(c->resting());
 
+  // Counted in frames: woken at the frame whose count reaches it; a rest renewed before leaves
+  // the old count waking nothing.
+  a->RestUntilFrame(loop().FrameCount() + 2);
+  b->RestUntilFrame(loop().FrameCount() + 1);
+  b->Wake();
+  b->RestUntilFrame(loop().FrameCount() + 3);
+  EXPECT_TRUE(frame().empty());
+  EXPECT_EQ(names(frame()), "a:Fixed a:Update a:Late ");
+  EXPECT_EQ(names(frame()), "a:Fixed b:Fixed a:Update b:Update a:Late b:Late ");
+  EXPECT_FALSE(a->resting());
+  EXPECT_FALSE(b->resting());
+  a->RestUntilFrame(loop().FrameCount());  // a count already reached: woken at the next frame
+  EXPECT_EQ(names(frame()), "a:Fixed b:Fixed a:Update b:Update a:Late b:Late ");
+
   // A group wakes those still resting on it.
   RestGroup group;
   group.Rest(a);

@@ -110,37 +110,87 @@ bool NameTag::UpdateLodStatus() {
   return !anchorShown_;
 }
 
-void NameTag::Place() {
-  if (!selfBike) return;
+bool NameTag::Placing() {
+  if (!selfBike) return false;
   if (rules.observer && selfBike->userInfo.id == rules.ownUserId && rules.ownUserId != 0) {
     ShowAnchor(false);
-    return;
+    return false;
   }
-  if (UpdateLodStatus()) return;
+  if (UpdateLodStatus()) return false;
   height = rules.viewIdx == 1 ? 2.0f : 2.1f;
-  const engine::Transform& model = selfBike->transform();
-  if (gameObject()->parent() != selfBike->gameObject()) {
-    Vector3 up = model.Rotation() * Vector3::Up();
-    transform().SetPosition(model.Position() + up * height);
-    if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
-    else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
-    return;
-  }
+  return true;
+}
+
+bool NameTag::Faces() const {
+  return targetCamera && ((targetCamera == rules.camera && rules.captured) || targetCamera->gameObject());
+}
+
+void NameTag::Take(Pending& p) const {
+  selfBike->transform().Pose(p.at, p.turn);
+  p.scale = LossyScaleOf(selfBike->gameObject());
+  p.height = height;
+  p.faces = Faces();
+  if (!p.faces) return;
+  if (targetCamera == rules.camera && rules.captured) p.facing = rules.cameraRotation;
+  else p.facing = targetCamera->gameObject()->transform().Rotation();
+}
+
+void NameTag::Apply(const Pending& p) {
   // The tag hangs under the bike: the bike's world rotation and position, walked once, serve
   // both for the point above the bike and for turning it into the tag's local place and
   // rotation (the same operations as the world setters, which would walk the chain again).
-  engine::Quaternion r;
-  Vector3 at;
-  model.Pose(at, r);
+  const engine::Quaternion& r = p.turn;
+  const Vector3& at = p.at;
   Vector3 up = r * Vector3::Up();
-  const Vector3 world = at + up * height;
+  const Vector3 world = at + up * p.height;
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
-  const Vector3 s = LossyScaleOf(selfBike->gameObject());
+  const Vector3& s = p.scale;
   Vector3 d = inv * (world - at);
   transform().SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
-  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetLocalRotation(inv * rules.cameraRotation);
-  else if (targetCamera && targetCamera->gameObject())
-    transform().SetLocalRotation(inv * targetCamera->gameObject()->transform().Rotation());
+  if (p.faces) transform().SetLocalRotation(inv * p.facing);
+}
+
+void NameTag::PlaceByWorld() {
+  const engine::Transform& model = selfBike->transform();
+  Vector3 up = model.Rotation() * Vector3::Up();
+  transform().SetPosition(model.Position() + up * height);
+  if (targetCamera && targetCamera == rules.camera && rules.captured) transform().SetRotation(rules.cameraRotation);
+  else if (targetCamera && targetCamera->gameObject()) transform().SetRotation(targetCamera->gameObject()->transform().Rotation());
+}
+
+void NameTag::Place() {
+  if (!Placing()) return;  // the last placement stands
+  Placed();  // a placement that sets no turn keeps the last one's
+  if (gameObject()->parent() != selfBike->gameObject()) {
+    PlaceByWorld();
+    return;
+  }
+  Pending p;
+  Take(p);
+  Apply(p);
+}
+
+void NameTag::LateUpdate() {
+  if (!Placing()) return;  // the last placement stands
+  // Under its bike the tag's local place follows from figures taken now (a newer placement
+  // replaces one never asked for, but one that sets no turn keeps the last one's); elsewhere the
+  // world setters place it against its parent as it stands now, so it is placed at once.
+  if (gameObject()->parent() != selfBike->gameObject()) {
+    Placed();
+    PlaceByWorld();
+    return;
+  }
+  if (!Faces()) Placed();
+  Take(pending_);
+  placePending_ = true;
+}
+
+const engine::Transform& NameTag::Placed() {
+  if (placePending_) {
+    placePending_ = false;
+    Apply(pending_);
+  }
+  return transform();
 }
 
 }  // namespace quorin

@@ -5,7 +5,14 @@
 //
 //   NameTag* tag = NameTag::Create(bike);
 //   NameTag::rules = {.camera = mainCamera, .distanceRule = true};   // once a frame
-//   tag->Place();                                                   // each frame
+//   // each frame the loop's LateUpdate runs the distance rule and takes the placement
+//   const engine::Transform& at = tag->Placed();                    // where it stands now
+//
+// The frame's placement takes the figures it needs (the bike's world pose and scale, the camera's
+// turn) and works the tag's local place out of them only when `Placed` asks: nothing drawn reads
+// a tag's place (the world view draws tags from the frame's riders), so a crowd's tags cost no
+// rotations in a frame nobody looks. Whatever reads a tag's place or turn reads it through
+// `Placed`, which gives the very figures the frame's placement would have set.
 //
 // Main thread only.
 #pragma once
@@ -71,9 +78,13 @@ class NameTag : public engine::Component {
   // The anchor's state after the distance rule: 1 shown, 0 hidden, -1 unchanged.
   static int DistanceRule(float d);
 
-  void LateUpdate() override { Place(); }
-  // The frame's placement and distance rule.
+  // The frame's distance rule, and its placement taken to be worked out when asked.
+  void LateUpdate() override;
+  // The frame's placement and distance rule, worked out at once.
   void Place();
+  // The tag's transform with the last frame's placement worked in (the figures `Place` would
+  // have set then, to the bit).
+  const engine::Transform& Placed();
   // Tags gone so far (their objects destroyed or the component taken off): the bikes that wore
   // them need dressing again.
   static inline uint64_t departures = 0;
@@ -82,6 +93,26 @@ class NameTag : public engine::Component {
  private:
   bool anchorShown_ = true;
   void ShowAnchor(bool show);
+  // The distance rule and the checks before the placement: false when the tag is not placed.
+  bool Placing();
+  // What the frame's placement of a tag under its bike reads, taken at the frame.
+  struct Pending {
+    engine::Vector3 at, scale;   // the bike's world position and scale
+    engine::Quaternion turn;     // the bike's world rotation
+    engine::Quaternion facing;   // the camera's world rotation (when `faces`)
+    float height = 0;
+    bool faces = false;
+  };
+  Pending pending_;
+  bool placePending_ = false;
+  // Takes the figures of the placement under the bike.
+  void Take(Pending& p) const;
+  // Whether the placement turns the tag to a camera.
+  bool Faces() const;
+  // Sets the local place and turn of a placement taken.
+  void Apply(const Pending& p);
+  // The placement of a tag not under its bike, through the world setters.
+  void PlaceByWorld();
 };
 
 }  // namespace quorin

@@ -2,6 +2,9 @@
 // mesh levels by distance, riders hidden in front of a spectator's camera, and the scenery.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "engine/MainLoop.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/driver/BikeManager.h"
@@ -125,6 +128,71 @@ TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
   }
 }
 
+// A tag's frames take its placement to be worked out when asked: whenever it is read, its place
+// and turn are to the bit those of a twin placed at once in the same frames, though the bike,
+// its parents' scale, the camera and the rules change after the frame and before the read, the
+// tag is hidden, switched off or hung elsewhere for a while, and reads skip frames.
+TEST_F(RidersTest, ATagPlacedWhenReadHasTheFiguresOfTheFramesPlacement) {
+  MBike* b = Placed(2002, 500);
+  NameTag* tag = NameTag::Create(b);
+  NameTag* twin = NameTag::Create(b);
+  twin->SetEnabled(false);  // placed at once below, as the frame placed every tag before
+  auto seat = engine::GameObject::Create("Seat", b->gameObject());
+  std::mt19937 rng(20270102);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto chance = [&](int in) { return std::uniform_int_distribution<int>(0, in - 1)(rng) == 0; };
+  auto stir = [&] {
+    if (chance(2))
+      b->transform().SetLocalPose({uniform(-50, 50), uniform(-2, 2), uniform(0, 900)},
+                                  engine::Quaternion::Euler(uniform(-8, 8), uniform(-180, 180), uniform(-10, 10)));
+    if (chance(6)) ride->bikes->transform().SetLocalScale({uniform(0.5f, 2), uniform(0.5f, 2), chance(8) ? 0 : uniform(0.5f, 2)});
+    if (chance(6)) ride->bikes->transform().SetLocalRotation(engine::Quaternion::Euler(uniform(-5, 5), uniform(-90, 90), 0));
+    if (chance(2)) camObj->transform().SetRotation(engine::Quaternion::Euler(uniform(-20, 20), uniform(-180, 180), 0));
+    if (chance(3)) CameraAt(b, uniform(0, 25));
+  };
+  int reads = 0, elsewhere = 0;
+  bool on = true;
+  for (int frame = 0; frame < 3000; ++frame) {
+    stir();
+    NameTag::rules = {.camera = cam,
+                      .showNameTags = !chance(10),
+                      .distanceRule = chance(3),
+                      .viewIdx = chance(3) ? 1 : 0,
+                      .ownUserId = 1001};
+    if (chance(2)) NameTag::rules.Capture();
+    if (chance(4)) {
+      engine::render::Camera* aim = chance(5) ? nullptr : cam;
+      tag->SetTargetCamera(aim);
+      twin->SetTargetCamera(aim);
+    }
+    if (chance(50)) {
+      engine::GameObject* under = tag->gameObject()->parent() == seat.get() ? b->gameObject() : seat.get();
+      tag->gameObject()->SetParent(under);
+      twin->gameObject()->SetParent(under);
+    }
+    if (chance(40)) {
+      on = !on;
+      tag->SetEnabled(on);
+    }
+    elsewhere += tag->gameObject()->parent() == seat.get();
+    loop().RunFrames(1);
+    if (on) twin->Place();
+    stir();  // the figures move on before the read
+    if (chance(3)) {
+      ++reads;
+      const engine::Transform& at = tag->Placed();
+      const engine::Transform& plain = twin->transform();
+      ASSERT_EQ(0, std::memcmp(&at.localPosition(), &plain.localPosition(), sizeof(Vector3))) << frame;
+      ASSERT_EQ(0, std::memcmp(&at.localRotation(), &plain.localRotation(), sizeof(engine::Quaternion))) << frame;
+      ASSERT_EQ(at.Position(), plain.Position()) << frame;
+      ASSERT_EQ(tag->anchor->activeSelf(), twin->anchor->activeSelf()) << frame;
+      ASSERT_EQ(tag->height, twin->height) << frame;
+    }
+  }
+  EXPECT_GT(reads, 500);
+  EXPECT_GT(elsewhere, 100);
+}
+
 TEST_F(RidersTest, MeshLevelsReturnToAFinerLevelThreeMetresInside) {
   auto go = engine::GameObject::Create("Mesh");
   auto* lod = go->AddComponent<DistanceLodSwitcher>();
@@ -157,7 +225,7 @@ TEST_F(RidersTest, MeshLevelsAreLookedAtOnTheFramesOfTheirInterval) {
     auto* lod = go->AddComponent<DistanceLodSwitcher>();
     loop().RunFrames(1);  // started: its own offset is drawn now, the case's is set after
     go->SetActive(false);  // only the calls below look
-    lod->frameOffset = offset;
+    lod->SetFrameOffset(offset);
     std::vector<int64_t> asked, due;
     lod->cameraPosition = [&] {
       asked.push_back(engine::MainLoop::Get().FrameCount());
@@ -173,6 +241,54 @@ TEST_F(RidersTest, MeshLevelsAreLookedAtOnTheFramesOfTheirInterval) {
     EXPECT_EQ(asked, due) << offset;
     engine::GameObject::DestroyImmediate(go.get());
   }
+}
+
+// Between the frames of its interval a switcher rests, and the frames on which the loop has it
+// look are those the rule gives for every frame: though its offset and interval change while
+// it rests, it is switched off and on and its object hidden and shown.
+TEST_F(RidersTest, ARestingMeshSwitcherLooksOnTheFramesOfItsInterval) {
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  struct Switcher {
+    std::shared_ptr<engine::GameObject> go;
+    DistanceLodSwitcher* lod = nullptr;
+    std::vector<int64_t> asked, due;
+  };
+  std::vector<Switcher> all(6);
+  for (Switcher& s : all) {
+    s.go = engine::GameObject::Create("Mesh");
+    s.lod = s.go->AddComponent<DistanceLodSwitcher>();
+    s.lod->cameraPosition = [&s] {
+      s.asked.push_back(engine::MainLoop::Get().FrameCount());
+      return Vector3{};
+    };
+  }
+  loop().RunFrames(1);  // started, with offsets of their own
+  for (Switcher& s : all) s.asked.clear();
+  int rested = 0;
+  for (int frame = 0; frame < 1500; ++frame) {
+    for (Switcher& s : all) {
+      switch (pick(0, 40)) {
+        case 0: s.lod->SetFrameOffset(pick(-30, 30)); break;
+        case 1: s.lod->SetFrameInterval(pick(-1, 12)); break;
+        case 2: s.lod->SetEnabled(!s.lod->enabled()); break;
+        case 3: s.go->SetActive(!s.go->activeSelf()); break;
+        default: break;
+      }
+      rested += s.lod->resting();
+      const int64_t next = loop().FrameCount() + 1;
+      const int interval = s.lod->frameInterval();
+      if (s.lod->IsActiveAndEnabled() && interval > 0 && (next + s.lod->frameOffset()) % interval == 0)
+        s.due.push_back(next);
+    }
+    loop().RunFrames(1);
+  }
+  for (Switcher& s : all) {
+    EXPECT_FALSE(s.due.empty());
+    EXPECT_EQ(s.asked, s.due);
+    engine::GameObject::DestroyImmediate(s.go.get());
+  }
+  EXPECT_GT(rested, 1000);
 }
 
 TEST_F(RidersTest, ASpectatorBehindTheWatchedRiderDoesNotSeeRidersInBetween) {

@@ -29,7 +29,17 @@ Vector3 TurnToward(Vector3 from, Vector3 to, float t) { return Vector3::Lerp(fro
 
 void DistanceLodSwitcher::Start() {
   static std::mt19937 rng(12345);
-  frameOffset = static_cast<int>(std::lround(std::uniform_real_distribution<float>(0, 1)(rng) * 10));
+  frameOffset_ = static_cast<int>(std::lround(std::uniform_real_distribution<float>(0, 1)(rng) * 10));
+}
+
+void DistanceLodSwitcher::SetFrameOffset(int offset) {
+  frameOffset_ = offset;
+  Wake();  // its rest was counted to the frame of the old offset
+}
+
+void DistanceLodSwitcher::SetFrameInterval(int interval) {
+  frameInterval_ = interval;
+  Wake();
 }
 
 void DistanceLodSwitcher::SetFixedLOD(int level) {
@@ -53,19 +63,23 @@ void DistanceLodSwitcher::Evaluate(Vector3 camera) {
 }
 
 void DistanceLodSwitcher::Update() {
-  const int64_t n = engine::MainLoop::Get().FrameCount() + frameOffset;
-  if (frameInterval <= 0) return;
-  // Asked of every bike every frame: a count that fits 32 bits takes the short division (the
-  // same remainder for a count that is not negative).
-  const bool due = n >= 0 && n <= INT32_MAX
-                       ? static_cast<uint32_t>(n) % static_cast<uint32_t>(frameInterval) == 0
-                       : n % frameInterval == 0;
-  if (!due) return;
-  if (cameraPosition) {
-    Evaluate(cameraPosition());
-  } else if (auto* cam = engine::render::Camera::Main()) {
-    Evaluate(cam->transform().Position());
+  if (frameInterval_ <= 0) return;
+  const int64_t frame = engine::MainLoop::Get().FrameCount();
+  int64_t r = (frame + frameOffset_) % frameInterval_;
+  if (r < 0) r += frameInterval_;
+  if (r == 0) {
+    if (cameraPosition) {
+      Evaluate(cameraPosition());
+    } else if (auto* cam = engine::render::Camera::Main()) {
+      Evaluate(cam->transform().Position());
+    }
   }
+  // Nothing to look at before the next frame on the interval (a near rider's switcher would be
+  // asked every frame to work one frame in ten).
+  if (frameInterval_ <= 0) return;
+  r = (frame + frameOffset_) % frameInterval_;
+  if (r < 0) r += frameInterval_;
+  RestUntilFrame(frame + frameInterval_ - r);
 }
 
 // --- spectator visibility --------------------------------------------------------------------

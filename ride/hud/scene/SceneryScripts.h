@@ -32,11 +32,16 @@ class DistanceLodSwitcher : public engine::Component {
   std::vector<float> distances;        // switching distances, nearest first
   int lodLevel = 0;
   float buffer = 3;
-  int frameOffset = 0;
-  int frameInterval = 10;
   std::string mesh;  // the mesh shown
   // The camera's position this frame (none: the ride's main camera).
   std::function<engine::Vector3()> cameraPosition;
+
+  // The level is looked at on the frames whose count plus the offset falls on the interval
+  // (none when the interval is not positive); between them the switcher rests.
+  int frameOffset() const { return frameOffset_; }
+  int frameInterval() const { return frameInterval_; }
+  void SetFrameOffset(int offset);
+  void SetFrameInterval(int interval);
 
   void Start() override;
   void Update() override;
@@ -46,6 +51,10 @@ class DistanceLodSwitcher : public engine::Component {
   int LevelFor(float distance) const;
   // Computes the level against `camera` and shows its mesh.
   void Evaluate(engine::Vector3 camera);
+
+ private:
+  int frameOffset_ = 0;
+  int frameInterval_ = 10;
 };
 
 class DistanceBasedVisibility : public engine::Component {
