@@ -26,6 +26,34 @@ struct Listener : Component {
 
 using PhysicsTest = EngineTest;
 
+// The scripted scenes' listener: "name+other" on enter, "name-other" on exit, into a shared log.
+struct Heard : Component {
+  std::vector<std::string>* log;
+  void OnTriggerEnter(Collider& other) override { log->push_back(gameObject()->name() + "+" + other.gameObject()->name()); }
+  void OnTriggerExit(Collider& other) override { log->push_back(gameObject()->name() + "-" + other.gameObject()->name()); }
+};
+
+// The scripted scenes' two triggers, each heard into `log`: a ball on "Camera" at the root and a
+// box on "Gate" at `gatePlace`.
+struct CameraAndGate {
+  std::shared_ptr<GameObject> camera, gate;
+  SphereCollider* ball;
+  BoxCollider* arch;
+  CameraAndGate(std::vector<std::string>* log, float radius, const Vector3& gatePlace, const Vector3& gateSize) {
+    camera = GameObject::Create("Camera");
+    ball = camera->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(radius);
+    camera->AddComponent<Heard>()->log = log;
+    gate = GameObject::Create("Gate");
+    gate->transform().SetLocalPosition(gatePlace);
+    arch = gate->AddComponent<BoxCollider>();
+    arch->SetTrigger(true);
+    arch->SetSize(gateSize);
+    gate->AddComponent<Heard>()->log = log;
+  }
+};
+
 // The shapes' overlap, turned and scaled as their objects are; touching counts.
 TEST_F(PhysicsTest, ShapesOverlapAsTheirObjectsPlaceTurnAndScaleThem) {
   struct Case {
@@ -239,11 +267,6 @@ TEST_F(PhysicsTest, TheStepFindsTheTouchesTheExactTestFinds) {
 // (of riders and of their holder), changes of size, radius and kind, colliders switched off and
 // on, objects hidden, destroyed and made, with runs of steps between in which nothing moves.
 TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
-  struct Heard : Component {
-    std::vector<std::string>* log;
-    void OnTriggerEnter(Collider& other) override { log->push_back(gameObject()->name() + "+" + other.gameObject()->name()); }
-    void OnTriggerExit(Collider& other) override { log->push_back(gameObject()->name() + "-" + other.gameObject()->name()); }
-  };
   // What each step (or edit) made heard, in a fixed order (a collider switched off tells its
   // touches in the order of their addresses).
   auto run = [](bool skip) {
@@ -253,17 +276,10 @@ TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
     std::uniform_real_distribution<float> unit(-1, 1);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto listen = [&](GameObject* go) { go->AddComponent<Heard>()->log = &log; };
-    auto camera = GameObject::Create("Camera");
-    auto* ball = camera->AddComponent<SphereCollider>();
-    ball->SetTrigger(true);
-    ball->SetRadius(1.5f);
-    listen(camera.get());
-    auto gate = GameObject::Create("Gate");
-    gate->transform().SetLocalPosition({2, 0, 1});
-    auto* arch = gate->AddComponent<BoxCollider>();
-    arch->SetTrigger(true);
-    arch->SetSize({1, 2, 3});
-    listen(gate.get());
+    CameraAndGate triggers(&log, 1.5f, {2, 0, 1}, {1, 2, 3});
+    auto& camera = triggers.camera;
+    auto* ball = triggers.ball;
+    auto* arch = triggers.arch;
     auto holder = GameObject::Create("Holder");
     std::vector<std::shared_ptr<GameObject>> riders;
     int made = 0;
@@ -314,7 +330,7 @@ TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
     }
     for (auto& r : riders) GameObject::DestroyImmediate(r.get());
     GameObject::DestroyImmediate(holder.get());
-    GameObject::DestroyImmediate(gate.get());
+    GameObject::DestroyImmediate(triggers.gate.get());
     GameObject::DestroyImmediate(camera.get());
     Physics::SetSkipUnchanged(true);
     return steps;
@@ -334,11 +350,6 @@ TEST_F(PhysicsTest, StepsPassedOverWhenNothingChangedHearTheSameTouches) {
 // jumps, turns and scales, holders moved, turned and scaled, riders given another holder,
 // shapes and kinds changed, colliders switched off and on, objects hidden, destroyed and made.
 TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
-  struct Heard : Component {
-    std::vector<std::string>* log;
-    void OnTriggerEnter(Collider& other) override { log->push_back(gameObject()->name() + "+" + other.gameObject()->name()); }
-    void OnTriggerExit(Collider& other) override { log->push_back(gameObject()->name() + "-" + other.gameObject()->name()); }
-  };
   auto run = [](bool kept) {
     Physics::SetKeptIndex(kept);
     std::vector<std::string> log, steps;
@@ -346,17 +357,10 @@ TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
     std::uniform_real_distribution<float> unit(-1, 1);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     auto listen = [&](GameObject* go) { go->AddComponent<Heard>()->log = &log; };
-    auto camera = GameObject::Create("Camera");
-    auto* ball = camera->AddComponent<SphereCollider>();
-    ball->SetTrigger(true);
-    ball->SetRadius(2.5f);
-    listen(camera.get());
-    auto gate = GameObject::Create("Gate");
-    gate->transform().SetLocalPosition({6, 0, 1});
-    auto* arch = gate->AddComponent<BoxCollider>();
-    arch->SetTrigger(true);
-    arch->SetSize({1, 2, 6});
-    listen(gate.get());
+    CameraAndGate triggers(&log, 2.5f, {6, 0, 1}, {1, 2, 6});
+    auto& camera = triggers.camera;
+    auto* ball = triggers.ball;
+    auto* arch = triggers.arch;
     std::shared_ptr<GameObject> holders[2] = {GameObject::Create("H0"), GameObject::Create("H1")};
     holders[1]->transform().SetLocalPosition({-20, 0, 15});
     holders[1]->transform().SetLocalRotation(Quaternion::Euler(0, 40, 0));
@@ -435,7 +439,7 @@ TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
     }
     for (auto& r : riders) GameObject::DestroyImmediate(r.get());
     for (auto& h : holders) GameObject::DestroyImmediate(h.get());
-    GameObject::DestroyImmediate(gate.get());
+    GameObject::DestroyImmediate(triggers.gate.get());
     GameObject::DestroyImmediate(camera.get());
     Physics::SetKeptIndex(true);
     return steps;
