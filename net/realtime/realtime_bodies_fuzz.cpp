@@ -14,6 +14,7 @@
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/HandShaker.h"
 #include "net/realtime/Message.h"
+#include "net/realtime/MiniMapReport.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/realtime/SessionMessages.h"
@@ -51,7 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 1: Decode<proto::MsgUserPositionsMessage>(body); break;
-    case 2: Decode<proto::MsgUserMiniMapMessage>(body); break;
+    case 2: {
+      // The mini-map report's own reading gives protobuf's, result and fields, whatever the body.
+      proto::MsgUserMiniMapMessage plain, kept;
+      kept.add_positions()->set_id(1);
+      const bool ok = plain.ParseFromString(body);
+      if (proto::ParseMiniMapReport(body.data(), body.size(), kept) != ok ||
+          kept.SerializePartialAsString() != plain.SerializePartialAsString())
+        __builtin_trap();
+      if (ok) (void)plain.SerializeAsString();
+      break;
+    }
     case 3: Decode<proto::MsgTopRankMessage>(body); break;
     case 4: Decode<proto::CliqueMessage>(body); break;
     case 5: {

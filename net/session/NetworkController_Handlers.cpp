@@ -12,6 +12,7 @@
 #include "net/http/Telemetry.h"
 #include "net/proto/Profile.pb.h"
 #include "net/realtime/Message.h"
+#include "net/realtime/MiniMapReport.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/session/NetworkController.h"
 #include "net/session/SessionRide.h"
@@ -159,7 +160,7 @@ void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) 
   // again, its entries' room kept from one report to the next (main thread only).
   static UpdateMapIconsMessage& m = *new UpdateMapIconsMessage;  // lives to the process's end
   m.sender = this;
-  if (!ParseProto(stream, m.icons)) {
+  if (!stream || !proto::ParseMiniMapReport(stream->Data(), stream->Size(), m.icons)) {
     m.icons.Clear();
     return;
   }

@@ -1,0 +1,24 @@
+// The real-time server's mini-map report (MsgUserMiniMapMessage, message 260): a crowd's report
+// names thousands of riders a second, so its usual form is read straight off the bytes into a
+// kept message, whose entries keep their room from one report to the next.
+//
+//   static proto::MsgUserMiniMapMessage report;
+//   if (!ParseMiniMapReport(data, size, report)) report.Clear();
+//
+// Any thread, one message at a time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "net/proto/Positions.pb.h"
+
+namespace quorin::proto {
+
+// What `out.ParseFromArray(data, size)` does, to the message's every field and its result.
+// Bodies of the fields the report has (varint numbers, entries of three varints, in any order
+// and repeated) are read here; anything else (an unknown field, a number wider than 32 bits, a
+// missing field, a cut body) is left to protobuf's own parse.
+bool ParseMiniMapReport(const void* data, size_t size, MsgUserMiniMapMessage& out);
+
+}  // namespace quorin::proto
