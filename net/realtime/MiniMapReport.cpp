@@ -5,12 +5,36 @@
 namespace quorin::proto {
 namespace {
 
-// A varint of at most five bytes whose value fits 32 bits, within [p, end); false for any other
-// (protobuf's own parse then reads it, whatever it is).
-inline bool Varint32(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
+// A varint of at most five bytes whose value fits 32 bits, ending within `limit`; false for any
+// other (protobuf's own parse then reads it, whatever it is). Where the bytes run on to `end` far
+// enough for the longest, they are read without a look at the end byte by byte (each byte's mark
+// taken off as the next one is added).
+inline bool Varint32(const uint8_t*& p, const uint8_t* limit, const uint8_t* end, uint32_t& v) {
+  if (end - p >= 5) {
+    uint32_t b = p[0];
+    uint32_t r = b;
+    int n = 1;
+    if (b >= 0x80) {
+      b = p[1], r += (b - 1) << 7, n = 2;
+      if (b >= 0x80) {
+        b = p[2], r += (b - 1) << 14, n = 3;
+        if (b >= 0x80) {
+          b = p[3], r += (b - 1) << 21, n = 4;
+          if (b >= 0x80) {
+            b = p[4], n = 5;
+            if (b > 0x0F) return false;
+            r += (b - 1) << 28;
+          }
+        }
+      }
+    }
+    if (n > limit - p) return false;
+    v = r, p += n;
+    return true;
+  }
   uint32_t r = 0;
   for (int shift = 0; shift < 35; shift += 7) {
-    if (p == end) return false;
+    if (p == limit) return false;
     const uint8_t b = *p++;
     if (shift == 28 && b > 0x0F) return false;
     r |= static_cast<uint32_t>(b & 0x7F) << shift;
@@ -22,34 +46,52 @@ inline bool Varint32(const uint8_t*& p, const uint8_t* end, uint32_t& v) {
   return false;
 }
 
+// The fields of an entry in any order, repeated; false where one is missing or another is there.
+bool ReadEntry(const uint8_t* p, const uint8_t* entryEnd, const uint8_t* end, MiniPositionMessage& e) {
+  unsigned seen = 0;
+  while (p < entryEnd) {
+    const uint8_t field = *p++;
+    uint32_t v = 0;
+    if (!Varint32(p, entryEnd, end, v)) return false;
+    switch (field) {
+      case 0x08: e.set_id(v), seen |= 1; break;
+      case 0x10: e.set_x(v), seen |= 2; break;
+      case 0x18: e.set_z(v), seen |= 4; break;
+      default: return false;
+    }
+  }
+  return seen == 7;
+}
+
 // The report in its usual form; false where anything needs protobuf's own reading.
 bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out) {
   out.Clear();
   bool haveTime = false;
   while (p < end) {
     const uint8_t tag = *p++;
-    uint32_t v = 0;
     if (tag == 0x08) {  // 1: serverTimeSec
-      if (!Varint32(p, end, v)) return false;
+      uint32_t v = 0;
+      if (!Varint32(p, end, end, v)) return false;
       out.set_servertimesec(v);
       haveTime = true;
     } else if (tag == 0x12) {  // 2: an entry
       uint32_t length = 0;
-      if (!Varint32(p, end, length) || length > static_cast<size_t>(end - p)) return false;
+      if (!Varint32(p, end, end, length) || length > static_cast<size_t>(end - p)) return false;
       const uint8_t* entryEnd = p + length;
       MiniPositionMessage* e = out.add_positions();
-      unsigned seen = 0;
-      while (p < entryEnd) {
-        const uint8_t field = *p++;
-        if (!Varint32(p, entryEnd, v)) return false;
-        switch (field) {
-          case 0x08: e->set_id(v), seen |= 1; break;
-          case 0x10: e->set_x(v), seen |= 2; break;
-          case 0x18: e->set_z(v), seen |= 4; break;
-          default: return false;
-        }
+      // As the server writes it: id, x and z, once each and in order.
+      const uint8_t* q = p;
+      uint32_t id = 0, x = 0, z = 0;
+      if (q < entryEnd && *q++ == 0x08 && Varint32(q, entryEnd, end, id) && q < entryEnd && *q++ == 0x10 &&
+          Varint32(q, entryEnd, end, x) && q < entryEnd && *q++ == 0x18 && Varint32(q, entryEnd, end, z) &&
+          q == entryEnd) {
+        e->set_id(id);
+        e->set_x(x);
+        e->set_z(z);
+      } else if (!ReadEntry(p, entryEnd, end, *e)) {
+        return false;
       }
-      if (seen != 7) return false;  // a field it must have is missing
+      p = entryEnd;
     } else {
       return false;
     }

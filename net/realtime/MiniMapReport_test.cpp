@@ -78,6 +78,7 @@ std::string Body(std::mt19937& rng) {
     }
     out.push_back(0x12);
     if (odd && rng() % 30 == 0) PutLongVarint(out, e.size(), 3);
+    else if (odd && !e.empty() && rng() % 30 == 0) PutVarint(out, e.size() - 1);  // too short
     else PutVarint(out, e.size());
     out += e;
     if (odd && rng() % 50 == 0) time();
@@ -142,6 +143,8 @@ TEST(MiniMapReportTest, EdgeBodies) {
       std::string("\x08\x01\x12\x00", 4),   // an entry without its fields
       std::string("\x08\x01\x12\x06\x08\x01\x10\x02\x18", 9),  // an entry cut short
       std::string("\x08\x01\x12\x09\x08\x01\x10\x02\x18\x03", 10),  // its length past the end
+      // An entry's last number running on past its end, into what reads as more fields.
+      std::string("\x08\x01\x12\x06\x08\x01\x10\x02\x18\x83\x08\x01\x08\x01\x08\x01", 16),
       big, padded};
   for (size_t i = 0; i < bodies.size(); ++i) {
     MsgUserMiniMapMessage kept, plain;
