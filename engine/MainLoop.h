@@ -180,9 +180,17 @@ class MainLoop {
   RestSlot* LiveRest(uint64_t ticket);
   void EndRest(Component* c);  // frees its slot (c->restTicket_ set)
   using TimedRest = std::pair<double, uint64_t>;    // wake time, ticket
-  std::priority_queue<TimedRest, std::vector<TimedRest>, std::greater<>> timedRests_;
+  // The earliest first, as std::greater orders the pairs, without its three-way comparisons (a
+  // crowd's markers take a timed rest each by the hundred a frame).
+  struct Later {
+    template <class P>
+    bool operator()(const P& a, const P& b) const {
+      return a.first > b.first || (a.first == b.first && a.second > b.second);
+    }
+  };
+  std::priority_queue<TimedRest, std::vector<TimedRest>, Later> timedRests_;
   using FrameRest = std::pair<int64_t, uint64_t>;  // wake frame, ticket
-  std::priority_queue<FrameRest, std::vector<FrameRest>, std::greater<>> frameRests_;
+  std::priority_queue<FrameRest, std::vector<FrameRest>, Later> frameRests_;
   uint64_t nextTicket_ = 1;
   std::vector<Component*> pendingStart_;
   bool needsCompact_ = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -279,6 +280,58 @@ TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace
   group.WakeAll();
   EXPECT_TRUE(frame().empty());
   EXPECT_TRUE(frame().empty());
+}
+
+// Timed rests by the hundred (a crowd's markers): each component runs in exactly the frames a
+// plain account of its rest gives, whatever the order the rests were taken in, with many on the
+// same time, rests renewed earlier and later, woken by a call or left to their time.
+struct TimedRester : Component {
+  int64_t ran = -1;  // the frame it last updated in
+  void Update() override { ran = MainLoop::Get().FrameCount(); }
+};
+
+TEST_F(MainLoopTest, TimedRestsEndAtTheFirstFrameThatReachesTheirTime) {
+  auto go = GameObject::Create("Timed");
+  std::vector<TimedRester*> cs;
+  for (int i = 0; i < 300; ++i) cs.push_back(go->AddComponent<TimedRester>());
+  // The plain account: resting until a time (NaN: not resting), or without one (infinity).
+  std::vector<double> until(cs.size(), std::nan(""));
+  std::mt19937 rng(182);
+  loop().RunFrame(0.02);
+  for (int f = 0; f < 600; ++f) {
+    const double now = loop().Time();
+    for (int k = 0; k < 40; ++k) {
+      const size_t i = rng() % cs.size();
+      switch (rng() % 5) {
+        case 0:
+        case 1: {
+          // On a frame's time, between frames or at once; many the same.
+          const double t = now + 0.02 * static_cast<double>(rng() % 8) + (rng() % 3 == 0 ? 0.013 : 0.0);
+          cs[i]->RestUntil(t);
+          until[i] = t;
+          break;
+        }
+        case 2:
+          cs[i]->Wake();
+          until[i] = std::nan("");
+          break;
+        case 3:
+          cs[i]->Rest();
+          until[i] = INFINITY;
+          break;
+        default:
+          break;
+      }
+    }
+    loop().RunFrame(0.02);
+    const double t = loop().Time();
+    for (size_t i = 0; i < cs.size(); ++i) {
+      if (!std::isnan(until[i]) && until[i] <= t + 1e-9) until[i] = std::nan("");
+      const bool ran = cs[i]->ran == loop().FrameCount();
+      ASSERT_EQ(ran, std::isnan(until[i])) << "frame " << f << " component " << i;
+      ASSERT_EQ(cs[i]->resting(), !ran) << "frame " << f << " component " << i;
+    }
+  }
 }
 
 // The frame's walk visits, in order, every component that may run at the moment the walk comes
