@@ -394,6 +394,7 @@ void BikeMapIconManager::RebuildKept() const {
   SortById(markers, *k.byId);
   k.pool = PoolManager::GetInstance();
   k.lives = BikeMapIcon::Lives();
+  k.poolChanges = PoolManager::ListChanges();
   k.valid = list != nullptr;
 }
 
@@ -403,6 +404,18 @@ bool BikeMapIconManager::PatchKept() const {
   // While no marker was made or went, every marker seen is where it was and the first marker of
   // each object is the one seen; what is left to compare is the list's order and the ids.
   if (!k.valid || !list || k.pool != PoolManager::GetInstance() || k.lives != BikeMapIcon::Lives()) return false;
+  // The list as it was, entry for entry: what is left to look at is whether a marker seen went
+  // (its object or itself destroyed: the object's entry then no longer counts) or took another
+  // id, in a walk of the markers alone.
+  if (k.poolChanges == PoolManager::ListChanges()) {
+    bool same = true;
+    for (const Seen& s : k.seen)
+      if (!s.icon || s.icon->destroyed() || s.icon->id != s.id) {
+        same = false;
+        break;
+      }
+    if (same) return true;
+  }
   // The list as the pool changes it: objects taken out where they were, objects handed out
   // added at its end. Anything else (a marker of the list moved, an id changed) is worked out
   // afresh.
@@ -449,6 +462,7 @@ bool BikeMapIconManager::PatchKept() const {
     if (seen[j].icon) k.removed.emplace_back(seen[j].id, seen[j].icon);
   k.seen.resize(w);
   k.seen.insert(k.seen.end(), k.spareSeen.begin(), k.spareSeen.end());
+  k.poolChanges = PoolManager::ListChanges();
   if (k.removed.empty() && k.added.empty()) return true;
   // An index handed out keeps the entries it was given.
   if (k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>(*k.byId);
@@ -491,7 +505,7 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
 }
 
 BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
-  const Entries& byId = entries();
+  const Entries& byId = byId_ ? *byId_ : entries();  // asked for each rider of a report
   if (id < lastId_) {
     next_ = static_cast<size_t>(
         std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -

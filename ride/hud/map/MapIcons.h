@@ -248,6 +248,7 @@ class BikeMapIconManager : public engine::Component {
     bool valid = false;
     const void* pool = nullptr;
     uint64_t lives = 0;  // BikeMapIcon::Lives() then
+    uint64_t poolChanges = 0;  // PoolManager::ListChanges() then
     std::vector<Seen> seen, spareSeen;
     std::shared_ptr<MarkerIndex::Entries> byId;
     MarkerIndex::Entries spare, removed, added;

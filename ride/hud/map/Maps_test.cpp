@@ -405,11 +405,22 @@ TEST_F(MapsTest, TheKeptIndexOfMarkersIsTheOneWorkedOutAfresh) {
         icons->TouchFound(nullptr, id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
       }
     } else if (what == 5 && !markers.empty()) {  // an id changed where it stands
+      same("before the change");
       markers[pick(markers.size())]->id = static_cast<uint32_t>(pick(80));
     } else if (what == 6 && !markers.empty()) {  // a marker's object or the marker destroyed
       BikeMapIcon* m = markers[pick(markers.size())];
-      if (pick(2)) engine::GameObject::DestroyImmediate(m->gameObject());
-      else m->gameObject()->DestroyComponent(m);
+      const size_t how = pick(3);
+      if (how == 0) {
+        // Its object destroyed but still held, unknown to the pool: it no longer counts.
+        auto holder = m->gameObject()->shared_from_this();
+        engine::GameObject::DestroyImmediate(m->gameObject());
+        same("destroyed and held");
+        same("destroyed and held, asked again");
+      } else if (how == 1) {
+        engine::GameObject::DestroyImmediate(m->gameObject());
+      } else {
+        m->gameObject()->DestroyComponent(m);
+      }
       loop().RunFrames(1);
     } else if (what == 7) {  // a report of some of them and a newcomer, in rising order
       proto::MsgUserMiniMapMessage report;

@@ -63,6 +63,7 @@ PoolManager::Template PoolManager::LoadTemplate(const std::string& path, bool st
 engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr,
                                                        const std::string& prefabPath,
                                                        engine::GameObject* parent) {
+  ++listChanges_;
   List& free = createdGameObjects[tagStr];
   List& used = usingGameObjects[tagStr];
   Prune(free);
@@ -99,6 +100,7 @@ void PoolManager::ReturnGameObjectToPool(engine::GameObject* go) {
     engine::Log::Warning("return error:  not under the pool managerment", t);
     return;
   }
+  ++listChanges_;
   std::erase_if(u->second, [go](const Entry& e) { return !e.handle.expired() && e.object == go; });
   f->second.push_back({go->Handle(), go});
   go->SetActive(false);
@@ -114,6 +116,7 @@ void PoolManager::ReturnGameObjectToPoolByTag(const std::string& tagStr) {
     engine::Log::Warning(" return error:  not under the pool managerment:", tagStr);
     return;
   }
+  ++listChanges_;
   for (engine::GameObject* go : Live(u->second)) {
     go->SetActive(false);
     go->SetParent(gameObject());
@@ -125,6 +128,7 @@ void PoolManager::ReturnGameObjectToPoolByTag(const std::string& tagStr) {
 void PoolManager::ClearCreatedGameObjects(const std::string& tagStr) {
   auto f = createdGameObjects.find(tagStr);
   if (f == createdGameObjects.end()) return;
+  ++listChanges_;
   for (engine::GameObject* go : Live(f->second)) engine::GameObject::Destroy(go);
   createdGameObjects.erase(f);
 }
@@ -145,6 +149,7 @@ std::optional<std::vector<engine::GameObject*>> PoolManager::GetCreatedGameObjec
 
 void PoolManager::PreCreateGameObject(const std::string& tagStr, const std::string&,
                                       engine::GameObject* parent) {
+  ++listChanges_;
   createdGameObjects.try_emplace(tagStr);
   usingGameObjects.try_emplace(tagStr);
   engine::Log::Warning(tagStr, " =预创建  ", Live(createdGameObjects[tagStr]).size(),

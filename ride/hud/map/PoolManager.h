@@ -54,8 +54,12 @@ class PoolManager : public engine::Component {
     engine::GameObject* Live() const { return !handle.expired() && !object->destroyed() ? object : nullptr; }
   };
   using List = std::vector<Entry>;
+  // Changed only through the calls below, which count each change (ListChanges).
   std::map<std::string, List> createdGameObjects;  // free, per tag
   std::map<std::string, List> usingGameObjects;    // handed out, per tag
+  // How often any pool's lists changed so far (an object taken, returned, the lists pruned,
+  // made or cleared): while the count stands, every list holds the entries it held, in order.
+  static uint64_t ListChanges() { return listChanges_; }
 
   void Awake() override;
   void OnDestroy() override;
@@ -96,6 +100,7 @@ class PoolManager : public engine::Component {
 
  private:
   Template LoadTemplate(const std::string& path, bool store);
+  static inline uint64_t listChanges_ = 0;
 };
 
 }  // namespace quorin
