@@ -276,6 +276,9 @@ void MainLoop::Reset() {
     l.freeRestSlots_.push_back(i);
   }
   l.timedRests_ = {};
+  for (auto& bucket : l.restBuckets_) bucket.clear();
+  l.restCursor_ = 0;
+  l.bucketedRests_ = 0;
   l.frameRests_ = {};
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
@@ -592,8 +595,28 @@ uint64_t MainLoop::Rest(Component* c) {
 
 uint64_t MainLoop::RestUntil(Component* c, double time) {
   const uint64_t ticket = Rest(c);
-  timedRests_.emplace(time, ticket);
+  QueueTimedRest(time, ticket);
   return ticket;
+}
+
+int64_t MainLoop::RestBucketOf(double time) {
+  // Scaled by a power of two, so that a bucket below another's holds only earlier times.
+  constexpr double kFar = 1e15;
+  if (time >= kFar) return INT64_MAX / 4;
+  if (time <= -kFar) return INT64_MIN / 4;
+  return static_cast<int64_t>(std::floor(time * kRestBucketsASecond));
+}
+
+void MainLoop::QueueTimedRest(double time, uint64_t ticket) {
+  if (std::isnan(time)) return;  // reached by no frame
+  const int64_t b = std::max(RestBucketOf(time), restCursor_);  // one gone by: due at the next frame
+  if (b - restCursor_ >= kRestBuckets) {
+    timedRests_.emplace(time, ticket);
+    return;
+  }
+  if (restBuckets_.empty()) restBuckets_.resize(kRestBuckets);
+  restBuckets_[static_cast<size_t>(b & (kRestBuckets - 1))].emplace_back(time, ticket);
+  ++bucketedRests_;
 }
 
 uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
@@ -615,10 +638,36 @@ void MainLoop::WakeTicket(uint64_t ticket) {
 void MainLoop::WakeDue() {
   // A little below the frame's time, as a time reached by adding up frames may fall a hair
   // short of the same time worked out otherwise.
-  while (!timedRests_.empty() && timedRests_.top().first <= time_ + 1e-9) {
+  const double reached = time_ + 1e-9;
+  if (std::isnan(reached)) return;  // no rest's time is reached
+  const int64_t now = RestBucketOf(reached);
+  if (bucketedRests_) {
+    // Every rest of a bucket below the frame's is due; of the frame's own bucket, those whose
+    // time it reached. Waking a rest takes none.
+    const int64_t last = std::min(now, restCursor_ + kRestBuckets - 1);
+    for (int64_t b = restCursor_; b <= last && bucketedRests_; ++b) {
+      std::vector<TimedRest>& bucket = restBuckets_[static_cast<size_t>(b & (kRestBuckets - 1))];
+      if (bucket.empty()) continue;
+      size_t kept = 0;
+      for (const TimedRest& r : bucket) {
+        if (b == now && !(r.first <= reached)) bucket[kept++] = r;
+        else WakeTicket(r.second);
+      }
+      bucketedRests_ -= bucket.size() - kept;
+      bucket.resize(kept);
+    }
+  }
+  restCursor_ = std::max(restCursor_, now);
+  while (!timedRests_.empty() && timedRests_.top().first <= reached) {
     const uint64_t ticket = timedRests_.top().second;
     timedRests_.pop();
     WakeTicket(ticket);
+  }
+  // Those come within the buckets' reach move into them.
+  while (!timedRests_.empty() && RestBucketOf(timedRests_.top().first) - restCursor_ < kRestBuckets) {
+    const TimedRest r = timedRests_.top();
+    timedRests_.pop();
+    QueueTimedRest(r.first, r.second);
   }
   while (!frameRests_.empty() && frameRests_.top().first <= frameCount_) {
     const uint64_t ticket = frameRests_.top().second;

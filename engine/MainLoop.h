@@ -188,7 +188,17 @@ class MainLoop {
       return a.first > b.first || (a.first == b.first && a.second > b.second);
     }
   };
-  std::priority_queue<TimedRest, std::vector<TimedRest>, Later> timedRests_;
+  // Timed rests ending within the next 8 s sit in buckets of 1/128 s by their time (a crowd's
+  // markers rest and wake by the hundred a frame), those further off in a queue by time; a frame
+  // wakes every rest whose time it reached, in no particular order.
+  static constexpr int64_t kRestBuckets = 1024;  // a power of two
+  static constexpr double kRestBucketsASecond = 128;
+  static int64_t RestBucketOf(double time);
+  void QueueTimedRest(double time, uint64_t ticket);
+  std::vector<std::vector<TimedRest>> restBuckets_;  // by bucket number, modulo kRestBuckets
+  int64_t restCursor_ = 0;                           // the bucket of the last frame's time
+  size_t bucketedRests_ = 0;
+  std::priority_queue<TimedRest, std::vector<TimedRest>, Later> timedRests_;  // beyond the buckets
   using FrameRest = std::pair<int64_t, uint64_t>;  // wake frame, ticket
   std::priority_queue<FrameRest, std::vector<FrameRest>, Later> frameRests_;
   uint64_t nextTicket_ = 1;

@@ -284,7 +284,8 @@ TEST_F(MainLoopTest, RestingComponentsSitOutTheFramesUntilWokenAndKeepTheirPlace
 
 // Timed rests by the hundred (a crowd's markers): each component runs in exactly the frames a
 // plain account of its rest gives, whatever the order the rests were taken in, with many on the
-// same time, rests renewed earlier and later, woken by a call or left to their time.
+// same time, times gone by and far off, rests renewed earlier and later, woken by a call or left
+// to their time, over short frames, paused ones and long jumps.
 struct TimedRester : Component {
   int64_t ran = -1;  // the frame it last updated in
   void Update() override { ran = MainLoop::Get().FrameCount(); }
@@ -305,8 +306,11 @@ TEST_F(MainLoopTest, TimedRestsEndAtTheFirstFrameThatReachesTheirTime) {
       switch (rng() % 5) {
         case 0:
         case 1: {
-          // On a frame's time, between frames or at once; many the same.
-          const double t = now + 0.02 * static_cast<double>(rng() % 8) + (rng() % 3 == 0 ? 0.013 : 0.0);
+          // On a frame's time, between frames or at once; many the same; some gone by, some far.
+          double t = now + 0.02 * static_cast<double>(rng() % 8) + (rng() % 3 == 0 ? 0.013 : 0.0);
+          if (rng() % 10 == 0) t = now - 0.5 * static_cast<double>(rng() % 3);
+          if (rng() % 10 == 0) t = now + static_cast<double>(rng() % 2600) / 128;
+          if (rng() % 50 == 0) t = INFINITY;
           cs[i]->RestUntil(t);
           until[i] = t;
           break;
@@ -323,7 +327,9 @@ TEST_F(MainLoopTest, TimedRestsEndAtTheFirstFrameThatReachesTheirTime) {
           break;
       }
     }
-    loop().RunFrame(0.02);
+    const int step = static_cast<int>(rng() % 40);
+    loop().SetPaused(step == 0);
+    loop().RunFrame(step == 1 ? 3.0 : step == 2 ? 9.5 : step == 3 ? 1.0 / 128 : 0.02);
     const double t = loop().Time();
     for (size_t i = 0; i < cs.size(); ++i) {
       if (!std::isnan(until[i]) && until[i] <= t + 1e-9) until[i] = std::nan("");
@@ -332,6 +338,15 @@ TEST_F(MainLoopTest, TimedRestsEndAtTheFirstFrameThatReachesTheirTime) {
       ASSERT_EQ(cs[i]->resting(), !ran) << "frame " << f << " component " << i;
     }
   }
+  // Rests about 8 s ahead, on either side of the farthest the frames keep at hand, and first
+  // a frame short of them, then one far past them all: every one ends there.
+  loop().SetPaused(false);
+  const double now = loop().Time();
+  for (size_t i = 0; i < cs.size(); ++i) cs[i]->RestUntil(now + (1000 + static_cast<double>(i) / 10) / 128);
+  loop().RunFrame(0.02);
+  for (TimedRester* c : cs) ASSERT_TRUE(c->resting());
+  loop().RunFrame(9.5);
+  for (size_t i = 0; i < cs.size(); ++i) ASSERT_EQ(cs[i]->ran, loop().FrameCount()) << i;
 }
 
 // The frame's walk visits, in order, every component that may run at the moment the walk comes
