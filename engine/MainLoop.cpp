@@ -548,11 +548,18 @@ void MainLoop::SetAnswerFrames(int frames) {
 }
 
 void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
-  for (int p = 0; p < kPhaseCount; ++p) {
+  // Each phase in turn, written out (a crowd's markers and bikes rest and wake by the hundred a
+  // frame); a component in no list of a phase has SIZE_MAX there, past every list's end.
+  auto markIn = [&](int p) {
     const size_t i = c->phaseIndex_[p];
-    if (i == SIZE_MAX || i >= phases_[p].size() || phases_[p][i] != c) continue;
-    marks_[p][i] = static_cast<uint8_t>(on ? marks_[p][i] | mark : marks_[p][i] & ~mark);
-  }
+    if (i >= phases_[p].size() || phases_[p][i] != c) return;
+    uint8_t& m = marks_[p][i];
+    m = static_cast<uint8_t>(on ? m | mark : m & ~mark);
+  };
+  static_assert(kPhaseCount == 3);
+  markIn(kFixedPhase);
+  markIn(kUpdatePhase);
+  markIn(kLatePhase);
 }
 
 MainLoop::RestSlot* MainLoop::LiveRest(uint64_t ticket) {
@@ -604,7 +611,9 @@ int64_t MainLoop::RestBucketOf(double time) {
   constexpr double kFar = 1e15;
   if (time >= kFar) return INT64_MAX / 4;
   if (time <= -kFar) return INT64_MIN / 4;
-  return static_cast<int64_t>(std::floor(time * kRestBucketsASecond));
+  const double scaled = time * kRestBucketsASecond;
+  const auto whole = static_cast<int64_t>(scaled);  // toward zero: one less below it
+  return whole - (scaled < static_cast<double>(whole));
 }
 
 void MainLoop::QueueTimedRest(double time, uint64_t ticket) {
