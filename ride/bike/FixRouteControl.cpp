@@ -277,8 +277,8 @@ void FixRouteControl::Step(float dt) {
   if (!isSet || !tracker) return;
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
-  transform().SetLocalPosition(target_pos);
-  transform().SetLocalRotation(target_rotation);
+  // Place and turn set at once: the object's followers and children are told of the move once.
+  transform().SetLocalPose(target_pos, target_rotation);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }
