@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -299,9 +300,23 @@ void FixRouteControl::DeadReckon(float dt) {
   const int64_t now = ctx->bikeServerTimeStamp;
   const proto::MsgRidingState* state = bike->GetLastCheckPointStatus(now);
   if (!state) return;
-  bike->cadencePower = static_cast<float>(state->power());
+  StateFigures& sf = stateFigures;
+  // The same state in the same buffers' contents gives the same figures.
+  if (!keepStateFigures || state != sf.state || bike->unConfirmedStatus.Stamp() != sf.unconfirmedStamp ||
+      bike->confirmedStatus.Stamp() != sf.confirmedStamp) {
+    sf.state = state;
+    sf.unconfirmedStamp = bike->unConfirmedStatus.Stamp();
+    sf.confirmedStamp = bike->confirmedStatus.Stamp();
+    sf.power = static_cast<float>(state->power());
+    std::tie(sf.roadId, sf.roadDir) = proto::GetCurRoadInfo(*state);
+    sf.serverTime = proto::GetServerTime(*state);
+    sf.speed = static_cast<float>(proto::GetSpeed(*state));
+    sf.acceleration = static_cast<float>(proto::GetAccelaration(*state));
+    sf.distance = static_cast<float>(proto::GetDistance(*state));
+  }
+  bike->cadencePower = sf.power;
 
-  auto [curId, curDir] = proto::GetCurRoadInfo(*state);
+  const uint32_t curId = sf.roadId, curDir = sf.roadDir;
   const CatmullRomSpline* r = routeNet->GetRouteById(static_cast<int>(curId));  // range-checked
   CatmullRomSpline* c = tracker->route;
   const bool stateDir = curDir != 0;
@@ -314,9 +329,9 @@ void FixRouteControl::DeadReckon(float dt) {
     return;
   }
 
-  const float age = std::clamp(static_cast<float>(now - proto::GetServerTime(*state)) / 1000.0f, 0.0f, 5.0f);
-  const float vs = static_cast<float>(proto::GetSpeed(*state));
-  const float a = static_cast<float>(proto::GetAccelaration(*state));
+  const float age = std::clamp(static_cast<float>(now - sf.serverTime) / 1000.0f, 0.0f, 5.0f);
+  const float vs = sf.speed;
+  const float a = sf.acceleration;
   const float vn = std::clamp(vs + a * age, 0.0f, 30.0f);
   speed = vn;
   const bool rower = ctx->connectMode == ConnectMode::Rower;
@@ -328,7 +343,7 @@ void FixRouteControl::DeadReckon(float dt) {
     return;
   }
   const float s = age * (vs + vn) / 2;
-  const float d = static_cast<float>(proto::GetDistance(*state));
+  const float d = sf.distance;
   const float cur = tracker->currentDistance;
   const float lc = c->totalDistance();
   float adv;
