@@ -298,12 +298,22 @@ void FixRouteControl::DeadReckon(float dt) {
   if (!bike || !ctx || !routeNet) return;
   bike->stopTurning = true;
   const int64_t now = ctx->bikeServerTimeStamp;
-  const proto::MsgRidingState* state = bike->GetLastCheckPointStatus(now);
-  if (!state) return;
   StateFigures& sf = stateFigures;
+  const bool sameBuffers = keepStateFigures && sf.state && bike->unConfirmedStatus.Stamp() == sf.unconfirmedStamp &&
+                           bike->confirmedStatus.Stamp() == sf.confirmedStamp;
+  // With the buffers as they were, the look for the state gives the kept one again when it is
+  // the newest published state, or the newest received one and still older than `now` (its
+  // time is kept): it is looked for only otherwise.
+  const proto::MsgRidingState* state =
+      sameBuffers && (!bike->unConfirmedStatus.Empty()
+                          ? sf.state == &bike->unConfirmedStatus.Back()
+                          : !bike->confirmedStatus.Empty() && sf.state == &bike->confirmedStatus.Front() &&
+                                sf.serverTime < now)
+          ? sf.state
+          : bike->GetLastCheckPointStatus(now);
+  if (!state) return;
   // The same state in the same buffers' contents gives the same figures.
-  if (!keepStateFigures || state != sf.state || bike->unConfirmedStatus.Stamp() != sf.unconfirmedStamp ||
-      bike->confirmedStatus.Stamp() != sf.confirmedStamp) {
+  if (!sameBuffers || state != sf.state) {
     sf.state = state;
     sf.unconfirmedStamp = bike->unConfirmedStatus.Stamp();
     sf.confirmedStamp = bike->confirmedStatus.Stamp();

@@ -229,7 +229,8 @@ TEST_F(Motion, KeptStateFiguresMoveTheBikesAsTheStatesRead) {
   auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
   int64_t server = 100000, published = 0;
   for (int frame = 0; frame < 4000; ++frame) {
-    server += rng() % 8 == 0 ? -5 : 17;  // the server's clock mostly moves on
+    // The server's clock mostly moves on, and now and then goes back, over a newest state too.
+    server += rng() % 16 == 0 ? -static_cast<int>(rng() % 300) : 17;
     kept.ctx.bikeServerTimeStamp = read.ctx.bikeServerTimeStamp = server;
     const unsigned what = rng() % 40;
     auto both = [&](auto&& fn) {
