@@ -42,12 +42,6 @@ namespace {
 // local position and rotation carry over as they are, which is what the products give (but for
 // the sign of a zero), without computing them.
 inline bool Unturned(const Quaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
-inline Vector3 Place(const Quaternion& parent, Vector3 parentAt, Vector3 local) {
-  return Unturned(parent) ? parentAt + local : parentAt + parent * local;
-}
-inline Quaternion Turn(const Quaternion& parent, const Quaternion& local) {
-  return Unturned(parent) ? local : parent * local;
-}
 
 }  // namespace
 
@@ -63,11 +57,18 @@ void Transform::Refresh() const {
   }
   const Transform& up = parent->transform();
   if (up.stale_) up.Refresh();
+  up.childrenStale_ = false;
   // One level of the walk from the root: the parent's world point of the local position (its
-  // scale one changes nothing to the bit), its rotation times the local one.
-  worldPosition_ = Place(up.worldRotation_, up.worldPosition_,
-                         up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
-  worldRotation_ = Turn(up.worldRotation_, localRotation_);
+  // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
+  // looked at once for both).
+  const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
+  if (Unturned(up.worldRotation_)) {
+    worldPosition_ = up.worldPosition_ + local;
+    worldRotation_ = localRotation_;
+  } else {
+    worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
+    worldRotation_ = up.worldRotation_ * localRotation_;
+  }
   // The scale is the own one times each parent's, nearest first: a scale of one takes the
   // parent's as it is, and under parents of scale one it is the own one; else the products are
   // taken again in that order.
@@ -116,15 +117,19 @@ void Transform::SetRotation(Quaternion world) {
 
 void Transform::MarkStale() {
   stale_ = true;
-  auto down = [](auto& self, const GameObject* go) -> void {
-    for (const auto& child : go->children()) {
+  // A moved object whose children nobody asked for their places since its last move (a bike's
+  // parts in a ride without pictures) has nothing to mark.
+  if (childrenStale_) return;
+  auto down = [](auto& self, const Transform& at) -> void {
+    for (const auto& child : at.owner_->children()) {
       const Transform& t = child->transform();
       if (t.stale_) continue;
       t.stale_ = true;
-      self(self, child.get());
+      if (!t.childrenStale_) self(self, t);
     }
+    at.childrenStale_ = true;
   };
-  down(down, owner_);
+  down(down, *this);
 }
 
 // --- Component --------------------------------------------------------------------------------

@@ -121,6 +121,9 @@ class Transform {
   mutable Vector3 worldScale_ = Vector3::One();  // one when `unitChain_`
   mutable bool unitChain_ = true;  // its scale and every parent's are one
   mutable bool stale_ = true;
+  // Every child is stale (so are their descendants): a change has no children to mark. Cleared
+  // when a child's kept place is brought up to date; a child that comes in is stale already.
+  mutable bool childrenStale_ = false;
   void* follower_ = nullptr;
 };
 

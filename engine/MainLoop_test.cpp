@@ -1090,10 +1090,13 @@ TEST_F(MainLoopTest, KeptWorldFiguresAreTheWalkFromTheRootToTheBitAfterEveryEdit
       case 9: add(pick(5) ? g : nullptr); break;
       default: break;  // queries only
     }
-    // Queries of a random share, in a random order, so some chains are kept and some are not.
+    // Queries of a random share, in a random order, so some chains are kept and some are not;
+    // after some edits only one or two objects or none are asked, so that objects move again
+    // and again while their children are left unasked (as a bike's parts in a ride without
+    // pictures) before those are asked.
     l = live();
     std::shuffle(l.begin(), l.end(), rng);
-    l.resize(l.size() / (1 + pick(3)));
+    l.resize(pick(3) ? l.size() / (1 + pick(3)) : std::min<size_t>(l.size(), pick(3)));
     for (GameObject* q : l) {
       const Transform& qt = q->transform();
       const World w = walk(q);

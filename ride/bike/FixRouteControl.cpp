@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -277,8 +278,8 @@ void FixRouteControl::Step(float dt) {
   if (!isSet || !tracker) return;
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
-  transform().SetLocalPosition(target_pos);
-  transform().SetLocalRotation(target_rotation);
+  // Place and turn set at once: the object's followers and children are told of the move once.
+  transform().SetLocalPose(target_pos, target_rotation);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }
@@ -297,11 +298,35 @@ void FixRouteControl::DeadReckon(float dt) {
   if (!bike || !ctx || !routeNet) return;
   bike->stopTurning = true;
   const int64_t now = ctx->bikeServerTimeStamp;
-  const proto::MsgRidingState* state = bike->GetLastCheckPointStatus(now);
+  StateFigures& sf = stateFigures;
+  const bool sameBuffers = keepStateFigures && sf.state && bike->unConfirmedStatus.Stamp() == sf.unconfirmedStamp &&
+                           bike->confirmedStatus.Stamp() == sf.confirmedStamp;
+  // With the buffers as they were, the look for the state gives the kept one again when it is
+  // the newest published state, or the newest received one and still older than `now` (its
+  // time is kept): it is looked for only otherwise.
+  const proto::MsgRidingState* state =
+      sameBuffers && (!bike->unConfirmedStatus.Empty()
+                          ? sf.state == &bike->unConfirmedStatus.Back()
+                          : !bike->confirmedStatus.Empty() && sf.state == &bike->confirmedStatus.Front() &&
+                                sf.serverTime < now)
+          ? sf.state
+          : bike->GetLastCheckPointStatus(now);
   if (!state) return;
-  bike->cadencePower = static_cast<float>(state->power());
+  // The same state in the same buffers' contents gives the same figures.
+  if (!sameBuffers || state != sf.state) {
+    sf.state = state;
+    sf.unconfirmedStamp = bike->unConfirmedStatus.Stamp();
+    sf.confirmedStamp = bike->confirmedStatus.Stamp();
+    sf.power = static_cast<float>(state->power());
+    std::tie(sf.roadId, sf.roadDir) = proto::GetCurRoadInfo(*state);
+    sf.serverTime = proto::GetServerTime(*state);
+    sf.speed = static_cast<float>(proto::GetSpeed(*state));
+    sf.acceleration = static_cast<float>(proto::GetAccelaration(*state));
+    sf.distance = static_cast<float>(proto::GetDistance(*state));
+  }
+  bike->cadencePower = sf.power;
 
-  auto [curId, curDir] = proto::GetCurRoadInfo(*state);
+  const uint32_t curId = sf.roadId, curDir = sf.roadDir;
   const CatmullRomSpline* r = routeNet->GetRouteById(static_cast<int>(curId));  // range-checked
   CatmullRomSpline* c = tracker->route;
   const bool stateDir = curDir != 0;
@@ -314,9 +339,9 @@ void FixRouteControl::DeadReckon(float dt) {
     return;
   }
 
-  const float age = std::clamp(static_cast<float>(now - proto::GetServerTime(*state)) / 1000.0f, 0.0f, 5.0f);
-  const float vs = static_cast<float>(proto::GetSpeed(*state));
-  const float a = static_cast<float>(proto::GetAccelaration(*state));
+  const float age = std::clamp(static_cast<float>(now - sf.serverTime) / 1000.0f, 0.0f, 5.0f);
+  const float vs = sf.speed;
+  const float a = sf.acceleration;
   const float vn = std::clamp(vs + a * age, 0.0f, 30.0f);
   speed = vn;
   const bool rower = ctx->connectMode == ConnectMode::Rower;
@@ -328,7 +353,7 @@ void FixRouteControl::DeadReckon(float dt) {
     return;
   }
   const float s = age * (vs + vn) / 2;
-  const float d = static_cast<float>(proto::GetDistance(*state));
+  const float d = sf.distance;
   const float cur = tracker->currentDistance;
   const float lc = c->totalDistance();
   float adv;

@@ -101,6 +101,19 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
   engine::Quaternion localBikeRotation;  // the lean applied to the bike model
   BikeAnimState anim;
   BikeSoundState sound;
+  // The figures the motion reads out of the state it rides on (the newest usable one), kept
+  // while that state stands: a state comes about once a second and is ridden on every frame.
+  struct StateFigures {
+    const proto::MsgRidingState* state = nullptr;
+    uint64_t unconfirmedStamp = 0, confirmedStamp = 0;  // the bike's state buffers' stamps
+    float power = 0;
+    uint32_t roadId = 0, roadDir = 0;
+    int64_t serverTime = 0;
+    float speed = 0, acceleration = 0, distance = 0;
+  };
+  StateFigures stateFigures;
+  // Off: the figures are read out of the state at every frame (tests compare the two).
+  bool keepStateFigures = true;
 
   float startDistance = 0;
   float acceleration = 0;

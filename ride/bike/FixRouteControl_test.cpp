@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/routes/FixtureWorld.h"
@@ -202,6 +205,70 @@ TEST_F(Motion, FastHeadingMatchesTheEngineRotation) {
     EXPECT_NEAR((fa - fb).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
     EXPECT_NEAR((ua - ub).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
   }
+}
+
+// The figures kept out of the state a bike rides on are those read out of it at every frame:
+// two rides in step, one keeping them and one reading them each time, take the same states
+// (received for a peer, published and confirmed for the own bike, in and out of the buffers'
+// reused slots, newer than the server's time, the buffers cleared) and move their bikes to the
+// same bits frame after frame.
+TEST_F(Motion, KeptStateFiguresMoveTheBikesAsTheStatesRead) {
+  Ride kept(2, 500), read(2, 500);
+  struct Pair {
+    MBike* own;
+    MBike* peer;
+  };
+  auto make = [](Ride& r, bool keep) {
+    Pair p{r.Bike(1001, 100, 1.6f, 8), r.Bike(2001, 110, -1.6f, 7)};
+    p.own->bikeController->keepStateFigures = p.peer->bikeController->keepStateFigures = keep;
+    return p;
+  };
+  Pair a = make(kept, true), b = make(read, false);
+  std::mt19937 rng(77);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  int64_t server = 100000, published = 0;
+  for (int frame = 0; frame < 4000; ++frame) {
+    // The server's clock mostly moves on, and now and then goes back, over a newest state too.
+    server += rng() % 16 == 0 ? -static_cast<int>(rng() % 300) : 17;
+    kept.ctx.bikeServerTimeStamp = read.ctx.bikeServerTimeStamp = server;
+    const unsigned what = rng() % 40;
+    auto both = [&](auto&& fn) {
+      fn(a);
+      fn(b);
+    };
+    if (what < 3) {  // a peer's state, now and then ahead of the server's time
+      const auto s = State(server + (what == 0 ? 300 : -static_cast<int>(rng() % 900)), uni(0, 12), uni(-2, 2),
+                           a.peer->CurrentDistance() + uni(-3, 3), 1, true, 2, true, rng() % 400);
+      both([&](Pair& p) { p.peer->OnReceiveStatus(s); });
+    } else if (what < 5) {  // the own bike publishes, and the server echoes what it sent before
+      published = server - 200;
+      const auto s = State(published, uni(0, 12), uni(-2, 2), a.own->CurrentDistance() + uni(-3, 3), 1, true, 2,
+                           true, rng() % 400);
+      both([&](Pair& p) { p.own->PushBikeStatus(s); });
+    } else if (what == 5 && published) {
+      const auto s = State(published, uni(0, 12), 0, a.own->CurrentDistance(), 1, true, 2, true);
+      both([&](Pair& p) { p.own->ConfirmStatus(s); });
+    } else if (what == 6 && rng() % 10 == 0) {
+      const bool own = rng() % 2;
+      both([&](Pair& p) { (own ? p.own : p.peer)->ClearStatus(); });
+    }
+    const float dt = rng() % 5 == 0 ? 1 / 30.0f : 1 / 60.0f;
+    both([&](Pair& p) {
+      p.own->bikeController->Step(dt);
+      p.peer->bikeController->Step(dt);
+    });
+    for (auto [x, y] : {std::pair{a.own, b.own}, std::pair{a.peer, b.peer}}) {
+      const FixRouteControl& cx = *x->bikeController;
+      const FixRouteControl& cy = *y->bikeController;
+      const bool ok = same(cx.target_pos, cy.target_pos) && same(cx.target_rotation, cy.target_rotation) &&
+                      same(cx.speed, cy.speed) && same(cx.accumulateDistance, cy.accumulateDistance) &&
+                      same(x->cadencePower, y->cadencePower) && same(cx.lastAngle, cy.lastAngle) &&
+                      same(cx.CurrentDistance(), cy.CurrentDistance());
+      ASSERT_TRUE(ok) << "frame " << frame << " bike " << x->bikeID;
+    }
+  }
+  EXPECT_GT(a.peer->CurrentDistance(), 110);  // the peer rode on
 }
 
 // The own boat's rowing animation from the rower's stroke reports: no new stroke changes

@@ -399,8 +399,10 @@ void MBike::FixedUpdate() {
 
 void MBike::CheckExpiry() {
   if (!context || IsOwnBike()) return;
-  if (!GetLastCheckPointStatus(context->bikeServerTimeStamp)) return;
+  // The state's age first: a look for the state is needed only once the rider is silent too long
+  // (both are plain looks, so their order changes nothing but the work).
   if (context->bikeLocalTimestamp - lastRecvStatusStamp <= destroyTimeLimit) return;
+  if (!GetLastCheckPointStatus(context->bikeServerTimeStamp)) return;
   if (context->matchType == MatchType::RowerRoomMatch) ClearStatus();
   else if (context->removePlayer) context->removePlayer(bikeID, false);
 }

@@ -92,16 +92,18 @@ TEST_F(BikeModel, SilentPeersExpire) {
   ride.ctx.removePlayer = [&](uint32_t id, bool) { removed.push_back(id); };
   MBike* own = ride.Bike(1001, 10);
   MBike* peer = ride.Bike(2001, 10);
+  // A peer silent as long whose only state is newer than the server's time has nothing to
+  // ride on yet and stays.
+  MBike* ahead = ride.Bike(2002, 10);
   own->PushBikeStatus(State(1000, 5, 0, 10, 1, true, 2, true));
   peer->OnReceiveStatus(State(1000, 5, 0, 10, 1, true, 2, true));
+  ahead->OnReceiveStatus(State(6000, 5, 0, 10, 1, true, 2, true));
   ride.ctx.bikeServerTimeStamp = 5000;
   ride.ctx.bikeLocalTimestamp = now + 10000;
-  own->FixedUpdate();
-  peer->FixedUpdate();
+  for (MBike* b : {own, peer, ahead}) b->FixedUpdate();
   EXPECT_TRUE(removed.empty());
   ride.ctx.bikeLocalTimestamp = now + 10001;
-  own->FixedUpdate();
-  peer->FixedUpdate();
+  for (MBike* b : {own, peer, ahead}) b->FixedUpdate();
   EXPECT_EQ(removed, std::vector<uint32_t>{2001});
   ride.ctx.matchType = MatchType::RowerRoomMatch;
   peer->FixedUpdate();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace quorin {
@@ -22,6 +23,7 @@ class RingBuffer {
   // Appends at the back; a full buffer drops its front element.
   void PushBack(const T& v) {
     if (!Ready()) return;
+    Changed();
     if (size_ == capacity_) head_ = Wrap(head_ + 1);  // the front's slot becomes the back's
     else ++size_;
     slots_[Wrap(head_ + size_ - 1)] = v;
@@ -29,11 +31,13 @@ class RingBuffer {
   // Inserts at the front; a full buffer drops its back element.
   void PushFront(const T& v) {
     if (!Ready()) return;
+    Changed();
     head_ = Wrap(head_ + capacity_ - 1);  // over the dropped back element, or a free slot
     if (size_ < capacity_) ++size_;
     slots_[head_] = v;
   }
   void PopFront() {
+    Changed();
     head_ = Wrap(head_ + 1);
     --size_;
   }
@@ -43,8 +47,15 @@ class RingBuffer {
   size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   size_t Capacity() const { return capacity_; }
+  // A stamp of the contents: every push and pop gives the buffer one that no buffer of this
+  // type had before, so equal stamps at two times mean the same elements in the same slots (an
+  // empty buffer's may repeat). Lets a reader keep what it worked out of an element.
+  uint64_t Stamp() const { return stamp_; }
 
  private:
+  void Changed() { stamp_ = ++lastStamp_; }
+  static inline uint64_t lastStamp_ = 0;
+  uint64_t stamp_ = 0;
   bool Ready() {
     if (capacity_ == 0) return false;
     if (slots_.empty()) slots_.resize(capacity_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,24 @@ TEST(RingBufferTest, KeepsTheNewestAtEachEndAsADequeCutToItsCapacity) {
         EXPECT_EQ(ring.Back(), model.back());
       }
     }
+  }
+  // Every push and pop stamps the buffer anew, with a stamp no buffer of the type had before
+  // (two buffers changed in turn, one of them made anew on the way); a refused push changes
+  // nothing.
+  {
+    RingBuffer<std::string> x(3), y(2);
+    std::set<uint64_t> seen;
+    for (int i = 0; i < 40; ++i) {
+      RingBuffer<std::string>& r = i % 3 ? x : y;
+      if (i == 20) r = RingBuffer<std::string>(2);
+      if (i % 5 == 4 && !r.Empty()) r.PopFront();
+      else if (i % 2) r.PushFront(std::to_string(i));
+      else r.PushBack(std::to_string(i));
+      EXPECT_TRUE(seen.insert(r.Stamp()).second) << "change " << i;
+    }
+    RingBuffer<std::string> none(0);
+    none.PushFront("x");
+    EXPECT_EQ(none.Stamp(), 0u);
   }
   RingBuffer<int> none(0);
   none.PushFront(1);
