@@ -148,6 +148,7 @@ BENCHMARK(BM_ScriptedRide)
     ->Args({180, 1, 0, 60})
     ->Args({5, 1, 2000, 60})
     ->Args({180, 1, 2000, 1})
+    ->Args({15, 1, 2000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

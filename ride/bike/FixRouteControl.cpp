@@ -277,8 +277,7 @@ void FixRouteControl::Step(float dt) {
   if (!isSet || !tracker) return;
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
-  transform().SetLocalPosition(target_pos);
-  transform().SetLocalRotation(target_rotation);
+  transform().SetLocalPose(target_pos, target_rotation);  // one change told for both
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }
