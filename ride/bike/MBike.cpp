@@ -399,8 +399,9 @@ void MBike::FixedUpdate() {
 
 void MBike::CheckExpiry() {
   if (!context || IsOwnBike()) return;
-  if (!GetLastCheckPointStatus(context->bikeServerTimeStamp)) return;
+  // The age first: the state's look-up is only needed for a bike that has gone silent.
   if (context->bikeLocalTimestamp - lastRecvStatusStamp <= destroyTimeLimit) return;
+  if (!GetLastCheckPointStatus(context->bikeServerTimeStamp)) return;
   if (context->matchType == MatchType::RowerRoomMatch) ClearStatus();
   else if (context->removePlayer) context->removePlayer(bikeID, false);
 }

@@ -92,16 +92,22 @@ TEST_F(BikeModel, SilentPeersExpire) {
   ride.ctx.removePlayer = [&](uint32_t id, bool) { removed.push_back(id); };
   MBike* own = ride.Bike(1001, 10);
   MBike* peer = ride.Bike(2001, 10);
+  // A peer as silent whose only state lies ahead of the ride's server time stays.
+  MBike* ahead = ride.Bike(2002, 10);
   own->PushBikeStatus(State(1000, 5, 0, 10, 1, true, 2, true));
   peer->OnReceiveStatus(State(1000, 5, 0, 10, 1, true, 2, true));
+  ahead->OnReceiveStatus(State(9000, 5, 0, 10, 1, true, 2, true));
+  ahead->lastRecvStatusStamp = peer->lastRecvStatusStamp;
   ride.ctx.bikeServerTimeStamp = 5000;
   ride.ctx.bikeLocalTimestamp = now + 10000;
   own->FixedUpdate();
   peer->FixedUpdate();
+  ahead->FixedUpdate();
   EXPECT_TRUE(removed.empty());
   ride.ctx.bikeLocalTimestamp = now + 10001;
   own->FixedUpdate();
   peer->FixedUpdate();
+  ahead->FixedUpdate();
   EXPECT_EQ(removed, std::vector<uint32_t>{2001});
   ride.ctx.matchType = MatchType::RowerRoomMatch;
   peer->FixedUpdate();
