@@ -462,10 +462,15 @@ void GameObject::DestroyImmediate(GameObject* object) {
   if (!object || object->destroyed_) return;
   auto keep = object->shared_from_this();
   object->RunDestroy();
+  // An object stands once in its parent's list (or its scene's): the search stops at it, and
+  // the later ones move up a place.
+  auto takeOut = [&keep](std::vector<std::shared_ptr<GameObject>>& list) {
+    if (auto it = std::find(list.begin(), list.end(), keep); it != list.end()) list.erase(it);
+  };
   if (object->parent_) {
-    std::erase(object->parent_->children_, keep);
+    takeOut(object->parent_->children_);
   } else if (object->scene_) {
-    std::erase(object->scene_->roots_, keep);
+    takeOut(object->scene_->roots_);
   }
   if (object->parent_) object->transform_.Moved();
   object->parent_ = nullptr;

@@ -740,7 +740,7 @@ TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
   std::vector<std::shared_ptr<GameObject>> objects;
   for (int step = 0; step < 3000; ++step) {
     const int what = std::uniform_int_distribution<int>(0, 9)(rng);
-    if (objects.empty() || what < 4) {
+    if (objects.empty() || what < 5) {
       GameObject* parent = objects.empty() || pick(3) == 0 ? nullptr : objects[pick(objects.size())].get();
       objects.push_back(GameObject::Create(names[pick(3)], parent));
     } else if (what < 7) {
@@ -754,10 +754,25 @@ TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
       g->SetActive(!g->activeSelf());
     }
     std::erase_if(objects, [](const auto& g) { return g->destroyed(); });
+    // Each object stands once under its parent, its siblings in the order they were made.
+    for (const auto& g : objects) {
+      const auto& siblings = g->parent() ? g->parent()->children() : engine::SceneManager::ActiveScene().rootObjects();
+      ASSERT_EQ(std::count(siblings.begin(), siblings.end(), g), 1) << "step " << step;
+    }
+    for (const auto& g : objects) {
+      if (g->parent()) continue;
+      std::vector<GameObject*> made, listed;
+      for (const auto& o : objects)
+        if (o->parent() == g.get()) made.push_back(o.get());
+      for (const auto& c : g->children())
+        if (!c->destroyed()) listed.push_back(c.get());
+      ASSERT_EQ(listed, made) << "step " << step;
+    }
     for (const std::string& name : names)
       ASSERT_EQ(GameObject::FindObject(name), walk(engine::SceneManager::ActiveScene().rootObjects(), name))
           << name << " at step " << step;
   }
+  EXPECT_GT(objects.size(), 100u) << "a crowd of objects";
   for (auto& g : objects)
     if (!g->destroyed()) GameObject::DestroyImmediate(g.get());
 }
