@@ -27,7 +27,7 @@ using namespace quorin;
 using Clock = std::chrono::steady_clock;
 
 struct NoUploads : IRideUploads {
-  void CheckFinish(std::function<void()>) override {}
+  void CheckFinish(const std::function<void()>&) override {}
   void UploadFreeRide(std::function<void()> d) override { d(); }
   void UploadCommonRecord(std::function<void()> d) override { d(); }
   void UploadCompetition(std::function<void()> d) override { d(); }

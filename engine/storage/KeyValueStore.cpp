@@ -38,12 +38,15 @@ struct KeyValueStore::Impl {
   uint64_t sourceGeneration = 0;  // ... and no setting changed since
   std::string file;
   std::map<std::string, Value> values;
+  // Grows with every change of `values` (kept reads stand while it stands).
+  uint64_t changes = 1;
 
   void CloseLocked() {
     if (db) sqlite3_close_v2(db);
     db = nullptr;
     opened = false;
     values.clear();
+    ++changes;
     dir.clear();
     source.clear();
     sourceIsSet = false;
@@ -100,6 +103,7 @@ struct KeyValueStore::Impl {
         fs::rename(file + suffix, aside + suffix, ec);
       }
       values.clear();
+      ++changes;
       rc = TryOpen();
     }
     if (rc != SQLITE_OK) {
@@ -136,6 +140,7 @@ struct KeyValueStore::Impl {
       sqlite3_close_v2(db);
       db = nullptr;
       values.clear();
+      ++changes;
       return rc;
     }
     return SQLITE_OK;
@@ -154,6 +159,7 @@ struct KeyValueStore::Impl {
 
   int Load() {
     values.clear();
+    ++changes;  // and the values loaded below
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &st, nullptr);
     if (rc != SQLITE_OK) return rc;
@@ -181,6 +187,7 @@ struct KeyValueStore::Impl {
     auto it = values.find(key);
     if (it != values.end() && it->second == value) return;
     values[key] = value;
+    ++changes;
     if (!db) return;
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &st, nullptr);
@@ -246,6 +253,18 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) {
   return v ? static_cast<int>(*v) : defaultValue;
 }
 
+int KeyValueStore::GetInt(const std::string& key, int defaultValue, KeptInt& kept) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->EnsureLocked();  // a move to another folder closes the store: a change
+  if (kept.changes == impl_->changes && kept.defaultValue == defaultValue && kept.key == key) return kept.value;
+  auto* v = impl_->Find<int64_t>(key);
+  kept.value = v ? static_cast<int>(*v) : defaultValue;
+  kept.changes = impl_->changes;
+  kept.defaultValue = defaultValue;
+  if (kept.key != key) kept.key = key;
+  return kept.value;
+}
+
 void KeyValueStore::SetFloat(const std::string& key, float value) {
   std::lock_guard lock(impl_->mutex);
   impl_->EnsureLocked();
@@ -282,6 +301,7 @@ void KeyValueStore::DeleteKey(const std::string& key) {
   std::lock_guard lock(impl_->mutex);
   impl_->EnsureLocked();
   if (impl_->values.erase(key) == 0) return;
+  ++impl_->changes;
   impl_->Erase("DELETE FROM kv WHERE key = ?1", &key);
 }
 
@@ -289,7 +309,10 @@ bool KeyValueStore::ForgetKey(const std::string& key) {
   std::lock_guard lock(impl_->mutex);
   impl_->EnsureLocked();
   if (!impl_->db) return false;
-  if (impl_->values.erase(key) > 0) impl_->Erase("DELETE FROM kv WHERE key = ?1", &key);
+  if (impl_->values.erase(key) > 0) {
+    ++impl_->changes;
+    impl_->Erase("DELETE FROM kv WHERE key = ?1", &key);
+  }
   // The log's earlier copies of the page go once it is written into the file and emptied.
   if (impl_->Exec("PRAGMA wal_checkpoint(TRUNCATE)") != SQLITE_OK) {
     Log::Error("[Storage] cannot empty the log of ", impl_->file, ": ", sqlite3_errmsg(impl_->db));
@@ -302,6 +325,7 @@ void KeyValueStore::DeleteAll() {
   std::lock_guard lock(impl_->mutex);
   impl_->EnsureLocked();
   impl_->values.clear();
+  ++impl_->changes;
   impl_->Erase("DELETE FROM kv", nullptr);
 }
 

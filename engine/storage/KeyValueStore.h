@@ -15,6 +15,7 @@
 // any thread may call.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,17 @@ class KeyValueStore {
   void SetInt(const std::string& key, int value);
   // The int under `key`, or `defaultValue` when missing or not an int.
   int GetInt(const std::string& key, int defaultValue = 0);
+  // A read its caller keeps for the next one (a value asked every frame).
+  struct KeptInt {
+    uint64_t changes = 0;  // the store's count of changes it was read at (0: none read)
+    std::string key;
+    int defaultValue = 0;
+    int value = 0;
+  };
+  // What GetInt(key, defaultValue) gives; the key is looked up again only when `kept` holds
+  // another key or default, or the store changed since (a value written or removed, the store
+  // opened, closed or following another data folder).
+  int GetInt(const std::string& key, int defaultValue, KeptInt& kept);
   // Stores a float under `key` and commits it.
   void SetFloat(const std::string& key, float value);
   // The float under `key`, or `defaultValue` when missing or not a float.

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <random>
 
 #include "engine/Log.h"
 #include "engine/storage/Paths.h"
@@ -206,6 +208,50 @@ TEST_F(KeyValueStoreTest, UnreadableFileIsMovedAsideNotLost) {
   EXPECT_EQ(kept, std::string(4096, '\x5a'));
   store().Close();
   EXPECT_EQ(store().GetInt("fresh"), 1);  // the new file is a sound store
+}
+
+// A kept read gives what the plain read gives, whatever happened to the store between the two:
+// values of every type written, written again unchanged, removed, forgotten, all removed, the
+// store closed, another data folder taken and left, and the kept read asked for other keys
+// and defaults.
+TEST_F(KeyValueStoreTest, AKeptReadIsThePlainRead) {
+  std::mt19937 rng(134);
+  const std::string keys[] = {"BulletScreeState", "volume", "name"};
+  KeyValueStore::KeptInt kept, other;
+  std::optional<TempDataDir> inner;
+  auto key = [&] { return keys[rng() % 3]; };
+  for (int step = 0; step < 1500; ++step) {
+    const int v = static_cast<int>(rng() % 3);
+    switch (rng() % 12) {
+      case 0:
+      case 1:
+      case 2: store().SetInt(key(), v); break;
+      case 3: store().SetFloat(key(), static_cast<float>(v)); break;
+      case 4: store().SetString(key(), std::to_string(v)); break;
+      case 5: store().DeleteKey(key()); break;
+      case 6: store().ForgetKey(key()); break;
+      case 7:
+        if (rng() % 8 == 0) store().DeleteAll();
+        break;
+      case 8:
+        if (rng() % 8 == 0) store().Close();
+        break;
+      case 9:  // another data folder, and back
+        if (rng() % 6 != 0) break;
+        if (inner) inner.reset();
+        else inner.emplace();
+        break;
+      default: break;  // reads only
+    }
+    for (int read = 0; read < 3; ++read) {
+      const std::string& k = keys[read == 2 ? rng() % 3 : 0];
+      const int fallback = read == 1 ? 7 : 1;
+      EXPECT_EQ(store().GetInt(k, fallback, read == 2 ? other : kept), store().GetInt(k, fallback))
+          << "step " << step << ", key " << k;
+    }
+  }
+  inner.reset();
+  EXPECT_EQ(Paths::PersistentDataPath(), data().Path());
 }
 
 }  // namespace

@@ -153,13 +153,13 @@ RecordUploadMan::FinishInputs RideUploads::RideFinishInputs() {
   return in;
 }
 
-void RideUploads::CheckFinish(std::function<void()> finishAction) {
+void RideUploads::CheckFinish(const std::function<void()>& finishAction) {
   RecordUploadMan::FinishInputs in = RideFinishInputs();
   // A ride that has not started moving has no ride time to report yet.
   if (in.startRidingTime == 0) return;
   if (finishGoals) finishGoals(in);
   man.CheckFinish(
-      [this, finishAction = std::move(finishAction)] {
+      [this, &finishAction] {  // run within the call: the action is not copied
         // The display shows the time and the chart length the finish check fixed.
         if (auto* ui = GameUIControl::instance) {
           if (man.totalRidingTime > 0) ui->totalRidingTime = static_cast<float>(man.totalRidingTime);

@@ -33,7 +33,7 @@ class RideUploads : public IRideUploads {
   static inline std::function<void(RidingRecord::Inputs&)> completeSummary;
 
   void Init() override;
-  void CheckFinish(std::function<void()> finishAction) override;
+  void CheckFinish(const std::function<void()>& finishAction) override;
   void CheckValidate() override { man.CheckValidate(); }
   void UploadFreeRide(std::function<void()> done) override;
   void UploadCommonRecord(std::function<void()> done) override;

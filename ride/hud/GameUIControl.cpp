@@ -203,30 +203,44 @@ void GameUIControl::SwitchGameUI() {
 
 void GameUIControl::CheckGameFinish() {
   M t = Mode();
-  std::function<void()> action;
+  std::function<void()> own;
+  const std::function<void()>* action = &own;  // a hook below is copied when it runs
   bool entered = musicFreeRideEntered && musicFreeRideEntered();
   if (t == M::FreeRide || (t == M::MusicFreeRide && !entered)) {
-    action = [this] { RouteCompleted(); };
+    own = [this] { RouteCompleted(); };
   } else if (t == M::Workout) {
-    action = [this] { WorkoutResult(); };
+    own = [this] { WorkoutResult(); };
   } else if (t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch) {
-    action = [this] { ClassResult(); };
+    own = [this] { ClassResult(); };
   } else if (t == M::Competition) {
-    action = [this] { RaceResult(false); };
+    own = [this] { RaceResult(false); };
   } else if (t == M::FitRoute) {
-    action = [this] { RaceResult(true); };
+    own = [this] { RaceResult(true); };
   } else if (t == M::DateRidingWorkout && roomWorkoutFinish) {
-    action = roomWorkoutFinish;
+    action = &roomWorkoutFinish;
   } else if (t == M::TeamWorkout && teamWorkoutFinish) {
-    action = teamWorkoutFinish;
+    action = &teamWorkoutFinish;
   } else if (t == M::RowerRoomMatch && rowerRoomFinish) {
-    action = rowerRoomFinish;
+    action = &rowerRoomFinish;
   }
   // The result flows of rower rooms and team rides belong to their own subsystems; they end
   // through quitting until they are wired here.
-  if (!action) return;
+  if (!*action) return;
   if (!uploads) return;
-  uploads->CheckFinish(WhileShown(std::move(action)));
+  // Asked every frame, run once: the uploads run the action within the call, so it goes down
+  // by reference, without a closure of its own, and runs only while the display is still shown
+  // (as WhileShown's).
+  engine::GameObject* go = gameObject();
+  if (!go) {
+    uploads->CheckFinish(*action);
+    return;
+  }
+  const std::weak_ptr<engine::GameObject> shown = go->Handle();
+  uploads->CheckFinish([&shown, action] {
+    if (!shown.lock()) return;
+    std::function<void()> fn = *action;  // the hook may be replaced while it runs
+    fn();
+  });
 }
 
 std::function<void()> GameUIControl::WhileShown(std::function<void()> fn) {

@@ -29,7 +29,9 @@ class IRideUploads {
   virtual void Init() {}
   // Runs `finishAction` once per ride, in the frame the mode's end condition first holds, after
   // it has set the display's riding time, the result chart's length and the mode's result text.
-  virtual void CheckFinish(std::function<void()> finishAction) = 0;
+  // Asked every frame: the action runs during the call or not at all, and is not kept (it may
+  // refer to the caller's locals).
+  virtual void CheckFinish(const std::function<void()>& finishAction) = 0;
   // Every frame: a speed sensor as the power source in the modes that rank rides makes the ride
   // not rankable.
   virtual void CheckValidate() {}

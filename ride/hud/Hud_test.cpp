@@ -49,7 +49,7 @@ namespace {
 struct FakeUploads : IRideUploads {
   std::vector<std::string> calls;
   bool condition = false;
-  void CheckFinish(std::function<void()> a) override {
+  void CheckFinish(const std::function<void()>& a) override {
     if (condition && a) {
       condition = false;
       calls.push_back("finish");
@@ -265,6 +265,35 @@ TEST_F(HudTest, FinishActionsByMode) {
   EXPECT_EQ(gc->CurMatchType(), MatchType::Relax);
   ui->limitUI->confirmButton->Click();
   EXPECT_FALSE(ui->limitUI->Shown());
+
+  // The rooms' and team rides' own finish hooks run once, when the end condition holds; a hook
+  // that replaces itself while it runs ends its run (the next finish runs the new one).
+  struct HookCase {
+    MatchType mode;
+    std::function<void()>* hook;
+  };
+  for (HookCase c : {HookCase{MatchType::DateRidingWorkout, &GameUIControl::roomWorkoutFinish},
+                     HookCase{MatchType::TeamWorkout, &GameUIControl::teamWorkoutFinish},
+                     HookCase{MatchType::RowerRoomMatch, &GameUIControl::rowerRoomFinish}}) {
+    std::string ran;
+    std::function<void()>* hook = c.hook;
+    *hook = [hook, &ran, tag = std::string("first")] {
+      *hook = [&ran] { ran += "|second"; };
+      ran += tag;  // read from the running hook after it was replaced
+    };
+    gc->SetCurMatchTypeDirectly(c.mode);
+    uploads.calls.clear();
+    loop().RunFrames(2);
+    EXPECT_TRUE(ran.empty()) << "nothing before the end condition holds";
+    uploads.condition = true;
+    loop().RunFrames(2);
+    EXPECT_EQ(ran, "first");
+    uploads.condition = true;
+    loop().RunFrames(1);
+    EXPECT_EQ(ran, "first|second");
+    EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "finish"}));
+    *hook = nullptr;
+  }
 }
 
 // A series race that reaches its distance sends its result first; the record upload and the

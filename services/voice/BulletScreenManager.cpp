@@ -16,8 +16,10 @@ BulletScreenManager::~BulletScreenManager() {
 }
 
 bool BulletScreenManager::isForbidden() const {
-  static const std::string key = kStateKey;  // asked every frame: the key is not built again each time
-  return engine::KeyValueStore::Get().GetInt(key, 1) == 1;
+  // Asked every frame: the key is not built again each time, nor looked up while the store
+  // stands as it was.
+  static const std::string key = kStateKey;
+  return engine::KeyValueStore::Get().GetInt(key, 1, kept_) == 1;
 }
 
 void BulletScreenManager::SetShowState(bool isShow) {

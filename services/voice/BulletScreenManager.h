@@ -19,6 +19,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/KeyValueStore.h"
 #include "shell/ManagerSlots.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
@@ -79,6 +80,7 @@ class BulletScreenManager : public RootManager {
   void Send(const SendFields& f, std::function<void()> done);
 
  private:
+  mutable engine::KeyValueStore::KeptInt kept_;  // the switch last read
   // Answers that come after the manager went find it gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   SubscriptionToken token_;

@@ -59,7 +59,7 @@ namespace {
 using M = MatchType;
 
 struct NoUploads : IRideUploads {
-  void CheckFinish(std::function<void()>) override {}
+  void CheckFinish(const std::function<void()>&) override {}
   void UploadFreeRide(std::function<void()> d) override { d(); }
   void UploadCommonRecord(std::function<void()> d) override { d(); }
   void UploadCompetition(std::function<void()> d) override { d(); }
