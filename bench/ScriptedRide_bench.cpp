@@ -9,7 +9,8 @@
 // a 5-minute ride in a crowd of 2,000 at 200x. The crowd run of 3 hours with 2,000 riders is
 // there for its memory figure (target under 150 MB); it steps one frame a ridden second (every object and
 // every second's data of the 60-frame ride, at a sixtieth of its frames) so that it ends in
-// about a minute.
+// about a minute; its first 15 minutes are a run of their own, short enough to be counted
+// instruction by instruction (valgrind's callgrind) in about a minute.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -148,6 +149,7 @@ BENCHMARK(BM_ScriptedRide)
     ->Args({180, 1, 0, 60})
     ->Args({5, 1, 2000, 60})
     ->Args({180, 1, 2000, 1})
+    ->Args({15, 1, 2000, 1})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -200,32 +200,42 @@ NameIndex& Names() {
   static NameIndex* index = std::make_unique<NameIndex>().release();  // outlives objects freed at exit
   return *index;
 }
-void IndexAdd(const std::string& name, GameObject* g) {
+}  // namespace
+
+// Each object knows its place in its name's list, so that freeing one of many of a name (a
+// crowd's riders' parts) takes it out without a search; the list ends as the search's swap
+// with the last entry left it.
+void GameObject::IndexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
-  n.byName[name].push_back(g);
+  auto& list = n.byName[name_];
+  nameSlot_ = list.size();
+  list.push_back(this);
 }
-void IndexRemove(const std::string& name, GameObject* g) {
+
+void GameObject::UnindexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
-  auto it = n.byName.find(name);
+  auto it = n.byName.find(name_);
   if (it == n.byName.end()) return;
   auto& list = it->second;
-  if (auto at = std::find(list.begin(), list.end(), g); at != list.end()) {
+  auto at = nameSlot_ < list.size() && list[nameSlot_] == this ? list.begin() + static_cast<std::ptrdiff_t>(nameSlot_)
+                                                                : std::find(list.begin(), list.end(), this);
+  if (at != list.end()) {
     *at = list.back();
+    (*at)->nameSlot_ = static_cast<size_t>(at - list.begin());
     list.pop_back();
   }
   if (list.empty()) n.byName.erase(it);
 }
-}  // namespace
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) { IndexAdd(name_, this); }
+GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) { IndexName(); }
 
 void GameObject::SetName(const std::string& name) {
   if (name == name_) return;
-  IndexRemove(name_, this);
+  UnindexName();
   name_ = name;
-  IndexAdd(name_, this);
+  IndexName();
 }
 
 bool GameObject::SearchedByName() const {
@@ -256,7 +266,7 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
 
 GameObject::~GameObject() {
   detail::HierarchyChanged();
-  IndexRemove(name_, this);
+  UnindexName();
 }
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
@@ -457,10 +467,15 @@ void GameObject::DestroyImmediate(GameObject* object) {
   if (!object || object->destroyed_) return;
   auto keep = object->shared_from_this();
   object->RunDestroy();
+  // An object stands once in its parent's list (or its scene's): the search stops at it, and
+  // the later ones move up a place.
+  auto takeOut = [&keep](std::vector<std::shared_ptr<GameObject>>& list) {
+    if (auto it = std::find(list.begin(), list.end(), keep); it != list.end()) list.erase(it);
+  };
   if (object->parent_) {
-    std::erase(object->parent_->children_, keep);
+    takeOut(object->parent_->children_);
   } else if (object->scene_) {
-    std::erase(object->scene_->roots_, keep);
+    takeOut(object->scene_->roots_);
   }
   if (object->parent_) object->transform_.Moved();
   object->parent_ = nullptr;

@@ -327,6 +327,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // active, under a root of the active or the persistent scene.
   bool SearchedByName() const;
   void Attach(std::unique_ptr<Component> c);
+  // Puts the object in the index by name under its name, or takes it out.
+  void IndexName();
+  void UnindexName();
   void UpdateActiveInHierarchy(bool parentActive);
   void RunDestroy();
   template <typename T>
@@ -339,6 +342,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   }
 
   std::string name_;
+  size_t nameSlot_ = 0;  // its place in the index's list of the objects of its name
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;

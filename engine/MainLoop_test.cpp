@@ -790,6 +790,61 @@ TEST_F(MainLoopTest, FindByNameFollowsRenamesNewAndDestroyedObjects) {
   EXPECT_EQ(GameObject::FindObject("Nobody"), nullptr);
 }
 
+// Many objects of a few names made, renamed, hidden and freed in a random order (a crowd's riders'
+// parts share their names): every lookup by name answers as the walk of the scene does.
+TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
+  std::mt19937 rng(7);
+  const std::string names[] = {"Wheel", "Frame", "Tag"};
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  std::function<GameObject*(const std::vector<std::shared_ptr<GameObject>>&, const std::string&)> walk =
+      [&](const auto& list, const std::string& name) -> GameObject* {
+    for (auto& g : list) {
+      if (g->destroyed() || !g->activeInHierarchy()) continue;
+      if (g->name() == name) return g.get();
+      if (GameObject* f = walk(g->children(), name)) return f;
+    }
+    return nullptr;
+  };
+  std::vector<std::shared_ptr<GameObject>> objects;
+  for (int step = 0; step < 3000; ++step) {
+    const int what = std::uniform_int_distribution<int>(0, 9)(rng);
+    if (objects.empty() || what < 5) {
+      GameObject* parent = objects.empty() || pick(3) == 0 ? nullptr : objects[pick(objects.size())].get();
+      objects.push_back(GameObject::Create(names[pick(3)], parent));
+    } else if (what < 7) {
+      const size_t i = pick(objects.size());
+      GameObject::DestroyImmediate(objects[i].get());
+      objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));  // freed with its parent's hold
+    } else if (what < 9) {
+      objects[pick(objects.size())]->SetName(names[pick(3)]);
+    } else {
+      GameObject* g = objects[pick(objects.size())].get();
+      g->SetActive(!g->activeSelf());
+    }
+    std::erase_if(objects, [](const auto& g) { return g->destroyed(); });
+    // Each object stands once under its parent, its siblings in the order they were made.
+    for (const auto& g : objects) {
+      const auto& siblings = g->parent() ? g->parent()->children() : engine::SceneManager::ActiveScene().rootObjects();
+      ASSERT_EQ(std::count(siblings.begin(), siblings.end(), g), 1) << "step " << step;
+    }
+    for (const auto& g : objects) {
+      if (g->parent()) continue;
+      std::vector<GameObject*> made, listed;
+      for (const auto& o : objects)
+        if (o->parent() == g.get()) made.push_back(o.get());
+      for (const auto& c : g->children())
+        if (!c->destroyed()) listed.push_back(c.get());
+      ASSERT_EQ(listed, made) << "step " << step;
+    }
+    for (const std::string& name : names)
+      ASSERT_EQ(GameObject::FindObject(name), walk(engine::SceneManager::ActiveScene().rootObjects(), name))
+          << name << " at step " << step;
+  }
+  EXPECT_GT(objects.size(), 100u) << "a crowd of objects";
+  for (auto& g : objects)
+    if (!g->destroyed()) GameObject::DestroyImmediate(g.get());
+}
+
 // A side interface some components carry beside their component base, at an offset of its own.
 struct Speaker {
   virtual ~Speaker() = default;

@@ -123,7 +123,9 @@ struct ColliderIndex {
 
   // Takes a collider out of the list of those switched on (the later ones move up a place).
   static void Unlist(std::vector<Collider*>& list, Collider* c) {
-    auto it = std::find(list.begin(), list.end(), c);
+    // Its slot is its place in the list (kept as the later ones move up).
+    auto it = c->slot_ < list.size() && list[c->slot_] == c ? list.begin() + c->slot_
+                                                            : std::find(list.begin(), list.end(), c);
     if (it == list.end()) return;
     it = list.erase(it);
     for (; it != list.end(); ++it) --(*it)->slot_;

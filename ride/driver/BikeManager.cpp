@@ -922,13 +922,13 @@ void BikeManager::StepFarPeers(float frameDt) {
     farListVersion_ = peers.version();
     farListMade_ = true;
   }
+  // Once it has, the listed ids (in the map's order) are found by one walk along the map,
+  // searched for again only after each further change.
   const uint64_t seen = peers.version();
+  PeerMap::Cursor current(peers);
   auto stillThere = [&](uint32_t id, MBike*& bike) {
     if (peers.version() == seen) return true;
-    auto it = peers.find(id);
-    if (it == peers.end()) return false;
-    bike = it->second;
-    return true;
+    return current.Find(id, bike);
   };
   const size_t count = farList_.size();
   for (size_t i = 0; i < count; ++i) {

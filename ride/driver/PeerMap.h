@@ -6,6 +6,9 @@
 //   PeerMap peers;
 //   peers[7] = bike;                      // version() moved on
 //   if (peers.version() != seen) { ...; seen = peers.version(); }
+//   PeerMap::Cursor now(peers);           // the bikes of ids asked in increasing order
+//   MBike* b = nullptr;
+//   if (now.Find(7, b)) ...;              // what find(7) gives, found without a search
 //
 // Main thread only, as its owner.
 #pragma once
@@ -32,6 +35,36 @@ class PeerMap : public std::map<uint32_t, MBike*> {
     return *this;
   }
   uint64_t version() const { return version_; }
+
+  // Finds the bikes of ids asked in increasing order (an id may be asked again), as find()
+  // would at the time of each call, through a walk along the map that keeps its place while
+  // the map's version stays: a whole list of ids in the map's order costs one pass, and a
+  // change of the map one search. Asked for a smaller id than the last one, it searches.
+  class Cursor {
+   public:
+    explicit Cursor(const PeerMap& map) : map_(map) {}
+    // Whether the map holds `id` now; if it does, `bike` becomes its bike.
+    bool Find(uint32_t id, MBike*& bike) {
+      if (!placed_ || version_ != map_.version() || id < asked_) {
+        at_ = map_.lower_bound(id);
+        version_ = map_.version();
+        placed_ = true;
+      } else {
+        while (at_ != map_.end() && at_->first < id) ++at_;
+      }
+      asked_ = id;
+      if (at_ == map_.end() || at_->first != id) return false;
+      bike = at_->second;
+      return true;
+    }
+
+   private:
+    const PeerMap& map_;
+    Base::const_iterator at_;
+    uint64_t version_ = 0;
+    uint32_t asked_ = 0;
+    bool placed_ = false;
+  };
 
   MBike*& operator[](uint32_t id) {
     ++version_;

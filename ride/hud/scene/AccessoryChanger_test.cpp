@@ -47,6 +47,7 @@ class AccessoryChangerTest : public testing::DataDirTest {
       b.Add(dir + "HO.prefab", Asset("HO", "helmet", {"main"}, false));
       b.Add(dir + "GS.prefab", Asset("GS", "glasses", {"main"}));
       b.Add(dir + "JK.prefab", Asset("JK", "jerseys", {"k1", "k2"}));
+      b.Add(dir + "JM.prefab", Asset("JM", "jerseys", {"main"}));
       b.Add(dir + "BA.prefab", Asset("BA", "bicycle", {"frame", "tire_b", "tire_f"}, false, "#D8262C"));
       b.Add(dir + "BB.prefab", Asset("BB", "bicycle", {"frame", "tire_b", "tire_f"}, false, "red-ish"));
       b.Add(dir + "BD.prefab", Asset("BD", "bicycle", {"frame", "frame", "tire_b", "tire_f"}));
@@ -199,6 +200,37 @@ TEST_F(AccessoryChangerTest, OneSkinnedRendererChangesOnlyItsListedSlots) {
   EXPECT_EQ(*skin->sharedMaterials[3], "s3");
   // The slot holds the asset's own material object.
   EXPECT_EQ(skin->sharedMaterials[2].get(), jersey->resource->mats.at("k1").get());
+}
+
+// Every body starts with its model's materials (skin, jersey, shorts); a jersey put on one rider
+// changes that rider's jersey slot only, whichever riders were dressed before or after it.
+TEST_F(AccessoryChangerTest, AJerseyChangesTheBodyOfItsOwnRiderOnly) {
+  auto woman = engine::GameObject::Create("Woman");
+  MBikeStyle* womanStyle = MBikeStyle::Attach(woman.get(), nullptr, 0);
+  auto names = [](const MBikeStyle* s) {
+    std::vector<std::string> out;
+    for (const auto& m : s->bodySkin->sharedMaterials) out.push_back(*m);
+    return out;
+  };
+  const std::vector<std::string> man{"M_skin", "M_jersey", "M_shorts"}, wom{"F_skin", "F_jersey", "F_shorts"};
+  EXPECT_EQ(names(style), man);
+  EXPECT_EQ(names(otherStyle), man);
+  EXPECT_EQ(names(womanStyle), wom);
+  AccessoryChanger* jersey = Part("jerseys");
+  jersey->SetGear("j1", "JM");
+  ASSERT_TRUE(Settle(jersey));
+  EXPECT_EQ(names(style), (std::vector<std::string>{"M_skin", "JM_main", "M_shorts"}));
+  EXPECT_EQ(names(otherStyle), man);
+  EXPECT_EQ(names(womanStyle), wom);
+  auto later = engine::GameObject::Create("Later");
+  EXPECT_EQ(names(MBikeStyle::Attach(later.get(), nullptr, 1)), man);
+  AccessoryChanger* hers = womanStyle->GetAccessory("jerseys");
+  hers->SetGear("j1", "JM");
+  ASSERT_TRUE(Settle(hers));
+  EXPECT_EQ(names(womanStyle), (std::vector<std::string>{"F_skin", "JM_main", "F_shorts"}));
+  EXPECT_EQ(names(otherStyle), man);
+  engine::GameObject::DestroyImmediate(woman.get());
+  engine::GameObject::DestroyImmediate(later.get());
 }
 
 TEST_F(AccessoryChangerTest, ABicycleBreathesInATenSecondCycleWithoutGlowingOnItsOwn) {

@@ -153,12 +153,19 @@ MBikeStyle* MBikeStyle::Attach(GameObject* owner, MBike* bike, int sex) {
   auto normal = GameObject::Create("NormalModel", owner);
   style->normalBikeModel = normal.get();
   GameObject::Create(sex == 1 ? "M_MODEL+SKIN" : "F_MODEL+SKIN", normal.get());
-  const std::string prefix = sex == 1 ? "M_" : "F_";
   style->bodySkin = std::make_shared<AccessoryChanger::SkinnedRenderer>();
-  for (const char* slot : {"skin", "jersey", "shorts"})
-    style->bodySkin->sharedMaterials.push_back(std::make_shared<const std::string>(prefix + slot));
-  for (const char* t : kTypes) {
-    auto* c = GameObject::Create(std::string(t) + "Changer", normal.get())->AddComponent<AccessoryChanger>();
+  // The body's first materials, made once for each model and shared (a slot changes by taking
+  // another material, never by changing one).
+  static const std::vector<std::shared_ptr<const std::string>> kBodyMaterials[2] = {
+      {std::make_shared<const std::string>("F_skin"), std::make_shared<const std::string>("F_jersey"),
+       std::make_shared<const std::string>("F_shorts")},
+      {std::make_shared<const std::string>("M_skin"), std::make_shared<const std::string>("M_jersey"),
+       std::make_shared<const std::string>("M_shorts")}};
+  style->bodySkin->sharedMaterials = kBodyMaterials[sex == 1 ? 1 : 0];
+  static const std::string kChangerNames[] = {"bicycleChanger", "helmetChanger", "glassesChanger", "jerseysChanger"};
+  for (size_t i = 0; i < std::size(kTypes); ++i) {
+    const char* t = kTypes[i];
+    auto* c = GameObject::Create(kChangerNames[i], normal.get())->AddComponent<AccessoryChanger>();
     c->type = t;
     if (c->type == "jerseys") {
       // The jersey is drawn by the body's renderer: only its jersey slot changes.
@@ -348,7 +355,10 @@ bool SkinMaterials(int skin, int sex, std::string* head, std::string* body) {
 void MBikeStyle::ChangeSkin(int skin, int sex) {
   std::string head, body;
   if (!SkinMaterials(skin, sex, &head, &body)) {
-    engine::Log::Warning("[Style] skin ", skin, " of sex ", sex, " is outside the material lists");
+    // Every rider of a crowd may come here as it comes within reach: the line is put together
+    // without a stream (the same text as Warning's).
+    engine::Log::Write(engine::LogLevel::Warning, "[Style] skin " + std::to_string(skin) + " of sex " +
+                                                      std::to_string(sex) + " is outside the material lists");
     return;
   }
   headMaterial = head;
@@ -371,9 +381,10 @@ void MBikeStyle::ChangeToMergeMesh(std::shared_ptr<GameObject> merged) {
 
 void MBikeStyle::SetupLOD(bool) {
   if (!lodSwitcherHuman) return;
-  int mb = memoryMB ? memoryMB() : engine::QualitySettings::SystemMemorySize();
+  // The memory is asked for only in the modes it matters in (a look-up of the settings).
   MatchType m = mode ? mode() : GameController::manager ? GameController::manager->CurMatchType() : MatchType::None;
-  if (mb <= kLodMemoryMB && (m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout))
+  if ((m == MatchType::TeamWorkout || m == MatchType::DateRidingWorkout) &&
+      (memoryMB ? memoryMB() : engine::QualitySettings::SystemMemorySize()) <= kLodMemoryMB)
     lodSwitcherHuman->SetFixedLOD(2);
   if (!lodSwitcherHuman->distances.empty()) lodSwitcherHuman->distances[0] = 30;
 }

@@ -398,6 +398,28 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   engine::GameObject::DestroyImmediate(root.get());
 }
 
+// A rider's mesh levels hold the coarse level only in the group workouts on a device of little
+// memory; the nearest level reaches 30 m in every mode.
+TEST_F(RidersTest, OnlyGroupWorkoutsOnWeakDevicesHoldTheCoarseLevel) {
+  struct Case {
+    MatchType mode;
+    int memoryMB;
+    int fixed;
+  };
+  for (Case c : {Case{MatchType::TeamWorkout, 2099, 2}, Case{MatchType::TeamWorkout, 2100, -1},
+                 Case{MatchType::DateRidingWorkout, 1024, 2}, Case{MatchType::DateRidingWorkout, 8192, -1},
+                 Case{MatchType::FreeRide, 1024, -1}, Case{MatchType::Match, 2099, -1}}) {
+    auto go = engine::GameObject::Create("Figure");
+    MBikeStyle* style = MBikeStyle::Attach(go.get(), nullptr, 1);
+    style->mode = [&] { return c.mode; };
+    style->memoryMB = [&] { return c.memoryMB; };
+    style->SetupLOD();
+    EXPECT_EQ(style->lodSwitcherHuman->fixedLODLevel, c.fixed) << static_cast<int>(c.mode) << " " << c.memoryMB;
+    EXPECT_FLOAT_EQ(style->lodSwitcherHuman->distances[0], 30);
+    engine::GameObject::DestroyImmediate(go.get());
+  }
+}
+
 TEST_F(RidersTest, ThePlaneFliesItsCircuitAndTheSkyStandsBeforeItsTarget) {
   auto circuit = engine::GameObject::Create("Circuit");
   auto plane = engine::GameObject::Create("Plane", circuit.get());

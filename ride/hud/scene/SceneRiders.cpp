@@ -20,7 +20,8 @@ void SceneRiders::Update() { Refresh(); }
 void SceneRiders::Prepare(MBike* bike) {
   auto* gc = GameController::manager;
   MatchType m = mode ? mode() : gc ? gc->CurMatchType() : MatchType::None;
-  if (!bike->gameObject()->GetComponentInChildren<NameTag>(true)) NameTag::Create(bike, m == MatchType::MusicMatch);
+  NameTag* tag = bike->gameObject()->GetComponentInChildren<NameTag>(true);
+  if (!tag) tag = NameTag::Create(bike, m == MatchType::MusicMatch);
   MBikeStyle* style = MBikeStyle::Attach(bike);
   style->mode = [m] { return m; };
   if (memoryMB) style->memoryMB = memoryMB;
@@ -59,14 +60,20 @@ void SceneRiders::Prepare(MBike* bike) {
   if (rower && rower() && bike->bikeController) SaitAnim::Attach(bike->gameObject(), bike->bikeController);
   style->SetupLOD(own);
   style->TrackShownModel();
-  if (bike->movesBySecond) SetPace(*bike, true);
+  // The tag and style are those the search of SetPace finds (what was added since comes after
+  // them).
+  if (bike->movesBySecond) SetPace(tag, style, true);
   ++prepared;
 }
 
 void SceneRiders::SetPace(MBike& bike, bool bySecond) {
-  if (NameTag* tag = bike.gameObject()->GetComponentInChildren<NameTag>(true)) tag->SetEnabled(!bySecond);
-  if (auto* style = bike.gameObject()->GetComponent<MBikeStyle>(); style && style->lodSwitcherHuman)
-    style->lodSwitcherHuman->SetEnabled(!bySecond);
+  SetPace(bike.gameObject()->GetComponentInChildren<NameTag>(true), bike.gameObject()->GetComponent<MBikeStyle>(),
+          bySecond);
+}
+
+void SceneRiders::SetPace(NameTag* tag, MBikeStyle* style, bool bySecond) {
+  if (tag) tag->SetEnabled(!bySecond);
+  if (style && style->lodSwitcherHuman) style->lodSwitcherHuman->SetEnabled(!bySecond);
 }
 
 void SceneRiders::Refresh() {

@@ -25,6 +25,8 @@ namespace quorin {
 class BikeManager;
 class CameraGroupInit;
 class MBike;
+class MBikeStyle;
+class NameTag;
 
 class SceneRiders : public engine::Component {
  public:
@@ -53,6 +55,7 @@ class SceneRiders : public engine::Component {
   const DistanceBasedVisibility::Facts& VisibilityFacts() const { return *facts_; }
 
  private:
+  static void SetPace(NameTag* tag, MBikeStyle* style, bool bySecond);
   // The object of the name tag each bike was last found with: while it lives, holds a tag and
   // stays under the bike, the bike's subtree needs no search for one.
   struct FoundTag {

@@ -194,11 +194,16 @@ void BillBoard::Update() {
 }
 
 void LowDeviceShadow::Start() {
-  if (std::find(Shadows().begin(), Shadows().end(), this) == Shadows().end()) Shadows().push_back(this);
+  if (!listed_) Shadows().push_back(this);
+  listed_ = true;
   Init();
 }
 
-void LowDeviceShadow::OnDestroy() { std::erase(Shadows(), this); }
+void LowDeviceShadow::OnDestroy() {
+  if (!listed_) return;
+  listed_ = false;
+  if (auto it = std::find(Shadows().begin(), Shadows().end(), this); it != Shadows().end()) Shadows().erase(it);
+}
 
 void LowDeviceShadow::Init() {
   auto* r = gameObject()->GetComponent<engine::MeshRenderer>();

@@ -135,6 +135,9 @@ class LowDeviceShadow : public engine::Component {
   // Init on every such component (the graphics level changed).
   static void InitAll();
   static const std::vector<LowDeviceShadow*>& All();
+
+ private:
+  bool listed_ = false;  // in All() (a crowd's riders each have one: no search for it)
 };
 
 // Scatter data of a scene's set-up: a template repeated `count` times with random turns.

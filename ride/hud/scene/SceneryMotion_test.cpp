@@ -281,7 +281,17 @@ TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {
   LowDeviceShadow::InitAll();
   for (auto& s : shadows) EXPECT_FALSE(s->GetComponent<engine::MeshRenderer>()->enabled());
   GameObject::DestroyImmediate(shadows[1].get());
-  EXPECT_EQ(LowDeviceShadow::All().size(), 2u);
+  // The others stay in their order; one gone before its first frame was never listed.
+  auto* first = shadows[0]->GetComponent<LowDeviceShadow>();
+  auto* last = shadows[2]->GetComponent<LowDeviceShadow>();
+  EXPECT_EQ(LowDeviceShadow::All(), (std::vector<LowDeviceShadow*>{first, last}));
+  auto early = GameObject::Create("BlobShadow");
+  early->AddComponent<LowDeviceShadow>();
+  GameObject::DestroyImmediate(early.get());
+  loop().RunFrame(0.02);
+  EXPECT_EQ(LowDeviceShadow::All(), (std::vector<LowDeviceShadow*>{first, last}));
+  GameObject::DestroyImmediate(shadows[0].get());
+  EXPECT_EQ(LowDeviceShadow::All(), std::vector<LowDeviceShadow*>{last});
 }
 
 TEST_F(SceneryMotionTest, APalettesColoursStayWithinTheirRangesAboutTheKeyColour) {
