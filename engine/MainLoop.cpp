@@ -217,10 +217,17 @@ void SettleChecks::EndWork() {
 
 namespace {
 std::atomic<uint64_t> g_asked{0};
+std::atomic<uint64_t> g_askedAtOnce{0};
+uint64_t g_atOnceSeen = 0;  // the loop's thread only
 }  // namespace
 
 void SettleChecks::NoteAsked() { g_asked.fetch_add(1, std::memory_order_relaxed); }
 uint64_t SettleChecks::AskedCount() { return g_asked.load(std::memory_order_relaxed); }
+void SettleChecks::NoteAskedAtOnce() {
+  g_askedAtOnce.fetch_add(1, std::memory_order_relaxed);
+  NoteAsked();
+}
+uint64_t SettleChecks::AskedAtOnceCount() { return g_askedAtOnce.load(std::memory_order_relaxed); }
 
 void SettleChecks::Nudge() {
   PostQueue& q = Queue();
@@ -506,6 +513,11 @@ void MainLoop::RunDestroys() {
       if (askedAt_ < 0) askedAt_ = frameCount_;
     }
     settle = askedAt_ < 0 || frameCount_ + 1 - askedAt_ >= answerFrames_;
+    const uint64_t atOnce = SettleChecks::AskedAtOnceCount();
+    if (atOnce != g_atOnceSeen) {
+      g_atOnceSeen = atOnce;
+      settle = true;
+    }
   }
   const bool awaits = !pacing_ && !SettleState().checks.empty();
   if (g_framesAwaitAnswers.load(std::memory_order_relaxed) != awaits)
@@ -545,6 +557,7 @@ void MainLoop::SetAnswerFrames(int frames) {
   answerFrames_ = frames < 1 ? 1 : frames;
   askedAt_ = -1;
   askedSeen_ = SettleChecks::AskedCount();
+  g_atOnceSeen = SettleChecks::AskedAtOnceCount();
 }
 
 void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {

@@ -704,6 +704,48 @@ TEST_F(MainLoopTest, AnswersTakenFramesLateLeaveTheFramesBetweenToGoOn) {
   SettleChecks::Remove(id);
 }
 
+// Something asked whose answer is timed on the clock it was asked on (a time sync) is waited
+// for by the very next frame, inside an answer window or not, before the clock moves on; the
+// window of what was asked before it closes with it.
+TEST_F(MainLoopTest, AnAnswerTimedOnItsAskingClockIsTakenByTheNextFrame) {
+  std::atomic<int> underWay{0};
+  const int id = SettleChecks::Add([&] { return underWay.load() == 0; });
+  loop().RunFrame();
+  loop().SetAnswerFrames(3);
+  for (bool inWindow : {false, true}) {
+    SCOPED_TRACE(inWindow);
+    if (inWindow) {
+      SettleChecks::NoteAsked();
+      loop().RunFrame();  // the window opens: this frame neither waits nor takes
+    }
+    const double askedOn = loop().Time();
+    const int64_t askedAt = loop().FrameCount();
+    double takenOn = -1;
+    int64_t takenAt = -1;
+    underWay = 1;
+    SettleChecks::NoteAskedAtOnce();
+    std::thread worker([&] {
+      MainLoop::Post([&] {
+        takenAt = loop().FrameCount();
+        takenOn = loop().Time();
+        underWay = 0;
+      });
+    });
+    loop().RunFrame();
+    worker.join();
+    // Waited for and taken before the next frame moved the clock on.
+    EXPECT_EQ(takenAt, askedAt);
+    EXPECT_EQ(takenOn, askedOn);
+    // Nothing is left asked: the next frame takes what is posted.
+    bool taken = false;
+    MainLoop::Post([&] { taken = true; });
+    loop().RunFrame();
+    EXPECT_TRUE(taken);
+  }
+  loop().SetAnswerFrames(1);
+  SettleChecks::Remove(id);
+}
+
 // A routine waiting on a value another thread sets takes it with the posted work: within an
 // answer window at the window's end, however early the value came; a value set on the loop's
 // own thread is taken at once.

@@ -62,6 +62,12 @@ void Nudge();
 // server's own pushes) comes at no set frame and must not open the window.
 void NoteAsked();
 uint64_t AskedCount();
+// Something asked whose answer is measured on the clocks it was asked on (a time sync's echo,
+// its round trip timed on the ride's clock): the next frame waits for its answers whatever the
+// answer window, so that the exchange is over before the clock moves on, at any pace. Frames
+// going on meanwhile would leave the round trip to when the other threads ran. Main thread only.
+void NoteAskedAtOnce();
+uint64_t AskedAtOnceCount();
 
 // One piece of such work, counted from its making until Done (or its end); it moves with the
 // worker's closure. Call Done once the answer is posted or set.

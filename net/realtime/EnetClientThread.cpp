@@ -675,7 +675,10 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
     (reliable ? shared_->queues->reliable : shared_->queues->unreliable).push_back(std::move(frame));
     LinkTraffic::queued.fetch_add(1);
   }
-  engine::SettleChecks::NoteAsked();
+  // A time sync's round trip is timed on the ride's clock as its echo comes back: the next
+  // frame waits for the echo, as it does for everything without an answer window.
+  if (msgno == Message::MSG_SYNC_TIME) engine::SettleChecks::NoteAskedAtOnce();
+  else engine::SettleChecks::NoteAsked();
   // While frames wait for the answers, the frame sends at once on the link's socket when the
   // worker is not in a round, rather than waking it to.
   if (worker_ && !(engine::SettleChecks::FramesAwaitAnswers() && HelpRound())) worker_->wake.Signal();

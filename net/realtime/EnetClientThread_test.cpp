@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/Log.h"
+#include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -143,7 +144,10 @@ TEST_F(EnetClientThreadTest, TimeSyncRequestsCarryTheMachineClockAndResultsTheAp
   sync_messages::SyncTimeMsg again;
   again.localTime = NetManager::GetTime();
   again.serverTime = -1;
+  // A time sync is waited for by the very next frame, whatever the answer window.
+  const uint64_t atOnce = engine::SettleChecks::AskedAtOnceCount();
   a.client.SendEnetMessage(Message::MSG_SYNC_TIME, PayloadStream::FromText(again.ToJson()), true);
+  EXPECT_EQ(engine::SettleChecks::AskedAtOnceCount(), atOnce + 1);
   ASSERT_TRUE(WaitFor([&] { return a.Count(Message::MSG_SYNC_TIME) == 2; }));
   const int64_t after = NetManager::GetTime();
 
