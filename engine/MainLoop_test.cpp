@@ -37,6 +37,13 @@ struct Recorder : Component {
 class MainLoopTest : public EngineTest {
  protected:
   std::vector<std::string> log;  // outlives the objects (reset in TearDown)
+  // With nothing left asked, what is posted is taken at the next frame.
+  void ExpectTheNextFrameTakesWhatIsPosted() {
+    bool taken = false;
+    MainLoop::Post([&] { taken = true; });
+    loop().RunFrame();
+    EXPECT_TRUE(taken);
+  }
 };
 
 TEST_F(MainLoopTest, LifecycleRunsInEngineOrder) {
@@ -695,11 +702,7 @@ TEST_F(MainLoopTest, AnswersTakenFramesLateLeaveTheFramesBetweenToGoOn) {
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "answer");
   }
-  // Nothing asked: what is posted is taken at the next frame.
-  bool taken = false;
-  MainLoop::Post([&] { taken = true; });
-  loop().RunFrame();
-  EXPECT_TRUE(taken);
+  ExpectTheNextFrameTakesWhatIsPosted();
   loop().SetAnswerFrames(1);
   SettleChecks::Remove(id);
 }
@@ -736,11 +739,7 @@ TEST_F(MainLoopTest, AnAnswerTimedOnItsAskingClockIsTakenByTheNextFrame) {
     // Waited for and taken before the next frame moved the clock on.
     EXPECT_EQ(takenAt, askedAt);
     EXPECT_EQ(takenOn, askedOn);
-    // Nothing is left asked: the next frame takes what is posted.
-    bool taken = false;
-    MainLoop::Post([&] { taken = true; });
-    loop().RunFrame();
-    EXPECT_TRUE(taken);
+    ExpectTheNextFrameTakesWhatIsPosted();
   }
   loop().SetAnswerFrames(1);
   SettleChecks::Remove(id);
