@@ -288,7 +288,8 @@ class Runner {
     // pace and the ride's clock is the machine's.
     machineClock = opt_.realtime && !opt_.epochFixed;
     if (machineClock) pacedToWall = true;
-    RideClock::Set(&RunClock);
+    // Without the machine's clock the run's clock is the reading its ticks store.
+    RideClock::Set(&RunClock, machineClock ? nullptr : &ClockMs());
     NetworkController::localClock = &RunClock;
     // At a given epoch the time sync's round trips are measured on the run's clock too: the
     // frames wait for its answers, so the server time the ride reckons with is the same at any

@@ -11,8 +11,15 @@ std::function<int64_t()>& Clock() {
 }
 }  // namespace
 
-int64_t RideClock::Now() { return Clock() ? Clock()() : NetManager::GetTime(); }
-void RideClock::Set(std::function<int64_t()> clock) { Clock() = std::move(clock); }
+int64_t RideClock::detail::Call() { return Clock() ? Clock()() : NetManager::GetTime(); }
+void RideClock::Set(std::function<int64_t()> clock, const std::atomic<int64_t>* reading) {
+  // The reading goes first and comes back last, so that Now() never reads one clock's reading
+  // while another clock is set.
+  detail::reading.store(nullptr, std::memory_order_release);
+  const bool plain = reading && clock;
+  Clock() = std::move(clock);
+  if (plain) detail::reading.store(reading, std::memory_order_release);
+}
 
 bool RideContext::DraftingActive(uint32_t bikeId) const {
   switch (matchType) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,8 +28,21 @@ class MBike;
 // The local clock the bikes read (ms since 1970, UTC): the network layer's clock unless a test
 // sets its own.
 namespace RideClock {
-int64_t Now();
-void Set(std::function<int64_t()> clock);  // nullptr: back to the network layer's clock
+namespace detail {
+// Where the clock's reading stands when the clock is nothing but a read of it (see Set).
+inline std::atomic<const std::atomic<int64_t>*> reading{nullptr};
+int64_t Call();
+}  // namespace detail
+// Read some thousands of times a second in a crowd (every map marker a report moves): a clock
+// that is a plain reading is read in place, without the call.
+inline int64_t Now() {
+  if (const std::atomic<int64_t>* r = detail::reading.load(std::memory_order_acquire)) return r->load();
+  return detail::Call();
+}
+// nullptr: back to the network layer's clock. `reading`, when given, is what `clock` returns at
+// every call for as long as it is set (the clock reads it and nothing else); Now() then reads it
+// itself.
+void Set(std::function<int64_t()> clock, const std::atomic<int64_t>* reading = nullptr);
 }  // namespace RideClock
 
 struct RideContext {
