@@ -107,11 +107,14 @@ void BikeManager::Init() {
   };
   context.bikeDestroyed = [this](MBike* b) {
     if (b == primaryBike) return;
-    for (auto it = peers.begin(); it != peers.end(); ++it)
-      if (it->second == b) {
-        peers.erase(it);
-        break;
-      }
+    // A rider who left was taken out of the map already (the map knows it holds the bike no
+    // more), so the walk is for a bike whose object went while it was still listed.
+    if (peers.Holds(b))
+      for (auto it = peers.begin(); it != peers.end(); ++it)
+        if (it->second == b) {
+          peers.erase(it);
+          break;
+        }
     if (windBreakBike == b) windBreakBike = nullptr;
     CheckShouldWeBack(b);
   };

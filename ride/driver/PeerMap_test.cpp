@@ -45,8 +45,14 @@ TEST(PeerMapTest, ACursorAnswersAsFindDoesThroughChangesOfTheMap) {
           case 2:  // a bike comes or is replaced
             peers[std::uniform_int_distribution<uint32_t>(1, 220)(rng)] = Bike(made++);
             break;
-          case 3:  // this one is replaced, without the map counting it
-            if (auto it = peers.find(id); it != peers.end()) it->second = Bike(made++);
+          case 3:  // this one is replaced through an entry taken before an ask: the version
+                   // counts the taking, not the write
+            if (peers.count(id)) {
+              auto entry = peers[id];
+              MBike* seen = nullptr;
+              cursor.Find(id, seen);
+              entry = Bike(made++);
+            }
             break;
           case 4:
             if (round % 50 == 0) peers.clear();
@@ -65,6 +71,76 @@ TEST(PeerMapTest, ACursorAnswersAsFindDoesThroughChangesOfTheMap) {
         }
       }
     }
+  }
+}
+
+// The map knows which bikes its entries hold through every kind of write: entries set, set
+// again, set to nothing and set from another entry, erased by id and by place, emplaced and
+// inserted (or not, when the id is there), the map cleared, copied and set from a plain map.
+TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
+  std::mt19937 rng(1340);
+  std::vector<MBike*> bikes;
+  for (uintptr_t i = 1; i <= 12; ++i) bikes.push_back(Bike(i));
+  auto anyBike = [&]() -> MBike* {
+    const size_t i = std::uniform_int_distribution<size_t>(0, bikes.size())(rng);
+    return i == bikes.size() ? nullptr : bikes[i];
+  };
+  auto anyId = [&] { return std::uniform_int_distribution<uint32_t>(1, 15)(rng); };
+  PeerMap peers, copy;
+  for (int step = 0; step < 20000; ++step) {
+    switch (std::uniform_int_distribution<int>(0, 11)(rng)) {
+      case 0:
+      case 1:
+        peers[anyId()] = anyBike();
+        break;
+      case 2:
+        peers[anyId()] = peers[anyId()];
+        break;
+      case 3:
+        peers.erase(anyId());
+        break;
+      case 4:
+        if (!peers.empty()) {
+          auto it = peers.begin();
+          std::advance(it, std::uniform_int_distribution<size_t>(0, peers.size() - 1)(rng));
+          peers.erase(it);
+        }
+        break;
+      case 5:
+        peers.emplace(anyId(), anyBike());
+        break;
+      case 6:
+        peers.insert({anyId(), anyBike()});
+        break;
+      case 7:
+        if (step % 40 == 0) peers.clear();
+        break;
+      case 8:
+        if (step % 30 == 0) copy = peers;
+        break;
+      case 9:
+        if (step % 30 == 0) std::swap(peers, copy);
+        break;
+      case 10:
+        if (step % 50 == 0) {
+          std::map<uint32_t, MBike*> plain;
+          for (int i = 0; i < 5; ++i) plain[anyId()] = anyBike();
+          peers = plain;
+        }
+        break;
+      default: {
+        const MBike* b = peers[anyId()];  // a read that makes an empty entry
+        (void)b;
+        break;
+      }
+    }
+    for (const PeerMap* map : {&peers, &copy})
+      for (MBike* b : bikes) {
+        bool held = false;
+        for (const auto& [id, bike] : *map) held = held || bike == b;
+        ASSERT_EQ(map->Holds(b), held) << "step " << step;
+      }
+    ASSERT_FALSE(peers.Holds(nullptr));
   }
 }
 
