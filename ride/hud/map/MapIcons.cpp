@@ -61,9 +61,13 @@ bool MapGlide::Step(engine::Vector3* pos) {
 }
 
 engine::Vector3 MapGlide::At(engine::Vector3 pos) const {
-  MapGlide g = *this;
-  g.Step(&pos);
-  return pos;
+  // Step's figures without a copy of the glide to end (a report asks it of every marker it
+  // moves).
+  if (!active) return pos;
+  const double f = duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
+  if (f >= 1) return to;
+  const float t = static_cast<float>(std::max(0.0, f));
+  return from + (to - from) * t;
 }
 
 bool MapGlide::Over() const {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -370,6 +371,33 @@ TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
   EXPECT_FLOAT_EQ(m->currentPos.x, 15);
   EXPECT_FLOAT_EQ(m->transform().localPosition().x, 15);
   engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// Where a glide is, asked without ending it, is where its step puts it, to the bit: glides of
+// any length (none and less than none too), begun before, at and after the frame's time, asked
+// through and past their end, stopped, and positions of every size.
+TEST_F(MapsTest, AGlidesPlaceAskedOnTheWayIsTheOneItsStepGives) {
+  std::mt19937 rng(134);
+  auto any = [&](float span) { return std::uniform_real_distribution<float>(-span, span)(rng); };
+  std::vector<MapGlide> glides(40);
+  for (int frame = 0; frame < 600; ++frame) {
+    for (MapGlide& g : glides) {
+      if (rng() % 7 == 0) {
+        const double seconds = rng() % 9 == 0 ? -std::fabs(any(1)) : rng() % 9 == 0 ? 0 : std::fabs(any(3));
+        const float size = rng() % 2 ? 50.f : 5e6f;
+        g.Begin({any(size), any(size), any(size)}, {any(size), any(size), any(size)}, seconds);
+        if (rng() % 4 == 0) g.start += any(2);
+      }
+      if (rng() % 40 == 0) g.Stop();
+      const Vector3 pos{any(100), any(100), any(100)};
+      MapGlide plain = g;
+      Vector3 stepped = pos;
+      plain.Step(&stepped);
+      const Vector3 at = g.At(pos);
+      ASSERT_EQ(std::memcmp(&at, &stepped, sizeof at), 0) << "frame " << frame;
+    }
+    loop().RunFor(std::uniform_real_distribution<double>(0.001, 0.4)(rng));
+  }
 }
 
 // The index of the markers in use, kept and patched from call to call, is the one worked out
