@@ -565,6 +565,7 @@ void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
   // frame); a component in no list of a phase has SIZE_MAX there, past every list's end.
   auto markIn = [&](int p) {
     const size_t i = c->phaseIndex_[p];
+    if (i == SIZE_MAX) return;  // most components run in one phase only: the others' lists unread
     if (i >= phases_[p].size() || phases_[p][i] != c) return;
     uint8_t& m = marks_[p][i];
     m = static_cast<uint8_t>(on ? m | mark : m & ~mark);
