@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -377,12 +378,16 @@ void GameMapUI::Start() {
 void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
                                 engine::ui::Text* unitText) {
   if (!disText || !unitText) return;
+  // The unit is written only when it is not the label's text already (asked every frame).
+  auto unit = [unitText](std::string_view u) {
+    if (unitText->text != u) unitText->text.assign(u);
+  };
   if (distance >= 1000) {
     SetFormat(disText->text, "%.1f", distance / 1000.0);
-    unitText->text = "km";
+    unit("km");
   } else {
     SetFormat(disText->text, "%.0f", distance);
-    unitText->text = "m";
+    unit("m");
   }
 }
 

@@ -749,9 +749,11 @@ TEST_F(MapsTest, MapPanelDistanceTextsAreThoseOfPrintf) {
     engine::ui::Text& label = random() % 2 ? value : second;
     for (int again = static_cast<int>(random() % 4); again >= 0; --again) {
       if (random() % 9 == 0) label.text = random() % 2 ? "--" : printed("%.0f", d);
+      if (random() % 9 == 0) secondUnit.text = random() % 2 ? "--" : "kmh";
       if (random() % 7 == 0) GameMapUI::SetDistanceShow(distances[random() % distances.size()], &label == &value ? &second : &value, &unit);
       GameMapUI::SetDistanceShow(d, &label, &secondUnit);
       ASSERT_EQ(label.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d << " frame " << frame;
+      ASSERT_EQ(secondUnit.text, d >= 1000 ? "km" : "m") << d << " frame " << frame;
     }
   }
   // Metres and kilometres of the same figure (1.25 m, then 1250 m as 1.25 km): other texts.
