@@ -9,6 +9,7 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +96,8 @@ class CatmullRomSpline : public engine::Component {
   // The point `currentDistance` along this road at `offset`, continuing onto following roads
   // beyond either end; reads the cursor only for its network and bike. A point on this road (the
   // bikes' points ahead nearly always are) is looked up at once; one beyond an end walks on.
-  Vector3 GetPointAtDistance(float currentDistance, float offset,
+  // Inlined, as the look-up itself, into the bikes' motion.
+  [[gnu::always_inline]] Vector3 GetPointAtDistance(float currentDistance, float offset,
                              const CatumRomTracker& tracker) const {
     if (Loaded() && currentDistance <= data->totalDistance && currentDistance >= 0)
       return PointOnRoad(currentDistance, offset);
@@ -106,7 +108,7 @@ class CatmullRomSpline : public engine::Component {
                                    const CatumRomTracker& tracker) const;
   // Puts the cursor at `d` on this road (0 <= d <= length) at `offset`: what a move that stays
   // on the road ends with.
-  Vector3 PlaceOnRoad(CatumRomTracker& tracker, float d, float offset) {
+  [[gnu::always_inline]] Vector3 PlaceOnRoad(CatumRomTracker& tracker, float d, float offset) {
     int segment = 0;
     Vector3 p = PointOnRoad(d, offset, &segment);
     tracker.route = this;
@@ -128,5 +130,34 @@ class CatmullRomSpline : public engine::Component {
              bool not_update_bike_status);
   RouteNet* NetOf(const CatumRomTracker& tracker) const;
 };
+
+// Inlined into its callers: three of them for every bike's move of every frame.
+[[gnu::always_inline]] inline Vector3 CatmullRomSpline::PointOnRoad(float d, float offset, int* segment) const {
+  if (disSegCount <= 0) return {};
+  const int m = disSegCount;
+  const float delta = distanceDelta;
+  const float q = d / delta;
+  int i;
+  float t;
+  if (!(q >= 0)) {  // negative or NaN: the road start
+    i = 0;
+    t = 1;
+  } else if (q >= static_cast<float>(m)) {
+    i = m - 1;
+    t = 0;
+  } else {
+    i = static_cast<int>(q);
+    // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
+    // the sign of a zero r, which 1 - r / delta does not see.
+    float r = d - delta * static_cast<float>(i);
+    t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
+  }
+  const Vector3* k = data->keyPointArray.data();
+  const Vector3* s = data->keyPointArraySide.data();
+  Vector3 c = k[i + 1] + (k[i] - k[i + 1]) * t;
+  Vector3 side = s[i + 1] + (s[i] - s[i + 1]) * t;
+  if (segment) *segment = i;
+  return c + (side - c).Normalized() * offset;
+}
 
 }  // namespace quorin

@@ -207,6 +207,7 @@ TEST_F(RoadGeometry, ShortcutsOnTheRoadGiveTheWalksFigures) {
       {0.05f, -0.05f, 2.3f, true}, {0.05f, -0.06f, 2.3f, true},                      // to and before the start
       {20, -12.5f, 1.6f, true},  {3, -20, -1.6f, false},                             // jumping back
       {12, 0, 1.6f, true},       {12, 1e-7f, 1.6f, true},   {12, nan, 1.6f, true},   // none, nothing, bad
+      {12, -0.0f, 1.6f, false},  {0, 0, -2.3f, true},       {total, 0, 1.6f, false}, // none, at either end
   };
   for (const Move& m : moves) {
     FakeBike bikeA, bikeB;
@@ -229,6 +230,19 @@ TEST_F(RoadGeometry, ShortcutsOnTheRoadGiveTheWalksFigures) {
     EXPECT_EQ(a->net, b->net) << at;
     EXPECT_EQ(bikeA.forward, bikeB.forward) << at;
     EXPECT_TRUE(SameBits(bikeA.offset, bikeB.offset)) << at;
+  }
+  // No move of a cursor on a road without its record, or on none: it stays where it is.
+  w.road(2)->CleanResources();
+  for (CatmullRomSpline* road : {w.road(2), static_cast<CatmullRomSpline*>(nullptr)}) {
+    CatumRomTracker a;
+    a.route = road;
+    a.currentDistance = 4;
+    a.position = {1, 2, 3};
+    CatumRomTracker b = a;
+    const Vector3 pa = w.net->GetPointToDistance(a, 0, 1.6f, false);
+    const Vector3 pb = w.net->GetPointToDistanceWalked(b, 0, 1.6f, false);
+    EXPECT_TRUE(SameBits(pa, pb) && SameBits(a.position, b.position) && SameBits(pa, Vector3{1, 2, 3}));
+    EXPECT_TRUE(a.route == b.route && a.net == b.net && a.net == w.net && a.currentDistance == 4);
   }
 }
 
