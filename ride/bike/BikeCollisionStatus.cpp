@@ -122,37 +122,30 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   if (!self) return;
   const float d0 = DistanceOf(*selfBike);
   const float mySpeed = Speed();
-  // This bike's own figures, read once: the looks below write only the neighbours' ratios (each
-  // neighbour is another bike, with a status of its own) and the lanes taken. Its own ratio is
-  // worked on here and stored once, the value each step of the looks left.
-  const float search = frontSearchDistance, length = bikeLength, mine = targetOffset;
-  const int most = maxConsiderBikeCount;
-  float ratio = 1.8f;
   auto ahead = [dir](BoardNode* n) { return dir ? n->Previous() : n->Next(); };
   auto behind = [dir](BoardNode* n) { return dir ? n->Next() : n->Previous(); };
   int count = 0;
-  for (BoardNode* n = ahead(self); n && count < most; n = ahead(n), ++count) {
+  for (BoardNode* n = ahead(self); n && count < maxConsiderBikeCount; n = ahead(n), ++count) {
     MBike* b = n->bike;
     if (!b || !b->bikeStatus) continue;
     float gap = std::fabs(DistanceOf(*b) - d0);
-    if (gap >= search) break;
+    if (gap >= frontSearchDistance) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     float theirs = other.bAdjcentRatio();
-    ratio = std::min(std::clamp(ratio, 0.8f, 2.0f), theirs);  // bAdjcentRatio() of this bike
-    if (gap < length + 0.3f && other.targetOffset == mine) ratio = theirs - 0.3f;
-    if (mySpeed - SpeedOf(*b) > gap - length) AddTaken(GetTrackFromOffset(other.targetOffset));
+    _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
+    if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
+    if (mySpeed - SpeedOf(*b) > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
   }
   count = 0;
-  for (BoardNode* n = behind(self); n && count < most / 2; n = behind(n), ++count) {
+  for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
     MBike* b = n->bike;
     if (!b || !b->bikeStatus) continue;
     float gap = std::fabs(DistanceOf(*b) - d0);
-    if (gap >= length * 1.2f) break;
+    if (gap >= bikeLength * 1.2f) break;
     BikeCollisionStatus& other = *b->bikeStatus;
-    if (other.targetOffset == mine) ratio = other.bAdjcentRatio() + 0.3f;
+    if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
     else AddTaken(GetTrackFromOffset(other.targetOffset));
   }
-  _bAdjcentRatio = ratio;
   UpdateRange();
   // The choice depends only on the current offset, the side, the lane geometry and the lanes
   // taken, which stay the same from frame to frame while the bikes around keep their places in

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <random>
-#include <vector>
-
 #include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "testing/EngineTest.h"
@@ -201,104 +195,6 @@ TEST_F(Lanes, AKeptLaneChoiceIsTheChoiceForTheLanesTakenNow) {
       EXPECT_EQ(kept, fresh) << "round " << round << ", lanes taken " << l.taken.size()
                              << ", ahead " << c.ahead << ", beside " << c.beside << ", width " << c.width
                              << ", lane " << c.lane << (c.forward ? "" : ", backward");
-    }
-  }
-}
-
-// The look at the neighbours as plainly written, each step reading and writing the bike's own
-// fields (its ratio through bAdjcentRatio()), and the lane chosen afresh.
-void PlainGather(BikeCollisionStatus& l, bool dir) {
-  l.taken.clear();
-  auto addTaken = [&l](int lane) {
-    if (std::find(l.taken.begin(), l.taken.end(), lane) == l.taken.end()) l.taken.push_back(lane);
-  };
-  l._bAdjcentRatio = 1.8f;
-  BoardNode* self = l.selfBike->boardRank.get();
-  auto distanceOf = [](MBike* b) { return b->bikeController->CurrentDistance(); };
-  auto speedOf = [](MBike* b) { return std::clamp(b->bikeController->speed, 0.0f, 30.0f); };
-  const float d0 = distanceOf(l.selfBike);
-  const float mySpeed = speedOf(l.selfBike);
-  int count = 0;
-  for (BoardNode* n = dir ? self->Previous() : self->Next(); n && count < l.maxConsiderBikeCount;
-       n = dir ? n->Previous() : n->Next(), ++count) {
-    float gap = std::fabs(distanceOf(n->bike) - d0);
-    if (gap >= l.frontSearchDistance) break;
-    BikeCollisionStatus& other = *n->bike->bikeStatus;
-    float theirs = other.bAdjcentRatio();
-    l._bAdjcentRatio = std::min(l.bAdjcentRatio(), theirs);
-    if (gap < l.bikeLength + 0.3f && other.targetOffset == l.targetOffset) l._bAdjcentRatio = theirs - 0.3f;
-    if (mySpeed - speedOf(n->bike) > gap - l.bikeLength) addTaken(l.GetTrackFromOffset(other.targetOffset));
-  }
-  count = 0;
-  for (BoardNode* n = dir ? self->Next() : self->Previous(); n && count < l.maxConsiderBikeCount / 2;
-       n = dir ? n->Next() : n->Previous(), ++count) {
-    float gap = std::fabs(distanceOf(n->bike) - d0);
-    if (gap >= l.bikeLength * 1.2f) break;
-    BikeCollisionStatus& other = *n->bike->bikeStatus;
-    if (other.targetOffset == l.targetOffset) l._bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
-    else addTaken(l.GetTrackFromOffset(other.targetOffset));
-  }
-  l.UpdateRange();
-  l.targetOffset = l.GetAvailiableTargetOffset(l.targetOffset, dir, l.taken);
-}
-
-// Two rides alike, bunches of riders both ways of the road with random gaps, speeds, lanes and
-// ratios (some beyond the ratio's bounds) and look lengths: each rider's look at its neighbours,
-// in turn, leaves every rider's ratio and lane and its own lanes taken as the plain look does.
-TEST_F(Lanes, TheLookAtTheNeighboursIsThePlainLook) {
-  Ride rides[2];
-  std::vector<MBike*> bikes[2];
-  const int kBikes = 16;
-  for (int r = 0; r < 2; ++r)
-    for (int i = 0; i < kBikes; ++i) {
-      const bool forward = i % 4 != 3;
-      bikes[r].push_back(rides[r].Bike(2000 + i, 100, forward ? 1.6f : -1.6f, 8, 1, forward));
-    }
-  std::mt19937 rng(7);
-  auto uniform = [&rng](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
-  auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
-  for (int round = 0; round < 400; ++round) {
-    // One draw for both rides.
-    struct Rider {
-      float distance, speed, lane, ratio, search, length;
-      int most;
-    };
-    std::vector<Rider> riders;
-    for (int i = 0; i < kBikes; ++i) {
-      const int lane = 1 + static_cast<int>(rng() % 5);
-      Rider d{100 + uniform(0, round % 3 == 0 ? 4 : 14), rng() % 5 == 0 ? 8 : uniform(4, 12),
-              bikes[0][0]->bikeStatus->GetOffsetFromTrackId(i % 4 != 3 ? lane : -lane),
-              uniform(0.5f, 2.4f), rng() % 4 == 0 ? 2.5f : 5, rng() % 6 == 0 ? 8 : 1.8f,
-              static_cast<int>(1 + rng() % 5)};
-      riders.push_back(d);
-    }
-    for (int r = 0; r < 2; ++r)
-      for (int i = 0; i < kBikes; ++i) {
-        MBike* b = bikes[r][i];
-        const Rider& d = riders[i];
-        b->bikeController->tracker->currentDistance = d.distance;
-        b->bikeController->speed = d.speed;
-        BikeCollisionStatus& l = *b->bikeStatus;
-        l.targetOffset = d.lane;
-        l._bAdjcentRatio = d.ratio;
-        l.frontSearchDistance = d.search;
-        l.bikeLength = d.length;
-        l.maxConsiderBikeCount = d.most;
-        CatmullRomSpline* road = rides[r].world.road(1);
-        (b->bikeController->direction ? road->forwardBoards : road->backwarBoards)
-            ->AdjustBoardsPosition(b->boardRank.get());
-      }
-    for (int i = 0; i < kBikes; ++i) {
-      const bool dir = bikes[0][i]->bikeController->direction;
-      bikes[0][i]->bikeStatus->GatherCollisionInfo(dir);
-      PlainGather(*bikes[1][i]->bikeStatus, dir);
-      EXPECT_EQ(bikes[0][i]->bikeStatus->taken, bikes[1][i]->bikeStatus->taken) << "round " << round;
-      for (int k = 0; k < kBikes; ++k) {
-        const BikeCollisionStatus& a = *bikes[0][k]->bikeStatus;
-        const BikeCollisionStatus& b = *bikes[1][k]->bikeStatus;
-        EXPECT_EQ(bits(a._bAdjcentRatio), bits(b._bAdjcentRatio)) << "round " << round << ", look " << i << ", rider " << k;
-        EXPECT_EQ(bits(a.targetOffset), bits(b.targetOffset)) << "round " << round << ", look " << i << ", rider " << k;
-      }
     }
   }
 }

@@ -64,7 +64,7 @@ struct BikeSoundState {
 
 enum class BikeAnimType { Normal = 0, Guide = 1 };
 
-class FixRouteControl : public engine::Component, public TrackerOwner {
+class FixRouteControl final : public engine::Component, public TrackerOwner {
  public:
   void Update() override;
 
