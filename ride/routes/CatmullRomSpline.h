@@ -10,8 +10,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -152,12 +155,30 @@ class CatmullRomSpline : public engine::Component {
     float r = d - delta * static_cast<float>(i);
     t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
   }
-  const Vector3* k = data->keyPointArray.data();
-  const Vector3* s = data->keyPointArraySide.data();
-  Vector3 c = k[i + 1] + (k[i] - k[i + 1]) * t;
-  Vector3 side = s[i + 1] + (s[i] - s[i + 1]) * t;
   if (segment) *segment = i;
-  return c + (side - c).Normalized() * offset;
+  // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
+  // c + (side - c).Normalized() * offset: each lane of the four holds one component (the fourth
+  // a copy of z) with that component's operations in their order; the length is summed x, y, z.
+  typedef float Lanes4 __attribute__((vector_size(16)));
+  auto load = [](const Vector3* v, int at) __attribute__((always_inline)) {
+    // Points at and after `at` (at + 1 < count): 16 bytes from v[at], 16 bytes ending with v[at + 1].
+    Lanes4 here, next;
+    std::memcpy(&here, v + at, sizeof here);
+    std::memcpy(&next, reinterpret_cast<const char*>(v + at) + 8, sizeof next);
+    return std::pair<Lanes4, Lanes4>{__builtin_shufflevector(here, here, 0, 1, 2, 2),
+                                     __builtin_shufflevector(next, next, 1, 2, 3, 3)};
+  };
+  const auto [k0, k1] = load(data->keyPointArray.data(), i);
+  const auto [s0, s1] = load(data->keyPointArraySide.data(), i);
+  const Lanes4 tt = {t, t, t, t};
+  const Lanes4 c = k1 + (k0 - k1) * tt;
+  const Lanes4 side = s1 + (s0 - s1) * tt;
+  const Lanes4 across = side - c;
+  const Lanes4 sq = across * across;
+  const float len = std::sqrt(sq[0] + sq[1] + sq[2]);
+  const Lanes4 unit = len > 1e-6f ? across / Lanes4{len, len, len, len} : Lanes4{0, 0, 0, 0};
+  const Lanes4 p = c + unit * Lanes4{offset, offset, offset, offset};
+  return {p[0], p[1], p[2]};
 }
 
 }  // namespace quorin
