@@ -80,6 +80,38 @@ Quaternion FixRouteControl::LookAlong(Vector3 forward) { return LookAlongInline(
 
 namespace {
 
+// Four floats at once; each lane's operations are those of the scalar code, in its order.
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Lanes4 Yzx(Lanes4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
+[[gnu::always_inline]] inline Lanes4 Zxy(Lanes4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
+
+// `q * Vector3::Forward()` and `q * Vector3::Up()` (v + t * w + u x t, t = 2 (u x v)), the three
+// components of each vector in the lanes of one register: for every bike each frame, inlined.
+// A cross product a x b is a.yzx * b.zxy - a.zxy * b.yzx lane by lane, which is the scalar
+// (a.y b.z - a.z b.y, a.z b.x - a.x b.z, a.x b.y - a.y b.x) exactly.
+[[gnu::always_inline]] inline void ForwardAndUpInline(const Quaternion& q, Vector3& forward, Vector3& up) {
+  const Lanes4 u = {q.x, q.y, q.z, 0}, uyzx = Yzx(u), uzxy = Zxy(u);
+  const Lanes4 w = {q.w, q.w, q.w, q.w}, two = {2, 2, 2, 2};
+  // Forward (0, 0, 1): its yzx is (0, 1, 0), its zxy (1, 0, 0); Up (0, 1, 0): (1, 0, 0), (0, 0, 1).
+  const Lanes4 fwd = {0, 0, 1, 0}, fYzx = {0, 1, 0, 0}, fZxy = {1, 0, 0, 0};
+  const Lanes4 upv = {0, 1, 0, 0}, uYzx = {1, 0, 0, 0}, uZxy = {0, 0, 1, 0};
+  const Lanes4 tf = (uyzx * fZxy - uzxy * fYzx) * two;
+  const Lanes4 tu = (uyzx * uZxy - uzxy * uYzx) * two;
+  const Lanes4 rf = fwd + tf * w + (uyzx * Zxy(tf) - uzxy * Yzx(tf));
+  const Lanes4 ru = upv + tu * w + (uyzx * Zxy(tu) - uzxy * Yzx(tu));
+  forward = {rf[0], rf[1], rf[2]};
+  up = {ru[0], ru[1], ru[2]};
+}
+
+}  // namespace
+
+void FixRouteControl::ForwardAndUp(const Quaternion& q, Vector3& forward, Vector3& up) {
+  ForwardAndUpInline(q, forward, up);
+}
+
+namespace {
+
 // A roll of `degrees` about the forward axis.
 Quaternion Roll(float degrees) {
   float h = degrees * engine::kDeg2Rad * 0.5f;
@@ -406,7 +438,8 @@ void FixRouteControl::DeadReckon(float dt) {
     offset = bsControl ? bsControl->QueryOffset(direction) : offset;
   }
   const Quaternion rotation = transform().Rotation();
-  const Vector3 f = rotation * Vector3::Forward();
+  Vector3 f, up;
+  ForwardAndUpInline(rotation, f, up);
   const Vector3 p = tracker->position;
   target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
   offset = LaneOffset();
@@ -418,7 +451,7 @@ void FixRouteControl::DeadReckon(float dt) {
   } else {
     Vector3 g = PointAhead(speed * 0.5f, offset) - p;
     float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    lean = Vector3::Dot(Vector3::Cross(f, g), rotation * Vector3::Up()) > 0 ? -m : m;
+    lean = Vector3::Dot(Vector3::Cross(f, g), up) > 0 ? -m : m;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
   }

@@ -64,7 +64,7 @@ struct BikeSoundState {
 
 enum class BikeAnimType { Normal = 0, Guide = 1 };
 
-class FixRouteControl : public engine::Component, public TrackerOwner {
+class FixRouteControl final : public engine::Component, public TrackerOwner {
  public:
   void Update() override;
 
@@ -157,6 +157,8 @@ class FixRouteControl : public engine::Component, public TrackerOwner {
   int GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to, bool todir) const;
   // The rotation looking along `forward` (world up kept up), as engine::Quaternion::LookRotation.
   static engine::Quaternion LookAlong(Vector3 forward);
+  // `q * Vector3::Forward()` and `q * Vector3::Up()`, to the bit, worked out together.
+  static void ForwardAndUp(const engine::Quaternion& q, Vector3& forward, Vector3& up);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   static Vector3 GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   // The own rower's stroke animation on each stroke report.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <random>
 
 #include "engine/Log.h"
@@ -204,6 +206,32 @@ TEST_F(Motion, FastHeadingMatchesTheEngineRotation) {
     Vector3 ua = a * Vector3::Up(), ub = b * Vector3::Up();
     EXPECT_NEAR((fa - fb).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
     EXPECT_NEAR((ua - ub).Magnitude(), 0, 1e-4) << f.x << "," << f.y << "," << f.z;
+  }
+}
+
+// The bike's forward and up axes worked out together are the engine rotation's, to the bit: unit
+// and other rotations, components of both signs of zero, tiny, huge and at the edges of a turn.
+TEST_F(Motion, ForwardAndUpAreTheEngineRotationsOfTheAxes) {
+  std::mt19937 rng(11);
+  auto same = [](Vector3 a, Vector3 b) {
+    auto lane = [](float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0 || (x != x && y != y); };
+    return lane(a.x, b.x) && lane(a.y, b.y) && lane(a.z, b.z);
+  };
+  const float specials[] = {0.0f, -0.0f, 1, -1, 0.5f, -0.70710677f, 1e-20f, -3e-39f, 1e19f, -2e30f};
+  auto component = [&](int kind) {
+    if (kind == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-1.5f, 1.5f)(rng);
+  };
+  for (int i = 0; i < 200000; ++i) {
+    engine::Quaternion q{component(rng() % 4), component(rng() % 4), component(rng() % 4), component(rng() % 4)};
+    if (i % 2 == 0) {  // a rotation, as the bikes' are
+      const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+      if (m > 1e-6f && std::isfinite(m)) q = {q.x / m, q.y / m, q.z / m, q.w / m};
+    }
+    Vector3 f, up;
+    FixRouteControl::ForwardAndUp(q, f, up);
+    ASSERT_TRUE(same(f, q * Vector3::Forward()) && same(up, q * Vector3::Up()))
+        << q.x << ", " << q.y << ", " << q.z << ", " << q.w;
   }
 }
 

@@ -103,34 +103,6 @@ std::unique_ptr<CatumRomTracker> CatmullRomSpline::GetInitTracker(float offset) 
   return t;
 }
 
-Vector3 CatmullRomSpline::PointOnRoad(float d, float offset, int* segment) const {
-  if (disSegCount <= 0) return {};
-  const int m = disSegCount;
-  const float delta = distanceDelta;
-  const float q = d / delta;
-  int i;
-  float t;
-  if (!(q >= 0)) {  // negative or NaN: the road start
-    i = 0;
-    t = 1;
-  } else if (q >= static_cast<float>(m)) {
-    i = m - 1;
-    t = 0;
-  } else {
-    i = static_cast<int>(q);
-    // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
-    // the sign of a zero r, which 1 - r / delta does not see.
-    float r = d - delta * static_cast<float>(i);
-    t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
-  }
-  const Vector3* k = data->keyPointArray.data();
-  const Vector3* s = data->keyPointArraySide.data();
-  Vector3 c = k[i + 1] + (k[i] - k[i + 1]) * t;
-  Vector3 side = s[i + 1] + (s[i] - s[i + 1]) * t;
-  if (segment) *segment = i;
-  return c + (side - c).Normalized() * offset;
-}
-
 float CatmullRomSpline::SlopeAt(float d) const {
   const auto& v = data->slopes;
   if (v.empty()) return 0;

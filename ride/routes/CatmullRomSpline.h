@@ -9,8 +9,12 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -95,7 +99,8 @@ class CatmullRomSpline : public engine::Component {
   // The point `currentDistance` along this road at `offset`, continuing onto following roads
   // beyond either end; reads the cursor only for its network and bike. A point on this road (the
   // bikes' points ahead nearly always are) is looked up at once; one beyond an end walks on.
-  Vector3 GetPointAtDistance(float currentDistance, float offset,
+  // Inlined, as the look-up itself, into the bikes' motion.
+  [[gnu::always_inline]] Vector3 GetPointAtDistance(float currentDistance, float offset,
                              const CatumRomTracker& tracker) const {
     if (Loaded() && currentDistance <= data->totalDistance && currentDistance >= 0)
       return PointOnRoad(currentDistance, offset);
@@ -106,7 +111,7 @@ class CatmullRomSpline : public engine::Component {
                                    const CatumRomTracker& tracker) const;
   // Puts the cursor at `d` on this road (0 <= d <= length) at `offset`: what a move that stays
   // on the road ends with.
-  Vector3 PlaceOnRoad(CatumRomTracker& tracker, float d, float offset) {
+  [[gnu::always_inline]] Vector3 PlaceOnRoad(CatumRomTracker& tracker, float d, float offset) {
     int segment = 0;
     Vector3 p = PointOnRoad(d, offset, &segment);
     tracker.route = this;
@@ -128,5 +133,52 @@ class CatmullRomSpline : public engine::Component {
              bool not_update_bike_status);
   RouteNet* NetOf(const CatumRomTracker& tracker) const;
 };
+
+// Inlined into its callers: three of them for every bike's move of every frame.
+[[gnu::always_inline]] inline Vector3 CatmullRomSpline::PointOnRoad(float d, float offset, int* segment) const {
+  if (disSegCount <= 0) return {};
+  const int m = disSegCount;
+  const float delta = distanceDelta;
+  const float q = d / delta;
+  int i;
+  float t;
+  if (!(q >= 0)) {  // negative or NaN: the road start
+    i = 0;
+    t = 1;
+  } else if (q >= static_cast<float>(m)) {
+    i = m - 1;
+    t = 0;
+  } else {
+    i = static_cast<int>(q);
+    // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
+    // the sign of a zero r, which 1 - r / delta does not see.
+    float r = d - delta * static_cast<float>(i);
+    t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
+  }
+  if (segment) *segment = i;
+  // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
+  // c + (side - c).Normalized() * offset: each lane of the four holds one component (the fourth
+  // a copy of z) with that component's operations in their order; the length is summed x, y, z.
+  typedef float Lanes4 __attribute__((vector_size(16)));
+  auto load = [](const Vector3* v, int at) __attribute__((always_inline)) {
+    // Points at and after `at` (at + 1 < count): 16 bytes from v[at], 16 bytes ending with v[at + 1].
+    Lanes4 here, next;
+    std::memcpy(&here, v + at, sizeof here);
+    std::memcpy(&next, reinterpret_cast<const char*>(v + at) + 8, sizeof next);
+    return std::pair<Lanes4, Lanes4>{__builtin_shufflevector(here, here, 0, 1, 2, 2),
+                                     __builtin_shufflevector(next, next, 1, 2, 3, 3)};
+  };
+  const auto [k0, k1] = load(data->keyPointArray.data(), i);
+  const auto [s0, s1] = load(data->keyPointArraySide.data(), i);
+  const Lanes4 tt = {t, t, t, t};
+  const Lanes4 c = k1 + (k0 - k1) * tt;
+  const Lanes4 side = s1 + (s0 - s1) * tt;
+  const Lanes4 across = side - c;
+  const Lanes4 sq = across * across;
+  const float len = std::sqrt(sq[0] + sq[1] + sq[2]);
+  const Lanes4 unit = len > 1e-6f ? across / Lanes4{len, len, len, len} : Lanes4{0, 0, 0, 0};
+  const Lanes4 p = c + unit * Lanes4{offset, offset, offset, offset};
+  return {p[0], p[1], p[2]};
+}
 
 }  // namespace quorin

@@ -23,11 +23,6 @@ CatmullRomSpline* RouteNet::CreateRoad(int id, const std::string& prefix) {
   return road;
 }
 
-CatmullRomSpline* RouteNet::GetRouteById(int id) const {
-  if (id < 1 || id > static_cast<int>(allRoutes.size())) return nullptr;
-  return allRoutes[id - 1];
-}
-
 void RouteNet::ResetRouteMatrix() { RouteMatrix.assign(2 * allRoutes.size(), 0); }
 
 bool RouteNet::SetNextRouteMatrix(int lid, bool dir, int lid_next, bool dir_next) {

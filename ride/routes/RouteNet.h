@@ -38,8 +38,11 @@ class RouteNet : public engine::Component {
 
   // Makes a road object under the network with that id (placed at allRoutes[id - 1]).
   CatmullRomSpline* CreateRoad(int id, const std::string& prefix);
-  // The road with that id; nullptr when there is none.
-  CatmullRomSpline* GetRouteById(int id) const;
+  // The road with that id; nullptr when there is none (asked for every bike's move).
+  CatmullRomSpline* GetRouteById(int id) const {
+    if (id < 1 || id > static_cast<int>(allRoutes.size())) return nullptr;
+    return allRoutes[id - 1];
+  }
   int RoadCount() const { return static_cast<int>(allRoutes.size()); }
   // A matrix of 2 * road count entries, all 0 (every end continues at road 1 forward).
   void ResetRouteMatrix();
@@ -67,12 +70,16 @@ class RouteNet : public engine::Component {
   std::unique_ptr<CatumRomTracker> GetInitTracker(float offset, int routeId);
   // Moves the cursor on its road (crossing road ends); a bike moved against its travel direction
   // onto another road keeps its heading and its side of the road. A move that stays on the
-  // cursor's road (a bike's move of a frame nearly always does) places it at once; one that
-  // reaches beyond an end, or none, goes the whole way.
+  // cursor's road (a bike's move of a frame nearly always does) places it at once, and no move
+  // leaves it where it is; one that reaches beyond an end goes the whole way.
   Vector3 GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
                              bool not_update_bike_status) {
     CatmullRomSpline* road = tracker.route;
-    if (road && road->Loaded() && distance != 0) {
+    if (distance == 0) {  // no move (a frame in which the ride's clock held still): the walk's answer
+      tracker.net = this;
+      return tracker.position;
+    }
+    if (road && road->Loaded()) {
       const float a = tracker.currentDistance + distance;
       if (!(a > road->totalDistance() || a < 0)) {
         tracker.net = this;

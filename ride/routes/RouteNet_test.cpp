@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "ride/routes/FixtureWorld.h"
@@ -178,6 +181,63 @@ std::unique_ptr<RouteData> BentRecord(Vector3 centre, int segments, float spacin
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
+// The point look-up as plainly written, one component at a time.
+Vector3 PlainPointOnRoad(const CatmullRomSpline& road, float d, float offset) {
+  const int m = road.disSegCount;
+  const float delta = road.distanceDelta;
+  const float q = d / delta;
+  int i = 0;
+  float t = 1;
+  if (q >= static_cast<float>(m)) {
+    i = m - 1;
+    t = 0;
+  } else if (q >= 0) {
+    i = static_cast<int>(q);
+    t = std::clamp(1.0f - (d - delta * static_cast<float>(i)) / delta, 0.0f, 1.0f);
+  }
+  const auto& k = road.keyPointArray();
+  const auto& s = road.keyPointArraySide();
+  Vector3 c = k[i + 1] + (k[i] - k[i + 1]) * t;
+  Vector3 side = s[i + 1] + (s[i] - s[i + 1]) * t;
+  return c + (side - c).Normalized() * offset;
+}
+
+// The look-up of a point on a road gives the plain look-up's figures to the bit: bent and
+// straight roads, side points on the key points or a hair beside them, at every distance in and
+// about the road, its segment ends and both road ends, at any lane.
+TEST_F(RoadGeometry, PointLookupIsThePlainLookup) {
+  StraightNet w(3, 10, 5.0f);
+  auto banked = BentRecord({-300, 20, 75}, 40, 2.5f);  // 100 m, the side points up and down
+  for (size_t k = 0; k < banked->keyPointArraySide.size(); ++k)
+    banked->keyPointArraySide[k].y += 1.3f * std::sin(0.7f * static_cast<float>(k));
+  w.road(1)->SetData(std::move(banked));
+  auto squeezed = BentRecord({10, 0, 0}, 7, 3.0f);           // side points on or by the key points
+  for (size_t k = 0; k < squeezed->keyPointArray.size(); ++k)
+    squeezed->keyPointArraySide[k] = squeezed->keyPointArray[k] + Vector3{k % 3 == 0 ? 0 : k % 3 == 1 ? 4e-7f : 2e-6f, 0, 0};
+  w.road(3)->SetData(std::move(squeezed));
+  std::mt19937 rng(5);
+  auto uniform = [&rng](float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (int id = 1; id <= 3; ++id) {
+    const CatmullRomSpline& road = *w.road(id);
+    const float total = road.totalDistance();
+    std::vector<float> ds = {0, -0.0f, total, std::nextafter(total, 0.0f), std::nextafter(total, 1e9f), -1, nan};
+    for (int k = 0; k <= road.disSegCount; ++k) {
+      const float at = road.distanceDelta * static_cast<float>(k);
+      ds.insert(ds.end(), {at, std::nextafter(at, -1.0f), std::nextafter(at, 1e9f)});
+    }
+    for (int n = 0; n < 20000; ++n) ds.push_back(uniform(-2, total + 2));
+    for (size_t n = 0; n < ds.size(); ++n) {
+      const float d = ds[n], offset = n % 5 == 0 ? 0 : uniform(-6, 6);
+      int segment = -1;
+      const Vector3 p = road.PointOnRoad(d, offset, &segment);
+      ASSERT_TRUE(SameBits(p, PlainPointOnRoad(road, d, offset)) && SameBits(p, road.PointOnRoad(d, offset)))
+          << "road " << id << " d " << d << " offset " << offset;
+      ASSERT_TRUE(segment >= 0 && segment < road.disSegCount);
+    }
+  }
+}
+
 // The look-ups and moves that stay on the cursor's road are taken at once; they must give what
 // the walk over the roads gives, to the bit, on the road, at its segment and road ends, beyond
 // them and back.
@@ -207,6 +267,7 @@ TEST_F(RoadGeometry, ShortcutsOnTheRoadGiveTheWalksFigures) {
       {0.05f, -0.05f, 2.3f, true}, {0.05f, -0.06f, 2.3f, true},                      // to and before the start
       {20, -12.5f, 1.6f, true},  {3, -20, -1.6f, false},                             // jumping back
       {12, 0, 1.6f, true},       {12, 1e-7f, 1.6f, true},   {12, nan, 1.6f, true},   // none, nothing, bad
+      {12, -0.0f, 1.6f, false},  {0, 0, -2.3f, true},       {total, 0, 1.6f, false}, // none, at either end
   };
   for (const Move& m : moves) {
     FakeBike bikeA, bikeB;
@@ -229,6 +290,19 @@ TEST_F(RoadGeometry, ShortcutsOnTheRoadGiveTheWalksFigures) {
     EXPECT_EQ(a->net, b->net) << at;
     EXPECT_EQ(bikeA.forward, bikeB.forward) << at;
     EXPECT_TRUE(SameBits(bikeA.offset, bikeB.offset)) << at;
+  }
+  // No move of a cursor on a road without its record, or on none: it stays where it is.
+  w.road(2)->CleanResources();
+  for (CatmullRomSpline* road : {w.road(2), static_cast<CatmullRomSpline*>(nullptr)}) {
+    CatumRomTracker a;
+    a.route = road;
+    a.currentDistance = 4;
+    a.position = {1, 2, 3};
+    CatumRomTracker b = a;
+    const Vector3 pa = w.net->GetPointToDistance(a, 0, 1.6f, false);
+    const Vector3 pb = w.net->GetPointToDistanceWalked(b, 0, 1.6f, false);
+    EXPECT_TRUE(SameBits(pa, pb) && SameBits(a.position, b.position) && SameBits(pa, Vector3{1, 2, 3}));
+    EXPECT_TRUE(a.route == b.route && a.net == b.net && a.net == w.net && a.currentDistance == 4);
   }
 }
 
