@@ -136,41 +136,43 @@ proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
 }
 
 namespace {
-// Protobuf's base-128 varint of `v`, and its length.
-void PutVarint(std::string& out, uint32_t v) {
+// Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
+char* PutVarint(char* p, uint32_t v) {
   while (v >= 0x80) {
-    out.push_back(static_cast<char>(v | 0x80));
+    *p++ = static_cast<char>(v | 0x80);
     v >>= 7;
   }
-  out.push_back(static_cast<char>(v));
+  *p++ = static_cast<char>(v);
+  return p;
 }
-size_t VarintSize(uint32_t v) { return v < (1u << 7) ? 1 : v < (1u << 14) ? 2 : v < (1u << 21) ? 3 : v < (1u << 28) ? 4 : 5; }
 }  // namespace
 
 std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
   // The bytes protobuf writes for MiniMapAt(at), written straight from the figures rather than
   // through 2,000 entry messages each second: field 1 (the second), then each entry as field 2
   // (id, x and z, fields 1 to 3, every one set), in that order.
-  std::string out;
   const size_t n = static_cast<size_t>(std::max(0, plan_.count));
   const bool entries = plan_.groundPosition && at.ground.size() == static_cast<size_t>(plan_.count);
-  out.reserve(6 + (entries ? n * 20 : 0));
-  out.push_back('\x08');
-  PutVarint(out, static_cast<uint32_t>(at.ms / 1000));
-  if (!entries) return out;
-  for (size_t k = 0; k < n; ++k) {
-    const auto [x, z] = at.ground[k];
-    const uint32_t id = plan_.firstId + static_cast<uint32_t>(k);
-    const uint32_t mx = MiniMapWord(x), mz = MiniMapWord(z);
-    out.push_back('\x12');
-    out.push_back(static_cast<char>(3 + VarintSize(id) + VarintSize(mx) + VarintSize(mz)));  // at most 18
-    out.push_back('\x08');
-    PutVarint(out, id);
-    out.push_back('\x10');
-    PutVarint(out, mx);
-    out.push_back('\x18');
-    PutVarint(out, mz);
-  }
+  constexpr size_t kEntryMost = 2 + 3 * 6;  // tag and length, three tagged five-byte words
+  std::string out(6 + (entries ? n * kEntryMost : 0), '\0');
+  char* p = out.data();
+  *p++ = '\x08';
+  p = PutVarint(p, static_cast<uint32_t>(at.ms / 1000));
+  if (entries)
+    for (size_t k = 0; k < n; ++k) {
+      const auto [x, z] = at.ground[k];
+      char* entry = p;
+      p += 2;
+      *p++ = '\x08';
+      p = PutVarint(p, plan_.firstId + static_cast<uint32_t>(k));
+      *p++ = '\x10';
+      p = PutVarint(p, MiniMapWord(x));
+      *p++ = '\x18';
+      p = PutVarint(p, MiniMapWord(z));
+      entry[0] = '\x12';
+      entry[1] = static_cast<char>(p - entry - 2);  // at most 18: one byte
+    }
+  out.resize(static_cast<size_t>(p - out.data()));
   return out;
 }
 
