@@ -67,6 +67,18 @@ float LocalCrowd::SteadySpeed(float watts) {
   return v;
 }
 
+double LocalCrowd::Wrap(double x, double len) {
+  // The remainder is exact: where the quotient rounded down is the true one, x - q len taken
+  // in one rounding is the remainder itself. A quotient one off (x next to a multiple of len)
+  // puts it outside [0, len), and fmod answers.
+  if (x >= 0 && len > 0 && x < 0x1p52 * len) {
+    const double q = static_cast<double>(static_cast<int64_t>(x / len));
+    const double r = std::fma(-q, len, x);
+    if (r >= 0 && r < len) return r;
+  }
+  return std::fmod(x, len);
+}
+
 LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
   Place p;
   const size_t n = plan_.courses.size();
@@ -75,7 +87,7 @@ LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
   const double len = courseLengths_[ci];
   if (course.empty() || len <= 0) return p;
   const double start = starts_[static_cast<size_t>(k)];  // where the constructor spaced it
-  double s = std::fmod(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
+  double s = Wrap(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
   if (s < 0) s += len;
   for (size_t i = 0; i < course.size(); ++i) {
     const Segment& seg = course[i];

@@ -121,6 +121,9 @@ class LocalCrowd {
   // id outside the crowd.
   std::optional<proto::Profile> ProfileOf(uint32_t id) const;
 
+  // std::fmod(x, len), to the bit, in a few instructions where x lies in [0, 2^52 len).
+  static double Wrap(double x, double len);
+
   // The steady speed (m/s) on a flat road for `watts` (80 kg rider and bike, rolling resistance
   // 0.004, drag area 0.3 m2 in air of 1.225 kg/m3).
   static float SteadySpeed(float watts);

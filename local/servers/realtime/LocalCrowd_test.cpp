@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <set>
@@ -216,6 +218,54 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     ASSERT_TRUE(parsed.ParseFromString(report)) << round;
     EXPECT_EQ(parsed.positions_size(), plan.groundPosition ? plan.count : 0) << round;
   }
+}
+
+// The place along a course is fmod's to the bit: next to multiples of the length (where the
+// rounded quotient is one off), at zero and below, far out, and for figures that are not numbers.
+TEST(LocalCrowd, PlacesAlongACourseAreFmodsToTheBit) {
+  auto same = [](double x, double len) {
+    return std::bit_cast<uint64_t>(LocalCrowd::Wrap(x, len)) == std::bit_cast<uint64_t>(std::fmod(x, len));
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (double len : {1.0, 0.1, 120.0, 1234.5678, 7919.123456789, 3e-300, 1e300})
+    for (double k : {0.0, 1.0, 3.0, 10.0, 12345.0, 9.0e15, 1e30}) {
+      const double m = k * len;
+      for (double x : {m, std::nextafter(m, 0.0), std::nextafter(m, inf), m + len / 2, -m, -0.0, inf, -inf, nan})
+        EXPECT_TRUE(same(x, len)) << x << " " << len;
+    }
+  EXPECT_TRUE(same(5.0, 0.0) || std::isnan(LocalCrowd::Wrap(5.0, 0.0)));
+  EXPECT_TRUE(same(5.0, -3.0));
+  EXPECT_TRUE(same(5.0, nan));
+  std::mt19937_64 rng(134);
+  for (int i = 0; i < 200'000; ++i) {
+    const double len = std::uniform_real_distribution<double>(0.5, 20'000)(rng);
+    const double x = i % 4 == 0 ? static_cast<double>(rng() % 1'000'000) * len * (1 + (i % 3 - 1) * 1e-16)
+                                : std::uniform_real_distribution<double>(-1e3, 2e8)(rng);
+    ASSERT_TRUE(same(x, len)) << x << " " << len;
+  }
+  // And a rider's place is what its spacing along the course and its speed give, through fmod.
+  LocalCrowd::Plan plan = LoopPlan(501);
+  plan.courses.push_back({{3, true, 7.25f}});
+  const LocalCrowd crowd(plan);
+  for (int k = 0; k < crowd.Count(); ++k)
+    for (int64_t ms : {int64_t{0}, int64_t{49'999}, int64_t{50'000}, int64_t{3'600'000} + k, int64_t{10'800'000} * 7 + k * 13}) {
+      const size_t n = plan.courses.size(), ci = static_cast<size_t>(k) % n;
+      float len = 0;  // summed as the crowd sums it
+      for (const auto& seg : plan.courses[ci]) len += std::max(0.0f, seg.length);
+      const int onCourse = (plan.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
+      const double start = static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse);
+      double along = std::fmod(start + crowd.Speed(k) * static_cast<double>(ms - plan.originMs) / 1000.0, len);
+      if (along < 0) along += len;
+      const auto& course = plan.courses[ci];
+      size_t i = 0;
+      while (i + 1 < course.size() && along >= course[i].length) along -= course[i++].length;
+      const double d = std::min<double>(along, course[i].length);
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms);
+      EXPECT_EQ(p.road, course[i].road) << k << " " << ms;
+      EXPECT_EQ(std::bit_cast<uint32_t>(p.distance),
+                std::bit_cast<uint32_t>(static_cast<float>(course[i].forward ? d : course[i].length - d)))
+          << k << " " << ms;
+    }
 }
 
 TEST(LocalCrowd, EachCrowdRiderHasItsOwnProfile) {
