@@ -12,6 +12,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/detail/ComponentsGeneration.h"
 #include "engine/detail/Scheduler.h"
 
 namespace quorin::engine {
@@ -266,6 +267,7 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
 
 GameObject::~GameObject() {
   detail::HierarchyChanged();
+  detail::ComponentsChanged();
   UnindexName();
 }
 
@@ -273,6 +275,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  detail::ComponentsChanged();
   if (!activeInHierarchy_ || destroyed_) return;
   raw->awoken_ = true;
   Guarded(raw, "Awake", [&] { raw->Awake(); });
@@ -337,6 +340,7 @@ void GameObject::SetParent(GameObject* parent) {
     std::erase(scene_->roots_, self);
   }
   parent_ = parent;
+  detail::ComponentsChanged();
   transform_.Moved();
   if (parent) {
     parent->children_.push_back(self);
@@ -427,9 +431,11 @@ void GameObject::DestroyComponent(Component* component) {
     c->destroyed_ = true;
     c->StopAllCoroutines();
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
+    detail::ComponentsChanged();  // a rectangle taken off is no longer its object's
     MainLoop::Get().UnregisterComponent(c);
     go->components_.erase(std::find_if(go->components_.begin(), go->components_.end(),
                                        [&](auto& x) { return x.get() == component; }));
+    detail::ComponentsChanged();
   });
 }
 
@@ -479,6 +485,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
   }
   if (object->parent_) object->transform_.Moved();
   object->parent_ = nullptr;
+  detail::ComponentsChanged();
 }
 
 void GameObject::RunDestroy() {
@@ -495,6 +502,7 @@ void GameObject::RunDestroy() {
     c->destroyed_ = true;
     c->StopAllCoroutines();
     if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
+    detail::ComponentsChanged();
     MainLoop::Get().UnregisterComponent(c.get());
   }
   activeInHierarchy_ = false;

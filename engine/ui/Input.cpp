@@ -45,10 +45,14 @@ struct State {
   std::array<Edge, kButtons> mouseDown{}, mouseUp{};
   Vector2 mouse;
   std::vector<TouchState> touches;
+  // The latest frame any key's down edge belongs to: no key went down in a frame past it, so
+  // the many questions a frame about keys nobody pressed are answered without their edges.
+  int64_t latestDown = -1;
 };
+// Made before any code runs (no guard asked at each of the many reads a frame).
+constinit State g_state;
 State& S() {
-  static State s;
-  return s;
+  return g_state;
 }
 
 size_t K(KeyCode k) { return std::min(static_cast<size_t>(k), kKeys - 1); }
@@ -73,7 +77,10 @@ void Prune() {
 }  // namespace
 
 bool Input::GetKey(KeyCode key) { return S().held[K(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return Now(S().down[K(key)]); }
+bool Input::GetKeyDown(KeyCode key) {
+  State& s = S();
+  return s.latestDown >= TargetFrame() && Now(s.down[K(key)]);
+}
 bool Input::GetKeyUp(KeyCode key) { return Now(S().up[K(key)]); }
 bool Input::anyKeyDown() {
   for (size_t i = 1; i + 1 < kKeys; ++i)
@@ -109,6 +116,7 @@ void Input::KeyDown(KeyCode key) {
   if (S().held[K(key)]) return;
   S().held[K(key)] = true;
   S().down[K(key)] = Mark();
+  S().latestDown = std::max(S().latestDown, S().down[K(key)].frame);
 }
 
 void Input::KeyUp(KeyCode key) {

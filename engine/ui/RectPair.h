@@ -11,4 +11,8 @@ namespace quorin::engine::ui::detail {
 // is walked once when `child` is a child of `go`.
 Rect WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect);
 
+// Whether the rectangle queries keep what each object is to them (its rectangle, whether it is
+// a root canvas) between queries; off, they look at its components every time (tests).
+void KeepRectLevels(bool keep);
+
 }  // namespace quorin::engine::ui::detail

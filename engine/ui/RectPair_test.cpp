@@ -1,5 +1,10 @@
 #include "engine/ui/RectPair.h"
 
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTestSupport.h"
@@ -51,6 +56,96 @@ TEST_F(RectPairTest, SameRectanglesAsAskedOneByOne) {
     EXPECT_EQ(view, RectTransform::WorldRectOf(c.view)) << c.what;
     EXPECT_EQ(child, RectTransform::WorldRectOf(c.child)) << c.what;
   }
+}
+
+// A component that is neither a rectangle nor a canvas.
+class Other : public Component {};
+
+bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The kept levels give the rectangles of the plain look at every object's components, to the
+// bit, over random trees reshaped under them: rectangles, canvases and other components added and
+// taken off (at once and at the frame's end), objects given other parents, made, destroyed and
+// freed, their places, scales, anchors and sizes changed.
+TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
+  std::mt19937 random(7);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::vector<std::shared_ptr<GameObject>> objects;
+  for (int i = 0; i < 12; ++i) {
+    auto go = GameObject::Create("O" + std::to_string(i), i > 0 ? objects[static_cast<size_t>(pick(i))].get() : nullptr);
+    if (i % 3 == 0) go->AddComponent<Canvas>();
+    if (i % 2 == 0) RectTransform::Of(go.get())->sizeDelta = {real(10, 300), real(10, 300)};
+    objects.push_back(go);
+  }
+  int compared = 0, differ = 0;
+  auto check = [&] {
+    std::vector<Rect> kept;
+    std::vector<Rect> keptChild;
+    for (auto& go : objects) {
+      kept.push_back(RectTransform::WorldRectOf(go.get()));
+      Rect child{};
+      GameObject* first = go->ChildCount() > 0 ? go->Child(0) : nullptr;
+      detail::WorldRectWithChild(go.get(), first, &child);
+      keptChild.push_back(first ? child : Rect{});
+    }
+    detail::KeepRectLevels(false);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      GameObject* go = objects[i].get();
+      GameObject* first = go->ChildCount() > 0 ? go->Child(0) : nullptr;
+      ++compared;
+      if (!SameBits(kept[i], RectTransform::WorldRectOf(go))) ++differ;
+      if (first && !SameBits(keptChild[i], RectTransform::WorldRectOf(first))) ++differ;
+    }
+    detail::KeepRectLevels(true);
+  };
+  // Destroyed objects (a parent's destruction takes its children) are made again.
+  auto remake = [&] {
+    for (auto& o : objects)
+      if (!o || o->destroyed()) o = GameObject::Create("Again");
+  };
+  for (int step = 0; step < 2500; ++step) {
+    GameObject* go = objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))].get();
+    switch (pick(12)) {
+      case 0: RectTransform::Of(go); break;
+      case 1: if (auto* rt = RectTransform::Find(go)) go->DestroyComponent(rt); break;
+      case 2: if (!go->GetComponent<Canvas>()) go->AddComponent<Canvas>(); break;
+      case 3: if (auto* c = go->GetComponent<Canvas>()) go->DestroyComponent(c); break;
+      case 4: go->AddComponent<Other>(); break;
+      case 5: {
+        GameObject* to = pick(5) == 0 ? nullptr : objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))].get();
+        go->SetParent(to);  // a cycle is refused
+        break;
+      }
+      case 6:
+        if (pick(3) == 0) {
+          // Freed and made again in its place: a new object, maybe at the old one's address.
+          size_t i = static_cast<size_t>(pick(static_cast<int>(objects.size())));
+          GameObject::DestroyImmediate(objects[i].get());
+          objects[i].reset();
+          remake();
+          objects[i] = GameObject::Create("New", pick(2) ? objects[static_cast<size_t>(pick(static_cast<int>(objects.size())))].get() : nullptr);
+          if (!objects[i]->parent() && pick(2)) objects[i]->AddComponent<Canvas>();
+          if (pick(2)) RectTransform::Of(objects[i].get());
+        }
+        break;
+      case 7: go->transform().SetLocalPosition({real(-50, 50), real(-50, 50), 0}); break;
+      case 8: go->transform().SetLocalScale({real(0.5f, 2), real(0.5f, 2), 1}); break;
+      case 9:
+        if (auto* rt = RectTransform::Find(go)) {
+          rt->anchorMin = {real(0, 0.5f), real(0, 0.5f)};
+          rt->anchorMax = {real(0.5f, 1), real(0.5f, 1)};
+          rt->pivot = {real(0, 1), real(0, 1)};
+          rt->sizeDelta = {real(-20, 200), real(-20, 200)};
+        }
+        break;
+      case 10: loop().RunFrame(); break;  // the components taken off leave their lists
+      default: go->SetActive(pick(2) == 0); break;
+    }
+    remake();
+    check();
+  }
+  EXPECT_EQ(differ, 0) << "of " << compared;
 }
 
 }  // namespace

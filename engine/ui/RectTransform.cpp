@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <typeinfo>
 
+#include "engine/detail/ComponentsGeneration.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ExactType.h"
 #include "engine/ui/RectPair.h"
@@ -66,7 +67,7 @@ Kind KindOf(const Component& c) {
   return s.kind;
 }
 
-Level LevelOf(const GameObject* go) {
+Level PlainLevelOf(const GameObject* go) {
   const RectTransform* rt = nullptr;
   const Canvas* canvas = nullptr;
   bool looked = false;  // the object's own rectangle (its first one not taken off) is found once
@@ -83,6 +84,27 @@ Level LevelOf(const GameObject* go) {
     }
   }
   return {rt, canvas && canvas->isRootCanvas()};
+}
+
+bool keepLevels = true;
+
+// The same, kept for the objects lately asked about: an object's level changes only with its
+// own components and the chain above it (ComponentsGeneration), and a scroll view's frame asks
+// for the same eight or so levels every frame.
+Level LevelOf(const GameObject* go) {
+  if (!keepLevels) return PlainLevelOf(go);
+  struct Kept {
+    const GameObject* go = nullptr;
+    uint64_t generation = 0;
+    Level level;
+  };
+  constexpr unsigned kSlots = 256;
+  thread_local Kept kept[kSlots];
+  const uint64_t generation = engine::detail::ComponentsGeneration();
+  const auto key = reinterpret_cast<std::uintptr_t>(go);
+  Kept& k = kept[((key >> 4) ^ (key >> 12)) % kSlots];
+  if (k.go != go || k.generation != generation) k = {go, generation, PlainLevelOf(go)};
+  return k.level;
 }
 
 // The frame of `go` inside its parent's frame `p`.
@@ -132,6 +154,8 @@ Rect ToScreen(const Frame& f) {
 Rect RectTransform::WorldRectOf(const GameObject* go) { return ToScreen(FrameOf(go)); }
 
 Vector2 RectTransform::WorldScaleOf(const GameObject* go) { return FrameOf(go).scale; }
+
+void detail::KeepRectLevels(bool keep) { keepLevels = keep; }
 
 Rect detail::WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect) {
   Frame f = FrameOf(go);

@@ -599,17 +599,28 @@ engine::Color Pick(const std::vector<std::string>& table, int zone) {
   const std::string& text = table[zone];
   // The panels ask for zone colours several times a frame; a colour text always reads as the
   // same colour, so the last few are kept (unreadable ones are not, and log each time).
+  // Each is first looked for by the table's string it was last read from (the questions come
+  // from the same few slots), its text compared once, before the texts are compared in turn.
   struct Seen {
     std::string text;
     engine::Color color;
+    const std::string* from = nullptr;
   };
   thread_local std::array<Seen, 4> seen;
   thread_local size_t next = 0;
   for (const Seen& s : seen)
-    if (!s.text.empty() && s.text == text) return s.color;
+    if (s.from == &text) {
+      if (!s.text.empty() && s.text == text) return s.color;
+      break;
+    }
+  for (Seen& s : seen)
+    if (!s.text.empty() && s.text == text) {
+      s.from = &text;
+      return s.color;
+    }
   std::optional<engine::Color> c = Util::TryGetColorFromString(text);
   if (!c) return Util::GetColorFromString(text);
-  seen[next++ % seen.size()] = {text, *c};
+  seen[next++ % seen.size()] = {text, *c, &text};
   return *c;
 }
 bool IsLthr(const sync_messages::UserInfo& u) { return u.mhrMode != sync_messages::HeartRateType::MaxHeartRate; }

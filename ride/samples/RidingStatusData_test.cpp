@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
@@ -279,6 +281,39 @@ TEST(RidingStatusData, ZonesAlarmAndVirtualPower) {
   EXPECT_EQ(s.CalculatePowerBySpeed(1 / 3.6f / 2.1f), 0);
   EXPECT_EQ(RidingStatusData::CalculatePowerByCadence(30), 0);
   EXPECT_NEAR(RidingStatusData::CalculatePowerByCadence(150), 120 * 8 / 9.55f, 1e-4);
+}
+
+// The zone colours are the colours of the tables' texts as they stand, over random zones of
+// both tables and both machines, with the tables' texts changed (to another colour, another
+// slot's colour, a text that is no colour) while they are asked.
+TEST(RidingStatusData, ZoneColoursFollowTheTablesTexts) {
+  auto& bike = RidingStatusData::FtpBikeColorStr();
+  auto& spin = RidingStatusData::FtpSpinColorStr();
+  const auto bikeWas = bike, spinWas = spin;
+  const std::vector<std::string> texts = {"#999999FF", "#3EBFFFFF", "#12345678", "#FF8A1AFF", "#ABCDEF", "#000000FF"};
+  std::mt19937 random(21);
+  int wrong = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (random() % 5 == 0) {
+      auto& table = random() % 2 ? bike : spin;
+      table[random() % table.size()] = texts[random() % texts.size()];
+    }
+    const ConnectMode mode = random() % 2 ? ConnectMode::Bicycle : ConnectMode::SpinningBike;
+    const float r = static_cast<float>(random() % 1800) / 1000.0f;
+    const auto& table = mode == ConnectMode::Bicycle ? bike : spin;
+    const int zone = std::clamp(RidingStatusData::FtpZone(r, mode), 0, static_cast<int>(table.size()) - 1);
+    if (!(RidingStatusData::GetFTPColor(r, mode) == Util::GetColorFromString(table[static_cast<size_t>(zone)]))) ++wrong;
+    sync_messages::UserInfo u;
+    u.mhrMode = random() % 2 ? sync_messages::HeartRateType::LactateThresholdHeartRate
+                             : sync_messages::HeartRateType::MaxHeartRate;
+    const bool lthr = u.mhrMode != sync_messages::HeartRateType::MaxHeartRate;
+    const auto& heart = lthr ? RidingStatusData::heartLTHRColorStr() : RidingStatusData::heartMHRColorStr();
+    const int hz = std::clamp(RidingStatusData::HeartRateZone(r, lthr), 0, static_cast<int>(heart.size()) - 1);
+    if (!(RidingStatusData::GetOBHeartRateColor(u, r) == Util::GetColorFromString(heart[static_cast<size_t>(hz)]))) ++wrong;
+  }
+  bike = bikeWas;
+  spin = spinWas;
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

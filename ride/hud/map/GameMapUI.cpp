@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -124,25 +125,37 @@ std::string Format(const char* fmt, double v) {
 // the same format and the same digits and sign (a label another path wrote to since is written
 // again).
 void SetFormat(std::string& out, const char* fmt, double v) {
-  std::optional<PlainFigure> f = IsFixedFormat(fmt) ? PlainFigureOf(v, fmt[2] - '0') : std::nullopt;
-  if (!f) {
-    out = Format(fmt, v);
-    return;
-  }
   struct Shown {
     const std::string* label = nullptr;
     const char* fmt = nullptr;
     uint64_t n = 0;
     bool negative = false;
     std::string text;
+    uint64_t asked = 0;  // the bits of the value the figure was last found for
   };
   // One entry for each label lately written (the panel has a handful), the oldest replaced.
   thread_local std::array<Shown, 8> shown;
   thread_local size_t next = 0;
   Shown* s = nullptr;
   for (Shown& e : shown)
-    if (e.label == &out) s = &e;
-  if (s && s->fmt == fmt && s->n == f->n && s->negative == f->negative && out == s->text) return;
+    if (e.label == &out) {
+      s = &e;
+      break;
+    }
+  uint64_t asked;
+  std::memcpy(&asked, &v, sizeof asked);
+  // The very value the label's figure was found for (most of the panel's figures stand from
+  // one frame to the next): the same figure, without working it out again.
+  if (s && s->fmt == fmt && s->asked == asked && out == s->text) return;
+  std::optional<PlainFigure> f = IsFixedFormat(fmt) ? PlainFigureOf(v, fmt[2] - '0') : std::nullopt;
+  if (!f) {
+    out = Format(fmt, v);
+    return;
+  }
+  if (s && s->fmt == fmt && s->n == f->n && s->negative == f->negative && out == s->text) {
+    s->asked = asked;
+    return;
+  }
   if (!s) s = &shown[next++ % shown.size()];
   out = Format(fmt, v);
   s->label = &out;
@@ -150,6 +163,7 @@ void SetFormat(std::string& out, const char* fmt, double v) {
   s->n = f->n;
   s->negative = f->negative;
   s->text = out;
+  s->asked = asked;
 }
 }  // namespace
 
@@ -364,12 +378,16 @@ void GameMapUI::Start() {
 void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
                                 engine::ui::Text* unitText) {
   if (!disText || !unitText) return;
+  // The unit is written only when it is not the label's text already (asked every frame).
+  auto unit = [unitText](std::string_view u) {
+    if (unitText->text != u) unitText->text.assign(u);
+  };
   if (distance >= 1000) {
     SetFormat(disText->text, "%.1f", distance / 1000.0);
-    unitText->text = "km";
+    unit("km");
   } else {
     SetFormat(disText->text, "%.0f", distance);
-    unitText->text = "m";
+    unit("m");
   }
 }
 

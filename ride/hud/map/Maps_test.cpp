@@ -740,6 +740,27 @@ TEST_F(MapsTest, MapPanelDistanceTextsAreThoseOfPrintf) {
       GameMapUI::SetDistanceShow(d, &value, &unit);
       ASSERT_EQ(value.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d;
     }
+  // As the frames ask: two labels, each given the same value for a few frames running, now and
+  // then the other label's value or a text of another path in between.
+  engine::ui::Text second, secondUnit;
+  std::mt19937 random(11);
+  for (int frame = 0; frame < 20000; ++frame) {
+    const float d = distances[random() % distances.size()];
+    engine::ui::Text& label = random() % 2 ? value : second;
+    for (int again = static_cast<int>(random() % 4); again >= 0; --again) {
+      if (random() % 9 == 0) label.text = random() % 2 ? "--" : printed("%.0f", d);
+      if (random() % 9 == 0) secondUnit.text = random() % 2 ? "--" : "kmh";
+      if (random() % 7 == 0) GameMapUI::SetDistanceShow(distances[random() % distances.size()], &label == &value ? &second : &value, &unit);
+      GameMapUI::SetDistanceShow(d, &label, &secondUnit);
+      ASSERT_EQ(label.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d << " frame " << frame;
+      ASSERT_EQ(secondUnit.text, d >= 1000 ? "km" : "m") << d << " frame " << frame;
+    }
+  }
+  // Metres and kilometres of the same figure (1.25 m, then 1250 m as 1.25 km): other texts.
+  for (float d : {1.25f, 1250.0f, 2.45f, 2450.0f, 1.25f}) {
+    GameMapUI::SetDistanceShow(d, &value, &unit);
+    ASSERT_EQ(value.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d;
+  }
   for (int i = 0; i <= 1000; ++i) {
     float share = i / 1000.0f;
     float p = share * 100;
