@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 #include <netdb.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -321,6 +322,9 @@ bool Resolve(const std::string& ip, int32_t port, ENetAddress& address, std::str
   return true;
 }
 
+// Whether `address` (network order) is on this machine's loopback, 127.0.0.0/8.
+bool IsLoopback(const ENetAddress& address) { return (ntohl(address.host) >> 24) == 127; }
+
 // One round on the link's host: everything the socket holds now, handed to the main thread,
 // then the queued frames sent. Under the worker's `round`, on its thread or on a frame's that
 // waits for the answers. Ends the link (`ended`) on a disconnect or a stop; throws on errors.
@@ -474,6 +478,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
   using LinkStatus = EnetClientThread::LinkStatus;
   EnetClientThread::Worker::Link& l = w->link;
   ENetHost* host = nullptr;  // this thread's copy: made and freed here only
+  pthread_setname_np(pthread_self(), "rt-link");  // told apart in profiles and `top -H`
   try {
     std::lock_guard round(w->round);
     host = l.host = enet_host_create(nullptr, 1, 0, 0, 0);
@@ -483,6 +488,15 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
     std::string addressText, error;
     if (!Resolve(w->target.ip, w->target.port, address, addressText, error)) throw std::runtime_error(error);
     Log::Info("[ENET] ip is ", addressText, ", ", w->target.port);
+    // A server on this machine takes datagrams of ENet's largest size (the loopback carries
+    // far larger ones whole): a second of a crowd's states and its map report then goes in a
+    // third of the datagrams, each a system call on either side. The peer takes the size the
+    // connect proposes (a peer takes its host's size when it is reset); the packets and their
+    // order are the same.
+    if (IsLoopback(address)) {
+      host->mtu = ENET_PROTOCOL_MAXIMUM_MTU;
+      for (size_t i = 0; i < host->peerCount; ++i) enet_peer_reset(&host->peers[i]);
+    }
     l.peer = enet_host_connect(host, &address, 1, 0);
     if (!l.peer) throw std::runtime_error("no peer for the connection");
     enet_peer_timeout(l.peer, 5, 15000, 30000);

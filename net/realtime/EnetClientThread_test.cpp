@@ -1,5 +1,6 @@
 #include "net/realtime/EnetClientThread.h"
 
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -318,6 +319,28 @@ TEST_F(EnetClientThreadTest, MappedAndNamedAddressesAreUsedAsIPv4) {
     r.Connect("tok-abc");
     EXPECT_TRUE(WaitFor([&] { return r.client.Status() == LinkStatus::Ready; })) << host;
   }
+}
+
+// To a server on this machine the link proposes ENet's largest datagrams (the peer takes the
+// size the connect carries), so that a crowd's second of states goes in a third of the datagrams.
+TEST_F(EnetClientThreadTest, AServerOnThisMachineIsOfferedTheLargestDatagrams) {
+  ENetAddress address{};
+  enet_address_set_host_ip(&address, "127.0.0.1");
+  ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+  ASSERT_NE(host, nullptr);
+  {
+    Rider r(host->address.port);
+    r.Connect("tok-abc");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kWait);
+    ENetEvent ev{};
+    bool connected = false;
+    while (!connected && std::chrono::steady_clock::now() < deadline)
+      connected = enet_host_service(host, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_CONNECT;
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(ev.peer->mtu, static_cast<enet_uint32>(ENET_PROTOCOL_MAXIMUM_MTU));
+    EXPECT_GT(ENET_PROTOCOL_MAXIMUM_MTU, ENET_HOST_DEFAULT_MTU);
+  }
+  enet_host_destroy(host);
 }
 
 TEST_F(EnetClientThreadTest, BrokenLinksEndWithAnErrorAndTheNotice) {

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include <google/protobuf/arena.h>
-
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -32,6 +30,15 @@ LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
   if (plan_.courses.empty()) plan_.count = 0;
   speeds_.reserve(static_cast<size_t>(std::max(0, plan_.count)));
   for (int k = 0; k < plan_.count; ++k) speeds_.push_back(SteadySpeed(static_cast<float>(Power(k))));
+  // Riders of one course start evenly spaced along it.
+  const size_t n = plan_.courses.size();
+  starts_.reserve(speeds_.size());
+  for (int k = 0; k < plan_.count; ++k) {
+    const size_t ci = static_cast<size_t>(k) % n;
+    const double len = courseLengths_[ci];
+    const int onCourse = (plan_.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
+    starts_.push_back(static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse));
+  }
 }
 
 bool LocalCrowd::Answers(uint32_t riderId) const {
@@ -60,6 +67,18 @@ float LocalCrowd::SteadySpeed(float watts) {
   return v;
 }
 
+double LocalCrowd::Wrap(double x, double len) {
+  // The remainder is exact: where the quotient rounded down is the true one, x - q len taken
+  // in one rounding is the remainder itself. A quotient one off (x next to a multiple of len)
+  // puts it outside [0, len), and fmod answers.
+  if (x >= 0 && len > 0 && x < 0x1p52 * len) {
+    const double q = static_cast<double>(static_cast<int64_t>(x / len));
+    const double r = std::fma(-q, len, x);
+    if (r >= 0 && r < len) return r;
+  }
+  return std::fmod(x, len);
+}
+
 LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
   Place p;
   const size_t n = plan_.courses.size();
@@ -67,10 +86,8 @@ LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
   const Course& course = plan_.courses[ci];
   const double len = courseLengths_[ci];
   if (course.empty() || len <= 0) return p;
-  // Riders of one course start evenly spaced along it.
-  const int onCourse = (plan_.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
-  const double start = static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse);
-  double s = std::fmod(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
+  const double start = starts_[static_cast<size_t>(k)];  // where the constructor spaced it
+  double s = Wrap(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
   if (s < 0) s += len;
   for (size_t i = 0; i < course.size(); ++i) {
     const Segment& seg = course[i];
@@ -130,12 +147,50 @@ proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
   return m;
 }
 
+namespace {
+// Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
+char* PutVarint(char* p, uint32_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<char>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<char>(v);
+  return p;
+}
+}  // namespace
+
 std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
-  // Its 2,000 entries made in one block rather than one by one on the heap.
-  google::protobuf::Arena arena;
-  auto* m = google::protobuf::Arena::CreateMessage<proto::MsgUserMiniMapMessage>(&arena);
-  FillMiniMap(at, *m);
-  return m->SerializeAsString();
+  // The bytes protobuf writes for MiniMapAt(at), written straight from the figures rather than
+  // through 2,000 entry messages each second: field 1 (the second), then each entry as field 2
+  // (id, x and z, fields 1 to 3, every one set), in that order.
+  const size_t n = static_cast<size_t>(std::max(0, plan_.count));
+  const bool entries = plan_.groundPosition && at.ground.size() == static_cast<size_t>(plan_.count);
+  constexpr size_t kEntryMost = 2 + 3 * 6;  // tag and length, three tagged five-byte words
+  std::string out(6 + (entries ? n * kEntryMost : 0), '\0');
+  char* p = out.data();
+  *p++ = '\x08';
+  p = PutVarint(p, static_cast<uint32_t>(at.ms / 1000));
+  if (entries)
+    for (size_t k = 0; k < n; ++k) {
+      const auto [x, z] = at.ground[k];
+      char* entry = p;
+      p += 2;
+      *p++ = '\x08';
+      p = PutVarint(p, plan_.firstId + static_cast<uint32_t>(k));
+      *p++ = '\x10';
+      p = PutVarint(p, MiniMapWord(x));
+      *p++ = '\x18';
+      p = PutVarint(p, MiniMapWord(z));
+      entry[0] = '\x12';
+      entry[1] = static_cast<char>(p - entry - 2);  // at most 18: one byte
+    }
+  out.resize(static_cast<size_t>(p - out.data()));
+  return out;
+}
+
+uint32_t LocalCrowd::MiniMapWord(float v) const {
+  // Whole metres in the map's frame, as unsigned words.
+  return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v)) + plan_.miniMapOffset);
 }
 
 void LocalCrowd::FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const {
@@ -146,9 +201,8 @@ void LocalCrowd::FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) 
     auto [x, z] = at.ground[static_cast<size_t>(k)];
     auto* e = m.add_positions();
     e->set_id(plan_.firstId + static_cast<uint32_t>(k));
-    // Whole metres in the map's frame, as unsigned words.
-    e->set_x(static_cast<uint32_t>(static_cast<int32_t>(std::lround(x)) + plan_.miniMapOffset));
-    e->set_z(static_cast<uint32_t>(static_cast<int32_t>(std::lround(z)) + plan_.miniMapOffset));
+    e->set_x(MiniMapWord(x));
+    e->set_z(MiniMapWord(z));
   }
 }
 
@@ -179,12 +233,12 @@ proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::Msg
 }
 
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
-  return Pack(MomentAt(ms), nullptr, maxBytes);
+  return Pack(MomentAt(ms), Everyone{}, maxBytes);
 }
 
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesFor(const Moment& at, const proto::MsgRidingState& listener,
                                                         size_t maxBytes) const {
-  if (plan_.nearMeters <= 0) return Pack(at, nullptr, maxBytes);
+  if (plan_.nearMeters <= 0) return Pack(at, Everyone{}, maxBytes);
   const int road = static_cast<int>(proto::GetCurRoadInfo(listener).first);
   const float own = proto::GetDistance(listener);
   const std::pair<float, float> ownGround = plan_.groundPosition ? plan_.groundPosition(road, own) : std::pair<float, float>{};
@@ -210,7 +264,10 @@ bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pai
 }
 
 bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
-  return std::hypot(a.first - b.first, a.second - b.second) <= plan_.nearMeters;
+  const float dx = a.first - b.first, dz = a.second - b.second;
+  // The hypotenuse is never shorter than either side: most riders are passed over on one look.
+  if (std::abs(dx) > plan_.nearMeters || std::abs(dz) > plan_.nearMeters) return false;
+  return std::hypot(dx, dz) <= plan_.nearMeters;
 }
 
 std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
@@ -227,28 +284,50 @@ std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
   return p;
 }
 
-std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const std::function<bool(int)>& include,
-                                                   size_t maxBytes) const {
+template <class Include>
+std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const Include& include, size_t maxBytes) const {
+  // Each state is written by protobuf straight into its frame, behind its entry's length and
+  // number, rather than into a string, a buffer of its own and then the frame.
   std::vector<std::vector<uint8_t>> frames;
-  std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
-  size_t bytes = 2;
-  std::string body;
-  auto flush = [&] {
-    if (entries.empty()) return;
-    std::vector<uint8_t> frame;
-    if (quorinnet::FrameCodec::CreateCombinedFrame(entries, frame)) frames.push_back(std::move(frame));
-    entries.clear();
+  std::vector<uint8_t> frame;
+  size_t bytes = 2;           // the frame's length with every entry taken in, as written
+  bool entries = false;       // the frame has taken an entry
+  bool unwritable = false;    // an entry of the frame has no room in a combined frame's entry
+  auto start = [&] {
+    frame.clear();
+    frame.reserve(std::max<size_t>(maxBytes, 2));
+    frame.push_back(0xFF);
+    frame.push_back(0xFF);
     bytes = 2;
+    entries = unwritable = false;
   };
+  auto flush = [&] {
+    if (!entries) return;
+    // A frame with an unwritable entry is not sent, as FrameCodec::CreateCombinedFrame refuses it.
+    if (!unwritable) frames.push_back(std::move(frame));
+    start();
+  };
+  start();
+  constexpr int32_t kMsgno = quorinnet::Message::MSG_RIDING_INFO_SYNC;
   // A moment of another crowd holds no more places than it has riders.
   const int count = std::min(plan_.count, static_cast<int>(at.places.size()));
   for (int k = 0; k < count; ++k) {
-    if (include && !include(k)) continue;
-    body.clear();
-    StateAt(k, at.ms, at.places[static_cast<size_t>(k)]).SerializeToString(&body);
-    if (bytes + body.size() + 3 > maxBytes) flush();
-    entries.emplace_back(quorinnet::Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(body.begin(), body.end()));
-    bytes += body.size() + 3;
+    if (!include(k)) continue;
+    const proto::MsgRidingState state = StateAt(k, at.ms, at.places[static_cast<size_t>(k)]);
+    const size_t size = state.ByteSizeLong();
+    if (bytes + size + 3 > maxBytes) flush();
+    if (size == 0 || size > quorinnet::FrameCodec::kMaxCombinedPayload) {
+      unwritable = true;
+    } else {
+      frame.push_back(static_cast<uint8_t>(size + 2));
+      frame.push_back(static_cast<uint8_t>(kMsgno >> 8));
+      frame.push_back(static_cast<uint8_t>(kMsgno & 0xFF));
+      const size_t pos = frame.size();
+      frame.resize(pos + size);
+      state.SerializeWithCachedSizesToArray(frame.data() + pos);
+    }
+    entries = true;
+    bytes += size + 3;
   }
   flush();
   return frames;

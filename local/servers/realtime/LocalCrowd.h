@@ -121,6 +121,9 @@ class LocalCrowd {
   // id outside the crowd.
   std::optional<proto::Profile> ProfileOf(uint32_t id) const;
 
+  // std::fmod(x, len), to the bit, in a few instructions where x lies in [0, 2^52 len).
+  static double Wrap(double x, double len);
+
   // The steady speed (m/s) on a flat road for `watts` (80 kg rider and bike, rolling resistance
   // 0.004, drag area 0.3 m2 in air of 1.225 kg/m3).
   static float SteadySpeed(float watts);
@@ -128,8 +131,14 @@ class LocalCrowd {
  private:
   proto::MsgRidingState StateAt(int k, int64_t ms, const Place& p) const;
   void FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const;
-  std::vector<std::vector<uint8_t>> Pack(const Moment& at, const std::function<bool(int)>& include,
-                                         size_t maxBytes) const;
+  // Every rider k of `at` for which include(k) holds, packed in order into combined frames.
+  struct Everyone {
+    bool operator()(int) const { return true; }
+  };
+  template <class Include>
+  std::vector<std::vector<uint8_t>> Pack(const Moment& at, const Include& include, size_t maxBytes) const;
+  // A mini-map coordinate as the report carries it.
+  uint32_t MiniMapWord(float v) const;
   // Whether rider k of `at` is within the near distance of a listener on `road` at `own`
   // metres, whose ground position (with one) is `ownGround`.
   bool IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const;
@@ -139,6 +148,7 @@ class LocalCrowd {
   Plan plan_;
   std::vector<float> courseLengths_;
   std::vector<float> speeds_;
+  std::vector<double> starts_;  // each rider's place along its course at the origin
 };
 
 }  // namespace quorin::testing

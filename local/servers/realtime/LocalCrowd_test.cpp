@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
+#include <random>
 #include <set>
 
 #include "engine/MainLoop.h"
@@ -144,6 +147,125 @@ TEST(LocalCrowd, NearDistanceKeepsTheStatesOfTheRidersAroundTheListener) {
   EXPECT_GT(onRoad2, 0);
   // Without a near distance every rider's state goes.
   EXPECT_EQ(idsIn(LocalCrowd(LoopPlan(240)).FramesFor(ms, listener)).size(), 240u);
+}
+
+// The frames and the map reports are the states and the report that protobuf writes one by one,
+// packed in order: over crowds of every size, with and without a near distance and a ground,
+// listeners anywhere, map offsets that wrap below zero and frame limits down to one state.
+TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
+  std::mt19937 rng(134);
+  auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  for (int round = 0; round < 60; ++round) {
+    LocalCrowd::Plan plan;
+    plan.count = round == 0 ? 0 : static_cast<int>(rng() % 700);
+    const float a = static_cast<float>(uniform(20, 3000)), b = static_cast<float>(uniform(5, 400));
+    plan.courses = {{{1, true, a}, {2, true, b}}, {{1, false, a}, {2, false, b}}};
+    if (round % 3 == 0) plan.courses.push_back({{3, round % 2 == 0, b}});
+    plan.firstId = 1 + rng() % 3'000'000;
+    plan.originMs = static_cast<int64_t>(rng() % 100'000);
+    plan.nearMeters = round % 4 == 0 ? 0 : static_cast<float>(uniform(0.5, 300));
+    if (round % 5 != 1)
+      plan.groundPosition = [scale = static_cast<float>(uniform(-40, 40))](int road, float d) -> std::pair<float, float> {
+        return {d * scale * 0.1f + static_cast<float>(road) * 7.3f, std::sin(d * 0.01f) * scale * 30};
+      };
+    // Offsets that wrap below zero (five-byte words), and none at all beside ids from 1, so
+    // that words of one, two and three bytes come too.
+    plan.miniMapOffset = round % 3 == 2 ? 0 : static_cast<int32_t>(rng() % 4'000'000) - 2'000'000;
+    if (round % 3 == 2) plan.firstId = 1;
+    const LocalCrowd crowd(plan);
+    const int64_t ms = plan.originMs + static_cast<int64_t>(rng() % 20'000'000) - 1'000'000;
+    const size_t maxBytes = std::vector<size_t>{40, 120, 1200, 4000}[rng() % 4];
+    proto::MsgRidingState listener;
+    proto::Clear(listener);
+    const int road = 1 + static_cast<int>(rng() % 3);
+    proto::SetRoadInfo(listener, static_cast<uint32_t>(road), 1, 2, 1);
+    proto::SetDistance(listener, uniform(0, a));
+    const float own = static_cast<float>(proto::GetDistance(listener));
+
+    auto near = [&](int k) {
+      if (plan.nearMeters <= 0) return true;
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms);
+      if (!plan.groundPosition) return p.road == road && std::abs(p.distance - own) <= plan.nearMeters;
+      const auto [x, z] = plan.groundPosition(p.road, p.distance);
+      const auto [ox, oz] = plan.groundPosition(road, own);
+      return std::hypot(x - ox, z - oz) <= plan.nearMeters;
+    };
+    auto packed = [&](auto&& include) {
+      std::vector<std::vector<uint8_t>> frames;
+      std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries;
+      size_t bytes = 2;
+      auto flush = [&] {
+        std::vector<uint8_t> frame;
+        if (!entries.empty() && quorinnet::FrameCodec::CreateCombinedFrame(entries, frame)) frames.push_back(frame);
+        entries.clear();
+        bytes = 2;
+      };
+      for (int k = 0; k < crowd.Count(); ++k) {
+        if (!include(k)) continue;
+        const std::string body = crowd.StateAt(k, ms).SerializeAsString();
+        if (!entries.empty() && bytes + body.size() + 3 > maxBytes) flush();
+        entries.emplace_back(Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(body.begin(), body.end()));
+        bytes += body.size() + 3;
+      }
+      flush();
+      return frames;
+    };
+    EXPECT_TRUE(crowd.FramesFor(ms, listener, maxBytes) == packed(near)) << round;
+    EXPECT_TRUE(crowd.FramesAt(ms, maxBytes) == packed([](int) { return true; })) << round;
+    const std::string report = crowd.MiniMapBytesAt(crowd.MomentAt(ms));
+    EXPECT_TRUE(report == crowd.MiniMapAt(ms).SerializeAsString()) << round;
+    proto::MsgUserMiniMapMessage parsed;
+    ASSERT_TRUE(parsed.ParseFromString(report)) << round;
+    EXPECT_EQ(parsed.positions_size(), plan.groundPosition ? plan.count : 0) << round;
+  }
+}
+
+// The place along a course is fmod's to the bit: next to multiples of the length (where the
+// rounded quotient is one off), at zero and below, far out, and for figures that are not numbers.
+TEST(LocalCrowd, PlacesAlongACourseAreFmodsToTheBit) {
+  auto same = [](double x, double len) {
+    return std::bit_cast<uint64_t>(LocalCrowd::Wrap(x, len)) == std::bit_cast<uint64_t>(std::fmod(x, len));
+  };
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+  for (double len : {1.0, 0.1, 120.0, 1234.5678, 7919.123456789, 3e-300, 1e300})
+    for (double k : {0.0, 1.0, 3.0, 10.0, 12345.0, 9.0e15, 1e30}) {
+      const double m = k * len;
+      for (double x : {m, std::nextafter(m, 0.0), std::nextafter(m, inf), m + len / 2, -m, -0.0, inf, -inf, nan})
+        EXPECT_TRUE(same(x, len)) << x << " " << len;
+    }
+  EXPECT_TRUE(same(5.0, 0.0) || std::isnan(LocalCrowd::Wrap(5.0, 0.0)));
+  EXPECT_TRUE(same(5.0, -3.0));
+  EXPECT_TRUE(same(5.0, nan));
+  std::mt19937_64 rng(134);
+  for (int i = 0; i < 200'000; ++i) {
+    const double len = std::uniform_real_distribution<double>(0.5, 20'000)(rng);
+    const double x = i % 4 == 0 ? static_cast<double>(rng() % 1'000'000) * len * (1 + (i % 3 - 1) * 1e-16)
+                                : std::uniform_real_distribution<double>(-1e3, 2e8)(rng);
+    ASSERT_TRUE(same(x, len)) << x << " " << len;
+  }
+  // And a rider's place is what its spacing along the course and its speed give, through fmod.
+  LocalCrowd::Plan plan = LoopPlan(501);
+  plan.courses.push_back({{3, true, 7.25f}});
+  const LocalCrowd crowd(plan);
+  for (int k = 0; k < crowd.Count(); ++k)
+    for (int64_t ms : {int64_t{0}, int64_t{49'999}, int64_t{50'000}, int64_t{3'600'000} + k, int64_t{10'800'000} * 7 + k * 13}) {
+      const size_t n = plan.courses.size(), ci = static_cast<size_t>(k) % n;
+      float len = 0;  // summed as the crowd sums it
+      for (const auto& seg : plan.courses[ci]) len += std::max(0.0f, seg.length);
+      const int onCourse = (plan.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
+      const double start = static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse);
+      double along = std::fmod(start + crowd.Speed(k) * static_cast<double>(ms - plan.originMs) / 1000.0, len);
+      if (along < 0) along += len;
+      const auto& course = plan.courses[ci];
+      size_t i = 0;
+      while (i + 1 < course.size() && along >= course[i].length) along -= course[i++].length;
+      const double d = std::min<double>(along, course[i].length);
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms);
+      EXPECT_EQ(p.road, course[i].road) << k << " " << ms;
+      EXPECT_EQ(std::bit_cast<uint32_t>(p.distance),
+                std::bit_cast<uint32_t>(static_cast<float>(course[i].forward ? d : course[i].length - d)))
+          << k << " " << ms;
+    }
 }
 
 TEST(LocalCrowd, EachCrowdRiderHasItsOwnProfile) {

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -216,6 +217,7 @@ void LocalRealtimeServer::Post(std::function<void()> command) {
 
 void LocalRealtimeServer::Run() {
   Impl& s = *impl_;
+  pthread_setname_np(pthread_self(), "rt-server");  // told apart in profiles and `top -H`
   while (!stop_) {
     int events = 0;
     {
