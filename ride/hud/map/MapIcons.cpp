@@ -47,27 +47,26 @@ void MapGlide::Begin(engine::Vector3 at, engine::Vector3 target, double seconds)
   active = true;
 }
 
+double MapGlide::Fraction() const {
+  return duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
+}
+
+engine::Vector3 MapGlide::PlaceAt(double f) const {
+  if (f >= 1) return to;
+  return from + (to - from) * static_cast<float>(std::max(0.0, f));
+}
+
 bool MapGlide::Step(engine::Vector3* pos) {
   if (!active) return false;
-  double f = duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
-  if (f >= 1) {
-    *pos = to;
-    active = false;
-    return false;
-  }
-  float t = static_cast<float>(std::max(0.0, f));
-  *pos = from + (to - from) * t;
-  return true;
+  const double f = Fraction();
+  *pos = PlaceAt(f);
+  if (f >= 1) active = false;
+  return active;
 }
 
 engine::Vector3 MapGlide::At(engine::Vector3 pos) const {
-  // Step's figures without a copy of the glide to end (a report asks it of every marker it
-  // moves).
-  if (!active) return pos;
-  const double f = duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
-  if (f >= 1) return to;
-  const float t = static_cast<float>(std::max(0.0, f));
-  return from + (to - from) * t;
+  // Without a copy of the glide stepped to its end: a report asks it of every marker it moves.
+  return active ? PlaceAt(Fraction()) : pos;
 }
 
 bool MapGlide::Over() const {

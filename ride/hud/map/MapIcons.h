@@ -83,6 +83,10 @@ struct MapGlide {
   // Whether a running move has reached its end by now.
   bool Over() const;
   void Stop() { active = false; }
+
+ private:
+  double Fraction() const;                 // of the move gone by now (1 and over: at its end)
+  engine::Vector3 PlaceAt(double f) const;  // the position at that fraction
 };
 
 // A bike that may go away: the pointer is used only while its object lives.
