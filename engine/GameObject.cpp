@@ -206,31 +206,36 @@ NameIndex& Names() {
 // Each object knows its place in its name's list, so that freeing one of many of a name (a
 // crowd's riders' parts) takes it out without a search; the list ends as the search's swap
 // with the last entry left it.
+// The object also keeps its name's list itself (the map's entries stay where they are until
+// erased, and an entry is erased only once its list is empty), so that taking it out needs no
+// hash of its name while others of its name remain.
 void GameObject::IndexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
   auto& list = n.byName[name_];
   nameSlot_ = list.size();
   list.push_back(this);
+  nameList_ = &list;
 }
 
 void GameObject::UnindexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
-  auto it = n.byName.find(name_);
-  if (it == n.byName.end()) return;
-  auto& list = it->second;
-  auto at = nameSlot_ < list.size() && list[nameSlot_] == this ? list.begin() + static_cast<std::ptrdiff_t>(nameSlot_)
-                                                                : std::find(list.begin(), list.end(), this);
-  if (at != list.end()) {
-    *at = list.back();
-    (*at)->nameSlot_ = static_cast<size_t>(at - list.begin());
-    list.pop_back();
+  auto* list = nameList_;
+  if (!list) return;
+  nameList_ = nullptr;
+  auto at = nameSlot_ < list->size() && (*list)[nameSlot_] == this
+                ? list->begin() + static_cast<std::ptrdiff_t>(nameSlot_)
+                : std::find(list->begin(), list->end(), this);
+  if (at != list->end()) {
+    *at = list->back();
+    (*at)->nameSlot_ = static_cast<size_t>(at - list->begin());
+    list->pop_back();
   }
-  if (list.empty()) n.byName.erase(it);
+  if (list->empty()) n.byName.erase(name_);
 }
 
-GameObject::GameObject(std::string name) : name_(std::move(name)), transform_(this) { IndexName(); }
+GameObject::GameObject(Made, const std::string& name) : name_(name), transform_(this) { IndexName(); }
 
 void GameObject::SetName(const std::string& name) {
   if (name == name_) return;
@@ -251,12 +256,12 @@ bool GameObject::SearchedByName() const {
 }
 
 std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObject* parent) {
-  std::shared_ptr<GameObject> go(new GameObject(name));
+  auto go = std::make_shared<GameObject>(Made{}, name);
   if (parent) {
     go->parent_ = parent;
     go->scene_ = parent->scene_;
     go->activeInHierarchy_ = parent->activeInHierarchy_;
-    parent->children_.push_back(go);
+    parent->AppendChild(go);
   } else {
     Scene& scene = SceneManager::ActiveScene();
     go->scene_ = &scene;
@@ -325,7 +330,7 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
     }
     if (!activeInHierarchy_ && now) break;  // a handler deactivated us again
   }
-  auto kids = children_;
+  auto kids = children();
   for (auto& ch : kids) ch->UpdateActiveInHierarchy(activeInHierarchy_);
 }
 
@@ -335,7 +340,7 @@ void GameObject::SetParent(GameObject* parent) {
     if (p == this) return;  // would make a cycle
   std::shared_ptr<GameObject> self = shared_from_this();
   if (parent_) {
-    std::erase(parent_->children_, self);
+    parent_->EraseChild(this);
   } else if (scene_) {
     std::erase(scene_->roots_, self);
   }
@@ -343,7 +348,7 @@ void GameObject::SetParent(GameObject* parent) {
   detail::ComponentsChanged();
   transform_.Moved();
   if (parent) {
-    parent->children_.push_back(self);
+    parent->AppendChild(self);
     scene_ = parent->scene_;
   } else {
     if (!scene_) scene_ = &SceneManager::ActiveScene();
@@ -354,30 +359,65 @@ void GameObject::SetParent(GameObject* parent) {
     GameObject* g = stack.back();
     stack.pop_back();
     g->scene_ = scene_;
-    for (auto& ch : g->children_) stack.push_back(ch.get());
+    for (auto& ch : g->children()) stack.push_back(ch.get());
   }
   UpdateActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
 }
 
 GameObject* GameObject::Child(int index) const {
   if (index < 0 || index >= ChildCount()) return nullptr;
-  return children_[index].get();
+  return children()[index].get();
 }
 
 int GameObject::SiblingIndex() const {
-  const auto& list = parent_ ? parent_->children_ : (scene_ ? scene_->roots_ : children_);
+  const auto& list = parent_ ? parent_->children() : (scene_ ? scene_->roots_ : children());
+  if (parent_ && siblingSlot_ < list.size() && list[siblingSlot_].get() == this) return static_cast<int>(siblingSlot_);
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i].get() == this) return static_cast<int>(i);
   return 0;
 }
 
 void GameObject::SetSiblingIndex(int index) {
-  auto& list = parent_ ? parent_->children_ : scene_->roots_;
+  auto& list = parent_ ? parent_->children() : scene_->roots_;
+  auto& items = const_cast<std::vector<std::shared_ptr<GameObject>>&>(list);
   int cur = SiblingIndex();
-  auto self = list[cur];
-  list.erase(list.begin() + cur);
-  index = std::clamp(index, 0, static_cast<int>(list.size()));
-  list.insert(list.begin() + index, self);
+  auto self = items[cur];
+  items.erase(items.begin() + cur);
+  index = std::clamp(index, 0, static_cast<int>(items.size()));
+  items.insert(items.begin() + index, self);
+  if (parent_) {
+    const auto [from, to] = std::minmax(cur, index);
+    for (int i = from; i <= to; ++i) items[i]->siblingSlot_ = static_cast<uint32_t>(i);
+  }
+}
+
+void GameObject::AppendChild(std::shared_ptr<GameObject> child) {
+  child->siblingSlot_ = static_cast<uint32_t>(children_.size());
+  children_.push_back(std::move(child));
+}
+
+void GameObject::EraseChild(GameObject* child) {
+  if (holes_) CloseHoles();
+  size_t at = child->siblingSlot_;
+  if (at >= children_.size() || children_[at].get() != child) {
+    at = 0;
+    while (at < children_.size() && children_[at].get() != child) ++at;
+    if (at == children_.size()) return;
+  }
+  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(at));
+  for (size_t i = at; i < children_.size(); ++i) children_[i]->siblingSlot_ = static_cast<uint32_t>(i);
+}
+
+void GameObject::CloseHoles() const {
+  size_t out = firstHole_;
+  for (size_t i = firstHole_; i < children_.size(); ++i) {
+    if (!children_[i]) continue;
+    children_[i]->siblingSlot_ = static_cast<uint32_t>(out);
+    if (out != i) children_[out] = std::move(children_[i]);
+    ++out;
+  }
+  children_.resize(out);
+  holes_ = 0;
 }
 
 GameObject* GameObject::Find(const std::string& path) const {
@@ -388,7 +428,7 @@ GameObject* GameObject::Find(const std::string& path) const {
     std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     if (!part.empty()) {
       const GameObject* next = nullptr;
-      for (auto& ch : node->children_)
+      for (auto& ch : node->children())
         if (!ch->destroyed_ && ch->name_ == part) {
           next = ch.get();
           break;
@@ -402,7 +442,7 @@ GameObject* GameObject::Find(const std::string& path) const {
 }
 
 GameObject* GameObject::FindDeep(const std::string& name) const {
-  for (auto& ch : children_) {
+  for (auto& ch : children()) {
     if (ch->destroyed_) continue;
     if (ch->name_ == name) return ch.get();
     if (auto* g = ch->FindDeep(name)) return g;
@@ -452,7 +492,7 @@ void GameObject::DontDestroyOnLoad() {
     GameObject* g = stack.back();
     stack.pop_back();
     g->scene_ = &persistent;
-    for (auto& ch : g->children_) stack.push_back(ch.get());
+    for (auto& ch : g->children()) stack.push_back(ch.get());
   }
 }
 
@@ -465,25 +505,53 @@ void GameObject::Destroy(GameObject* object) {
   object->destroyPending_ = true;
   std::weak_ptr<GameObject> handle = object->weak_from_this();
   MainLoop::Get().QueueDestroy([handle] {
-    if (auto go = handle.lock()) DestroyImmediate(go.get());
+    if (auto go = handle.lock()) DestroyLeavingHole(go.get());
   });
 }
 
+// Both take the object out of its parent's list after its destroy calls, the frame end's by
+// leaving its entry empty: the frame end runs its destroys one after another, with nothing
+// walking the list meanwhile but through children() (which closes it up first), so a dozen
+// riders leaving a holder of thousands close it up once, where each moved up the rest.
 void GameObject::DestroyImmediate(GameObject* object) {
   if (!object || object->destroyed_) return;
   auto keep = object->shared_from_this();
   object->RunDestroy();
   // An object stands once in its parent's list (or its scene's): the search stops at it, and
   // the later ones move up a place.
-  auto takeOut = [&keep](std::vector<std::shared_ptr<GameObject>>& list) {
-    if (auto it = std::find(list.begin(), list.end(), keep); it != list.end()) list.erase(it);
-  };
   if (object->parent_) {
-    takeOut(object->parent_->children_);
+    object->parent_->EraseChild(object);
   } else if (object->scene_) {
-    takeOut(object->scene_->roots_);
+    auto& list = object->scene_->roots_;
+    if (auto it = std::find(list.begin(), list.end(), keep); it != list.end()) list.erase(it);
   }
   if (object->parent_) object->transform_.Moved();
+  object->parent_ = nullptr;
+  detail::ComponentsChanged();
+}
+
+void GameObject::DestroyLeavingHole(GameObject* object) {
+  if (!object || object->destroyed_) return;
+  auto keep = object->shared_from_this();
+  object->RunDestroy();
+  // The destroy calls may have moved it (or its parent's list): it is looked for where it
+  // stands now.
+  if (GameObject* parent = object->parent_) {
+    const size_t at = object->siblingSlot_;
+    if (at < parent->children_.size() && parent->children_[at].get() == object) {
+      parent->children_[at].reset();
+      if (parent->holes_ == 0 || at < parent->firstHole_) parent->firstHole_ = static_cast<uint32_t>(at);
+      ++parent->holes_;
+      // A list nobody reads is closed up now and then all the same.
+      if (parent->holes_ >= 64 && parent->holes_ * 2 >= parent->children_.size()) parent->CloseHoles();
+    } else {
+      parent->EraseChild(object);
+    }
+    object->transform_.Moved();
+  } else if (object->scene_) {
+    auto& list = object->scene_->roots_;
+    if (auto it = std::find(list.begin(), list.end(), keep); it != list.end()) list.erase(it);
+  }
   object->parent_ = nullptr;
   detail::ComponentsChanged();
 }
@@ -491,7 +559,7 @@ void GameObject::DestroyImmediate(GameObject* object) {
 void GameObject::RunDestroy() {
   destroyed_ = true;
   detail::HierarchyChanged();
-  auto kids = children_;
+  auto kids = children();
   for (auto& ch : kids) ch->RunDestroy();
   for (auto& c : components_) {
     if (c->destroyed_) continue;

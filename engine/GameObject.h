@@ -231,9 +231,15 @@ T* CastTo(Component* c) {
 }  // namespace detail
 
 class GameObject : public std::enable_shared_from_this<GameObject> {
+  // Only Create makes objects (the object and its count in one block).
+  struct Made {
+    explicit Made() = default;
+  };
+
  public:
   // Creates an active object under `parent`, or as a root object of the active scene.
   static std::shared_ptr<GameObject> Create(const std::string& name, GameObject* parent = nullptr);
+  GameObject(Made, const std::string& name);
   ~GameObject();
 
   const std::string& name() const { return name_; }
@@ -250,8 +256,11 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // Moves the object under `parent` (nullptr: root of its scene). The object keeps its local
   // transform.
   void SetParent(GameObject* parent);
-  const std::vector<std::shared_ptr<GameObject>>& children() const { return children_; }
-  int ChildCount() const { return static_cast<int>(children_.size()); }
+  const std::vector<std::shared_ptr<GameObject>>& children() const {
+    if (holes_) CloseHoles();
+    return children_;
+  }
+  int ChildCount() const { return static_cast<int>(children().size()); }
   GameObject* Child(int index) const;
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
@@ -283,7 +292,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T* GetComponentInChildren(bool includeInactive = false) const {
     if (!includeInactive && !activeInHierarchy_) return nullptr;
     if (auto* t = GetComponent<T>()) return t;
-    for (auto& ch : children_)
+    for (auto& ch : children())
       if (auto* t = ch->GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
   }
@@ -322,7 +331,6 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
  private:
   friend class MainLoop;
   friend class Scene;
-  explicit GameObject(std::string name);
   // True when the walk of FindObject would reach this object: it and its parents live and
   // active, under a root of the active or the persistent scene.
   bool SearchedByName() const;
@@ -332,24 +340,41 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void UnindexName();
   void UpdateActiveInHierarchy(bool parentActive);
   void RunDestroy();
+  // The frame end's destroy: the object's entry in its parent's list is left empty (see
+  // `holes_`), where DestroyImmediate takes it out at once.
+  static void DestroyLeavingHole(GameObject* object);
+  // Takes `child` out of children_ (its place there is `child->siblingSlot_`), the later ones
+  // moving up a place; appends one.
+  void EraseChild(GameObject* child);
+  void AppendChild(std::shared_ptr<GameObject> child);
+  // Closes up the empty entries of children_, the others keeping their order.
+  void CloseHoles() const;
   template <typename T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
       if (!c->destroyed_)
         if (auto* t = detail::CastTo<T>(c.get())) out.push_back(t);
-    for (auto& ch : children_) ch->CollectInChildren<T>(out, includeInactive);
+    for (auto& ch : children()) ch->CollectInChildren<T>(out, includeInactive);
   }
 
   std::string name_;
   size_t nameSlot_ = 0;  // its place in the index's list of the objects of its name
+  std::vector<GameObject*>* nameList_ = nullptr;  // that list (the index keeps it in place)
+  // Its place in its parent's children_ (kept as the list changes; checked before use).
+  uint32_t siblingSlot_ = 0;
+  // Entries of children_ left empty by the frame end's destroys (a crowd's holder of thousands
+  // loses a dozen riders a frame), and the first of them: the list is closed up, in its order,
+  // before it is next read or changed, as if each had been taken out at once.
+  mutable uint32_t holes_ = 0;
+  mutable uint32_t firstHole_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyed_ = false;
   bool destroyPending_ = false;
   GameObject* parent_ = nullptr;
   Scene* scene_ = nullptr;
-  std::vector<std::shared_ptr<GameObject>> children_;
+  mutable std::vector<std::shared_ptr<GameObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Transform transform_;
 };

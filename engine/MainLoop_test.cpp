@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <random>
 #include <thread>
 
@@ -884,6 +885,102 @@ TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
   EXPECT_GT(objects.size(), 100u) << "a crowd of objects";
   for (auto& g : objects)
     if (!g->destroyed()) GameObject::DestroyImmediate(g.get());
+}
+
+// At its destroy call a child sees its parent's list as a walk of it finds it then: every entry
+// a live object but itself, the count and each place as the list gives them.
+struct SiblingWatcher : Component {
+  void OnDestroy() override {
+    GameObject* parent = gameObject()->parent();
+    if (!parent || parent->destroyed()) return;  // a whole subtree going
+    const auto& list = parent->children();
+    ASSERT_EQ(parent->ChildCount(), static_cast<int>(list.size()));
+    for (size_t i = 0; i < list.size(); ++i) {
+      ASSERT_NE(list[i], nullptr) << "entry " << i;
+      ASSERT_EQ(parent->Child(static_cast<int>(i)), list[i].get());
+      if (list[i].get() != gameObject()) ASSERT_FALSE(list[i]->destroyed()) << "entry " << i;
+    }
+    ASSERT_EQ(list[gameObject()->SiblingIndex()].get(), gameObject());
+    ++checks;
+  }
+  static inline int checks = 0;
+};
+
+// Holders of many children lose some at each frame's end (several a frame, as a crowd's riders
+// leave), some at once, gain others, have them moved between them and put in other places: after
+// every step each list is the plain account's (children in the order they came, each taken out
+// where it stood), its count, places and sibling indices with it, and so are the lists the
+// destroy calls look at meanwhile.
+TEST_F(MainLoopTest, ChildListsKeepTheirOrderThroughEveryFrameEndsDestroys) {
+  std::mt19937 rng(11);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  std::vector<std::shared_ptr<GameObject>> holders;
+  for (int h = 0; h < 3; ++h) holders.push_back(GameObject::Create("Holder"));
+  std::map<GameObject*, std::vector<GameObject*>> account;  // each holder's children in order
+  std::vector<std::pair<GameObject*, GameObject*>> queued;  // (holder, child) in the order asked
+  auto takeOut = [&](GameObject* holder, GameObject* child) { std::erase(account[holder], child); };
+  auto check = [&](GameObject* h, int step) {
+    std::vector<GameObject*> listed;
+    for (const auto& c : h->children()) listed.push_back(c.get());
+    ASSERT_EQ(listed, account[h]) << "step " << step;
+    ASSERT_EQ(h->ChildCount(), static_cast<int>(listed.size()));
+    for (size_t i = 0; i < listed.size(); ++i) {
+      ASSERT_EQ(h->Child(static_cast<int>(i)), listed[i]);
+      ASSERT_EQ(listed[i]->SiblingIndex(), static_cast<int>(i)) << "step " << step;
+      ASSERT_EQ(listed[i]->parent(), h);
+    }
+  };
+  SiblingWatcher::checks = 0;
+  for (int step = 0; step < 4000; ++step) {
+    GameObject* holder = holders[pick(holders.size())].get();
+    auto& mine = account[holder];
+    const int what = std::uniform_int_distribution<int>(0, 19)(rng);
+    if (mine.size() < 8 || what < 8) {
+      auto made = GameObject::Create(pick(2) ? "Peer" : "Part", holder);
+      made->AddComponent<SiblingWatcher>();
+      if (pick(3) == 0) GameObject::Create("Wheel", made.get());
+      mine.push_back(made.get());
+    } else if (what < 14) {
+      GameObject* child = mine[pick(mine.size())];
+      if (!child->destroyed()) {
+        const bool already = std::any_of(queued.begin(), queued.end(), [&](auto& q) { return q.second == child; });
+        GameObject::Destroy(child);
+        if (!already) queued.emplace_back(holder, child);
+      }
+    } else if (what < 15) {
+      GameObject* child = mine[pick(mine.size())];
+      if (std::none_of(queued.begin(), queued.end(), [&](auto& q) { return q.second == child; })) {
+        GameObject::DestroyImmediate(child);
+        takeOut(holder, child);
+      }
+    } else if (what < 17) {
+      GameObject* child = mine[pick(mine.size())];
+      GameObject* to = holders[pick(holders.size())].get();
+      if (to != holder && std::none_of(queued.begin(), queued.end(), [&](auto& q) { return q.second == child; })) {
+        child->SetParent(to);
+        takeOut(holder, child);
+        account[to].push_back(child);
+      }
+    } else if (what < 18) {
+      GameObject* child = mine[pick(mine.size())];
+      const int place = static_cast<int>(pick(mine.size() + 2)) - 1;
+      child->SetSiblingIndex(place);
+      std::erase(mine, child);
+      mine.insert(mine.begin() + std::clamp(place, 0, static_cast<int>(mine.size())), child);
+    } else {
+      loop().RunFrame();  // the queued destroys run in the order asked
+      for (auto& [from, child] : queued) takeOut(from, child);
+      queued.clear();
+    }
+    // Most lists are left unread for a while (what a frame's end left open in them stays open
+    // through the changes that follow).
+    for (auto& h : holders)
+      if (pick(6) == 0) ASSERT_NO_FATAL_FAILURE(check(h.get(), step));
+  }
+  loop().RunFrame();
+  for (auto& [from, child] : queued) takeOut(from, child);
+  for (auto& h : holders) ASSERT_NO_FATAL_FAILURE(check(h.get(), -1));
+  EXPECT_GT(SiblingWatcher::checks, 500) << "destroy calls looked at their lists";
 }
 
 // A side interface some components carry beside their component base, at an offset of its own.
