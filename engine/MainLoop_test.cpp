@@ -898,7 +898,9 @@ struct SiblingWatcher : Component {
     for (size_t i = 0; i < list.size(); ++i) {
       ASSERT_NE(list[i], nullptr) << "entry " << i;
       ASSERT_EQ(parent->Child(static_cast<int>(i)), list[i].get());
-      if (list[i].get() != gameObject()) ASSERT_FALSE(list[i]->destroyed()) << "entry " << i;
+      if (list[i].get() != gameObject()) {
+        ASSERT_FALSE(list[i]->destroyed()) << "entry " << i;
+      }
     }
     ASSERT_EQ(list[gameObject()->SiblingIndex()].get(), gameObject());
     ++checks;
@@ -974,8 +976,11 @@ TEST_F(MainLoopTest, ChildListsKeepTheirOrderThroughEveryFrameEndsDestroys) {
     }
     // Most lists are left unread for a while (what a frame's end left open in them stays open
     // through the changes that follow).
-    for (auto& h : holders)
-      if (pick(6) == 0) ASSERT_NO_FATAL_FAILURE(check(h.get(), step));
+    for (auto& h : holders) {
+      if (pick(6) == 0) {
+        ASSERT_NO_FATAL_FAILURE(check(h.get(), step));
+      }
+    }
   }
   loop().RunFrame();
   for (auto& [from, child] : queued) takeOut(from, child);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -131,6 +132,26 @@ struct ColliderIndex {
     for (; it != list.end(); ++it) --(*it)->slot_;
   }
 
+  // Empties a collider's entry where its slot says it stands (its slot, or UINT32_MAX when it
+  // does not stand there).
+  static uint32_t LeaveHole(std::vector<Collider*>& list, Collider* c) {
+    if (c->slot_ >= list.size() || list[c->slot_] != c) return UINT32_MAX;
+    list[c->slot_] = nullptr;
+    return c->slot_;
+  }
+  // Closes up the empty entries from `from` on, the others keeping their order and learning
+  // their new places.
+  static void CloseHoles(std::vector<Collider*>& list, size_t from) {
+    size_t out = from;
+    for (size_t i = from; i < list.size(); ++i) {
+      Collider* c = list[i];
+      if (!c) continue;
+      c->slot_ = static_cast<uint32_t>(out);
+      list[out++] = c;
+    }
+    list.resize(out);
+  }
+
   // Brings the index up to the colliders as they are now.
   void Refresh() {
     for (Collider* c : stale) {
@@ -144,7 +165,12 @@ struct ColliderIndex {
 namespace {
 
 struct Registry {
+  // In the order they were switched on. One switched off leaves its entry empty (a crowd's
+  // riders leave a dozen a frame from a list of thousands); the list is closed up, in its order,
+  // before it is next read, as if each had been taken out at once.
   std::vector<Collider*> colliders;
+  uint32_t holes = 0;
+  uint32_t firstHole = 0;
   // The touching pairs, the lower address first.
   std::set<std::pair<const Collider*, const Collider*>> touching;
   // Colliders switched on or off or freed so far.
@@ -155,6 +181,24 @@ struct Registry {
 Registry& Reg() {
   static Registry r;
   return r;
+}
+
+void CloseHoles(Registry& r) {
+  ColliderIndex::CloseHoles(r.colliders, r.firstHole);
+  r.holes = 0;
+}
+
+// Takes a collider out of the list, leaving its entry empty.
+void Unlist(Registry& r, Collider* c) {
+  const uint32_t at = ColliderIndex::LeaveHole(r.colliders, c);
+  if (at == UINT32_MAX) {  // not where it is kept: taken out as the plain list would be
+    if (r.holes) CloseHoles(r);
+    ColliderIndex::Unlist(r.colliders, c);
+    return;
+  }
+  if (r.holes == 0 || at < r.firstHole) r.firstHole = at;
+  ++r.holes;
+  if (r.holes >= 64 && r.holes * 2 >= r.colliders.size()) CloseHoles(r);
 }
 
 
@@ -422,7 +466,7 @@ void Collider::OnDisable() {
   if (!registered_) return;
   Registry& r = Reg();
   registered_ = false;
-  ColliderIndex::Unlist(r.colliders, this);
+  Unlist(r, this);
   r.index.Leave(this);
   ++r.changes;
   // Its touches end: the others hear it, and so does its own object while it stays.
@@ -449,7 +493,7 @@ Collider::~Collider() {
   if (!registered_) return;
   Registry& r = Reg();
   registered_ = false;
-  ColliderIndex::Unlist(r.colliders, this);
+  Unlist(r, this);
   r.index.Leave(this);
   ++r.changes;
   std::erase_if(r.touching, [this](const auto& pair) { return pair.first == this || pair.second == this; });
@@ -471,7 +515,7 @@ bool Overlap(const Collider& a, const Collider& b) {
 namespace Physics {
 
 int TriggerCount() { return static_cast<int>(Reg().index.triggers.size()); }
-int ColliderCount() { return static_cast<int>(Reg().colliders.size()); }
+int ColliderCount() { return static_cast<int>(Reg().colliders.size() - Reg().holes); }
 
 namespace {
 
@@ -515,6 +559,7 @@ void Step() {
   last.shapes = Collider::ShapeChanges();
   last.valid = last.skip;
   if (r.touching.empty() && TriggerCount() == 0) return;
+  if (r.holes) CloseHoles(r);
   struct Change {
     Collider *a, *b;
     bool enter;

@@ -453,5 +453,89 @@ TEST_F(PhysicsTest, TheKeptIndexHearsWhatTheWalkOverAllHears) {
   }
 }
 
+// Colliders switched on and off, destroyed at once and at the frame's end, between steps and
+// between the steps of one frame: the count is the plain account's, and the touches one step
+// finds are heard in the order the colliders came on (each taken out where it stood), in the
+// kept index's walk and the walk over all.
+TEST_F(PhysicsTest, TouchesFoundAtOnceAreHeardInTheOrderTheCollidersCameOn) {
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "kept index" : "walk over all");
+    Physics::SetKeptIndex(kept);
+    std::mt19937 rng(kept ? 5 : 6);
+    auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+    auto eye = GameObject::Create("Eye");
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(5);
+    auto* listener = eye->AddComponent<Listener>();
+    auto holder = GameObject::Create("Holder");
+    std::vector<std::shared_ptr<GameObject>> riders;
+    std::vector<GameObject*> on;  // the plain account: those switched on, in the order they came on
+    std::vector<GameObject*> leaving;
+    int made = 0;
+    auto make = [&] {
+      auto r = GameObject::Create("R" + std::to_string(made++), holder.get());
+      r->transform().SetLocalPosition({1000, 0, static_cast<float>(made)});
+      r->AddComponent<BoxCollider>();
+      riders.push_back(r);
+      on.push_back(r.get());
+    };
+    for (int k = 0; k < 120; ++k) make();
+    for (int round = 0; round < 30; ++round) {
+      for (int edit = 0; edit < 60; ++edit) {
+        GameObject* r = riders[pick(riders.size())].get();
+        auto* c = r->GetComponent<Collider>();
+        const bool going = std::find(leaving.begin(), leaving.end(), r) != leaving.end();
+        switch (pick(6)) {
+          case 0:
+          case 1:
+            if (going) break;
+            c->SetEnabled(!c->enabled());
+            if (c->enabled()) on.push_back(r);
+            else std::erase(on, r);
+            break;
+          case 2:
+            if (going) break;
+            GameObject::DestroyImmediate(r);
+            std::erase(on, r);
+            std::erase_if(riders, [r](const auto& g) { return g.get() == r; });
+            make();
+            break;
+          case 3:
+            if (going) break;
+            GameObject::Destroy(r);  // at the frame's end
+            leaving.push_back(r);
+            break;
+          case 4: make(); break;
+          default:
+            if (pick(3) == 0) Physics::Step();
+            break;
+        }
+        ASSERT_EQ(Physics::ColliderCount(), static_cast<int>(on.size() + 1)) << "round " << round;
+      }
+      loop().RunFrame();
+      for (GameObject* r : leaving) {
+        std::erase(on, r);
+        std::erase_if(riders, [r](const auto& g) { return g.get() == r; });
+      }
+      leaving.clear();
+      ASSERT_EQ(Physics::ColliderCount(), static_cast<int>(on.size() + 1));
+      // All of them into the ball at once, then out again.
+      listener->heard.clear();
+      for (auto& r : riders) r->transform().SetLocalPosition({0, 0, 0});
+      Physics::Step();
+      std::vector<std::string> expected;
+      for (GameObject* r : on) expected.push_back("+" + r->name());
+      ASSERT_EQ(listener->heard, expected) << "round " << round;
+      for (auto& r : riders) r->transform().SetLocalPosition({1000, 0, static_cast<float>(pick(500))});
+      Physics::Step();
+    }
+    GameObject::DestroyImmediate(holder.get());
+    GameObject::DestroyImmediate(eye.get());
+    EXPECT_EQ(Physics::ColliderCount(), 0);
+  }
+  Physics::SetKeptIndex(true);
+}
+
 }  // namespace
 }  // namespace quorin::engine
