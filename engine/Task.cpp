@@ -169,6 +169,23 @@ void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
   CountWait(*current, 1);
 }
 
+// The same for a wait without a condition, its figures written in place (a routine waiting
+// for the next frame suspends so every frame).
+void SuspendCurrentFor(std::coroutine_handle<> handle, WaitRequest::Kind kind, int64_t frame, double until) {
+  if (!current) {
+    Log::Error("A task was awaited outside a routine; start it with StartRoutine");
+    return;
+  }
+  CountWait(*current, -1);
+  current->waiting = handle;
+  WaitRequest& wait = current->wait;
+  wait.kind = kind;
+  wait.frame = frame;
+  wait.until = until;
+  if (wait.condition) wait.condition = nullptr;
+  CountWait(*current, 1);
+}
+
 bool InRoutine() { return current != nullptr; }
 
 namespace {
@@ -309,37 +326,24 @@ void RoutineHandle::Stop() const {
 static int64_t FrameFor(int frames) { return MainLoop::Get().FrameCount() + frames; }
 
 void WaitFrames::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::Frames;
-  r.frame = FrameFor(frames);
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::Frames, FrameFor(frames), 0);
 }
 
 void WaitEndOfFrame::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::EndOfFrame;
-  r.frame = MainLoop::Get().InFrame() ? MainLoop::Get().FrameCount() : FrameFor(1);
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::EndOfFrame,
+                            MainLoop::Get().InFrame() ? MainLoop::Get().FrameCount() : FrameFor(1), 0);
 }
 
 void WaitFixedStep::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::FixedStep;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::FixedStep, 0, 0);
 }
 
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::ScaledUntil;
-  r.until = MainLoop::Get().Time() + seconds;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::ScaledUntil, 0, MainLoop::Get().Time() + seconds);
 }
 
 void WaitSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::UnscaledUntil;
-  r.until = MainLoop::Get().UnscaledTime() + seconds;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::UnscaledUntil, 0, MainLoop::Get().UnscaledTime() + seconds);
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<> h) const {

@@ -196,6 +196,34 @@ TEST_F(TaskTest, HostSeenAliveBeforeStillEndsWithLaterChanges) {
   EXPECT_EQ(detail::RoutineCount(), 0u);
 }
 
+// A condition's captures are let go once the routine waits for something else: a frame, a
+// time, a fixed step or a frame's end.
+TEST_F(TaskTest, AConditionsCapturesGoWhenTheRoutineWaitsForAnythingElse) {
+  for (int next = 0; next < 5; ++next) {
+    std::weak_ptr<int> watch;
+    StartRoutine([](std::weak_ptr<int>* held, int then, int64_t at) -> Task<void> {
+      auto h = std::make_shared<int>(0);
+      *held = h;
+      {
+        WaitUntil until([h = std::move(h), at] { return *h == 0 && MainLoop::Get().FrameCount() >= at; });
+        co_await until;
+      }
+      switch (then) {
+        case 0: co_await NextFrame(); break;
+        case 1: co_await WaitSeconds(1); break;
+        case 2: co_await WaitSecondsRealtime(1); break;
+        case 3: co_await WaitFixedStep{}; break;
+        default: co_await WaitEndOfFrame{}; co_await NextFrame();
+      }
+    }(&watch, next, loop().FrameCount() + 1));
+    EXPECT_FALSE(watch.expired()) << next;
+    loop().RunFrame(0.001);
+    EXPECT_TRUE(watch.expired()) << next;
+    loop().RunFor(2);
+    EXPECT_EQ(detail::RoutineCount(), 0u) << next;
+  }
+}
+
 TEST_F(TaskTest, StoppedRoutineNeverResumes) {
   bool fired = false;
   auto h = StartRoutine([](bool* f) -> Task<void> {
