@@ -204,7 +204,7 @@ TEST_F(TaskTest, AConditionsCapturesGoWhenTheRoutineWaitsForAnythingElse) {
     StartRoutine([](std::weak_ptr<int>* held, int then, int64_t at) -> Task<void> {
       auto h = std::make_shared<int>(0);
       *held = h;
-      {
+      {  // a named awaiter, gone at the block's end (gcc 12 destroys a temporary one twice)
         WaitUntil until([h = std::move(h), at] { return *h == 0 && MainLoop::Get().FrameCount() >= at; });
         co_await until;
       }
@@ -353,7 +353,8 @@ Task<void> RandomProgram(RandomRoutines* w, int name, int steps) {
       case 5: co_await WaitFixedStep{}; break;
       default: {
         const int64_t at = MainLoop::Get().FrameCount() + w->Pick(5);
-        co_await WaitUntil([at] { return MainLoop::Get().FrameCount() >= at; });
+        WaitUntil until([at] { return MainLoop::Get().FrameCount() >= at; });  // named: gcc 12 destroys a temporary awaiter twice
+        co_await until;
       }
     }
     w->Note(std::to_string(name) + " step " + std::to_string(k));
