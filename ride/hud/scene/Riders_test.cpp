@@ -126,6 +126,46 @@ TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
     EXPECT_EQ(placed, tag->transform().localPosition()) << captured;
     EXPECT_EQ(turned, tag->transform().localRotation()) << captured;
   }
+  // Over chains of scaled parents (scales of one anywhere in the chain, zero, negative, tiny and
+  // huge ones) the place is to the bit the point above the bike divided by the bike's scale in
+  // the world as a walk up from the bike multiplies it out, nearest parent first.
+  auto top = engine::GameObject::Create("World");
+  auto mid = engine::GameObject::Create("Area", top.get());
+  ride->bikes->SetParent(mid.get());
+  const Vector3 one = Vector3::One();
+  struct Chain {
+    Vector3 top, mid, bikes, bike;
+  } chains[] = {
+      {one, one, one, one},
+      {one, one, one, {1.5f, 0.75f, 2}},
+      {{1.1f, 0.9f, 1.3f}, one, one, one},
+      {{1.1f, 0.9f, 1.3f}, one, {0.7f, 1.9f, 1.01f}, one},
+      {one, {3, 0.2f, 1}, one, {1.25f, 1, 0.8f}},
+      {{1.1f, 0.9f, 1.3f}, {0.3f, 2.2f, 1.7f}, {0.7f, 1.9f, 1.01f}, {1.3f, 0.6f, 1.2f}},
+      {{-1, 1, 1}, {1, -0.5f, 2}, one, {0.9f, 1.1f, -1.3f}},
+      {{1e-20f, 1, 1e20f}, {1e18f, 3, 1e-19f}, {1.7f, 1, 1}, one},
+      {one, {0, 1, 1}, {1.5f, 0.5f, 0.25f}, one},
+  };
+  for (const Chain& c : chains) {
+    top->transform().SetLocalScale(c.top);
+    mid->transform().SetLocalScale(c.mid);
+    ride->bikes->transform().SetLocalScale(c.bikes);
+    b->transform().SetLocalScale(c.bike);
+    tag->Place();
+    Vector3 lossy = c.bike;
+    for (const engine::GameObject* g = b->gameObject()->parent(); g; g = g->parent())
+      lossy = Vector3::Scale(lossy, g->transform().localScale());
+    const engine::Quaternion r = b->transform().Rotation();
+    const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
+    const Vector3 at = b->transform().Position();
+    const Vector3 d = inv * ((at + (r * Vector3::Up()) * 2.1f) - at);
+    const Vector3 want{lossy.x != 0 ? d.x / lossy.x : 0, lossy.y != 0 ? d.y / lossy.y : 0,
+                       lossy.z != 0 ? d.z / lossy.z : 0};
+    const Vector3 got = tag->transform().localPosition();
+    EXPECT_EQ(0, std::memcmp(&want, &got, sizeof(Vector3))) << c.top.x << " " << c.mid.y << " " << c.bike.z;
+  }
+  ride->bikes->SetParent(nullptr);
+  engine::GameObject::DestroyImmediate(top.get());
 }
 
 // A tag's frames take its placement to be worked out when asked: whenever it is read, its place
