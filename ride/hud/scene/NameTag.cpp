@@ -104,7 +104,7 @@ bool NameTag::UpdateLodStatus() {
   return !anchorShown_;
 }
 
-bool NameTag::Placing() {
+[[gnu::always_inline]] inline bool NameTag::Placing() {
   if (!selfBike) return false;
   if (rules.observer && selfBike->userInfo.id == rules.ownUserId && rules.ownUserId != 0) {
     ShowAnchor(false);
