@@ -2,6 +2,7 @@
 // mesh levels by distance, riders hidden in front of a spectator's camera, and the scenery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -433,6 +434,107 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   engine::GameObject::DestroyImmediate(joined->gameObject()->GetComponentInChildren<NameTag>(true)->gameObject());
   loop().RunFrames(2);
   EXPECT_EQ(riders->prepared, 8);
+  bm->primaryBike = nullptr;
+  bm->peers.clear();
+  engine::GameObject::DestroyImmediate(root.get());
+}
+
+// Each pass over the riders dresses exactly the bikes that have no tag on them at that moment,
+// each once, whatever came, went or moved since the pass before: riders joining anywhere in the
+// order and leaving (several at once too), coming back, listed twice, gone for good and replaced
+// (at the same address, maybe), the own bike changing, and tags hidden, taken off, destroyed and
+// moved to another bike or off every bike.
+TEST_F(RidersTest, EachPassDressesTheBikesWithoutATagOnce) {
+  auto root = engine::GameObject::Create("Ride");
+  auto* bm = root->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  std::mt19937 rng(20270103);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto chance = [&](int in) { return pick(static_cast<size_t>(in)) == 0; };
+  std::vector<MBike*> pool;
+  uint32_t nextId = 2000;
+  for (int i = 0; i < 40; ++i) pool.push_back(Placed(nextId++, 100.0f + static_cast<float>(i)));
+  bm->primaryBike = pool[0];
+  auto* riders = root->AddComponent<SceneRiders>();
+  riders->driver = bm;
+  riders->mode = [] { return MatchType::FreeRide; };
+  auto tagOf = [](MBike* b) { return b->gameObject()->GetComponentInChildren<NameTag>(true); };
+  auto listed = [&] {
+    std::vector<MBike*> bikes;
+    if (bm->primaryBike) bikes.push_back(bm->primaryBike);
+    for (const auto& [id, b] : bm->peers) bikes.push_back(b);
+    std::sort(bikes.begin(), bikes.end());
+    bikes.erase(std::unique(bikes.begin(), bikes.end()), bikes.end());
+    return bikes;
+  };
+  int dressed = 0;
+  for (int step = 0; step < 400; ++step) {
+    std::vector<MBike*> leaving;  // a tag taken off goes at the end of the frame
+    const int changes = 1 + static_cast<int>(pick(4));
+    for (int c = 0; c < changes; ++c) {
+      MBike* b = pool[pick(pool.size())];
+      switch (pick(9)) {
+        case 0:
+        case 1:
+          bm->peers[b->bikeID] = b;  // joins (or stays)
+          break;
+        case 2:
+          bm->peers.erase(b->bikeID);
+          break;
+        case 3:
+          bm->peers[9000 + static_cast<uint32_t>(pick(3))] = b;  // listed again under another id
+          break;
+        case 4:
+          if (NameTag* t = tagOf(b)) t->gameObject()->SetActive(chance(2));
+          break;
+        case 5:
+          if (NameTag* t = tagOf(b)) {
+            if (chance(2)) engine::GameObject::DestroyImmediate(t->gameObject());
+            else t->gameObject()->DestroyComponent(t), leaving.push_back(b);
+          }
+          break;
+        case 6:
+          if (NameTag* t = tagOf(b)) {
+            MBike* other = pool[pick(pool.size())];
+            t->gameObject()->SetParent(chance(2) ? root.get() : other->gameObject());
+          }
+          break;
+        case 7:
+          if (chance(4)) bm->primaryBike = b;
+          break;
+        case 8:
+          if (b != bm->primaryBike && chance(3)) {  // gone for good, another rider in its place
+            for (auto it = bm->peers.begin(); it != bm->peers.end();)
+              it = it->second == b ? bm->peers.erase(it) : std::next(it);
+            // Its tags hung elsewhere go with it (a tag reads its bike every frame).
+            std::vector<NameTag*> tags = root->GetComponentsInChildren<NameTag>(true);
+            for (MBike* o : pool)
+              for (NameTag* t : o->gameObject()->GetComponentsInChildren<NameTag>(true)) tags.push_back(t);
+            for (NameTag* t : tags)
+              if (t->selfBike == b && !t->gameObject()->destroyed()) engine::GameObject::DestroyImmediate(t->gameObject());
+            engine::GameObject::DestroyImmediate(b->gameObject());
+            MBike* fresh = Placed(nextId++, 100.0f + static_cast<float>(pick(40)));
+            std::replace(pool.begin(), pool.end(), b, fresh);
+            bm->peers[fresh->bikeID] = fresh;
+          }
+          break;
+      }
+    }
+    bm->peers[pool[0]->bikeID] = pool[0];  // the map moves on: the frame makes a pass
+    const std::vector<MBike*> bikes = listed();
+    int bare = 0;
+    for (MBike* b : bikes) bare += tagOf(b) == nullptr;
+    const int before = riders->prepared;
+    loop().RunFrames(1);
+    ASSERT_EQ(riders->prepared - before, bare) << step;
+    for (MBike* b : bikes) {
+      if (std::find(leaving.begin(), leaving.end(), b) == leaving.end()) {
+        ASSERT_NE(tagOf(b), nullptr) << step;
+      }
+    }
+    dressed += bare;
+  }
+  EXPECT_GT(dressed, 150);
   bm->primaryBike = nullptr;
   bm->peers.clear();
   engine::GameObject::DestroyImmediate(root.get());
