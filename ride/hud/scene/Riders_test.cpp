@@ -442,8 +442,8 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
 // Each pass over the riders dresses exactly the bikes that have no tag on them at that moment,
 // each once, whatever came, went or moved since the pass before: riders joining anywhere in the
 // order and leaving (several at once too), coming back, listed twice, gone for good and replaced
-// (at the same address, maybe), the own bike changing, and tags hidden, taken off, destroyed and
-// moved to another bike or off every bike.
+// (at the same address, maybe), the own bike changing, and tags hidden, doubled on their object,
+// taken off, destroyed and moved to another bike or off every bike.
 TEST_F(RidersTest, EachPassDressesTheBikesWithoutATagOnce) {
   auto root = engine::GameObject::Create("Ride");
   auto* bm = root->AddComponent<BikeManager>();
@@ -485,7 +485,10 @@ TEST_F(RidersTest, EachPassDressesTheBikesWithoutATagOnce) {
           bm->peers[9000 + static_cast<uint32_t>(pick(3))] = b;  // listed again under another id
           break;
         case 4:
-          if (NameTag* t = tagOf(b)) t->gameObject()->SetActive(chance(2));
+          if (NameTag* t = tagOf(b)) {
+            if (chance(3)) t->gameObject()->AddComponent<NameTag>();  // a second tag on its object
+            else t->gameObject()->SetActive(chance(2));
+          }
           break;
         case 5:
           if (NameTag* t = tagOf(b)) {

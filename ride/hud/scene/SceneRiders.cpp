@@ -1,6 +1,7 @@
 #include "ride/hud/scene/SceneRiders.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -149,7 +150,18 @@ bool SceneRiders::HasTag(MBike* bike) {
     engine::GameObject* tagObject = found->object;
     bool under = false;
     for (const engine::GameObject* g = tagObject; g && !under; g = g->parent()) under = g == root;
-    if (under && !tagObject->destroyed() && tagObject->GetComponent<NameTag>()) {
+    // The object still holding a tag at the place of the one found on it, not destroyed, holds a
+    // tag (what the look for one by its type would find); else it is looked for by type.
+    bool holds = false;
+    if (under && !tagObject->destroyed()) {
+      for (const auto& c : tagObject->components())
+        if (c.get() == found->tag) {
+          holds = !c->destroyed() && typeid(*c) == typeid(NameTag);
+          break;
+        }
+      if (!holds) holds = tagObject->GetComponent<NameTag>() != nullptr;
+    }
+    if (holds) {
       found->refresh = refreshes_;
       ++tagsSeen_;
       passed_.emplace_back(bike, found);
@@ -168,7 +180,7 @@ bool SceneRiders::HasTag(MBike* bike) {
     return false;
   }
   FoundTag& entry = tags_[bike];
-  entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_};
+  entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_, tag};
   ++tagsSeen_;
   passed_.emplace_back(bike, &entry);
   return true;

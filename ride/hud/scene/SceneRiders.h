@@ -62,6 +62,7 @@ class SceneRiders : public engine::Component {
     engine::GameObject* object = nullptr;
     std::weak_ptr<engine::GameObject> alive;
     uint64_t refresh = 0;
+    const NameTag* tag = nullptr;  // the tag found on it (compared, never read through)
   };
   // True when the bike's subtree holds a name tag (inactive ones included).
   bool HasTag(MBike* bike);
