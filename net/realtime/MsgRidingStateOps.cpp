@@ -98,19 +98,46 @@ bool ReadPosition(const uint8_t* p, const uint8_t* end, MsgPosition& pos) {
 // The kinds of number a field holds.
 enum class Kind { U32, I32, U64 };
 
+// A varint with ten bytes or more readable from `p`: as Varint64, without a look at the end.
+[[gnu::always_inline]] inline const uint8_t* Varint64Within(const uint8_t* p, uint64_t& v) {
+  uint64_t r = p[0];
+  if (r < 0x80) [[likely]] {
+    v = r;
+    return p + 1;
+  }
+#pragma GCC unroll 9
+  for (int i = 1; i < 10; ++i) {
+    const uint64_t b = p[i];
+    r += (b - 1) << (7 * i);
+    if (b < 0x80) {
+      if (i == 9 && b > 1) return nullptr;
+      v = r;
+      return p + i + 1;
+    }
+  }
+  return nullptr;
+}
+
 // The field of tag `t0` (and `t1`, a two-byte tag's second byte, else 0) when it is next: read
-// into `set` (1), not next (0), or a number that needs protobuf's own reading (-1).
+// into `set` (1), not next (0), or a number that needs protobuf's own reading (-1). Where the
+// longest such field fits before the end (a two-byte tag and ten bytes of number), it is read
+// without a look at the end.
 template <Kind K, class Set>
 [[gnu::always_inline]] inline int NextField(const uint8_t*& p, const uint8_t* end, uint8_t t0, uint8_t t1, Set set) {
   const uint8_t* q = p;
-  if (q == end || *q != t0) return 0;
-  ++q;
-  if (t1) {
-    if (q == end || *q != t1) return 0;
-    ++q;
-  }
   uint64_t v = 0;
-  if (q == end || !(q = Varint64(q, end, v))) return -1;
+  if (end - q >= 12) [[likely]] {
+    if (q[0] != t0 || (t1 && q[1] != t1)) return 0;
+    if (!(q = Varint64Within(q + (t1 ? 2 : 1), v))) return -1;
+  } else {
+    if (q == end || *q != t0) return 0;
+    ++q;
+    if (t1) {
+      if (q == end || *q != t1) return 0;
+      ++q;
+    }
+    if (q == end || !(q = Varint64(q, end, v))) return -1;
+  }
   if constexpr (K == Kind::U32) {
     if (v > 0xFFFFFFFFu) return -1;
   } else if constexpr (K == Kind::I32) {
@@ -123,14 +150,15 @@ template <Kind K, class Set>
 }
 
 // The fields as riders write them, in the order of their numbers (any of them left out), read
-// for as long as they come so: `p` after the last one read. False where a number needs
-// protobuf's own reading.
-bool ReadInOrder(const uint8_t*& p, const uint8_t* end, MsgRidingState& out, unsigned& required) {
-  int r;
+// for as long as they come so: the place after the last one read, or nullptr where a number
+// needs protobuf's own reading. `required` gets a bit for each required field read.
+const uint8_t* ReadInOrder(const uint8_t* from, const uint8_t* end, MsgRidingState& out, unsigned& requiredOut) {
+  const uint8_t* p = from;  // kept apart from what the setters write
+  unsigned required = 0;
   auto u32 = [](uint64_t v) { return static_cast<uint32_t>(v); };
   auto i32 = [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
 #define QUORIN_STATE_FIELD(kind, t0, t1, expr) \
-  if ((r = NextField<Kind::kind>(p, end, t0, t1, [&](uint64_t v) { expr; })) < 0) return false
+  if (NextField<Kind::kind>(p, end, t0, t1, [&](uint64_t v) { expr; }) < 0) return nullptr
   QUORIN_STATE_FIELD(U32, 0x08, 0, (out.set_id(u32(v)), required |= 1));
   QUORIN_STATE_FIELD(U32, 0x10, 0, (out.set_power(u32(v)), required |= 2));
   QUORIN_STATE_FIELD(U32, 0x18, 0, (out.set_speed(u32(v)), required |= 4));
@@ -144,25 +172,26 @@ bool ReadInOrder(const uint8_t*& p, const uint8_t* end, MsgRidingState& out, uns
   QUORIN_STATE_FIELD(U32, 0x58, 0, (out.set_totaldistance(u32(v)), required |= 256));
   QUORIN_STATE_FIELD(U64, 0x60, 0, out.set_servertimeusec(v));
   QUORIN_STATE_FIELD(U32, 0x68, 0, out.set_symbol(u32(v)));
-  if (p != end && *p == 0x72) return true;  // the position: read with the rest
-  QUORIN_STATE_FIELD(U32, 0x78, 0, out.set_rid(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0x80, 1, out.set_cadence(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0x88, 1, out.set_heartrate(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0x90, 1, out.set_posture(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0x98, 1, out.set_status(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0xA0, 1, out.set_watchingid(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0xA8, 1, out.set_device(u32(v)));
-  QUORIN_STATE_FIELD(U32, 0xB0, 1, out.set_cal(u32(v)));
+  if (p == end || *p != 0x72) {  // the position: read with the rest
+    QUORIN_STATE_FIELD(U32, 0x78, 0, out.set_rid(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x80, 1, out.set_cadence(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x88, 1, out.set_heartrate(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x90, 1, out.set_posture(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x98, 1, out.set_status(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xA0, 1, out.set_watchingid(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xA8, 1, out.set_device(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xB0, 1, out.set_cal(u32(v)));
+  }
 #undef QUORIN_STATE_FIELD
-  (void)r;
-  return true;
+  requiredOut = required;
+  return p;
 }
 
 // The state in its usual form; false where anything needs protobuf's own reading.
 bool ReadPlainState(const uint8_t* p, const uint8_t* end, MsgRidingState& out) {
   out.Clear();
   unsigned required = 0;  // a bit for each of the nine required fields read
-  if (!ReadInOrder(p, end, out, required)) return false;
+  if (!(p = ReadInOrder(p, end, out, required))) return false;
   // What is left, in any order and repeated.
   while (p < end) {
     // Fields 1 to 15 are tagged in one byte (a number's kind 0, the position's 2), 16 to 22 in
