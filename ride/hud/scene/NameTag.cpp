@@ -24,12 +24,6 @@ bool ParseHex(const std::string& text, engine::Color& out) {
   out = {((v >> 16) & 0xFF) / 255.0f, ((v >> 8) & 0xFF) / 255.0f, (v & 0xFF) / 255.0f, 1};
   return true;
 }
-// The object's scale in the world: its own scale times each parent's, from the object up.
-Vector3 LossyScaleOf(const GameObject* go) {
-  Vector3 s = go->transform().localScale();
-  for (const GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale());
-  return s;
-}
 }  // namespace
 
 NameTag::Rules NameTag::rules;
@@ -110,13 +104,15 @@ bool NameTag::UpdateLodStatus() {
   return !anchorShown_;
 }
 
-bool NameTag::Placing() {
+[[gnu::always_inline]] inline bool NameTag::Placing() {
   if (!selfBike) return false;
   if (rules.observer && selfBike->userInfo.id == rules.ownUserId && rules.ownUserId != 0) {
     ShowAnchor(false);
     return false;
   }
-  if (UpdateLodStatus()) return false;
+  // With the tags shown and no distance rule the rule leaves every tag as it is (the frame's
+  // usual case, looked at here without the call).
+  if ((!rules.showNameTags || rules.distanceRule) && UpdateLodStatus()) return false;
   height = rules.viewIdx == 1 ? 2.0f : 2.1f;
   return true;
 }
@@ -126,8 +122,11 @@ bool NameTag::Faces() const {
 }
 
 void NameTag::Take(Pending& p) const {
-  selfBike->transform().Pose(p.at, p.turn);
-  p.scale = LossyScaleOf(selfBike->gameObject());
+  // The bike's world scale is its own times each parent's, nearest first, kept by its transform
+  // with its world pose (the products a walk up the parents would take, to the bit).
+  const engine::Transform& bike = selfBike->transform();
+  bike.Pose(p.at, p.turn);
+  p.scale = bike.WorldScale();
   p.height = height;
   p.faces = Faces();
   if (!p.faces) return;

@@ -93,8 +93,9 @@ class NameTag : public engine::Component {
  private:
   bool anchorShown_ = true;
   void ShowAnchor(bool show);
-  // The distance rule and the checks before the placement: false when the tag is not placed.
-  bool Placing();
+  // The distance rule and the checks before the placement: false when the tag is not placed
+  // (inline, in the frame code that uses it).
+  inline bool Placing();
   // What the frame's placement of a tag under its bike reads, taken at the frame.
   struct Pending {
     engine::Vector3 at, scale;   // the bike's world position and scale

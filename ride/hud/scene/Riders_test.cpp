@@ -2,6 +2,7 @@
 // mesh levels by distance, riders hidden in front of a spectator's camera, and the scenery.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -126,6 +127,46 @@ TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
     EXPECT_EQ(placed, tag->transform().localPosition()) << captured;
     EXPECT_EQ(turned, tag->transform().localRotation()) << captured;
   }
+  // Over chains of scaled parents (scales of one anywhere in the chain, zero, negative, tiny and
+  // huge ones) the place is to the bit the point above the bike divided by the bike's scale in
+  // the world as a walk up from the bike multiplies it out, nearest parent first.
+  auto top = engine::GameObject::Create("World");
+  auto mid = engine::GameObject::Create("Area", top.get());
+  ride->bikes->SetParent(mid.get());
+  const Vector3 one = Vector3::One();
+  struct Chain {
+    Vector3 top, mid, bikes, bike;
+  } chains[] = {
+      {one, one, one, one},
+      {one, one, one, {1.5f, 0.75f, 2}},
+      {{1.1f, 0.9f, 1.3f}, one, one, one},
+      {{1.1f, 0.9f, 1.3f}, one, {0.7f, 1.9f, 1.01f}, one},
+      {one, {3, 0.2f, 1}, one, {1.25f, 1, 0.8f}},
+      {{1.1f, 0.9f, 1.3f}, {0.3f, 2.2f, 1.7f}, {0.7f, 1.9f, 1.01f}, {1.3f, 0.6f, 1.2f}},
+      {{-1, 1, 1}, {1, -0.5f, 2}, one, {0.9f, 1.1f, -1.3f}},
+      {{1e-20f, 1, 1e20f}, {1e18f, 3, 1e-19f}, {1.7f, 1, 1}, one},
+      {one, {0, 1, 1}, {1.5f, 0.5f, 0.25f}, one},
+  };
+  for (const Chain& c : chains) {
+    top->transform().SetLocalScale(c.top);
+    mid->transform().SetLocalScale(c.mid);
+    ride->bikes->transform().SetLocalScale(c.bikes);
+    b->transform().SetLocalScale(c.bike);
+    tag->Place();
+    Vector3 lossy = c.bike;
+    for (const engine::GameObject* g = b->gameObject()->parent(); g; g = g->parent())
+      lossy = Vector3::Scale(lossy, g->transform().localScale());
+    const engine::Quaternion r = b->transform().Rotation();
+    const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
+    const Vector3 at = b->transform().Position();
+    const Vector3 d = inv * ((at + (r * Vector3::Up()) * 2.1f) - at);
+    const Vector3 want{lossy.x != 0 ? d.x / lossy.x : 0, lossy.y != 0 ? d.y / lossy.y : 0,
+                       lossy.z != 0 ? d.z / lossy.z : 0};
+    const Vector3 got = tag->transform().localPosition();
+    EXPECT_EQ(0, std::memcmp(&want, &got, sizeof(Vector3))) << c.top.x << " " << c.mid.y << " " << c.bike.z;
+  }
+  ride->bikes->SetParent(nullptr);
+  engine::GameObject::DestroyImmediate(top.get());
 }
 
 // A tag's frames take its placement to be worked out when asked: whenever it is read, its place
@@ -393,6 +434,110 @@ TEST_F(RidersTest, EveryBikeOfTheRideIsTaggedOnceAndGroupWorkoutsOnWeakDevicesHo
   engine::GameObject::DestroyImmediate(joined->gameObject()->GetComponentInChildren<NameTag>(true)->gameObject());
   loop().RunFrames(2);
   EXPECT_EQ(riders->prepared, 8);
+  bm->primaryBike = nullptr;
+  bm->peers.clear();
+  engine::GameObject::DestroyImmediate(root.get());
+}
+
+// Each pass over the riders dresses exactly the bikes that have no tag on them at that moment,
+// each once, whatever came, went or moved since the pass before: riders joining anywhere in the
+// order and leaving (several at once too), coming back, listed twice, gone for good and replaced
+// (at the same address, maybe), the own bike changing, and tags hidden, doubled on their object,
+// taken off, destroyed and moved to another bike or off every bike.
+TEST_F(RidersTest, EachPassDressesTheBikesWithoutATagOnce) {
+  auto root = engine::GameObject::Create("Ride");
+  auto* bm = root->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  std::mt19937 rng(20270103);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto chance = [&](int in) { return pick(static_cast<size_t>(in)) == 0; };
+  std::vector<MBike*> pool;
+  uint32_t nextId = 2000;
+  for (int i = 0; i < 40; ++i) pool.push_back(Placed(nextId++, 100.0f + static_cast<float>(i)));
+  bm->primaryBike = pool[0];
+  auto* riders = root->AddComponent<SceneRiders>();
+  riders->driver = bm;
+  riders->mode = [] { return MatchType::FreeRide; };
+  auto tagOf = [](MBike* b) { return b->gameObject()->GetComponentInChildren<NameTag>(true); };
+  auto listed = [&] {
+    std::vector<MBike*> bikes;
+    if (bm->primaryBike) bikes.push_back(bm->primaryBike);
+    for (const auto& [id, b] : bm->peers) bikes.push_back(b);
+    std::sort(bikes.begin(), bikes.end());
+    bikes.erase(std::unique(bikes.begin(), bikes.end()), bikes.end());
+    return bikes;
+  };
+  int dressed = 0;
+  for (int step = 0; step < 400; ++step) {
+    std::vector<MBike*> leaving;  // a tag taken off goes at the end of the frame
+    const int changes = 1 + static_cast<int>(pick(4));
+    for (int c = 0; c < changes; ++c) {
+      MBike* b = pool[pick(pool.size())];
+      switch (pick(9)) {
+        case 0:
+        case 1:
+          bm->peers[b->bikeID] = b;  // joins (or stays)
+          break;
+        case 2:
+          bm->peers.erase(b->bikeID);
+          break;
+        case 3:
+          bm->peers[9000 + static_cast<uint32_t>(pick(3))] = b;  // listed again under another id
+          break;
+        case 4:
+          if (NameTag* t = tagOf(b)) {
+            if (chance(3)) t->gameObject()->AddComponent<NameTag>();  // a second tag on its object
+            else t->gameObject()->SetActive(chance(2));
+          }
+          break;
+        case 5:
+          if (NameTag* t = tagOf(b)) {
+            if (chance(2)) engine::GameObject::DestroyImmediate(t->gameObject());
+            else t->gameObject()->DestroyComponent(t), leaving.push_back(b);
+          }
+          break;
+        case 6:
+          if (NameTag* t = tagOf(b)) {
+            MBike* other = pool[pick(pool.size())];
+            t->gameObject()->SetParent(chance(2) ? root.get() : other->gameObject());
+          }
+          break;
+        case 7:
+          if (chance(4)) bm->primaryBike = b;
+          break;
+        case 8:
+          if (b != bm->primaryBike && chance(3)) {  // gone for good, another rider in its place
+            for (auto it = bm->peers.begin(); it != bm->peers.end();)
+              it = it->second == b ? bm->peers.erase(it) : std::next(it);
+            // Its tags hung elsewhere go with it (a tag reads its bike every frame).
+            std::vector<NameTag*> tags = root->GetComponentsInChildren<NameTag>(true);
+            for (MBike* o : pool)
+              for (NameTag* t : o->gameObject()->GetComponentsInChildren<NameTag>(true)) tags.push_back(t);
+            for (NameTag* t : tags)
+              if (t->selfBike == b && !t->gameObject()->destroyed()) engine::GameObject::DestroyImmediate(t->gameObject());
+            engine::GameObject::DestroyImmediate(b->gameObject());
+            MBike* fresh = Placed(nextId++, 100.0f + static_cast<float>(pick(40)));
+            std::replace(pool.begin(), pool.end(), b, fresh);
+            bm->peers[fresh->bikeID] = fresh;
+          }
+          break;
+      }
+    }
+    bm->peers[pool[0]->bikeID] = pool[0];  // the map moves on: the frame makes a pass
+    const std::vector<MBike*> bikes = listed();
+    int bare = 0;
+    for (MBike* b : bikes) bare += tagOf(b) == nullptr;
+    const int before = riders->prepared;
+    loop().RunFrames(1);
+    ASSERT_EQ(riders->prepared - before, bare) << step;
+    for (MBike* b : bikes) {
+      if (std::find(leaving.begin(), leaving.end(), b) == leaving.end()) {
+        ASSERT_NE(tagOf(b), nullptr) << step;
+      }
+    }
+    dressed += bare;
+  }
+  EXPECT_GT(dressed, 150);
   bm->primaryBike = nullptr;
   bm->peers.clear();
   engine::GameObject::DestroyImmediate(root.get());

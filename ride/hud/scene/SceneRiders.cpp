@@ -1,6 +1,7 @@
 #include "ride/hud/scene/SceneRiders.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -113,56 +114,75 @@ void SceneRiders::Refresh() {
   restingFrames_ = 0;
   ++refreshes_;
   tagsSeen_ = 0;
-  visited_ = 0;
+  cursor_ = 0;
+  passed_.clear();
   auto visit = [this](MBike* b) {
     if (b && !HasTag(b)) Prepare(b);
   };
   visit(bm->primaryBike);
   for (auto& [id, b] : bm->GetPeers()) visit(b);
+  // The next pass goes by this one's order, which holds only entries seen in it.
+  order_.swap(passed_);
+  passed_.clear();
   // Bikes gone from the ride leave their entries behind: drop those not seen in this pass.
-  if (tags_.size() > tagsSeen_) {
+  if (tags_.size() > tagsSeen_)
     std::erase_if(tags_, [this](const auto& entry) { return entry.second.refresh != refreshes_; });
-    order_.clear();
+}
+
+SceneRiders::FoundTag* SceneRiders::FromOrder(const MBike* bike) {
+  // The bikes come in the order of the last pass, but for those that came in (not in it) and
+  // those that went (passed over here): the entry a few places on is taken without hashing.
+  constexpr size_t kReach = 8;
+  const size_t end = std::min(order_.size(), cursor_ + kReach);
+  for (size_t k = cursor_; k < end; ++k) {
+    if (order_[k].first != bike) continue;
+    cursor_ = k + 1;
+    return order_[k].second;
   }
+  auto it = tags_.find(bike);
+  return it != tags_.end() ? &it->second : nullptr;
 }
 
 bool SceneRiders::HasTag(MBike* bike) {
   engine::GameObject* root = bike->gameObject();
-  // The bikes come in the same order each pass: the entry found at this place last time is
-  // taken without hashing (entries keep their places in the table until erased; any erase
-  // clears the order).
-  const size_t place = visited_++;
-  FoundTag* found = nullptr;
-  if (place < order_.size() && order_[place].first == bike) {
-    found = order_[place].second;
-  } else {
-    auto it = tags_.find(bike);
-    if (it != tags_.end()) found = &it->second;
-    if (order_.size() > place) order_.resize(place);
-    if (found && order_.size() == place) order_.emplace_back(bike, found);
-  }
+  FoundTag* found = FromOrder(bike);
   if (found && !found->alive.expired()) {
     engine::GameObject* tagObject = found->object;
     bool under = false;
     for (const engine::GameObject* g = tagObject; g && !under; g = g->parent()) under = g == root;
-    if (under && !tagObject->destroyed() && tagObject->GetComponent<NameTag>()) {
+    // The object still holding a tag at the place of the one found on it, not destroyed, holds a
+    // tag (what the look for one by its type would find); else it is looked for by type.
+    bool holds = false;
+    if (under && !tagObject->destroyed()) {
+      for (const auto& c : tagObject->components())
+        if (c.get() == found->tag) {
+          holds = !c->destroyed() && typeid(*c) == typeid(NameTag);
+          break;
+        }
+      if (!holds) holds = tagObject->GetComponent<NameTag>() != nullptr;
+    }
+    if (holds) {
       found->refresh = refreshes_;
       ++tagsSeen_;
+      passed_.emplace_back(bike, found);
       return true;
     }
   }
   NameTag* tag = root->GetComponentInChildren<NameTag>(true);
   if (!tag) {
     if (found) {
+      // The last order may hold the bike again further on (a bike visited twice): that place
+      // no longer names an entry.
+      for (size_t k = cursor_; k < order_.size(); ++k)
+        if (order_[k].second == found) order_[k] = {nullptr, nullptr};
       tags_.erase(bike);
-      order_.clear();
     }
     return false;
   }
   FoundTag& entry = tags_[bike];
-  entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_};
-  if (!found && order_.size() == place) order_.emplace_back(bike, &entry);
+  entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_, tag};
   ++tagsSeen_;
+  passed_.emplace_back(bike, &entry);
   return true;
 }
 

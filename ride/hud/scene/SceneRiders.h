@@ -62,6 +62,7 @@ class SceneRiders : public engine::Component {
     engine::GameObject* object = nullptr;
     std::weak_ptr<engine::GameObject> alive;
     uint64_t refresh = 0;
+    const NameTag* tag = nullptr;  // the tag found on it (compared, never read through)
   };
   // True when the bike's subtree holds a name tag (inactive ones included).
   bool HasTag(MBike* bike);
@@ -69,9 +70,13 @@ class SceneRiders : public engine::Component {
   std::shared_ptr<DistanceBasedVisibility::Facts> facts_ = std::make_shared<DistanceBasedVisibility::Facts>();
   uint64_t refreshes_ = 0;
   size_t tagsSeen_ = 0;
-  // The entries in the order the last pass visited them (for the next pass, in the same order).
-  std::vector<std::pair<const MBike*, FoundTag*>> order_;
-  size_t visited_ = 0;
+  // The entries in the order the last pass visited them (for the next pass, in the same order;
+  // a bike that came in or went since leaves the rest of the order standing), and those of this
+  // pass so far.
+  std::vector<std::pair<const MBike*, FoundTag*>> order_, passed_;
+  size_t cursor_ = 0;  // the place in `order_` of the next bike, as the last pass went
+  // The entry of the bike in the last pass's order, near the cursor (none: looked up).
+  FoundTag* FromOrder(const MBike* bike);
   // The bikes as the last walk found them, and the frames since.
   static constexpr int kFramesBetweenWalks = 60;
   const BikeManager* walkedDriver_ = nullptr;
