@@ -566,7 +566,9 @@ void Step() {
       // shape and place there (with room for the rounding of Clear's figures many times over),
       // and those off the grid; all of them where the frame gives no reach.
       for (const auto& [parent, group] : index.groups) {
-        const ParentFrame f = FrameOf(parent, reach);
+        // Kept for the look at the colliders below: nothing moves before the handlers are told.
+        frames.push_back(FrameOf(parent, reach));
+        const ParentFrame f = frames.back();
         auto all = [&, &group = group] {
           for (const auto& [key, cell] : group->cells)
             for (const Collider* c : cell) looked.push_back(c->slot_);

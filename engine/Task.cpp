@@ -32,9 +32,18 @@ struct Routine {
 };
 
 // The routines by id, in the order they were started (ids only grow, so new ones go last).
+// A routine that waits for a time is left out of the walks, its own fields unread, while its
+// slot says it cannot be ready: the time it waits for (set at the walk that last found it not
+// ready, cleared before each resume) and the hierarchy generation its host was last found alive
+// at (kNoHost without a host), so that a host changed since is still looked at by the next walk.
 struct Slot {
+  enum : uint8_t { kAwake, kScaled, kUnscaled };  // what the slot's time is read against
+  static constexpr uint64_t kNoHost = ~uint64_t{0};
   uint64_t id;
   std::unique_ptr<Routine> routine;
+  double until = 0;
+  uint64_t hostSeenAt = 0;
+  uint8_t clock = kAwake;
 };
 std::vector<Slot>& Routines() {
   static std::vector<Slot> routines;
@@ -53,6 +62,7 @@ size_t After(uint64_t id, size_t was) {
 }
 uint64_t nextId = 1;
 Routine* current = nullptr;
+bool passWaitingOnTime = true;
 
 // How many routines wait for a fixed step and for a frame's end: without any, the walks of
 // those phases have nothing to resume and are left out (a routine whose host went is then
@@ -159,6 +169,23 @@ void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request) {
   CountWait(*current, 1);
 }
 
+// The same for a wait without a condition, its figures written in place (a routine waiting
+// for the next frame suspends so every frame).
+void SuspendCurrentFor(std::coroutine_handle<> handle, WaitRequest::Kind kind, int64_t frame, double until) {
+  if (!current) {
+    Log::Error("A task was awaited outside a routine; start it with StartRoutine");
+    return;
+  }
+  CountWait(*current, -1);
+  current->waiting = handle;
+  WaitRequest& wait = current->wait;
+  wait.kind = kind;
+  wait.frame = frame;
+  wait.until = until;
+  if (wait.condition) wait.condition = nullptr;
+  CountWait(*current, 1);
+}
+
 bool InRoutine() { return current != nullptr; }
 
 namespace {
@@ -185,9 +212,21 @@ void StepRoutines(RoutinePhase phase) {
   if (phase == RoutinePhase::EndOfFrame && waitingEndOfFrame == 0) return;
   const MainLoop& loop = MainLoop::Get();
   const uint64_t last = all.back().id;
+  // The slot of a routine that waits for a time says, without the routine read, that the walk
+  // would find it neither ended nor ready: its host seen alive at this generation, and its
+  // time not reached (a time is only ever reached in the update walk). Both are read at each
+  // slot, as the routine's own check reads them.
+  const bool update = phase == RoutinePhase::Update;
   for (size_t i = 0; i < all.size() && all[i].id <= last;) {
-    uint64_t id = all[i].id;
-    Routine& r = *all[i].routine;
+    Slot& slot = all[i];
+    if (slot.clock != Slot::kAwake &&
+        (slot.hostSeenAt == Slot::kNoHost || slot.hostSeenAt == hierarchyGeneration.load(std::memory_order_relaxed)) &&
+        (!update || !((slot.clock == Slot::kScaled ? loop.Time() : loop.UnscaledTime()) + 1e-9 >= slot.until))) {
+      ++i;
+      continue;
+    }
+    uint64_t id = slot.id;
+    Routine& r = *slot.routine;
     if (i + 1 < all.size()) __builtin_prefetch(all[i + 1].routine.get());
     if (r.stopped || HostGone(r)) {
       Finish(id);
@@ -208,9 +247,18 @@ void StepRoutines(RoutinePhase phase) {
       continue;
     }
     if (!ready) {
+      using K = WaitRequest::Kind;
+      if (passWaitingOnTime && (r.wait.kind == K::ScaledUntil || r.wait.kind == K::UnscaledUntil)) {
+        // Not ready, its host seen alive at this generation (or none): the next walks pass it
+        // by until its time or the hierarchy moves.
+        slot.clock = r.wait.kind == K::ScaledUntil ? Slot::kScaled : Slot::kUnscaled;
+        slot.until = r.wait.until;
+        slot.hostSeenAt = r.hasHost ? r.hostSeenAt : Slot::kNoHost;
+      }
       ++i;
       continue;
     }
+    slot.clock = Slot::kAwake;  // before the resume, which may move the slots
     Resume(r, r.waiting);
     i = After(id, i);
   }
@@ -226,6 +274,12 @@ void ResetRoutines() {
 }
 
 void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+void PassWaitingOnTime(bool on) {
+  passWaitingOnTime = on;
+  if (!on)
+    for (Slot& slot : Routines()) slot.clock = Slot::kAwake;
+}
 
 size_t RoutineCount() { return Routines().size(); }
 
@@ -272,37 +326,24 @@ void RoutineHandle::Stop() const {
 static int64_t FrameFor(int frames) { return MainLoop::Get().FrameCount() + frames; }
 
 void WaitFrames::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::Frames;
-  r.frame = FrameFor(frames);
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::Frames, FrameFor(frames), 0);
 }
 
 void WaitEndOfFrame::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::EndOfFrame;
-  r.frame = MainLoop::Get().InFrame() ? MainLoop::Get().FrameCount() : FrameFor(1);
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::EndOfFrame,
+                            MainLoop::Get().InFrame() ? MainLoop::Get().FrameCount() : FrameFor(1), 0);
 }
 
 void WaitFixedStep::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::FixedStep;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::FixedStep, 0, 0);
 }
 
 void WaitSeconds::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::ScaledUntil;
-  r.until = MainLoop::Get().Time() + seconds;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::ScaledUntil, 0, MainLoop::Get().Time() + seconds);
 }
 
 void WaitSecondsRealtime::await_suspend(std::coroutine_handle<> h) const {
-  WaitRequest r;
-  r.kind = WaitRequest::Kind::UnscaledUntil;
-  r.until = MainLoop::Get().UnscaledTime() + seconds;
-  detail::SuspendCurrent(h, std::move(r));
+  detail::SuspendCurrentFor(h, WaitRequest::Kind::UnscaledUntil, 0, MainLoop::Get().UnscaledTime() + seconds);
 }
 
 void WaitUntil::await_suspend(std::coroutine_handle<> h) const {

@@ -41,6 +41,8 @@ struct WaitRequest {
 namespace detail {
 // Registers the innermost suspended coroutine of the routine being run with what it waits for.
 void SuspendCurrent(std::coroutine_handle<> handle, WaitRequest request);
+// The same as SuspendCurrent(handle, {kind, frame, until}) for a wait without a condition.
+void SuspendCurrentFor(std::coroutine_handle<> handle, WaitRequest::Kind kind, int64_t frame, double until);
 // True while the scheduler is running a routine on this thread.
 bool InRoutine();
 // Runs `fn` now on the thread that runs the routines (or before any has run), else posts it to

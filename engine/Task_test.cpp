@@ -1,6 +1,8 @@
 #include "engine/Task.h"
 
 #include <functional>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,34 @@ TEST_F(TaskTest, HostSeenAliveBeforeStillEndsWithLaterChanges) {
   EXPECT_EQ(detail::RoutineCount(), 0u);
 }
 
+// A condition's captures are let go once the routine waits for something else: a frame, a
+// time, a fixed step or a frame's end.
+TEST_F(TaskTest, AConditionsCapturesGoWhenTheRoutineWaitsForAnythingElse) {
+  for (int next = 0; next < 5; ++next) {
+    std::weak_ptr<int> watch;
+    StartRoutine([](std::weak_ptr<int>* held, int then, int64_t at) -> Task<void> {
+      auto h = std::make_shared<int>(0);
+      *held = h;
+      {  // a named awaiter, gone at the block's end (gcc 12 destroys a temporary one twice)
+        WaitUntil until([h = std::move(h), at] { return *h == 0 && MainLoop::Get().FrameCount() >= at; });
+        co_await until;
+      }
+      switch (then) {
+        case 0: co_await NextFrame(); break;
+        case 1: co_await WaitSeconds(1); break;
+        case 2: co_await WaitSecondsRealtime(1); break;
+        case 3: co_await WaitFixedStep{}; break;
+        default: co_await WaitEndOfFrame{}; co_await NextFrame();
+      }
+    }(&watch, next, loop().FrameCount() + 1));
+    EXPECT_FALSE(watch.expired()) << next;
+    loop().RunFrame(0.001);
+    EXPECT_TRUE(watch.expired()) << next;
+    loop().RunFor(2);
+    EXPECT_EQ(detail::RoutineCount(), 0u) << next;
+  }
+}
+
 TEST_F(TaskTest, StoppedRoutineNeverResumes) {
   bool fired = false;
   auto h = StartRoutine([](bool* f) -> Task<void> {
@@ -264,6 +294,111 @@ TEST_F(TaskTest, RoutinesChangedDuringAWalkAreSteppedOnceInOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"killer", "newcomer"}));
   EXPECT_FALSE(later.IsRunning());
   EXPECT_EQ(detail::RoutineCount(), 1u);  // the newcomer
+}
+
+// Random routines over random frames: waits of every kind, hosts (some under others) turned off,
+// on, destroyed and made anew, time scaled, paused and stopped, routines stopping and starting
+// others as they run. The walks that pass by the routines whose time has not come resume, end
+// and free the same routines in the same order, frame by frame, as walks that look at each.
+struct RandomRoutines {
+  std::mt19937 rng;
+  std::vector<std::string> log;
+  std::vector<std::shared_ptr<GameObject>> hosts;
+  std::vector<RoutineHandle> handles;
+  int names = 0;
+
+  int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  void Note(const std::string& what) {
+    log.push_back(what + " @" + std::to_string(MainLoop::Get().FrameCount()) + " " +
+                  std::to_string(MainLoop::Get().Time()));
+  }
+  GameObject* AnyHost() {
+    if (hosts.empty()) return nullptr;
+    auto& h = hosts[static_cast<size_t>(Pick(static_cast<int>(hosts.size())))];
+    return h && !h->destroyed() ? h.get() : nullptr;
+  }
+  void Start();
+  void Shake() {  // what a routine or the frame does to the others
+    switch (Pick(12)) {
+      case 0:
+        if (!handles.empty()) handles[static_cast<size_t>(Pick(static_cast<int>(handles.size())))].Stop();
+        break;
+      case 1: Start(); break;
+      case 2:
+        if (GameObject* h = AnyHost()) h->SetActive(!h->activeSelf());
+        break;
+      case 3:
+        if (GameObject* h = AnyHost()) Pick(2) ? GameObject::Destroy(h) : GameObject::DestroyImmediate(h);
+        break;
+      case 4: hosts.push_back(GameObject::Create("Host", Pick(2) ? AnyHost() : nullptr)); break;
+      default: break;
+    }
+  }
+};
+
+Task<void> RandomProgram(RandomRoutines* w, int name, int steps) {
+  struct Ends {
+    RandomRoutines* w;
+    int name;
+    ~Ends() { w->Note("end " + std::to_string(name)); }
+  } ends{w, name};
+  for (int k = 0; k < steps; ++k) {
+    const double seconds = w->Pick(8) * 0.2 + (w->Pick(2) ? 1.0 / 60 : 0);
+    switch (w->Pick(7)) {
+      case 0: co_await WaitFrames{w->Pick(4)}; break;
+      case 1:
+      case 2: co_await WaitSeconds(seconds); break;
+      case 3: co_await WaitSecondsRealtime(seconds); break;
+      case 4: co_await WaitEndOfFrame{}; break;
+      case 5: co_await WaitFixedStep{}; break;
+      default: {
+        const int64_t at = MainLoop::Get().FrameCount() + w->Pick(5);
+        WaitUntil until([at] { return MainLoop::Get().FrameCount() >= at; });  // named: gcc 12 destroys a temporary awaiter twice
+        co_await until;
+      }
+    }
+    w->Note(std::to_string(name) + " step " + std::to_string(k));
+    w->Shake();
+  }
+}
+
+void RandomRoutines::Start() {
+  if (handles.size() > 400) return;
+  const int name = names++;
+  std::weak_ptr<GameObject> host;
+  if (GameObject* h = Pick(3) ? AnyHost() : nullptr) host = h->Handle();
+  handles.push_back(StartRoutine(RandomProgram(this, name, 1 + Pick(12)), host));
+}
+
+std::vector<std::string> RunRandomRoutines(unsigned seed, bool pass) {
+  detail::PassWaitingOnTime(pass);
+  auto w = std::make_unique<RandomRoutines>();
+  w->rng.seed(seed);
+  for (int i = 0; i < 4; ++i) w->hosts.push_back(GameObject::Create("Host"));
+  for (int i = 0; i < 12; ++i) w->Start();
+  auto& loop = MainLoop::Get();
+  static constexpr double kDeltas[] = {1.0 / 60, 1.0 / 60, 0.02, 0.1, 0.45};
+  static constexpr double kScales[] = {1, 1, 0, 0.5, 3};
+  for (int frame = 0; frame < 700; ++frame) {
+    if (w->Pick(10) == 0) loop.SetTimeScale(kScales[w->Pick(5)]);
+    if (w->Pick(25) == 0) loop.SetPaused(!loop.Paused());
+    w->Shake();
+    if (w->Pick(4) == 0) w->Start();
+    loop.RunFrame(kDeltas[w->Pick(5)]);
+  }
+  MainLoop::Reset();
+  auto log = std::move(w->log);
+  detail::PassWaitingOnTime(true);
+  return log;
+}
+
+TEST_F(TaskTest, RoutinesWaitingOnTimeArePassedByAsIfEachWereLookedAt) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    const auto looked = RunRandomRoutines(seed, false);
+    const auto passed = RunRandomRoutines(seed, true);
+    ASSERT_GT(looked.size(), 1000u);
+    EXPECT_EQ(passed, looked) << "seed " << seed;
+  }
 }
 
 TEST_F(TaskTest, CompletionSetFromWorkerResumesOnMainThread) {

@@ -9,6 +9,9 @@ enum class RoutinePhase { Update, EndOfFrame, FixedStep };
 void StepRoutines(RoutinePhase phase);
 // Destroys every routine without resuming it.
 void ResetRoutines();
+// Whether the walks pass by routines whose time has not come without looking at them (on by
+// default); off, every walk looks at every routine. Tests compare the two.
+void PassWaitingOnTime(bool on);
 // Number of routines alive (started and not finished or stopped).
 size_t RoutineCount();
 // Called whenever an object is freed, destroyed or turns active or inactive in the hierarchy

@@ -156,7 +156,8 @@ bool SceneRiders::HasTag(MBike* bike) {
     if (under && !tagObject->destroyed()) {
       for (const auto& c : tagObject->components())
         if (c.get() == found->tag) {
-          holds = !c->destroyed() && typeid(*c) == typeid(NameTag);
+          const engine::Component& component = *c;
+          holds = !component.destroyed() && typeid(component) == typeid(NameTag);
           break;
         }
       if (!holds) holds = tagObject->GetComponent<NameTag>() != nullptr;

@@ -71,6 +71,20 @@ float YawDegrees(Quaternion q) {
   return yaw;
 }
 
+bool YawSurelyWithin(Quaternion q, float from, float within, YawNear& near) {
+  // The angle between the forward axis's x and z and the heading `from`, against `within` less
+  // a degree: atan2f's and the subtraction's errors are some thousand times smaller. The yaw is
+  // then within the arc from - within .. from + within, which stays off the turn at 180 degrees.
+  if (!(std::fabs(from) + within < 179) || !(within >= 1)) return false;
+  if (near.from != from || near.within != within) {
+    const double a = static_cast<double>(from) * (3.14159265358979323846 / 180);
+    near = {from, within, std::sin(a), std::cos(a), std::cos((static_cast<double>(within) - 1) * (3.14159265358979323846 / 180))};
+  }
+  const float fx = 2 * (q.x * q.z + q.w * q.y), fz = 1 - 2 * (q.x * q.x + q.y * q.y);
+  const double x = fx, z = fz, length = std::sqrt(x * x + z * z);
+  return length > 1e-3 && x * near.sin + z * near.cos > near.least * length;
+}
+
 void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
 
 void Rotateobject::Update() {
@@ -102,16 +116,25 @@ void Rotation_HXS::Start() {
 
 void Rotation_HXS::Update() {
   static constexpr float kRestart[3] = {50, 20, -10};
-  for (size_t k = 0; k < 3; ++k)
-    if (hxsTransforms[k]) hxsAngles[k] = YawDegrees(hxsTransforms[k]->localRotation());
+  // Each arm's angle, all three read before any is set; an arm surely within its limit of the
+  // angle it last jumped at (nearly every frame) needs neither the angle nor anything done.
+  std::array<float, 3> angles{};
+  std::array<bool, 3> within{};
   for (size_t k = 0; k < 3; ++k) {
     engine::Transform* t = hxsTransforms[k];
     if (!t) continue;
-    float d = std::fabs(hxsAngles[k] - oldAngles[k]);
+    const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
+    within[k] = YawSurelyWithin(t->localRotation(), oldAngles[k], limit, near_[k]);
+    if (!within[k]) angles[k] = YawDegrees(t->localRotation());
+  }
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Transform* t = hxsTransforms[k];
+    if (!t || within[k]) continue;
+    float d = std::fabs(angles[k] - oldAngles[k]);
     if (hasMove[k]) {
-      if (d > 90) t->SetLocalRotation(Quaternion::Euler(0, hxsAngles[k] + 90, 0));
+      if (d > 90) t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
     } else if (d > 30.0f * static_cast<float>(k + 1)) {
-      t->SetLocalRotation(Quaternion::Euler(0, hxsAngles[k] + 90, 0));
+      t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
       hasMove[k] = true;
       oldAngles[k] = kRestart[k];
     }

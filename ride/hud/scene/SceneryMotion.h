@@ -28,6 +28,15 @@ namespace quorin {
 std::mt19937& SceneryRandom();
 // The yaw of a rotation in degrees, in [-180, 180).
 float YawDegrees(engine::Quaternion q);
+// Whether YawDegrees(q) lies, beyond doubt, within `within` degrees of `from`
+// (|YawDegrees(q) - from| <= within) without the yaw worked out: true only at least a degree
+// inside, away from the turn at 180 degrees; false when in doubt. `near` keeps the sine and
+// cosine of the last `from` and `within` asked.
+struct YawNear {
+  float from = 0, within = -1;
+  double sin = 0, cos = 0, least = 2;
+};
+bool YawSurelyWithin(engine::Quaternion q, float from, float within, YawNear& near);
 
 class Rotateobject : public engine::Component {
  public:
@@ -56,13 +65,13 @@ class Rotation_HXS : public engine::Component {
   float startAngle = -10;
   std::array<engine::Transform*, 3> hxsTransforms{};
   engine::Vector3 rotate;
-  std::array<float, 3> hxsAngles{};
   std::array<bool, 3> hasMove{};
   std::array<float, 3> oldAngles{-10, -10, -10};
   void Start() override;
   void Update() override;
 
  private:
+  std::array<YawNear, 3> near_{};  // each arm's look at its angle from the last it jumped at
   engine::Vector3 stepFor_{0, 0, 0};  // the frame's turn stepTurn_ was made for
   engine::Quaternion stepTurn_ = engine::Quaternion::Identity();
 };

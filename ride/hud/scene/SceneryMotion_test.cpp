@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -116,6 +117,46 @@ TEST_F(SceneryMotionTest, TheSignAndTheBoardFollowTheMainCameraFrameByFrame) {
   loop().RunFrame(0.02);
   EXPECT_TRUE(sign->isInCamera);
   EXPECT_TRUE(same(board->transform().Rotation(), other->transform().Rotation()));
+}
+
+// The sweep's frame leaves out an arm's angle when it is surely within its limit: over random
+// rotations (turns about the up axis, a little tilted, and any at all), headings and limits, each
+// such answer is the plain yaw's, and nearly every one more than a degree and a half inside is
+// given without the yaw.
+TEST_F(SceneryMotionTest, AnAngleSurelyWithinItsLimitIsWithinItByThePlainYaw) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  const float froms[] = {50, 20, -10, 0, 89, -89, 120, -170, 179.5f};
+  const float limits[] = {30, 60, 90, 0.5f, 1, 45, 100};
+  int sure = 0, clearlyInside = 0;
+  YawNear near;
+  for (int i = 0; i < 200000; ++i) {
+    Quaternion q;
+    switch (i % 3) {
+      case 0: q = Quaternion::Euler(0, 200 * unit(random), 0); break;
+      case 1: q = Quaternion::Euler(3 * unit(random), 200 * unit(random), 3 * unit(random)); break;
+      default: q = {unit(random), unit(random), unit(random), unit(random)};
+    }
+    const float from = i % 5 == 0 ? 180 * unit(random) : froms[random() % std::size(froms)];
+    const float within = i % 7 == 0 ? 90 * (unit(random) + 1) : limits[random() % std::size(limits)];
+    const float off = std::fabs(YawDegrees(q) - from);
+    if (YawSurelyWithin(q, from, within, near)) {
+      ++sure;
+      ASSERT_LE(off, within) << "yaw " << YawDegrees(q) << " from " << from << " within " << within;
+    } else if (off < within - 1.5f && std::fabs(from) + within < 178 && i % 3 != 2) {
+      ++clearlyInside;
+    }
+  }
+  EXPECT_GT(sure, 20000);
+  EXPECT_LT(clearlyInside, sure / 1000 + 1);
+  // At the edge: less than a degree inside the limit or beyond it, an arc reaching the turn at
+  // 180, a forward axis straight up (no heading) and not-a-number are looked at in full.
+  for (float yaw : {-40.5f, 20.5f, -39.5f, 19.5f}) EXPECT_FALSE(YawSurelyWithin(Quaternion::Euler(0, yaw, 0), -10, 30, near)) << yaw;
+  for (float yaw : {-38.5f, 18.5f, -10.0f}) EXPECT_TRUE(YawSurelyWithin(Quaternion::Euler(0, yaw, 0), -10, 30, near)) << yaw;
+  EXPECT_FALSE(YawSurelyWithin(Quaternion::Euler(0, 170, 0), 100, 80, near));
+  EXPECT_TRUE(YawSurelyWithin({0, 0.7071f, 0, 0.7071f}, 90, 60, near));
+  EXPECT_FALSE(YawSurelyWithin({0.7071068f, 0, 0, 0.7071068f}, 0, 90, near));
+  EXPECT_FALSE(YawSurelyWithin({0, NAN, 0, 1}, 0, 90, near));
 }
 
 TEST_F(SceneryMotionTest, TheSweepJumpsAfterThirtySixtyAndNinetyDegreesAndStaysStaggered) {
