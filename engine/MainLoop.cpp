@@ -592,7 +592,9 @@ void MainLoop::EndRest(Component* c) {
   c->restTicket_ = 0;
 }
 
-uint64_t MainLoop::Rest(Component* c) {
+// The rests' and wakes' own steps are taken in one piece each (flatten): a crowd's markers and
+// bikes rest and wake by the hundred a frame.
+[[gnu::flatten]] uint64_t MainLoop::Rest(Component* c) {
   // A renewed rest keeps its slot under a new generation: the old ticket wakes nothing.
   RestSlot* slot = c->restTicket_ ? LiveRest(c->restTicket_) : nullptr;
   if (slot) {
@@ -614,7 +616,7 @@ uint64_t MainLoop::Rest(Component* c) {
   return c->restTicket_;
 }
 
-uint64_t MainLoop::RestUntil(Component* c, double time) {
+[[gnu::flatten]] uint64_t MainLoop::RestUntil(Component* c, double time) {
   const uint64_t ticket = Rest(c);
   QueueTimedRest(time, ticket);
   return ticket;
@@ -648,13 +650,13 @@ uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
   return ticket;
 }
 
-void MainLoop::Wake(Component* c) {
+[[gnu::flatten]] void MainLoop::Wake(Component* c) {
   if (!c->restTicket_) return;
   EndRest(c);
   MarkSlots(c, kResting, false);
 }
 
-void MainLoop::WakeTicket(uint64_t ticket) {
+[[gnu::flatten]] void MainLoop::WakeTicket(uint64_t ticket) {
   if (RestSlot* slot = LiveRest(ticket)) Wake(slot->c);
 }
 

@@ -1,5 +1,6 @@
 #include "net/realtime/MsgRidingStateOps.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -42,8 +43,220 @@ double GetOffset(const MsgRidingState& s) { return s.offset() / 100.0; }
 void SetServerTime(MsgRidingState& s, int64_t ms) { s.set_servertimeusec(static_cast<uint64_t>(ms)); }
 int64_t GetServerTime(const MsgRidingState& s) { return static_cast<int64_t>(s.servertimeusec()); }
 
+namespace {
+
+// A varint of at most ten bytes ending within `end` (`p` before it), whose tenth byte (if any)
+// adds bit 63 alone: the place after it, or nullptr for any other (protobuf's own parse then
+// decides). Where the bytes run on far enough for the longest, each byte is added with the mark
+// of the one before taken off, without a look at the end.
+inline const uint8_t* Varint64(const uint8_t* p, const uint8_t* end, uint64_t& v) {
+  uint64_t r = p[0];
+  if (r < 0x80) [[likely]] {
+    v = r;
+    return p + 1;
+  }
+  if (end - p >= 10) {
+#pragma GCC unroll 9
+    for (int i = 1; i < 10; ++i) {
+      const uint64_t b = p[i];
+      r += (b - 1) << (7 * i);
+      if (b < 0x80) {
+        if (i == 9 && b > 1) return nullptr;
+        v = r;
+        return p + i + 1;
+      }
+    }
+    return nullptr;
+  }
+  r = 0;
+  for (int shift = 0; shift < 70; shift += 7) {
+    if (p == end) return nullptr;
+    const uint64_t b = *p++;
+    if (shift == 63 && b > 1) return nullptr;
+    r |= (b & 0x7F) << shift;
+    if (b < 0x80) {
+      v = r;
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+// The position's fields (x and z, in any order and repeated) merged into `pos`, as protobuf
+// merges a repeated message field; false where anything else is there.
+bool ReadPosition(const uint8_t* p, const uint8_t* end, MsgPosition& pos) {
+  while (p < end) {
+    const uint8_t tag = *p++;
+    uint64_t v = 0;
+    if ((tag != 0x08 && tag != 0x10) || p == end || !(p = Varint64(p, end, v)) || v > 0xFFFFFFFFu) return false;
+    if (tag == 0x08) pos.set_x(static_cast<uint32_t>(v));
+    else pos.set_z(static_cast<uint32_t>(v));
+  }
+  return true;
+}
+
+// The kinds of number a field holds.
+enum class Kind { U32, I32, U64 };
+
+// A varint with ten bytes or more readable from `p`: as Varint64, without a look at the end.
+[[gnu::always_inline]] inline const uint8_t* Varint64Within(const uint8_t* p, uint64_t& v) {
+  uint64_t r = p[0];
+  if (r < 0x80) [[likely]] {
+    v = r;
+    return p + 1;
+  }
+#pragma GCC unroll 9
+  for (int i = 1; i < 10; ++i) {
+    const uint64_t b = p[i];
+    r += (b - 1) << (7 * i);
+    if (b < 0x80) {
+      if (i == 9 && b > 1) return nullptr;
+      v = r;
+      return p + i + 1;
+    }
+  }
+  return nullptr;
+}
+
+// The field of tag `t0` (and `t1`, a two-byte tag's second byte, else 0) when it is next: read
+// into `set` (1), not next (0), or a number that needs protobuf's own reading (-1). Where the
+// longest such field fits before the end (a two-byte tag and ten bytes of number), it is read
+// without a look at the end.
+template <Kind K, class Set>
+[[gnu::always_inline]] inline int NextField(const uint8_t*& p, const uint8_t* end, uint8_t t0, uint8_t t1, Set set) {
+  const uint8_t* q = p;
+  uint64_t v = 0;
+  if (end - q >= 12) [[likely]] {
+    if (q[0] != t0 || (t1 && q[1] != t1)) return 0;
+    if (!(q = Varint64Within(q + (t1 ? 2 : 1), v))) return -1;
+  } else {
+    if (q == end || *q != t0) return 0;
+    ++q;
+    if (t1) {
+      if (q == end || *q != t1) return 0;
+      ++q;
+    }
+    if (q == end || !(q = Varint64(q, end, v))) return -1;
+  }
+  if constexpr (K == Kind::U32) {
+    if (v > 0xFFFFFFFFu) return -1;
+  } else if constexpr (K == Kind::I32) {
+    // Negative numbers come sign-extended to 64 bits.
+    if (v > 0x7FFFFFFFu && v < 0xFFFFFFFF80000000u) return -1;
+  }
+  set(v);
+  p = q;
+  return 1;
+}
+
+// The fields as riders write them, in the order of their numbers (any of them left out), read
+// for as long as they come so: the place after the last one read, or nullptr where a number
+// needs protobuf's own reading. `required` gets a bit for each required field read.
+const uint8_t* ReadInOrder(const uint8_t* from, const uint8_t* end, MsgRidingState& out, unsigned& requiredOut) {
+  const uint8_t* p = from;  // kept apart from what the setters write
+  unsigned required = 0;
+  auto u32 = [](uint64_t v) { return static_cast<uint32_t>(v); };
+  auto i32 = [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
+#define QUORIN_STATE_FIELD(kind, t0, t1, expr) \
+  if (NextField<Kind::kind>(p, end, t0, t1, [&](uint64_t v) { expr; }) < 0) return nullptr
+  QUORIN_STATE_FIELD(U32, 0x08, 0, (out.set_id(u32(v)), required |= 1));
+  QUORIN_STATE_FIELD(U32, 0x10, 0, (out.set_power(u32(v)), required |= 2));
+  QUORIN_STATE_FIELD(U32, 0x18, 0, (out.set_speed(u32(v)), required |= 4));
+  QUORIN_STATE_FIELD(I32, 0x20, 0, (out.set_acceleration(i32(v)), required |= 8));
+  QUORIN_STATE_FIELD(U32, 0x28, 0, (out.set_distance(u32(v)), required |= 16));
+  QUORIN_STATE_FIELD(I32, 0x30, 0, (out.set_offset(i32(v)), required |= 32));
+  QUORIN_STATE_FIELD(U32, 0x38, 0, out.set_roadno(u32(v)));
+  QUORIN_STATE_FIELD(U64, 0x40, 0, out.set_equit(v));
+  QUORIN_STATE_FIELD(U32, 0x48, 0, (out.set_elevation(u32(v)), required |= 64));
+  QUORIN_STATE_FIELD(U32, 0x50, 0, (out.set_ridingtime(u32(v)), required |= 128));
+  QUORIN_STATE_FIELD(U32, 0x58, 0, (out.set_totaldistance(u32(v)), required |= 256));
+  QUORIN_STATE_FIELD(U64, 0x60, 0, out.set_servertimeusec(v));
+  QUORIN_STATE_FIELD(U32, 0x68, 0, out.set_symbol(u32(v)));
+  if (p == end || *p != 0x72) {  // the position: read with the rest
+    QUORIN_STATE_FIELD(U32, 0x78, 0, out.set_rid(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x80, 1, out.set_cadence(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x88, 1, out.set_heartrate(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x90, 1, out.set_posture(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0x98, 1, out.set_status(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xA0, 1, out.set_watchingid(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xA8, 1, out.set_device(u32(v)));
+    QUORIN_STATE_FIELD(U32, 0xB0, 1, out.set_cal(u32(v)));
+  }
+#undef QUORIN_STATE_FIELD
+  requiredOut = required;
+  return p;
+}
+
+// The state in its usual form; false where anything needs protobuf's own reading.
+bool ReadPlainState(const uint8_t* p, const uint8_t* end, MsgRidingState& out) {
+  out.Clear();
+  unsigned required = 0;  // a bit for each of the nine required fields read
+  if (!(p = ReadInOrder(p, end, out, required))) return false;
+  // What is left, in any order and repeated.
+  while (p < end) {
+    // Fields 1 to 15 are tagged in one byte (a number's kind 0, the position's 2), 16 to 22 in
+    // two, the second 0x01.
+    const uint8_t t = *p++;
+    if (t == 0x72) {  // 14: the position
+      uint64_t length = 0;
+      if (p == end || !(p = Varint64(p, end, length)) || length > static_cast<uint64_t>(end - p)) return false;
+      if (!ReadPosition(p, p + length, *out.mutable_position())) return false;
+      p += length;
+      continue;
+    }
+    if (t >= 0x80) {
+      if (p == end || *p != 0x01) return false;
+      ++p;
+    }
+    uint64_t v = 0;
+    if (p == end || !(p = Varint64(p, end, v))) return false;
+    const auto u32 = static_cast<uint32_t>(v);
+    const bool wide = v > 0xFFFFFFFFu;
+    // An int32 field's negative numbers come sign-extended to 64 bits.
+    const bool notInt32 = v > 0x7FFFFFFFu && v < 0xFFFFFFFF80000000u;
+    switch (t) {
+      case 0x08: if (wide) return false; out.set_id(u32), required |= 1; break;
+      case 0x10: if (wide) return false; out.set_power(u32), required |= 2; break;
+      case 0x18: if (wide) return false; out.set_speed(u32), required |= 4; break;
+      case 0x20: if (notInt32) return false; out.set_acceleration(static_cast<int32_t>(u32)), required |= 8; break;
+      case 0x28: if (wide) return false; out.set_distance(u32), required |= 16; break;
+      case 0x30: if (notInt32) return false; out.set_offset(static_cast<int32_t>(u32)), required |= 32; break;
+      case 0x38: if (wide) return false; out.set_roadno(u32); break;
+      case 0x40: out.set_equit(v); break;
+      case 0x48: if (wide) return false; out.set_elevation(u32), required |= 64; break;
+      case 0x50: if (wide) return false; out.set_ridingtime(u32), required |= 128; break;
+      case 0x58: if (wide) return false; out.set_totaldistance(u32), required |= 256; break;
+      case 0x60: out.set_servertimeusec(v); break;
+      case 0x68: if (wide) return false; out.set_symbol(u32); break;
+      case 0x78: if (wide) return false; out.set_rid(u32); break;
+      case 0x80: if (wide) return false; out.set_cadence(u32); break;
+      case 0x88: if (wide) return false; out.set_heartrate(u32); break;
+      case 0x90: if (wide) return false; out.set_posture(u32); break;
+      case 0x98: if (wide) return false; out.set_status(u32); break;
+      case 0xA0: if (wide) return false; out.set_watchingid(u32); break;
+      case 0xA8: if (wide) return false; out.set_device(u32); break;
+      case 0xB0: if (wide) return false; out.set_cal(u32); break;
+      default: return false;  // another kind of field, field 0 or an unknown one
+    }
+  }
+  return required == 511;
+}
+
+}  // namespace
+
+bool ParseRidingState(const void* data, size_t size, MsgRidingState& out) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size <= static_cast<size_t>(INT_MAX) && (bytes || !size) && ReadPlainState(bytes, bytes + size, out)) return true;
+  return out.ParseFromArray(data, static_cast<int>(size));
+}
+
 uint32_t RiderIdInBytes(const void* data, size_t size) {
   if (!data || !size) return 0;
+  // The id first, as riders write it (asked of every state a scripted ride holds back).
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  uint64_t id = 0;
+  if (bytes[0] == 0x08 && size > 1 && Varint64(bytes + 1, bytes + size, id) && id <= 0xFFFFFFFFu)
+    return static_cast<uint32_t>(id);
   google::protobuf::io::CodedInputStream in(static_cast<const uint8_t*>(data), static_cast<int>(size));
   using google::protobuf::internal::WireFormatLite;
   while (uint32_t tag = in.ReadTag()) {

@@ -49,6 +49,13 @@ int64_t GetServerTime(const MsgRidingState& s);
 // The rider id (field 1) read straight from the bytes of a state, without parsing the rest; 0
 // when the bytes do not hold one before they go wrong.
 uint32_t RiderIdInBytes(const void* data, size_t size);
+// What `out.ParseFromArray(data, size)` does, to the message's every field and its result: a
+// state as riders send it (known fields of their own kinds, in any order and repeated, every
+// required one there, numbers that fit their fields) is read straight off its bytes, a crowd's
+// states coming by the thousand a second into one kept message; anything else (an unknown
+// field, a number wider than its field, a cut body, a required field missing) is left to
+// protobuf's own parse.
+bool ParseRidingState(const void* data, size_t size, MsgRidingState& out);
 // Status bits 0 (power limit), 1 (speed locked), 2 (zero speed); setters make `status` present.
 void SetLimitStatus(MsgRidingState& s, bool on);
 bool IsLimit(const MsgRidingState& s);

@@ -5,7 +5,15 @@
 #include "net/proto/Clique.pb.h"
 #include "net/proto/Positions.pb.h"
 
+#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/util/message_differencer.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace quorin::proto {
 namespace {
@@ -270,9 +278,172 @@ TEST(MsgRidingStateOpsTest, TheRiderIdIsReadFromTheBytesAlone) {
       {"broken off before the id", bytes.substr(0, 1), 0},
       {"not a state", garbage, 0},
       {"empty", "", 0},
+      {"the id first, in two bytes", std::string("\x08\xAC\x02\x10\x05", 5), 300},
+      {"the id first, padded to five bytes", std::string("\x08\x87\x80\x80\x80\x00", 6), 7},
+      {"the id first, wider than 32 bits: its low 32 bits", std::string("\x08\x87\x80\x80\x80\x10", 6), 7},
+      {"the id first, broken off", std::string("\x08\x87", 2), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(RiderIdInBytes(c.bytes.data(), c.bytes.size()), c.id) << c.what;
   EXPECT_EQ(RiderIdInBytes(nullptr, 5), 0u);
 }
 
+}  // namespace quorin::proto
+
+namespace quorin::proto {
+namespace {
+
+// protobuf logs each state it refuses for a missing field; many here are refused on purpose.
+class QuietProtobuf {
+ public:
+  QuietProtobuf() : before_(google::protobuf::SetLogHandler(nullptr)) {}
+  ~QuietProtobuf() { google::protobuf::SetLogHandler(before_); }
+
+ private:
+  google::protobuf::LogHandler* before_;
+};
+
+void PutVarint(std::string& out, uint64_t v) {
+  while (v >= 0x80) {
+    out.push_back(static_cast<char>(v | 0x80));
+    v >>= 7;
+  }
+  out.push_back(static_cast<char>(v));
+}
+
+void PutTag(std::string& out, uint32_t field, uint32_t wire) { PutVarint(out, field << 3 | wire); }
+
+// A number of a field's width: small, middling, the widest, and for the signed ones negative.
+uint64_t StateNumber(std::mt19937_64& rng, uint32_t field) {
+  const bool wide = field == 8 || field == 12;
+  const bool sign = field == 4 || field == 6;
+  switch (rng() % 5) {
+    case 0: return rng() % 128;
+    case 1: return rng() % 300000;
+    case 2: return wide ? rng() : rng() & 0xFFFFFFFFu;
+    case 3: return sign ? static_cast<uint64_t>(-static_cast<int64_t>(rng() % 5000 + 1)) : rng() % 3;
+    default: return sign ? static_cast<uint64_t>(int64_t{INT32_MIN}) : wide ? ~uint64_t{0} : 0xFFFFFFFFu;
+  }
+}
+
+// A state as riders write it (fields in order, the optional ones there or not), or with its
+// fields reordered or repeated, the position repeated or odd, numbers padded, wider than their
+// field or cut short, a required field left out, unknown fields, a tag written long, damage.
+std::string StateBody(std::mt19937_64& rng) {
+  const bool odd = rng() % 3 == 0;
+  struct Field {
+    uint32_t number;
+    std::string bytes;
+  };
+  std::vector<Field> fields;
+  auto number = [&](std::string& to, uint64_t v) {
+    if (odd && rng() % 30 == 0) {  // padded to ten bytes, its last byte 0 or 1 or another
+      for (int i = 0; i < 9; ++i, v >>= 7) to.push_back(static_cast<char>((v & 0x7F) | 0x80));
+      to.push_back(static_cast<char>(rng() % 6 == 0 ? 2 + rng() % 100 : v & 1));
+    } else if (odd && rng() % 40 == 0) {
+      PutVarint(to, v | uint64_t{1} << (32 + rng() % 31));
+    } else {
+      PutVarint(to, v);
+    }
+  };
+  for (uint32_t f = 1; f <= 22; ++f) {
+    const bool required = f <= 6 || (f >= 9 && f <= 11);
+    if (required ? odd && rng() % 40 == 0 : rng() % 3 == 0) continue;
+    std::string b;
+    if (f == 14) {
+      std::string pos;
+      for (uint32_t pf : {1u, 2u}) {
+        if (rng() % 4 == 0) continue;
+        PutTag(pos, pf, 0);
+        number(pos, StateNumber(rng, pf));
+      }
+      if (odd && rng() % 15 == 0) {  // an unknown field of the position, or one of it repeated
+        PutTag(pos, rng() % 2 ? 3 : 1, 0);
+        number(pos, rng() % 1000);
+      }
+      PutTag(b, 14, 2);
+      if (odd && !pos.empty() && rng() % 20 == 0) PutVarint(b, pos.size() + 3);  // past the end
+      else PutVarint(b, pos.size());
+      b += pos;
+    } else {
+      if (odd && rng() % 80 == 0) PutTag(b, f, 2 + rng() % 4);  // another kind of field
+      else if (odd && rng() % 80 == 0) b += {static_cast<char>(f << 3 | 0x80), 0x00};  // a tag written long
+      else PutTag(b, f, 0);
+      number(b, StateNumber(rng, f));
+    }
+    fields.push_back({f, b});
+  }
+  if (odd && rng() % 4 == 0 && !fields.empty()) fields.push_back(fields[rng() % fields.size()]);  // repeated
+  if (odd && rng() % 4 == 0) std::shuffle(fields.begin(), fields.end(), rng);
+  if (odd && rng() % 10 == 0) {  // an unknown field
+    std::string b;
+    PutTag(b, 23 + rng() % 100, 0);
+    PutVarint(b, rng() % 1000);
+    fields.push_back({0, b});
+  }
+  std::string out;
+  for (const Field& f : fields) out += f.bytes;
+  if (odd && !out.empty() && rng() % 5 == 0) {  // damage: cut short, a byte changed or put in
+    const size_t at = rng() % out.size();
+    switch (rng() % 3) {
+      case 0: out.resize(at); break;
+      case 1: out[at] = static_cast<char>(rng()); break;
+      default: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng())); break;
+    }
+  }
+  return out;
+}
+
+// The kept state read over many bodies gives protobuf's own parse of each into a fresh message:
+// the result and every field and its presence (what a refused body left too), from the usual
+// form to damaged ones.
+TEST(MsgRidingStateOpsTest, ARiderStateIsReadAsProtobufReadsIt) {
+  QuietProtobuf quiet;
+  std::mt19937_64 rng(257);
+  MsgRidingState kept;
+  int read = 0, refused = 0;
+  for (int i = 0; i < 8000; ++i) {
+    const std::string body = StateBody(rng);
+    MsgRidingState plain;
+    const bool ok = plain.ParseFromArray(body.data(), static_cast<int>(body.size()));
+    ASSERT_EQ(ParseRidingState(body.data(), body.size(), kept), ok) << i;
+    ASSERT_EQ(kept.has_position(), plain.has_position()) << i;
+    ASSERT_EQ(kept.SerializePartialAsString(), plain.SerializePartialAsString()) << i;
+    ok ? ++read : ++refused;
+  }
+  // Both kinds came up often enough to mean something.
+  EXPECT_GT(read, 4000);
+  EXPECT_GT(refused, 300);
+
+  // Edge bodies after a state with every field and a position.
+  MsgRidingState full;
+  Clear(full);
+  full.set_id(7);
+  full.mutable_position()->set_x(3);
+  const std::string twoPositions = std::string("\x72\x02\x08\x05\x72\x02\x10\x06", 8);
+  MsgRidingState required;
+  Clear(required);
+  required.clear_roadno();
+  const std::vector<std::string> bodies = {
+      std::string(),                                           // nothing: the required fields missing
+      required.SerializePartialAsString() + twoPositions,      // the two positions merged
+      required.SerializePartialAsString() + std::string("\x72\x00", 2),  // an empty position
+      required.SerializePartialAsString() + std::string("\x80\x01", 2),  // a field's number cut off
+      required.SerializePartialAsString() + std::string("\xb8\x01\x01", 3),  // field 23, unknown
+  };
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    MsgRidingState kept2 = full, plain;
+    const bool ok = plain.ParseFromArray(bodies[i].data(), static_cast<int>(bodies[i].size()));
+    EXPECT_EQ(ParseRidingState(bodies[i].data(), bodies[i].size(), kept2), ok) << i;
+    EXPECT_EQ(kept2.has_position(), plain.has_position()) << i;
+    EXPECT_EQ(kept2.SerializePartialAsString(), plain.SerializePartialAsString()) << i;
+  }
+  MsgRidingState merged;
+  ASSERT_TRUE(ParseRidingState(bodies[1].data(), bodies[1].size(), merged));
+  EXPECT_EQ(merged.position().x(), 5u);
+  EXPECT_EQ(merged.position().z(), 6u);
+  MsgRidingState none;
+  EXPECT_FALSE(ParseRidingState(nullptr, 0, none));
+}
+
+}  // namespace
 }  // namespace quorin::proto

@@ -43,8 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string err;
   switch (data[0] % 12) {
     case 0: {
-      proto::MsgRidingState s;
-      if (s.ParseFromString(body)) {
+      // The rider state's own reading gives protobuf's, result and fields, whatever the body.
+      proto::MsgRidingState s, kept;
+      kept.set_id(1);
+      kept.mutable_position()->set_x(2);
+      const bool ok = s.ParseFromString(body);
+      if (proto::ParseRidingState(body.data(), body.size(), kept) != ok || kept.has_position() != s.has_position() ||
+          kept.SerializePartialAsString() != s.SerializePartialAsString())
+        __builtin_trap();
+      if (ok) {
         (void)proto::GetSpeed(s), (void)proto::GetSymbol(s), (void)proto::GetCurRoadInfo(s);
         sync_messages::UserInfo rider;
         proto::ParseAndSetEquipInfo(s, rider, false, [](const std::string&, int32_t, sync_messages::UserInfo&) {});

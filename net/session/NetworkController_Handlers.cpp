@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/Log.h"
 #include "engine/Scene.h"
@@ -78,8 +79,21 @@ void NetworkController::OnReceiveSyncMsg(int32_t msgno, PayloadStream* stream) {
     return;
   }
   if (msgno != quorinnet::Message::MSG_RIDING_INFO_SYNC) return;
-  proto::MsgRidingState s;
-  if (!ParseProto(stream, s)) {
+  // A crowd's near riders send their states by the thousand a second: one message is parsed
+  // into again and again (main thread only), and a state handled while another one is (the
+  // ride answering it with more) gets a message of its own.
+  static proto::MsgRidingState& kept = *new proto::MsgRidingState;  // lives to the process's end
+  static bool keptInUse = false;
+  std::optional<proto::MsgRidingState> own;
+  proto::MsgRidingState& s = keptInUse ? own.emplace() : kept;
+  struct Hold {
+    bool taken;
+    ~Hold() {
+      if (taken) keptInUse = false;
+    }
+  } hold{&s == &kept};
+  if (hold.taken) keptInUse = true;
+  if (!stream || !proto::ParseRidingState(stream->Data(), stream->Size(), s)) {
     engine::Log::Warning("[ENET] rider state unreadable: ", Hex(stream), " rider ", RiderIdOf(stream));
     return;
   }

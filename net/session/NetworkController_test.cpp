@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <set>
+#include <utility>
 
 #include "engine/AppConfig.h"
 #include "engine/Log.h"
@@ -60,7 +62,11 @@ struct TestRide : SessionRide {
   float distance = 0;
   int uploads = 0;
   void Start() override { finishInit = readyAtStart; }
-  void RespondAction(const proto::MsgRidingState& s) override { states.push_back(s.id()); }
+  std::function<void()> during;  // run once while the next state is handled
+  void RespondAction(const proto::MsgRidingState& s) override {
+    if (during) std::exchange(during, {})();
+    states.push_back(s.id());
+  }
   void RespondTurnAround(const sync_messages::TurnAroundMsg& t) override { turns.push_back(t.id); }
   float RiddenDistance() const override { return distance; }
   void UploadRecordAndShowResult() override { ++uploads; }
@@ -543,6 +549,12 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
   gc->CurMatchType(MatchType::Competition);
   dispatch(Message::MSG_RIDING_INFO_SYNC, s.SerializePartialAsString());
   EXPECT_EQ(bike->states, (std::vector<uint32_t>{5}));
+  // A state that reaches the ride while it handles another leaves that one as it came.
+  proto::MsgRidingState inner = s;
+  inner.set_id(6);
+  bike->during = [&] { dispatch(Message::MSG_RIDING_INFO_SYNC, inner.SerializePartialAsString()); };
+  dispatch(Message::MSG_RIDING_INFO_SYNC, s.SerializePartialAsString());
+  EXPECT_EQ(bike->states, (std::vector<uint32_t>{5, 6, 5}));
   dispatch(Message::MSG_RIDING_TURN_AROUND, R"({"id":8,"timestamp":1,"targetDistance":2.5})");
   EXPECT_EQ(bike->turns, (std::vector<uint32_t>{8}));
 

@@ -53,7 +53,11 @@ class SessionRide : public RideDriver {
   virtual void DestroyDisplay() {}
 
   // The ride driver of the ride scene that is up and implements this interface, or nullptr.
-  static SessionRide* Current() { return dynamic_cast<SessionRide*>(RideDriver::Current()); }
+  // The cast is remembered for each type of driver (asked for each rider state that comes in).
+  static SessionRide* Current() {
+    RideDriver* driver = RideDriver::Current();
+    return driver ? engine::detail::CastTo<SessionRide>(driver) : nullptr;
+  }
 };
 
 // --- hub messages the session publishes ------------------------------------------------------

@@ -47,15 +47,6 @@ void MapGlide::Begin(engine::Vector3 at, engine::Vector3 target, double seconds)
   active = true;
 }
 
-double MapGlide::Fraction() const {
-  return duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1;
-}
-
-engine::Vector3 MapGlide::PlaceAt(double f) const {
-  if (f >= 1) return to;
-  return from + (to - from) * static_cast<float>(std::max(0.0, f));
-}
-
 bool MapGlide::Step(engine::Vector3* pos) {
   if (!active) return false;
   const double f = Fraction();
@@ -64,26 +55,10 @@ bool MapGlide::Step(engine::Vector3* pos) {
   return active;
 }
 
-engine::Vector3 MapGlide::At(engine::Vector3 pos) const {
-  // Without a copy of the glide stepped to its end: a report asks it of every marker it moves.
-  return active ? PlaceAt(Fraction()) : pos;
-}
-
-bool MapGlide::Over() const {
-  return active && (duration <= 0 || engine::MainLoop::Get().Time() - start >= duration);
-}
-
 void BikeLink::Set(MBike* b) {
   bike = b;
   object = b && b->gameObject() ? b->gameObject()->Handle() : std::weak_ptr<engine::GameObject>{};
   objectSeen = b ? b->gameObject() : nullptr;
-}
-
-// Asked for every icon every frame: the object is only read while it lives (main thread), so
-// no shared owner needs taking.
-MBike* BikeLink::Get() const {
-  if (!bike || !objectSeen || object.expired()) return nullptr;
-  return objectSeen->destroyed() ? nullptr : bike;
 }
 
 engine::Vector3 BikeMapPosition(const MBike& bike) {

@@ -12,6 +12,7 @@
 // Main thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "engine/MainLoop.h"
 #include "engine/render/Painter.h"
 #include "engine/ui/Tween.h"
 #include "net/proto/Positions.pb.h"
@@ -78,15 +80,23 @@ struct MapGlide {
   void Begin(engine::Vector3 at, engine::Vector3 target, double seconds);
   // The position now; false once the move is over (or none runs).
   bool Step(engine::Vector3* pos);
-  // The position now without ending the move (`pos` as it is when none runs).
-  engine::Vector3 At(engine::Vector3 pos) const;
-  // Whether a running move has reached its end by now.
-  bool Over() const;
+  // The position now without ending the move (`pos` as it is when none runs). Without a copy of
+  // the glide stepped to its end: a report asks it of every marker it moves.
+  engine::Vector3 At(engine::Vector3 pos) const { return active ? PlaceAt(Fraction()) : pos; }
+  // Whether a running move has reached its end by now (asked by every marker that wakes).
+  bool Over() const {
+    return active && (duration <= 0 || engine::MainLoop::Get().Time() - start >= duration);
+  }
   void Stop() { active = false; }
 
  private:
-  double Fraction() const;                 // of the move gone by now (1 and over: at its end)
-  engine::Vector3 PlaceAt(double f) const;  // the position at that fraction
+  // Of the move gone by now (1 and over: at its end).
+  double Fraction() const { return duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1; }
+  // The position at that fraction.
+  engine::Vector3 PlaceAt(double f) const {
+    if (f >= 1) return to;
+    return from + (to - from) * static_cast<float>(std::max(0.0, f));
+  }
 };
 
 // A bike that may go away: the pointer is used only while its object lives.
@@ -95,7 +105,12 @@ struct BikeLink {
   std::weak_ptr<engine::GameObject> object;
   engine::GameObject* objectSeen = nullptr;  // what `object` was set to (read while it lives)
   void Set(MBike* b);
-  MBike* Get() const;  // nullptr once the bike's object is gone
+  // nullptr once the bike's object is gone. Asked for every icon every frame: the object is only
+  // read while it lives (main thread), so no shared owner needs taking.
+  MBike* Get() const {
+    if (!bike || !objectSeen || object.expired()) return nullptr;
+    return objectSeen->destroyed() ? nullptr : bike;
+  }
   void Reset() { *this = {}; }
 };
 
