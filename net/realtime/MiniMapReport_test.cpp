@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <google/protobuf/stubs/logging.h>
+#include "net/realtime/BodyTesting.h"
+
 
 #include <random>
 #include <string>
@@ -11,23 +12,9 @@
 namespace quorin::proto {
 namespace {
 
-// protobuf logs each body it refuses for a missing field; many here are refused on purpose.
-class QuietProtobuf {
- public:
-  QuietProtobuf() : before_(google::protobuf::SetLogHandler(nullptr)) {}
-  ~QuietProtobuf() { google::protobuf::SetLogHandler(before_); }
-
- private:
-  google::protobuf::LogHandler* before_;
-};
-
-void PutVarint(std::string& out, uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
+using bodytest::Damage;
+using bodytest::PutVarint;
+using bodytest::QuietProtobuf;
 
 // A varint padded to `bytes` bytes (protobuf reads such as the same number).
 void PutLongVarint(std::string& out, uint64_t v, int bytes) {
@@ -90,14 +77,7 @@ std::string Body(std::mt19937& rng) {
     out.push_back(1);
   }
   // Damage: cut short, a byte changed or one put in.
-  if (odd && !out.empty() && rng() % 4 == 0) {
-    const size_t at = rng() % out.size();
-    switch (rng() % 3) {
-      case 0: out.resize(at); break;
-      case 1: out[at] = static_cast<char>(rng()); break;
-      default: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng())); break;
-    }
-  }
+  if (odd && !out.empty() && rng() % 4 == 0) Damage(out, rng);
   return out;
 }
 

@@ -45,29 +45,37 @@ int64_t GetServerTime(const MsgRidingState& s) { return static_cast<int64_t>(s.s
 
 namespace {
 
-// A varint of at most ten bytes ending within `end` (`p` before it), whose tenth byte (if any)
-// adds bit 63 alone: the place after it, or nullptr for any other (protobuf's own parse then
-// decides). Where the bytes run on far enough for the longest, each byte is added with the mark
-// of the one before taken off, without a look at the end.
+// A varint of at most ten bytes, with ten bytes or more readable from `p`, whose tenth byte (if
+// any) adds bit 63 alone: the place after it, or nullptr for any other (protobuf's own parse then
+// decides). Each byte is added with the mark of the one before taken off, without a look at the end.
+[[gnu::always_inline]] inline const uint8_t* Varint64Within(const uint8_t* p, uint64_t& v) {
+  uint64_t r = p[0];
+  if (r < 0x80) [[likely]] {
+    v = r;
+    return p + 1;
+  }
+#pragma GCC unroll 9
+  for (int i = 1; i < 10; ++i) {
+    const uint64_t b = p[i];
+    r += (b - 1) << (7 * i);
+    if (b < 0x80) {
+      if (i == 9 && b > 1) return nullptr;
+      v = r;
+      return p + i + 1;
+    }
+  }
+  return nullptr;
+}
+
+// The same varint ending within `end` (`p` before it): read as above where the bytes run on far
+// enough for the longest, else byte by byte with a look at the end.
 inline const uint8_t* Varint64(const uint8_t* p, const uint8_t* end, uint64_t& v) {
   uint64_t r = p[0];
   if (r < 0x80) [[likely]] {
     v = r;
     return p + 1;
   }
-  if (end - p >= 10) {
-#pragma GCC unroll 9
-    for (int i = 1; i < 10; ++i) {
-      const uint64_t b = p[i];
-      r += (b - 1) << (7 * i);
-      if (b < 0x80) {
-        if (i == 9 && b > 1) return nullptr;
-        v = r;
-        return p + i + 1;
-      }
-    }
-    return nullptr;
-  }
+  if (end - p >= 10) return Varint64Within(p, v);
   r = 0;
   for (int shift = 0; shift < 70; shift += 7) {
     if (p == end) return nullptr;
@@ -97,26 +105,6 @@ bool ReadPosition(const uint8_t* p, const uint8_t* end, MsgPosition& pos) {
 
 // The kinds of number a field holds.
 enum class Kind { U32, I32, U64 };
-
-// A varint with ten bytes or more readable from `p`: as Varint64, without a look at the end.
-[[gnu::always_inline]] inline const uint8_t* Varint64Within(const uint8_t* p, uint64_t& v) {
-  uint64_t r = p[0];
-  if (r < 0x80) [[likely]] {
-    v = r;
-    return p + 1;
-  }
-#pragma GCC unroll 9
-  for (int i = 1; i < 10; ++i) {
-    const uint64_t b = p[i];
-    r += (b - 1) << (7 * i);
-    if (b < 0x80) {
-      if (i == 9 && b > 1) return nullptr;
-      v = r;
-      return p + i + 1;
-    }
-  }
-  return nullptr;
-}
 
 // The field of tag `t0` (and `t1`, a two-byte tag's second byte, else 0) when it is next: read
 // into `set` (1), not next (0), or a number that needs protobuf's own reading (-1). Where the

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "net/realtime/BodyTesting.h"
+
 #include "net/proto/Clique.pb.h"
 #include "net/proto/Positions.pb.h"
 
-#include <google/protobuf/stubs/logging.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <algorithm>
@@ -292,23 +293,9 @@ TEST(MsgRidingStateOpsTest, TheRiderIdIsReadFromTheBytesAlone) {
 namespace quorin::proto {
 namespace {
 
-// protobuf logs each state it refuses for a missing field; many here are refused on purpose.
-class QuietProtobuf {
- public:
-  QuietProtobuf() : before_(google::protobuf::SetLogHandler(nullptr)) {}
-  ~QuietProtobuf() { google::protobuf::SetLogHandler(before_); }
-
- private:
-  google::protobuf::LogHandler* before_;
-};
-
-void PutVarint(std::string& out, uint64_t v) {
-  while (v >= 0x80) {
-    out.push_back(static_cast<char>(v | 0x80));
-    v >>= 7;
-  }
-  out.push_back(static_cast<char>(v));
-}
+using bodytest::Damage;
+using bodytest::PutVarint;
+using bodytest::QuietProtobuf;
 
 void PutTag(std::string& out, uint32_t field, uint32_t wire) { PutVarint(out, field << 3 | wire); }
 
@@ -382,14 +369,7 @@ std::string StateBody(std::mt19937_64& rng) {
   }
   std::string out;
   for (const Field& f : fields) out += f.bytes;
-  if (odd && !out.empty() && rng() % 5 == 0) {  // damage: cut short, a byte changed or put in
-    const size_t at = rng() % out.size();
-    switch (rng() % 3) {
-      case 0: out.resize(at); break;
-      case 1: out[at] = static_cast<char>(rng()); break;
-      default: out.insert(out.begin() + static_cast<std::ptrdiff_t>(at), static_cast<char>(rng())); break;
-    }
-  }
+  if (odd && !out.empty() && rng() % 5 == 0) Damage(out, rng);  // cut short, a byte changed or put in
   return out;
 }
 
