@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "engine/MainLoop.h"
@@ -509,12 +510,17 @@ TEST_F(RidersTest, EachPassDressesTheBikesWithoutATagOnce) {
           if (b != bm->primaryBike && chance(3)) {  // gone for good, another rider in its place
             for (auto it = bm->peers.begin(); it != bm->peers.end();)
               it = it->second == b ? bm->peers.erase(it) : std::next(it);
-            // Its tags hung elsewhere go with it (a tag reads its bike every frame).
+            // Its tags hung elsewhere go with it (a tag reads its bike every frame). The tags
+            // are all read before any goes: a tag may be listed twice, and one tag's object may
+            // hold another.
             std::vector<NameTag*> tags = root->GetComponentsInChildren<NameTag>(true);
             for (MBike* o : pool)
               for (NameTag* t : o->gameObject()->GetComponentsInChildren<NameTag>(true)) tags.push_back(t);
+            std::vector<std::weak_ptr<engine::GameObject>> going;
             for (NameTag* t : tags)
-              if (t->selfBike == b && !t->gameObject()->destroyed()) engine::GameObject::DestroyImmediate(t->gameObject());
+              if (t->selfBike == b) going.push_back(t->gameObject()->weak_from_this());
+            for (const auto& w : going)
+              if (auto g = w.lock(); g && !g->destroyed()) engine::GameObject::DestroyImmediate(g.get());
             engine::GameObject::DestroyImmediate(b->gameObject());
             MBike* fresh = Placed(nextId++, 100.0f + static_cast<float>(pick(40)));
             std::replace(pool.begin(), pool.end(), b, fresh);
