@@ -108,7 +108,7 @@ Level LevelOf(const GameObject* go) {
 }
 
 // The frame of `go` inside its parent's frame `p`.
-Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
+[[gnu::always_inline]] inline Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
   const Vector3& lp = go->transform().localPosition();
   const Vector3& ls = go->transform().localScale();
   Vector2 pivotPos{lp.x, lp.y};
