@@ -12,7 +12,8 @@ namespace quorin::engine::ui::detail {
 Rect WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect);
 
 // Whether the rectangle queries keep what each object is to them (its rectangle, whether it is
-// a root canvas) between queries; off, they look at its components every time (tests).
+// a root canvas) and the chain of objects above it between queries; off, they look at every
+// object's components and walk up its parents every time (tests).
 void KeepRectLevels(bool keep);
 
 }  // namespace quorin::engine::ui::detail

@@ -63,8 +63,8 @@ class Other : public Component {};
 
 bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// The kept levels give the rectangles of the plain look at every object's components, to the
-// bit, over random trees reshaped under them: rectangles, canvases and other components added and
+// The kept levels and chains give the rectangles of the plain look at every object's components
+// and parents, to the bit, over random trees reshaped under them: rectangles, canvases and other components added and
 // taken off (at once and at the frame's end), objects given other parents, made, destroyed and
 // freed, their places, scales, anchors and sizes changed.
 TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
@@ -146,6 +146,44 @@ TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
     check();
   }
   EXPECT_EQ(differ, 0) << "of " << compared;
+}
+
+// Chains of every length up to well past the kept ones' room, scaled, placed and anchored at
+// each level, with a canvas part of the way up: each object's rectangle is the plain look's, to
+// the bit, asked twice (the second time from what was kept), and again after the places and
+// sizes changed under the kept chain.
+TEST_F(RectPairTest, LongChainsGiveThePlainRectangles) {
+  std::mt19937 random(11);
+  auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(random); };
+  std::vector<GameObject*> chain{MakeCanvas("Top")};
+  for (int i = 1; i < 40; ++i) {
+    GameObject* go = MakeRect(chain.back(), "L" + std::to_string(i), {real(-9, 9), real(-9, 9)},
+                              {real(50, 400), real(50, 400)});
+    if (i == 23) go->AddComponent<Canvas>();  // nested: not a root canvas
+    chain.push_back(go);
+  }
+  auto reshape = [&] {
+    for (GameObject* go : chain) {
+      go->transform().SetLocalScale({real(0.8f, 1.25f), real(0.8f, 1.25f), 1});
+      auto* rt = RectTransform::Of(go);
+      rt->anchorMin = {real(0, 0.4f), real(0, 0.4f)};
+      rt->anchorMax = {real(0.6f, 1), real(0.6f, 1)};
+      rt->pivot = {real(0, 1), real(0, 1)};
+      rt->sizeDelta = {real(-20, 60), real(-20, 60)};
+    }
+  };
+  int differ = 0;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Rect> kept;
+    for (int twice = 0; twice < 2; ++twice)
+      for (GameObject* go : chain) kept.push_back(RectTransform::WorldRectOf(go));
+    detail::KeepRectLevels(false);
+    for (size_t i = 0; i < kept.size(); ++i)
+      if (!SameBits(kept[i], RectTransform::WorldRectOf(chain[i % chain.size()]))) ++differ;
+    detail::KeepRectLevels(true);
+    reshape();
+  }
+  EXPECT_EQ(differ, 0);
 }
 
 }  // namespace

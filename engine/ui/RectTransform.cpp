@@ -86,7 +86,7 @@ Level PlainLevelOf(const GameObject* go) {
   return {rt, canvas && canvas->isRootCanvas()};
 }
 
-bool keepLevels = true;
+bool keepLevels = true;  // off: every query looks at every level afresh
 
 // The same, kept for the objects lately asked about: an object's level changes only with its
 // own components and the chain above it (ComponentsGeneration), and a scroll view's frame asks
@@ -108,7 +108,7 @@ Level LevelOf(const GameObject* go) {
 }
 
 // The frame of `go` inside its parent's frame `p`.
-Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
+[[gnu::always_inline]] inline Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
   const Vector3& lp = go->transform().localPosition();
   const Vector3& ls = go->transform().localScale();
   Vector2 pivotPos{lp.x, lp.y};
@@ -129,12 +129,67 @@ Frame Compose(const GameObject* go, const RectTransform* rt, const Frame& p) {
   return f;
 }
 
-Frame FrameOf(const GameObject* go) {
+Frame PlainFrameOf(const GameObject* go) {
   if (!go) return ScreenFrame();
   Level level = LevelOf(go);
   if (level.fillsScreen) return ScreenFrame();
-  Frame p = go->parent() ? FrameOf(go->parent()) : ScreenFrame();
+  Frame p = go->parent() ? PlainFrameOf(go->parent()) : ScreenFrame();
   return Compose(go, level.rt, p);
+}
+
+// The objects a frame is composed of, from the highest one under the screen's frame (a root,
+// or the child of the first level up that fills the screen) down to the object asked about,
+// with their rectangles. The chain changes only with the objects' components and parents
+// (ComponentsGeneration), so it is kept for the objects lately asked about: a scroll view asks
+// for the same eight or so levels every frame.
+struct Chain {
+  static constexpr int kMax = 16;
+  const GameObject* go = nullptr;
+  uint64_t generation = 0;
+  int n = 0;
+  const GameObject* objects[kMax];
+  const RectTransform* rects[kMax];
+};
+
+// Fills `c` with the chain of `go`; false when it is longer than a chain holds.
+bool MakeChain(const GameObject* go, Chain& c) {
+  const GameObject* up[Chain::kMax];
+  const RectTransform* rects[Chain::kMax];
+  int n = 0;
+  for (const GameObject* g = go; g; g = g->parent()) {
+    const Level level = LevelOf(g);
+    if (level.fillsScreen) break;
+    if (n == Chain::kMax) return false;
+    up[n] = g;
+    rects[n] = level.rt;
+    ++n;
+  }
+  c.n = n;
+  for (int i = 0; i < n; ++i) {
+    c.objects[i] = up[n - 1 - i];
+    c.rects[i] = rects[n - 1 - i];
+  }
+  return true;
+}
+
+// PlainFrameOf's frame: the same compositions in the same order, from the screen's frame down.
+Frame FrameOf(const GameObject* go) {
+  if (!go) return ScreenFrame();
+  if (!keepLevels) return PlainFrameOf(go);
+  constexpr unsigned kSlots = 16;
+  thread_local Chain chains[kSlots];
+  const uint64_t generation = engine::detail::ComponentsGeneration();
+  const auto key = reinterpret_cast<std::uintptr_t>(go);
+  Chain& c = chains[((key >> 4) ^ (key >> 9)) % kSlots];
+  if (c.go != go || c.generation != generation) {
+    c.go = nullptr;
+    if (!MakeChain(go, c)) return PlainFrameOf(go);
+    c.go = go;
+    c.generation = generation;
+  }
+  Frame f = ScreenFrame();
+  for (int i = 0; i < c.n; ++i) f = Compose(c.objects[i], c.rects[i], f);
+  return f;
 }
 
 // FrameOf(child) for a child of the object whose frame is `parentFrame`.

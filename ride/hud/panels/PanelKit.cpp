@@ -83,11 +83,9 @@ Rounded RoundAt(double v, int decimals) {
 }
 }  // namespace
 
-void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) {
+void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  // The same value rounds to the same figure.
-  if (memo.made && memo.decimals == decimals && memo.asked == asked && out == memo.text) return;
   const double r = RoundAt(v, decimals).r;
   uint64_t bits;
   std::memcpy(&bits, &r, sizeof bits);

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "engine/GameObject.h"
@@ -50,9 +51,17 @@ struct FixedMemo {
   std::string text;
   uint64_t asked = 0;
 };
+// SetFixed past its first check: `v` is not the value `memo` last saw for `out`'s text.
+void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals);
 // out = Fixed(v, decimals); nothing is made when `memo` shows `out` still holds the text of the
-// same rounded figure (a label another path wrote to since is written again).
-void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals);
+// same rounded figure (a label another path wrote to since is written again). The same value
+// again (most figures stand from one frame to the next) is answered here, without a call.
+inline void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) {
+  uint64_t asked;
+  std::memcpy(&asked, &v, sizeof asked);
+  if (memo.made && memo.asked == asked && memo.decimals == decimals && out == memo.text) return;
+  SetFixedAnew(out, memo, v, decimals);
+}
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
 // `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
 std::string PointedDigits(uint64_t n, int decimals, bool negative);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -403,10 +404,15 @@ bool RidingSetting::IsTrainingSkipBtnEnable(MatchType mode, const WorkoutSkipClo
 }
 
 bool RidingSetting::IsTrainingSkipBtnEnable() const {
+  // Asked every frame: the clock, the cadence time and the music part are read only in the
+  // modes whose answer depends on them.
+  const MatchType mode = Mode();
+  if (mode == MatchType::Workout) return true;
+  if (mode != MatchType::MusicWorkout && mode != MatchType::MusicFreeRide) return false;
   BikeManager* bm = Driver();
   float cadence = bm && bm->primaryBike ? static_cast<float>(bm->primaryBike->CadenceRidingTime()) : 0;
   bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
-  return IsTrainingSkipBtnEnable(Mode(), hooks.workout ? hooks.workout() : nullptr, cadence, music);
+  return IsTrainingSkipBtnEnable(mode, hooks.workout ? hooks.workout() : nullptr, cadence, music);
 }
 
 // --- time and dimming ------------------------------------------------------------------------
@@ -414,13 +420,16 @@ bool RidingSetting::IsTrainingSkipBtnEnable() const {
 void RidingSetting::SetTime() {
   MatchType mode = Mode();
   BikeManager* bm = Driver();
-  MBike* own = bm ? bm->primaryBike : nullptr;
-  MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
-  WorkoutSkipClock* w = hooks.workout ? hooks.workout() : nullptr;
-  float skiped = w ? w->skipedTime : 0;
+  // The ride clock of the open modes needs neither the workout's clock nor its length: they
+  // are read (each once) only by the modes that show them.
+  WorkoutSkipClock* w = nullptr;
+  float skiped = 0, duration = 0;
+  auto readWorkout = [&] {
+    w = hooks.workout ? hooks.workout() : nullptr;
+    skiped = w ? w->skipedTime : 0;
+    duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
+  };
   auto text = [](double s, const char* format) { return Util::SecondToStringWithFormat(std::max(0.0, s), format); };
-  bool musicPart = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
-  float duration = hooks.workoutDuration ? hooks.workoutDuration() : 0;
   // Both clocks shown: the class's time in the left part, the step's in the right.
   auto sideBySide = [&] {
     auto place = [](engine::ui::Text* t, float from, float to, engine::ui::TextAnchor align) {
@@ -447,6 +456,8 @@ void RidingSetting::SetTime() {
     Caption(totalTimeCaption, totalTimeText, CaptionTr("Ride time"));
   };
   auto workoutClock = [&] {
+    readWorkout();
+    MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
     float power = focus ? focus->PowerRidingTime() : 0;
     engine::SetActiveFast(spacingObj, false);
     engine::SetActiveFast(curTimeText->gameObject(), false);
@@ -456,7 +467,7 @@ void RidingSetting::SetTime() {
   };
   switch (mode) {
     case MatchType::MusicFreeRide:
-      if (!musicPart) {
+      if (!(hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide())) {
         elapsed();
         return;
       }
@@ -464,6 +475,8 @@ void RidingSetting::SetTime() {
     case MatchType::MusicWorkout:
     case MatchType::MusicTeam:
     case MatchType::MusicMatch: {
+      readWorkout();
+      MBike* own = bm ? bm->primaryBike : nullptr;
       double cadence = own ? own->CadenceRidingTime() : 0;
       engine::SetActiveFast(spacingObj, true);
       engine::SetActiveFast(curTimeText->gameObject(), true);
@@ -511,7 +524,9 @@ void RidingSetting::SetRideClock(std::string& out, double seconds) {
   auto digit = [](int64_t v) { return static_cast<char>('0' + v); };
   const char clock[11] = {digit(h / 10), digit(h % 10), ':', digit(m / 10), digit(m % 10), ':',
                           digit(s / 10), digit(s % 10), '.', digit(c / 10), digit(c % 10)};
-  out.assign(clock, sizeof clock);
+  // The label holds last frame's clock: its characters are written over in place.
+  if (out.size() == sizeof clock) std::memcpy(out.data(), clock, sizeof clock);
+  else out.assign(clock, sizeof clock);
 }
 
 void RidingSetting::Caption(engine::ui::Text* caption, const engine::ui::Text* figure, const std::string& text) {

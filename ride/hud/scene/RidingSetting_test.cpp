@@ -67,7 +67,12 @@ TEST(RidingSettingClock, TheRideClockIsThePlainClockText) {
   std::uniform_real_distribution<double> any(0, 120 * 3600.0);
   for (int i = 0; i < 20000; ++i) times.push_back(any(rng));
   std::string out = "a text another path wrote";
-  for (double t : times) {
+  for (size_t i = 0; i < times.size(); ++i) {
+    const double t = times[i];
+    // The label mostly holds the last clock; now and then another path wrote a text of the
+    // clock's length or another one.
+    if (i % 7 == 3) out = "xx:xx:xx.xx";
+    if (i % 11 == 5) out = "--";
     RidingSetting::SetRideClock(out, t);
     ASSERT_EQ(out, Util::SecondToStringWithFormat(std::max(0.0, t), "h:m:s.c")) << t;
   }
@@ -228,6 +233,50 @@ TEST_F(RidingSettingTest, TimeTextsByMode) {
   EXPECT_EQ(bar->totalTimeText->text, "08:28");  // 600 - 80 - 12
   EXPECT_EQ(bar->curTimeText->text, "00:08");    // 100 - 80 - 12
   EXPECT_FALSE(bar->trainingSkipBtn->interactable());
+  // A workout counts down the power riding time; the class's clock moves as its step does.
+  mode = MatchType::Workout;
+  own->SetPowerRidingTime(50);
+  w.skipedTime = 20;
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "00:08:50.00");  // 600 - 50 - 20
+  EXPECT_EQ(bar->curTimeText->text, "00:30");          // 100 - 50 - 20
+  // The music part of a music free ride shows the class's clocks, before it the ride time.
+  mode = MatchType::MusicFreeRide;
+  bool musicPart = true;
+  bar->hooks.hasEnteredMusicFreeRide = [&] { return musicPart; };
+  w.endTime = 150;
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "08:20");  // 600 - 80 - 20
+  EXPECT_EQ(bar->curTimeText->text, "00:50");    // 150 - 80 - 20
+  musicPart = false;
+  loop().RunFrames(1);
+  EXPECT_EQ(bar->totalTimeText->text, "01:02:05.45");
+}
+
+TEST_F(RidingSettingTest, TheSkipButtonFollowsTheModeTheClockTheCadenceAndTheMusicPart) {
+  // The bar's own answer each frame, against the rule over what it reads.
+  WorkoutSkipClock lots{0, 4, 300, 0, false}, little{2, 4, 95, 0, false};
+  WorkoutSkipClock* clock = nullptr;
+  bool musicPart = false;
+  bar->hooks.workout = [&] { return clock; };
+  bar->hooks.workoutDuration = [] { return 900.0f; };
+  bar->hooks.hasEnteredMusicFreeRide = [&] { return musicPart; };
+  own->SetCadenceRidingTime(88);
+  const MatchType modes[] = {MatchType::FreeRide,     MatchType::Workout,   MatchType::MusicWorkout,
+                             MatchType::MusicFreeRide, MatchType::MusicTeam, MatchType::TeamWorkout,
+                             MatchType::Competition};
+  int shown = 0;
+  for (MatchType m : modes)
+    for (WorkoutSkipClock* c : {static_cast<WorkoutSkipClock*>(nullptr), &lots, &little})
+      for (bool music : {false, true}) {
+        mode = m, clock = c, musicPart = music;
+        loop().RunFrames(1);
+        const bool want = RidingSetting::IsTrainingSkipBtnEnable(m, c, 88, music);
+        EXPECT_EQ(bar->trainingSkipBtn->interactable(), want)
+            << static_cast<int>(m) << " clock " << (c ? c->endTime : -1) << " music " << music;
+        shown += want;
+      }
+  EXPECT_GT(shown, 3);  // the table reaches both answers
 }
 
 TEST_F(RidingSettingTest, TheAiCoachSwitchLogsTheClassIdWithItsTimes) {
