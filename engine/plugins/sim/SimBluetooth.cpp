@@ -67,6 +67,16 @@ double SimulationPower(const SimTrainerState& t, double v) {
 
 }  // namespace
 
+SimCounters CountersOf(const std::vector<SimProfile>& profiles) {
+  SimCounters c;
+  for (SimProfile p : profiles) {
+    c.crank = c.crank || p == SimProfile::CyclingPower || p == SimProfile::SpeedCadence;
+    c.wheel = c.wheel || p == SimProfile::SpeedCadence || p == SimProfile::SpeedOnly;
+    c.rower = c.rower || p == SimProfile::Rower;
+  }
+  return c;
+}
+
 SimRiderStep SimRider::At(double t) const {
   SimRiderStep r = steps.empty() ? SimRiderStep{} : steps.back();
   for (const auto& s : steps)
@@ -135,6 +145,7 @@ void SimBluetooth::Install(SimBluetoothScript script) {
   for (const auto& d : World()->script_.devices) {
     Link l;
     l.dev = d;
+    l.counters = CountersOf(d.profiles);
     World()->links_.push_back(std::move(l));
   }
   World()->pendingDrops_ = World()->script_.drops;
@@ -251,11 +262,22 @@ bool SimBluetooth::Reachable(const Link& l, double now) const {
   return bluetoothOn_ && l.dev.poweredOn && now >= l.downUntil;
 }
 
+namespace {
+const std::string& HubName() {
+  static const std::string hub = SimBluetooth::kHubObject;  // made once, not for every notification
+  return hub;
+}
+}  // namespace
+
 void SimBluetooth::Send(const std::string& method, std::string text) {
-  static const std::string hub = kHubObject;  // made once, not for every notification
   // What SendMessageToObject posts, with the text moved in rather than copied (the
   // notifications come many times a second).
-  if (attached_) MainLoop::Post([method, text = std::move(text)] { DeliverMessage(hub, method, text); });
+  if (attached_) MainLoop::Post([method, text = std::move(text)] { DeliverMessage(HubName(), method, text); });
+}
+
+void SimBluetooth::SendNamed(const std::string& method, std::string text) {
+  // The name lives as long as the program: the closure keeps a reference, not a copy.
+  if (attached_) MainLoop::Post([&method, text = std::move(text)] { DeliverMessage(HubName(), method, text); });
 }
 
 SimPageDevice* SimBluetooth::Page(const std::string& uuid) {
@@ -555,13 +577,9 @@ void SimBluetooth::Integrate(Link& l, double now) {
   l.lastTick = now;
   if (dt <= 0) return;
   // Only the counters the link's profiles send are kept (a heart-rate strap or an indoor
-  // bike sends none of them); a link's profiles never change.
-  bool crank = false, wheel = false, rower = false;
-  for (SimProfile p : l.dev.profiles) {
-    crank = crank || p == SimProfile::CyclingPower || p == SimProfile::SpeedCadence;
-    wheel = wheel || p == SimProfile::SpeedCadence || p == SimProfile::SpeedOnly;
-    rower = rower || p == SimProfile::Rower;
-  }
+  // bike sends none of them); a link's profiles never change, so which they are was found
+  // when the link was made.
+  const bool crank = l.counters.crank, wheel = l.counters.wheel, rower = l.counters.rower;
   if (!crank && !wheel && !rower) return;
   SimRiderStep r = script_.rider.At(now);
   // Counters advance continuously; the event time is the moment of the last whole revolution.
@@ -581,6 +599,9 @@ void SimBluetooth::Integrate(Link& l, double now) {
 }
 
 void SimBluetooth::Notify(Link& l, double now) {
+  // The notifications' method names, made once (each notification is sent by name).
+  static const std::string kIndoorBike = "OnFTMSIndoorBike", kRower = "OnFTMSRower", kPower = "OnPower",
+                           kCsc = "OnCsc", kHeart = "OnHeart", kFec = "OnFec", kBikeComputer = "OnBikeComputer";
   SimRiderStep r = script_.rider.At(now);
   const std::string& u = l.dev.uuid;
   int power = static_cast<int>(std::lround(r.power));
@@ -589,24 +610,24 @@ void SimBluetooth::Notify(Link& l, double now) {
     switch (p) {
       case SimProfile::IndoorBike: {
         int out = Output(l, r);
-        Send("OnFTMSIndoorBike", Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
+        SendNamed(kIndoorBike, Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
         break;
       }
       case SimProfile::Rower: {
         double v = RowerSpeed(r.power);
         int pace = v > 0 ? static_cast<int>(std::lround(500.0 / v)) : 0;
         int elapsed = static_cast<int>(now - l.connectedAt);
-        Send("OnFTMSRower", Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
+        SendNamed(kRower, Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
                                                                                 static_cast<int>(l.distance), pace, power, elapsed)));
         break;
       }
       case SimProfile::CyclingPower:
-        Send("OnPower", Tagged(u, SimProfiles::CyclingPower(
+        SendNamed(kPower, Tagged(u, SimProfiles::CyclingPower(
                                       MeasuredPower(r), 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                       ticks(l.crankEventTime))));
         break;
       case SimProfile::SpeedCadence:
-        Send("OnCsc", Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
+        SendNamed(kCsc, Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
                                                                   static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                                                   ticks(l.crankEventTime))));
         break;
@@ -616,11 +637,11 @@ void SimBluetooth::Notify(Link& l, double now) {
         std::vector<uint8_t> b{0x01, static_cast<uint8_t>(revs), static_cast<uint8_t>(revs >> 8),
                                static_cast<uint8_t>(revs >> 16), static_cast<uint8_t>(revs >> 24),
                                static_cast<uint8_t>(time), static_cast<uint8_t>(time >> 8)};
-        Send("OnCsc", Tagged(u, b));
+        SendNamed(kCsc, Tagged(u, b));
         break;
       }
       case SimProfile::HeartRate:
-        Send("OnHeart", Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
+        SendNamed(kHeart, Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
         break;
       case SimProfile::WahooExtension: break;
       case SimProfile::FecTrainer: {
@@ -634,14 +655,14 @@ void SimBluetooth::Notify(Link& l, double now) {
           l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + out);
           msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, out);
         }
-        Send("OnFec", Tagged(u, msg));
+        SendNamed(kFec, Tagged(u, msg));
         break;
       }
     }
   }
   if (l.dev.dragLevel >= 0) {
     std::string text = "W925:" + std::to_string(l.dev.dragLevel);
-    Send("OnBikeComputer", Tagged(u, std::vector<uint8_t>(text.begin(), text.end())));
+    SendNamed(kBikeComputer, Tagged(u, std::vector<uint8_t>(text.begin(), text.end())));
   }
 }
 

@@ -72,6 +72,13 @@ struct SimTrainerState {
   int commands = 0;             // control commands taken
 };
 
+// The integrated counters a device's profiles send: crank revolutions (power, speed and
+// cadence), wheel revolutions (speed and cadence, speed only) and strokes with distance (rower).
+struct SimCounters {
+  bool crank = false, wheel = false, rower = false;
+};
+SimCounters CountersOf(const std::vector<SimProfile>& profiles);
+
 struct SimDevice {
   std::string uuid;
   std::string name;
@@ -201,6 +208,7 @@ class SimBluetooth {
     int targetPower = 0;
     int resistanceLevel = -1, resistanceCommands = 0;
     SimTrainerState trainer;
+    SimCounters counters;  // of dev.profiles, which never change
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;
     bool fecToggle = false;
@@ -209,6 +217,8 @@ class SimBluetooth {
   const Link* Find(const std::string& uuid) const;
   bool Reachable(const Link& l, double now) const;
   void Send(const std::string& method, std::string text);
+  // Send for a method name that lives as long as the program (a static of the caller).
+  void SendNamed(const std::string& method, std::string text);
   void OnConnected(Link& l, double now);
   void DropNow(Link& l, double now, double seconds);
   void Notify(Link& l, double now);

@@ -367,5 +367,48 @@ TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   EXPECT_EQ(SimProfiles::Hex(SimProfiles::RowerData(24, 42, 1000, 120, 200, 60)), "2C0830" "2A00" "E80300" "7800" "C800" "3C00");
 }
 
+// The hex digits are written in place after whatever the text holds: random byte runs of every
+// length up to 40 behind random prefixes, against digits printed one byte at a time.
+TEST(SimProfilesTest, HexAppendsTwoUpperCaseDigitsPerByteAfterTheText) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> bytes(next() % 41);
+    for (auto& b : bytes) b = static_cast<uint8_t>(next() >> 24);
+    std::string prefix(next() % 40, 'x');
+    std::string plain = prefix;
+    for (uint8_t b : bytes) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", b);
+      plain += two;
+    }
+    std::string out = prefix;
+    SimProfiles::AppendHex(out, bytes);
+    ASSERT_EQ(out, plain) << "round " << round;
+    ASSERT_EQ(SimProfiles::Hex(bytes), plain.substr(prefix.size()));
+  }
+}
+
+// Each payload has the profile's length and field order for a table of figures, large and
+// negative ones clamped as the profiles say.
+TEST(SimProfilesTest, PayloadsHaveTheProfilesFieldsInOrder) {
+  struct Case {
+    std::vector<uint8_t> got;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {SimProfiles::IndoorBikeData(30.5f, 90, 250), "4400EA0BB400FA00"},
+      {SimProfiles::IndoorBikeData(30.5f, 90, 250, 140), "4402EA0BB400FA008C"},
+      {SimProfiles::IndoorBikeData(-1, 1e6f, -40000), "4400" "0000" "FFFF" "0080"},
+      {SimProfiles::CyclingPower(250, 100, 0x1234, 0xABCD), "2100" "FA00" "64" "3412" "CDAB"},
+      {SimProfiles::CyclingPower(-5, 300, 0, 0), "2100" "FBFF" "C8" "0000" "0000"},
+      {SimProfiles::Csc(0x01020304, 0x1111, 0x2222, 0x3333), "03" "0403" "0201" "1111" "2222" "3333"},
+      {SimProfiles::HeartRate(145), "0091"},
+      {SimProfiles::HeartRate(300), "012C01"},
+      {SimProfiles::RowerData(24, 42, 0x123456, 120, 200, 60), "2C0830" "2A00" "563412" "7800" "C800" "3C00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SimProfiles::Hex(c.got), c.hex);
+}
+
 }  // namespace
 }  // namespace quorin::engine::sim
