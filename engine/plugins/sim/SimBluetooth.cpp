@@ -427,14 +427,28 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
   return "";
 }
 
+std::optional<uint8_t> ControlPointByte(std::string_view two) {
+  // Two hex digits, as nearly every write has them, are read at once; anything else is read
+  // as the trainer's number parse reads it (signs, blanks, a digit followed by other text).
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  const int hi = digit(two[0]), lo = digit(two[1]);
+  if (hi >= 0 && lo >= 0) return static_cast<uint8_t>(hi * 16 + lo);
+  try {
+    return static_cast<uint8_t>(std::stoi(std::string(two), nullptr, 16));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 void SimBluetooth::HandleControlPoint(Link& l, const std::string& hex, const std::string&) {
   std::vector<uint8_t> b;
+  b.reserve(hex.size() / 2);
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    try {
-      b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    } catch (...) {
-      return;
-    }
+    std::optional<uint8_t> v = ControlPointByte(std::string_view(hex).substr(i, 2));
+    if (!v) return;
+    b.push_back(*v);
   }
   if (b.empty()) return;
   uint8_t op = b[0];

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -120,6 +121,10 @@ struct SimBluetoothScript {
   double failDelay = 0.5;         // connect request → failure for an unreachable device
   double discoverInterval = 1.0;  // seconds between discovery messages while scanning
 };
+
+// One byte of a control-point write given as two characters of hex text (nullopt: not a
+// number), as the trainer reads it.
+std::optional<uint8_t> ControlPointByte(std::string_view two);
 
 class SimBluetooth {
  public:

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -365,6 +368,23 @@ TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);
   EXPECT_EQ(SimProfiles::Hex(m), "A4094E0519015A1027FA0020" "49");
   EXPECT_EQ(SimProfiles::Hex(SimProfiles::RowerData(24, 42, 1000, 120, 200, 60)), "2C0830" "2A00" "E80300" "7800" "C800" "3C00");
+}
+
+// Every pair of characters reads as the number parse of the pair reads it.
+TEST(SimControlPointTest, BytesReadAsTheNumberParseReadsThem) {
+  int digits = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+      std::optional<uint8_t> plain;
+      try {
+        plain = static_cast<uint8_t>(std::stoi(std::string(two, 2), nullptr, 16));
+      } catch (...) {
+      }
+      ASSERT_EQ(ControlPointByte(std::string_view(two, 2)), plain) << a << " " << b;
+      digits += std::isxdigit(a) && std::isxdigit(b);
+    }
+  EXPECT_EQ(digits, 22 * 22);
 }
 
 // The hex digits are written in place after whatever the text holds: random byte runs of every
