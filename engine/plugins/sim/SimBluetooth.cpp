@@ -714,7 +714,9 @@ void SimBluetooth::Tick() {
       l.connectAt = now + script_.connectDelay;
     }
     if (l.connected) {
-      Integrate(l, now);
+      // A link whose profiles send no counters has nothing to integrate (its last tick is
+      // read by nothing else).
+      if (l.counters.crank || l.counters.wheel || l.counters.rower) Integrate(l, now);
       while (now >= l.nextNotify) {
         Notify(l, now);
         l.nextNotify += l.dev.notifyInterval;
