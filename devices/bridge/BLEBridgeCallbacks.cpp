@@ -179,9 +179,10 @@ ParseContext BLEBridge::MakeContext(const DeviceStatus& dev) {
   ParseContext ctx;
   ctx.mode = connectMode_;
   ctx.powerCheckerInterval = powerCheckerInterval;
-  std::string uuid = dev.UUID;
   ctx.slotEmpty = [this](BLEType t) { return !bleDevs[ToInt(t)]; };
-  ctx.copyToSlot = [this, uuid](BLEType t) { CopyDeviceTo(t, uuid); };
+  // The context lives for one parse of one notification, while the device's record is held:
+  // its id is read from the record (not copied for each notification).
+  ctx.copyToSlot = [this, &dev](BLEType t) { CopyDeviceTo(t, dev.UUID); };
   ctx.rider = &hooks.rider;
   return ctx;
 }

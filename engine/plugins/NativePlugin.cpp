@@ -113,36 +113,42 @@ bool PluginObject::CallBool(const std::string& method, const PluginArgs& args) {
 // --- MessageReceiver --------------------------------------------------------------------------
 
 void MessageReceiver::On(const std::string& method, std::function<void(const std::string&)> handler) {
+  auto shared = std::make_shared<const Handler>(std::move(handler));
   for (auto& [name, fn] : handlers_)
     if (name == method) {
-      fn = std::move(handler);
+      fn = std::move(shared);
       return;
     }
-  handlers_.emplace_back(method, std::move(handler));
+  handlers_.emplace_back(method, std::move(shared));
+}
+
+const MessageReceiver::Entry* MessageReceiver::Find(const std::string& method) const {
+  for (const auto& e : handlers_)
+    if (e.first == method && *e.second) return &e;
+  return nullptr;
+}
+
+void MessageReceiver::Run(const std::string& method, std::shared_ptr<const Handler> handler,
+                          const std::string& text) {
+  // `handler` is held here: the handler may replace itself while it runs.
+  try {
+    (*handler)(text);
+  } catch (const std::exception& e) {
+    Log::Error("[Plugin] handler ", method, " on '", gameObject() ? gameObject()->name() : "?",
+               "' threw: ", e.what());
+  } catch (...) {
+    Log::Error("[Plugin] handler ", method, " threw");
+  }
 }
 
 bool MessageReceiver::Receive(const std::string& method, const std::string& text) {
-  for (auto& [name, fn] : handlers_) {
-    if (name != method || !fn) continue;
-    auto handler = fn;  // the handler may replace itself while it runs
-    try {
-      handler(text);
-    } catch (const std::exception& e) {
-      Log::Error("[Plugin] handler ", method, " on '", gameObject() ? gameObject()->name() : "?",
-                 "' threw: ", e.what());
-    } catch (...) {
-      Log::Error("[Plugin] handler ", method, " threw");
-    }
-    return true;
-  }
-  return false;
+  const Entry* e = Find(method);
+  if (!e) return false;
+  Run(method, e->second, text);
+  return true;
 }
 
-bool MessageReceiver::Handles(const std::string& method) const {
-  for (auto& [name, fn] : handlers_)
-    if (name == method && fn) return true;
-  return false;
-}
+bool MessageReceiver::Handles(const std::string& method) const { return Find(method) != nullptr; }
 
 // --- SendMessageToObject ----------------------------------------------------------------------
 
@@ -157,13 +163,18 @@ bool DeliverMessage(const std::string& objectName, const std::string& method, co
   // Plug-ins send many messages a second, nearly all to an object with one receiver: the
   // receivers are gathered on the stack (a list on the heap only past a few).
   std::weak_ptr<GameObject> keep = target->Handle();
+  // The first receiver's handler is the one found while gathering (nothing runs in between);
+  // later receivers look theirs up again when their turn comes, as an earlier handler may
+  // have changed them.
   constexpr size_t kInline = 4;
   MessageReceiver* inlineReceivers[kInline];
   std::vector<MessageReceiver*> more;
+  const MessageReceiver::Entry* first = nullptr;
   size_t count = 0;
   for (auto& c : target->components())
     if (auto* r = detail::CastTo<MessageReceiver>(c.get()))
-      if (r->Handles(method)) {
+      if (const MessageReceiver::Entry* e = r->Find(method)) {
+        if (count == 0) first = e;
         if (count < kInline) inlineReceivers[count] = r;
         else more.push_back(r);
         ++count;
@@ -174,7 +185,9 @@ bool DeliverMessage(const std::string& objectName, const std::string& method, co
   }
   for (size_t i = 0; i < count; ++i) {
     if (keep.expired() || target->destroyed()) break;  // a handler destroyed it
-    (i < kInline ? inlineReceivers[i] : more[i - kInline])->Receive(method, text);
+    MessageReceiver* r = i < kInline ? inlineReceivers[i] : more[i - kInline];
+    if (i == 0) r->Run(method, first->second, text);
+    else r->Receive(method, text);
   }
   return true;
 }

@@ -120,7 +120,16 @@ class MessageReceiver : public Component {
   bool Handles(const std::string& method) const;
 
  private:
-  std::vector<std::pair<std::string, std::function<void(const std::string&)>>> handlers_;
+  friend bool DeliverMessage(const std::string&, const std::string&, const std::string&);
+  using Handler = std::function<void(const std::string&)>;
+  // Each handler is shared so that a call holds it while it runs (the handler may replace
+  // itself) without copying the function.
+  using Entry = std::pair<std::string, std::shared_ptr<const Handler>>;
+  // The entry that handles `method`, or nullptr.
+  const Entry* Find(const std::string& method) const;
+  // Runs `handler` (the one for `method`) on `text`, the errors logged.
+  void Run(const std::string& method, std::shared_ptr<const Handler> handler, const std::string& text);
+  std::vector<Entry> handlers_;
 };
 
 // Sends `text` to method `method` of the active scene object named `objectName`, on the main

@@ -157,5 +157,47 @@ TEST_F(NativePluginTest, EveryReceiverOnTheObjectThatKnowsTheMethodGetsIt) {
   EXPECT_EQ(seen, "a1B1");
 }
 
+// A handler lives until it returns though it replaces itself or grows its receiver's list while
+// it runs; an earlier receiver's handler that changes a later receiver's is followed; an empty
+// handler handles nothing.
+TEST_F(NativePluginTest, HandlersChangedWhileTheyRunTakeEffectForTheNextCall) {
+  // Tells when the handler that owns it is gone.
+  struct Witness {
+    bool* gone;
+    explicit Witness(bool* g) : gone(g) {}
+    Witness(const Witness& o) : gone(o.gone) {}
+    ~Witness() { *gone = true; }
+  };
+  auto go = GameObject::Create("Bridge");
+  auto* a = go->AddComponent<MessageReceiver>();
+  auto* b = go->AddComponent<MessageReceiver>();
+  std::string seen;
+  bool firstGone = false;
+  a->On("M", [&, w = std::make_shared<Witness>(&firstGone)](const std::string& t) {
+    a->On("M", [&](const std::string& u) { seen += "A2" + u; });  // replaces itself
+    for (int i = 0; i < 40; ++i) a->On("Other" + std::to_string(i), [](const std::string&) {});
+    seen += firstGone ? "gone" : "a" + t;  // its captures still live
+    b->On("M", [&](const std::string& u) { seen += "B2" + u; });  // the next receiver's handler
+  });
+  b->On("M", [&](const std::string& t) { seen += "b" + t; });
+  EXPECT_TRUE(DeliverMessage("Bridge", "M", "1"));
+  EXPECT_EQ(seen, "a1B21");
+  EXPECT_TRUE(firstGone);  // let go once it returned
+  EXPECT_TRUE(DeliverMessage("Bridge", "M", "2"));
+  EXPECT_EQ(seen, "a1B21A22B22");
+
+  a->On("Throws", [&](const std::string&) {
+    for (int i = 0; i < 40; ++i) a->On("More" + std::to_string(i), [](const std::string&) {});
+    throw std::runtime_error("broke after growing");
+  });
+  EXPECT_TRUE(DeliverMessage("Bridge", "Throws", ""));
+  EXPECT_TRUE(Log::CapturedContains("handler Throws on 'Bridge' threw: broke after growing"));
+
+  a->On("Empty", nullptr);
+  EXPECT_FALSE(a->Handles("Empty"));
+  EXPECT_FALSE(a->Receive("Empty", "x"));
+  EXPECT_FALSE(DeliverMessage("Bridge", "Empty", "x"));
+}
+
 }  // namespace
 }  // namespace quorin::engine

@@ -316,11 +316,14 @@ int32_t FindLocalEquipIndex(const LocalEquipCatalogue& catalogue, const std::str
 
 void SetEquipInfo(MsgRidingState& s, const sync_messages::UserInfo& userInfo,
                   const LocalEquipCatalogue& catalogue) {
+  // Every rider's state packs this (the bots' every second too): the type names are made
+  // once and each type is looked up once in the catalogue.
+  static const std::string kDress = "dress";
   uint64_t equit = 0;
   const auto& dress = userInfo.dressInfo;
   if (dress.visible) {
     equit = 1;
-    int32_t id = FindLocalEquipIndex(catalogue, "dress", dress.eid);
+    int32_t id = FindLocalEquipIndex(catalogue, kDress, dress.eid);
     if (id >= 0) {
       equit |= (static_cast<uint64_t>(id) & kLocalIdMask) << 1;
       if (dress.effectPlay) equit |= 0x800;
@@ -328,12 +331,19 @@ void SetEquipInfo(MsgRidingState& s, const sync_messages::UserInfo& userInfo,
     s.set_equit(equit);
     return;
   }
-  static const std::pair<const char*, int> kShifts[] = {
+  static const std::pair<std::string, int> kShifts[] = {
       {"jerseys", 1}, {"bicycle", 11}, {"helmet", 21}, {"glasses", 31}};
   for (const auto& [type, shift] : kShifts) {
     auto item = userInfo.equipmentDict.find(type);
-    if (item == userInfo.equipmentDict.end() || !catalogue.count(type)) continue;
-    int32_t id = FindLocalEquipIndex(catalogue, type, item->second.eid);
+    if (item == userInfo.equipmentDict.end()) continue;
+    auto items = catalogue.find(type);
+    if (items == catalogue.end()) continue;
+    int32_t id = -1;
+    for (const LocalEquip& e : items->second)
+      if (e.eid == item->second.eid) {
+        id = e.id;
+        break;
+      }
     if (id < 0) continue;
     equit |= (static_cast<uint64_t>(id) & kLocalIdMask) << shift;
   }

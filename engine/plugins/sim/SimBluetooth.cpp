@@ -67,6 +67,16 @@ double SimulationPower(const SimTrainerState& t, double v) {
 
 }  // namespace
 
+SimCounters CountersOf(const std::vector<SimProfile>& profiles) {
+  SimCounters c;
+  for (SimProfile p : profiles) {
+    c.crank = c.crank || p == SimProfile::CyclingPower || p == SimProfile::SpeedCadence;
+    c.wheel = c.wheel || p == SimProfile::SpeedCadence || p == SimProfile::SpeedOnly;
+    c.rower = c.rower || p == SimProfile::Rower;
+  }
+  return c;
+}
+
 SimRiderStep SimRider::At(double t) const {
   SimRiderStep r = steps.empty() ? SimRiderStep{} : steps.back();
   for (const auto& s : steps)
@@ -135,6 +145,7 @@ void SimBluetooth::Install(SimBluetoothScript script) {
   for (const auto& d : World()->script_.devices) {
     Link l;
     l.dev = d;
+    l.counters = CountersOf(d.profiles);
     World()->links_.push_back(std::move(l));
   }
   World()->pendingDrops_ = World()->script_.drops;
@@ -251,11 +262,22 @@ bool SimBluetooth::Reachable(const Link& l, double now) const {
   return bluetoothOn_ && l.dev.poweredOn && now >= l.downUntil;
 }
 
+namespace {
+const std::string& HubName() {
+  static const std::string hub = SimBluetooth::kHubObject;  // made once, not for every notification
+  return hub;
+}
+}  // namespace
+
 void SimBluetooth::Send(const std::string& method, std::string text) {
-  static const std::string hub = kHubObject;  // made once, not for every notification
   // What SendMessageToObject posts, with the text moved in rather than copied (the
   // notifications come many times a second).
-  if (attached_) MainLoop::Post([method, text = std::move(text)] { DeliverMessage(hub, method, text); });
+  if (attached_) MainLoop::Post([method, text = std::move(text)] { DeliverMessage(HubName(), method, text); });
+}
+
+void SimBluetooth::SendNamed(const std::string& method, std::string text) {
+  // The name lives as long as the program: the closure keeps a reference, not a copy.
+  if (attached_) MainLoop::Post([&method, text = std::move(text)] { DeliverMessage(HubName(), method, text); });
 }
 
 SimPageDevice* SimBluetooth::Page(const std::string& uuid) {
@@ -405,14 +427,28 @@ std::string SimBluetooth::Invoke(const std::string& method, const std::vector<st
   return "";
 }
 
+std::optional<uint8_t> ControlPointByte(std::string_view two) {
+  // Two hex digits, as nearly every write has them, are read at once; anything else is read
+  // as the trainer's number parse reads it (signs, blanks, a digit followed by other text).
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  const int hi = digit(two[0]), lo = digit(two[1]);
+  if (hi >= 0 && lo >= 0) return static_cast<uint8_t>(hi * 16 + lo);
+  try {
+    return static_cast<uint8_t>(std::stoi(std::string(two), nullptr, 16));
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
 void SimBluetooth::HandleControlPoint(Link& l, const std::string& hex, const std::string&) {
   std::vector<uint8_t> b;
+  b.reserve(hex.size() / 2);
   for (size_t i = 0; i + 1 < hex.size(); i += 2) {
-    try {
-      b.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    } catch (...) {
-      return;
-    }
+    std::optional<uint8_t> v = ControlPointByte(std::string_view(hex).substr(i, 2));
+    if (!v) return;
+    b.push_back(*v);
   }
   if (b.empty()) return;
   uint8_t op = b[0];
@@ -555,13 +591,9 @@ void SimBluetooth::Integrate(Link& l, double now) {
   l.lastTick = now;
   if (dt <= 0) return;
   // Only the counters the link's profiles send are kept (a heart-rate strap or an indoor
-  // bike sends none of them); a link's profiles never change.
-  bool crank = false, wheel = false, rower = false;
-  for (SimProfile p : l.dev.profiles) {
-    crank = crank || p == SimProfile::CyclingPower || p == SimProfile::SpeedCadence;
-    wheel = wheel || p == SimProfile::SpeedCadence || p == SimProfile::SpeedOnly;
-    rower = rower || p == SimProfile::Rower;
-  }
+  // bike sends none of them); a link's profiles never change, so which they are was found
+  // when the link was made.
+  const bool crank = l.counters.crank, wheel = l.counters.wheel, rower = l.counters.rower;
   if (!crank && !wheel && !rower) return;
   SimRiderStep r = script_.rider.At(now);
   // Counters advance continuously; the event time is the moment of the last whole revolution.
@@ -581,6 +613,9 @@ void SimBluetooth::Integrate(Link& l, double now) {
 }
 
 void SimBluetooth::Notify(Link& l, double now) {
+  // The notifications' method names, made once (each notification is sent by name).
+  static const std::string kIndoorBike = "OnFTMSIndoorBike", kRower = "OnFTMSRower", kPower = "OnPower",
+                           kCsc = "OnCsc", kHeart = "OnHeart", kFec = "OnFec", kBikeComputer = "OnBikeComputer";
   SimRiderStep r = script_.rider.At(now);
   const std::string& u = l.dev.uuid;
   int power = static_cast<int>(std::lround(r.power));
@@ -589,24 +624,24 @@ void SimBluetooth::Notify(Link& l, double now) {
     switch (p) {
       case SimProfile::IndoorBike: {
         int out = Output(l, r);
-        Send("OnFTMSIndoorBike", Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
+        SendNamed(kIndoorBike, Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
         break;
       }
       case SimProfile::Rower: {
         double v = RowerSpeed(r.power);
         int pace = v > 0 ? static_cast<int>(std::lround(500.0 / v)) : 0;
         int elapsed = static_cast<int>(now - l.connectedAt);
-        Send("OnFTMSRower", Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
+        SendNamed(kRower, Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
                                                                                 static_cast<int>(l.distance), pace, power, elapsed)));
         break;
       }
       case SimProfile::CyclingPower:
-        Send("OnPower", Tagged(u, SimProfiles::CyclingPower(
+        SendNamed(kPower, Tagged(u, SimProfiles::CyclingPower(
                                       MeasuredPower(r), 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                       ticks(l.crankEventTime))));
         break;
       case SimProfile::SpeedCadence:
-        Send("OnCsc", Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
+        SendNamed(kCsc, Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
                                                                   static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                                                   ticks(l.crankEventTime))));
         break;
@@ -616,11 +651,11 @@ void SimBluetooth::Notify(Link& l, double now) {
         std::vector<uint8_t> b{0x01, static_cast<uint8_t>(revs), static_cast<uint8_t>(revs >> 8),
                                static_cast<uint8_t>(revs >> 16), static_cast<uint8_t>(revs >> 24),
                                static_cast<uint8_t>(time), static_cast<uint8_t>(time >> 8)};
-        Send("OnCsc", Tagged(u, b));
+        SendNamed(kCsc, Tagged(u, b));
         break;
       }
       case SimProfile::HeartRate:
-        Send("OnHeart", Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
+        SendNamed(kHeart, Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
         break;
       case SimProfile::WahooExtension: break;
       case SimProfile::FecTrainer: {
@@ -634,14 +669,14 @@ void SimBluetooth::Notify(Link& l, double now) {
           l.fecAccPower = static_cast<uint16_t>(l.fecAccPower + out);
           msg = SimProfiles::FecTrainerPage(++l.fecEvent, static_cast<uint8_t>(std::clamp(r.cadence, 0.f, 254.f)), l.fecAccPower, out);
         }
-        Send("OnFec", Tagged(u, msg));
+        SendNamed(kFec, Tagged(u, msg));
         break;
       }
     }
   }
   if (l.dev.dragLevel >= 0) {
     std::string text = "W925:" + std::to_string(l.dev.dragLevel);
-    Send("OnBikeComputer", Tagged(u, std::vector<uint8_t>(text.begin(), text.end())));
+    SendNamed(kBikeComputer, Tagged(u, std::vector<uint8_t>(text.begin(), text.end())));
   }
 }
 
@@ -679,7 +714,9 @@ void SimBluetooth::Tick() {
       l.connectAt = now + script_.connectDelay;
     }
     if (l.connected) {
-      Integrate(l, now);
+      // A link whose profiles send no counters has nothing to integrate (its last tick is
+      // read by nothing else).
+      if (l.counters.crank || l.counters.wheel || l.counters.rower) Integrate(l, now);
       while (now >= l.nextNotify) {
         Notify(l, now);
         l.nextNotify += l.dev.notifyInterval;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/GameObject.h"
@@ -72,6 +73,13 @@ struct SimTrainerState {
   int commands = 0;             // control commands taken
 };
 
+// The integrated counters a device's profiles send: crank revolutions (power, speed and
+// cadence), wheel revolutions (speed and cadence, speed only) and strokes with distance (rower).
+struct SimCounters {
+  bool crank = false, wheel = false, rower = false;
+};
+SimCounters CountersOf(const std::vector<SimProfile>& profiles);
+
 struct SimDevice {
   std::string uuid;
   std::string name;
@@ -113,6 +121,10 @@ struct SimBluetoothScript {
   double failDelay = 0.5;         // connect request → failure for an unreachable device
   double discoverInterval = 1.0;  // seconds between discovery messages while scanning
 };
+
+// One byte of a control-point write given as two characters of hex text (nullopt: not a
+// number), as the trainer reads it.
+std::optional<uint8_t> ControlPointByte(std::string_view two);
 
 class SimBluetooth {
  public:
@@ -201,6 +213,7 @@ class SimBluetooth {
     int targetPower = 0;
     int resistanceLevel = -1, resistanceCommands = 0;
     SimTrainerState trainer;
+    SimCounters counters;  // of dev.profiles, which never change
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;
     bool fecToggle = false;
@@ -209,6 +222,8 @@ class SimBluetooth {
   const Link* Find(const std::string& uuid) const;
   bool Reachable(const Link& l, double now) const;
   void Send(const std::string& method, std::string text);
+  // Send for a method name that lives as long as the program (a static of the caller).
+  void SendNamed(const std::string& method, std::string text);
   void OnConnected(Link& l, double now);
   void DropNow(Link& l, double now, double seconds);
   void Notify(Link& l, double now);

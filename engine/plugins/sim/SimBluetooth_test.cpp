@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string_view>
 
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
@@ -365,6 +368,66 @@ TEST(SimProfilesTest, FecMessagesCarryTheirChecksum) {
   auto m = SimProfiles::FecTrainerPage(1, 0x5A, 0x2710, 250);
   EXPECT_EQ(SimProfiles::Hex(m), "A4094E0519015A1027FA0020" "49");
   EXPECT_EQ(SimProfiles::Hex(SimProfiles::RowerData(24, 42, 1000, 120, 200, 60)), "2C0830" "2A00" "E80300" "7800" "C800" "3C00");
+}
+
+// Every pair of characters reads as the number parse of the pair reads it.
+TEST(SimControlPointTest, BytesReadAsTheNumberParseReadsThem) {
+  int digits = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const char two[2] = {static_cast<char>(a), static_cast<char>(b)};
+      std::optional<uint8_t> plain;
+      try {
+        plain = static_cast<uint8_t>(std::stoi(std::string(two, 2), nullptr, 16));
+      } catch (...) {
+      }
+      ASSERT_EQ(ControlPointByte(std::string_view(two, 2)), plain) << a << " " << b;
+      digits += std::isxdigit(a) && std::isxdigit(b);
+    }
+  EXPECT_EQ(digits, 22 * 22);
+}
+
+// The hex digits are written in place after whatever the text holds: random byte runs of every
+// length up to 40 behind random prefixes, against digits printed one byte at a time.
+TEST(SimProfilesTest, HexAppendsTwoUpperCaseDigitsPerByteAfterTheText) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> bytes(next() % 41);
+    for (auto& b : bytes) b = static_cast<uint8_t>(next() >> 24);
+    std::string prefix(next() % 40, 'x');
+    std::string plain = prefix;
+    for (uint8_t b : bytes) {
+      char two[3];
+      std::snprintf(two, sizeof two, "%02X", b);
+      plain += two;
+    }
+    std::string out = prefix;
+    SimProfiles::AppendHex(out, bytes);
+    ASSERT_EQ(out, plain) << "round " << round;
+    ASSERT_EQ(SimProfiles::Hex(bytes), plain.substr(prefix.size()));
+  }
+}
+
+// Each payload has the profile's length and field order for a table of figures, large and
+// negative ones clamped as the profiles say.
+TEST(SimProfilesTest, PayloadsHaveTheProfilesFieldsInOrder) {
+  struct Case {
+    std::vector<uint8_t> got;
+    const char* hex;
+  };
+  const Case cases[] = {
+      {SimProfiles::IndoorBikeData(30.5f, 90, 250), "4400EA0BB400FA00"},
+      {SimProfiles::IndoorBikeData(30.5f, 90, 250, 140), "4402EA0BB400FA008C"},
+      {SimProfiles::IndoorBikeData(-1, 1e6f, -40000), "4400" "0000" "FFFF" "0080"},
+      {SimProfiles::CyclingPower(250, 100, 0x1234, 0xABCD), "2100" "FA00" "64" "3412" "CDAB"},
+      {SimProfiles::CyclingPower(-5, 300, 0, 0), "2100" "FBFF" "C8" "0000" "0000"},
+      {SimProfiles::Csc(0x01020304, 0x1111, 0x2222, 0x3333), "03" "0403" "0201" "1111" "2222" "3333"},
+      {SimProfiles::HeartRate(145), "0091"},
+      {SimProfiles::HeartRate(300), "012C01"},
+      {SimProfiles::RowerData(24, 42, 0x123456, 120, 200, 60), "2C0830" "2A00" "563412" "7800" "C800" "3C00"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SimProfiles::Hex(c.got), c.hex);
 }
 
 }  // namespace

@@ -17,11 +17,14 @@ uint32_t Clamp16(double v) { return static_cast<uint32_t>(std::clamp(std::lround
 }  // namespace
 
 void SimProfiles::AppendHex(std::string& out, const std::vector<uint8_t>& bytes) {
-  static const char* d = "0123456789ABCDEF";
-  out.reserve(out.size() + 2 * bytes.size());
+  static constexpr char d[] = "0123456789ABCDEF";
+  // Sized once and written in place: the notifications' texts are made many times a second.
+  const size_t at = out.size();
+  out.resize(at + 2 * bytes.size());
+  char* p = out.data() + at;
   for (uint8_t b : bytes) {
-    out.push_back(d[b >> 4]);
-    out.push_back(d[b & 15]);
+    *p++ = d[b >> 4];
+    *p++ = d[b & 15];
   }
 }
 
@@ -35,6 +38,7 @@ std::vector<uint8_t> SimProfiles::IndoorBikeData(float speedKmh, float cadenceRp
   // Flags: bit 0 clear (instantaneous speed present), bit 2 cadence, bit 6 power, bit 9 heart.
   uint16_t flags = 0x0044 | (heartRate > 0 ? 0x0200 : 0);
   std::vector<uint8_t> b;
+  b.reserve(9);
   Put16(b, flags);
   Put16(b, Clamp16(speedKmh * 100.0));
   Put16(b, Clamp16(cadenceRpm * 2.0));
@@ -48,6 +52,7 @@ std::vector<uint8_t> SimProfiles::RowerData(float strokeRate, int strokeCount, i
   // Flags: bit 0 clear (stroke rate and count present), bit 2 total distance, bit 3
   // instantaneous pace, bit 5 instantaneous power, bit 11 elapsed time.
   std::vector<uint8_t> b;
+  b.reserve(14);
   Put16(b, 0x082C);
   b.push_back(static_cast<uint8_t>(std::clamp<long>(std::lround(strokeRate * 2.0), 0, 255)));
   Put16(b, static_cast<uint32_t>(strokeCount) & 0xFFFF);
@@ -62,6 +67,7 @@ std::vector<uint8_t> SimProfiles::CyclingPower(int power, int leftBalanceHalfPer
                                                uint16_t crankTime) {
   // Flags: bit 0 pedal power balance present, bit 5 crank revolution data present.
   std::vector<uint8_t> b;
+  b.reserve(9);
   Put16(b, 0x0021);
   Put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(power, -32768, 32767))));
   b.push_back(static_cast<uint8_t>(std::clamp(leftBalanceHalfPercent, 0, 200)));
@@ -71,7 +77,9 @@ std::vector<uint8_t> SimProfiles::CyclingPower(int power, int leftBalanceHalfPer
 }
 
 std::vector<uint8_t> SimProfiles::Csc(uint32_t wheelRevs, uint16_t wheelTime, uint16_t crankCount, uint16_t crankTime) {
-  std::vector<uint8_t> b{0x03};
+  std::vector<uint8_t> b;
+  b.reserve(11);
+  b.push_back(0x03);
   Put16(b, wheelRevs & 0xFFFF);
   Put16(b, wheelRevs >> 16);
   Put16(b, wheelTime);
@@ -83,7 +91,9 @@ std::vector<uint8_t> SimProfiles::Csc(uint32_t wheelRevs, uint16_t wheelTime, ui
 std::vector<uint8_t> SimProfiles::HeartRate(int bpm) {
   bpm = std::clamp(bpm, 0, 65535);
   if (bpm < 256) return {0x00, static_cast<uint8_t>(bpm)};
-  std::vector<uint8_t> b{0x01};
+  std::vector<uint8_t> b;
+  b.reserve(3);
+  b.push_back(0x01);
   Put16(b, static_cast<uint32_t>(bpm));
   return b;
 }
