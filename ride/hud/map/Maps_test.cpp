@@ -134,6 +134,77 @@ TEST_F(MapsTest, TheMapsLinksFollowThePeersEveryFrame) {
   bm->primaryBike = nullptr;
 }
 
+// Over random frames of peers coming, leaving, emptied, swapped for the own bike and the own
+// bike changing, the links after each frame are the old ones whose peer stayed and every peer
+// with a bike but the own one, and the new ones are told in the order of their ids.
+TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
+  auto* bm = Make("Ride")->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* maps = Make("Maps")->AddComponent<MapDisplay>();
+  constexpr uint32_t kIds = 40;
+  std::vector<MBike*> bikes;
+  for (uint32_t i = 0; i < kIds; ++i) bikes.push_back(Make("Bike" + std::to_string(i))->AddComponent<MBike>());
+  std::vector<MBike*> told;
+  auto token = MapHub().Subscribe<AddBikeIconMessage>([&](const AddBikeIconMessage& m) { told.push_back(m.bike); });
+  std::mt19937 rng(1234);
+  std::map<uint32_t, MBike*> peers;
+  for (int frame = 0; frame < 400; ++frame) {
+    // Mostly a few changes a frame, now and then many or none.
+    const int changes = frame % 37 == 0 ? 30 : static_cast<int>(rng() % 5);
+    for (int c = 0; c < changes; ++c) {
+      const uint32_t id = rng() % kIds;
+      switch (rng() % 6) {
+        case 0: case 1: peers.erase(id); break;
+        case 2: peers[id] = nullptr; break;
+        case 3: peers[id] = bikes[rng() % kIds]; break;  // another's bike, the own one now and then
+        default: peers[id] = bikes[id]; break;
+      }
+    }
+    if (frame % 23 == 0) bm->primaryBike = rng() % 3 == 0 ? nullptr : bikes[rng() % kIds];
+    std::set<uint32_t> expected;
+    std::vector<MBike*> expectedTold;
+    for (const auto& [id, bike] : peers) {
+      if (maps->linked.count(id)) expected.insert(id);
+      else if (bike && bike != bm->primaryBike) {
+        expected.insert(id);
+        expectedTold.push_back(bike);
+      }
+    }
+    bm->peers = peers;
+    told.clear();
+    loop().RunFrames(1);
+    ASSERT_EQ(maps->linked, expected) << "frame " << frame;
+    ASSERT_EQ(told, expectedTold) << "frame " << frame;
+  }
+  MapHub().Unsubscribe(token);
+  bm->peers.clear();
+  bm->primaryBike = nullptr;
+}
+
+// A peer that comes or goes while the new ones are linked is met as the walk reaches its id.
+TEST_F(MapsTest, ThePeersChangedWhileTheyAreLinkedAreMetInTheirPlace) {
+  auto* bm = Make("Ride")->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* maps = Make("Maps")->AddComponent<MapDisplay>();
+  std::vector<MBike*> bikes;
+  for (int i = 0; i < 10; ++i) bikes.push_back(Make("Bike" + std::to_string(i))->AddComponent<MBike>());
+  std::vector<MBike*> told;
+  auto token = MapHub().Subscribe<AddBikeIconMessage>([&](const AddBikeIconMessage& m) {
+    told.push_back(m.bike);
+    if (m.bike == bikes[2]) {  // on the first new peer: one ahead leaves, two come
+      bm->peers.erase(4);
+      bm->peers[5] = bikes[5];
+      bm->peers[8] = bikes[8];
+    }
+  });
+  bm->peers = std::map<uint32_t, MBike*>{{2, bikes[2]}, {4, bikes[4]}, {6, bikes[6]}};
+  loop().RunFrames(1);
+  EXPECT_EQ(told, (std::vector<MBike*>{bikes[2], bikes[5], bikes[6], bikes[8]}));
+  EXPECT_EQ(maps->linked, (std::set<uint32_t>{2, 5, 6, 8}));
+  MapHub().Unsubscribe(token);
+  bm->peers.clear();
+}
+
 TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoints) {
   auto* mini = Make("Map")->AddComponent<MiniMapUI>();
   ASSERT_EQ(MiniMapUI::mapConfigs().size(), 6u);
