@@ -22,21 +22,6 @@
 
 namespace quorin {
 
-// Whether the walks below would change nothing: every link has its peer and every peer that
-// takes a link (a bike other than the own) has one. One walk along both, both ordered by id.
-bool MapDisplay::LinksMatchPeers(const BikeManager& bm) const {
-  auto link = linked.begin();
-  for (const auto& [id, bike] : bm.peers) {
-    if (link != linked.end() && *link < id) return false;  // a link whose peer left
-    if (link != linked.end() && *link == id) {
-      ++link;
-      continue;
-    }
-    if (bike && bike != bm.primaryBike) return false;  // a new peer
-  }
-  return link == linked.end();
-}
-
 void MapDisplay::Update() {
   // A real-route race has the whole route's profile in the middle; the strip of the world's
   // roads at the left would tell of roads the race does not ride.
@@ -56,39 +41,93 @@ void MapDisplay::Update() {
   matchedDriver_ = bm;
   matchedOwn_ = bm->primaryBike;
   matchedPeers_ = bm->peers.version();
-  if (LinksMatchPeers(*bm)) return;
+  // The links and the peers are both ordered by id: one walk along both finds the links whose
+  // peer left and the peers that take a link and have none.
+  gone_.clear();
+  fresh_.clear();
+  auto link = linked.begin();
+  for (const auto& [id, bike] : bm->peers) {
+    while (link != linked.end() && *link < id) gone_.push_back(*link++);
+    if (link != linked.end() && *link == id) ++link;
+    else if (bike && bike != bm->primaryBike) fresh_.emplace_back(id, bike);
+  }
+  for (; link != linked.end(); ++link) gone_.push_back(*link);
+  if (gone_.empty() && fresh_.empty()) return;
   // The markers in use, looked at once for every rider who left or came this frame (a crowd's
   // riders come and go by the dozen).
   BikeMapIconManager::MarkerIndex markerOf;
   if (markers) markerOf = markers->MarkersById();
-  // Bikes that left: their icons stay where they were, silent. The links and the peers are both
-  // ordered by id, so one walk along each finds who left and who is new.
-  auto peer = bm->peers.begin();
-  for (auto it = linked.begin(); it != linked.end();) {
-    while (peer != bm->peers.end() && peer->first < *it) ++peer;
-    if (peer != bm->peers.end() && peer->first == *it) {
+  // Bikes that left: their icons stay where they were, silent.
+  const uint64_t peersBefore = bm->peers.version();
+  const MBike* ownBefore = bm->primaryBike;
+  for (size_t k = 0; k < gone_.size(); ++k) {
+    const uint32_t id = gone_[k];
+    BreakLink(id, markerOf);
+    linked.erase(id);
+    if (bm->peers.version() != peersBefore || bm->primaryBike != ownBefore) {
+      // Breaking a link changed the peers: the links after it and the new peers are looked at
+      // again against the peers as they are now.
+      BreakLinksFrom(*bm, id, markerOf);
+      LinkPeersFrom(*bm, 0, true, markers, markerOf);
+      return;
+    }
+  }
+  // New peers, each linked in the order of their ids.
+  auto kept = linked.begin();
+  for (size_t k = 0; k < fresh_.size(); ++k) {
+    const auto [id, bike] = fresh_[k];
+    while (kept != linked.end() && *kept < id) ++kept;
+    kept = linked.insert(kept, id);
+    LinkPeer(id, bike, markers, markerOf);
+    if (bm->peers.version() != peersBefore || bm->primaryBike != ownBefore) {
+      // Linking changed the peers: the walk goes on past this one through the peers as they are.
+      if (id != UINT32_MAX) LinkPeersFrom(*bm, id + 1, false, markers, markerOf);
+      return;
+    }
+  }
+}
+
+void MapDisplay::BreakLink(uint32_t id, BikeMapIconManager::MarkerIndex& markerOf) {
+  if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(id);
+  if (BikeMapIcon* m = markerOf.Find(id)) m->BreakBikeLink();
+}
+
+void MapDisplay::LinkPeer(uint32_t id, MBike* bike, BikeMapIconManager* markers,
+                          BikeMapIconManager::MarkerIndex& markerOf) {
+  AddBikeIconMessage m;
+  m.bike = bike;
+  MapHub().Publish(m);
+  if (markers) {
+    BikeMapIcon* found = markerOf.Find(id);
+    BikeMapIcon* icon = markers->LinkBikeIcon(id, found, bike);
+    if (icon && !found) markerOf.Add(id, icon);
+  }
+}
+
+void MapDisplay::BreakLinksFrom(const BikeManager& bm, uint32_t after, BikeMapIconManager::MarkerIndex& markerOf) {
+  // The links above `after` whose peer is gone, one by one as the peers stand after each break.
+  for (auto it = linked.upper_bound(after); it != linked.end();) {
+    auto peer = bm.peers.find(*it);
+    if (peer != bm.peers.end()) {
       ++it;
       continue;
     }
-    if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(*it);
-    if (BikeMapIcon* m = markerOf.Find(*it)) m->BreakBikeLink();
-    it = linked.erase(it);
-    // Breaking a link may have changed the peers: find the place again.
-    peer = it == linked.end() ? bm->peers.end() : bm->peers.lower_bound(*it);
+    const uint32_t id = *it;
+    BreakLink(id, markerOf);
+    linked.erase(id);
+    it = linked.upper_bound(id);
   }
-  auto kept = linked.begin();
-  for (auto& [id, bike] : bm->peers) {
+}
+
+void MapDisplay::LinkPeersFrom(const BikeManager& bm, uint32_t from, bool all, BikeMapIconManager* markers,
+                               BikeMapIconManager::MarkerIndex& markerOf) {
+  auto kept = linked.lower_bound(from);
+  for (auto p = all ? bm.peers.begin() : bm.peers.lower_bound(from); p != bm.peers.end(); ++p) {
+    const auto& [id, bike] = *p;
     while (kept != linked.end() && *kept < id) ++kept;
-    if (!bike || bike == bm->primaryBike || (kept != linked.end() && *kept == id)) continue;
+    if (!bike || bike == bm.primaryBike || (kept != linked.end() && *kept == id)) continue;
     kept = linked.insert(kept, id);
-    AddBikeIconMessage m;
-    m.bike = bike;
-    MapHub().Publish(m);
-    if (markers) {
-      BikeMapIcon* found = markerOf.Find(id);
-      BikeMapIcon* icon = markers->LinkBikeIcon(id, found, bike);
-      if (icon && !found) markerOf.Add(id, icon);
-    }
+    LinkPeer(id, bike, markers, markerOf);
   }
 }
 

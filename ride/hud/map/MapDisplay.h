@@ -11,12 +11,16 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "ride/hud/map/ElevationMap.h"
+#include "ride/hud/map/MapIcons.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
@@ -50,7 +54,18 @@ class MapDisplay : public engine::Component {
   void OnDestroy() override;
 
  private:
-  bool LinksMatchPeers(const class BikeManager& bm) const;
+  // The link of `id` broken on the mini-map and on its marker.
+  void BreakLink(uint32_t id, BikeMapIconManager::MarkerIndex& markerOf);
+  // A new peer's icons: the message for the mini-map's dot and its marker.
+  void LinkPeer(uint32_t id, MBike* bike, BikeMapIconManager* markers, BikeMapIconManager::MarkerIndex& markerOf);
+  // Breaks the links above `after` whose peer is gone, each looked at as the peers stand then.
+  void BreakLinksFrom(const class BikeManager& bm, uint32_t after, BikeMapIconManager::MarkerIndex& markerOf);
+  // Links the peers from id `from` on (all of them when `all`) that take a link and have none.
+  void LinkPeersFrom(const class BikeManager& bm, uint32_t from, bool all, BikeMapIconManager* markers,
+                     BikeMapIconManager::MarkerIndex& markerOf);
+  // The frame's links whose peer left and peers new to the links (kept for their room).
+  std::vector<uint32_t> gone_;
+  std::vector<std::pair<uint32_t, MBike*>> fresh_;
   // The peers as the links were last matched to them (nothing to walk while they stand).
   const class BikeManager* matchedDriver_ = nullptr;
   const class MBike* matchedOwn_ = nullptr;

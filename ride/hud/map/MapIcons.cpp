@@ -174,15 +174,24 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
 }
 
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
-  Wake();
   engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
   if (init) {
+    Wake();
     currentPos = nextPos = p;
     transform().SetLocalPosition(currentPos);
   } else {
     nextPos = p;
-    currentPos = CurrentPos();  // a newer glide starts where the last one has got to
-    if (Distance(nextPos, currentPos) >= OtherBikeMapIcon::kJumpDistance) {
+    const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
+    const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
+    // A marker without a bike that glides does nothing its frame shows before the glide's end
+    // but rest again (no later than the end): its rest of its own, ending no later than the new
+    // glide's end, stands, and the frame of the glide's end and every frame after it go as if
+    // the report had woken it. Else the report wakes it.
+    const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
+    if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
+      Wake();
+    currentPos = at;
+    if (jump) {
       glide_.Stop();
       currentPos = nextPos;
     } else {
@@ -216,7 +225,10 @@ void BikeMapIcon::Update() {
   // rests until the next far-peer beat. A bike leaving the ride leaves the peers too, and the
   // maps then break the link (which wakes the marker).
   if (MBike* b = targetBike.Get()) {
-    if (b->movesBySecond) BikeManager::farBeat.Rest(this);
+    if (b->movesBySecond) {
+      timedRest_ = false;
+      BikeManager::farBeat.Rest(this);
+    }
     if (b->movesBySecond && b->movedAt == seenMove_) return;
     seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
@@ -249,6 +261,8 @@ void BikeMapIcon::Update() {
   double wakeAt = now + std::min(1.0, static_cast<double>(OtherBikeMapIcon::kSilenceMs + 1 - silent) / 1000.0);
   if (glide_.active) wakeAt = std::min(wakeAt, glide_.start + glide_.duration);
   RestUntil(wakeAt);
+  timedRest_ = true;
+  restUntil_ = wakeAt;
 }
 
 BikeMapIconManager* BikeMapIconManager::manager = nullptr;

@@ -185,9 +185,15 @@ class BikeMapIcon : public engine::Component {
   MBike* TargetBike() const { return targetBike.Get(); }
   void OnEnable() override { Wake(); }
   void Update() override;
+  // Off: every report wakes the marker (tests compare the two).
+  static inline bool keepRestThroughGlide = true;
 
  private:
   MapGlide glide_;
+  // The rest under way, when resting, is the timed one the marker's own frame asked for, until
+  // `restUntil_` (false: another rest, or none asked since).
+  bool timedRest_ = false;
+  double restUntil_ = 0;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
   static inline uint64_t lives_ = 0;

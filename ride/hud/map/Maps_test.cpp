@@ -134,6 +134,77 @@ TEST_F(MapsTest, TheMapsLinksFollowThePeersEveryFrame) {
   bm->primaryBike = nullptr;
 }
 
+// Over random frames of peers coming, leaving, emptied, swapped for the own bike and the own
+// bike changing, the links after each frame are the old ones whose peer stayed and every peer
+// with a bike but the own one, and the new ones are told in the order of their ids.
+TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
+  auto* bm = Make("Ride")->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* maps = Make("Maps")->AddComponent<MapDisplay>();
+  constexpr uint32_t kIds = 40;
+  std::vector<MBike*> bikes;
+  for (uint32_t i = 0; i < kIds; ++i) bikes.push_back(Make("Bike" + std::to_string(i))->AddComponent<MBike>());
+  std::vector<MBike*> told;
+  auto token = MapHub().Subscribe<AddBikeIconMessage>([&](const AddBikeIconMessage& m) { told.push_back(m.bike); });
+  std::mt19937 rng(1234);
+  std::map<uint32_t, MBike*> peers;
+  for (int frame = 0; frame < 400; ++frame) {
+    // Mostly a few changes a frame, now and then many or none.
+    const int changes = frame % 37 == 0 ? 30 : static_cast<int>(rng() % 5);
+    for (int c = 0; c < changes; ++c) {
+      const uint32_t id = rng() % kIds;
+      switch (rng() % 6) {
+        case 0: case 1: peers.erase(id); break;
+        case 2: peers[id] = nullptr; break;
+        case 3: peers[id] = bikes[rng() % kIds]; break;  // another's bike, the own one now and then
+        default: peers[id] = bikes[id]; break;
+      }
+    }
+    if (frame % 23 == 0) bm->primaryBike = rng() % 3 == 0 ? nullptr : bikes[rng() % kIds];
+    std::set<uint32_t> expected;
+    std::vector<MBike*> expectedTold;
+    for (const auto& [id, bike] : peers) {
+      if (maps->linked.count(id)) expected.insert(id);
+      else if (bike && bike != bm->primaryBike) {
+        expected.insert(id);
+        expectedTold.push_back(bike);
+      }
+    }
+    bm->peers = peers;
+    told.clear();
+    loop().RunFrames(1);
+    ASSERT_EQ(maps->linked, expected) << "frame " << frame;
+    ASSERT_EQ(told, expectedTold) << "frame " << frame;
+  }
+  MapHub().Unsubscribe(token);
+  bm->peers.clear();
+  bm->primaryBike = nullptr;
+}
+
+// A peer that comes or goes while the new ones are linked is met as the walk reaches its id.
+TEST_F(MapsTest, ThePeersChangedWhileTheyAreLinkedAreMetInTheirPlace) {
+  auto* bm = Make("Ride")->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* maps = Make("Maps")->AddComponent<MapDisplay>();
+  std::vector<MBike*> bikes;
+  for (int i = 0; i < 10; ++i) bikes.push_back(Make("Bike" + std::to_string(i))->AddComponent<MBike>());
+  std::vector<MBike*> told;
+  auto token = MapHub().Subscribe<AddBikeIconMessage>([&](const AddBikeIconMessage& m) {
+    told.push_back(m.bike);
+    if (m.bike == bikes[2]) {  // on the first new peer: one ahead leaves, two come
+      bm->peers.erase(4);
+      bm->peers[5] = bikes[5];
+      bm->peers[8] = bikes[8];
+    }
+  });
+  bm->peers = std::map<uint32_t, MBike*>{{2, bikes[2]}, {4, bikes[4]}, {6, bikes[6]}};
+  loop().RunFrames(1);
+  EXPECT_EQ(told, (std::vector<MBike*>{bikes[2], bikes[5], bikes[6], bikes[8]}));
+  EXPECT_EQ(maps->linked, (std::set<uint32_t>{2, 5, 6, 8}));
+  MapHub().Unsubscribe(token);
+  bm->peers.clear();
+}
+
 TEST_F(MapsTest, EveryCalibrationMapsItsTwoWorldPointsOntoItsPictureAndIconPoints) {
   auto* mini = Make("Map")->AddComponent<MiniMapUI>();
   ASSERT_EQ(MiniMapUI::mapConfigs().size(), 6u);
@@ -370,6 +441,93 @@ TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
   EXPECT_FLOAT_EQ(m->CurrentPos().x, 15);
   EXPECT_FLOAT_EQ(m->currentPos.x, 15);
   EXPECT_FLOAT_EQ(m->transform().localPosition().x, 15);
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// A marker without a bike that a report sets gliding keeps the rest its frame asked for: over
+// random reports of 40 riders (glides, jumps, riders silent long enough to go and coming back),
+// taken between frames and within them, at 60, 4 and 1 frames a second, every marker in use
+// stands each frame where it stands when every report wakes its marker, to the bit.
+TEST_F(MapsTest, MarkersRestingThroughTheirGlidesStandAsWhenEveryReportWakesThem) {
+  struct Seen {
+    uint32_t id;
+    Vector3 at, local, current;
+    bool active;
+  };
+  auto ride = [&](bool keep) {
+    engine::MainLoop::Reset();
+    BikeMapIcon::keepRestThroughGlide = keep;
+    auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+    std::mt19937 rng(77);
+    std::map<uint32_t, int> xs;
+    std::vector<std::vector<Seen>> frames;
+    for (int step = 0; step < 3000; ++step) {
+      const int phase = step % 900;
+      const double dt = phase < 500 ? 1.0 / 60 : phase < 800 ? 0.25 : 1.0;
+      if (rng() % (phase < 500 ? 20 : 3) == 0) {
+        proto::MsgUserMiniMapMessage m;
+        for (uint32_t id = 1; id <= 40; ++id) {
+          if (rng() % 4 == 0 || (id % 5 == 0 && (step / 300) % 2 == 0)) continue;  // silent now and then, or long
+          int& x = xs[id];
+          x += rng() % 12 == 0 ? 45 : static_cast<int>(rng() % 17) - 8;
+          auto* p = m.add_positions();
+          p->set_id(id), p->set_x(x), p->set_z(static_cast<int>(id) * 3);
+        }
+        if (rng() % 2) icons->UpdateMapIcons(m);  // between frames
+        else engine::MainLoop::Post([icons, m] { icons->UpdateMapIcons(m); });  // at the next frame's start
+      }
+      loop().RunFrame(dt);
+      std::vector<Seen> now;
+      for (BikeMapIcon* k : icons->Markers())
+        now.push_back({k->id, k->CurrentPos(), k->transform().localPosition(), k->currentPos, k->gameObject()->activeSelf()});
+      frames.push_back(std::move(now));
+    }
+    engine::GameObject::DestroyImmediate(icons->gameObject());
+    if (PoolManager::instance) engine::GameObject::DestroyImmediate(PoolManager::instance->gameObject());
+    PoolManager::ClearTemplates();
+    objects.clear();
+    return frames;
+  };
+  const auto plain = ride(false);
+  const auto kept = ride(true);
+  BikeMapIcon::keepRestThroughGlide = true;
+  ASSERT_EQ(kept.size(), plain.size());
+  size_t markers = 0;
+  for (size_t f = 0; f < plain.size(); ++f) {
+    ASSERT_EQ(kept[f].size(), plain[f].size()) << "frame " << f;
+    for (size_t i = 0; i < plain[f].size(); ++i) {
+      const Seen &a = kept[f][i], &b = plain[f][i];
+      ASSERT_EQ(a.id, b.id) << "frame " << f;
+      ASSERT_EQ(std::memcmp(&a.at, &b.at, sizeof a.at), 0) << "frame " << f << " id " << a.id;
+      ASSERT_EQ(std::memcmp(&a.local, &b.local, sizeof a.local), 0) << "frame " << f << " id " << a.id;
+      ASSERT_EQ(std::memcmp(&a.current, &b.current, sizeof a.current), 0) << "frame " << f << " id " << a.id;
+      ASSERT_EQ(a.active, b.active) << "frame " << f << " id " << a.id;
+    }
+    markers += plain[f].size();
+  }
+  EXPECT_GT(markers, 3000u * 10);  // markers stood in most frames
+}
+
+// A report wakes a marker that rests for the far peers' beat: its bike went meanwhile, and the
+// marker's next frame breaks the link and stands at the report's start.
+TEST_F(MapsTest, AReportWakesAMarkerRestingForTheFarBeatWhoseBikeWent) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  auto bikeObject = engine::GameObject::Create("Bike");
+  auto* bike = bikeObject->AddComponent<MBike>();
+  bike->movesBySecond = true;
+  BikeMapIcon* m = icons->TouchBikeIcon(7, {}, nullptr, bike, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(m);
+  loop().RunFrames(2);
+  ASSERT_TRUE(m->resting());
+  engine::GameObject::DestroyImmediate(bikeObject.get());
+  bikeObject.reset();
+  proto::MiniPositionMessage e;
+  icons->TouchBikeIcon(7, {5, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  loop().RunFrames(1);
+  EXPECT_EQ(m->targetBike.bike, nullptr);
+  EXPECT_EQ(m->CurrentPos(), m->currentPos);  // no glide once the link broke
+  EXPECT_EQ(m->nextPos, m->transform().localPosition());
+  BikeManager::farBeat.WakeAll();
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
