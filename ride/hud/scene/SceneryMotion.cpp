@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
@@ -19,6 +20,8 @@ float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>
 void Turn(engine::Transform& t, Vector3 euler) {
   t.SetLocalRotation(t.localRotation() * Quaternion::Euler(euler.x, euler.y, euler.z));
 }
+
+void TurnBy(engine::Transform& t, const Quaternion& by) { t.SetLocalRotation(t.localRotation() * by); }
 
 Vector3 AxisVector(int axis) {
   switch (axis) {
@@ -85,10 +88,19 @@ bool YawSurelyWithin(Quaternion q, float from, float within, YawNear& near) {
   return length > 1e-3 && x * near.sin + z * near.cos > near.least * length;
 }
 
+const Quaternion& KeptTurn::For(Vector3 euler) {
+  if (!made_ || std::memcmp(&euler, &for_, sizeof euler) != 0) {
+    for_ = euler;
+    turn_ = Quaternion::Euler(euler.x, euler.y, euler.z);
+    made_ = true;
+  }
+  return turn_;
+}
+
 void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
 
 void Rotateobject::Update() {
-  Turn(transform(), {0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0});
+  TurnBy(transform(), turn_.For({0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0}));
 }
 
 void Rotation_::Start() { rotate = AxisVector(m_Axis) * f_Speed; }
@@ -105,7 +117,7 @@ void Rotation_::Update() {
   if (seen && !isInCamera) OnBecameVisible();
   if (!seen && isInCamera) OnBecameInvisible();
   if (!isInCamera) return;
-  Turn(transform(), rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime()));
+  TurnBy(transform(), turn_.For(rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime())));
 }
 
 void Rotation_HXS::Start() {

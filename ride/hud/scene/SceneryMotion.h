@@ -38,11 +38,27 @@ struct YawNear {
 };
 bool YawSurelyWithin(engine::Quaternion q, float from, float within, YawNear& near);
 
+// Quaternion::Euler of a frame's angles, kept for the angles it was made for: at a steady frame
+// rate a turning object's turn is the same every frame.
+class KeptTurn {
+ public:
+  // Euler(euler.x, euler.y, euler.z), made again only when `euler` differs in its bits.
+  const engine::Quaternion& For(engine::Vector3 euler);
+
+ private:
+  engine::Vector3 for_;
+  engine::Quaternion turn_;
+  bool made_ = false;
+};
+
 class Rotateobject : public engine::Component {
  public:
   float speed = 0;  // degrees a second
   void Start() override;
   void Update() override;
+
+ private:
+  KeptTurn turn_;
 };
 
 class Rotation_ : public engine::Component {
@@ -57,6 +73,9 @@ class Rotation_ : public engine::Component {
   void Update() override;
   void OnBecameVisible() { isInCamera = true; }
   void OnBecameInvisible() { isInCamera = false; }
+
+ private:
+  KeptTurn turn_;
 };
 
 class Rotation_HXS : public engine::Component {

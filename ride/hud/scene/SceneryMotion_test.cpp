@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "engine/Log.h"
@@ -157,6 +158,20 @@ TEST_F(SceneryMotionTest, AnAngleSurelyWithinItsLimitIsWithinItByThePlainYaw) {
   EXPECT_TRUE(YawSurelyWithin({0, 0.7071f, 0, 0.7071f}, 90, 60, near));
   EXPECT_FALSE(YawSurelyWithin({0.7071068f, 0, 0, 0.7071068f}, 0, 90, near));
   EXPECT_FALSE(YawSurelyWithin({0, NAN, 0, 1}, 0, 90, near));
+}
+
+// A kept turn is Euler's of the angles asked, to the bit: the same angles again, other ones
+// (another frame time), a zero of the other sign and not-a-number each give their own turn.
+TEST_F(SceneryMotionTest, AKeptTurnIsTheTurnOfTheAnglesAskedEachTime) {
+  const Vector3 asked[] = {{0, 0.75f, 0},  {0, 0.75f, 0}, {0, 0.8f, 0},   {0, 0.75f, 0}, {0, 0.0f, 0},
+                           {0, -0.0f, 0},  {0, -0.0f, 0}, {1.5f, 0, 0},   {1.5f, 0, -0.0f}, {0.2f, -3, 7},
+                           {0.2f, -3, 7},  {0, NAN, 0},   {0, NAN, 0},    {0, 0.75f, 0}};
+  KeptTurn kept;
+  for (Vector3 e : asked) {
+    const Quaternion plain = Quaternion::Euler(e.x, e.y, e.z);
+    const Quaternion& got = kept.For(e);
+    EXPECT_EQ(std::memcmp(&got, &plain, sizeof plain), 0) << e.x << " " << e.y << " " << e.z;
+  }
 }
 
 TEST_F(SceneryMotionTest, TheSweepJumpsAfterThirtySixtyAndNinetyDegreesAndStaysStaggered) {
