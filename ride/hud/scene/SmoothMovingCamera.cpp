@@ -160,13 +160,14 @@ void SmoothMovingCamera::Place(float dt) {
   if (!target) return;
   using engine::ui::Input;
   using engine::ui::KeyCode;
-  if (Input::GetKeyDown(KeyCode::L)) {
+  const bool keys = Input::KeysMayBeDown();  // most frames no key went down
+  if (keys && Input::GetKeyDown(KeyCode::L)) {
     transform().SetPosition(target->Position());
     real_distance = cameradistance;
     orbitArmFrames_ = 3;
   }
   if (orbitArmFrames_ >= 0 && orbitArmFrames_-- == 0) Step();
-  if (Input::GetKeyDown(KeyCode::P)) roteSpeed += 0.5f;
+  if (keys && Input::GetKeyDown(KeyCode::P)) roteSpeed += 0.5f;
   if (rote) {
     // Turns about the target's up axis through the target's position.
     Vector3 up = target->Rotation() * Vector3::Up();
