@@ -260,6 +260,32 @@ TEST_F(CamerasTest, TheSlopeCheckRaisesOnlyMovingInViewZeroAndNeverOnRealWorldRo
   EXPECT_EQ(g->iCrig->GetStatus(), 0);
 }
 
+// The slope beat counts time only while the ride driver has a focus bike on a road: none without
+// an own bike, with the own bike, with a focus bike off any road, and again with the own bike.
+TEST_F(CamerasTest, TheSlopeBeatCountsOnlyWhileABikeOnARoadIsFollowed) {
+  rigRoot = engine::GameObject::Create("Ride");
+  auto* bm = rigRoot->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* slopes = rigRoot->AddComponent<RoadSlopeManager>();
+  slopes->driver = bm;
+  slopes->deltaTime = 100;  // no beat: only the count
+  MBike* lost = ride->Bike(2002, 2500, 0, 0);
+  lost->bikeController->tracker.reset();
+  struct Case {
+    MBike *own, *focus;
+    bool counts;
+  };
+  for (Case c : {Case{nullptr, nullptr, false}, Case{bike, nullptr, true}, Case{bike, lost, false},
+                 Case{nullptr, bike, false}, Case{bike, bike, true}}) {
+    bm->primaryBike = c.own;
+    bm->focusPlayer = c.focus;
+    slopes->timer = 0;
+    slopes->Tick(0.25f);
+    EXPECT_FLOAT_EQ(slopes->timer, c.counts ? 0.25f : 0) << (c.own != nullptr) << (c.focus != nullptr);
+  }
+  bm->primaryBike = bm->focusPlayer = nullptr;
+}
+
 TEST_F(CamerasTest, BackToFrontCutsBackToSideGlidesAndDetachedViewsCut) {
   CameraGroupInit* g = MakeRig();
   InertiaCameraSwitcher* sw = g->iCSwitch;
