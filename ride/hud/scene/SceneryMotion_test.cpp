@@ -174,33 +174,36 @@ TEST_F(SceneryMotionTest, AKeptTurnIsTheTurnOfTheAnglesAskedEachTime) {
   }
 }
 
-// The sweep's frame written out in full: every arm's angle looked at every frame.
+// The sweep's frame written out in full: every arm's angle looked at every frame. Slot k turns
+// arm slot[k] (two slots may turn one arm).
 struct PlainSweep {
   std::array<Quaternion, 3> arms;
+  std::array<size_t, 3> slot{0, 1, 2};
   std::array<bool, 3> hasMove{};
   std::array<float, 3> oldAngles{-10, -10, -10};
   void Frame(Vector3 step) {
     static constexpr float kRestart[3] = {50, 20, -10};
     std::array<float, 3> angles;
-    for (size_t k = 0; k < 3; ++k) angles[k] = YawDegrees(arms[k]);
+    for (size_t k = 0; k < 3; ++k) angles[k] = YawDegrees(arms[slot[k]]);
     for (size_t k = 0; k < 3; ++k) {
       const float d = std::fabs(angles[k] - oldAngles[k]);
       if (hasMove[k]) {
-        if (d > 90) arms[k] = Quaternion::Euler(0, angles[k] + 90, 0);
+        if (d > 90) arms[slot[k]] = Quaternion::Euler(0, angles[k] + 90, 0);
       } else if (d > 30.0f * static_cast<float>(k + 1)) {
-        arms[k] = Quaternion::Euler(0, angles[k] + 90, 0);
+        arms[slot[k]] = Quaternion::Euler(0, angles[k] + 90, 0);
         hasMove[k] = true;
         oldAngles[k] = kRestart[k];
       }
     }
     const Quaternion turn = Quaternion::Euler(step.x, step.y, step.z);
-    for (Quaternion& q : arms) q = q * turn;
+    for (size_t k = 0; k < 3; ++k) arms[slot[k]] = arms[slot[k]] * turn;
   }
 };
 
 // Arms that run free between looks at their angles turn, jump and restart exactly as when every
 // angle is looked at every frame: over slow and fast sweeps, arms tilted off y, a turn that is
-// not about y alone, and arms turned, restarted or given another speed from outside.
+// not about y alone, arms turned, restarted or given another speed from outside, and one arm
+// listed in two slots.
 TEST_F(SceneryMotionTest, ASweepRunningFreeMovesItsArmsAsTheFrameWrittenOutInFull) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(-1, 1);
@@ -228,16 +231,21 @@ TEST_F(SceneryMotionTest, ASweepRunningFreeMovesItsArmsAsTheFrameWrittenOutInFul
         float yaw = plain.oldAngles[k] + (plain.hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1)) + 5 + 20 * (unit(random) + 1);
         if (yaw >= 180) yaw -= 360;
         sweep->hxsTransforms[k]->SetLocalRotation(Quaternion::Euler(0, yaw, 0));
-        plain.arms[k] = sweep->hxsTransforms[k]->localRotation();
+        plain.arms[plain.slot[k]] = sweep->hxsTransforms[k]->localRotation();
         sweep->oldAngles[(k + 1) % 3] = plain.oldAngles[(k + 1) % 3] = 60 * unit(random);
       }
       if (frame % 1009 == 1008) sweep->speed *= 1.5f;  // from outside: a new speed
+      if (frame == 1500 && round % 4 != 0) {  // from outside: one arm in two slots, either way round
+        const size_t a = round % 8 == 5 ? 0 : 2, b = 1;
+        sweep->hxsTransforms[b] = sweep->hxsTransforms[a];
+        plain.slot[b] = plain.slot[a];
+      }
       const Vector3 step = sweep->rotate * sweep->speed;
       sweep->Update();
       plain.Frame(step);
       for (size_t k = 0; k < 3; ++k) {
         const Quaternion got = sweep->hxsTransforms[k]->localRotation();
-        ASSERT_EQ(std::memcmp(&got, &plain.arms[k], sizeof got), 0) << round << " " << frame << " " << k;
+        ASSERT_EQ(std::memcmp(&got, &plain.arms[plain.slot[k]], sizeof got), 0) << round << " " << frame << " " << k;
         ASSERT_EQ(sweep->hasMove[k], plain.hasMove[k]) << round << " " << frame << " " << k;
         ASSERT_EQ(sweep->oldAngles[k], plain.oldAngles[k]) << round << " " << frame << " " << k;
         free += sweep->FreeFrames(k) > 0;
