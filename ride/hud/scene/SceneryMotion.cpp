@@ -133,7 +133,6 @@ bool AboutYAlone(const Quaternion& q) { return q.x == 0 && q.z == 0; }
 
 void Rotation_HXS::StartFreeRun(size_t k, const engine::Transform* arm, Quaternion q, float yaw, float limit) {
   const float from = oldAngles[k];
-  if (hxsTransforms[(k + 1) % 3] == arm || hxsTransforms[(k + 2) % 3] == arm) return;  // turned twice a frame
   if (!AboutYAlone(q) || !AboutYAlone(stepTurn_) || !(std::fabs(from) + limit < 179)) return;
   if (stepDegrees_ < 0) {
     stepDegrees_ = 2 * std::atan2(std::fabs(static_cast<double>(stepTurn_.y)), std::fabs(static_cast<double>(stepTurn_.w))) *
@@ -164,15 +163,17 @@ void Rotation_HXS::Update() {
   // anything done.
   std::array<float, 3> angles{};
   std::array<bool, 3> within{}, looked{};
+  // An arm listed in two slots turns twice a frame: it never runs free.
+  const auto& h = hxsTransforms;
+  const std::array<bool, 3> twice{h[0] == h[1] || h[0] == h[2], h[1] == h[0] || h[1] == h[2], h[2] == h[0] || h[2] == h[1]};
   for (size_t k = 0; k < 3; ++k) {
     engine::Transform* t = hxsTransforms[k];
     if (!t) continue;
     const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
     FreeRun& run = free_[k];
-    // (An arm listed twice turns twice a frame: it never runs free.)
-    if (run.frames > 0 && run.arm == t && SameTurn(t->localRotation(), run.set) && SameTurn(stepTurn_, run.turn) &&
-        std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 && run.limit == limit &&
-        hxsTransforms[(k + 1) % 3] != t && hxsTransforms[(k + 2) % 3] != t) {
+    if (run.frames > 0 && !twice[k] && run.arm == t && SameTurn(t->localRotation(), run.set) &&
+        SameTurn(stepTurn_, run.turn) && std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 &&
+        run.limit == limit) {
       --run.frames;
       within[k] = true;
       continue;
@@ -201,6 +202,7 @@ void Rotation_HXS::Update() {
       }
     }
     // Left as it was: within its limit for a while yet, maybe.
+    if (twice[k]) continue;
     const Quaternion q = t->localRotation();
     StartFreeRun(k, t, q, within[k] ? YawDegrees(q) : angles[k], limit);
   }
