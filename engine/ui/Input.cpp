@@ -81,6 +81,7 @@ bool Input::GetKeyDown(KeyCode key) {
   State& s = S();
   return s.latestDown >= TargetFrame() && Now(s.down[K(key)]);
 }
+bool Input::KeysMayBeDown() { return S().latestDown >= TargetFrame(); }
 bool Input::GetKeyUp(KeyCode key) { return Now(S().up[K(key)]); }
 bool Input::anyKeyDown() {
   for (size_t i = 1; i + 1 < kKeys; ++i)

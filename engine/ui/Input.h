@@ -42,6 +42,9 @@ class Input {
   static bool GetKey(KeyCode key);
   // Went down / up in the current frame.
   static bool GetKeyDown(KeyCode key);
+  // False when no key went down in the current frame: GetKeyDown is then false for every key
+  // (a frame's pollers of many keys ask once).
+  static bool KeysMayBeDown();
   static bool GetKeyUp(KeyCode key);
   // The same for mouse buttons (0 primary).
   static bool GetMouseButton(int button);

@@ -85,8 +85,10 @@ class EdgeModel : public Component {
       const bool down = e.frame == frame && e.stamp <= loop.UnscaledTime() + 1e-9;
       ++asked;
       if (Input::GetKeyDown(static_cast<KeyCode>(k)) != down) ++wrong;
+      if (down && !Input::KeysMayBeDown()) ++wrong;  // "no key went down" must hold for each key
       downs += down;
     }
+    quiet += !Input::KeysMayBeDown();
   }
   void Update() override { Check(); }
   struct Edge {
@@ -94,7 +96,7 @@ class EdgeModel : public Component {
     double stamp = -1;
   };
   std::array<Edge, kKeys> edges{};
-  int asked = 0, wrong = 0, downs = 0;
+  int asked = 0, wrong = 0, downs = 0, quiet = 0;
 };
 
 TEST_F(InputTest, KeyDownAnswersAsEachKeysLastEdgeOverRandomPresses) {
@@ -132,6 +134,7 @@ TEST_F(InputTest, KeyDownAnswersAsEachKeysLastEdgeOverRandomPresses) {
   }
   EXPECT_EQ(model->wrong, 0) << "of " << model->asked;
   EXPECT_GT(model->downs, 500);  // the edges were there to be found
+  EXPECT_GT(model->quiet, 500);  // and so were frames without any
 }
 
 }  // namespace

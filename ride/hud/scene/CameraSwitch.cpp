@@ -33,10 +33,12 @@ void CameraSwitch::Start() {
 
 void CameraSwitch::Update() {
   if (GameController::manager && GameController::manager->disableInput) return;
-  for (int i = 0; i < ViewCount(); ++i) {
-    if (engine::ui::Input::GetKeyDown(kDeviceKeys[i])) {
-      if (InputMan* in = Input()) in->InvokeInput(kViewKeys[i]);
-      break;
+  if (engine::ui::Input::KeysMayBeDown()) {  // most frames no key went down
+    for (int i = 0; i < ViewCount(); ++i) {
+      if (engine::ui::Input::GetKeyDown(kDeviceKeys[i])) {
+        if (InputMan* in = Input()) in->InvokeInput(kViewKeys[i]);
+        break;
+      }
     }
   }
   if (smoothMovingCamera) smoothMovingCamera->SetCameraType(curCamera);

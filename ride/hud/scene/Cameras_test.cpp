@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 
 #include "engine/MainLoop.h"
 #include "engine/render/PostProcessor.h"
@@ -11,6 +13,7 @@
 #include "ride/bike/BikeTestSupport.h"
 #include "ride/hud/scene/CameraGroupInit.h"
 #include "ride/hud/scene/CameraSwitch.h"
+#include "ride/hud/scene/CameraTurns.h"
 #include "ride/hud/scene/FollowCameras.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 #include "ride/hud/scene/RoadSlopeManager.h"
@@ -124,7 +127,11 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   rig->transform().SetLocalPosition({10, 2, -4});
   rig->transform().SetLocalRotation(engine::Quaternion::Euler(3, -20, 1.5f));
   rig->transform().SetLocalScale({1.25f, 0.8f, 1.1f});
-  auto camObj = engine::GameObject::Create("Chase", rig.get());
+  auto mid = engine::GameObject::Create("Mid", rig.get());  // a parent with a scaled parent
+  mid->transform().SetLocalPosition({1, -0.5f, 2});
+  mid->transform().SetLocalRotation(engine::Quaternion::Euler(-1, 8, 0.5f));
+  mid->transform().SetLocalScale({0.95f, 1.1f, 1.2f});
+  auto camObj = engine::GameObject::Create("Chase", mid.get());
   auto* cam = camObj->AddComponent<SmoothMovingCamera>();
   auto holder = engine::GameObject::Create("Holder");
   holder->transform().SetLocalPosition({-3, 1, 250});
@@ -192,6 +199,31 @@ TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt)
   engine::GameObject::DestroyImmediate(targetObj.get());
 }
 
+bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The camera's turns leave out what a zero angle makes plain: over random and edge angles and
+// looks (level ones of either zero, nearly level ones, straight up and down, zero and
+// not-a-number) they are the engine's Euler and LookRotation to the bit.
+TEST_F(CamerasTest, TheCamerasTurnsAreTheEnginesToTheBit) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> angle(-200, 200), unit(-1, 1);
+  const float edges[] = {0.0f, -0.0f, 1e-30f, -1e-30f, 90, -90, 180, -180, 360, 1e-4f, NAN};
+  for (int i = 0; i < 20000; ++i) {
+    const float pitch = i % 4 == 0 ? edges[random() % std::size(edges)] : angle(random);
+    const float yaw = i % 5 == 0 ? edges[random() % std::size(edges)] : angle(random);
+    ASSERT_TRUE(SameBits(PitchYawTurn(pitch, yaw), engine::Quaternion::Euler(pitch, yaw, 0))) << pitch << " " << yaw;
+  }
+  const float ys[] = {0.0f, -0.0f, 1e-7f, -1e-7f, 1e-3f, 5, -5, NAN};
+  for (int i = 0; i < 20000; ++i) {
+    Vector3 f{100 * unit(random), 100 * unit(random), 100 * unit(random)};
+    if (i % 2 == 0) f.y = ys[random() % std::size(ys)];
+    ASSERT_TRUE(SameBits(LookTurn(f), engine::Quaternion::LookRotation(f))) << f.x << " " << f.y << " " << f.z;
+  }
+  for (Vector3 f : {Vector3{0, 1, 0}, Vector3{0, -3, 0}, Vector3{}, Vector3{1e-7f, 0, 0}, Vector3{-0.0f, -0.0f, -2},
+                    Vector3{0, 0, -0.0f}, Vector3{NAN, 0, 1}})
+    EXPECT_TRUE(SameBits(LookTurn(f), engine::Quaternion::LookRotation(f))) << f.x << " " << f.y << " " << f.z;
+}
+
 TEST_F(CamerasTest, SteepStretchesByRoadAndDistance) {
   struct Case {
     int road;
@@ -226,6 +258,32 @@ TEST_F(CamerasTest, TheSlopeCheckRaisesOnlyMovingInViewZeroAndNeverOnRealWorldRo
   fit = true;
   loop().RunFor(1);
   EXPECT_EQ(g->iCrig->GetStatus(), 0);
+}
+
+// The slope beat counts time only while the ride driver has a focus bike on a road: none without
+// an own bike, with the own bike, with a focus bike off any road, and again with the own bike.
+TEST_F(CamerasTest, TheSlopeBeatCountsOnlyWhileABikeOnARoadIsFollowed) {
+  rigRoot = engine::GameObject::Create("Ride");
+  auto* bm = rigRoot->AddComponent<BikeManager>();
+  bm->autoInit = false;
+  auto* slopes = rigRoot->AddComponent<RoadSlopeManager>();
+  slopes->driver = bm;
+  slopes->deltaTime = 100;  // no beat: only the count
+  MBike* lost = ride->Bike(2002, 2500, 0, 0);
+  lost->bikeController->tracker.reset();
+  struct Case {
+    MBike *own, *focus;
+    bool counts;
+  };
+  for (Case c : {Case{nullptr, nullptr, false}, Case{bike, nullptr, true}, Case{bike, lost, false},
+                 Case{nullptr, bike, false}, Case{bike, bike, true}}) {
+    bm->primaryBike = c.own;
+    bm->focusPlayer = c.focus;
+    slopes->timer = 0;
+    slopes->Tick(0.25f);
+    EXPECT_FLOAT_EQ(slopes->timer, c.counts ? 0.25f : 0) << (c.own != nullptr) << (c.focus != nullptr);
+  }
+  bm->primaryBike = bm->focusPlayer = nullptr;
 }
 
 TEST_F(CamerasTest, BackToFrontCutsBackToSideGlidesAndDetachedViewsCut) {

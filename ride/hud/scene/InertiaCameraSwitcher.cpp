@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
+#include "ride/hud/scene/CameraTurns.h"
 #include "services/InputMan.h"
 
 namespace quorin {
@@ -106,24 +107,22 @@ void InertiaCameraSwitcher::LookAtTarget() {
   if (!parent) {
     Vector3 to = target->Position() - self.localPosition();
     if (smoothRotation) to.y = 0;
-    if (to.SqrMagnitude() > 1e-10f) self.SetLocalRotation(engine::Quaternion::LookRotation(to));
+    if (to.SqrMagnitude() > 1e-10f) self.SetLocalRotation(LookTurn(to));
     return;
   }
-  // Every frame: the parent's world place is walked once, both for this object's world
-  // position (the parent's point of the local position) and for turning the world rotation
-  // into the local one, with the operations of Position() and SetRotation().
+  // Every frame: the parent's kept world place and scale are read once, both for this object's
+  // world position (the parent's point of the local position) and for turning the world
+  // rotation into the local one, with the operations of Position() and SetRotation().
   Vector3 parentAt;
   engine::Quaternion parentRotation;
   parent->transform().Pose(parentAt, parentRotation);
-  Vector3 scale = parent->transform().localScale();
-  for (const engine::GameObject* g = parent->parent(); g; g = g->parent())
-    scale = Vector3::Scale(scale, g->transform().localScale());
+  const Vector3 scale = parent->transform().WorldScale();
   const Vector3 at = parentAt + parentRotation * Vector3::Scale(scale, self.localPosition());
   Vector3 to = target->Position() - at;
   if (smoothRotation) to.y = 0;
   if (to.SqrMagnitude() <= 1e-10f) return;
   const engine::Quaternion& r = parentRotation;
-  self.SetLocalRotation(engine::Quaternion{-r.x, -r.y, -r.z, r.w} * engine::Quaternion::LookRotation(to));
+  self.SetLocalRotation(engine::Quaternion{-r.x, -r.y, -r.z, r.w} * LookTurn(to));
 }
 
 void InertiaCameraSwitcher::Jump() {

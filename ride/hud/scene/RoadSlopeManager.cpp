@@ -60,13 +60,19 @@ bool RoadSlopeManager::IsSteep(int roadId, float distance) {
 
 void RoadSlopeManager::Update() { Tick(static_cast<float>(engine::MainLoop::Get().DeltaTime())); }
 
-bool RoadSlopeManager::Followed(BikeFacts& f) const {
-  if (followed) return followed(f);
+bool RoadSlopeManager::FollowsABike() const {
   BikeManager* bm = driver ? driver : BikeManager::manager;
   if (!bm || !bm->primaryBike) return false;
   MBike* b = bm->GetFocusPlayer();
   const CatumRomTracker* t = b ? b->Tracker() : nullptr;
-  if (!t || !t->route || !b->bikeController) return false;
+  return t && t->route && b->bikeController;
+}
+
+bool RoadSlopeManager::Followed(BikeFacts& f) const {
+  if (followed) return followed(f);
+  if (!FollowsABike()) return false;
+  MBike* b = (driver ? driver : BikeManager::manager)->GetFocusPlayer();
+  const CatumRomTracker* t = b->Tracker();
   f.roadId = t->route->id;
   f.distance = t->currentDistance;
   f.speed = b->Speed();
@@ -76,8 +82,10 @@ bool RoadSlopeManager::Followed(BikeFacts& f) const {
 
 void RoadSlopeManager::Tick(float dt) {
   if (fitRoute && fitRoute()) return;
+  // Each frame only whether a bike is followed (its facts are read on the beat); a hook is
+  // asked as it is on the beat.
   BikeFacts probe;
-  if (!Followed(probe)) return;
+  if (followed ? !followed(probe) : !FollowsABike()) return;
   timer += dt;
   if (timer < deltaTime) return;
   timer = 0;

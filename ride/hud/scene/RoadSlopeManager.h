@@ -57,6 +57,8 @@ class RoadSlopeManager : public engine::Component {
 
  private:
   bool Followed(BikeFacts& f) const;
+  // Whether Followed would find a bike, without reading its facts (the per-frame check).
+  bool FollowsABike() const;
   void Normal(float frameTime);
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
@@ -19,6 +20,8 @@ float Uniform(float lo, float hi) { return std::uniform_real_distribution<float>
 void Turn(engine::Transform& t, Vector3 euler) {
   t.SetLocalRotation(t.localRotation() * Quaternion::Euler(euler.x, euler.y, euler.z));
 }
+
+void TurnBy(engine::Transform& t, const Quaternion& by) { t.SetLocalRotation(t.localRotation() * by); }
 
 Vector3 AxisVector(int axis) {
   switch (axis) {
@@ -85,10 +88,19 @@ bool YawSurelyWithin(Quaternion q, float from, float within, YawNear& near) {
   return length > 1e-3 && x * near.sin + z * near.cos > near.least * length;
 }
 
+const Quaternion& KeptTurn::For(Vector3 euler) {
+  if (!made_ || std::memcmp(&euler, &for_, sizeof euler) != 0) {
+    for_ = euler;
+    turn_ = Quaternion::Euler(euler.x, euler.y, euler.z);
+    made_ = true;
+  }
+  return turn_;
+}
+
 void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
 
 void Rotateobject::Update() {
-  Turn(transform(), {0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0});
+  TurnBy(transform(), turn_.For({0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0}));
 }
 
 void Rotation_::Start() { rotate = AxisVector(m_Axis) * f_Speed; }
@@ -105,7 +117,7 @@ void Rotation_::Update() {
   if (seen && !isInCamera) OnBecameVisible();
   if (!seen && isInCamera) OnBecameInvisible();
   if (!isInCamera) return;
-  Turn(transform(), rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime()));
+  TurnBy(transform(), turn_.For(rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime())));
 }
 
 void Rotation_HXS::Start() {
@@ -114,39 +126,92 @@ void Rotation_HXS::Start() {
     if (t) t->SetLocalRotation(Quaternion::Euler(0, startAngle, 0));
 }
 
+namespace {
+bool SameTurn(const Quaternion& a, const Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool AboutYAlone(const Quaternion& q) { return q.x == 0 && q.z == 0; }
+}  // namespace
+
+void Rotation_HXS::StartFreeRun(size_t k, const engine::Transform* arm, Quaternion q, float yaw, float limit) {
+  const float from = oldAngles[k];
+  if (!AboutYAlone(q) || !AboutYAlone(stepTurn_) || !(std::fabs(from) + limit < 179)) return;
+  if (stepDegrees_ < 0) {
+    stepDegrees_ = 2 * std::atan2(std::fabs(static_cast<double>(stepTurn_.y)), std::fabs(static_cast<double>(stepTurn_.w))) *
+                   (180 / 3.14159265358979323846);
+  }
+  // The angle is read off a rotation whose length may be off one by `stretch`: that bends it
+  // by at most some 115 * stretch degrees, and the length drifts by well under 1e-6 a frame.
+  const double stretch = std::fabs(static_cast<double>(q.x) * q.x + static_cast<double>(q.y) * q.y +
+                                   static_cast<double>(q.z) * q.z + static_cast<double>(q.w) * q.w - 1);
+  if (!(stretch < 1e-3)) return;
+  const double room = limit - std::fabs(static_cast<double>(yaw) - from) - 0.02 - 250 * stretch;
+  const double frames = std::floor(room / (stepDegrees_ + 0.001));
+  if (!(frames >= 1)) return;
+  free_[k] = {static_cast<int>(std::min(frames, 240.0)), arm, {}, stepTurn_, from, limit};
+}
+
 void Rotation_HXS::Update() {
   static constexpr float kRestart[3] = {50, 20, -10};
-  // Each arm's angle, all three read before any is set; an arm surely within its limit of the
-  // angle it last jumped at (nearly every frame) needs neither the angle nor anything done.
-  std::array<float, 3> angles{};
-  std::array<bool, 3> within{};
-  for (size_t k = 0; k < 3; ++k) {
-    engine::Transform* t = hxsTransforms[k];
-    if (!t) continue;
-    const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
-    within[k] = YawSurelyWithin(t->localRotation(), oldAngles[k], limit, near_[k]);
-    if (!within[k]) angles[k] = YawDegrees(t->localRotation());
-  }
-  for (size_t k = 0; k < 3; ++k) {
-    engine::Transform* t = hxsTransforms[k];
-    if (!t || within[k]) continue;
-    float d = std::fabs(angles[k] - oldAngles[k]);
-    if (hasMove[k]) {
-      if (d > 90) t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
-    } else if (d > 30.0f * static_cast<float>(k + 1)) {
-      t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
-      hasMove[k] = true;
-      oldAngles[k] = kRestart[k];
-    }
-  }
   // Once a frame, whatever the frame's length: the same small turn each time.
   const Vector3 step = rotate * speed;
   if (!(step == stepFor_)) {
     stepFor_ = step;
     stepTurn_ = Quaternion::Euler(step.x, step.y, step.z);
+    stepDegrees_ = -1;
   }
-  for (engine::Transform* t : hxsTransforms)
-    if (t) t->SetLocalRotation(t->localRotation() * stepTurn_);
+  // Each arm's angle, all three read before any is set; an arm on a free run, or surely within
+  // its limit of the angle it last jumped at (nearly every frame), needs neither the angle nor
+  // anything done.
+  std::array<float, 3> angles{};
+  std::array<bool, 3> within{}, looked{};
+  // An arm listed in two slots turns twice a frame: it never runs free.
+  const auto& h = hxsTransforms;
+  const std::array<bool, 3> twice{h[0] == h[1] || h[0] == h[2], h[1] == h[0] || h[1] == h[2], h[2] == h[0] || h[2] == h[1]};
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Transform* t = hxsTransforms[k];
+    if (!t) continue;
+    const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
+    FreeRun& run = free_[k];
+    if (run.frames > 0 && !twice[k] && run.arm == t && SameTurn(t->localRotation(), run.set) &&
+        SameTurn(stepTurn_, run.turn) && std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 &&
+        run.limit == limit) {
+      --run.frames;
+      within[k] = true;
+      continue;
+    }
+    run.frames = 0;
+    looked[k] = true;
+    within[k] = YawSurelyWithin(t->localRotation(), oldAngles[k], limit, near_[k]);
+    if (!within[k]) angles[k] = YawDegrees(t->localRotation());
+  }
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Transform* t = hxsTransforms[k];
+    if (!t || !looked[k]) continue;
+    const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
+    if (!within[k]) {
+      float d = std::fabs(angles[k] - oldAngles[k]);
+      if (hasMove[k]) {
+        if (d > 90) {
+          t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
+          continue;
+        }
+      } else if (d > limit) {
+        t->SetLocalRotation(Quaternion::Euler(0, angles[k] + 90, 0));
+        hasMove[k] = true;
+        oldAngles[k] = kRestart[k];
+        continue;
+      }
+    }
+    // Left as it was: within its limit for a while yet, maybe.
+    if (twice[k]) continue;
+    const Quaternion q = t->localRotation();
+    StartFreeRun(k, t, q, within[k] ? YawDegrees(q) : angles[k], limit);
+  }
+  for (size_t k = 0; k < 3; ++k) {
+    engine::Transform* t = hxsTransforms[k];
+    if (!t) continue;
+    t->SetLocalRotation(t->localRotation() * stepTurn_);
+    free_[k].set = t->localRotation();
+  }
 }
 
 void Rotation_Image::Start() {

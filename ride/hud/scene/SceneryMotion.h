@@ -38,11 +38,27 @@ struct YawNear {
 };
 bool YawSurelyWithin(engine::Quaternion q, float from, float within, YawNear& near);
 
+// Quaternion::Euler of a frame's angles, kept for the angles it was made for: at a steady frame
+// rate a turning object's turn is the same every frame.
+class KeptTurn {
+ public:
+  // Euler(euler.x, euler.y, euler.z), made again only when `euler` differs in its bits.
+  const engine::Quaternion& For(engine::Vector3 euler);
+
+ private:
+  engine::Vector3 for_;
+  engine::Quaternion turn_;
+  bool made_ = false;
+};
+
 class Rotateobject : public engine::Component {
  public:
   float speed = 0;  // degrees a second
   void Start() override;
   void Update() override;
+
+ private:
+  KeptTurn turn_;
 };
 
 class Rotation_ : public engine::Component {
@@ -57,6 +73,9 @@ class Rotation_ : public engine::Component {
   void Update() override;
   void OnBecameVisible() { isInCamera = true; }
   void OnBecameInvisible() { isInCamera = false; }
+
+ private:
+  KeptTurn turn_;
 };
 
 class Rotation_HXS : public engine::Component {
@@ -70,10 +89,28 @@ class Rotation_HXS : public engine::Component {
   void Start() override;
   void Update() override;
 
+  // How many more frames arm `k` is sure to stay within its limit without looking (0: none).
+  int FreeFrames(size_t k) const { return free_[k].frames; }
+
  private:
+  // An arm turning about y alone by the frame's turn about y alone moves its angle by that turn
+  // each frame: from an angle well inside its limit it stays inside for as many frames as the
+  // room left holds turns (with a margin for the rounding), while nothing else moves it, its
+  // limit and the angle it jumped at stay and the turn stays the same.
+  struct FreeRun {
+    int frames = 0;
+    const engine::Transform* arm = nullptr;
+    engine::Quaternion set;   // the arm's rotation as this sweep last set it
+    engine::Quaternion turn;  // the frame's turn the run was counted for
+    float from = 0, limit = 0;
+  };
+  // Starts a run for arm `k` at rotation `q` and angle `yaw` (none when not surely worth it).
+  void StartFreeRun(size_t k, const engine::Transform* arm, engine::Quaternion q, float yaw, float limit);
   std::array<YawNear, 3> near_{};  // each arm's look at its angle from the last it jumped at
+  std::array<FreeRun, 3> free_{};
   engine::Vector3 stepFor_{0, 0, 0};  // the frame's turn stepTurn_ was made for
   engine::Quaternion stepTurn_ = engine::Quaternion::Identity();
+  double stepDegrees_ = -1;  // the size of stepTurn_ in degrees (-1: not yet worked out)
 };
 
 // Turns `camera` by a drag over `image` (a showroom's turntable).

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 #include "engine/Log.h"
@@ -157,6 +158,102 @@ TEST_F(SceneryMotionTest, AnAngleSurelyWithinItsLimitIsWithinItByThePlainYaw) {
   EXPECT_TRUE(YawSurelyWithin({0, 0.7071f, 0, 0.7071f}, 90, 60, near));
   EXPECT_FALSE(YawSurelyWithin({0.7071068f, 0, 0, 0.7071068f}, 0, 90, near));
   EXPECT_FALSE(YawSurelyWithin({0, NAN, 0, 1}, 0, 90, near));
+}
+
+// A kept turn is Euler's of the angles asked, to the bit: the same angles again, other ones
+// (another frame time), a zero of the other sign and not-a-number each give their own turn.
+TEST_F(SceneryMotionTest, AKeptTurnIsTheTurnOfTheAnglesAskedEachTime) {
+  const Vector3 asked[] = {{0, 0.75f, 0},  {0, 0.75f, 0}, {0, 0.8f, 0},   {0, 0.75f, 0}, {0, 0.0f, 0},
+                           {0, -0.0f, 0},  {0, -0.0f, 0}, {1.5f, 0, 0},   {1.5f, 0, -0.0f}, {0.2f, -3, 7},
+                           {0.2f, -3, 7},  {0, NAN, 0},   {0, NAN, 0},    {0, 0.75f, 0}};
+  KeptTurn kept;
+  for (Vector3 e : asked) {
+    const Quaternion plain = Quaternion::Euler(e.x, e.y, e.z);
+    const Quaternion& got = kept.For(e);
+    EXPECT_EQ(std::memcmp(&got, &plain, sizeof plain), 0) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
+// The sweep's frame written out in full: every arm's angle looked at every frame. Slot k turns
+// arm slot[k] (two slots may turn one arm).
+struct PlainSweep {
+  std::array<Quaternion, 3> arms;
+  std::array<size_t, 3> slot{0, 1, 2};
+  std::array<bool, 3> hasMove{};
+  std::array<float, 3> oldAngles{-10, -10, -10};
+  void Frame(Vector3 step) {
+    static constexpr float kRestart[3] = {50, 20, -10};
+    std::array<float, 3> angles;
+    for (size_t k = 0; k < 3; ++k) angles[k] = YawDegrees(arms[slot[k]]);
+    for (size_t k = 0; k < 3; ++k) {
+      const float d = std::fabs(angles[k] - oldAngles[k]);
+      if (hasMove[k]) {
+        if (d > 90) arms[slot[k]] = Quaternion::Euler(0, angles[k] + 90, 0);
+      } else if (d > 30.0f * static_cast<float>(k + 1)) {
+        arms[slot[k]] = Quaternion::Euler(0, angles[k] + 90, 0);
+        hasMove[k] = true;
+        oldAngles[k] = kRestart[k];
+      }
+    }
+    const Quaternion turn = Quaternion::Euler(step.x, step.y, step.z);
+    for (size_t k = 0; k < 3; ++k) arms[slot[k]] = arms[slot[k]] * turn;
+  }
+};
+
+// Arms that run free between looks at their angles turn, jump and restart exactly as when every
+// angle is looked at every frame: over slow and fast sweeps, arms tilted off y, a turn that is
+// not about y alone, arms turned, restarted or given another speed from outside, and one arm
+// listed in two slots.
+TEST_F(SceneryMotionTest, ASweepRunningFreeMovesItsArmsAsTheFrameWrittenOutInFull) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  int free = 0, frames = 0;
+  for (int round = 0; round < 24; ++round) {
+    auto root = GameObject::Create("Sweep");
+    auto* sweep = root->AddComponent<Rotation_HXS>();
+    std::vector<std::shared_ptr<GameObject>> arms;
+    for (size_t k = 0; k < 3; ++k) {
+      arms.push_back(GameObject::Create("Arm", root.get()));
+      sweep->hxsTransforms[k] = &arms.back()->transform();
+    }
+    sweep->speed = std::array{0.001f, 0.05f, 0.37f, 1.3f}[round % 4];
+    sweep->Start();
+    PlainSweep plain;
+    for (size_t k = 0; k < 3; ++k) {
+      if (round % 3 == 1) sweep->hxsTransforms[k]->SetLocalRotation(Quaternion::Euler(0, 170 * unit(random), 0));
+      if (round % 6 == 2) sweep->hxsTransforms[k]->SetLocalRotation(Quaternion::Euler(70 * unit(random), 40 * unit(random), 0));
+      plain.arms[k] = sweep->hxsTransforms[k]->localRotation();
+    }
+    if (round % 8 == 5) sweep->rotate = {0.5f, -10, 0};  // a turn a little off y
+    for (int frame = 0; frame < 3000; ++frame, ++frames) {
+      if (frame % 401 == 400) {  // from outside: an arm turned beyond its limit, an angle restarted
+        const size_t k = static_cast<size_t>(random() % 3);
+        float yaw = plain.oldAngles[k] + (plain.hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1)) + 5 + 20 * (unit(random) + 1);
+        if (yaw >= 180) yaw -= 360;
+        sweep->hxsTransforms[k]->SetLocalRotation(Quaternion::Euler(0, yaw, 0));
+        plain.arms[plain.slot[k]] = sweep->hxsTransforms[k]->localRotation();
+        sweep->oldAngles[(k + 1) % 3] = plain.oldAngles[(k + 1) % 3] = 60 * unit(random);
+      }
+      if (frame % 1009 == 1008) sweep->speed *= 1.5f;  // from outside: a new speed
+      if (frame == 1500 && round % 4 != 0) {  // from outside: one arm in two slots, either way round
+        const size_t a = round % 8 == 5 ? 0 : 2, b = 1;
+        sweep->hxsTransforms[b] = sweep->hxsTransforms[a];
+        plain.slot[b] = plain.slot[a];
+      }
+      const Vector3 step = sweep->rotate * sweep->speed;
+      sweep->Update();
+      plain.Frame(step);
+      for (size_t k = 0; k < 3; ++k) {
+        const Quaternion got = sweep->hxsTransforms[k]->localRotation();
+        ASSERT_EQ(std::memcmp(&got, &plain.arms[plain.slot[k]], sizeof got), 0) << round << " " << frame << " " << k;
+        ASSERT_EQ(sweep->hasMove[k], plain.hasMove[k]) << round << " " << frame << " " << k;
+        ASSERT_EQ(sweep->oldAngles[k], plain.oldAngles[k]) << round << " " << frame << " " << k;
+        free += sweep->FreeFrames(k) > 0;
+      }
+    }
+    GameObject::DestroyImmediate(root.get());
+  }
+  EXPECT_GT(free, frames);  // most arms run free most frames
 }
 
 TEST_F(SceneryMotionTest, TheSweepJumpsAfterThirtySixtyAndNinetyDegreesAndStaysStaggered) {

@@ -10,6 +10,7 @@
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
 #include "ride/bike/MBike.h"
+#include "ride/hud/scene/CameraTurns.h"
 
 namespace quorin {
 
@@ -216,7 +217,7 @@ void AirPlaneCruse::Step(float dt) {
   Vector3 fwd = target->localRotation() * Vector3::Forward();
   if (to.SqrMagnitude() > 1e-8f) {
     Vector3 turned = TurnToward(fwd, to.Normalized(), dt * 0.5f);
-    target->SetLocalRotation(engine::Quaternion::LookRotation(turned));
+    target->SetLocalRotation(LookTurn(turned));
   }
   target->SetLocalPosition(target->localPosition() + (target->localRotation() * Vector3::Forward()) * (speed * dt));
   if (Vector3::Distance(target->localPosition(), wayPoints[static_cast<size_t>(nextIdx)]) < 10)

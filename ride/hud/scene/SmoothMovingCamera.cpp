@@ -6,6 +6,7 @@
 #include "engine/MainLoop.h"
 #include "engine/ui/Input.h"
 #include "foundation/UtilColor.h"
+#include "ride/hud/scene/CameraTurns.h"
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 
 namespace quorin {
@@ -20,14 +21,8 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
   return false;
 }
 
-// The object's scale in the world: its own scale times each parent's, from the object up.
-Vector3 LossyScaleOf(const engine::GameObject* go) {
-  Vector3 s = go->transform().localScale();
-  for (const engine::GameObject* g = go->parent(); g; g = g->parent()) s = Vector3::Scale(s, g->transform().localScale());
-  return s;
-}
-
-// Transform::SetPosition(world) then SetRotation(rotation), with the parent walked once.
+// Transform::SetPosition(world) then SetRotation(rotation), with the parent's kept world place
+// and scale read once.
 void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
   const engine::GameObject* p = t.gameObject()->parent();
   if (!p) {
@@ -40,10 +35,9 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   Vector3 at;
   p->transform().Pose(at, r);
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
-  const Vector3 s = LossyScaleOf(p);
+  const Vector3 s = p->transform().WorldScale();
   const Vector3 d = inv * (world - at);
-  t.SetLocalPosition({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0});
-  t.SetLocalRotation(inv * rotation);
+  t.SetLocalPose({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0}, inv * rotation);
 }
 
 }  // namespace
@@ -166,13 +160,14 @@ void SmoothMovingCamera::Place(float dt) {
   if (!target) return;
   using engine::ui::Input;
   using engine::ui::KeyCode;
-  if (Input::GetKeyDown(KeyCode::L)) {
+  const bool keys = Input::KeysMayBeDown();  // most frames no key went down
+  if (keys && Input::GetKeyDown(KeyCode::L)) {
     transform().SetPosition(target->Position());
     real_distance = cameradistance;
     orbitArmFrames_ = 3;
   }
   if (orbitArmFrames_ >= 0 && orbitArmFrames_-- == 0) Step();
-  if (Input::GetKeyDown(KeyCode::P)) roteSpeed += 0.5f;
+  if (keys && Input::GetKeyDown(KeyCode::P)) roteSpeed += 0.5f;
   if (rote) {
     // Turns about the target's up axis through the target's position.
     Vector3 up = target->Rotation() * Vector3::Up();
@@ -204,18 +199,18 @@ void SmoothMovingCamera::Place(float dt) {
                                                       : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
     transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
   } else {
-    // The target's world place and rotation are walked once for the point behind it, its
-    // heading and the look at it; the camera's parent once for placing and turning the camera.
+    // The target's kept world place, rotation and scale are read once for the point behind it,
+    // its heading and the look at it; the camera's parent's once for placing and turning it.
     Vector3 targetAt;
     engine::Quaternion targetRotation;
     target->Pose(targetAt, targetRotation);
-    Vector3 at = targetAt + targetRotation * Vector3::Scale(LossyScaleOf(target->gameObject()), {0, cameraHeight, d});
+    Vector3 at = targetAt + targetRotation * Vector3::Scale(target->WorldScale(), {0, cameraHeight, d});
     Vector3 tf = targetRotation * Vector3::Forward();
     float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
     Vector3 to = targetAt - at;
     float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
                                                       : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
-    SetWorldPlace(transform(), at, engine::Quaternion::Euler(pitch, yaw, 0));
+    SetWorldPlace(transform(), at, PitchYawTurn(pitch, yaw));
   }
   if (switcher) switcher->FollowStep(dt);
 }
