@@ -414,9 +414,14 @@ void ColliderIndex::Place(Collider* c) {
   const float place = L1(p);
   const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
                       std::fabs(p.z) <= kGridEnd;
-  const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
   Group* g = static_cast<Group*>(c->group_);
-  if (!g || g->parent != parent || c->cell_ != key) {
+  // Most moves stay within the cell: floor(v / kCell) is the cell's number exactly while v lies
+  // from its low edge on and short of the next one (the edges are whole floats this near).
+  const bool stays = onGrid && g && g->parent == parent && c->cell_ != kOffGrid && p.x >= c->cellLowX_ &&
+                     p.x < c->cellLowX_ + static_cast<float>(kCell) && p.z >= c->cellLowZ_ &&
+                     p.z < c->cellLowZ_ + static_cast<float>(kCell);
+  const uint64_t key = stays ? c->cell_ : onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
+  if (!stays && (!g || g->parent != parent || c->cell_ != key)) {
     if (g && g->parent == parent && g->members > 1) {
       Unplace(c);  // to another cell of its group, which stays
     } else {
@@ -432,6 +437,10 @@ void ColliderIndex::Place(Collider* c) {
     if (cell.empty() && g->emptyCells > 0 && cell.capacity() > 0) --g->emptyCells;
     c->group_ = g;
     c->cell_ = key;
+    if (onGrid) {
+      c->cellLowX_ = static_cast<float>(static_cast<double>(CellOf(p.x)) * kCell);
+      c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
+    }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
     cell.push_back(c);
     ++g->members;
@@ -582,8 +591,13 @@ void Step() {
   const size_t n = kept ? r.colliders.size() : list.size();
   // The triggers in the list's order (the walk over all meets them so).
   if (kept) {
-    triggers.assign(index.triggers.begin(), index.triggers.end());
-    std::sort(triggers.begin(), triggers.end(), [](const Collider* x, const Collider* y) { return x->slot_ < y->slot_; });
+    if (index.triggers.size() == 1) {  // the ride's one (its camera's ball)
+      triggers.resize(1);
+      triggers[0] = index.triggers[0];
+    } else {
+      triggers.assign(index.triggers.begin(), index.triggers.end());
+      std::sort(triggers.begin(), triggers.end(), [](const Collider* x, const Collider* y) { return x->slot_ < y->slot_; });
+    }
   } else {
     triggers.clear();
     for (size_t i = 0; i < n; ++i)
@@ -611,6 +625,9 @@ void Step() {
       // shape and place there (with room for the rounding of Clear's figures many times over),
       // and those off the grid; all of them where the frame gives no reach.
       for (const auto& [parent, group] : index.groups) {
+        // A parent whose only collider is the trigger's own (a camera's ball under its rig) has
+        // nothing for it to touch, and no collider looked at below asks for its frame.
+        if (group->members == 1 && a->group_ == group.get()) continue;
         // Kept for the look at the colliders below: nothing moves before the handlers are told.
         frames.push_back(FrameOf(parent, reach));
         const ParentFrame f = frames.back();
