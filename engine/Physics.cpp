@@ -121,6 +121,30 @@ struct ColliderIndex {
   }
 
   void Place(Collider* c);
+  // Place's outcome for a collider that stays in its cell of the grid under the same parent at
+  // the same scale, with its shape known (most moves stay within the cell): the group's reaches
+  // taken up to it; false, with nothing done, for any other.
+  static bool StaysPut(Collider* c) {
+    Group* g = static_cast<Group*>(c->group_);
+    if (!g || !c->shapeKnown_ || c->cell_ == kOffGrid) return false;
+    const GameObject* object = c->gameObject();
+    const Transform& t = object->transform();
+    const Vector3 scale = t.localScale();
+    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
+    const Vector3 p = t.localPosition();
+    const float shape = c->shapeReach_;
+    const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+    if (!(std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd))
+      return false;
+    // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
+    // of the next one (the edges are whole floats on the grid).
+    constexpr float kSide = static_cast<float>(kCell);
+    if (!(p.x >= c->cellLowX_ && p.x < c->cellLowX_ + kSide && p.z >= c->cellLowZ_ && p.z < c->cellLowZ_ + kSide))
+      return false;
+    g->shapeMost = std::max(g->shapeMost, shape);
+    g->placeMost = std::max(g->placeMost, place);
+    return true;
+  }
 
   // Takes a collider out of the list of those switched on (the later ones move up a place).
   static void Unlist(std::vector<Collider*>& list, Collider* c) {
@@ -156,7 +180,7 @@ struct ColliderIndex {
   void Refresh() {
     for (Collider* c : stale) {
       c->stale_ = false;
-      Place(c);
+      if (!StaysPut(c)) Place(c);
     }
     stale.clear();
   }
@@ -414,14 +438,9 @@ void ColliderIndex::Place(Collider* c) {
   const float place = L1(p);
   const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
                       std::fabs(p.z) <= kGridEnd;
+  const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
   Group* g = static_cast<Group*>(c->group_);
-  // Most moves stay within the cell: floor(v / kCell) is the cell's number exactly while v lies
-  // from its low edge on and short of the next one (the edges are whole floats this near).
-  const bool stays = onGrid && g && g->parent == parent && c->cell_ != kOffGrid && p.x >= c->cellLowX_ &&
-                     p.x < c->cellLowX_ + static_cast<float>(kCell) && p.z >= c->cellLowZ_ &&
-                     p.z < c->cellLowZ_ + static_cast<float>(kCell);
-  const uint64_t key = stays ? c->cell_ : onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
-  if (!stays && (!g || g->parent != parent || c->cell_ != key)) {
+  if (!g || g->parent != parent || c->cell_ != key) {
     if (g && g->parent == parent && g->members > 1) {
       Unplace(c);  // to another cell of its group, which stays
     } else {
