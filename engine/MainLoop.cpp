@@ -338,7 +338,8 @@ void MainLoop::RegisterComponent(Component* c) {
     c->phaseIndex_[p] = phases_[p].size();
     phases_[p].push_back(c);
     marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
-                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0)));
+                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0) |
+                                             (c->started_ ? 0 : kUnstarted) | (c->destroyed_ ? kDestroyed : 0)));
   }
 }
 
@@ -396,6 +397,7 @@ void MainLoop::RunStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
       c->started_ = true;
+      MarkSlots(c, kUnstarted, false);
       Guard("Start", [&] { c->Start(); });
     }
   }
@@ -437,17 +439,17 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
     while (i < n && marks[i]) ++i;
     if (i >= n) return;
 #endif
-    // An unset mark is a live slot of an enabled component: a slot emptied is marked a hole in
-    // the same step, and the enabled flag is only set through SetEnabled, which marks it.
+    // An unset mark is a live slot of an enabled, started component not destroyed: a slot
+    // emptied is marked a hole in the same step, the enabled flag is only set through SetEnabled,
+    // which marks it, and the start and the destruction mark their component as they set its
+    // flags.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
     if (i + 1 < n) __builtin_prefetch(list[i + 1]);
-    if (c->started_ && !c->destroyed_) {
-      try {
-        fn(c);
-      } catch (const std::exception& e) {
-        Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
-      }
+    try {
+      fn(c);
+    } catch (const std::exception& e) {
+      Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
     }
     ++i;
   }

@@ -153,8 +153,9 @@ class MainLoop {
   void Compact();
   void WakeDue();
   // Marks of a phase list's slots, by which the walk passes a slot without reading its
-  // component: a hole, a disabled component, a resting one, one whose object is inactive.
-  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4, kInactive = 8 };
+  // component: a hole, a disabled component, a resting one, one whose object is inactive, one
+  // not started yet, one destroyed (and about to leave the lists).
+  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4, kInactive = 8, kUnstarted = 16, kDestroyed = 32 };
   void MarkSlots(Component* c, uint8_t mark, bool on);
   friend class Component;
   friend class GameObject;

@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -428,6 +429,68 @@ TEST_F(MainLoopTest, TheWalkVisitsEveryComponentThatMayRunWhenItComesToIt) {
   }
   EXPECT_EQ(missed, 0);
   EXPECT_GT(visits, 5000);
+}
+
+// Runs `act` in its update (once, at the frame it is armed for).
+struct Actor : Component {
+  std::function<void()> act;
+  void Update() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+// A component switched on, brought into an active tree or destroyed by one before it in the
+// walk: one not started yet sits out the rest of that walk and is started before the late
+// updates; one destroyed at once is not called again; one whose destruction waits for the
+// frame's end still runs.
+TEST_F(MainLoopTest, TheWalkPassesOverComponentsNotStartedOrDestroyedByThoseBeforeThem) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject*, Recorder*)> setUp;  // before the first frame
+    std::function<void(GameObject*, Recorder*)> act;    // in the walk, before the recorder's turn
+    std::vector<std::string> heard;                     // the recorder's calls in the frame of the act
+  };
+  const Case cases[] = {
+      {"switched on", [](GameObject*, Recorder* r) { r->SetEnabled(false); },
+       [](GameObject*, Recorder* r) { r->SetEnabled(true); }, {"OnEnable", "Start", "LateUpdate"}},
+      {"object activated", [](GameObject* go, Recorder*) { go->SetActive(false); },
+       [](GameObject* go, Recorder*) { go->SetActive(true); }, {"OnEnable", "Start", "LateUpdate"}},
+      {"destroyed at once", nullptr, [](GameObject* go, Recorder*) { GameObject::DestroyImmediate(go); },
+       {"OnDisable", "OnDestroy"}},
+      {"destroyed at the frame's end", nullptr, [](GameObject* go, Recorder*) { GameObject::Destroy(go); },
+       {"Update", "LateUpdate", "OnDisable", "OnDestroy"}},
+      {"its component destroyed at the frame's end", nullptr,
+       [](GameObject* go, Recorder* r) { go->DestroyComponent(r); }, {"Update", "LateUpdate", "OnDisable", "OnDestroy"}},
+      {"switched off and on again", nullptr,
+       [](GameObject*, Recorder* r) {
+         r->SetEnabled(false);
+         r->SetEnabled(true);
+       },
+       {"OnDisable", "OnEnable", "Update", "LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> heard;
+    auto first = GameObject::Create("First");
+    auto* actor = first->AddComponent<Actor>();
+    auto second = GameObject::Create("Second");
+    auto* recorder = second->AddComponent<Recorder>(&heard);
+    if (c.setUp) c.setUp(second.get(), recorder);
+    loop().RunFrames(2);
+    heard.clear();
+    GameObject* object = second.get();
+    actor->act = [&] { c.act(object, recorder); };
+    loop().RunFrame();
+    EXPECT_EQ(heard, c.heard);
+    // The frame after, the recorder still there runs as every other.
+    heard.clear();
+    loop().RunFrame();
+    const bool gone = c.heard.back() == "OnDestroy";
+    const std::vector<std::string> after = gone ? std::vector<std::string>{} : std::vector<std::string>{"Update", "LateUpdate"};
+    EXPECT_EQ(heard, after);
+    GameObject::DestroyImmediate(first.get());
+    if (!gone) GameObject::DestroyImmediate(second.get());
+  }
 }
 
 // Deactivates its object again when it is enabled, while `refuse` is set.
