@@ -409,6 +409,9 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
   std::vector<Component*>& list = phases_[phase];
   const std::vector<uint8_t>& marks = marks_[phase];
   const size_t n = list.size();
+  // Only the components of a long list (a crowd's) are asked for ahead: a short list's stay in
+  // the caches from one frame to the next.
+  const bool ahead = n > kAskAheadFrom;
   size_t i = 0;
   for (;;) {
     // Passed by are holes and components disabled, resting or on an inactive object: in a
@@ -424,6 +427,14 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
         i += 16;
         continue;
       }
+      i += static_cast<size_t>(__builtin_ctz(unset));
+    } else if (n >= 16) {
+      // The last few: the sixteen marks that end the list, less those before the slot.
+      const size_t from = n - 16;
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + from));
+      const unsigned unset =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128()))) >> (i - from);
+      if (!unset) return;
       i += static_cast<size_t>(__builtin_ctz(unset));
     } else {
       while (i < n && marks[i]) ++i;
@@ -445,7 +456,7 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
     // flags.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
-    if (i + 1 < n) __builtin_prefetch(list[i + 1]);
+    if (ahead && i + 1 < n) __builtin_prefetch(list[i + 1]);
     try {
       fn(c);
     } catch (const std::exception& e) {

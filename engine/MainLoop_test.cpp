@@ -493,6 +493,55 @@ TEST_F(MainLoopTest, TheWalkPassesOverComponentsNotStartedOrDestroyedByThoseBefo
   }
 }
 
+// Logs its number at each update.
+struct Numbered : Component {
+  std::vector<int>* log = nullptr;
+  int number = 0;
+  void Update() override { log->push_back(number); }
+};
+
+// Lists of every length about the sixteen marks the walk looks at together, short and long,
+// the components to run among those switched off and resting anywhere (the last alone, the
+// first alone, runs of them): each frame runs exactly those, in their order.
+TEST_F(MainLoopTest, TheWalkFindsTheComponentsToRunInListsOfEveryLength) {
+  for (const int n : {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 100, 600}) {
+    for (int pattern = 0; pattern < 5; ++pattern) {
+      SCOPED_TRACE(std::to_string(n) + " components, pattern " + std::to_string(pattern));
+      std::mt19937 rng(static_cast<unsigned>(n * 10 + pattern));
+      std::vector<int> log;
+      std::vector<std::shared_ptr<GameObject>> objects;
+      std::vector<Numbered*> all;
+      for (int k = 0; k < n; ++k) {
+        objects.push_back(GameObject::Create("N"));
+        all.push_back(objects.back()->AddComponent<Numbered>());
+        all.back()->log = &log;
+        all.back()->number = k;
+      }
+      loop().RunFrame();  // all started
+      std::vector<int> expected;
+      for (int k = 0; k < n; ++k) {
+        bool runs = false;
+        switch (pattern) {
+          case 0: runs = rng() % 3 == 0; break;
+          case 1: runs = k == n - 1; break;
+          case 2: runs = k == 0; break;
+          case 3: runs = k % 16 != 5; break;
+          default: runs = (k / 7) % 2 == 1; break;
+        }
+        if (runs) expected.push_back(k);
+        else if (rng() % 2) all[static_cast<size_t>(k)]->SetEnabled(false);
+        else all[static_cast<size_t>(k)]->Rest();
+      }
+      for (int frame = 0; frame < 2; ++frame) {
+        log.clear();
+        loop().RunFrame();
+        EXPECT_EQ(log, expected);
+      }
+      for (auto& o : objects) GameObject::DestroyImmediate(o.get());
+    }
+  }
+}
+
 // Deactivates its object again when it is enabled, while `refuse` is set.
 struct Refuser : OnlyUpdate {
   bool refuse = false;
