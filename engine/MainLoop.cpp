@@ -404,14 +404,19 @@ void MainLoop::RunStarts() {
 }
 
 void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
+  // Only the components of a long list (a crowd's) are asked for ahead: a short list's stay in
+  // the caches from one frame to the next. The choice is made once for the walk.
+  if (phases_[phase].size() > kAskAheadFrom) WalkLive<true>(phase, fn);
+  else WalkLive<false>(phase, fn);
+}
+
+template <bool kAskAhead>
+void MainLoop::WalkLive(Phase phase, void (*fn)(Component*)) {
   // Components registered during the walk join from the next walk; removed ones are left as
   // holes until the end of the frame.
   std::vector<Component*>& list = phases_[phase];
   const std::vector<uint8_t>& marks = marks_[phase];
   const size_t n = list.size();
-  // Only the components of a long list (a crowd's) are asked for ahead: a short list's stay in
-  // the caches from one frame to the next.
-  const bool ahead = n > kAskAheadFrom;
   size_t i = 0;
   for (;;) {
     // Passed by are holes and components disabled, resting or on an inactive object: in a
@@ -456,7 +461,7 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
     // flags.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
-    if (ahead && i + 1 < n) __builtin_prefetch(list[i + 1]);
+    if (kAskAhead && i + 1 < n) __builtin_prefetch(list[i + 1]);
     try {
       fn(c);
     } catch (const std::exception& e) {

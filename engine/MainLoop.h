@@ -150,6 +150,8 @@ class MainLoop {
   // The calls of one phase, in the order the components were registered.
   enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
   void ForEachLive(Phase phase, void (*fn)(Component*));
+  template <bool kAskAhead>
+  void WalkLive(Phase phase, void (*fn)(Component*));
   static constexpr size_t kAskAheadFrom = 512;  // phase lists longer than this ask for memory ahead
   void Compact();
   void WakeDue();
