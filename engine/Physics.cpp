@@ -378,12 +378,13 @@ float ShapeReach(const Collider& b, const Transform& t) {
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
-bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame) {
+// `known` is the shape's reach as the index keeps it (NaN: not kept at the object's scale now).
+bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame, float known) {
   const Transform& t = object.transform();
   const Vector3 p = t.localPosition();
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  const float shape = ShapeReach(b, t);
+  const float shape = std::isnan(known) ? ShapeReach(b, t) : known;
   const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
   return d2 > reach * reach;
 }
@@ -714,7 +715,12 @@ void Step() {
         }
       }
       // Out of reach and not touching before: nothing to look at.
-      const bool clear = Clear(*b, *object, *frame);
+      // The reach the index keeps for the shape at its scale, as ShapeReach gives it.
+      const Vector3& scale = object->transform().localScale();
+      const float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
+                              ? b->shapeReach_
+                              : std::numeric_limits<float>::quiet_NaN();
+      const bool clear = Clear(*b, *object, *frame, known);
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);
