@@ -548,6 +548,9 @@ int ColliderCount() { return static_cast<int>(Reg().colliders.size() - Reg().hol
 
 namespace {
 
+// Up to this many colliders switched on, the step looks at them all without the kept index.
+constexpr size_t kFewColliders = 4;
+
 // What the last step looked at: a step with the same counts finds the same touches. (A collider
 // takes part from its OnEnable to its OnDisable, which the lifecycle calls whenever it or its
 // object is switched off or destroyed, so the registry's changes cover whether it takes part.)
@@ -596,12 +599,17 @@ void Step() {
   std::vector<Change> changes;
   ColliderIndex& index = r.index;
   const bool kept = index.kept;
+  // A few colliders (a ride's camera ball and its own bike) are all looked at, in the list's
+  // order, as the walk over all does: the kept index is brought up to date only when it is
+  // asked again, and its colliders moved meanwhile are still to be put in again then.
+  const bool few = kept && r.colliders.size() <= kFewColliders;
+  const bool indexed = kept && !few;
   // The step's own copy of the list for the walk over all (a handler told afterwards may change
   // the registry), kept with its room from step to step; the kept index's walk reads the
   // registry's, which nothing changes before the handlers are told.
   static std::vector<Collider*> list;
-  if (kept) index.Refresh();
-  else list.assign(r.colliders.begin(), r.colliders.end());
+  if (indexed) index.Refresh();
+  else if (!kept) list.assign(r.colliders.begin(), r.colliders.end());
   static std::vector<ParentFrame> frames;
   static std::vector<uint32_t> looked;  // the places in the list to look at, in order
   static std::vector<Collider*> triggers;
@@ -638,9 +646,9 @@ void Step() {
       if (pair.first == a || pair.second == a) {
         Collider* other = const_cast<Collider*>(pair.first == a ? pair.second : pair.first);
         other->touchMark_ = mark;
-        if (kept) looked.push_back(other->slot_);
+        if (indexed) looked.push_back(other->slot_);
       }
-    if (kept) {
+    if (indexed) {
       // Under each parent, the cells within the reach of the trigger's ball for the largest
       // shape and place there (with room for the rounding of Clear's figures many times over),
       // and those off the grid; all of them where the frame gives no reach.
