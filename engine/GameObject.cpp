@@ -469,6 +469,7 @@ void GameObject::DestroyComponent(Component* component) {
       Guarded(c, "OnDisable", [&] { c->OnDisable(); });
     }
     c->destroyed_ = true;
+    MainLoop::Get().MarkSlots(c, MainLoop::kDestroyed, true);
     c->StopAllCoroutines();
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });
     detail::ComponentsChanged();  // a rectangle taken off is no longer its object's
@@ -568,6 +569,7 @@ void GameObject::RunDestroy() {
       Guarded(c.get(), "OnDisable", [&] { c->OnDisable(); });
     }
     c->destroyed_ = true;
+    MainLoop::Get().MarkSlots(c.get(), MainLoop::kDestroyed, true);
     c->StopAllCoroutines();
     if (c->awoken_) Guarded(c.get(), "OnDestroy", [&] { c->OnDestroy(); });
     detail::ComponentsChanged();

@@ -338,7 +338,8 @@ void MainLoop::RegisterComponent(Component* c) {
     c->phaseIndex_[p] = phases_[p].size();
     phases_[p].push_back(c);
     marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
-                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0)));
+                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0) |
+                                             (c->started_ ? 0 : kUnstarted) | (c->destroyed_ ? kDestroyed : 0)));
   }
 }
 
@@ -396,12 +397,21 @@ void MainLoop::RunStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->IsActiveAndEnabled()) continue;  // queued again when enabled
       c->started_ = true;
+      MarkSlots(c, kUnstarted, false);
       Guard("Start", [&] { c->Start(); });
     }
   }
 }
 
 void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
+  // Only the components of a long list (a crowd's) are asked for ahead: a short list's stay in
+  // the caches from one frame to the next. The choice is made once for the walk.
+  if (phases_[phase].size() > kAskAheadFrom) WalkLive<true>(phase, fn);
+  else WalkLive<false>(phase, fn);
+}
+
+template <bool kAskAhead>
+void MainLoop::WalkLive(Phase phase, void (*fn)(Component*)) {
   // Components registered during the walk join from the next walk; removed ones are left as
   // holes until the end of the frame.
   std::vector<Component*>& list = phases_[phase];
@@ -423,6 +433,14 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
         continue;
       }
       i += static_cast<size_t>(__builtin_ctz(unset));
+    } else if (n >= 16) {
+      // The last few: the sixteen marks that end the list, less those before the slot.
+      const size_t from = n - 16;
+      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + from));
+      const unsigned unset =
+          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128()))) >> (i - from);
+      if (!unset) return;
+      i += static_cast<size_t>(__builtin_ctz(unset));
     } else {
       while (i < n && marks[i]) ++i;
       if (i >= n) return;
@@ -437,17 +455,17 @@ void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
     while (i < n && marks[i]) ++i;
     if (i >= n) return;
 #endif
-    // An unset mark is a live slot of an enabled component: a slot emptied is marked a hole in
-    // the same step, and the enabled flag is only set through SetEnabled, which marks it.
+    // An unset mark is a live slot of an enabled, started component not destroyed: a slot
+    // emptied is marked a hole in the same step, the enabled flag is only set through SetEnabled,
+    // which marks it, and the start and the destruction mark their component as they set its
+    // flags.
     Component* c = list[i];
     // The components lie all over the heap: ask for the next one's memory while this one runs.
-    if (i + 1 < n) __builtin_prefetch(list[i + 1]);
-    if (c->started_ && !c->destroyed_) {
-      try {
-        fn(c);
-      } catch (const std::exception& e) {
-        Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
-      }
+    if (kAskAhead && i + 1 < n) __builtin_prefetch(list[i + 1]);
+    try {
+      fn(c);
+    } catch (const std::exception& e) {
+      Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
     }
     ++i;
   }

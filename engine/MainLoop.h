@@ -150,11 +150,15 @@ class MainLoop {
   // The calls of one phase, in the order the components were registered.
   enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
   void ForEachLive(Phase phase, void (*fn)(Component*));
+  template <bool kAskAhead>
+  void WalkLive(Phase phase, void (*fn)(Component*));
+  static constexpr size_t kAskAheadFrom = 512;  // phase lists longer than this ask for memory ahead
   void Compact();
   void WakeDue();
   // Marks of a phase list's slots, by which the walk passes a slot without reading its
-  // component: a hole, a disabled component, a resting one, one whose object is inactive.
-  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4, kInactive = 8 };
+  // component: a hole, a disabled component, a resting one, one whose object is inactive, one
+  // not started yet, one destroyed (and about to leave the lists).
+  enum : uint8_t { kHole = 1, kDisabled = 2, kResting = 4, kInactive = 8, kUnstarted = 16, kDestroyed = 32 };
   void MarkSlots(Component* c, uint8_t mark, bool on);
   friend class Component;
   friend class GameObject;

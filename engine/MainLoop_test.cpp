@@ -9,6 +9,7 @@
 #include <map>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Scene.h"
@@ -428,6 +429,117 @@ TEST_F(MainLoopTest, TheWalkVisitsEveryComponentThatMayRunWhenItComesToIt) {
   }
   EXPECT_EQ(missed, 0);
   EXPECT_GT(visits, 5000);
+}
+
+// Runs `act` in its update (once, at the frame it is armed for).
+struct Actor : Component {
+  std::function<void()> act;
+  void Update() override {
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+// A component switched on, brought into an active tree or destroyed by one before it in the
+// walk: one not started yet sits out the rest of that walk and is started before the late
+// updates; one destroyed at once is not called again; one whose destruction waits for the
+// frame's end still runs.
+TEST_F(MainLoopTest, TheWalkPassesOverComponentsNotStartedOrDestroyedByThoseBeforeThem) {
+  struct Case {
+    const char* what;
+    std::function<void(GameObject*, Recorder*)> setUp;  // before the first frame
+    std::function<void(GameObject*, Recorder*)> act;    // in the walk, before the recorder's turn
+    std::vector<std::string> heard;                     // the recorder's calls in the frame of the act
+  };
+  const Case cases[] = {
+      {"switched on", [](GameObject*, Recorder* r) { r->SetEnabled(false); },
+       [](GameObject*, Recorder* r) { r->SetEnabled(true); }, {"OnEnable", "Start", "LateUpdate"}},
+      {"object activated", [](GameObject* go, Recorder*) { go->SetActive(false); },
+       [](GameObject* go, Recorder*) { go->SetActive(true); }, {"OnEnable", "Start", "LateUpdate"}},
+      {"destroyed at once", nullptr, [](GameObject* go, Recorder*) { GameObject::DestroyImmediate(go); },
+       {"OnDisable", "OnDestroy"}},
+      {"destroyed at the frame's end", nullptr, [](GameObject* go, Recorder*) { GameObject::Destroy(go); },
+       {"Update", "LateUpdate", "OnDisable", "OnDestroy"}},
+      {"its component destroyed at the frame's end", nullptr,
+       [](GameObject* go, Recorder* r) { go->DestroyComponent(r); }, {"Update", "LateUpdate", "OnDisable", "OnDestroy"}},
+      {"switched off and on again", nullptr,
+       [](GameObject*, Recorder* r) {
+         r->SetEnabled(false);
+         r->SetEnabled(true);
+       },
+       {"OnDisable", "OnEnable", "Update", "LateUpdate"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> heard;
+    auto first = GameObject::Create("First");
+    auto* actor = first->AddComponent<Actor>();
+    auto second = GameObject::Create("Second");
+    auto* recorder = second->AddComponent<Recorder>(&heard);
+    if (c.setUp) c.setUp(second.get(), recorder);
+    loop().RunFrames(2);
+    heard.clear();
+    GameObject* object = second.get();
+    actor->act = [&] { c.act(object, recorder); };
+    loop().RunFrame();
+    EXPECT_EQ(heard, c.heard);
+    // The frame after, the recorder still there runs as every other.
+    heard.clear();
+    loop().RunFrame();
+    const bool gone = c.heard.back() == "OnDestroy";
+    const std::vector<std::string> after = gone ? std::vector<std::string>{} : std::vector<std::string>{"Update", "LateUpdate"};
+    EXPECT_EQ(heard, after);
+    GameObject::DestroyImmediate(first.get());
+    if (!gone) GameObject::DestroyImmediate(second.get());
+  }
+}
+
+// Logs its number at each update.
+struct Numbered : Component {
+  std::vector<int>* log = nullptr;
+  int number = 0;
+  void Update() override { log->push_back(number); }
+};
+
+// Lists of every length about the sixteen marks the walk looks at together, short and long,
+// the components to run among those switched off and resting anywhere (the last alone, the
+// first alone, runs of them): each frame runs exactly those, in their order.
+TEST_F(MainLoopTest, TheWalkFindsTheComponentsToRunInListsOfEveryLength) {
+  for (const int n : {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 100, 600}) {
+    for (int pattern = 0; pattern < 5; ++pattern) {
+      SCOPED_TRACE(std::to_string(n) + " components, pattern " + std::to_string(pattern));
+      std::mt19937 rng(static_cast<unsigned>(n * 10 + pattern));
+      std::vector<int> log;
+      std::vector<std::shared_ptr<GameObject>> objects;
+      std::vector<Numbered*> all;
+      for (int k = 0; k < n; ++k) {
+        objects.push_back(GameObject::Create("N"));
+        all.push_back(objects.back()->AddComponent<Numbered>());
+        all.back()->log = &log;
+        all.back()->number = k;
+      }
+      loop().RunFrame();  // all started
+      std::vector<int> expected;
+      for (int k = 0; k < n; ++k) {
+        bool runs = false;
+        switch (pattern) {
+          case 0: runs = rng() % 3 == 0; break;
+          case 1: runs = k == n - 1; break;
+          case 2: runs = k == 0; break;
+          case 3: runs = k % 16 != 5; break;
+          default: runs = (k / 7) % 2 == 1; break;
+        }
+        if (runs) expected.push_back(k);
+        else if (rng() % 2) all[static_cast<size_t>(k)]->SetEnabled(false);
+        else all[static_cast<size_t>(k)]->Rest();
+      }
+      for (int frame = 0; frame < 2; ++frame) {
+        log.clear();
+        loop().RunFrame();
+        EXPECT_EQ(log, expected);
+      }
+      for (auto& o : objects) GameObject::DestroyImmediate(o.get());
+    }
+  }
 }
 
 // Deactivates its object again when it is enabled, while `refuse` is set.

@@ -121,6 +121,30 @@ struct ColliderIndex {
   }
 
   void Place(Collider* c);
+  // Place's outcome for a collider that stays in its cell of the grid under the same parent at
+  // the same scale, with its shape known (most moves stay within the cell): the group's reaches
+  // taken up to it; false, with nothing done, for any other.
+  static bool StaysPut(Collider* c) {
+    Group* g = static_cast<Group*>(c->group_);
+    if (!g || !c->shapeKnown_ || c->cell_ == kOffGrid) return false;
+    const GameObject* object = c->gameObject();
+    const Transform& t = object->transform();
+    const Vector3 scale = t.localScale();
+    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
+    const Vector3 p = t.localPosition();
+    const float shape = c->shapeReach_;
+    const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+    if (!(std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd))
+      return false;
+    // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
+    // of the next one (the edges are whole floats on the grid).
+    constexpr float kSide = static_cast<float>(kCell);
+    if (!(p.x >= c->cellLowX_ && p.x < c->cellLowX_ + kSide && p.z >= c->cellLowZ_ && p.z < c->cellLowZ_ + kSide))
+      return false;
+    g->shapeMost = std::max(g->shapeMost, shape);
+    g->placeMost = std::max(g->placeMost, place);
+    return true;
+  }
 
   // Takes a collider out of the list of those switched on (the later ones move up a place).
   static void Unlist(std::vector<Collider*>& list, Collider* c) {
@@ -156,7 +180,7 @@ struct ColliderIndex {
   void Refresh() {
     for (Collider* c : stale) {
       c->stale_ = false;
-      Place(c);
+      if (!StaysPut(c)) Place(c);
     }
     stale.clear();
   }
@@ -354,12 +378,13 @@ float ShapeReach(const Collider& b, const Transform& t) {
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
 // look.
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
-bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame) {
+// `known` is the shape's reach as the index keeps it (NaN: not kept at the object's scale now).
+bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame, float known) {
   const Transform& t = object.transform();
   const Vector3 p = t.localPosition();
   const Vector3 d = p - frame.ball;
   const float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-  const float shape = ShapeReach(b, t);
+  const float shape = std::isnan(known) ? ShapeReach(b, t) : known;
   const float reach = frame.base + frame.perShape * shape + frame.perPlace * L1(p);
   return d2 > reach * reach;
 }
@@ -432,6 +457,10 @@ void ColliderIndex::Place(Collider* c) {
     if (cell.empty() && g->emptyCells > 0 && cell.capacity() > 0) --g->emptyCells;
     c->group_ = g;
     c->cell_ = key;
+    if (onGrid) {
+      c->cellLowX_ = static_cast<float>(static_cast<double>(CellOf(p.x)) * kCell);
+      c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
+    }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
     cell.push_back(c);
     ++g->members;
@@ -519,6 +548,9 @@ int ColliderCount() { return static_cast<int>(Reg().colliders.size() - Reg().hol
 
 namespace {
 
+// Up to this many colliders switched on, the step looks at them all without the kept index.
+constexpr size_t kFewColliders = 4;
+
 // What the last step looked at: a step with the same counts finds the same touches. (A collider
 // takes part from its OnEnable to its OnDisable, which the lifecycle calls whenever it or its
 // object is switched off or destroyed, so the registry's changes cover whether it takes part.)
@@ -567,12 +599,17 @@ void Step() {
   std::vector<Change> changes;
   ColliderIndex& index = r.index;
   const bool kept = index.kept;
+  // A few colliders (a ride's camera ball and its own bike) are all looked at, in the list's
+  // order, as the walk over all does: the kept index is brought up to date only when it is
+  // asked again, and its colliders moved meanwhile are still to be put in again then.
+  const bool few = kept && r.colliders.size() <= kFewColliders;
+  const bool indexed = kept && !few;
   // The step's own copy of the list for the walk over all (a handler told afterwards may change
   // the registry), kept with its room from step to step; the kept index's walk reads the
   // registry's, which nothing changes before the handlers are told.
   static std::vector<Collider*> list;
-  if (kept) index.Refresh();
-  else list.assign(r.colliders.begin(), r.colliders.end());
+  if (indexed) index.Refresh();
+  else if (!kept) list.assign(r.colliders.begin(), r.colliders.end());
   static std::vector<ParentFrame> frames;
   static std::vector<uint32_t> looked;  // the places in the list to look at, in order
   static std::vector<Collider*> triggers;
@@ -582,8 +619,13 @@ void Step() {
   const size_t n = kept ? r.colliders.size() : list.size();
   // The triggers in the list's order (the walk over all meets them so).
   if (kept) {
-    triggers.assign(index.triggers.begin(), index.triggers.end());
-    std::sort(triggers.begin(), triggers.end(), [](const Collider* x, const Collider* y) { return x->slot_ < y->slot_; });
+    if (index.triggers.size() == 1) {  // the ride's one (its camera's ball)
+      triggers.resize(1);
+      triggers[0] = index.triggers[0];
+    } else {
+      triggers.assign(index.triggers.begin(), index.triggers.end());
+      std::sort(triggers.begin(), triggers.end(), [](const Collider* x, const Collider* y) { return x->slot_ < y->slot_; });
+    }
   } else {
     triggers.clear();
     for (size_t i = 0; i < n; ++i)
@@ -604,13 +646,16 @@ void Step() {
       if (pair.first == a || pair.second == a) {
         Collider* other = const_cast<Collider*>(pair.first == a ? pair.second : pair.first);
         other->touchMark_ = mark;
-        if (kept) looked.push_back(other->slot_);
+        if (indexed) looked.push_back(other->slot_);
       }
-    if (kept) {
+    if (indexed) {
       // Under each parent, the cells within the reach of the trigger's ball for the largest
       // shape and place there (with room for the rounding of Clear's figures many times over),
       // and those off the grid; all of them where the frame gives no reach.
       for (const auto& [parent, group] : index.groups) {
+        // A parent whose only collider is the trigger's own (a camera's ball under its rig) has
+        // nothing for it to touch, and no collider looked at below asks for its frame.
+        if (group->members == 1 && a->group_ == group.get()) continue;
         // Kept for the look at the colliders below: nothing moves before the handlers are told.
         frames.push_back(FrameOf(parent, reach));
         const ParentFrame f = frames.back();
@@ -678,7 +723,12 @@ void Step() {
         }
       }
       // Out of reach and not touching before: nothing to look at.
-      const bool clear = Clear(*b, *object, *frame);
+      // The reach the index keeps for the shape at its scale, as ShapeReach gives it.
+      const Vector3& scale = object->transform().localScale();
+      const float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
+                              ? b->shapeReach_
+                              : std::numeric_limits<float>::quiet_NaN();
+      const bool clear = Clear(*b, *object, *frame, known);
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);

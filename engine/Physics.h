@@ -82,6 +82,10 @@ class Collider : public Component {
   void* group_ = nullptr;
   uint64_t cell_ = 0;
   uint32_t cellPlace_ = 0;
+  // The low x and z edges of its cell while that is one on the grid (the cell spans 8 m on
+  // each), so that a collider moved within its cell is known to stay there without the cell's
+  // number worked out again.
+  float cellLowX_ = 0, cellLowZ_ = 0;
   // Its shape's reach at its object's local scale `shapeScale_` (while `shapeKnown_`).
   bool shapeKnown_ = false;
   float shapeReach_ = 0;

@@ -537,5 +537,157 @@ TEST_F(PhysicsTest, TouchesFoundAtOnceAreHeardInTheOrderTheCollidersCameOn) {
   Physics::SetKeptIndex(true);
 }
 
+// A ride's camera: a ball alone under its rig (turned and moved), among riders under a holder,
+// one rider alone under a holder of its own and riders at the root. The riders step along x
+// and z within their cells and across them (onto the cells' very edges and a hair short of
+// them too) and jump far: with the kept index the same touches, in the same order, as the walk
+// over all.
+TEST_F(PhysicsTest, ABallAloneUnderItsRigHearsTheRidersAsTheWalkOverAllDoes) {
+  auto run = [](bool kept) {
+    Physics::SetKeptIndex(kept);
+    std::vector<std::string> log, steps;
+    std::mt19937 rng(909);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto rig = GameObject::Create("Rig");
+    auto eye = GameObject::Create("Eye", rig.get());
+    eye->transform().SetLocalPosition({0, 1, -4});
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1.5f);
+    eye->AddComponent<Heard>()->log = &log;
+    std::shared_ptr<GameObject> holders[2] = {GameObject::Create("Bikes"), GameObject::Create("Lone")};
+    holders[1]->transform().SetLocalPosition({3, 0, -5});
+    std::vector<GameObject*> riders;
+    std::vector<std::shared_ptr<GameObject>> roots;
+    for (int k = 0; k < 40; ++k) {
+      GameObject* parent = k == 0 ? holders[1].get() : k % 5 == 0 ? nullptr : holders[0].get();
+      auto r = GameObject::Create("R" + std::to_string(k), parent);
+      if (!parent) roots.push_back(r);
+      r->transform().SetLocalPosition({unit(rng) * 30, 0, unit(rng) * 30});
+      r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+      r->AddComponent<Heard>()->log = &log;
+      riders.push_back(r.get());
+    }
+    auto edge = [&](float v) {  // a cell's edge near v, on it or a hair to either side
+      const float at = std::floor(v / 8) * 8;
+      const int side = pick(3);
+      return side == 0 ? at : std::nextafter(at, side == 1 ? -1e9f : 1e9f);
+    };
+    for (int edit = 0; edit < 3000; ++edit) {
+      for (int m = 0, moves = 1 + pick(6); m < moves; ++m) {
+        GameObject* r = riders[static_cast<size_t>(pick(static_cast<int>(riders.size())))];
+        Transform& t = r->transform();
+        Vector3 p = t.localPosition();
+        switch (pick(6)) {
+          case 0: p.x += unit(rng) * 0.5f; break;
+          case 1: p.z += unit(rng) * 0.5f; break;
+          case 2: p.x = edge(p.x); break;
+          case 3: p.z = edge(p.z); break;
+          case 4: p.z += unit(rng) * 40; break;
+          default: p = {unit(rng) * 12, 0, unit(rng) * 12}; break;
+        }
+        t.SetLocalPosition(p);
+      }
+      Transform& r = rig->transform();
+      r.SetLocalPosition({unit(rng) * 10, 0, unit(rng) * 10});
+      if (pick(3) == 0) r.SetLocalRotation(Quaternion::Euler(0, unit(rng) * 180, 0));
+      if (pick(50) == 0) holders[1]->transform().SetLocalPosition({unit(rng) * 10, 0, unit(rng) * 10});
+      Physics::Step();
+      for (const std::string& h : log) steps.push_back(std::to_string(edit) + " " + h);
+      log.clear();
+    }
+    for (auto& h : holders) GameObject::DestroyImmediate(h.get());
+    for (auto& g : roots) GameObject::DestroyImmediate(g.get());
+    GameObject::DestroyImmediate(rig.get());
+    Physics::SetKeptIndex(true);
+    return steps;
+  };
+  const std::vector<std::string> every = run(false);
+  const std::vector<std::string> kept = run(true);
+  // The lone rider is touched too, and the riders at the root and under the holder.
+  const auto heard = [&](const std::string& name) {
+    return std::any_of(every.begin(), every.end(), [&](const std::string& s) { return s.ends_with("Eye+" + name); });
+  };
+  EXPECT_TRUE(heard("R0"));
+  EXPECT_TRUE(heard("R5"));
+  EXPECT_TRUE(heard("R1"));
+  EXPECT_GT(every.size(), 300u);
+  ASSERT_EQ(kept.size(), every.size());
+  for (size_t k = 0; k < every.size(); ++k) {
+    ASSERT_EQ(kept[k], every[k]) << "at " << k;
+  }
+}
+
+// A ride alone and then with company: a few colliders switched on (all looked at, the kept
+// index left to wait) and then many again (the index brought up to every move made meanwhile),
+// back and forth, while all of them move, jump cells and change shape and scale: the same
+// touches, in the same order, as the walk over all.
+TEST_F(PhysicsTest, AFewCollidersAndThenManyHearWhatTheWalkOverAllHears) {
+  auto run = [](bool kept) {
+    Physics::SetKeptIndex(kept);
+    std::vector<std::string> log, steps;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto rig = GameObject::Create("Rig");
+    auto eye = GameObject::Create("Eye", rig.get());
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(2);
+    eye->AddComponent<Heard>()->log = &log;
+    auto bikes = GameObject::Create("Bikes");
+    std::vector<GameObject*> riders;
+    std::vector<BoxCollider*> boxes;
+    for (int k = 0; k < 12; ++k) {
+      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+      r->transform().SetLocalPosition({unit(rng) * 20, 0, unit(rng) * 20});
+      boxes.push_back(r->AddComponent<BoxCollider>());
+      r->AddComponent<Heard>()->log = &log;
+      riders.push_back(r);
+    }
+    for (int edit = 0; edit < 2000; ++edit) {
+      // Every 40 edits the company comes or goes: all but one or two riders switched off or on.
+      if (edit % 40 == 0) {
+        const bool company = (edit / 40) % 2 == 1;
+        for (size_t k = 2; k < boxes.size(); ++k) boxes[k]->SetEnabled(company);
+        if (!company && pick(2) == 0) boxes[1]->SetEnabled(false);
+        else boxes[1]->SetEnabled(true);
+      }
+      for (size_t k = 0; k < riders.size(); ++k) {
+        // The riders alone in the few colliders' time stand still for a while once company came.
+        if (k < 2 && (edit / 40) % 2 == 1 && edit % 40 < 15) continue;
+        if (pick(3) == 0) continue;
+        Transform& t = riders[k]->transform();
+        Vector3 p = t.localPosition();
+        if (pick(10) == 0) p = {unit(rng) * 9, 0, unit(rng) * 9};
+        else p += Vector3{unit(rng), 0, unit(rng)} * 1.5f;
+        t.SetLocalPosition(p);
+      }
+      switch (pick(30)) {
+        case 0: boxes[static_cast<size_t>(pick(12))]->SetSize({0.6f, 1.2f, 1 + 6 * (unit(rng) + 1)}); break;
+        case 1: riders[static_cast<size_t>(pick(12))]->transform().SetLocalScale({1 + unit(rng) * 0.5f, 1, 1}); break;
+        case 2: bikes->transform().SetLocalPosition({unit(rng) * 3, 0, unit(rng) * 3}); break;
+        default: break;
+      }
+      rig->transform().SetLocalPosition({unit(rng) * 6, 0, unit(rng) * 6});
+      Physics::Step();
+      for (const std::string& h : log) steps.push_back(std::to_string(edit) + " " + h);
+      log.clear();
+    }
+    GameObject::DestroyImmediate(bikes.get());
+    GameObject::DestroyImmediate(rig.get());
+    Physics::SetKeptIndex(true);
+    return steps;
+  };
+  const std::vector<std::string> every = run(false);
+  const std::vector<std::string> kept = run(true);
+  EXPECT_GT(every.size(), 300u);
+  ASSERT_EQ(kept.size(), every.size());
+  for (size_t k = 0; k < every.size(); ++k) {
+    ASSERT_EQ(kept[k], every[k]) << "at " << k;
+  }
+}
+
 }  // namespace
 }  // namespace quorin::engine

@@ -45,10 +45,9 @@ struct Slot {
   uint64_t hostSeenAt = 0;
   uint8_t clock = kAwake;
 };
-std::vector<Slot>& Routines() {
-  static std::vector<Slot> routines;
-  return routines;
-}
+// Made before anything runs and gone after everything (no guard to pass at each walk).
+constinit std::vector<Slot> g_routines;
+std::vector<Slot>& Routines() { return g_routines; }
 std::vector<Slot>::iterator Find(uint64_t id) {
   auto& all = Routines();
   auto it = std::lower_bound(all.begin(), all.end(), id, [](const Slot& s, uint64_t v) { return s.id < v; });
@@ -218,13 +217,21 @@ void StepRoutines(RoutinePhase phase) {
   // slot, as the routine's own check reads them.
   const bool update = phase == RoutinePhase::Update;
   for (size_t i = 0; i < all.size() && all[i].id <= last;) {
-    Slot& slot = all[i];
-    if (slot.clock != Slot::kAwake &&
-        (slot.hostSeenAt == Slot::kNoHost || slot.hostSeenAt == hierarchyGeneration.load(std::memory_order_relaxed)) &&
-        (!update || !((slot.clock == Slot::kScaled ? loop.Time() : loop.UnscaledTime()) + 1e-9 >= slot.until))) {
-      ++i;
-      continue;
+    {
+      // A run of such slots is passed in one go: nothing runs between their looks, so the
+      // generation and the clocks each look would read are read once for the run.
+      const Slot* at = all.data() + i;
+      const Slot* const end = all.data() + all.size();
+      const uint64_t generation = hierarchyGeneration.load(std::memory_order_relaxed);
+      const double scaled = loop.Time() + 1e-9, unscaled = loop.UnscaledTime() + 1e-9;
+      while (at != end && at->id <= last && at->clock != Slot::kAwake &&
+             (at->hostSeenAt == Slot::kNoHost || at->hostSeenAt == generation) &&
+             (!update || !((at->clock == Slot::kScaled ? scaled : unscaled) >= at->until)))
+        ++at;
+      i = static_cast<size_t>(at - all.data());
+      if (at == end || at->id > last) break;
     }
+    Slot& slot = all[i];
     uint64_t id = slot.id;
     Routine& r = *slot.routine;
     if (i + 1 < all.size()) __builtin_prefetch(all[i + 1].routine.get());

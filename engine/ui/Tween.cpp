@@ -105,8 +105,14 @@ Task<void> Tween::DriveAll() {
     }
   } forget{&driven};
   driven_ = &driven;
+  // With none to step, the routine waits until one is launched instead of being resumed every
+  // frame: looked at in its place among the routines, it is resumed at the first frame's walk
+  // that finds one in the list, where every frame's would have found it (a tween steps from the
+  // frame after its launch either way).
+  WaitUntil launched([&driven] { return !driven.empty(); });
   while (true) {
-    co_await NextFrame();
+    if (driven.empty()) co_await launched;
+    else co_await NextFrame();
     StepDriven(driven);
   }
 }

@@ -1,5 +1,6 @@
 #include "engine/ui/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -328,6 +329,75 @@ TEST_F(TweenTest, TweensLaunchedInAStepWaitAFrameAndAFailingOneEndsAlone) {
   loop().RunFrames(5);
   EXPECT_NEAR(value, 0.1f, 1e-4);
   EXPECT_TRUE(again->IsActive());
+}
+
+// What the driver's test logs: each frame's step of a routine before the tweens' driver and of
+// one after it, and each step of a tween; a launch asked of one of them happens in its step.
+struct DriverProbe {
+  std::vector<std::string> log;
+  enum From { kNone, kBefore, kAfter, kLate } launchFrom = kNone;
+  static std::string Frame() { return std::to_string(MainLoop::Get().FrameCount()); }
+  void Launch() {
+    launchFrom = kNone;
+    Tween::Float(0, 1, 0.04, [this](float) { log.push_back("T" + Frame()); });
+  }
+  void Step(From who, const char* name) {
+    log.push_back(name + Frame());
+    if (launchFrom == who) Launch();
+  }
+};
+Task<void> ProbeRoutine(DriverProbe* probe, DriverProbe::From who, const char* name) {
+  while (true) {
+    probe->Step(who, name);
+    co_await NextFrame();
+  }
+}
+struct LateProbe : Component {
+  DriverProbe* probe = nullptr;
+  void LateUpdate() override {
+    if (probe->launchFrom == DriverProbe::kLate) probe->Launch();
+  }
+};
+
+TEST_F(TweenTest, AnIdleDriverStepsTheNextTweenFromTheFrameAfterItsLaunchInItsPlace) {
+  // The routines in the order they were started: A, the tweens' driver (started by the first
+  // launch), B. A tween of two frames' time steps at the two frames after its launch, between A
+  // and B, however long the driver stood idle and wherever the launch came from.
+  DriverProbe probe;
+  StartDetached(ProbeRoutine(&probe, DriverProbe::kBefore, "A"));
+  probe.Launch();
+  StartDetached(ProbeRoutine(&probe, DriverProbe::kAfter, "B"));
+  GameObject::Create("Late")->AddComponent<LateProbe>()->probe = &probe;
+  std::vector<std::string> expected;
+  std::vector<int64_t> steps;  // the frames at which the tween steps
+  const int64_t start = MainLoop::Get().FrameCount();
+  steps = {start + 1, start + 2};
+  struct Launch {
+    int64_t frame;  // after the start
+    DriverProbe::From from;  // kNone: between frames, after the frame
+  };
+  const Launch launches[] = {{5, DriverProbe::kBefore}, {12, DriverProbe::kAfter}, {20, DriverProbe::kLate},
+                             {27, DriverProbe::kNone},  {30, DriverProbe::kBefore}, {31, DriverProbe::kAfter}};
+  for (const Launch& l : launches) {
+    steps.push_back(start + l.frame + 1);
+    steps.push_back(start + l.frame + 2);
+  }
+  std::sort(steps.begin(), steps.end());
+  expected = {"A" + std::to_string(start), "B" + std::to_string(start)};  // their first steps, at their start
+  for (int64_t f = start + 1; f <= start + 40; ++f) {
+    expected.push_back("A" + std::to_string(f));
+    for (int64_t s : steps)
+      if (s == f) expected.push_back("T" + std::to_string(f));
+    expected.push_back("B" + std::to_string(f));
+  }
+  for (int64_t f = start + 1; f <= start + 40; ++f) {
+    for (const Launch& l : launches)
+      if (start + l.frame == f && l.from != DriverProbe::kNone) probe.launchFrom = l.from;
+    loop().RunFrames(1);
+    for (const Launch& l : launches)
+      if (start + l.frame == f && l.from == DriverProbe::kNone) probe.Launch();
+  }
+  EXPECT_EQ(probe.log, expected);
 }
 
 }  // namespace
