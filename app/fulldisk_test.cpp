@@ -57,9 +57,12 @@ class FullDiskTest : public ::testing::Test {
 
   // One start of the app on the shimmed disk; the disk fills when a line starting with
   // `fullAt` is printed ("": from the start) and is freed at one starting with `freeAt`. Full
-  // are the files under `paths` (':' between them; "": the whole data folder).
+  // are the files under `paths` (':' between them; "": the whole data folder). With `counted`
+  // ("PREFIX:FROM:REFUSED") the app's own writes say when instead: the disk fills at its
+  // FROM-th write to a file under PREFIX and is freed once REFUSED of those were refused.
   AppProcess Run(const std::string& script, const std::string& fullAt, const std::string& freeAt,
-                 const std::string& paths = "", const std::vector<std::string>& extra = {}) {
+                 const std::string& paths = "", const std::vector<std::string>& extra = {},
+                 const std::string& counted = "") {
     fs::create_directories(Data());
     std::error_code ec;
     fs::remove(Flag(), ec);
@@ -70,7 +73,7 @@ class FullDiskTest : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return AppProcess(args,
                       {"LD_PRELOAD=" QUORIN_FULL_DISK_SHIM, "QUORIN_FULL_DISK_PATHS=" + (paths.empty() ? Data() + "/" : paths),
-                       "QUORIN_FULL_DISK_FLAG=" + Flag(), AsanOptions()},
+                       "QUORIN_FULL_DISK_FLAG=" + Flag(), "QUORIN_FULL_DISK_COUNTED=" + counted, AsanOptions()},
                       dir.Path() + "/log", [&](const std::string& line) -> std::optional<int> {
                         if (!fullAt.empty() && line.rfind(fullAt, 0) == 0) std::ofstream(Flag()).put('x');
                         if (!freeAt.empty() && line.rfind(freeAt, 0) == 0) fs::remove(Flag(), ec);
@@ -85,10 +88,12 @@ class FullDiskTest : public ::testing::Test {
 const std::string kRide = "signin; connect; freeride; start; ride 2; finish";
 const std::string kNever = "(never)";  // no printed line starts so
 
-// The disk fills a moment into the ride and is freed half a minute later: the rider is told
-// once, the ride finishes, and its record reaches the server whole, once.
+// The disk fills a moment into the ride (the record's fifteenth write) and is freed half a minute
+// later (thirty of its writes refused): the rider is told once, the ride finishes, and its
+// record reaches the server whole, once. The record's own writes set the moments, so a test
+// process slow to read the ride's lines cannot move them.
 TEST_F(FullDiskTest, WhileRecordingTheRiderIsToldAndTheRecordIsKeptWhole) {
-  AppProcess run = Run(kRide, "00:05", "00:35");
+  AppProcess run = Run(kRide, kNever, kNever, "", {}, Data() + "/1001/records/:15:30");
   ASSERT_EQ(run.exitCode, 0) << run.out;
   const std::string toast = "toast: " + QuorinSTManager::kWriteFailedText;
   EXPECT_NE(run.out.find(toast), std::string::npos) << run.out;

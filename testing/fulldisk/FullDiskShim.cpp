@@ -8,8 +8,16 @@
 //   LD_PRELOAD=build/testing/libquorin_full_disk.so quorin --data-dir /tmp/x/data ...
 //   touch /tmp/x/full    # the disk is full from now on
 //
+// Instead of the flag, QUORIN_FULL_DISK_COUNTED=PREFIX:FROM:REFUSED fills the disk at the
+// FROM-th write (counted from 1) to a file whose path starts with PREFIX, and frees it once
+// REFUSED writes to such files were refused: a point in the app's own run, where a flag set
+// from outside lands wherever the app has got to by then.
+//
+//   export QUORIN_FULL_DISK_COUNTED=/tmp/x/data/1001/records/:15:30
+//
 // Any thread.
 #include <dlfcn.h>
+#include <atomic>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -22,24 +30,74 @@
 
 namespace {
 
+// The path `fd` is open on, into `path` (PATH_MAX); false for none.
+bool PathOf(int fd, char* path) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, PATH_MAX - 1);
+  if (n <= 0) return false;
+  path[n] = 0;
+  return true;
+}
+
+// The counted fill of QUORIN_FULL_DISK_COUNTED, read once.
+struct Counted {
+  char prefix[PATH_MAX] = {};
+  long from = 0, refused = 0;
+  bool on = false;
+  std::atomic<long> writes{0}, refusals{0};
+  Counted() {
+    const char* spec = getenv("QUORIN_FULL_DISK_COUNTED");
+    if (!spec || !*spec) return;
+    // PREFIX:FROM:REFUSED, the prefix being everything before the last two colons.
+    const char* last = strrchr(spec, ':');
+    if (!last || last == spec) return;
+    const char* mid = last - 1;
+    while (mid > spec && *mid != ':') --mid;
+    if (mid == spec || static_cast<size_t>(mid - spec) >= sizeof prefix) return;
+    memcpy(prefix, spec, static_cast<size_t>(mid - spec));
+    from = strtol(mid + 1, nullptr, 10);
+    refused = strtol(last + 1, nullptr, 10);
+    on = from > 0 && refused > 0;
+  }
+};
+
+// For a write to a file the counted fill counts: whether the disk refuses it.
+// Other files under the full paths are refused while it is full (from the first counted
+// refusal to the last), without being counted.
+bool CountedFull(Counted& c, const char* path) {
+  if (strncmp(path, c.prefix, strlen(c.prefix)) != 0) {
+    const long r = c.refusals.load();
+    return r > 0 && r < c.refused;
+  }
+  const long nth = ++c.writes;
+  if (nth < c.from || c.refusals.load() >= c.refused) return false;
+  ++c.refusals;
+  return true;
+}
+
 // True when the disk is full for `fd`.
 bool Full(int fd) {
   static const char* paths = getenv("QUORIN_FULL_DISK_PATHS");
   static const char* flag = getenv("QUORIN_FULL_DISK_FLAG");
-  if (!paths || !flag || !*paths || access(flag, F_OK) != 0) return false;
-  char link[64], path[PATH_MAX];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, path, sizeof path - 1);
-  if (n <= 0) return false;
-  path[n] = 0;
+  static Counted counted;
+  if (!paths || !*paths) return false;
+  if (!counted.on && (!flag || access(flag, F_OK) != 0)) return false;
+  char path[PATH_MAX];
+  if (!PathOf(fd, path)) return false;
+  bool under = false;
   for (const char* p = paths; *p;) {
     const char* end = strchr(p, ':');
     size_t len = end ? static_cast<size_t>(end - p) : strlen(p);
-    if (len > 0 && strncmp(path, p, len) == 0) return true;
+    if (len > 0 && strncmp(path, p, len) == 0) {
+      under = true;
+      break;
+    }
     if (!end) break;
     p = end + 1;
   }
-  return false;
+  if (!under) return false;
+  return counted.on ? CountedFull(counted, path) : true;
 }
 
 template <typename F>
