@@ -533,6 +533,22 @@ TEST(DeviceUtilsTest, ModelChecksAnswerForTheirOwnNamesHowEverOftenAsked) {
     }
 }
 
+// The model check against its plain reading (the model part of the name, lowered, holding the
+// lowered model), for names with and without dashes, whose other parts hold the model or not.
+TEST(DeviceUtilsTest, ModelCheckMatchesTheModelPartOfTheName) {
+  const char* names[] = {"MERACH S01",  "S01",        "s01-",        "-s01",         "a-s01",      "a-S01-b",
+                         "a-b-s01",     "a-s-01-b",   "a-s0-1b-c",   "x-y-z-s01",    "MRK-MR667",  "QUORIN SIM TRAINER",
+                         "-",           "--",         "---",         "a--s01",       "S01-S01",    "a-b-c-d-s01"};
+  const char* models[] = {"s01", "S01", "mr667", "689", "b", "-"};
+  for (const char* name : names)
+    for (const char* model : models) {
+      const std::string part = DeviceUtils::GetIrakeDeviceModel(name);
+      const bool plain =
+          !part.empty() && DeviceUtils::Lower(part).find(DeviceUtils::Lower(model)) != std::string::npos;
+      EXPECT_EQ(DeviceUtils::IsDeviceModel(name, model), plain) << name << " " << model;
+    }
+}
+
 }  // namespace
 }  // namespace quorin
 
