@@ -597,6 +597,32 @@ TEST_F(HubSlotsTest, ConnectedRecordsThatCanServeAnotherSlot) {
   EXPECT_TRUE(hub->FilterConnectedDevice(ToInt(BLEType::Heart)).empty());
 }
 
+// The other maker's console: the machine slot of the mode (trainer, or spinning bike) holds a
+// console of that kind, or one whose name's model part holds "s01".
+TEST_F(HubSlotsTest, TheOtherMakersConsoleIsTheModesMachineNamedSo) {
+  const char* names[] = {"MERACH-S01", "MERACH S01", "S01", "mrk-s01x", "a-b-s0-1", "x-S0-1-y", "QUORIN SIM TRAINER", "-", ""};
+  for (ConnectMode mode : {ConnectMode::Bicycle, ConnectMode::SpinningBike}) {
+    hub->SetMode(mode);
+    const BLEType machine = mode == ConnectMode::SpinningBike ? BLEType::SpinningBike : BLEType::Fec;
+    const BLEType other = mode == ConnectMode::SpinningBike ? BLEType::Fec : BLEType::SpinningBike;
+    for (const char* name : names)
+      for (int thirdType : {0, 1, 2}) {
+        hub->bleDevs = {};
+        const std::string part = DeviceUtils::GetIrakeDeviceModel(name);
+        const bool plain = thirdType == 1 || (!part.empty() && DeviceUtils::Lower(part).find("s01") != std::string::npos);
+        auto d = Put(machine, "M");
+        d->Name = name;
+        d->deviceThirdType = thirdType;
+        EXPECT_EQ(hub->IsConnectingIrakeDevice_S01(), plain) << name << " " << thirdType;
+        hub->bleDevs = {};
+        auto elsewhere = Put(other, "O");
+        elsewhere->Name = name;
+        elsewhere->deviceThirdType = thirdType;
+        EXPECT_FALSE(hub->IsConnectingIrakeDevice_S01()) << name << " " << thirdType;
+      }
+  }
+}
+
 TEST_F(HubSlotsTest, ServiceReportsFillFurtherSlotsOnlyForTheRunningSearch) {
   auto pm = Put(BLEType::Power, "PM");
   hub->CurrentScanDeviceType = ToInt(BLEType::Speed);
