@@ -2,6 +2,7 @@
 #include "engine/LogWanted.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace quorin::engine {
@@ -23,6 +24,15 @@ std::shared_ptr<const std::vector<ListenerEntry>>& Listeners() {
   return l;
 }
 int nextListener = 1;
+// What LogWanted answers from, published under the mutex by every change of the flags above or
+// of the listeners, so that the question takes no lock (it is asked on hot paths).
+enum WantedBits : unsigned { kCapturing = 1, kEcho = 2, kDebugEcho = 4, kListening = 8 };
+std::atomic<unsigned> wanted{kEcho};
+void PublishWantedLocked() {
+  wanted.store((capturing ? kCapturing : 0u) | (echo ? kEcho : 0u) | (debugEcho ? kDebugEcho : 0u) |
+                   (Listeners()->empty() ? 0u : kListening),
+               std::memory_order_release);
+}
 std::vector<std::string>& Lines() {
   static std::vector<std::string> lines;
   return lines;
@@ -48,8 +58,8 @@ void Log::Write(LogLevel level, const std::string& line) {
 }
 
 bool LogWanted(LogLevel level) {
-  std::lock_guard lock(Mutex());
-  return capturing || (echo && (level != LogLevel::Debug || debugEcho)) || !Listeners()->empty();
+  const unsigned w = wanted.load(std::memory_order_acquire);
+  return (w & kCapturing) || ((w & kEcho) && (level != LogLevel::Debug || (w & kDebugEcho))) || (w & kListening);
 }
 
 int Log::AddListener(Listener listener) {
@@ -58,6 +68,7 @@ int Log::AddListener(Listener listener) {
   auto next = std::make_shared<std::vector<ListenerEntry>>(*Listeners());
   next->push_back({id, std::make_shared<Listener>(std::move(listener))});
   Listeners() = std::move(next);
+  PublishWantedLocked();
   return id;
 }
 
@@ -67,17 +78,20 @@ void Log::RemoveListener(int id) {
   next->erase(std::remove_if(next->begin(), next->end(), [id](const ListenerEntry& e) { return e.id == id; }),
               next->end());
   Listeners() = std::move(next);
+  PublishWantedLocked();
 }
 
 void Log::StartCapture() {
   std::lock_guard lock(Mutex());
   capturing = true;
+  PublishWantedLocked();
   Lines().clear();
 }
 
 void Log::StopCapture() {
   std::lock_guard lock(Mutex());
   capturing = false;
+  PublishWantedLocked();
 }
 
 std::vector<std::string> Log::Captured() {
@@ -95,11 +109,13 @@ bool Log::CapturedContains(const std::string& needle) {
 void Log::SetDebugEcho(bool e) {
   std::lock_guard lock(Mutex());
   debugEcho = e;
+  PublishWantedLocked();
 }
 
 void Log::SetEcho(bool e) {
   std::lock_guard lock(Mutex());
   echo = e;
+  PublishWantedLocked();
 }
 
 }  // namespace quorin::engine

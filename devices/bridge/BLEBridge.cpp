@@ -203,7 +203,10 @@ bool BLEBridge::IsConnectingIrakeDevice_S01() const {
   const auto& d = connectMode_ == ConnectMode::SpinningBike ? bleDevs[ToInt(BLEType::SpinningBike)]
                                                              : bleDevs[ToInt(BLEType::Fec)];
   static const std::string kS01Model = "s01";
-  return d && (d->deviceThirdType == 1 || DeviceUtils::IsDeviceModel(d->Name, kS01Model));
+  if (!d) return false;
+  if (d->deviceThirdType == 1) return true;
+  // A name without a dash names no model (DeviceUtils::IsDeviceModel): no call needed.
+  return d->Name.find('-') != std::string::npos && DeviceUtils::IsDeviceModel(d->Name, kS01Model);
 }
 
 bool BLEBridge::availiableInMode(int type, ConnectMode mode) {

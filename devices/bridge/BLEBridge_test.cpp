@@ -533,6 +533,22 @@ TEST(DeviceUtilsTest, ModelChecksAnswerForTheirOwnNamesHowEverOftenAsked) {
     }
 }
 
+// The model check against its plain reading (the model part of the name, lowered, holding the
+// lowered model), for names with and without dashes, whose other parts hold the model or not.
+TEST(DeviceUtilsTest, ModelCheckMatchesTheModelPartOfTheName) {
+  const char* names[] = {"MERACH S01",  "S01",        "s01-",        "-s01",         "a-s01",      "a-S01-b",
+                         "a-b-s01",     "a-s-01-b",   "a-s0-1b-c",   "x-y-z-s01",    "MRK-MR667",  "QUORIN SIM TRAINER",
+                         "-",           "--",         "---",         "a--s01",       "S01-S01",    "a-b-c-d-s01"};
+  const char* models[] = {"s01", "S01", "mr667", "689", "b", "-"};
+  for (const char* name : names)
+    for (const char* model : models) {
+      const std::string part = DeviceUtils::GetIrakeDeviceModel(name);
+      const bool plain =
+          !part.empty() && DeviceUtils::Lower(part).find(DeviceUtils::Lower(model)) != std::string::npos;
+      EXPECT_EQ(DeviceUtils::IsDeviceModel(name, model), plain) << name << " " << model;
+    }
+}
+
 }  // namespace
 }  // namespace quorin
 
@@ -579,6 +595,32 @@ TEST_F(HubSlotsTest, ConnectedRecordsThatCanServeAnotherSlot) {
   bike->isNetDevice = true;
   bike->supportPower = false;
   EXPECT_TRUE(hub->FilterConnectedDevice(ToInt(BLEType::Heart)).empty());
+}
+
+// The other maker's console: the machine slot of the mode (trainer, or spinning bike) holds a
+// console of that kind, or one whose name's model part holds "s01".
+TEST_F(HubSlotsTest, TheOtherMakersConsoleIsTheModesMachineNamedSo) {
+  const char* names[] = {"MERACH-S01", "MERACH S01", "S01", "mrk-s01x", "a-b-s0-1", "x-S0-1-y", "QUORIN SIM TRAINER", "-", ""};
+  for (ConnectMode mode : {ConnectMode::Bicycle, ConnectMode::SpinningBike}) {
+    hub->SetMode(mode);
+    const BLEType machine = mode == ConnectMode::SpinningBike ? BLEType::SpinningBike : BLEType::Fec;
+    const BLEType other = mode == ConnectMode::SpinningBike ? BLEType::Fec : BLEType::SpinningBike;
+    for (const char* name : names)
+      for (int thirdType : {0, 1, 2}) {
+        hub->bleDevs = {};
+        const std::string part = DeviceUtils::GetIrakeDeviceModel(name);
+        const bool plain = thirdType == 1 || (!part.empty() && DeviceUtils::Lower(part).find("s01") != std::string::npos);
+        auto d = Put(machine, "M");
+        d->Name = name;
+        d->deviceThirdType = thirdType;
+        EXPECT_EQ(hub->IsConnectingIrakeDevice_S01(), plain) << name << " " << thirdType;
+        hub->bleDevs = {};
+        auto elsewhere = Put(other, "O");
+        elsewhere->Name = name;
+        elsewhere->deviceThirdType = thirdType;
+        EXPECT_FALSE(hub->IsConnectingIrakeDevice_S01()) << name << " " << thirdType;
+      }
+  }
 }
 
 TEST_F(HubSlotsTest, ServiceReportsFillFurtherSlotsOnlyForTheRunningSearch) {

@@ -45,6 +45,9 @@ std::string DeviceUtils::GetIrakeDeviceModel(const std::string& name) {
 
 bool DeviceUtils::IsDeviceModel(const std::string& fullName, const std::string& modelName) {
   if (fullName.empty() || modelName.empty()) return false;
+  // A name without a dash has no model part (see GetIrakeDeviceModel): no model matches. Most
+  // devices are named so, and this is answered before the kept answer's comparisons.
+  if (fullName.find('-') == std::string::npos) return false;
   // The panels ask about the same console every frame: the last answer is kept by both names.
   struct Last {
     bool known = false;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -38,8 +39,19 @@ struct KeyValueStore::Impl {
   uint64_t sourceGeneration = 0;  // ... and no setting changed since
   std::string file;
   std::map<std::string, Value> values;
-  // Grows with every change of `values` (kept reads stand while it stands).
-  uint64_t changes = 1;
+  // Grows with every change of `values` (kept reads stand while it stands). Written under the
+  // mutex; a kept read compares it without the lock.
+  std::atomic<uint64_t> changes{1};
+  // The settings generation at which the open store needs no look at the configured folder
+  // (EnsureLocked returns at once while the generation stands), or kUnsteady. Written under
+  // the mutex whenever the store's folder state changes; read by kept reads without the lock.
+  static constexpr uint64_t kUnsteady = ~uint64_t{0};
+  std::atomic<uint64_t> steadyGeneration{kUnsteady};
+
+  void PublishSteadyLocked() {
+    steadyGeneration.store(opened && !source.empty() && sourceIsSet ? sourceGeneration : kUnsteady,
+                           std::memory_order_release);
+  }
 
   void CloseLocked() {
     if (db) sqlite3_close_v2(db);
@@ -51,6 +63,7 @@ struct KeyValueStore::Impl {
     source.clear();
     sourceIsSet = false;
     file.clear();
+    PublishSteadyLocked();
   }
 
   // Opens the store of the current data folder when it is not the one open.
@@ -59,6 +72,10 @@ struct KeyValueStore::Impl {
   // given by a Set override stays the same text until some setting changes, so then not even
   // the setting is read again (a folder from the environment or the default is).
   void EnsureLocked() {
+    EnsureFolderLocked();
+    PublishSteadyLocked();
+  }
+  void EnsureFolderLocked() {
     const uint64_t generation = detail::SettingsGeneration();
     if (opened && !source.empty() && sourceIsSet && generation == sourceGeneration) return;
     std::string configured = Paths::PersistentDataSource();
@@ -254,6 +271,15 @@ int KeyValueStore::GetInt(const std::string& key, int defaultValue) {
 }
 
 int KeyValueStore::GetInt(const std::string& key, int defaultValue, KeptInt& kept) {
+  // Without the lock: nothing changed since the kept read (the count is bumped with every
+  // change, a close included) and the store would not look at its folder again (its folder
+  // state stands at the current settings generation), so the locked read below would give
+  // the kept value.
+  if (kept.changes == impl_->changes.load(std::memory_order_acquire) && kept.defaultValue == defaultValue &&
+      kept.key == key) {
+    const uint64_t steady = impl_->steadyGeneration.load(std::memory_order_acquire);
+    if (steady != Impl::kUnsteady && steady == detail::SettingsGeneration()) return kept.value;
+  }
   std::lock_guard lock(impl_->mutex);
   impl_->EnsureLocked();  // a move to another folder closes the store: a change
   if (kept.changes == impl_->changes && kept.defaultValue == defaultValue && kept.key == key) return kept.value;

@@ -219,10 +219,14 @@ TEST_F(KeyValueStoreTest, AKeptReadIsThePlainRead) {
   const std::string keys[] = {"BulletScreeState", "volume", "name"};
   KeyValueStore::KeptInt kept, other;
   std::optional<TempDataDir> inner;
+  // A second folder the data setting moves to and back while the store is open.
+  const std::string moved = data().Root() + "/moved";
+  std::filesystem::create_directories(moved);
+  bool isMoved = false;
   auto key = [&] { return keys[rng() % 3]; };
   for (int step = 0; step < 1500; ++step) {
     const int v = static_cast<int>(rng() % 3);
-    switch (rng() % 12) {
+    switch (rng() % 13) {
       case 0:
       case 1:
       case 2: store().SetInt(key(), v); break;
@@ -241,16 +245,24 @@ TEST_F(KeyValueStoreTest, AKeptReadIsThePlainRead) {
         if (inner) inner.reset();
         else inner.emplace();
         break;
+      case 10:  // the setting alone names another folder, and back
+        if (inner || rng() % 4 != 0) break;
+        isMoved = !isMoved;
+        Paths::SetPersistentDataPath(isMoved ? moved : data().Path());
+        break;
       default: break;  // reads only
     }
+    // Mostly the same key and default again (a kept read that stands), at times another.
     for (int read = 0; read < 3; ++read) {
       const std::string& k = keys[read == 2 ? rng() % 3 : 0];
-      const int fallback = read == 1 ? 7 : 1;
-      EXPECT_EQ(store().GetInt(k, fallback, read == 2 ? other : kept), store().GetInt(k, fallback))
-          << "step " << step << ", key " << k;
+      const int fallback = rng() % 8 == 0 ? 7 : 1;
+      // The kept read first: the plain one would bring the store up to date before it.
+      const int keptValue = store().GetInt(k, fallback, read == 2 ? other : kept);
+      EXPECT_EQ(keptValue, store().GetInt(k, fallback)) << "step " << step << ", key " << k;
     }
   }
   inner.reset();
+  if (isMoved) Paths::SetPersistentDataPath(data().Path());
   EXPECT_EQ(Paths::PersistentDataPath(), data().Path());
 }
 

@@ -109,7 +109,12 @@ MBike* ChooseRoadBtn::Own() const {
 void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::string& name) {
   selectRoute = candidate;
   hasRoute = true;
-  if (roadNameText) roadNameText->text = name;
+  // Set every frame with the same texts mostly: written only when they differ (a compare
+  // costs less than a copy).
+  auto put = [](std::string& shown, const std::string& text) {
+    if (shown != text) shown = text;
+  };
+  if (roadNameText) put(roadNameText->text, name);
   MBike* own = Own();
   CatmullRomSpline* road = net ? net->GetRouteById(candidate.id) : RoadOf(own, candidate.id);
   if (road && (road != shownRoad || candidate.direction != shownDirection)) {
@@ -119,11 +124,12 @@ void ChooseRoadBtn::SetContent(const NextRouteCandidate& candidate, const std::s
     if (climbText) climbText->text = Shown::Metres(std::round(RoadClimb(*road, candidate.direction)));
   }
   int tag = static_cast<int>(candidate.dirTag);
-  if (directionIcon)
-    directionIcon->sprite =
-        tag >= 0 && tag < 3
-            ? (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)]
-            : std::string();
+  if (directionIcon) {
+    if (tag >= 0 && tag < 3)
+      put(directionIcon->sprite, (selected ? selectDirectionSprites : directionSprites)[static_cast<size_t>(tag)]);
+    else
+      directionIcon->sprite.clear();
+  }
   if (!RouteChanger::route && own && own->bikeController) {
     const CatumRomTracker* t = own->Tracker();
     RouteNet* net = t ? (t->net ? t->net : (t->route ? t->route->network : nullptr)) : nullptr;

@@ -907,6 +907,24 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   loop().RunFrames(1);
   EXPECT_FALSE(b->selected);
   EXPECT_FLOAT_EQ(b->backgroundImage->color.a, 0.8f);
+  // The same content again shows it again, whatever was written into the labels since.
+  struct Again {
+    RouteConnectionDirTag tag;
+    const char *name, *written;
+  } again[] = {{RouteConnectionDirTag::Left, "Other", ""},
+               {RouteConnectionDirTag::Left, "Other", "stale"},
+               {RouteConnectionDirTag::Right, "Long Road", "stale"},
+               {static_cast<RouteConnectionDirTag>(7), "Long Road", "stale"},
+               {RouteConnectionDirTag::Right, "Long Road", ""}};
+  for (const Again& a : again) {
+    if (*a.written) b->roadNameText->text = b->directionIcon->sprite = a.written;
+    c.dirTag = a.tag;
+    b->SetContent(c, a.name);
+    const int tag = static_cast<int>(a.tag);
+    EXPECT_EQ(b->roadNameText->text, a.name) << a.name << " " << a.written;
+    EXPECT_EQ(b->directionIcon->sprite, tag < 3 ? b->directionSprites[static_cast<size_t>(tag)] : "")
+        << a.name << " " << a.written;
+  }
 }
 
 // The panel's distance texts are the C library's, ties (1250 m: "1.2") and "-0" included, over

@@ -317,9 +317,14 @@ void ChatUI::Update() {
     }
   }
   int icon = BulletOn() ? 0 : 1;
-  messageIcon->sprite = iconMesageSprites[icon];
-  voiceIcon->sprite = iconVoice2TextSprites[icon];
-  danmuIcon->sprite = iconDanmuSprites[icon];
+  // Written only when another name is shown (the switch stands for most frames): a compare
+  // costs less than a copy.
+  auto show = [](engine::ui::Image* image, const std::string& sprite) {
+    if (image->sprite != sprite) image->sprite = sprite;
+  };
+  show(messageIcon, iconMesageSprites[icon]);
+  show(voiceIcon, iconVoice2TextSprites[icon]);
+  show(danmuIcon, iconDanmuSprites[icon]);
   static const engine::Color kOn = Hex(kOnColor), kOff = Hex(kOffColor);
   const engine::Color rowColor = icon == 0 ? kOn : kOff;
   const auto& rows = chatContent->children();

@@ -442,6 +442,24 @@ TEST_F(ChatTest, SwitchedOffTheRowsTheVoiceButtonAndThePanelDoNothing) {
   EXPECT_FALSE(chat->voicePanel->activeSelf());
 }
 
+// The buttons' icons follow the switch frame by frame, whatever an icon showed before.
+TEST_F(ChatTest, TheIconsFollowTheSwitchEveryFrame) {
+  struct Step {
+    bool on;
+    const char* shownBefore;  // written into each icon before the frame ("" leaves them)
+  } steps[] = {{true, ""}, {true, ""}, {false, ""}, {false, "other"}, {false, ""}, {true, "icon_danmu_off"}, {true, ""}};
+  for (const Step& step : steps) {
+    manager.SetShowState(step.on);
+    if (*step.shownBefore)
+      for (auto* icon : {chat->messageIcon, chat->voiceIcon, chat->danmuIcon}) icon->sprite = step.shownBefore;
+    loop().RunFrame();
+    const int i = step.on ? 0 : 1;
+    EXPECT_EQ(chat->messageIcon->sprite, chat->iconMesageSprites[i]) << step.on << " " << step.shownBefore;
+    EXPECT_EQ(chat->voiceIcon->sprite, chat->iconVoice2TextSprites[i]) << step.on << " " << step.shownBefore;
+    EXPECT_EQ(chat->danmuIcon->sprite, chat->iconDanmuSprites[i]) << step.on << " " << step.shownBefore;
+  }
+}
+
 TEST_F(ChatTest, ASpokenCommentIsSentOnceAfterTheCountdown) {
   engine::SimVoiceEngine::ScriptSpeech("1001", "Great pull everyone。");
   Speak();
