@@ -47,15 +47,15 @@ struct Counted {
   bool on = false;
   std::atomic<long> writes{0}, refusals{0};
   Counted() {
-    const char* spec = getenv("QUORIN_FULL_DISK_COUNTED");
-    if (!spec || !*spec) return;
+    const char* given = getenv("QUORIN_FULL_DISK_COUNTED");
+    if (!given || !*given) return;
     // PREFIX:FROM:REFUSED, the prefix being everything before the last two colons.
-    const char* last = strrchr(spec, ':');
-    if (!last || last == spec) return;
+    const char* last = strrchr(given, ':');
+    if (!last || last == given) return;
     const char* mid = last - 1;
-    while (mid > spec && *mid != ':') --mid;
-    if (mid == spec || static_cast<size_t>(mid - spec) >= sizeof prefix) return;
-    memcpy(prefix, spec, static_cast<size_t>(mid - spec));
+    while (mid > given && *mid != ':') --mid;
+    if (mid == given || static_cast<size_t>(mid - given) >= sizeof prefix) return;
+    memcpy(prefix, given, static_cast<size_t>(mid - given));
     from = strtol(mid + 1, nullptr, 10);
     refused = strtol(last + 1, nullptr, 10);
     on = from > 0 && refused > 0;
