@@ -86,18 +86,15 @@ std::string Body(std::mt19937& rng) {
 TEST(MiniMapReportTest, ReadsEveryBodyAsProtobufDoes) {
   QuietProtobuf quiet;
   std::mt19937 rng(260);
-  MsgUserMiniMapMessage kept;
   int read = 0, refused = 0;
-  for (int i = 0; i < 6000; ++i) {
-    const std::string body = Body(rng);
-    MsgUserMiniMapMessage plain;
-    const bool ok = plain.ParseFromArray(body.data(), static_cast<int>(body.size()));
-    ASSERT_EQ(ParseMiniMapReport(body.data(), body.size(), kept), ok) << i;
-    ASSERT_EQ(kept.positions_size(), plain.positions_size()) << i;
-    ASSERT_EQ(kept.has_servertimesec(), plain.has_servertimesec()) << i;
-    ASSERT_EQ(kept.SerializePartialAsString(), plain.SerializePartialAsString()) << i;
-    ok ? ++read : ++refused;
-  }
+  bodytest::ReadsAsProtobufDoes(
+      ParseMiniMapReport, 6000, [&] { return Body(rng); },
+      [](const MsgUserMiniMapMessage& kept, const MsgUserMiniMapMessage& plain, int i) {
+        ASSERT_EQ(kept.positions_size(), plain.positions_size()) << i;
+        ASSERT_EQ(kept.has_servertimesec(), plain.has_servertimesec()) << i;
+      },
+      read, refused);
+  if (HasFatalFailure()) return;
   // Both kinds came up often enough to mean something.
   EXPECT_GT(read, 3000);
   EXPECT_GT(refused, 200);

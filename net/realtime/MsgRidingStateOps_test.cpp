@@ -379,17 +379,14 @@ std::string StateBody(std::mt19937_64& rng) {
 TEST(MsgRidingStateOpsTest, ARiderStateIsReadAsProtobufReadsIt) {
   QuietProtobuf quiet;
   std::mt19937_64 rng(257);
-  MsgRidingState kept;
   int read = 0, refused = 0;
-  for (int i = 0; i < 8000; ++i) {
-    const std::string body = StateBody(rng);
-    MsgRidingState plain;
-    const bool ok = plain.ParseFromArray(body.data(), static_cast<int>(body.size()));
-    ASSERT_EQ(ParseRidingState(body.data(), body.size(), kept), ok) << i;
-    ASSERT_EQ(kept.has_position(), plain.has_position()) << i;
-    ASSERT_EQ(kept.SerializePartialAsString(), plain.SerializePartialAsString()) << i;
-    ok ? ++read : ++refused;
-  }
+  bodytest::ReadsAsProtobufDoes(
+      ParseRidingState, 8000, [&] { return StateBody(rng); },
+      [](const MsgRidingState& kept, const MsgRidingState& plain, int i) {
+        ASSERT_EQ(kept.has_position(), plain.has_position()) << i;
+      },
+      read, refused);
+  if (HasFatalFailure()) return;
   // Both kinds came up often enough to mean something.
   EXPECT_GT(read, 4000);
   EXPECT_GT(refused, 300);
