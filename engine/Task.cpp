@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -36,14 +37,20 @@ struct Routine {
 // slot says it cannot be ready: the time it waits for (set at the walk that last found it not
 // ready, cleared before each resume) and the hierarchy generation its host was last found alive
 // at (kNoHost without a host), so that a host changed since is still looked at by the next walk.
+// The time is kept against both clocks, the other clock's as +inf, and an awake slot's as -inf
+// on both: the update walk's look at a slot is then two comparisons, whichever clock it is on.
 struct Slot {
-  enum : uint8_t { kAwake, kScaled, kUnscaled };  // what the slot's time is read against
   static constexpr uint64_t kNoHost = ~uint64_t{0};
+  static constexpr double kNever = std::numeric_limits<double>::infinity();
   uint64_t id;
   std::unique_ptr<Routine> routine;
-  double until = 0;
+  double scaledUntil = -kNever, unscaledUntil = -kNever;
   uint64_t hostSeenAt = 0;
-  uint8_t clock = kAwake;
+  bool filed = false;  // waits for a time (else awake: looked at by every walk)
+  void Wake() {
+    filed = false;
+    scaledUntil = unscaledUntil = -kNever;
+  }
 };
 // Made before anything runs and gone after everything (no guard to pass at each walk).
 constinit std::vector<Slot> g_routines;
@@ -76,6 +83,13 @@ void CountWait(const Routine& r, int change) {
 // Grows whenever an object is freed, destroyed or turns active or inactive in the hierarchy:
 // while it stands still, a host found alive and active is so still.
 std::atomic<uint64_t> hierarchyGeneration{1};
+
+// The hierarchy generation at which every filed slot with a host had its host seen alive (0:
+// not known): while it is the generation, the walks need not compare each slot's own. Set by
+// a walk through which the hierarchy stood still. A slot is filed at the generation of the
+// moment (its host is looked at just before), and generations only grow: one filed after the
+// hierarchy moved on never meets an older mark as the generation again.
+uint64_t filedHostsSeenAt = 0;
 
 bool HostGone(Routine& r) {
   if (!r.hasHost) return false;
@@ -213,23 +227,36 @@ void StepRoutines(RoutinePhase phase) {
   const uint64_t last = all.back().id;
   // The slot of a routine that waits for a time says, without the routine read, that the walk
   // would find it neither ended nor ready: its host seen alive at this generation, and its
-  // time not reached (a time is only ever reached in the update walk). Both are read at each
-  // slot, as the routine's own check reads them.
+  // time not reached (a time is only ever reached in the update walk). The time is read at each
+  // slot, as the routine's own check reads it; the host's generation too, unless every filed
+  // slot's host is known seen at this one.
   const bool update = phase == RoutinePhase::Update;
+  const uint64_t startGeneration = hierarchyGeneration.load(std::memory_order_relaxed);
   for (size_t i = 0; i < all.size() && all[i].id <= last;) {
     {
       // A run of such slots is passed in one go: nothing runs between their looks, so the
-      // generation and the clocks each look would read are read once for the run.
+      // generation and the clocks each look would read are read once for the run. The slots
+      // started during the walk lie at the end, after those up to `last`.
       const Slot* at = all.data() + i;
-      const Slot* const end = all.data() + all.size();
+      const Slot* stop = all.data() + all.size();
+      while (stop != at && stop[-1].id > last) --stop;
       const uint64_t generation = hierarchyGeneration.load(std::memory_order_relaxed);
       const double scaled = loop.Time() + 1e-9, unscaled = loop.UnscaledTime() + 1e-9;
-      while (at != end && at->id <= last && at->clock != Slot::kAwake &&
-             (at->hostSeenAt == Slot::kNoHost || at->hostSeenAt == generation) &&
-             (!update || !((at->clock == Slot::kScaled ? scaled : unscaled) >= at->until)))
-        ++at;
+      // Every host looked at as it should be when the slots' hosts were all seen alive at
+      // this generation; else each slot's own generation is compared.
+      const bool hostsSeen = generation == filedHostsSeenAt;
+      if (update && hostsSeen && scaled == scaled && unscaled == unscaled) {
+        // Neither clock a NaN: an awake slot's -inf is reached by both, a filed slot's other
+        // clock's +inf by neither (or, at an infinite time, by one: the slot is then looked at,
+        // which finds what passing it would).
+        while (at != stop && !(scaled >= at->scaledUntil) && !(unscaled >= at->unscaledUntil)) ++at;
+      } else {
+        while (at != stop && at->filed && (at->hostSeenAt == Slot::kNoHost || at->hostSeenAt == generation) &&
+               (!update || (!(scaled >= at->scaledUntil) && !(unscaled >= at->unscaledUntil))))
+          ++at;
+      }
       i = static_cast<size_t>(at - all.data());
-      if (at == end || at->id > last) break;
+      if (at == stop) break;
     }
     Slot& slot = all[i];
     uint64_t id = slot.id;
@@ -258,17 +285,21 @@ void StepRoutines(RoutinePhase phase) {
       if (passWaitingOnTime && (r.wait.kind == K::ScaledUntil || r.wait.kind == K::UnscaledUntil)) {
         // Not ready, its host seen alive at this generation (or none): the next walks pass it
         // by until its time or the hierarchy moves.
-        slot.clock = r.wait.kind == K::ScaledUntil ? Slot::kScaled : Slot::kUnscaled;
-        slot.until = r.wait.until;
+        slot.filed = true;
+        slot.scaledUntil = r.wait.kind == K::ScaledUntil ? r.wait.until : Slot::kNever;
+        slot.unscaledUntil = r.wait.kind == K::ScaledUntil ? Slot::kNever : r.wait.until;
         slot.hostSeenAt = r.hasHost ? r.hostSeenAt : Slot::kNoHost;
       }
       ++i;
       continue;
     }
-    slot.clock = Slot::kAwake;  // before the resume, which may move the slots
+    slot.Wake();  // before the resume, which may move the slots
     Resume(r, r.waiting);
     i = After(id, i);
   }
+  // A walk the hierarchy stood still through passed or looked at every slot filed before it
+  // (those filed in it were seen at this generation too, those started in it are awake).
+  if (hierarchyGeneration.load(std::memory_order_relaxed) == startGeneration) filedHostsSeenAt = startGeneration;
 }
 
 void ResetRoutines() {
@@ -285,7 +316,7 @@ void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_rel
 void PassWaitingOnTime(bool on) {
   passWaitingOnTime = on;
   if (!on)
-    for (Slot& slot : Routines()) slot.clock = Slot::kAwake;
+    for (Slot& slot : Routines()) slot.Wake();
 }
 
 size_t RoutineCount() { return Routines().size(); }

@@ -1,6 +1,7 @@
 #include "engine/Task.h"
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -67,6 +68,28 @@ TEST_F(TaskTest, SecondsFollowScaledTimeAndRealtimeDoesNot) {
   EXPECT_FALSE(scaled);
   loop().RunFor(0.15);
   EXPECT_TRUE(scaled);
+}
+
+// A frame whose length is no number leaves both clocks no number: no time is reached any more,
+// but the routines waiting on frames go on, beside those passed by as waiting on time.
+TEST_F(TaskTest, ClocksThatAreNoNumberStillResumeTheRoutinesWaitingOnFrames) {
+  int frames = 0;
+  bool timed = false;
+  StartRoutine([](bool* d) -> Task<void> {
+    co_await WaitSeconds(1.0);
+    *d = true;
+  }(&timed));
+  StartRoutine([](int* n) -> Task<void> {
+    for (;;) {
+      co_await NextFrame();
+      ++*n;
+    }
+  }(&frames));
+  loop().RunFrames(3);  // the timed one is filed by now
+  loop().RunFrame(std::numeric_limits<double>::quiet_NaN());
+  loop().RunFrames(120);
+  EXPECT_EQ(frames, 124);
+  EXPECT_FALSE(timed);
 }
 
 TEST_F(TaskTest, EndOfFrameResumesInTheSameFrame) {
