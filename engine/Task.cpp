@@ -212,17 +212,28 @@ void OnLoop(std::function<void()> fn) {
   else MainLoop::Post(std::move(fn));
 }
 
+namespace {
+void WalkRoutines(RoutinePhase phase);
+}  // namespace
+
 void StepRoutines(RoutinePhase phase) {
   if (const auto me = std::this_thread::get_id(); g_loopThread.load(std::memory_order_relaxed) != me)
     g_loopThread.store(me, std::memory_order_relaxed);
+  // Most fixed steps and frame ends have nobody waiting for them: those walks are left out here,
+  // before the walk's own setting up.
+  if (Routines().empty()) return;
+  if (phase == RoutinePhase::FixedStep && waitingFixedStep == 0) return;
+  if (phase == RoutinePhase::EndOfFrame && waitingEndOfFrame == 0) return;
+  WalkRoutines(phase);
+}
+
+namespace {
+[[gnu::noinline]] void WalkRoutines(RoutinePhase phase) {
   // The routines that exist now, in the order they were started. Ids only grow, so the ones
   // started during the walk lie above `last` and wait for the next walk. While nothing runs or
   // ends the walk just moves on; after that the map may have changed and the walk finds its
   // place again by id.
   auto& all = Routines();
-  if (all.empty()) return;
-  if (phase == RoutinePhase::FixedStep && waitingFixedStep == 0) return;
-  if (phase == RoutinePhase::EndOfFrame && waitingEndOfFrame == 0) return;
   const MainLoop& loop = MainLoop::Get();
   const uint64_t last = all.back().id;
   // The slot of a routine that waits for a time says, without the routine read, that the walk
@@ -301,6 +312,7 @@ void StepRoutines(RoutinePhase phase) {
   // (those filed in it were seen at this generation too, those started in it are awake).
   if (hierarchyGeneration.load(std::memory_order_relaxed) == startGeneration) filedHostsSeenAt = startGeneration;
 }
+}  // namespace
 
 void ResetRoutines() {
   auto all = std::move(Routines());
