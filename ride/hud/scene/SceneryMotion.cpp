@@ -149,6 +149,14 @@ void Rotation_HXS::StartFreeRun(size_t k, const engine::Transform* arm, Quaterni
   free_[k] = {static_cast<int>(std::min(frames, 240.0)), arm, {}, stepTurn_, from, limit};
 }
 
+bool Rotation_HXS::OnFreeRun(size_t k) const {
+  const engine::Transform* t = hxsTransforms[k];
+  const FreeRun& run = free_[k];
+  const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
+  return run.frames > 0 && run.arm == t && SameTurn(t->localRotation(), run.set) && SameTurn(stepTurn_, run.turn) &&
+         std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 && run.limit == limit;
+}
+
 void Rotation_HXS::Update() {
   static constexpr float kRestart[3] = {50, 20, -10};
   // Once a frame, whatever the frame's length: the same small turn each time.
@@ -158,22 +166,32 @@ void Rotation_HXS::Update() {
     stepTurn_ = Quaternion::Euler(step.x, step.y, step.z);
     stepDegrees_ = -1;
   }
+  const auto& h = hxsTransforms;
+  // Nearly every frame all three arms, each in a slot of its own, are on their free runs: each
+  // just turns (as below, where nothing else is done for them).
+  if (h[0] && h[1] && h[2] && h[0] != h[1] && h[0] != h[2] && h[1] != h[2] && OnFreeRun(0) && OnFreeRun(1) &&
+      OnFreeRun(2)) {
+    for (size_t k = 0; k < 3; ++k) {
+      engine::Transform* t = h[k];
+      --free_[k].frames;
+      t->SetLocalRotation(t->localRotation() * stepTurn_);
+      free_[k].set = t->localRotation();
+    }
+    return;
+  }
   // Each arm's angle, all three read before any is set; an arm on a free run, or surely within
   // its limit of the angle it last jumped at (nearly every frame), needs neither the angle nor
   // anything done.
   std::array<float, 3> angles{};
   std::array<bool, 3> within{}, looked{};
   // An arm listed in two slots turns twice a frame: it never runs free.
-  const auto& h = hxsTransforms;
   const std::array<bool, 3> twice{h[0] == h[1] || h[0] == h[2], h[1] == h[0] || h[1] == h[2], h[2] == h[0] || h[2] == h[1]};
   for (size_t k = 0; k < 3; ++k) {
     engine::Transform* t = hxsTransforms[k];
     if (!t) continue;
     const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
     FreeRun& run = free_[k];
-    if (run.frames > 0 && !twice[k] && run.arm == t && SameTurn(t->localRotation(), run.set) &&
-        SameTurn(stepTurn_, run.turn) && std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 &&
-        run.limit == limit) {
+    if (!twice[k] && OnFreeRun(k)) {
       --run.frames;
       within[k] = true;
       continue;

@@ -104,6 +104,8 @@ class Rotation_HXS : public engine::Component {
     engine::Quaternion turn;  // the frame's turn the run was counted for
     float from = 0, limit = 0;
   };
+  // Whether arm `k` (not null, in no other slot) is on a free run that still holds.
+  bool OnFreeRun(size_t k) const;
   // Starts a run for arm `k` at rotation `q` and angle `yaw` (none when not surely worth it).
   void StartFreeRun(size_t k, const engine::Transform* arm, engine::Quaternion q, float yaw, float limit);
   std::array<YawNear, 3> near_{};  // each arm's look at its angle from the last it jumped at
