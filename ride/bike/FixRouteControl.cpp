@@ -311,7 +311,7 @@ void FixRouteControl::Step(float dt) {
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
   // Place and turn set at once: the object's followers and children are told of the move once.
-  transform().SetLocalPose(target_pos, target_rotation);
+  gameObject()->transform().SetLocalPose(target_pos, target_rotation);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }
@@ -334,13 +334,12 @@ void FixRouteControl::DeadReckon(float dt) {
   const bool sameBuffers = keepStateFigures && sf.state && bike->unConfirmedStatus.Stamp() == sf.unconfirmedStamp &&
                            bike->confirmedStatus.Stamp() == sf.confirmedStamp;
   // With the buffers as they were, the look for the state gives the kept one again when it is
-  // the newest published state, or the newest received one and still older than `now` (its
-  // time is kept): it is looked for only otherwise.
+  // the newest published state, or the newest received one (none published) and still older
+  // than `now` (its time is kept): it is looked for only otherwise. Equal stamps mean the same
+  // elements in the same slots, so the kept slot stands without the buffers' index arithmetic.
+  using Slot = StateFigures::Slot;
   const proto::MsgRidingState* state =
-      sameBuffers && (!bike->unConfirmedStatus.Empty()
-                          ? sf.state == &bike->unConfirmedStatus.Back()
-                          : !bike->confirmedStatus.Empty() && sf.state == &bike->confirmedStatus.Front() &&
-                                sf.serverTime < now)
+      sameBuffers && (sf.slot == Slot::PublishedNewest || (sf.slot == Slot::ReceivedNewest && sf.serverTime < now))
           ? sf.state
           : bike->GetLastCheckPointStatus(now);
   if (!state) return;
@@ -349,6 +348,10 @@ void FixRouteControl::DeadReckon(float dt) {
     sf.state = state;
     sf.unconfirmedStamp = bike->unConfirmedStatus.Stamp();
     sf.confirmedStamp = bike->confirmedStatus.Stamp();
+    sf.slot = !bike->unConfirmedStatus.Empty()
+                  ? (state == &bike->unConfirmedStatus.Back() ? Slot::PublishedNewest : Slot::Other)
+                  : (!bike->confirmedStatus.Empty() && state == &bike->confirmedStatus.Front() ? Slot::ReceivedNewest
+                                                                                                 : Slot::Other);
     sf.power = static_cast<float>(state->power());
     std::tie(sf.roadId, sf.roadDir) = proto::GetCurRoadInfo(*state);
     sf.serverTime = proto::GetServerTime(*state);
@@ -437,7 +440,7 @@ void FixRouteControl::DeadReckon(float dt) {
   } else {
     offset = bsControl ? bsControl->QueryOffset(direction) : offset;
   }
-  const Quaternion rotation = transform().Rotation();
+  const Quaternion rotation = gameObject()->transform().Rotation();
   Vector3 f, up;
   ForwardAndUpInline(rotation, f, up);
   const Vector3 p = tracker->position;
@@ -450,8 +453,10 @@ void FixRouteControl::DeadReckon(float dt) {
     lastAngle = 0;
   } else {
     Vector3 g = PointAhead(speed * 0.5f, offset) - p;
+    // The side first: then only it, not the three axes, is kept over the arc cosine's call.
+    const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
     float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    lean = Vector3::Dot(Vector3::Cross(f, g), up) > 0 ? -m : m;
+    lean = left ? -m : m;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
   }

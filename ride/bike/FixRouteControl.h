@@ -106,6 +106,10 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   struct StateFigures {
     const proto::MsgRidingState* state = nullptr;
     uint64_t unconfirmedStamp = 0, confirmedStamp = 0;  // the bike's state buffers' stamps
+    // Where the state stood when taken: the published buffer's newest, the received buffer's
+    // newest or elsewhere (the same while the stamps stand, as the slots do).
+    enum class Slot : uint8_t { Other, PublishedNewest, ReceivedNewest };
+    Slot slot = Slot::Other;
     float power = 0;
     uint32_t roadId = 0, roadDir = 0;
     int64_t serverTime = 0;
