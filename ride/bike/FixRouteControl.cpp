@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "engine/Log.h"
@@ -19,20 +20,29 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+typedef float Lanes4 __attribute__((vector_size(16)));
+
 // The quaternions are taken by reference: they live in the bike's fields, and read from there
 // they need no trip through the stack (passed by value, their halves were stored and read back
 // whole, which stalls).
-// Inlined into the motion of each bike each frame (the same arithmetic as a call, without it).
+// Inlined into the motion of each bike each frame (twice). The four components are blended in
+// the lanes of one register; the dot product and the length's square are the lanes' products
+// summed x, y, z, w in that order, as written out one component at a time.
 [[gnu::always_inline]] inline Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
-  Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
-               a.w + (s * b.w - a.w) * t};
-  float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  Lanes4 va, vb;
+  std::memcpy(&va, &a, sizeof va);
+  std::memcpy(&vb, &b, sizeof vb);
+  const Lanes4 ab = va * vb;
+  const float dot = ab[0] + ab[1] + ab[2] + ab[3];
+  const float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
+  const Lanes4 q = va + (Lanes4{s, s, s, s} * vb - va) * Lanes4{t, t, t, t};
+  const Lanes4 qq = q * q;
+  const float m = std::sqrt(qq[0] + qq[1] + qq[2] + qq[3]);
   if (m < 1e-9f) return b;
   const float inv = 1 / m;
-  return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+  const Lanes4 r = q * Lanes4{inv, inv, inv, inv};
+  return {r[0], r[1], r[2], r[3]};
 }
 
 bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
@@ -78,10 +88,11 @@ namespace {
 
 Quaternion FixRouteControl::LookAlong(Vector3 forward) { return LookAlongInline(forward); }
 
+Quaternion FixRouteControl::Blend(const Quaternion& a, const Quaternion& b, float t) { return Nlerp(a, b, t); }
+
 namespace {
 
-// Four floats at once; each lane's operations are those of the scalar code, in its order.
-typedef float Lanes4 __attribute__((vector_size(16)));
+// Four floats at once (Lanes4, above); each lane's operations are those of the scalar code, in its order.
 
 [[gnu::always_inline]] inline Lanes4 Yzx(Lanes4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
 [[gnu::always_inline]] inline Lanes4 Zxy(Lanes4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }

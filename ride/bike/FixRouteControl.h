@@ -161,6 +161,9 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   int GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to, bool todir) const;
   // The rotation looking along `forward` (world up kept up), as engine::Quaternion::LookRotation.
   static engine::Quaternion LookAlong(Vector3 forward);
+  // The normalized blend from `a` toward `b` (the short way round) by `t` clamped to 0..1; `b`
+  // when the blend has no length. The heading and the lean turn by it every frame.
+  static engine::Quaternion Blend(const engine::Quaternion& a, const engine::Quaternion& b, float t);
   // `q * Vector3::Forward()` and `q * Vector3::Up()`, to the bit, worked out together.
   static void ForwardAndUp(const engine::Quaternion& q, Vector3& forward, Vector3& up);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -232,6 +233,50 @@ TEST_F(Motion, ForwardAndUpAreTheEngineRotationsOfTheAxes) {
     FixRouteControl::ForwardAndUp(q, f, up);
     ASSERT_TRUE(same(f, q * Vector3::Forward()) && same(up, q * Vector3::Up()))
         << q.x << ", " << q.y << ", " << q.z << ", " << q.w;
+  }
+}
+
+// The heading's and the lean's blend, worked out in the lanes of one register, is the blend
+// written out one component at a time, to the bit: rotations near and far apart (either way
+// round), components of both signs of zero, tiny and huge, blends of no length, and factors
+// below, at and beyond the ends.
+TEST_F(Motion, BlendIsThePlainComponentBlend) {
+  auto plain = [](const engine::Quaternion& a, const engine::Quaternion& b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float s = dot < 0 ? -1.0f : 1.0f;
+    engine::Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                         a.w + (s * b.w - a.w) * t};
+    float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (m < 1e-9f) return b;
+    const float inv = 1 / m;
+    return engine::Quaternion{q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+  };
+  auto same = [](const engine::Quaternion& x, const engine::Quaternion& y) {
+    auto lane = [](float u, float v) { return std::memcmp(&u, &v, sizeof u) == 0 || (u != u && v != v); };
+    return lane(x.x, y.x) && lane(x.y, y.y) && lane(x.z, y.z) && lane(x.w, y.w);
+  };
+  std::mt19937 rng(5);
+  const float specials[] = {0.0f, -0.0f, 1, -1, 0.5f, -0.70710677f, 1e-20f, -3e-39f, 1e19f, -2e30f};
+  auto component = [&](int kind) {
+    if (kind == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-1, 1)(rng);
+  };
+  auto unit = [](engine::Quaternion q) {
+    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return m > 1e-6f && std::isfinite(m) ? engine::Quaternion{q.x / m, q.y / m, q.z / m, q.w / m} : q;
+  };
+  const float factors[] = {-1, -0.0f, 0, 1e-7f, 1 / 6.0f, 0.5f, 1, 3};
+  for (int i = 0; i < 200000; ++i) {
+    engine::Quaternion a{component(rng() % 4), component(rng() % 4), component(rng() % 4), component(rng() % 4)};
+    engine::Quaternion b{component(rng() % 4), component(rng() % 4), component(rng() % 4), component(rng() % 4)};
+    if (i % 3 != 0) a = unit(a), b = unit(b);  // rotations, as the bikes' are
+    if (i % 7 == 0) b = {-a.x, -a.y, -a.z, -a.w};  // the same rotation the other way round
+    if (i % 11 == 0) b = {a.x + 1e-7f, a.y, a.z - 1e-7f, a.w};  // all but the same
+    const float t = i % 2 ? factors[rng() % std::size(factors)] : std::uniform_real_distribution<float>(0, 1)(rng);
+    ASSERT_TRUE(same(FixRouteControl::Blend(a, b, t), plain(a, b, t)))
+        << a.x << ", " << a.y << ", " << a.z << ", " << a.w << " to " << b.x << ", " << b.y << ", " << b.z << ", "
+        << b.w << " by " << t;
   }
 }
 
