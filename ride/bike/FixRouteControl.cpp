@@ -457,13 +457,18 @@ void FixRouteControl::DeadReckon(float dt) {
   const Vector3 p = tracker->position;
   target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
   offset = LaneOffset();
-  Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
+  // Both points ahead first, side by side (the heading's blend reads neither of their inputs):
+  // their look-ups on the road share its figures and their divisions overlap.
+  const bool rolling = speed != 0;
+  const Vector3 ahead = PointAhead(distanceBetweenWheels, offset);
+  const Vector3 leanAhead = rolling ? PointAhead(speed * 0.5f, offset) : Vector3{};
+  Vector3 h = ahead - target_pos;
   if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
   float lean = 0;
-  if (speed == 0) {
+  if (!rolling) {
     lastAngle = 0;
   } else {
-    Vector3 g = PointAhead(speed * 0.5f, offset) - p;
+    Vector3 g = leanAhead - p;
     // The side first: then only it, not the three axes, is kept over the arc cosine's call.
     const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
     float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
