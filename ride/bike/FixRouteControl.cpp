@@ -445,23 +445,53 @@ void FixRouteControl::DeadReckon(float dt) {
   }
 
   // Lane, move, heading, lean.
-  if (delta == 0) {
-    if (bsControl) bsControl->PauseMoving();
+  const bool rolling = speed != 0;
+  const Vector3 p = tracker->position;
+  Vector3 ahead, leanAhead;
+  CatmullRomSpline* road = tracker->route;
+  // The lane look returns the lane offset as it stands (it only aims the lane changes) and reads
+  // the bike's place before the move; the move on its road and the points ahead read neither its
+  // work nor anything it writes. So when the move stays on the road and both points ahead lie on
+  // it too (nearly every move), the three points are worked out first, their divisions and roots
+  // overlapping the lane look's walk over the neighbours, and the move is made after the look.
+  const float moved = tracker->currentDistance + delta;
+  const float toAhead = moved + (direction ? distanceBetweenWheels : -distanceBetweenWheels);
+  const float toLean = moved + (direction ? speed * 0.5f : -(speed * 0.5f));
+  const bool onRoad = overlapMove && delta != 0 && road && road->Loaded() &&
+                      !(moved > road->totalDistance() || moved < 0) && toAhead <= road->totalDistance() &&
+                      toAhead >= 0 && (!rolling || (toLean <= road->totalDistance() && toLean >= 0));
+  if (onRoad) {
+    const float lane = LaneOffset();
+    int segment = 0;
+    const Vector3 at = road->PointOnRoad(moved, lane, &segment);
+    ahead = road->PointOnRoad(toAhead, lane);
+    if (rolling) leanAhead = road->PointOnRoad(toLean, lane);
+    offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    // The move, as the road net makes one that stays on the cursor's road.
+    tracker->net = routeNet;
+    tracker->route = road;
+    tracker->currentIdx = segment;
+    tracker->position = at;
+    tracker->currentDistance = moved;
+    target_pos = at;
     offset = LaneOffset();
   } else {
-    offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    if (delta == 0) {
+      if (bsControl) bsControl->PauseMoving();
+      offset = LaneOffset();
+    } else {
+      offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    }
+    target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
+    offset = LaneOffset();
+    // Both points ahead first, side by side (the heading's blend reads neither of their
+    // inputs): their look-ups on the road share its figures and their divisions overlap.
+    ahead = PointAhead(distanceBetweenWheels, offset);
+    if (rolling) leanAhead = PointAhead(speed * 0.5f, offset);
   }
   const Quaternion rotation = gameObject()->transform().Rotation();
   Vector3 f, up;
   ForwardAndUpInline(rotation, f, up);
-  const Vector3 p = tracker->position;
-  target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
-  offset = LaneOffset();
-  // Both points ahead first, side by side (the heading's blend reads neither of their inputs):
-  // their look-ups on the road share its figures and their divisions overlap.
-  const bool rolling = speed != 0;
-  const Vector3 ahead = PointAhead(distanceBetweenWheels, offset);
-  const Vector3 leanAhead = rolling ? PointAhead(speed * 0.5f, offset) : Vector3{};
   Vector3 h = ahead - target_pos;
   if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
   float lean = 0;

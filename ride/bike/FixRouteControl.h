@@ -118,6 +118,8 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   StateFigures stateFigures;
   // Off: the figures are read out of the state at every frame (tests compare the two).
   bool keepStateFigures = true;
+  // Off: the lane look comes before the move and its points, always (tests compare the two).
+  bool overlapMove = true;
 
   float startDistance = 0;
   float acceleration = 0;
