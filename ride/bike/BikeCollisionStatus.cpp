@@ -20,6 +20,21 @@ float SpeedOf(const MBike& b) {
   return b.bikeController ? std::clamp(b.bikeController->speed, 0.0f, 30.0f) : 0;
 }
 
+// std::nearbyint (halves to even) in line, for the rounding mode the app runs in (to nearest):
+// below 2^23 adding and taking off 2^23 leaves the nearest whole number, ties to even, exactly;
+// from 2^23 up a float is whole already (and infinities and not-a-number go to the library).
+// The lane of each neighbour looked at is rounded so, every frame of each moving bike.
+[[gnu::always_inline]] inline float NearestWhole(float v) {
+  const float a = std::fabs(v);
+  if (!(a < 8388608.0f)) return std::nearbyint(v);
+  return std::copysign((a + 8388608.0f) - 8388608.0f, v);
+}
+
+[[gnu::always_inline]] inline int TrackOf(float o, float w) {
+  float v = o > 0 ? (o + w / 2 - 0.1f) / w : (o - w / 2 + 0.1f) / w;
+  return static_cast<int>(NearestWhole(v));
+}
+
 bool Approx(float a, float b) {
   return std::fabs(a - b) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1e-6f);
 }
@@ -52,7 +67,8 @@ float BikeCollisionStatus::GetRoadWidth() const {
   return t && t->route ? t->route->roadWidth : 10.0f;
 }
 
-void BikeCollisionStatus::UpdateRange() {
+// Inlined into the lane look at the neighbours (every frame of each moving bike).
+[[gnu::always_inline]] inline void BikeCollisionStatus::KeepRange() {
   float r = GetRoadWidth();
   // Asked every frame of a moving bike, with the same road width nearly always: the lane count
   // of the last width and lane width is kept (the very figure the division would give again).
@@ -64,11 +80,9 @@ void BikeCollisionStatus::UpdateRange() {
   centerTrackIdx = range_.center;
 }
 
-int BikeCollisionStatus::GetTrackFromOffset(float o) const {
-  const float w = trackWidth;
-  float v = o > 0 ? (o + w / 2 - 0.1f) / w : (o - w / 2 + 0.1f) / w;
-  return static_cast<int>(std::nearbyint(v));  // halves to even
-}
+void BikeCollisionStatus::UpdateRange() { KeepRange(); }
+
+int BikeCollisionStatus::GetTrackFromOffset(float o) const { return TrackOf(o, trackWidth); }
 
 float BikeCollisionStatus::GetOffsetFromTrackId(int lane) const {
   if (lane == 0) return 0;
@@ -134,7 +148,7 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     float theirs = other.bAdjcentRatio();
     _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
     if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
-    if (mySpeed - SpeedOf(*b) > gap - bikeLength) AddTaken(GetTrackFromOffset(other.targetOffset));
+    if (mySpeed - SpeedOf(*b) > gap - bikeLength) AddTaken(TrackOf(other.targetOffset, trackWidth));
   }
   count = 0;
   for (BoardNode* n = behind(self); n && count < maxConsiderBikeCount / 2; n = behind(n), ++count) {
@@ -144,9 +158,9 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     if (gap >= bikeLength * 1.2f) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
-    else AddTaken(GetTrackFromOffset(other.targetOffset));
+    else AddTaken(TrackOf(other.targetOffset, trackWidth));
   }
-  UpdateRange();
+  KeepRange();
   // The choice depends only on the current offset, the side, the lane geometry and the lanes
   // taken, which stay the same from frame to frame while the bikes around keep their places in
   // the lanes: the last answer is kept for the same inputs, bit for bit.

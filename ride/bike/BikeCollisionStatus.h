@@ -80,6 +80,7 @@ class BikeCollisionStatus : public engine::Component {
   bool HasBoardNode() const;
   float SnapToHalf(float o, bool dir) const;
   void Advance(LaneTween& t, float dt);
+  void KeepRange();  // UpdateRange's work
   float boatTimer_ = -1;
   // The last lane count worked out by UpdateRange, by the bits of its inputs.
   struct Range {

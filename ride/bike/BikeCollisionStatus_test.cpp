@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
 #include "testing/EngineTest.h"
@@ -22,6 +25,43 @@ class Lanes : public quorin::testing::EngineTest {
     EngineTest::TearDown();
   }
 };
+
+// The lane of an offset is its lane figure rounded to the nearest lane, halves to even, as the
+// library's rounding gives it: at and a few floats either side of every half-way figure, for
+// lanes of several widths on both halves of the road, at zero of both signs and far out.
+TEST_F(Lanes, LaneOfAnOffsetRoundsAsTheLibrary) {
+  Ride ride;
+  BikeCollisionStatus& l = *ride.Bike(1001, 10)->bikeStatus;
+  std::mt19937 rng(3);
+  int halves = 0;
+  for (float w : {0.7f, 4.0f, 0.5f, 0.25f, 1.3f, 3e-3f}) {
+    l.trackWidth = w;
+    auto plain = [w](float o) {
+      const float v = o > 0 ? (o + w / 2 - 0.1f) / w : (o - w / 2 + 0.1f) / w;
+      return static_cast<int>(std::nearbyint(v));
+    };
+    auto check = [&](float o) {
+      const float v = o > 0 ? (o + w / 2 - 0.1f) / w : (o - w / 2 + 0.1f) / w;
+      if (v - std::floor(v) == 0.5f) ++halves;
+      ASSERT_EQ(l.GetTrackFromOffset(o), plain(o)) << "offset " << o << " width " << w;
+    };
+    for (int k = -60; k <= 60; ++k) {
+      // The offsets whose lane figure is k + 1/2 on either half, and their neighbours.
+      for (float o : {(k + 0.5f) * w - w / 2 + 0.1f, (k + 0.5f) * w + w / 2 - 0.1f}) {
+        float lo = o, hi = o;
+        for (int n = 0; n < 12; ++n) {
+          check(lo);
+          check(hi);
+          lo = std::nextafter(lo, -1e30f);
+          hi = std::nextafter(hi, 1e30f);
+        }
+      }
+    }
+    for (float o : {0.0f, -0.0f, 1e-30f, -1e-30f, 3e5f, -3e5f, 5e6f * w, -5e6f * w, 9e6f * w, -9e6f * w}) check(o);
+    for (int i = 0; i < 20000; ++i) check(std::uniform_real_distribution<float>(-60 * w, 60 * w)(rng));
+  }
+  EXPECT_GT(halves, 100);  // the ties themselves were met, not only their neighbours
+}
 
 TEST_F(Lanes, LaneGeometryOfAnEightMetreRoad) {
   Ride ride;

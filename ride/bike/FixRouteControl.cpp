@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <tuple>
 
 #include "engine/Log.h"
@@ -19,20 +20,29 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
+typedef float Lanes4 __attribute__((vector_size(16)));
+
 // The quaternions are taken by reference: they live in the bike's fields, and read from there
 // they need no trip through the stack (passed by value, their halves were stored and read back
 // whole, which stalls).
-// Inlined into the motion of each bike each frame (the same arithmetic as a call, without it).
+// Inlined into the motion of each bike each frame (twice). The four components are blended in
+// the lanes of one register; the dot product and the length's square are the lanes' products
+// summed x, y, z, w in that order, as written out one component at a time.
 [[gnu::always_inline]] inline Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
-  float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-  float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
-  Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
-               a.w + (s * b.w - a.w) * t};
-  float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  Lanes4 va, vb;
+  std::memcpy(&va, &a, sizeof va);
+  std::memcpy(&vb, &b, sizeof vb);
+  const Lanes4 ab = va * vb;
+  const float dot = ab[0] + ab[1] + ab[2] + ab[3];
+  const float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
+  const Lanes4 q = va + (Lanes4{s, s, s, s} * vb - va) * Lanes4{t, t, t, t};
+  const Lanes4 qq = q * q;
+  const float m = std::sqrt(qq[0] + qq[1] + qq[2] + qq[3]);
   if (m < 1e-9f) return b;
   const float inv = 1 / m;
-  return {q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+  const Lanes4 r = q * Lanes4{inv, inv, inv, inv};
+  return {r[0], r[1], r[2], r[3]};
 }
 
 bool IsZeroVector(Vector3 v) { return v.SqrMagnitude() < 1e-10f; }
@@ -78,10 +88,11 @@ namespace {
 
 Quaternion FixRouteControl::LookAlong(Vector3 forward) { return LookAlongInline(forward); }
 
+Quaternion FixRouteControl::Blend(const Quaternion& a, const Quaternion& b, float t) { return Nlerp(a, b, t); }
+
 namespace {
 
-// Four floats at once; each lane's operations are those of the scalar code, in its order.
-typedef float Lanes4 __attribute__((vector_size(16)));
+// Four floats at once (Lanes4, above); each lane's operations are those of the scalar code, in its order.
 
 [[gnu::always_inline]] inline Lanes4 Yzx(Lanes4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
 [[gnu::always_inline]] inline Lanes4 Zxy(Lanes4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
@@ -311,7 +322,7 @@ void FixRouteControl::Step(float dt) {
   if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
   else DeadReckon(dt);
   // Place and turn set at once: the object's followers and children are told of the move once.
-  transform().SetLocalPose(target_pos, target_rotation);
+  gameObject()->transform().SetLocalPose(target_pos, target_rotation);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }
@@ -334,13 +345,12 @@ void FixRouteControl::DeadReckon(float dt) {
   const bool sameBuffers = keepStateFigures && sf.state && bike->unConfirmedStatus.Stamp() == sf.unconfirmedStamp &&
                            bike->confirmedStatus.Stamp() == sf.confirmedStamp;
   // With the buffers as they were, the look for the state gives the kept one again when it is
-  // the newest published state, or the newest received one and still older than `now` (its
-  // time is kept): it is looked for only otherwise.
+  // the newest published state, or the newest received one (none published) and still older
+  // than `now` (its time is kept): it is looked for only otherwise. Equal stamps mean the same
+  // elements in the same slots, so the kept slot stands without the buffers' index arithmetic.
+  using Slot = StateFigures::Slot;
   const proto::MsgRidingState* state =
-      sameBuffers && (!bike->unConfirmedStatus.Empty()
-                          ? sf.state == &bike->unConfirmedStatus.Back()
-                          : !bike->confirmedStatus.Empty() && sf.state == &bike->confirmedStatus.Front() &&
-                                sf.serverTime < now)
+      sameBuffers && (sf.slot == Slot::PublishedNewest || (sf.slot == Slot::ReceivedNewest && sf.serverTime < now))
           ? sf.state
           : bike->GetLastCheckPointStatus(now);
   if (!state) return;
@@ -349,6 +359,10 @@ void FixRouteControl::DeadReckon(float dt) {
     sf.state = state;
     sf.unconfirmedStamp = bike->unConfirmedStatus.Stamp();
     sf.confirmedStamp = bike->confirmedStatus.Stamp();
+    sf.slot = !bike->unConfirmedStatus.Empty()
+                  ? (state == &bike->unConfirmedStatus.Back() ? Slot::PublishedNewest : Slot::Other)
+                  : (!bike->confirmedStatus.Empty() && state == &bike->confirmedStatus.Front() ? Slot::ReceivedNewest
+                                                                                                 : Slot::Other);
     sf.power = static_cast<float>(state->power());
     std::tie(sf.roadId, sf.roadDir) = proto::GetCurRoadInfo(*state);
     sf.serverTime = proto::GetServerTime(*state);
@@ -431,27 +445,64 @@ void FixRouteControl::DeadReckon(float dt) {
   }
 
   // Lane, move, heading, lean.
-  if (delta == 0) {
-    if (bsControl) bsControl->PauseMoving();
+  const bool rolling = speed != 0;
+  const Vector3 p = tracker->position;
+  Vector3 ahead, leanAhead;
+  CatmullRomSpline* road = tracker->route;
+  // The lane look returns the lane offset as it stands (it only aims the lane changes) and reads
+  // the bike's place before the move; the move on its road and the points ahead read neither its
+  // work nor anything it writes. So when the move stays on the road and both points ahead lie on
+  // it too (nearly every move), the three points are worked out first, their divisions and roots
+  // overlapping the lane look's walk over the neighbours, and the move is made after the look.
+  const float moved = tracker->currentDistance + delta;
+  const float toAhead = moved + (direction ? distanceBetweenWheels : -distanceBetweenWheels);
+  const float toLean = moved + (direction ? speed * 0.5f : -(speed * 0.5f));
+  const bool onRoad = overlapMove && delta != 0 && road && road->Loaded() &&
+                      !(moved > road->totalDistance() || moved < 0) && toAhead <= road->totalDistance() &&
+                      toAhead >= 0 && (!rolling || (toLean <= road->totalDistance() && toLean >= 0));
+  if (onRoad) {
+    const float lane = LaneOffset();
+    int segment = 0;
+    const Vector3 at = road->PointOnRoad(moved, lane, &segment);
+    ahead = road->PointOnRoad(toAhead, lane);
+    if (rolling) leanAhead = road->PointOnRoad(toLean, lane);
+    offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    // The move, as the road net makes one that stays on the cursor's road.
+    tracker->net = routeNet;
+    tracker->route = road;
+    tracker->currentIdx = segment;
+    tracker->position = at;
+    tracker->currentDistance = moved;
+    target_pos = at;
     offset = LaneOffset();
   } else {
-    offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    if (delta == 0) {
+      if (bsControl) bsControl->PauseMoving();
+      offset = LaneOffset();
+    } else {
+      offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+    }
+    target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
+    offset = LaneOffset();
+    // Both points ahead first, side by side (the heading's blend reads neither of their
+    // inputs): their look-ups on the road share its figures and their divisions overlap.
+    ahead = PointAhead(distanceBetweenWheels, offset);
+    if (rolling) leanAhead = PointAhead(speed * 0.5f, offset);
   }
-  const Quaternion rotation = transform().Rotation();
+  const Quaternion rotation = gameObject()->transform().Rotation();
   Vector3 f, up;
   ForwardAndUpInline(rotation, f, up);
-  const Vector3 p = tracker->position;
-  target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
-  offset = LaneOffset();
-  Vector3 h = PointAhead(distanceBetweenWheels, offset) - target_pos;
+  Vector3 h = ahead - target_pos;
   if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
   float lean = 0;
-  if (speed == 0) {
+  if (!rolling) {
     lastAngle = 0;
   } else {
-    Vector3 g = PointAhead(speed * 0.5f, offset) - p;
+    Vector3 g = leanAhead - p;
+    // The side first: then only it, not the three axes, is kept over the arc cosine's call.
+    const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
     float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    lean = Vector3::Dot(Vector3::Cross(f, g), up) > 0 ? -m : m;
+    lean = left ? -m : m;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
   }

@@ -106,6 +106,10 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   struct StateFigures {
     const proto::MsgRidingState* state = nullptr;
     uint64_t unconfirmedStamp = 0, confirmedStamp = 0;  // the bike's state buffers' stamps
+    // Where the state stood when taken: the published buffer's newest, the received buffer's
+    // newest or elsewhere (the same while the stamps stand, as the slots do).
+    enum class Slot : uint8_t { Other, PublishedNewest, ReceivedNewest };
+    Slot slot = Slot::Other;
     float power = 0;
     uint32_t roadId = 0, roadDir = 0;
     int64_t serverTime = 0;
@@ -114,6 +118,8 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   StateFigures stateFigures;
   // Off: the figures are read out of the state at every frame (tests compare the two).
   bool keepStateFigures = true;
+  // Off: the lane look comes before the move and its points, always (tests compare the two).
+  bool overlapMove = true;
 
   float startDistance = 0;
   float acceleration = 0;
@@ -157,6 +163,9 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   int GetMiddleRoute(const proto::MsgRidingState& state, const CatmullRomSpline* to, bool todir) const;
   // The rotation looking along `forward` (world up kept up), as engine::Quaternion::LookRotation.
   static engine::Quaternion LookAlong(Vector3 forward);
+  // The normalized blend from `a` toward `b` (the short way round) by `t` clamped to 0..1; `b`
+  // when the blend has no length. The heading and the lean turn by it every frame.
+  static engine::Quaternion Blend(const engine::Quaternion& a, const engine::Quaternion& b, float t);
   // `q * Vector3::Forward()` and `q * Vector3::Up()`, to the bit, worked out together.
   static void ForwardAndUp(const engine::Quaternion& q, Vector3& forward, Vector3& up);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
@@ -235,6 +237,50 @@ TEST_F(Motion, ForwardAndUpAreTheEngineRotationsOfTheAxes) {
   }
 }
 
+// The heading's and the lean's blend, worked out in the lanes of one register, is the blend
+// written out one component at a time, to the bit: rotations near and far apart (either way
+// round), components of both signs of zero, tiny and huge, blends of no length, and factors
+// below, at and beyond the ends.
+TEST_F(Motion, BlendIsThePlainComponentBlend) {
+  auto plain = [](const engine::Quaternion& a, const engine::Quaternion& b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    float s = dot < 0 ? -1.0f : 1.0f;
+    engine::Quaternion q{a.x + (s * b.x - a.x) * t, a.y + (s * b.y - a.y) * t, a.z + (s * b.z - a.z) * t,
+                         a.w + (s * b.w - a.w) * t};
+    float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (m < 1e-9f) return b;
+    const float inv = 1 / m;
+    return engine::Quaternion{q.x * inv, q.y * inv, q.z * inv, q.w * inv};
+  };
+  auto same = [](const engine::Quaternion& x, const engine::Quaternion& y) {
+    auto lane = [](float u, float v) { return std::memcmp(&u, &v, sizeof u) == 0 || (u != u && v != v); };
+    return lane(x.x, y.x) && lane(x.y, y.y) && lane(x.z, y.z) && lane(x.w, y.w);
+  };
+  std::mt19937 rng(5);
+  const float specials[] = {0.0f, -0.0f, 1, -1, 0.5f, -0.70710677f, 1e-20f, -3e-39f, 1e19f, -2e30f};
+  auto component = [&](int kind) {
+    if (kind == 0) return specials[rng() % std::size(specials)];
+    return std::uniform_real_distribution<float>(-1, 1)(rng);
+  };
+  auto unit = [](engine::Quaternion q) {
+    const float m = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return m > 1e-6f && std::isfinite(m) ? engine::Quaternion{q.x / m, q.y / m, q.z / m, q.w / m} : q;
+  };
+  const float factors[] = {-1, -0.0f, 0, 1e-7f, 1 / 6.0f, 0.5f, 1, 3};
+  for (int i = 0; i < 200000; ++i) {
+    engine::Quaternion a{component(rng() % 4), component(rng() % 4), component(rng() % 4), component(rng() % 4)};
+    engine::Quaternion b{component(rng() % 4), component(rng() % 4), component(rng() % 4), component(rng() % 4)};
+    if (i % 3 != 0) a = unit(a), b = unit(b);  // rotations, as the bikes' are
+    if (i % 7 == 0) b = {-a.x, -a.y, -a.z, -a.w};  // the same rotation the other way round
+    if (i % 11 == 0) b = {a.x + 1e-7f, a.y, a.z - 1e-7f, a.w};  // all but the same
+    const float t = i % 2 ? factors[rng() % std::size(factors)] : std::uniform_real_distribution<float>(0, 1)(rng);
+    ASSERT_TRUE(same(FixRouteControl::Blend(a, b, t), plain(a, b, t)))
+        << a.x << ", " << a.y << ", " << a.z << ", " << a.w << " to " << b.x << ", " << b.y << ", " << b.z << ", "
+        << b.w << " by " << t;
+  }
+}
+
 // The figures kept out of the state a bike rides on are those read out of it at every frame:
 // two rides in step, one keeping them and one reading them each time, take the same states
 // (received for a peer, published and confirmed for the own bike, in and out of the buffers'
@@ -297,6 +343,83 @@ TEST_F(Motion, KeptStateFiguresMoveTheBikesAsTheStatesRead) {
     }
   }
   EXPECT_GT(a.peer->CurrentDistance(), 110);  // the peer rode on
+}
+
+// A bent road of `segments` one-metre segments (side points 5 m across, rising and falling).
+std::unique_ptr<RouteData> BentRecord(Vector3 origin, int segments) {
+  auto d = routetest::StraightRecord(origin, segments, 1.0f);
+  for (size_t k = 0; k < d->keyPointArray.size(); ++k) {
+    const float z = static_cast<float>(k);
+    const Vector3 c = origin + Vector3{6 * std::sin(z / 23), 0.4f * std::sin(z / 9), z};
+    const Vector3 across = Vector3{std::cos(z / 23), 0.1f * std::cos(z / 7), -0.26f * std::cos(z / 23)};
+    d->keyPointArray[k] = c;
+    d->keyPointArraySide[k] = c + across.Normalized() * 5;
+  }
+  return d;
+}
+
+// The lane look, the move and its points worked out side by side give what they give one after
+// the other (the look at the neighbours first, then the move, then the points ahead): two rides
+// in step, one each way, of a bunch of riders on a bent road changing lanes around each other,
+// some crossing onto the next road, with states arriving, the clock held still now and then and
+// riders at rest, move every rider and its lane to the same bits frame after frame.
+TEST_F(Motion, MoveBesideTheLaneLookIsTheMoveAfterIt) {
+  auto make = [](Ride& r, bool overlap) {
+    for (int id = 1; id <= 2; ++id) r.world.road(id)->SetData(BentRecord({100.0f * id, 0, 0}, 300));
+    r.world.net->SetNextRouteMatrix(1, true, 2, true);
+    std::vector<MBike*> bikes;
+    for (int k = 0; k < 14; ++k) {
+      const float lane = 0.2f + 0.7f * static_cast<float>(k % 4);
+      MBike* b = r.Bike(2001 + k, k < 12 ? 20 + 1.3f * k : 270.0f + k, lane, 0);
+      b->bikeController->overlapMove = overlap;
+      bikes.push_back(b);
+    }
+    return bikes;
+  };
+  Ride side(2, 300), after(2, 300);
+  const std::vector<MBike*> a = make(side, true), b = make(after, false);
+  std::mt19937 rng(19);
+  auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+  int64_t server = 100000;
+  int laneChanges = 0, crossings = 0;
+  std::vector<const CatmullRomSpline*> roads(a.size(), nullptr);
+  for (int frame = 0; frame < 3000; ++frame) {
+    if (rng() % 12 != 0) server += 17;  // now and then the clock holds still
+    side.ctx.bikeServerTimeStamp = after.ctx.bikeServerTimeStamp = server;
+    for (size_t k = 0; k < a.size(); ++k) {
+      if (rng() % 50 != 0) continue;
+      const bool rest = rng() % 8 == 0;
+      const int road = a[k]->bikeController->tracker->route->id;
+      const auto st = State(server - static_cast<int>(rng() % 400), rest ? 0 : uni(2, 12), rest ? 0 : uni(-1, 1),
+                            a[k]->CurrentDistance() + uni(-1, 1), road, true, road == 1 ? 2 : 1, true);
+      a[k]->OnReceiveStatus(st);
+      b[k]->OnReceiveStatus(st);
+    }
+    loop().RunFrames(1);
+    if (frame % 60 == 0)
+      for (const auto* bikes : {&a, &b})
+        for (MBike* m : *bikes)
+          if (m->boardRank && m->boardRank->List()) m->boardRank->List()->AdjustBoardsPosition(m->boardRank.get());
+    for (size_t k = 0; k < a.size(); ++k) {
+      const FixRouteControl& x = *a[k]->bikeController;
+      const FixRouteControl& y = *b[k]->bikeController;
+      const BikeCollisionStatus& lx = *a[k]->bikeStatus;
+      const BikeCollisionStatus& ly = *b[k]->bikeStatus;
+      const bool ok = same(x.target_pos, y.target_pos) && same(x.target_rotation, y.target_rotation) &&
+                      same(x.localBikeRotation, y.localBikeRotation) && same(x.lastAngle, y.lastAngle) &&
+                      same(x.offset, y.offset) && same(x.tracker->position, y.tracker->position) &&
+                      x.tracker->route->id == y.tracker->route->id && same(x.CurrentDistance(), y.CurrentDistance()) &&
+                      x.tracker->currentIdx == y.tracker->currentIdx && same(lx.offset, ly.offset) &&
+                      same(lx.targetOffset, ly.targetOffset) && same(lx._bAdjcentRatio, ly._bAdjcentRatio);
+      ASSERT_TRUE(ok) << "frame " << frame << " bike " << a[k]->bikeID;
+      laneChanges += lx.duringOffseting;
+      crossings += roads[k] && roads[k] != x.tracker->route;
+      roads[k] = x.tracker->route;
+    }
+  }
+  EXPECT_GT(laneChanges, 0);
+  EXPECT_GT(crossings, 10);  // every rider rode onto the next road, some back onto the first
 }
 
 // The own boat's rowing animation from the rower's stroke reports: no new stroke changes

@@ -71,8 +71,9 @@ class RouteNet : public engine::Component {
   // Moves the cursor on its road (crossing road ends); a bike moved against its travel direction
   // onto another road keeps its heading and its side of the road. A move that stays on the
   // cursor's road (a bike's move of a frame nearly always does) places it at once, and no move
-  // leaves it where it is; one that reaches beyond an end goes the whole way.
-  Vector3 GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
+  // leaves it where it is; one that reaches beyond an end goes the whole way. Inlined: each
+  // bike's move of each frame takes it.
+  [[gnu::always_inline]] Vector3 GetPointToDistance(CatumRomTracker& tracker, float distance, float offset,
                              bool not_update_bike_status) {
     CatmullRomSpline* road = tracker.route;
     if (distance == 0) {  // no move (a frame in which the ride's clock held still): the walk's answer
