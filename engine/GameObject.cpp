@@ -42,7 +42,22 @@ namespace {
 // Most parents do not turn (the bikes' holders, the scene roots): under an unturned parent the
 // local position and rotation carry over as they are, which is what the products give (but for
 // the sign of a zero), without computing them.
-inline bool Unturned(const Quaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+// The identity's own bits are looked at first (one compare of the four figures); a zero of the
+// other sign takes the figures' compares.
+inline bool Unturned(const Quaternion& q) {
+  static constexpr Quaternion kIdentity{0, 0, 0, 1};
+  if (std::memcmp(&q, &kIdentity, sizeof q) == 0) return true;
+  if (q.w != 1) return false;
+  return q.x == 0 && q.y == 0 && q.z == 0;
+}
+
+// Refresh's level under a turned parent (apart, so that the usual unturned level reads none of
+// the figures of the products).
+[[gnu::noinline]] void ComposeTurned(const Vector3& upPosition, const Quaternion& upRotation, const Vector3& local,
+                                     const Quaternion& localRotation, Vector3& position, Quaternion& rotation) {
+  position = upPosition + upRotation * local;
+  rotation = upRotation * localRotation;
+}
 
 }  // namespace
 
@@ -63,12 +78,11 @@ void Transform::Refresh() const {
   // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
   // looked at once for both).
   const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
-  if (Unturned(up.worldRotation_)) {
+  if (Unturned(up.worldRotation_)) [[likely]] {
     worldPosition_ = up.worldPosition_ + local;
     worldRotation_ = localRotation_;
   } else {
-    worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
-    worldRotation_ = up.worldRotation_ * localRotation_;
+    ComposeTurned(up.worldPosition_, up.worldRotation_, local, localRotation_, worldPosition_, worldRotation_);
   }
   // The scale is the own one times each parent's, nearest first: a scale of one takes the
   // parent's as it is, and under parents of scale one it is the own one; else the products are
