@@ -51,16 +51,6 @@ inline bool Unturned(const Quaternion& q) {
   return q.x == 0 && q.y == 0 && q.z == 0;
 }
 
-// Refresh's level under a turned parent (apart, so that the usual unturned level reads none of
-// the figures of the products).
-[[gnu::noinline]] void ComposeTurned(const Vector3& upPosition, const Quaternion& upRotation, const Vector3* upScale,
-                                     const Vector3& localPosition, const Quaternion& localRotation, Vector3& position,
-                                     Quaternion& rotation) {
-  const Vector3 local = upScale ? Vector3::Scale(*upScale, localPosition) : localPosition;
-  position = upPosition + upRotation * local;
-  rotation = upRotation * localRotation;
-}
-
 }  // namespace
 
 void Transform::Refresh() const {
@@ -78,13 +68,15 @@ void Transform::Refresh() const {
   up.childrenStale_ = false;
   // One level of the walk from the root: the parent's world point of the local position (its
   // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
-  // looked at once for both).
+  // looked at once for both; each branch reads only the figures it uses, so the usual unturned
+  // one loads none of the products').
   if (Unturned(up.worldRotation_)) [[likely]] {
     worldPosition_ = up.worldPosition_ + (up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
     worldRotation_ = localRotation_;
   } else {
-    ComposeTurned(up.worldPosition_, up.worldRotation_, up.unitChain_ ? nullptr : &up.worldScale_, localPosition_,
-                  localRotation_, worldPosition_, worldRotation_);
+    const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
+    worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
+    worldRotation_ = up.worldRotation_ * localRotation_;
   }
   // The scale is the own one times each parent's, nearest first: a scale of one takes the
   // parent's as it is, and under parents of scale one it is the own one; else the products are
