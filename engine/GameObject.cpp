@@ -42,7 +42,14 @@ namespace {
 // Most parents do not turn (the bikes' holders, the scene roots): under an unturned parent the
 // local position and rotation carry over as they are, which is what the products give (but for
 // the sign of a zero), without computing them.
-inline bool Unturned(const Quaternion& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+// The identity's own bits are looked at first (one compare of the four figures); a zero of the
+// other sign takes the figures' compares.
+inline bool Unturned(const Quaternion& q) {
+  static constexpr Quaternion kIdentity{0, 0, 0, 1};
+  if (std::memcmp(&q, &kIdentity, sizeof q) == 0) return true;
+  if (q.w != 1) return false;
+  return q.x == 0 && q.y == 0 && q.z == 0;
+}
 
 }  // namespace
 
@@ -61,12 +68,13 @@ void Transform::Refresh() const {
   up.childrenStale_ = false;
   // One level of the walk from the root: the parent's world point of the local position (its
   // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
-  // looked at once for both).
-  const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
-  if (Unturned(up.worldRotation_)) {
-    worldPosition_ = up.worldPosition_ + local;
+  // looked at once for both; each branch reads only the figures it uses, so the usual unturned
+  // one loads none of the products').
+  if (Unturned(up.worldRotation_)) [[likely]] {
+    worldPosition_ = up.worldPosition_ + (up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
     worldRotation_ = localRotation_;
   } else {
+    const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
     worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
     worldRotation_ = up.worldRotation_ * localRotation_;
   }

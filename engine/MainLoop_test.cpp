@@ -1288,6 +1288,33 @@ TEST_F(MainLoopTest, TransformWorldFiguresAreTheOneLevelCompositionToTheBit) {
   }
 }
 
+// A parent turned by no angle, its zeros of either sign, passes its children's local place and
+// turn over as they are (zeros' signs too, which the products would not keep); the same turn's
+// neighbours are turns.
+TEST_F(MainLoopTest, AnUnturnedParentOfEitherZeroCarriesTheLocalFiguresOver) {
+  auto same = [](auto a, auto b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  const float z = -0.0f;
+  const Quaternion unturned[] = {{0, 0, 0, 1}, {z, 0, 0, 1}, {0, z, 0, 1}, {0, 0, z, 1}, {z, z, z, 1}};
+  const Quaternion turned[] = {{0, 0, 0, -1}, {1e-30f, 0, 0, 1}, {0, 0, 1e-30f, 1}, {0, 0, 0, 0.99999994f}};
+  auto parent = GameObject::Create("P");
+  auto child = GameObject::Create("C", parent.get());
+  const Vector3 local{z, z, z};
+  const Quaternion turn{z, 0.6f, z, 0.8f};
+  child->transform().SetLocalPose(local, turn);
+  parent->transform().SetLocalPosition({z, z, z});
+  for (const Quaternion& q : unturned) {
+    parent->transform().SetLocalRotation(q);
+    Vector3 at;
+    Quaternion r;
+    child->transform().Pose(at, r);
+    EXPECT_TRUE(same(at, Vector3{z, z, z}) && same(r, turn)) << q.x << " " << q.y << " " << q.z;
+  }
+  for (const Quaternion& q : turned) {
+    parent->transform().SetLocalRotation(q);
+    EXPECT_TRUE(same(child->transform().Rotation(), q * turn)) << q.x << " " << q.z << " " << q.w;
+  }
+}
+
 // The kept world figures are those of the walk from the root down, to the bit, after every edit
 // of random hierarchies: local moves, turns and scales (one, uneven, mirrored, zero), world
 // setters, new parents, objects taken off or destroyed, new objects, and queries in any order.

@@ -129,19 +129,18 @@ struct ColliderIndex {
     if (!g || !c->shapeKnown_ || c->cell_ == kOffGrid) return false;
     const GameObject* object = c->gameObject();
     const Transform& t = object->transform();
-    const Vector3 scale = t.localScale();
-    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
     const Vector3 p = t.localPosition();
-    const float shape = c->shapeReach_;
-    const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
-    if (!(std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd))
-      return false;
     // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
-    // of the next one (the edges are whole floats on the grid).
+    // of the next one (the edges are whole floats on the grid; such a v is finite).
     constexpr float kSide = static_cast<float>(kCell);
     if (!(p.x >= c->cellLowX_ && p.x < c->cellLowX_ + kSide && p.z >= c->cellLowZ_ && p.z < c->cellLowZ_ + kSide))
       return false;
-    g->shapeMost = std::max(g->shapeMost, shape);
+    const Vector3 scale = t.localScale();
+    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
+    const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+    if (!(std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd)) return false;
+    // The shape's reach is the one it was filed in a cell of the grid with (at this scale), so it
+    // is finite and the group's largest already holds it.
     g->placeMost = std::max(g->placeMost, place);
     return true;
   }

@@ -619,6 +619,56 @@ TEST_F(PhysicsTest, ABallAloneUnderItsRigHearsTheRidersAsTheWalkOverAllDoes) {
   }
 }
 
+// A far collider whose shape or scale grows till it reaches the ball, while its object stays in
+// its cell of the index (moved a little, or not at all), is heard at once, as the walk over all
+// hears it; so is it when it shrinks away again.
+TEST_F(PhysicsTest, ACollidersShapeGrownInItsCellReachesTheBall) {
+  struct Case {
+    const char* name;
+    void (*grow)(GameObject& rider, bool grown);
+  } cases[] = {
+      {"size", [](GameObject& r, bool g) { r.GetComponent<BoxCollider>()->SetSize({g ? 81.0f : 0.6f, 1.2f, 1.8f}); }},
+      {"centre", [](GameObject& r, bool g) { r.GetComponent<BoxCollider>()->SetCenter({g ? -40.0f : 0.0f, 0, 0}); }},
+      {"scale", [](GameObject& r, bool g) { r.transform().SetLocalScale({g ? 140.0f : 1.0f, 1, 1}); }},
+  };
+  for (const Case& c : cases) {
+    for (bool moved : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (moved ? " moved" : ""));
+      std::vector<std::string> heard[2];
+      for (bool kept : {false, true}) {
+        Physics::SetKeptIndex(kept);
+        std::vector<std::string>& log = heard[kept];
+        auto rig = GameObject::Create("Rig");
+        auto* ball = rig->AddComponent<SphereCollider>();
+        ball->SetTrigger(true);
+        ball->SetRadius(1);
+        rig->AddComponent<Heard>()->log = &log;
+        auto bikes = GameObject::Create("Bikes");
+        std::vector<GameObject*> riders;
+        for (int k = 0; k < 6; ++k) {  // more than a few: the index is asked
+          auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+          r->transform().SetLocalPosition({41.0f + k * 0.1f, 0, 200.0f * k});
+          r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+          riders.push_back(r);
+        }
+        for (int step = 0; step < 4; ++step) {
+          if (step == 1 || step == 3) c.grow(*riders[0], step == 1);
+          if (moved) riders[0]->transform().SetLocalPosition({41.0f + 0.01f * step, 0, 0});
+          rig->transform().SetLocalPosition({0, 0, 0.01f * step});
+          Physics::Step();
+          log.push_back("step " + std::to_string(step));
+        }
+        GameObject::DestroyImmediate(bikes.get());
+        GameObject::DestroyImmediate(rig.get());
+        Physics::SetKeptIndex(true);
+      }
+      const std::vector<std::string> want = {"step 0", "Rig+R0", "step 1", "step 2", "Rig-R0", "step 3"};
+      EXPECT_EQ(heard[0], want);
+      EXPECT_EQ(heard[1], want);
+    }
+  }
+}
+
 // A ride alone and then with company: a few colliders switched on (all looked at, the kept
 // index left to wait) and then many again (the index brought up to every move made meanwhile),
 // back and forth, while all of them move, jump cells and change shape and scale: the same
