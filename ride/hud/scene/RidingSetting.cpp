@@ -353,8 +353,11 @@ void RidingSetting::ShowCompetitionNameState() {
   const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
   engine::SetActiveFast(competitionNameBtn->gameObject(), status != 0);
   if (competitionNameBtnSprites.size() < 2) return;  // no pictures to switch: no widget to look up
-  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject()))
-    img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
+  // Asked every frame: the picture's name is written only when another one is shown.
+  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject())) {
+    const std::string& sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
+    if (img->sprite != sprite) img->sprite = sprite;
+  }
 }
 
 void RidingSetting::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& e) {

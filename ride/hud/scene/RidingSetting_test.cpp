@@ -207,6 +207,10 @@ TEST_F(RidingSettingTest, TheNameTagButtonShowsOnTheMapWhileTheTagsHaveAStateAnd
   }
   EXPECT_EQ(states, (std::vector<int>{1, 2}));
   EXPECT_EQ(sprites, (std::vector<std::string>{bar->competitionNameBtnSprites[1], bar->competitionNameBtnSprites[0]}));
+  // A picture another path put on the button is replaced at the next frame.
+  img->sprite = "Other/Picture";
+  loop().RunFrames(1);
+  EXPECT_EQ(img->sprite, bar->competitionNameBtnSprites[0]);
   // It dims with the other buttons.
   loop().RunFor(3.1);
   EXPECT_FLOAT_EQ(img->color.a, 0.99f);
