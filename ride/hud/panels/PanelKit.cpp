@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/ui/Image.h"
+#include "foundation/UtilColor.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -189,6 +191,55 @@ float PowerReference() {
   else if (auto* bm = BikeManager::manager) u = &bm->user;
   if (!u) return 0;
   return mode == ConnectMode::Bicycle ? static_cast<float>(u->FTP) : static_cast<float>(u->spinAbility);
+}
+
+namespace {
+// The colours of the texts lately read; `alpha` is the alpha asked for (its bits) or, for the
+// colour of the text alone, none.
+struct ReadColor {
+  std::string text;
+  bool withAlpha = false;
+  uint32_t alphaBits = 0;
+  engine::Color color;
+};
+constexpr size_t kReadColors = 16;
+thread_local std::array<ReadColor, kReadColors> readColors;
+thread_local size_t nextReadColor = 0;
+
+const ReadColor* FindRead(std::string_view text, bool withAlpha, uint32_t alphaBits) {
+  for (const ReadColor& r : readColors)
+    if (r.withAlpha == withAlpha && r.alphaBits == alphaBits && r.text.size() == text.size() && !r.text.empty() &&
+        std::memcmp(r.text.data(), text.data(), text.size()) == 0)
+      return &r;
+  return nullptr;
+}
+void KeepRead(std::string_view text, bool withAlpha, uint32_t alphaBits, engine::Color color) {
+  if (text.empty()) return;
+  ReadColor& r = readColors[nextReadColor++ % kReadColors];
+  r.text.assign(text);
+  r.withAlpha = withAlpha;
+  r.alphaBits = alphaBits;
+  r.color = color;
+}
+}  // namespace
+
+engine::Color ColorOf(std::string_view text) {
+  if (const ReadColor* r = FindRead(text, false, 0)) return r->color;
+  std::optional<engine::Color> c = Util::TryGetColorFromString(text);
+  if (!c) return Util::GetColorFromString(text);  // reports the text
+  KeepRead(text, false, 0, *c);
+  return *c;
+}
+
+engine::Color ColorOf(std::string_view text, float alpha) {
+  uint32_t bits;
+  std::memcpy(&bits, &alpha, sizeof bits);
+  if (const ReadColor* r = FindRead(text, true, bits)) return r->color;
+  // A text that reads as a colour on its own reads as one with an alpha too.
+  const bool readable = Util::TryGetColorFromString(text).has_value();
+  const engine::Color c = Util::GetColorFromString(text, alpha);
+  if (readable) KeepRead(text, true, bits, c);
+  return c;
 }
 
 }  // namespace quorin::panels

@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 #include <limits>
+#include <random>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+#include "foundation/UtilColor.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
 
@@ -58,6 +62,44 @@ TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
     values.push_back(big);
   for (int d = 0; d <= 6; ++d)
     for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
+}
+
+// The kept colours are the colour texts' own, with and without an alpha, over more texts than
+// are kept, asked again and again in a shuffled order; alphas of one hundredth (read from one
+// table) and their exact bits; texts that read as no colour are reported at every ask.
+TEST(PanelKitTest, ColorOfReadsWhatTheColourTextsRead) {
+  std::vector<std::string> texts = {"#C0FF35", "#989DA3", "#89A92E", "#FFDB14", "#c0ff35", "#00000080",
+                                    "#252935FF", "#12", "", "#GG0000", "red", "#C0FF3"};
+  for (int i = 0; i < 24; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(i * 0x0A0B0C));
+    texts.push_back(buf);
+  }
+  const float alphas[] = {0.9f, 0.905f, 0.6f, 1.0f, 0.0f, 0.3f};
+  auto same = [](engine::Color a, engine::Color b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::mt19937 random(3);
+  engine::Log::StartCapture();
+  size_t unreadable = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (size_t n = 0; n < texts.size(); ++n) {
+      const std::string& t = texts[random() % texts.size()];
+      const float a = alphas[random() % std::size(alphas)];
+      if (!Util::TryGetColorFromString(t)) unreadable += 2;
+      // Each pair is asked in turn of the plain read and of the kept one, in both orders.
+      if (round % 2) {
+        ASSERT_TRUE(same(ColorOf(t), Util::GetColorFromString(t))) << t;
+        ASSERT_TRUE(same(ColorOf(t, a), Util::GetColorFromString(t, a))) << t << " " << a;
+      } else {
+        ASSERT_TRUE(same(Util::GetColorFromString(t, a), ColorOf(t, a))) << t << " " << a;
+        ASSERT_TRUE(same(Util::GetColorFromString(t), ColorOf(t))) << t;
+      }
+    }
+  }
+  size_t reported = 0;
+  for (const std::string& line : engine::Log::Captured()) reported += line.find("not a colour text") != std::string::npos;
+  engine::Log::StopCapture();
+  EXPECT_GT(unreadable, 0u);
+  EXPECT_EQ(reported, 2 * unreadable);  // the plain reads' reports and the kept ones'
 }
 
 // A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded
