@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -160,7 +161,17 @@ void NearByItem::SetNormalContent() {
     shownName_ = u.nickname;
     normalNameText->text = Util::GetLimitNumString(normalNameText, ShownRiderName(nearbyMsg.id(), u.nickname), 140);
   }
-  wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
+  const float power = static_cast<float>(nearbyMsg.power());
+  uint32_t powerBits, weightBits;
+  std::memcpy(&powerBits, &power, sizeof powerBits);
+  std::memcpy(&weightBits, &u.weight, sizeof weightBits);
+  if (!wkgMade_ || powerBits != wkgPower_ || weightBits != wkgWeight_) {
+    wkgShown_ = WkgText(power, u.weight);
+    wkgMade_ = true;
+    wkgPower_ = powerBits;
+    wkgWeight_ = weightBits;
+  }
+  wkgText->text = wkgShown_;
   preNormalAvatar = u.avatar;
   distanceText->text = GapText();
   auto* bm = panels::Ride();
