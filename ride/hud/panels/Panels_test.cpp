@@ -162,6 +162,23 @@ TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
   EXPECT_EQ(strip->targetPowerText->color, RidingStatusData::GetFTPColor(1.25f, ConnectMode::Bicycle));
   EXPECT_TRUE(strip->powerObjectGo->activeSelf());
   EXPECT_FALSE(strip->allTipObject->activeSelf());
+  // The power icon: the dual-sided one while the trainer is the power source with dual power on,
+  // frame after frame, over a picture another path put on it.
+  struct Icon {
+    bool trainerIsPower, dualOn;
+    int sprite;
+  };
+  gc->settingsInfo.emplace();
+  for (const Icon& c : {Icon{false, false, 0}, Icon{true, true, 1}, Icon{true, false, 0}, Icon{true, true, 1},
+                        Icon{false, true, 0}}) {
+    devicesView.trainerIsDefaultPower = c.trainerIsPower;
+    gc->settingsInfo->dualPowerOn = c.dualOn;
+    for (int frame = 0; frame < 2; ++frame) {
+      loop().RunFrames(1);
+      EXPECT_EQ(strip->powerImage->sprite, strip->powerSprites[c.sprite]) << c.trainerIsPower << c.dualOn << frame;
+      strip->powerImage->sprite = "Other/Picture";
+    }
+  }
 }
 
 TEST_F(PanelsTest, AWatchedRidersFiguresShowInTheBlockOfTheirMode) {
