@@ -70,7 +70,7 @@ namespace {
 // v rounded at `decimals` places as Fixed shows it: k the scaled whole, r the value shown.
 struct Rounded {
   bool usual;
-  double k, r;
+  double k, r, scale;
 };
 Rounded RoundAt(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
@@ -81,27 +81,40 @@ Rounded RoundAt(double v, int decimals) {
   double k = std::round(v * scale);
   double r = k / scale;
   if (r == 0) r = 0;  // no "-0"
-  return {usual, k, r};
+  return {usual, k, r, scale};
 }
 }  // namespace
 
 void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  const double r = RoundAt(v, decimals).r;
+  memo.asked = asked;
+  // A value within the range whose rounding surely gives the label's figure (a speed or a
+  // distance moving on a little): the same figure, without rounding it again.
+  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && out == memo.text) return;
+  const Rounded rounded = RoundAt(v, decimals);
+  const double r = rounded.r;
   uint64_t bits;
   std::memcpy(&bits, &r, sizeof bits);
-  memo.asked = asked;
   if (memo.made && memo.decimals == decimals && memo.bits == bits && out == memo.text) return;
   out = Fixed(v, decimals);
   memo.made = true;
   memo.bits = bits;
   memo.decimals = decimals;
   memo.text = out;
+  // v scaled within 1e-6 of the inside of k's half-steps rounds to k: scaling a value of the
+  // range moves it by less than 4e-7 below 1e9.
+  if (rounded.usual && std::fabs(rounded.k) < 1e9 && std::isfinite(v)) {
+    memo.lo = (rounded.k - 0.5 + 1e-6) / rounded.scale;
+    memo.hi = (rounded.k + 0.5 - 1e-6) / rounded.scale;
+  } else {
+    memo.lo = 1, memo.hi = 0;
+  }
 }
 
 std::string Fixed(double v, int decimals) {
-  const auto [usual, k, r] = RoundAt(v, decimals);
+  const auto [usual, k, r, scale] = RoundAt(v, decimals);
+  (void)scale;
   // The panels ask for their figures every frame, and the shown text changes far less often
   // than the value behind it: the texts made lately are kept by their rounded value.
   struct Made {

@@ -51,6 +51,8 @@ struct FixedMemo {
   int decimals = 0;
   std::string text;
   uint64_t asked = 0;
+  // The values whose rounding surely gives the figure (empty: none known).
+  double lo = 1, hi = 0;
 };
 // SetFixed past its first check: `v` is not the value `memo` last saw for `out`'s text.
 void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals);

@@ -120,6 +120,25 @@ TEST(PanelKitTest, SetFixedKeepsTheLabelAtFixedsTextOfTheLatestValue) {
     SetFixed(label, memo, s.value, s.decimals);
     EXPECT_EQ(label, Fixed(s.value, s.decimals)) << s.value << " at " << s.decimals;
   }
+  // Figures moving on a little each frame (a speed, a share, a distance), up and down, across
+  // the half-steps between figures and around zero, at each width, with the label now and then
+  // written by another path: always Fixed's text of the latest value.
+  for (int decimals = 0; decimals <= 4; ++decimals)
+    for (double step : {0.0137, -0.00731, 0.25, -0.5, 0.00005}) {
+      double v = step > 0 ? -2.0 : 40.0;
+      for (int frame = 0; frame < 6000; ++frame, v += step) {
+        if (frame % 613 == 7) label = Fixed(v + 1, decimals);
+        SetFixed(label, memo, v, decimals);
+        ASSERT_EQ(label, Fixed(v, decimals)) << v << " at " << decimals;
+      }
+    }
+  // Half-steps themselves (ties round away from zero) and the values next to them.
+  for (double tie : {0.5, 1.5, -0.5, -2.5, 0.05, 0.25, 2.675, 1e8 + 0.5})
+    for (int decimals = 0; decimals <= 2; ++decimals)
+      for (double v : {std::nextafter(tie, -1e300), tie, std::nextafter(tie, 1e300), tie}) {
+        SetFixed(label, memo, v, decimals);
+        ASSERT_EQ(label, Fixed(v, decimals)) << v << " at " << decimals;
+      }
 }
 
 // The in-place language text gives what Tr gives, whatever the label held before: with no
