@@ -64,7 +64,7 @@ class Other : public Component {};
 bool SameBits(const Rect& a, const Rect& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The kept levels and chains give the rectangles of the plain look at every object's components
-// and parents, to the bit, over random trees reshaped under them: rectangles, canvases and other components added and
+// and parents, to the bit (and the kept rectangle components the plain look's), over random trees reshaped under them: rectangles, canvases and other components added and
 // taken off (at once and at the frame's end), objects given other parents, made, destroyed and
 // freed, their places, scales, anchors and sizes changed.
 TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
@@ -82,6 +82,8 @@ TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
   auto check = [&] {
     std::vector<Rect> kept;
     std::vector<Rect> keptChild;
+    std::vector<RectTransform*> keptFound;
+    for (auto& go : objects) keptFound.push_back(RectTransform::Find(go.get()));
     for (auto& go : objects) {
       kept.push_back(RectTransform::WorldRectOf(go.get()));
       Rect child{};
@@ -96,6 +98,7 @@ TEST_F(RectPairTest, KeptLevelsGiveThePlainRectanglesWhileTreesChange) {
       ++compared;
       if (!SameBits(kept[i], RectTransform::WorldRectOf(go))) ++differ;
       if (first && !SameBits(keptChild[i], RectTransform::WorldRectOf(first))) ++differ;
+      if (keptFound[i] != RectTransform::Find(go)) ++differ;
     }
     detail::KeepRectLevels(true);
   };

@@ -12,8 +12,11 @@
 
 namespace quorin::engine::ui {
 
-RectTransform* RectTransform::Find(const GameObject* go) {
-  if (!go) return nullptr;
+namespace {
+bool keepLevels = true;  // off: every query looks at every level afresh
+}  // namespace
+
+RectTransform* RectTransform::PlainFind(const GameObject* go) {
   // Exact type checks: the classes are final, and this runs for every rectangle query.
   for (auto& c : go->components()) {
     if (detail::IsExactly<RectTransform>(*c)) {
@@ -22,6 +25,27 @@ RectTransform* RectTransform::Find(const GameObject* go) {
     }
   }
   return nullptr;
+}
+
+RectTransform* RectTransform::Find(const GameObject* go) {
+  if (!go) return nullptr;
+  if (!keepLevels) return PlainFind(go);
+  // The answer is kept for the objects lately asked about: it changes only with the object's
+  // own components (ComponentsGeneration; a rectangle is marked taken off just before the count
+  // moves on, with nothing run between), and an object freed moves the count on too, so no
+  // other object can meet a kept answer at the same address.
+  struct Kept {
+    const GameObject* go = nullptr;
+    uint64_t generation = 0;
+    RectTransform* rt = nullptr;
+  };
+  constexpr unsigned kSlots = 128;
+  thread_local Kept kept[kSlots];
+  const uint64_t generation = engine::detail::ComponentsGeneration();
+  const auto key = reinterpret_cast<std::uintptr_t>(go);
+  Kept& k = kept[((key >> 4) ^ (key >> 11)) % kSlots];
+  if (k.go != go || k.generation != generation) k = {go, generation, PlainFind(go)};
+  return k.rt;
 }
 
 RectTransform* RectTransform::Of(GameObject* go) {
@@ -85,8 +109,6 @@ Level PlainLevelOf(const GameObject* go) {
   }
   return {rt, canvas && canvas->isRootCanvas()};
 }
-
-bool keepLevels = true;  // off: every query looks at every level afresh
 
 // The same, kept for the objects lately asked about: an object's level changes only with its
 // own components and the chain above it (ComponentsGeneration), and a scroll view's frame asks

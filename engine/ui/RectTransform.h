@@ -56,6 +56,8 @@ class RectTransform final : public Component {
 
  private:
   Vector2 ParentSize() const;
+  // Find's look at the object's components.
+  static RectTransform* PlainFind(const GameObject* go);
   bool removed_ = false;
 };
 

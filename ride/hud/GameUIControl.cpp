@@ -203,19 +203,19 @@ void GameUIControl::SwitchGameUI() {
 
 void GameUIControl::CheckGameFinish() {
   M t = Mode();
-  std::function<void()> own;
-  const std::function<void()>* action = &own;  // a hook below is copied when it runs
+  static const std::function<void()> kNone;
+  const std::function<void()>* action = &kNone;
   bool entered = musicFreeRideEntered && musicFreeRideEntered();
   if (t == M::FreeRide || (t == M::MusicFreeRide && !entered)) {
-    own = [this] { RouteCompleted(); };
+    action = &routeCompleted_;
   } else if (t == M::Workout) {
-    own = [this] { WorkoutResult(); };
+    action = &workoutResult_;
   } else if (t == M::MusicWorkout || t == M::RowMusicWorkout || t == M::MusicTeam || t == M::MusicMatch) {
-    own = [this] { ClassResult(); };
+    action = &classResult_;
   } else if (t == M::Competition) {
-    own = [this] { RaceResult(false); };
+    action = &raceResult_;
   } else if (t == M::FitRoute) {
-    own = [this] { RaceResult(true); };
+    action = &fitRouteResult_;
   } else if (t == M::DateRidingWorkout && roomWorkoutFinish) {
     action = &roomWorkoutFinish;
   } else if (t == M::TeamWorkout && teamWorkoutFinish) {
@@ -228,19 +228,16 @@ void GameUIControl::CheckGameFinish() {
   if (!*action) return;
   if (!uploads) return;
   // Asked every frame, run once: the uploads run the action within the call, so it goes down
-  // by reference, without a closure of its own, and runs only while the display is still shown
+  // by reference, through the call made once, and runs only while the display is still shown
   // (as WhileShown's).
   engine::GameObject* go = gameObject();
   if (!go) {
     uploads->CheckFinish(*action);
     return;
   }
-  const std::weak_ptr<engine::GameObject> shown = go->Handle();
-  uploads->CheckFinish([&shown, action] {
-    if (!shown.lock()) return;
-    std::function<void()> fn = *action;  // the hook may be replaced while it runs
-    fn();
-  });
+  if (finishShown_.expired()) finishShown_ = go->Handle();
+  finishAction_ = action;
+  uploads->CheckFinish(finishCall_);
 }
 
 std::function<void()> GameUIControl::WhileShown(std::function<void()> fn) {

@@ -183,6 +183,20 @@ class GameUIControl : public engine::Component {
   // `fn` run only while this display's object still stands: the uploads answer after network
   // round trips and delays, by which time the ride scene (and this display) may be gone.
   std::function<void()> WhileShown(std::function<void()> fn);
+  // The finish check's own actions of the open modes and its call into the uploads, made once
+  // (the check is asked every frame): the call runs `finishAction_` while `finishShown_` stands.
+  std::function<void()> routeCompleted_ = [this] { RouteCompleted(); };
+  std::function<void()> workoutResult_ = [this] { WorkoutResult(); };
+  std::function<void()> classResult_ = [this] { ClassResult(); };
+  std::function<void()> raceResult_ = [this] { RaceResult(false); };
+  std::function<void()> fitRouteResult_ = [this] { RaceResult(true); };
+  const std::function<void()>* finishAction_ = nullptr;
+  std::weak_ptr<engine::GameObject> finishShown_;
+  std::function<void()> finishCall_ = [this] {
+    if (!finishShown_.lock()) return;
+    std::function<void()> fn = *finishAction_;  // the hook may be replaced while it runs
+    fn();
+  };
 };
 
 }  // namespace quorin

@@ -3,6 +3,8 @@
 // the countdown and the hold-to-stop button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -296,31 +298,43 @@ TEST_F(HudTest, FinishActionsByMode) {
   }
 }
 
-// A series race that reaches its distance sends its result first; the record upload and the
-// result page follow once the server has taken it.
+// A series race (and a real-route ride) that reaches its distance sends its result first; the
+// record upload of its own kind and the result page follow once the server has taken it.
 TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
   quorin::testing::LocalHttpServer api;
-  int posts = 0;
-  api.RoutePrefix("POST", "/api/v3/challenge/rank/", [&posts](const auto&) {
-    ++posts;
+  std::vector<std::string> paths;
+  api.RoutePrefix("POST", "/api/", [&paths](const auto& r) {
+    paths.push_back(r.path);
     return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
   });
   ASSERT_TRUE(api.Start());
   engine::AppConfig::Set("api_base_url", api.BaseUrl());
-  ResultApi::ResetAccepted();
-  int stores = 0;
-  ui->storeManifest = [&stores] { return ++stores, true; };
-  gc->CompetitionResult = R"({"eid":55,"ridingTime":1700.0})";
-  gc->SetCurMatchTypeDirectly(MatchType::Competition);
-  uploads.condition = true;
-  loop().RunFrames(2);
-  EXPECT_EQ(uploads.calls, std::vector<std::string>{"finish"});  // nothing uploaded before the answer
-  ASSERT_TRUE(loop().RunUntil([&] { return ui->isShowGameResult; }, 10.0));
-  EXPECT_EQ(posts, 1);
-  EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", "competition"}));
-  EXPECT_TRUE(gc->CompetitionResult.empty());
-  EXPECT_EQ(stores, 2);  // once with the result text, once after it was sent
-  EXPECT_TRUE(bm->primaryBike->lockSpeed);
+  struct Case {
+    MatchType mode;
+    std::string GameController::*result;
+    const char* upload;
+    std::string sentTo;  // the result's address
+  };
+  for (const Case& c : {Case{MatchType::Competition, &GameController::CompetitionResult, "competition", "/api/v3/challenge/rank/55"},
+                        Case{MatchType::FitRoute, &GameController::FitRouteResult, "fitroute", "/api/v2/match/myLine/end"}}) {
+    ResultApi::ResetAccepted();
+    paths.clear();
+    uploads.calls.clear();
+    ui->isShowGameResult = false;
+    int stores = 0;
+    ui->storeManifest = [&stores] { return ++stores, true; };
+    gc->*c.result = R"({"eid":55,"ridingTime":1700.0})";
+    gc->SetCurMatchTypeDirectly(c.mode);
+    uploads.condition = true;
+    loop().RunFrames(2);
+    EXPECT_EQ(uploads.calls, std::vector<std::string>{"finish"}) << c.upload;  // nothing uploaded before the answer
+    ASSERT_TRUE(loop().RunUntil([&] { return ui->isShowGameResult; }, 10.0)) << c.upload;
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), c.sentTo), 1) << c.upload << " " << ::testing::PrintToString(paths);
+    EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", c.upload}));
+    EXPECT_TRUE((gc->*c.result).empty()) << c.upload;
+    EXPECT_EQ(stores, 2) << c.upload;  // once with the result text, once after it was sent
+    EXPECT_TRUE(bm->primaryBike->lockSpeed) << c.upload;
+  }
   engine::AppConfig::ResetOverrides();
   ResultApi::ResetAccepted();
 }

@@ -71,5 +71,42 @@ TEST_F(KeptComponentTest, AnswersWhatGetComponentAnswersAsObjectsAndComponentsCh
   check(nullptr, "no object");
 }
 
+// A component's own destroy call, while its object is destroyed, comes before the count of
+// component changes moves on: a lookup made there still answers what GetComponent answers (the
+// next component of the kind), not the kept one already destroyed.
+struct Probe : engine::Component {
+  KeptComponent<Probe>* byHandle = nullptr;
+  KeptComponent<Probe>* byPointer = nullptr;
+  std::vector<std::pair<Probe*, Probe*>>* seen = nullptr;  // (kept answer, GetComponent's)
+  void OnDestroy() override {
+    if (!seen) return;
+    auto go = gameObject()->shared_from_this();
+    seen->push_back({byHandle->Of(go), go->GetComponent<Probe>()});
+    seen->push_back({byPointer->Of(go.get()), go->GetComponent<Probe>()});
+  }
+};
+
+TEST_F(KeptComponentTest, AnswersWhatGetComponentAnswersWithinTheDestroyCallsOfItsObject) {
+  for (bool atOnce : {true, false}) {
+    KeptComponent<Probe> byHandle, byPointer;
+    std::vector<std::pair<Probe*, Probe*>> seen;
+    auto go = GameObject::Create("Row");
+    Probe* first = go->AddComponent<Probe>();
+    Probe* second = go->AddComponent<Probe>();
+    for (Probe* p : {first, second}) p->byHandle = &byHandle, p->byPointer = &byPointer, p->seen = &seen;
+    ASSERT_EQ(byHandle.Of(go), first);
+    ASSERT_EQ(byPointer.Of(go.get()), first);
+    if (atOnce) {
+      GameObject::DestroyImmediate(go.get());
+    } else {
+      GameObject::Destroy(go.get());
+      loop().RunFrames(1);
+    }
+    ASSERT_EQ(seen.size(), 4u) << atOnce;
+    EXPECT_EQ(seen[0].second, second) << atOnce;
+    for (const auto& [kept, want] : seen) EXPECT_EQ(kept, want) << atOnce;
+  }
+}
+
 }  // namespace
 }  // namespace quorin

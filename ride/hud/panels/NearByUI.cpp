@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -54,7 +55,7 @@ void NearByItem::Awake() {
   deviceIcon->sprite = "Icon/Dot";
   cameraImage = panels::MakeBox(go, "CameraImage", {0, 0}, {3, 20}, engine::Color::White())->GetComponent<engine::ui::Image>();
   cameraImage->gameObject()->SetActive(false);
-  watchImage = panels::MakeBox(go, "WatchImage", {372, 4}, {12, 12}, Util::GetColorFromString("#989DA3"))
+  watchImage = panels::MakeBox(go, "WatchImage", {372, 4}, {12, 12}, panels::ColorOf("#989DA3"))
                    ->GetComponent<engine::ui::Image>();
   watchImage->gameObject()->SetActive(false);
 }
@@ -160,7 +161,17 @@ void NearByItem::SetNormalContent() {
     shownName_ = u.nickname;
     normalNameText->text = Util::GetLimitNumString(normalNameText, ShownRiderName(nearbyMsg.id(), u.nickname), 140);
   }
-  wkgText->text = WkgText(static_cast<float>(nearbyMsg.power()), u.weight);
+  const float power = static_cast<float>(nearbyMsg.power());
+  uint32_t powerBits, weightBits;
+  std::memcpy(&powerBits, &power, sizeof powerBits);
+  std::memcpy(&weightBits, &u.weight, sizeof weightBits);
+  if (!wkgMade_ || powerBits != wkgPower_ || weightBits != wkgWeight_) {
+    wkgShown_ = WkgText(power, u.weight);
+    wkgMade_ = true;
+    wkgPower_ = powerBits;
+    wkgWeight_ = weightBits;
+  }
+  wkgText->text = wkgShown_;
   preNormalAvatar = u.avatar;
   distanceText->text = GapText();
   auto* bm = panels::Ride();
@@ -169,30 +180,30 @@ void NearByItem::SetNormalContent() {
 }
 
 void NearByItem::SetItemColors(bool own) {
-  engine::Color c = Util::GetColorFromString(colors[own ? 1 : 0]);
+  engine::Color c = panels::ColorOf(colors[own ? 1 : 0]);
   M mode = panels::Mode();
   if (IsCoachRow()) {
-    engine::Color t = Util::GetColorFromString(coachTextColor);
+    engine::Color t = panels::ColorOf(coachTextColor);
     for (engine::ui::Text* x : {normalNameText, distanceText, wkgText}) x->color = t;
     deviceIcon->color = cameraImage->color = t;
-    normalAvatarBgImage->color = Util::GetColorFromString(coachTextColor, 0.9f);
+    normalAvatarBgImage->color = panels::ColorOf(coachTextColor, 0.9f);
     return;
   }
   if ((mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && IsWatcherRow()) {
-    engine::Color w = Util::GetColorFromString(watchColors[own ? 1 : 0]);
+    engine::Color w = panels::ColorOf(watchColors[own ? 1 : 0]);
     normalNameText->color = watchImage->color = w;
-    normalAvatarBgImage->color = own ? Util::GetColorFromString("#89A92E") : Util::GetColorFromString("#989DA3");
+    normalAvatarBgImage->color = own ? panels::ColorOf("#89A92E") : panels::ColorOf("#989DA3");
     return;
   }
   for (engine::ui::Text* t : {normalNameText, distanceText, wkgText}) t->color = c;
   deviceIcon->color = c;
-  normalAvatarBgImage->color = own ? Util::GetColorFromString("#C0FF35") : Util::GetColorFromString("#989DA3");
-  if (panels::Mode() == M::Competition) cameraImage->color = Util::GetColorFromString(own ? "#C0FF35" : "#FFDB14");
+  normalAvatarBgImage->color = own ? panels::ColorOf("#C0FF35") : panels::ColorOf("#989DA3");
+  if (panels::Mode() == M::Competition) cameraImage->color = panels::ColorOf(own ? "#C0FF35" : "#FFDB14");
   else cameraImage->color = c;
 }
 
 void NearByItem::SetBgColor() {
-  bg->color = IsCoachRow() ? Util::GetColorFromString(coachBgColor, 0.9f) : Util::GetColorFromString(studentBgColor, 0.6f);
+  bg->color = IsCoachRow() ? panels::ColorOf(coachBgColor, 0.9f) : panels::ColorOf(studentBgColor, 0.6f);
 }
 
 void NearByItem::SetHeight(bool sel) {
@@ -710,7 +721,7 @@ void ShortHeadItem::Awake() {
   distanceText = panels::MakeText(go, "DistanceText", {20, 0}, {68, 20}, 13, TextAnchor::MiddleRight);
   continueNumText = panels::MakeText(go, "ContinueNumText", {20, 0}, {68, 20}, 13, TextAnchor::MiddleRight);
   continueNumText->gameObject()->SetActive(false);
-  watchImage = panels::MakeBox(go, "WatchImage", {70, 4}, {12, 12}, Util::GetColorFromString("#989DA3"))
+  watchImage = panels::MakeBox(go, "WatchImage", {70, 4}, {12, 12}, panels::ColorOf("#989DA3"))
                    ->GetComponent<engine::ui::Image>();
   watchImage->gameObject()->SetActive(false);
 }
@@ -721,7 +732,7 @@ void ShortHeadItem::SetContent(const proto::MsgUserPositionMessage& entry) {
   hasMsg = true;
   M mode = panels::Mode();
   bool own = entry.id() == panels::SelfId();
-  engine::Color t = Util::GetColorFromString(colors[own ? 1 : 0]);
+  engine::Color t = panels::ColorOf(colors[own ? 1 : 0]);
   bool outsider = (mode == M::DateRidingMatch || mode == M::DateRidingWorkout) && !NearByUI::IsParticipant(entry.id());
   bool coach = (mode == M::TeamWorkout || mode == M::MusicTeam || mode == M::DateRidingWorkout) && NearByUI::isCoach &&
                NearByUI::isCoach(entry.id());
@@ -740,21 +751,21 @@ void ShortHeadItem::SetContent(const proto::MsgUserPositionMessage& entry) {
     distanceText->text = NearByItem::GapText(mode, entry, focus);
   }
   if (coach) {
-    engine::Color ct = Util::GetColorFromString("#252935");
-    avatarBgImage->color = Util::GetColorFromString("#252935", 0.9f);
+    engine::Color ct = panels::ColorOf("#252935");
+    avatarBgImage->color = panels::ColorOf("#252935", 0.9f);
     distanceText->color = continueNumText->color = ct;
-    bg->color = Util::GetColorFromString("#C0FF35", 0.9f);
+    bg->color = panels::ColorOf("#C0FF35", 0.9f);
     return;
   }
   if (outsider) {
-    watchImage->color = Util::GetColorFromString(own ? "#89A92E" : "#989DA3");
-    avatarBgImage->color = own ? Util::GetColorFromString("#89A92E") : Util::GetColorFromString("#989DA3");
-    bg->color = Util::GetColorFromString("#000000", 0.3f);
+    watchImage->color = panels::ColorOf(own ? "#89A92E" : "#989DA3");
+    avatarBgImage->color = own ? panels::ColorOf("#89A92E") : panels::ColorOf("#989DA3");
+    bg->color = panels::ColorOf("#000000", 0.3f);
     return;
   }
-  avatarBgImage->color = own ? Util::GetColorFromString("#C0FF35") : Util::GetColorFromString("#989DA3");
+  avatarBgImage->color = own ? panels::ColorOf("#C0FF35") : panels::ColorOf("#989DA3");
   distanceText->color = continueNumText->color = t;
-  bg->color = Util::GetColorFromString("#000000", 0.4f);
+  bg->color = panels::ColorOf("#000000", 0.4f);
 }
 
 void ShortHeadItem::SetHeight(bool sel) {

@@ -74,6 +74,11 @@ class NearByItem : public engine::Component {
 
  private:
   std::string shownName_;  // the nickname the name label was cut from
+  // The power-to-weight text last made and the bits of the power and weight it was made of
+  // (a row is filled every second, mostly with the same figures).
+  bool wkgMade_ = false;
+  uint32_t wkgPower_ = 0, wkgWeight_ = 0;
+  std::string wkgShown_;
 };
 
 // One head of the mini list: avatar ring, gap (or the streak "x<n>" in music classes).

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/ui/Image.h"
+#include "foundation/UtilColor.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -68,7 +70,7 @@ namespace {
 // v rounded at `decimals` places as Fixed shows it: k the scaled whole, r the value shown.
 struct Rounded {
   bool usual;
-  double k, r;
+  double k, r, scale;
 };
 Rounded RoundAt(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
@@ -79,27 +81,40 @@ Rounded RoundAt(double v, int decimals) {
   double k = std::round(v * scale);
   double r = k / scale;
   if (r == 0) r = 0;  // no "-0"
-  return {usual, k, r};
+  return {usual, k, r, scale};
 }
 }  // namespace
 
 void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  const double r = RoundAt(v, decimals).r;
+  memo.asked = asked;
+  // A value within the range whose rounding surely gives the label's figure (a speed or a
+  // distance moving on a little): the same figure, without rounding it again.
+  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && out == memo.text) return;
+  const Rounded rounded = RoundAt(v, decimals);
+  const double r = rounded.r;
   uint64_t bits;
   std::memcpy(&bits, &r, sizeof bits);
-  memo.asked = asked;
   if (memo.made && memo.decimals == decimals && memo.bits == bits && out == memo.text) return;
   out = Fixed(v, decimals);
   memo.made = true;
   memo.bits = bits;
   memo.decimals = decimals;
   memo.text = out;
+  // v scaled within 1e-6 of the inside of k's half-steps rounds to k: scaling a value of the
+  // range moves it by less than 4e-7 below 1e9.
+  if (rounded.usual && std::fabs(rounded.k) < 1e9 && std::isfinite(v)) {
+    memo.lo = (rounded.k - 0.5 + 1e-6) / rounded.scale;
+    memo.hi = (rounded.k + 0.5 - 1e-6) / rounded.scale;
+  } else {
+    memo.lo = 1, memo.hi = 0;
+  }
 }
 
 std::string Fixed(double v, int decimals) {
-  const auto [usual, k, r] = RoundAt(v, decimals);
+  const auto [usual, k, r, scale] = RoundAt(v, decimals);
+  (void)scale;
   // The panels ask for their figures every frame, and the shown text changes far less often
   // than the value behind it: the texts made lately are kept by their rounded value.
   struct Made {
@@ -189,6 +204,55 @@ float PowerReference() {
   else if (auto* bm = BikeManager::manager) u = &bm->user;
   if (!u) return 0;
   return mode == ConnectMode::Bicycle ? static_cast<float>(u->FTP) : static_cast<float>(u->spinAbility);
+}
+
+namespace {
+// The colours of the texts lately read; `alpha` is the alpha asked for (its bits) or, for the
+// colour of the text alone, none.
+struct ReadColor {
+  std::string text;
+  bool withAlpha = false;
+  uint32_t alphaBits = 0;
+  engine::Color color;
+};
+constexpr size_t kReadColors = 16;
+thread_local std::array<ReadColor, kReadColors> readColors;
+thread_local size_t nextReadColor = 0;
+
+const ReadColor* FindRead(std::string_view text, bool withAlpha, uint32_t alphaBits) {
+  for (const ReadColor& r : readColors)
+    if (r.withAlpha == withAlpha && r.alphaBits == alphaBits && r.text.size() == text.size() && !r.text.empty() &&
+        std::memcmp(r.text.data(), text.data(), text.size()) == 0)
+      return &r;
+  return nullptr;
+}
+void KeepRead(std::string_view text, bool withAlpha, uint32_t alphaBits, engine::Color color) {
+  if (text.empty()) return;
+  ReadColor& r = readColors[nextReadColor++ % kReadColors];
+  r.text.assign(text);
+  r.withAlpha = withAlpha;
+  r.alphaBits = alphaBits;
+  r.color = color;
+}
+}  // namespace
+
+engine::Color ColorOf(std::string_view text) {
+  if (const ReadColor* r = FindRead(text, false, 0)) return r->color;
+  std::optional<engine::Color> c = Util::TryGetColorFromString(text);
+  if (!c) return Util::GetColorFromString(text);  // reports the text
+  KeepRead(text, false, 0, *c);
+  return *c;
+}
+
+engine::Color ColorOf(std::string_view text, float alpha) {
+  uint32_t bits;
+  std::memcpy(&bits, &alpha, sizeof bits);
+  if (const ReadColor* r = FindRead(text, true, bits)) return r->color;
+  // A text that reads as a colour on its own reads as one with an alpha too.
+  const bool readable = Util::TryGetColorFromString(text).has_value();
+  const engine::Color c = Util::GetColorFromString(text, alpha);
+  if (readable) KeepRead(text, true, bits, c);
+  return c;
 }
 
 }  // namespace quorin::panels

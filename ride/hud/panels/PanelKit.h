@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -50,6 +51,8 @@ struct FixedMemo {
   int decimals = 0;
   std::string text;
   uint64_t asked = 0;
+  // The values whose rounding surely gives the figure (empty: none known).
+  double lo = 1, hi = 0;
 };
 // SetFixed past its first check: `v` is not the value `memo` last saw for `out`'s text.
 void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals);
@@ -83,6 +86,11 @@ struct TrMemo {
 // SetTr, with nothing looked up while `memo` shows `out` still holds the text of the same key
 // from the same tables (a label another path wrote to since is written again).
 void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::string& fallback);
+// Util::GetColorFromString(text) and (text, alpha): a colour text always reads as the same colour,
+// so the last few read are kept, by their text (and alpha); texts that read as no colour are not
+// kept, and are reported each time as before.
+engine::Color ColorOf(std::string_view text);
+engine::Color ColorOf(std::string_view text, float alpha);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.

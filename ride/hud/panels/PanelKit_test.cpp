@@ -8,9 +8,13 @@
 #include <string>
 #include <vector>
 #include <limits>
+#include <random>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Log.h"
+#include "foundation/UtilColor.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
 
@@ -60,6 +64,44 @@ TEST(PanelKitTest, FixedPrintsWhatPrintfPrintsForTheRoundedValue) {
     for (double v : values) ASSERT_EQ(Fixed(v, d), printed(v, d)) << v << " at " << d;
 }
 
+// The kept colours are the colour texts' own, with and without an alpha, over more texts than
+// are kept, asked again and again in a shuffled order; alphas of one hundredth (read from one
+// table) and their exact bits; texts that read as no colour are reported at every ask.
+TEST(PanelKitTest, ColorOfReadsWhatTheColourTextsRead) {
+  std::vector<std::string> texts = {"#C0FF35", "#989DA3", "#89A92E", "#FFDB14", "#c0ff35", "#00000080",
+                                    "#252935FF", "#12", "", "#GG0000", "red", "#C0FF3"};
+  for (int i = 0; i < 24; ++i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(i * 0x0A0B0C));
+    texts.push_back(buf);
+  }
+  const float alphas[] = {0.9f, 0.905f, 0.6f, 1.0f, 0.0f, 0.3f};
+  auto same = [](engine::Color a, engine::Color b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::mt19937 random(3);
+  engine::Log::StartCapture();
+  size_t unreadable = 0;
+  for (int round = 0; round < 40; ++round) {
+    for (size_t n = 0; n < texts.size(); ++n) {
+      const std::string& t = texts[random() % texts.size()];
+      const float a = alphas[random() % std::size(alphas)];
+      if (!Util::TryGetColorFromString(t)) unreadable += 2;
+      // Each pair is asked in turn of the plain read and of the kept one, in both orders.
+      if (round % 2) {
+        ASSERT_TRUE(same(ColorOf(t), Util::GetColorFromString(t))) << t;
+        ASSERT_TRUE(same(ColorOf(t, a), Util::GetColorFromString(t, a))) << t << " " << a;
+      } else {
+        ASSERT_TRUE(same(Util::GetColorFromString(t, a), ColorOf(t, a))) << t << " " << a;
+        ASSERT_TRUE(same(Util::GetColorFromString(t), ColorOf(t))) << t;
+      }
+    }
+  }
+  size_t reported = 0;
+  for (const std::string& line : engine::Log::Captured()) reported += line.find("not a colour text") != std::string::npos;
+  engine::Log::StopCapture();
+  EXPECT_GT(unreadable, 0u);
+  EXPECT_EQ(reported, 2 * unreadable);  // the plain reads' reports and the kept ones'
+}
+
 // A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded
 // figure again, a new one, another width, and after another path wrote "--" into the label.
 TEST(PanelKitTest, SetFixedKeepsTheLabelAtFixedsTextOfTheLatestValue) {
@@ -78,6 +120,25 @@ TEST(PanelKitTest, SetFixedKeepsTheLabelAtFixedsTextOfTheLatestValue) {
     SetFixed(label, memo, s.value, s.decimals);
     EXPECT_EQ(label, Fixed(s.value, s.decimals)) << s.value << " at " << s.decimals;
   }
+  // Figures moving on a little each frame (a speed, a share, a distance), up and down, across
+  // the half-steps between figures and around zero, at each width, with the label now and then
+  // written by another path: always Fixed's text of the latest value.
+  for (int decimals = 0; decimals <= 4; ++decimals)
+    for (double step : {0.0137, -0.00731, 0.25, -0.5, 0.00005}) {
+      double v = step > 0 ? -2.0 : 40.0;
+      for (int frame = 0; frame < 6000; ++frame, v += step) {
+        if (frame % 613 == 7) label = Fixed(v + 1, decimals);
+        SetFixed(label, memo, v, decimals);
+        ASSERT_EQ(label, Fixed(v, decimals)) << v << " at " << decimals;
+      }
+    }
+  // Half-steps themselves (ties round away from zero) and the values next to them.
+  for (double tie : {0.5, 1.5, -0.5, -2.5, 0.05, 0.25, 2.675, 1e8 + 0.5})
+    for (int decimals = 0; decimals <= 2; ++decimals)
+      for (double v : {std::nextafter(tie, -1e300), tie, std::nextafter(tie, 1e300), tie}) {
+        SetFixed(label, memo, v, decimals);
+        ASSERT_EQ(label, Fixed(v, decimals)) << v << " at " << decimals;
+      }
 }
 
 // The in-place language text gives what Tr gives, whatever the label held before: with no

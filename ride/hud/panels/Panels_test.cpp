@@ -162,6 +162,23 @@ TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
   EXPECT_EQ(strip->targetPowerText->color, RidingStatusData::GetFTPColor(1.25f, ConnectMode::Bicycle));
   EXPECT_TRUE(strip->powerObjectGo->activeSelf());
   EXPECT_FALSE(strip->allTipObject->activeSelf());
+  // The power icon: the dual-sided one while the trainer is the power source with dual power on,
+  // frame after frame, over a picture another path put on it.
+  struct Icon {
+    bool trainerIsPower, dualOn;
+    int sprite;
+  };
+  gc->settingsInfo.emplace();
+  for (const Icon& c : {Icon{false, false, 0}, Icon{true, true, 1}, Icon{true, false, 0}, Icon{true, true, 1},
+                        Icon{false, true, 0}}) {
+    devicesView.trainerIsDefaultPower = c.trainerIsPower;
+    gc->settingsInfo->dualPowerOn = c.dualOn;
+    for (int frame = 0; frame < 2; ++frame) {
+      loop().RunFrames(1);
+      EXPECT_EQ(strip->powerImage->sprite, strip->powerSprites[c.sprite]) << c.trainerIsPower << c.dualOn << frame;
+      strip->powerImage->sprite = "Other/Picture";
+    }
+  }
 }
 
 TEST_F(PanelsTest, AWatchedRidersFiguresShowInTheBlockOfTheirMode) {
@@ -362,6 +379,20 @@ TEST_F(PanelsTest, TheNearbyListKeepsTheServersOrderWithGapsAndTheOwnPosition) {
   EXPECT_EQ(rows[2]->distanceText->text, "-999 m");
   EXPECT_EQ(rows[0]->wkgText->text, "4.0 W/kg");
   EXPECT_EQ(rows[2]->wkgText->text, "--");  // a weight of 0
+  // The next refresh shows a new power, a new weight and the same figures again (over a text
+  // another path wrote).
+  Known(2002, "Rider 2002", 80);
+  list.mutable_positions(0)->set_power(450);
+  const std::string ownWkg = rows[1]->wkgText->text;
+  rows[1]->wkgText->text = "stale";
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFrames(1);
+  EXPECT_EQ(rows[0]->wkgText->text, "6.0 W/kg");
+  EXPECT_EQ(rows[1]->wkgText->text, ownWkg);
+  EXPECT_NE(ownWkg, "");
+  EXPECT_EQ(rows[2]->wkgText->text, "1.9 W/kg");
   EXPECT_EQ(rows[1]->normalNameText->color, Util::GetColorFromString("#C0FF35"));
   EXPECT_EQ(nearby->ShowRankText->text, "NO.<color=#C0FF35>2</color>");
   EXPECT_EQ(nearby->rankTopText->text, "NEARBY(3)");

@@ -353,8 +353,11 @@ void RidingSetting::ShowCompetitionNameState() {
   const int status = hooks.competitionNameStatus ? hooks.competitionNameStatus() : 0;
   engine::SetActiveFast(competitionNameBtn->gameObject(), status != 0);
   if (competitionNameBtnSprites.size() < 2) return;  // no pictures to switch: no widget to look up
-  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject()))
-    img->sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
+  // Asked every frame: the picture's name is written only when another one is shown.
+  if (auto* img = competitionImage_.Of(competitionNameBtn->gameObject())) {
+    const std::string& sprite = competitionNameBtnSprites[status == 2 ? 0 : 1];
+    if (img->sprite != sprite) img->sprite = sprite;
+  }
 }
 
 void RidingSetting::CheckZoloButtonEvent(const std::optional<ServerSceneInfo>& scene, const ButtonEventData& e) {
@@ -514,16 +517,38 @@ void RidingSetting::SetTime() {
 void RidingSetting::SetRideClock(std::string& out, double seconds) {
   double sec = std::max(0.0, seconds);
   if (!(sec > 0)) sec = 0;
-  const int64_t ms = sec < 3.6e8 ? std::llround(sec * 1000.0) : 0;
-  const int64_t h = ms / 3600000;
-  if (sec >= 3.6e8 || h >= 100) {  // hours of three digits and more: the general layout
+  if (sec >= 3.6e8) {  // hours of three digits and more: the general layout
     out = Util::SecondToStringWithFormat(std::max(0.0, seconds), "h:m:s.c");
     return;
   }
-  const int64_t m = (ms / 60000) % 60, s = (ms / 1000) % 60, c = (ms % 1000) / 10;
+  // std::llround of a value in [0, 3.6e11): its whole part and whether the rest reaches a half
+  // (the rest of a double less its whole part is exact).
+  const double x = sec * 1000.0;
+  int64_t ms = static_cast<int64_t>(x);
+  if (x - static_cast<double>(ms) >= 0.5) ++ms;
+  const int64_t whole = ms / 1000, c = (ms % 1000) / 10;
   auto digit = [](int64_t v) { return static_cast<char>('0' + v); };
+  // The "hh:mm:ss" of the second last written, by its count of seconds: while the label still
+  // holds that second's text, only the hundredths are written (the clock moves a hundredth or
+  // two a frame).
+  thread_local int64_t keptWhole = -1;
+  thread_local char keptHead[8];
+  if (whole == keptWhole && out.size() == 11 && std::memcmp(out.data(), keptHead, sizeof keptHead) == 0) {
+    out[8] = '.';
+    out[9] = digit(c / 10);
+    out[10] = digit(c % 10);
+    return;
+  }
+  const int64_t h = whole / 3600;
+  if (h >= 100) {
+    out = Util::SecondToStringWithFormat(std::max(0.0, seconds), "h:m:s.c");
+    return;
+  }
+  const int64_t m = (whole / 60) % 60, s = whole % 60;
   const char clock[11] = {digit(h / 10), digit(h % 10), ':', digit(m / 10), digit(m % 10), ':',
                           digit(s / 10), digit(s % 10), '.', digit(c / 10), digit(c % 10)};
+  keptWhole = whole;
+  std::memcpy(keptHead, clock, sizeof keptHead);
   // The label holds last frame's clock: its characters are written over in place.
   if (out.size() == sizeof clock) std::memcpy(out.data(), clock, sizeof clock);
   else out.assign(clock, sizeof clock);

@@ -76,6 +76,23 @@ TEST(RidingSettingClock, TheRideClockIsThePlainClockText) {
     RidingSetting::SetRideClock(out, t);
     ASSERT_EQ(out, Util::SecondToStringWithFormat(std::max(0.0, t), "h:m:s.c")) << t;
   }
+  // Frames of a ride, 1/60 s apart from random starts (most of them within the second before),
+  // into two labels in turn; now and then another path wrote one of them a text of the clock's
+  // length whose head, or whose tail, is the clock's.
+  std::string labels[2];
+  std::uniform_real_distribution<double> start(0, 100 * 3600.0);
+  for (int run = 0; run < 300; ++run) {
+    double t0 = run % 10 == 0 ? 99 * 3600.0 + 3599 + run / 1000.0 : start(rng);
+    for (int f = 0; f < 150; ++f) {
+      const double t = t0 + f / 60.0;
+      std::string& label = labels[(f / 40) % 2];
+      const std::string want = Util::SecondToStringWithFormat(t, "h:m:s.c");
+      if (f % 13 == 7 && want.size() == 11) label = want.substr(0, 8) + "|zz";
+      if (f % 17 == 9 && want.size() == 11) label = "99:99:99" + want.substr(8);
+      RidingSetting::SetRideClock(label, t);
+      ASSERT_EQ(label, want) << t;
+    }
+  }
 }
 
 struct KeyPump : engine::Component {
@@ -207,6 +224,10 @@ TEST_F(RidingSettingTest, TheNameTagButtonShowsOnTheMapWhileTheTagsHaveAStateAnd
   }
   EXPECT_EQ(states, (std::vector<int>{1, 2}));
   EXPECT_EQ(sprites, (std::vector<std::string>{bar->competitionNameBtnSprites[1], bar->competitionNameBtnSprites[0]}));
+  // A picture another path put on the button is replaced at the next frame.
+  img->sprite = "Other/Picture";
+  loop().RunFrames(1);
+  EXPECT_EQ(img->sprite, bar->competitionNameBtnSprites[0]);
   // It dims with the other buttons.
   loop().RunFor(3.1);
   EXPECT_FLOAT_EQ(img->color.a, 0.99f);
