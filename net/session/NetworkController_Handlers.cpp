@@ -1,5 +1,6 @@
 // The real-time message handlers and the rider's own sends.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -322,10 +323,23 @@ void NetworkController::PublishTurnAround(uint32_t id, int64_t ts, float targetD
   enetClient->SendEnetMessage(quorinnet::Message::MSG_RIDING_TURN_AROUND, PayloadStream::FromText(t.ToJson()), false);
 }
 
+std::string NetworkController::ProfileRequestText(const std::vector<uint32_t>& reqIds) {
+  // Written straight out (plain unsigned numbers, no spaces), where a JSON value was built and
+  // printed for each: a crowd's riders ask for their profiles by the hundred.
+  std::string text = "{\"uids\":[";
+  for (size_t i = 0; i < reqIds.size(); ++i) {
+    if (i) text.push_back(',');
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, reqIds[i]).ptr);
+  }
+  text.append("]}");
+  return text;
+}
+
 void NetworkController::RequestUserProfile(const std::vector<uint32_t>& reqIds) {
   if (!isConnected || status <= 2 || !enetClient) return;
-  nlohmann::json body = {{"uids", reqIds}};
-  enetClient->SendEnetMessage(quorinnet::Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(body.dump()), false);
+  enetClient->SendEnetMessage(quorinnet::Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(ProfileRequestText(reqIds)),
+                              false);
 }
 
 void NetworkController::PublishMusicMatchMsg(const std::string& msg, int32_t msgID) {

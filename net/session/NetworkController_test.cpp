@@ -613,6 +613,15 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
   EXPECT_EQ(net->enetClient->QueuedCount(), q + 2);
 }
 
+// A profile request's body is its JSON value as printed, for no rider, one, several and the
+// widest ids.
+TEST(ProfileRequestTextTest, IsTheJsonValuePrinted) {
+  const std::vector<std::vector<uint32_t>> cases = {
+      {}, {0}, {7}, {2001, 2002}, {4294967295u, 10, 999, 1000, 0}, {123456789, 1, 22, 333, 4444, 55555}};
+  for (const auto& ids : cases)
+    EXPECT_EQ(NetworkController::ProfileRequestText(ids), nlohmann::json({{"uids", ids}}).dump()) << ids.size();
+}
+
 // --- scene flow --------------------------------------------------------------------------------
 
 TEST_F(SessionTest, SceneAndMapLookups) {
