@@ -170,7 +170,7 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
       return;
   }
   curStyle = style;
-  transform().SetLocalScale({scale, scale, scale});
+  gameObject()->transform().SetLocalScale({scale, scale, scale});
 }
 
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
@@ -178,7 +178,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
   if (init) {
     Wake();
     currentPos = nextPos = p;
-    transform().SetLocalPosition(currentPos);
+    gameObject()->transform().SetLocalPosition(currentPos);
   } else {
     nextPos = p;
     const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
@@ -197,7 +197,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
     } else {
       glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
     }
-    transform().SetLocalPosition(currentPos);
+    gameObject()->transform().SetLocalPosition(currentPos);
   }
   lastReceiveTime = MapNowMs();
 }
@@ -235,9 +235,9 @@ void BikeMapIcon::Update() {
       // One walk of the bike's chain gives both the position and the heading.
       engine::Vector3 p;
       engine::Quaternion r;
-      b->bikeController->transform().Pose(p, r);
+      b->bikeController->gameObject()->transform().Pose(p, r);
       currentPos = p - SceneShift::Offset();
-      transform().SetLocalPose(currentPos, r);
+      gameObject()->transform().SetLocalPose(currentPos, r);
     } else {
       currentPos = BikeMapPosition(*b);
       transform().SetLocalPosition(currentPos);
@@ -252,7 +252,7 @@ void BikeMapIcon::Update() {
   }
   if (glide_.Over()) {
     glide_.Step(&currentPos);
-    transform().SetLocalPosition(currentPos);
+    gameObject()->transform().SetLocalPosition(currentPos);
   }
   // Nothing changes before the glide ends or the silence runs out (a new report wakes the
   // marker): it rests until the nearer of the two, and at most a second, as the silence runs on
@@ -298,6 +298,15 @@ bool FitLineRace() {
   auto* gc = GameController::manager;
   return gc && gc->CurMatchType() == MatchType::Competition && gc->rideSelections.seriesEvent &&
          gc->rideSelections.seriesEvent->isfitLine;
+}
+
+// Whether SetActive(active) would leave the object as it is (destroyed, or shown or hidden as
+// asked already, in its parent's light).
+bool SetsNothing(const engine::GameObject& go, bool active) {
+  if (!BikeMapIconManager::touchFast) return false;
+  if (go.destroyed()) return true;
+  const bool parentActive = go.parent() ? go.parent()->activeInHierarchy() : true;
+  return go.activeSelf() == active && go.activeInHierarchy() == (parentActive && active);
 }
 
 template <class Icon>
@@ -535,10 +544,13 @@ BikeMapIcon* BikeMapIconManager::TouchFound(BikeMapIcon* icon, uint32_t id, engi
   icon->id = id;
   auto* bm = BikeManager::manager;
   icon->hidden = bm && bm->IsHeadCar(id);
-  icon->gameObject()->SetActive(!icon->hidden);
+  // A report touches every marker it names: shown as it was and of the style it had, as it
+  // mostly is, the marker is left as it stands (what the calls would leave).
+  engine::GameObject* go = icon->gameObject();
+  if (!SetsNothing(*go, !icon->hidden)) go->SetActive(!icon->hidden);
   if (entry) icon->UpdatePos(position.x, position.z, isNew);
   if (bike) icon->CreateBikeLink(bike);
-  icon->SetStyle(style, isBigCamera);
+  if (!touchFast || !icon->HasStyle(style, isBigCamera)) icon->SetStyle(style, isBigCamera);
   return icon;
 }
 

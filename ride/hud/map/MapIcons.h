@@ -179,6 +179,18 @@ class BikeMapIcon : public engine::Component {
 
   // `OtherBike`: size 5 on the wide view, else 2; `Primary`: 10, else 4.
   void SetStyle(BikeMapIconStyle style, bool isBigCamera);
+  // Whether SetStyle(style, isBigCamera) would leave the marker as it is (its style, size and
+  // the object's scale those of the style already).
+  bool HasStyle(BikeMapIconStyle style, bool isBigCamera) const {
+    float s;
+    switch (style) {
+      case BikeMapIconStyle::OtherBike: s = isBigCamera ? 5 : 2; break;
+      case BikeMapIconStyle::Primary: s = isBigCamera ? 10 : 4; break;
+      default: return true;
+    }
+    const engine::Vector3& now = gameObject()->transform().localScale();
+    return curStyle == style && scale == s && now.x == s && now.y == s && now.z == s;  // s > 0: one bit pattern
+  }
   void UpdatePos(float x, float z, bool init);
   void CreateBikeLink(MBike* bike);
   void BreakBikeLink();
@@ -260,6 +272,8 @@ class BikeMapIconManager : public engine::Component {
   // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
   BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                           const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);
+  // Off: a touch calls SetActive and SetStyle whatever the marker's state (tests compare the two).
+  static inline bool touchFast = true;
 
  private:
   // The markers in use as the last index saw them: each live object of the pool's list in its

@@ -789,6 +789,88 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// A touch leaves a marker shown and styled as it stands where the calls would change nothing:
+// over random touches by report and by bike of markers hidden, under a hidden parent, resized,
+// restyled and destroyed, with the view switched, every marker ends each step as when every
+// touch makes the calls.
+TEST_F(MapsTest, ATouchLeavesAMarkerAsTheShowAndStyleCallsWould) {
+  auto run = [&](bool fast) {
+    BikeMapIconManager::touchFast = fast;
+    auto holder = engine::GameObject::Create("Icons");
+    auto* icons = holder->AddComponent<BikeMapIconManager>();
+    std::mt19937 rng(7);
+    std::vector<std::vector<uint32_t>> trace;
+    proto::MiniPositionMessage e;
+    const float sizes[] = {1, 2, 4, 5, 10, -2, 0, -0.0f};
+    for (int step = 0; step < 1500; ++step) {
+      std::vector<BikeMapIcon*> markers = icons->Markers();
+      BikeMapIcon* m = markers.empty() ? nullptr : markers[rng() % markers.size()];
+      switch (rng() % 9) {
+        case 0:
+          if (m) m->gameObject()->SetActive(!m->gameObject()->activeSelf());
+          break;
+        case 1:
+          holder->SetActive(!holder->activeSelf());
+          break;
+        case 2:
+          if (m) {
+            const float a = sizes[rng() % 8], b = rng() % 2 ? a : sizes[rng() % 8];
+            m->transform().SetLocalScale({a, a, b});
+          }
+          break;
+        case 3:
+          if (m) m->curStyle = rng() % 2 ? BikeMapIconStyle::Primary : BikeMapIconStyle::OtherBike;
+          if (m && rng() % 2) m->scale = sizes[rng() % 8];
+          break;
+        case 4:
+          icons->isBigCamera = !icons->isBigCamera;
+          break;
+        case 5:
+          if (m && rng() % 4 == 0) engine::GameObject::Destroy(m->gameObject());
+          loop().RunFrames(1);
+          break;
+        case 6: {
+          const auto style = rng() % 2 ? BikeMapIconStyle::Primary : BikeMapIconStyle::OtherBike;
+          icons->TouchBikeIcon(1 + rng() % 12, {}, rng() % 2 ? &e : nullptr, nullptr, style);
+          break;
+        }
+        default: {
+          proto::MsgUserMiniMapMessage report;
+          for (uint32_t id = 1; id <= 12; ++id)
+            if (rng() % 3) {
+              auto* p = report.add_positions();
+              p->set_id(id), p->set_x(rng() % 50), p->set_z(rng() % 50);
+            }
+          icons->UpdateMapIcons(report);
+        }
+      }
+      std::vector<uint32_t> seen{static_cast<uint32_t>(engine::Transform::ChangeCount())};
+      for (BikeMapIcon* marker : icons->Markers()) {
+        const engine::GameObject* go = marker->gameObject();
+        uint32_t bits[4];
+        std::memcpy(bits, &go->transform().localScale(), 12);
+        std::memcpy(bits + 3, &marker->scale, 4);
+        seen.insert(seen.end(), {marker->id, go->activeSelf() * 2u + go->activeInHierarchy(),
+                                 static_cast<uint32_t>(marker->curStyle), bits[0], bits[1], bits[2], bits[3],
+                                 static_cast<uint32_t>(marker->resting())});
+      }
+      trace.push_back(std::move(seen));
+    }
+    engine::GameObject::DestroyImmediate(holder.get());
+    BikeMapIconManager::touchFast = true;
+    return trace;
+  };
+  const uint64_t before = engine::Transform::ChangeCount();
+  auto plain = run(false);
+  const uint64_t between = engine::Transform::ChangeCount();
+  auto fast = run(true);
+  // The world's changes counted from each run's start.
+  for (auto& step : plain) step[0] -= static_cast<uint32_t>(before);
+  for (auto& step : fast) step[0] -= static_cast<uint32_t>(between);
+  ASSERT_EQ(plain.size(), fast.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << "after step " << i;
+}
+
 TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {
   struct Case {
     int scene;
