@@ -505,18 +505,16 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   return index;
 }
 
-BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
-  const Entries& byId = byId_ ? *byId_ : entries();  // asked for each rider of a report
-  if (id < lastId_) {
-    next_ = static_cast<size_t>(
-        std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
-        byId.begin());
-  } else {
-    while (next_ < byId.size() && byId[next_].first < id) ++next_;
-  }
+BikeMapIcon* BikeMapIconManager::MarkerIndex::Search(uint32_t id) {
+  const Entries& byId = entries();
+  next_ = static_cast<size_t>(
+      std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+      byId.begin());
   lastId_ = id;
-  if (next_ < byId.size() && byId[next_].first == id) return byId[next_].second;
-  if (added_.empty()) return nullptr;
+  return Found(byId, id);
+}
+
+BikeMapIcon* BikeMapIconManager::MarkerIndex::Added(uint32_t id) const {
   auto a = added_.find(id);
   return a == added_.end() ? nullptr : a->second;
 }

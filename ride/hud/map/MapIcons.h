@@ -243,7 +243,14 @@ class BikeMapIconManager : public engine::Component {
     BikeMapIcon* Find(uint32_t id) const;
     // Find for ids asked in rising order (a report lists its riders by id): each search starts
     // where the last one ended; a lower id than the last searches afresh. The same answers.
-    BikeMapIcon* FindNext(uint32_t id);
+    // Inline: asked for each rider of a report.
+    BikeMapIcon* FindNext(uint32_t id) {
+      if (id < lastId_ || !byId_) return Search(id);
+      const Entries& byId = *byId_;
+      while (next_ < byId.size() && byId[next_].first < id) ++next_;
+      lastId_ = id;
+      return Found(byId, id);
+    }
     // A marker taken into use for `id` since (an id Find did not know).
     void Add(uint32_t id, BikeMapIcon* icon) { added_.emplace(id, icon); }
     // The markers in use by id, in pool order within an id (those added since left out).
@@ -251,6 +258,14 @@ class BikeMapIconManager : public engine::Component {
 
    private:
     friend class BikeMapIconManager;
+    // FindNext from a search of the whole index.
+    BikeMapIcon* Search(uint32_t id);
+    // The marker at FindNext's place when of `id`, else one added since.
+    BikeMapIcon* Found(const Entries& byId, uint32_t id) const {
+      if (next_ < byId.size() && byId[next_].first == id) return byId[next_].second;
+      return added_.empty() ? nullptr : Added(id);
+    }
+    BikeMapIcon* Added(uint32_t id) const;
     // Sorted by id, in pool order within an id: one block, however many markers (a crowd's
     // riders come and go by the dozen while some 1,500 markers are in use). Shared with the
     // manager's kept index, which copies it before it patches it while an index holds it.
