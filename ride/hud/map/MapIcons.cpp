@@ -173,33 +173,37 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
   gameObject()->transform().SetLocalScale({scale, scale, scale});
 }
 
+inline void BikeMapIcon::MoveTo(float x, float z) {
+  nextPos = {x, OtherBikeMapIcon::kHeight, z};
+  const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
+  const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
+  // A marker without a bike that glides does nothing its frame shows before the glide's end
+  // but rest again (no later than the end): its rest of its own, ending no later than the new
+  // glide's end, stands, and the frame of the glide's end and every frame after it go as if
+  // the report had woken it. Else the report wakes it.
+  const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
+  if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
+    Wake();
+  currentPos = at;
+  if (jump) {
+    glide_.Stop();
+    currentPos = nextPos;
+  } else {
+    glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
+  }
+  gameObject()->transform().SetLocalPosition(currentPos);
+  lastReceiveTime = MapNowMs();
+}
+
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
-  engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
   if (init) {
     Wake();
-    currentPos = nextPos = p;
+    currentPos = nextPos = {x, OtherBikeMapIcon::kHeight, z};
     gameObject()->transform().SetLocalPosition(currentPos);
+    lastReceiveTime = MapNowMs();
   } else {
-    nextPos = p;
-    const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
-    const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
-    // A marker without a bike that glides does nothing its frame shows before the glide's end
-    // but rest again (no later than the end): its rest of its own, ending no later than the new
-    // glide's end, stands, and the frame of the glide's end and every frame after it go as if
-    // the report had woken it. Else the report wakes it.
-    const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
-    if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
-      Wake();
-    currentPos = at;
-    if (jump) {
-      glide_.Stop();
-      currentPos = nextPos;
-    } else {
-      glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
-    }
-    gameObject()->transform().SetLocalPosition(currentPos);
+    MoveTo(x, z);
   }
-  lastReceiveTime = MapNowMs();
 }
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
@@ -591,6 +595,16 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
     BikeMapIcon* found = inUse.FindNext(p.id());
+    if (found && touchFast) {
+      // TouchFound of a marker in use, written out here (a report touches hundreds).
+      found->id = p.id();
+      found->hidden = bm && bm->IsHeadCar(p.id());
+      engine::GameObject* go = found->gameObject();
+      if (!SetsNothing(*go, !found->hidden)) go->SetActive(!found->hidden);
+      found->MoveTo(x, z);
+      if (!found->HasStyle(BikeMapIconStyle::OtherBike, isBigCamera)) found->SetStyle(BikeMapIconStyle::OtherBike, isBigCamera);
+      continue;
+    }
     BikeMapIcon* icon =
         TouchFound(found, p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
     if (icon && !found) inUse.Add(p.id(), icon);

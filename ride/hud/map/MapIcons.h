@@ -201,6 +201,9 @@ class BikeMapIcon : public engine::Component {
   static inline bool keepRestThroughGlide = true;
 
  private:
+  friend class BikeMapIconManager;
+  // UpdatePos(x, z, false) (defined with the manager's report, its one other caller).
+  inline void MoveTo(float x, float z);
   MapGlide glide_;
   // The rest under way, when resting, is the timed one the marker's own frame asked for, until
   // `restUntil_` (false: another rest, or none asked since).
@@ -287,7 +290,8 @@ class BikeMapIconManager : public engine::Component {
   // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
   BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                           const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);
-  // Off: a touch calls SetActive and SetStyle whatever the marker's state (tests compare the two).
+  // Off: a touch calls SetActive and SetStyle whatever the marker's state, and a report touches
+  // each marker through TouchFound (tests compare the two).
   static inline bool touchFast = true;
 
  private:

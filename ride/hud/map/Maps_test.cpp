@@ -789,10 +789,11 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
-// A touch leaves a marker shown and styled as it stands where the calls would change nothing:
-// over random touches by report and by bike of markers hidden, under a hidden parent, resized,
-// restyled and destroyed, with the view switched, every marker ends each step as when every
-// touch makes the calls.
+// A touch leaves a marker shown and styled as it stands where the calls would change nothing,
+// and a report touches the markers in use through its own inline steps: over random touches by
+// report and by bike of markers hidden, under a hidden parent, resized, restyled and destroyed,
+// with the view switched, every marker ends each step (shown, styled, its report, resting) as when
+// every touch goes through TouchFound and makes the calls.
 TEST_F(MapsTest, ATouchLeavesAMarkerAsTheShowAndStyleCallsWould) {
   auto run = [&](bool fast) {
     BikeMapIconManager::touchFast = fast;
@@ -847,12 +848,15 @@ TEST_F(MapsTest, ATouchLeavesAMarkerAsTheShowAndStyleCallsWould) {
       std::vector<uint32_t> seen{static_cast<uint32_t>(engine::Transform::ChangeCount())};
       for (BikeMapIcon* marker : icons->Markers()) {
         const engine::GameObject* go = marker->gameObject();
-        uint32_t bits[4];
+        // (Where a glide has got to and the report's time hang on the loop's time, which the second
+        // run starts later.)
+        uint32_t bits[7];
         std::memcpy(bits, &go->transform().localScale(), 12);
         std::memcpy(bits + 3, &marker->scale, 4);
+        std::memcpy(bits + 4, &marker->nextPos, 12);
         seen.insert(seen.end(), {marker->id, go->activeSelf() * 2u + go->activeInHierarchy(),
-                                 static_cast<uint32_t>(marker->curStyle), bits[0], bits[1], bits[2], bits[3],
-                                 static_cast<uint32_t>(marker->resting())});
+                                 static_cast<uint32_t>(marker->curStyle), static_cast<uint32_t>(marker->resting())});
+        seen.insert(seen.end(), bits, bits + 7);
       }
       trace.push_back(std::move(seen));
     }
