@@ -171,9 +171,20 @@ void NetworkController::OnReceiveNearByPlayerMsg(int32_t, PayloadStream* stream)
 }
 
 void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) {
-  // A crowd's report names thousands of riders a second: one message is parsed into again and
-  // again, its entries' room kept from one report to the next (main thread only).
-  static UpdateMapIconsMessage& m = *new UpdateMapIconsMessage;  // lives to the process's end
+  // A crowd's report names thousands of riders a second: kept messages are parsed into again and
+  // again, their entries' room kept from one report to the next (main thread only). Reports of
+  // thousands of riders and of a few may come by turns: each body goes to the message whose last
+  // body was nearest its size, so that neither gives up its entries to the other every time.
+  struct Kept {
+    UpdateMapIconsMessage m;
+    size_t bytes = 0;
+  };
+  static Kept* kept = new Kept[2];  // lives to the process's end
+  const size_t bytes = stream ? stream->Size() : 0;
+  auto apart = [bytes](const Kept& k) { return k.bytes > bytes ? k.bytes - bytes : bytes - k.bytes; };
+  Kept& slot = keepReportsApart && apart(kept[1]) < apart(kept[0]) ? kept[1] : kept[0];
+  slot.bytes = bytes;
+  UpdateMapIconsMessage& m = slot.m;
   m.sender = this;
   if (!stream || !proto::ParseMiniMapReport(stream->Data(), stream->Size(), m.icons)) {
     m.icons.Clear();
