@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -564,7 +565,9 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   if (FitLineRace()) return;
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
-  MarkerIndex inUse = MarkersById();
+  // Looked at when the first rider without a bike comes (nothing touches a marker before): a
+  // report of a few riders who all have bikes leaves the markers unread.
+  std::optional<MarkerIndex> index;
   std::string line;
   // A line for each entry, written only where someone reads debug lines (a crowd's report names
   // thousands).
@@ -589,6 +592,8 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
     if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || hasBike(p.id())))
       continue;
+    if (!index) index = MarkersById();
+    MarkerIndex& inUse = *index;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
