@@ -93,6 +93,10 @@ HeldStates::~HeldStates() {
   state_->active = false;
   if (auto now = dispatcher_.Handler(kRiderState); now && now == state_->standIn)
     dispatcher_.SetHandler(kRiderState, state_->handler);
+  // The stand-in holds the state: a stand-in still registered somewhere (behind a later
+  // handler) passes every state on, and the two go together once it goes.
+  state_->standIn.reset();
+  state_->held.clear();
 }
 
 bool HeldStates::Cover() {
@@ -100,11 +104,11 @@ bool HeldStates::Cover() {
   if (!now) return false;
   if (now == state_->standIn) return true;
   state_->handler = now;
-  std::weak_ptr<State> weak = state_;
+  // Held by the stand-in itself (a crowd's states pass it by the thousand a second: no weak
+  // reference is locked for each); the hold lets go of its stand-in as it ends.
   state_->standIn = std::make_shared<quorinnet::MessageDispatcher::DelegateAction>(
-      [weak, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
-        auto st = weak.lock();
-        if (st && st->active && st->holding && stream && st->riders.count(RiderOf(*stream))) {
+      [st = state_.get(), keep = state_, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
+        if (st->active && st->holding && stream && st->riders.count(RiderOf(*stream))) {
           st->held.push_back(*stream);
           return;
         }

@@ -287,6 +287,23 @@ TEST(HeldStatesTest, HoldsTheScriptedRidersStatesUntilReleasedAndStandsAsideAfte
   }
   send(7);
   EXPECT_EQ(got.back(), "third:7");
+
+  // Gone while a later hold stands in front of it: its stand-in, still called behind the later
+  // one, passes every state on.
+  {
+    auto first = std::make_unique<HeldStates>(d, std::set<uint32_t>{7});
+    ASSERT_TRUE(first->Cover());
+    first->Hold(true);
+    HeldStates second(d, {9});
+    ASSERT_TRUE(second.Cover());
+    send(7);
+    EXPECT_EQ(first->Size(), 1u);
+    EXPECT_EQ(got.back(), "third:7");
+    first.reset();
+    send(7);
+    EXPECT_EQ(got.back(), "third:7");
+    EXPECT_EQ(got.size(), before + 3);
+  }
   d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, {});
   HeldStates none(d, {7});
   EXPECT_FALSE(none.Cover());

@@ -324,6 +324,7 @@ void ResetRoutines() {
 }
 
 void HierarchyChanged() { hierarchyGeneration.fetch_add(1, std::memory_order_relaxed); }
+uint64_t HierarchyGeneration() { return hierarchyGeneration.load(std::memory_order_relaxed); }
 
 void PassWaitingOnTime(bool on) {
   passWaitingOnTime = on;

@@ -1,6 +1,9 @@
 // The routine scheduler behind engine::Task; only the main loop calls these.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 namespace quorin::engine::detail {
 
 enum class RoutinePhase { Update, EndOfFrame, FixedStep };
@@ -17,5 +20,7 @@ size_t RoutineCount();
 // Called whenever an object is freed, destroyed or turns active or inactive in the hierarchy
 // (the routines' checks of their hosts rest on it).
 void HierarchyChanged();
+// The count HierarchyChanged moves on: while it stands, no object was freed or destroyed.
+uint64_t HierarchyGeneration();
 
 }  // namespace quorin::engine::detail

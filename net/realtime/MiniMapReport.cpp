@@ -63,28 +63,93 @@ bool ReadEntry(const uint8_t* p, const uint8_t* entryEnd, const uint8_t* end, Mi
   return seen == 7;
 }
 
-// The report in its usual form; false where anything needs protobuf's own reading.
+// A varint of at most five bytes whose value fits 32 bits, with five bytes readable from `p`:
+// the place after it (wherever it ends: the caller looks at where the entry's last one ends), or
+// nullptr for any other.
+[[gnu::always_inline]] inline const uint8_t* Varint32Within(const uint8_t* p, uint32_t& v) {
+  uint32_t b = p[0];
+  if (b < 0x80) {
+    v = b;
+    return p + 1;
+  }
+  uint32_t r = b;
+  b = p[1], r += (b - 1) << 7;
+  if (b < 0x80) {
+    v = r;
+    return p + 2;
+  }
+  b = p[2], r += (b - 1) << 14;
+  if (b < 0x80) {
+    v = r;
+    return p + 3;
+  }
+  b = p[3], r += (b - 1) << 21;
+  if (b < 0x80) {
+    v = r;
+    return p + 4;
+  }
+  b = p[4];
+  if (b > 0x0F) return nullptr;
+  v = r + ((b - 1) << 28);
+  return p + 5;
+}
+
+// The longest entry as the server writes it: three one-byte tags and three five-byte numbers.
+constexpr ptrdiff_t kLongestPlainEntry = 18;
+
+// An entry as the server writes it, id, x and z once each and in order, from `p` to `entryEnd`
+// (`end` the body's): false where it is not so.
+inline bool ReadPlainEntry(const uint8_t* p, const uint8_t* entryEnd, const uint8_t* end, uint32_t& id,
+                           uint32_t& x, uint32_t& z) {
+  if (end - p >= kLongestPlainEntry) {
+    // Every byte such an entry may take is there: its numbers are read without a look at its end
+    // but the last one's (a number running past it leaves the reading beyond the end for good).
+    const uint8_t* q = p;
+    if (q[0] != 0x08 || !(q = Varint32Within(q + 1, id)) || q[0] != 0x10 || !(q = Varint32Within(q + 1, x)) ||
+        q[0] != 0x18 || !(q = Varint32Within(q + 1, z)))
+      return false;
+    return q == entryEnd;
+  }
+  const uint8_t* q = p;
+  return q < entryEnd && *q == 0x08 && (q = Varint32(q + 1, entryEnd, end, id)) && q < entryEnd && *q == 0x10 &&
+         (q = Varint32(q + 1, entryEnd, end, x)) && q < entryEnd && *q == 0x18 &&
+         (q = Varint32(q + 1, entryEnd, end, z)) && q == entryEnd;
+}
+
+// The report in its usual form; false where anything needs protobuf's own reading. The entries
+// are written over those the message holds from the report before, in their place (an entry
+// with unknown fields cleared first): every entry read sets its three fields, so each ends as a
+// cleared one set; those left over at the end are taken off.
 bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out) {
-  out.Clear();
+  auto& positions = *out.mutable_positions();
+  const int had = positions.size();
+  out.clear_servertimesec();
+  if (!out.unknown_fields().empty()) out.mutable_unknown_fields()->Clear();
+  int n = 0;  // entries read
+  auto next = [&]() -> MiniPositionMessage* {
+    if (n < had) {
+      MiniPositionMessage* e = positions.Mutable(n++);
+      if (!e->unknown_fields().empty()) e->Clear();
+      return e;
+    }
+    ++n;
+    return positions.Add();
+  };
   bool haveTime = false;
   while (p < end) {
     const uint8_t tag = *p++;
-    if (tag == 0x08) {  // 1: serverTimeSec
-      uint32_t v = 0;
-      if (!(p = Varint32(p, end, end, v))) return false;
-      out.set_servertimesec(v);
-      haveTime = true;
-    } else if (tag == 0x12) {  // 2: an entry
+    if (tag == 0x12) {  // 2: an entry
       uint32_t length = 0;
-      if (!(p = Varint32(p, end, end, length)) || length > static_cast<size_t>(end - p)) return false;
+      if (p < end && *p < 0x80) {
+        length = *p++;
+      } else if (!(p = Varint32(p, end, end, length))) {
+        return false;
+      }
+      if (length > static_cast<size_t>(end - p)) return false;
       const uint8_t* entryEnd = p + length;
-      MiniPositionMessage* e = out.add_positions();
-      // As the server writes it: id, x and z, once each and in order.
+      MiniPositionMessage* e = next();
       uint32_t id = 0, x = 0, z = 0;
-      const uint8_t* q = p;
-      if (q < entryEnd && *q == 0x08 && (q = Varint32(q + 1, entryEnd, end, id)) && q < entryEnd && *q == 0x10 &&
-          (q = Varint32(q + 1, entryEnd, end, x)) && q < entryEnd && *q == 0x18 &&
-          (q = Varint32(q + 1, entryEnd, end, z)) && q == entryEnd) {
+      if (ReadPlainEntry(p, entryEnd, end, id, x, z)) {
         e->set_id(id);
         e->set_x(x);
         e->set_z(z);
@@ -92,10 +157,16 @@ bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out)
         return false;
       }
       p = entryEnd;
+    } else if (tag == 0x08) {  // 1: serverTimeSec
+      uint32_t v = 0;
+      if (!(p = Varint32(p, end, end, v))) return false;
+      out.set_servertimesec(v);
+      haveTime = true;
     } else {
       return false;
     }
   }
+  while (positions.size() > n) positions.RemoveLast();
   return haveTime;
 }
 

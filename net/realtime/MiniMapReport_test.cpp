@@ -122,6 +122,9 @@ TEST(MiniMapReportTest, EdgeBodies) {
       std::string("\x08\x01\x12\x09\x08\x01\x10\x02\x18\x03", 10),  // its length past the end
       // An entry's last number running on past its end, into what reads as more fields.
       std::string("\x08\x01\x12\x06\x08\x01\x10\x02\x18\x83\x08\x01\x08\x01\x08\x01", 16),
+      // The same with room for the longest entry after its start (read without looks at its end).
+      std::string("\x08\x01\x12\x06\x08\x01\x10\x02\x18\x83\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01", 24),
+      std::string("\x08\x01\x12\x05\x08\x01\x10\x02\x18\x03\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01\x08\x01", 24),
       big, padded};
   for (size_t i = 0; i < bodies.size(); ++i) {
     MsgUserMiniMapMessage kept, plain;

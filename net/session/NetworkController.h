@@ -208,6 +208,10 @@ class NetworkController : public engine::Component,
   void PublishTurnAround(uint32_t id, int64_t ts, float targetDistance);
   // Profile request (265) above status 2 with the link up.
   void RequestUserProfile(const std::vector<uint32_t>& reqIds);
+  // A profile request's body, {"uids":[...]} as its JSON value prints.
+  static std::string ProfileRequestText(const std::vector<uint32_t>& reqIds);
+  // Off: every mini-map report is parsed into one kept message (tests compare the two).
+  static inline bool keepReportsApart = true;
   // Raw JSON on the reliable queue with the link up.
   void PublishMusicMatchMsg(const std::string& msg, int32_t msgID);
 

@@ -1,5 +1,6 @@
 // The real-time message handlers and the rider's own sends.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -170,9 +171,20 @@ void NetworkController::OnReceiveNearByPlayerMsg(int32_t, PayloadStream* stream)
 }
 
 void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) {
-  // A crowd's report names thousands of riders a second: one message is parsed into again and
-  // again, its entries' room kept from one report to the next (main thread only).
-  static UpdateMapIconsMessage& m = *new UpdateMapIconsMessage;  // lives to the process's end
+  // A crowd's report names thousands of riders a second: kept messages are parsed into again and
+  // again, their entries' room kept from one report to the next (main thread only). Reports of
+  // thousands of riders and of a few may come by turns: each body goes to the message whose last
+  // body was nearest its size, so that neither gives up its entries to the other every time.
+  struct Kept {
+    UpdateMapIconsMessage m;
+    size_t bytes = 0;
+  };
+  static Kept* kept = new Kept[2];  // lives to the process's end
+  const size_t bytes = stream ? stream->Size() : 0;
+  auto apart = [bytes](const Kept& k) { return k.bytes > bytes ? k.bytes - bytes : bytes - k.bytes; };
+  Kept& slot = keepReportsApart && apart(kept[1]) < apart(kept[0]) ? kept[1] : kept[0];
+  slot.bytes = bytes;
+  UpdateMapIconsMessage& m = slot.m;
   m.sender = this;
   if (!stream || !proto::ParseMiniMapReport(stream->Data(), stream->Size(), m.icons)) {
     m.icons.Clear();
@@ -322,10 +334,23 @@ void NetworkController::PublishTurnAround(uint32_t id, int64_t ts, float targetD
   enetClient->SendEnetMessage(quorinnet::Message::MSG_RIDING_TURN_AROUND, PayloadStream::FromText(t.ToJson()), false);
 }
 
+std::string NetworkController::ProfileRequestText(const std::vector<uint32_t>& reqIds) {
+  // Written straight out (plain unsigned numbers, no spaces), where a JSON value was built and
+  // printed for each: a crowd's riders ask for their profiles by the hundred.
+  std::string text = "{\"uids\":[";
+  for (size_t i = 0; i < reqIds.size(); ++i) {
+    if (i) text.push_back(',');
+    char digits[16];
+    text.append(digits, std::to_chars(digits, digits + sizeof digits, reqIds[i]).ptr);
+  }
+  text.append("]}");
+  return text;
+}
+
 void NetworkController::RequestUserProfile(const std::vector<uint32_t>& reqIds) {
   if (!isConnected || status <= 2 || !enetClient) return;
-  nlohmann::json body = {{"uids", reqIds}};
-  enetClient->SendEnetMessage(quorinnet::Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(body.dump()), false);
+  enetClient->SendEnetMessage(quorinnet::Message::MSG_REQUEST_PROFILE, PayloadStream::FromText(ProfileRequestText(reqIds)),
+                              false);
 }
 
 void NetworkController::PublishMusicMatchMsg(const std::string& msg, int32_t msgID) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -32,6 +33,7 @@
 #include "net/realtime/NetworkInfo.h"
 #include "net/realtime/ParseHelper.h"
 #include "net/session/SessionExit.h"
+#include "net/proto/Positions.pb.h"
 #include "net/session/SessionRide.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -611,6 +613,48 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
   net->status = 4;
   net->PublishStatus(s);
   EXPECT_EQ(net->enetClient->QueuedCount(), q + 2);
+}
+
+// Mini-map reports of thousands of riders and of a few by turns, with damaged ones between,
+// reach the hub as protobuf reads each body (a damaged one not at all).
+TEST_F(SessionTest, MapReportsOfBothSizesReachTheHubAsProtobufReadsThem) {
+  std::mt19937 rng(260);
+  auto body = [&](int entries) {
+    proto::MsgUserMiniMapMessage r;
+    r.set_servertimesec(rng());
+    for (int i = 0; i < entries; ++i) {
+      auto* e = r.add_positions();
+      e->set_id(1000 + i), e->set_x(rng() % 100000), e->set_z(rng() % 100000);
+    }
+    std::string b = r.SerializeAsString();
+    if (rng() % 6 == 0) b.resize(b.size() / 2);  // cut short
+    return b;
+  };
+  std::string expected;
+  int published = 0, wanted = 0;
+  auto tok = gc->tinyMsgHub.Subscribe<UpdateMapIconsMessage>([&](const UpdateMapIconsMessage& m) {
+    ++published;
+    EXPECT_EQ(m.icons.SerializeAsString(), expected);
+  });
+  for (int i = 0; i < 60; ++i) {
+    const std::string b = body(i % 2 ? static_cast<int>(rng() % 5) : 500 + static_cast<int>(rng() % 400));
+    proto::MsgUserMiniMapMessage plain;
+    if (plain.ParseFromArray(b.data(), static_cast<int>(b.size()))) ++wanted, expected = plain.SerializeAsString();
+    Protocol p{Message::MSG_MAP_BIKE_ICONS, PayloadStream::FromText(b)};
+    quorinnet::MessageDispatcher::Instance().DispatchOneMessage(p);
+    ASSERT_EQ(published, wanted) << i;
+  }
+  gc->tinyMsgHub.Unsubscribe(tok);
+  EXPECT_GT(wanted, 40);
+}
+
+// A profile request's body is its JSON value as printed, for no rider, one, several and the
+// widest ids.
+TEST(ProfileRequestTextTest, IsTheJsonValuePrinted) {
+  const std::vector<std::vector<uint32_t>> cases = {
+      {}, {0}, {7}, {2001, 2002}, {4294967295u, 10, 999, 1000, 0}, {123456789, 1, 22, 333, 4444, 55555}};
+  for (const auto& ids : cases)
+    EXPECT_EQ(NetworkController::ProfileRequestText(ids), nlohmann::json({{"uids", ids}}).dump()) << ids.size();
 }
 
 // --- scene flow --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/Log.h"
@@ -170,36 +171,40 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
       return;
   }
   curStyle = style;
-  transform().SetLocalScale({scale, scale, scale});
+  gameObject()->transform().SetLocalScale({scale, scale, scale});
+}
+
+inline void BikeMapIcon::MoveTo(float x, float z) {
+  nextPos = {x, OtherBikeMapIcon::kHeight, z};
+  const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
+  const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
+  // A marker without a bike that glides does nothing its frame shows before the glide's end
+  // but rest again (no later than the end): its rest of its own, ending no later than the new
+  // glide's end, stands, and the frame of the glide's end and every frame after it go as if
+  // the report had woken it. Else the report wakes it.
+  const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
+  if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
+    Wake();
+  currentPos = at;
+  if (jump) {
+    glide_.Stop();
+    currentPos = nextPos;
+  } else {
+    glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
+  }
+  gameObject()->transform().SetLocalPosition(currentPos);
+  lastReceiveTime = MapNowMs();
 }
 
 void BikeMapIcon::UpdatePos(float x, float z, bool init) {
-  engine::Vector3 p{x, OtherBikeMapIcon::kHeight, z};
   if (init) {
     Wake();
-    currentPos = nextPos = p;
-    transform().SetLocalPosition(currentPos);
+    currentPos = nextPos = {x, OtherBikeMapIcon::kHeight, z};
+    gameObject()->transform().SetLocalPosition(currentPos);
+    lastReceiveTime = MapNowMs();
   } else {
-    nextPos = p;
-    const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
-    const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
-    // A marker without a bike that glides does nothing its frame shows before the glide's end
-    // but rest again (no later than the end): its rest of its own, ending no later than the new
-    // glide's end, stands, and the frame of the glide's end and every frame after it go as if
-    // the report had woken it. Else the report wakes it.
-    const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
-    if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
-      Wake();
-    currentPos = at;
-    if (jump) {
-      glide_.Stop();
-      currentPos = nextPos;
-    } else {
-      glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
-    }
-    transform().SetLocalPosition(currentPos);
+    MoveTo(x, z);
   }
-  lastReceiveTime = MapNowMs();
 }
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
@@ -235,9 +240,9 @@ void BikeMapIcon::Update() {
       // One walk of the bike's chain gives both the position and the heading.
       engine::Vector3 p;
       engine::Quaternion r;
-      b->bikeController->transform().Pose(p, r);
+      b->bikeController->gameObject()->transform().Pose(p, r);
       currentPos = p - SceneShift::Offset();
-      transform().SetLocalPose(currentPos, r);
+      gameObject()->transform().SetLocalPose(currentPos, r);
     } else {
       currentPos = BikeMapPosition(*b);
       transform().SetLocalPosition(currentPos);
@@ -252,7 +257,7 @@ void BikeMapIcon::Update() {
   }
   if (glide_.Over()) {
     glide_.Step(&currentPos);
-    transform().SetLocalPosition(currentPos);
+    gameObject()->transform().SetLocalPosition(currentPos);
   }
   // Nothing changes before the glide ends or the silence runs out (a new report wakes the
   // marker): it rests until the nearer of the two, and at most a second, as the silence runs on
@@ -298,6 +303,15 @@ bool FitLineRace() {
   auto* gc = GameController::manager;
   return gc && gc->CurMatchType() == MatchType::Competition && gc->rideSelections.seriesEvent &&
          gc->rideSelections.seriesEvent->isfitLine;
+}
+
+// Whether SetActive(active) would leave the object as it is (destroyed, or shown or hidden as
+// asked already, in its parent's light).
+bool SetsNothing(const engine::GameObject& go, bool active) {
+  if (!BikeMapIconManager::touchFast) return false;
+  if (go.destroyed()) return true;
+  const bool parentActive = go.parent() ? go.parent()->activeInHierarchy() : true;
+  return go.activeSelf() == active && go.activeInHierarchy() == (parentActive && active);
 }
 
 template <class Icon>
@@ -496,18 +510,16 @@ BikeMapIconManager::MarkerIndex BikeMapIconManager::MarkersById() const {
   return index;
 }
 
-BikeMapIcon* BikeMapIconManager::MarkerIndex::FindNext(uint32_t id) {
-  const Entries& byId = byId_ ? *byId_ : entries();  // asked for each rider of a report
-  if (id < lastId_) {
-    next_ = static_cast<size_t>(
-        std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
-        byId.begin());
-  } else {
-    while (next_ < byId.size() && byId[next_].first < id) ++next_;
-  }
+BikeMapIcon* BikeMapIconManager::MarkerIndex::Search(uint32_t id) {
+  const Entries& byId = entries();
+  next_ = static_cast<size_t>(
+      std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+      byId.begin());
   lastId_ = id;
-  if (next_ < byId.size() && byId[next_].first == id) return byId[next_].second;
-  if (added_.empty()) return nullptr;
+  return Found(byId, id);
+}
+
+BikeMapIcon* BikeMapIconManager::MarkerIndex::Added(uint32_t id) const {
   auto a = added_.find(id);
   return a == added_.end() ? nullptr : a->second;
 }
@@ -535,10 +547,13 @@ BikeMapIcon* BikeMapIconManager::TouchFound(BikeMapIcon* icon, uint32_t id, engi
   icon->id = id;
   auto* bm = BikeManager::manager;
   icon->hidden = bm && bm->IsHeadCar(id);
-  icon->gameObject()->SetActive(!icon->hidden);
+  // A report touches every marker it names: shown as it was and of the style it had, as it
+  // mostly is, the marker is left as it stands (what the calls would leave).
+  engine::GameObject* go = icon->gameObject();
+  if (!SetsNothing(*go, !icon->hidden)) go->SetActive(!icon->hidden);
   if (entry) icon->UpdatePos(position.x, position.z, isNew);
   if (bike) icon->CreateBikeLink(bike);
-  icon->SetStyle(style, isBigCamera);
+  if (!touchFast || !icon->HasStyle(style, isBigCamera)) icon->SetStyle(style, isBigCamera);
   return icon;
 }
 
@@ -550,7 +565,9 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   if (FitLineRace()) return;
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
-  MarkerIndex inUse = MarkersById();
+  // Looked at when the first rider without a bike comes (nothing touches a marker before): a
+  // report of a few riders who all have bikes leaves the markers unread.
+  std::optional<MarkerIndex> index;
   std::string line;
   // A line for each entry, written only where someone reads debug lines (a crowd's report names
   // thousands).
@@ -575,12 +592,24 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
     if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || hasBike(p.id())))
       continue;
+    if (!index) index = MarkersById();
+    MarkerIndex& inUse = *index;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
     BikeMapIcon* found = inUse.FindNext(p.id());
+    if (found && touchFast) {
+      // TouchFound of a marker in use, written out here (a report touches hundreds).
+      found->id = p.id();
+      found->hidden = bm && bm->IsHeadCar(p.id());
+      engine::GameObject* go = found->gameObject();
+      if (!SetsNothing(*go, !found->hidden)) go->SetActive(!found->hidden);
+      found->MoveTo(x, z);
+      if (!found->HasStyle(BikeMapIconStyle::OtherBike, isBigCamera)) found->SetStyle(BikeMapIconStyle::OtherBike, isBigCamera);
+      continue;
+    }
     BikeMapIcon* icon =
         TouchFound(found, p.id(), {x, OtherBikeMapIcon::kHeight, z}, &p, nullptr, BikeMapIconStyle::OtherBike);
     if (icon && !found) inUse.Add(p.id(), icon);

@@ -179,6 +179,18 @@ class BikeMapIcon : public engine::Component {
 
   // `OtherBike`: size 5 on the wide view, else 2; `Primary`: 10, else 4.
   void SetStyle(BikeMapIconStyle style, bool isBigCamera);
+  // Whether SetStyle(style, isBigCamera) would leave the marker as it is (its style, size and
+  // the object's scale those of the style already).
+  bool HasStyle(BikeMapIconStyle style, bool isBigCamera) const {
+    float s;
+    switch (style) {
+      case BikeMapIconStyle::OtherBike: s = isBigCamera ? 5 : 2; break;
+      case BikeMapIconStyle::Primary: s = isBigCamera ? 10 : 4; break;
+      default: return true;
+    }
+    const engine::Vector3& now = gameObject()->transform().localScale();
+    return curStyle == style && scale == s && now.x == s && now.y == s && now.z == s;  // s > 0: one bit pattern
+  }
   void UpdatePos(float x, float z, bool init);
   void CreateBikeLink(MBike* bike);
   void BreakBikeLink();
@@ -189,6 +201,9 @@ class BikeMapIcon : public engine::Component {
   static inline bool keepRestThroughGlide = true;
 
  private:
+  friend class BikeMapIconManager;
+  // UpdatePos(x, z, false) (defined with the manager's report, its one other caller).
+  inline void MoveTo(float x, float z);
   MapGlide glide_;
   // The rest under way, when resting, is the timed one the marker's own frame asked for, until
   // `restUntil_` (false: another rest, or none asked since).
@@ -231,7 +246,14 @@ class BikeMapIconManager : public engine::Component {
     BikeMapIcon* Find(uint32_t id) const;
     // Find for ids asked in rising order (a report lists its riders by id): each search starts
     // where the last one ended; a lower id than the last searches afresh. The same answers.
-    BikeMapIcon* FindNext(uint32_t id);
+    // Inline: asked for each rider of a report.
+    BikeMapIcon* FindNext(uint32_t id) {
+      if (id < lastId_ || !byId_) return Search(id);
+      const Entries& byId = *byId_;
+      while (next_ < byId.size() && byId[next_].first < id) ++next_;
+      lastId_ = id;
+      return Found(byId, id);
+    }
     // A marker taken into use for `id` since (an id Find did not know).
     void Add(uint32_t id, BikeMapIcon* icon) { added_.emplace(id, icon); }
     // The markers in use by id, in pool order within an id (those added since left out).
@@ -239,6 +261,14 @@ class BikeMapIconManager : public engine::Component {
 
    private:
     friend class BikeMapIconManager;
+    // FindNext from a search of the whole index.
+    BikeMapIcon* Search(uint32_t id);
+    // The marker at FindNext's place when of `id`, else one added since.
+    BikeMapIcon* Found(const Entries& byId, uint32_t id) const {
+      if (next_ < byId.size() && byId[next_].first == id) return byId[next_].second;
+      return added_.empty() ? nullptr : Added(id);
+    }
+    BikeMapIcon* Added(uint32_t id) const;
     // Sorted by id, in pool order within an id: one block, however many markers (a crowd's
     // riders come and go by the dozen while some 1,500 markers are in use). Shared with the
     // manager's kept index, which copies it before it patches it while an index holds it.
@@ -260,6 +290,9 @@ class BikeMapIconManager : public engine::Component {
   // TouchBikeIcon with the marker in use for `id` already found (nullptr: none).
   BikeMapIcon* TouchFound(BikeMapIcon* icon, uint32_t id, engine::Vector3 position,
                           const proto::MiniPositionMessage* entry, MBike* bike, BikeMapIconStyle style);
+  // Off: a touch calls SetActive and SetStyle whatever the marker's state, and a report touches
+  // each marker through TouchFound (tests compare the two).
+  static inline bool touchFast = true;
 
  private:
   // The markers in use as the last index saw them: each live object of the pool's list in its

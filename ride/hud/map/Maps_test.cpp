@@ -397,6 +397,107 @@ TEST_F(MapsTest, ThePoolHandsOutTheObjectReturnedLast) {
   EXPECT_EQ(pool->OpenWindow({"Win", "Nothing"}, parent), nullptr);
 }
 
+// The pool walks its lists for objects gone only when an object may have gone since: over a
+// random run of fetches, returns (of objects being destroyed too), destroys at once and at the
+// frame's end, parents going with their children, objects shown and hidden, lists returned and
+// cleared, both tags' lists hold after every step the very entries they hold when every fetch
+// walks them.
+TEST_F(MapsTest, ThePoolsListsAreThoseOfAPruneAtEveryFetch) {
+  using Trace = std::vector<std::vector<int>>;
+  auto run = [&](bool onlyAfterChanges) {
+    PoolManager::pruneOnlyAfterChanges = onlyAfterChanges;
+    PoolManager* pool = PoolManager::Ensure();
+    std::map<const engine::GameObject*, int> serial;  // a live object's own (addresses come again)
+    int made = 0;
+    for (const char* tag : {"Dot", "Ring"})
+      PoolManager::RegisterTemplate(tag, [&serial, &made](engine::GameObject* parent) {
+        auto go = engine::GameObject::Create("x", parent);
+        serial[go.get()] = ++made;
+        return go;
+      });
+    std::vector<std::shared_ptr<engine::GameObject>> parents;
+    for (int i = 0; i < 4; ++i) parents.push_back(engine::GameObject::Create("Parent"));
+    std::vector<std::weak_ptr<engine::GameObject>> all;
+    std::vector<std::shared_ptr<engine::GameObject>> held;
+    std::mt19937 rng(20270103);
+    auto pick = [&]() -> engine::GameObject* {
+      for (int tries = 0; tries < 8 && !all.empty(); ++tries)
+        if (auto go = all[rng() % all.size()].lock()) return go.get();
+      return nullptr;
+    };
+    Trace trace;
+    auto note = [&] {
+      std::vector<int> step;
+      for (auto* lists : {&pool->createdGameObjects, &pool->usingGameObjects})
+        for (const auto& [tag, list] : *lists) {
+          step.push_back(-100 - static_cast<int>(tag.size()));
+          for (const PoolManager::Entry& e : list)
+            step.push_back(e.handle.expired() ? -1 : serial.at(e.object) * 2 + e.object->destroyed());
+        }
+      trace.push_back(std::move(step));
+    };
+    for (int step = 0; step < 3000; ++step) {
+      const char* tag = rng() % 3 ? "Dot" : "Ring";
+      const unsigned op = rng() % 100;
+      if (op < 45) {
+        engine::GameObject* parent = parents[rng() % parents.size()].get();
+        if (engine::GameObject* go = pool->GetGameObjectFromPool(tag, tag, parent)) all.push_back(go->Handle());
+      } else if (op < 60) {
+        if (auto* go = pick()) pool->ReturnGameObjectToPool(go);
+      } else if (op < 63) {
+        if (auto* go = pick()) {  // on its way out, and returned before the frame's end
+          engine::GameObject::Destroy(go);
+          pool->ReturnGameObjectToPool(go);
+        }
+      } else if (op < 66) {
+        // Held elsewhere: once destroyed it stays in the lists as an object gone, and may be
+        // returned so.
+        if (auto* go = pick()) held.push_back(go->Handle().lock());
+        if (!held.empty() && rng() % 2) pool->ReturnGameObjectToPool(held[rng() % held.size()].get());
+        if (held.size() > 12) held.erase(held.begin());
+      } else if (op < 74) {
+        if (auto* go = pick()) engine::GameObject::Destroy(go);
+      } else if (op < 80) {
+        if (auto* go = pick()) engine::GameObject::DestroyImmediate(go);
+      } else if (op < 88) {
+        if (auto* go = pick()) go->SetActive(!go->activeSelf());
+      } else if (op < 95) {
+        loop().RunFrames(1);
+      } else if (op < 97) {
+        auto& p = parents[rng() % parents.size()];  // its children go with it
+        engine::GameObject::DestroyImmediate(p.get());
+        p = engine::GameObject::Create("Parent");
+      } else if (op < 99) {
+        pool->ReturnGameObjectToPoolByTag(tag);
+      } else {
+        pool->ClearCreatedGameObjects(tag);
+        loop().RunFrames(1);
+      }
+      note();
+    }
+    engine::GameObject::DestroyImmediate(pool->gameObject());
+    held.clear();
+    parents.clear();
+    loop().RunFrames(1);
+    PoolManager::ClearTemplates();
+    PoolManager::pruneOnlyAfterChanges = true;
+    return trace;
+  };
+  const Trace plain = run(false);
+  const Trace kept = run(true);
+  ASSERT_EQ(plain.size(), kept.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], kept[i]) << "after step " << i;
+  // The run met the lists' every kind of entry.
+  size_t dead = 0, destroyed = 0, longest = 0;
+  for (const auto& step : plain) {
+    longest = std::max(longest, step.size());
+    for (int e : step) dead += e == -1, destroyed += e >= 0 && e % 2;
+  }
+  EXPECT_GT(dead, 0u);
+  EXPECT_GT(destroyed, 0u);
+  EXPECT_GT(longest, 50u);
+}
+
 TEST_F(MapsTest, MarkersGrowWithTheWideView) {
   auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
   BikeMapIcon* own = icons->TouchBikeIcon(1, {}, nullptr, nullptr, BikeMapIconStyle::Primary);
@@ -686,6 +787,92 @@ TEST_F(MapsTest, AReportMovesEachRidersMarkerInUseAndMakesOneForANewcomer) {
     EXPECT_FLOAT_EQ(byId[id][0]->nextPos.x - byId[10][0]->nextPos.x, static_cast<float>(x)) << id;
   }
   engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// A touch leaves a marker shown and styled as it stands where the calls would change nothing,
+// and a report touches the markers in use through its own inline steps: over random touches by
+// report and by bike of markers hidden, under a hidden parent, resized, restyled and destroyed,
+// with the view switched, every marker ends each step (shown, styled, its report, resting) as when
+// every touch goes through TouchFound and makes the calls.
+TEST_F(MapsTest, ATouchLeavesAMarkerAsTheShowAndStyleCallsWould) {
+  auto run = [&](bool fast) {
+    BikeMapIconManager::touchFast = fast;
+    auto holder = engine::GameObject::Create("Icons");
+    auto* icons = holder->AddComponent<BikeMapIconManager>();
+    std::mt19937 rng(7);
+    std::vector<std::vector<uint32_t>> trace;
+    proto::MiniPositionMessage e;
+    const float sizes[] = {1, 2, 4, 5, 10, -2, 0, -0.0f};
+    for (int step = 0; step < 1500; ++step) {
+      std::vector<BikeMapIcon*> markers = icons->Markers();
+      BikeMapIcon* m = markers.empty() ? nullptr : markers[rng() % markers.size()];
+      switch (rng() % 9) {
+        case 0:
+          if (m) m->gameObject()->SetActive(!m->gameObject()->activeSelf());
+          break;
+        case 1:
+          holder->SetActive(!holder->activeSelf());
+          break;
+        case 2:
+          if (m) {
+            const float a = sizes[rng() % 8], b = rng() % 2 ? a : sizes[rng() % 8];
+            m->transform().SetLocalScale({a, a, b});
+          }
+          break;
+        case 3:
+          if (m) m->curStyle = rng() % 2 ? BikeMapIconStyle::Primary : BikeMapIconStyle::OtherBike;
+          if (m && rng() % 2) m->scale = sizes[rng() % 8];
+          break;
+        case 4:
+          icons->isBigCamera = !icons->isBigCamera;
+          break;
+        case 5:
+          if (m && rng() % 4 == 0) engine::GameObject::Destroy(m->gameObject());
+          loop().RunFrames(1);
+          break;
+        case 6: {
+          const auto style = rng() % 2 ? BikeMapIconStyle::Primary : BikeMapIconStyle::OtherBike;
+          icons->TouchBikeIcon(1 + rng() % 12, {}, rng() % 2 ? &e : nullptr, nullptr, style);
+          break;
+        }
+        default: {
+          proto::MsgUserMiniMapMessage report;
+          for (uint32_t id = 1; id <= 12; ++id)
+            if (rng() % 3) {
+              auto* p = report.add_positions();
+              p->set_id(id), p->set_x(rng() % 50), p->set_z(rng() % 50);
+            }
+          icons->UpdateMapIcons(report);
+        }
+      }
+      std::vector<uint32_t> seen{static_cast<uint32_t>(engine::Transform::ChangeCount())};
+      for (BikeMapIcon* marker : icons->Markers()) {
+        const engine::GameObject* go = marker->gameObject();
+        // (Where a glide has got to and the report's time hang on the loop's time, which the second
+        // run starts later.)
+        uint32_t bits[7];
+        std::memcpy(bits, &go->transform().localScale(), 12);
+        std::memcpy(bits + 3, &marker->scale, 4);
+        std::memcpy(bits + 4, &marker->nextPos, 12);
+        seen.insert(seen.end(), {marker->id, go->activeSelf() * 2u + go->activeInHierarchy(),
+                                 static_cast<uint32_t>(marker->curStyle), static_cast<uint32_t>(marker->resting())});
+        seen.insert(seen.end(), bits, bits + 7);
+      }
+      trace.push_back(std::move(seen));
+    }
+    engine::GameObject::DestroyImmediate(holder.get());
+    BikeMapIconManager::touchFast = true;
+    return trace;
+  };
+  const uint64_t before = engine::Transform::ChangeCount();
+  auto plain = run(false);
+  const uint64_t between = engine::Transform::ChangeCount();
+  auto fast = run(true);
+  // The world's changes counted from each run's start.
+  for (auto& step : plain) step[0] -= static_cast<uint32_t>(before);
+  for (auto& step : fast) step[0] -= static_cast<uint32_t>(between);
+  ASSERT_EQ(plain.size(), fast.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], fast[i]) << "after step " << i;
 }
 
 TEST_F(MapsTest, ReportsAreTakenBackToTheSceneByTheMapFamilysOffset) {

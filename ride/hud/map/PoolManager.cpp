@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/Log.h"
+#include "engine/detail/Scheduler.h"
 
 namespace quorin {
 
@@ -66,8 +67,10 @@ engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr
   ++listChanges_;
   List& free = createdGameObjects[tagStr];
   List& used = usingGameObjects[tagStr];
-  Prune(free);
-  Prune(used);
+  // A crowd's markers are fetched by the thousand while thousands are in use: the lists are
+  // walked only when an object may have gone since.
+  PruneStale(free);
+  PruneStale(used);
   std::shared_ptr<engine::GameObject> go;
   if (free.empty()) {
     Template t = LoadTemplate(prefabPath, true);
@@ -91,6 +94,14 @@ engine::GameObject* PoolManager::GetGameObjectFromPool(const std::string& tagStr
   return go.get();
 }
 
+void PoolManager::PruneStale(List& list) {
+  const uint64_t now = engine::detail::HierarchyGeneration();
+  auto [at, fresh] = prunedAt_.try_emplace(&list, 0);
+  if (!fresh && at->second == now && pruneOnlyAfterChanges) return;
+  Prune(list);
+  at->second = now;
+}
+
 void PoolManager::ReturnGameObjectToPool(engine::GameObject* go) {
   if (!go) return;
   const std::string t = go->name();
@@ -102,7 +113,8 @@ void PoolManager::ReturnGameObjectToPool(engine::GameObject* go) {
   }
   ++listChanges_;
   std::erase_if(u->second, [go](const Entry& e) { return !e.handle.expired() && e.object == go; });
-  f->second.push_back({go->Handle(), go});
+  f->second.push_back({go->Handle(), go});  // perhaps an object being destroyed
+  prunedAt_.erase(&f->second);
   go->SetActive(false);
   engine::Vector3 world = go->transform().Position();
   go->SetParent(gameObject());
@@ -123,6 +135,7 @@ void PoolManager::ReturnGameObjectToPoolByTag(const std::string& tagStr) {
     f->second.push_back({go->Handle(), go});
   }
   u->second.clear();
+  prunedAt_.erase(&f->second);
 }
 
 void PoolManager::ClearCreatedGameObjects(const std::string& tagStr) {
@@ -130,6 +143,7 @@ void PoolManager::ClearCreatedGameObjects(const std::string& tagStr) {
   if (f == createdGameObjects.end()) return;
   ++listChanges_;
   for (engine::GameObject* go : Live(f->second)) engine::GameObject::Destroy(go);
+  prunedAt_.erase(&f->second);
   createdGameObjects.erase(f);
 }
 

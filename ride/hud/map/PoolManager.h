@@ -86,6 +86,9 @@ class PoolManager : public engine::Component {
       const std::string& tagStr) const {
     return GetCreatedGameObjects(tagStr);
   }
+  // Off: every fetch prunes both of the tag's lists, as if any object could have gone since
+  // (tests compare the two).
+  static inline bool pruneOnlyAfterChanges = true;
   // Makes the tag's lists (no object is made).
   void PreCreateGameObject(const std::string& tagStr, const std::string& prefabPath,
                            engine::GameObject* parent);
@@ -100,7 +103,13 @@ class PoolManager : public engine::Component {
 
  private:
   Template LoadTemplate(const std::string& path, bool store);
+  // Takes the entries of objects gone out of `list`, unless no object was freed or destroyed
+  // since its last prune (then every entry is live still: the lists only ever get live objects
+  // from a fetch, and a list given anything else is forgotten here).
+  void PruneStale(List& list);
   static inline uint64_t listChanges_ = 0;
+  // The hierarchy's count at each list's last prune (every entry live then).
+  std::map<const List*, uint64_t> prunedAt_;
 };
 
 }  // namespace quorin
