@@ -1139,6 +1139,43 @@ TEST_F(MainLoopTest, ComponentsAreFoundByTypeAsACastFindsThem) {
   }
 }
 
+// Components of many types, half of them with the side interface at an offset of their own.
+template <int N>
+struct PadOf {
+  virtual ~PadOf() = default;
+  char pad[8 * (N % 5 + 1)] = {};
+};
+template <int N>
+struct SpeakingKind : Component, PadOf<N>, Speaker {};
+template <int N>
+struct SilentKind : Component {};
+template <int... N>
+void AddEveryKind(std::vector<std::shared_ptr<GameObject>>& out, std::integer_sequence<int, N...>) {
+  auto add = [&out](auto* kind) {
+    using Kind = std::remove_pointer_t<decltype(kind)>;
+    out.push_back(GameObject::Create(typeid(Kind).name()));
+    out.back()->AddComponent<Kind>();
+  };
+  (add(static_cast<SpeakingKind<N>*>(nullptr)), ...);
+  (add(static_cast<SilentKind<N>*>(nullptr)), ...);
+}
+
+// Asked in a random order over more complete types than are kept at hand, a lookup by type
+// answers as the cast does for each (the offset and the answer of the type asked about, never
+// those of another type met before).
+TEST_F(MainLoopTest, ComponentsOfManyTypesAreFoundAsTheCastFindsThem) {
+  std::vector<std::shared_ptr<GameObject>> objects;
+  AddEveryKind(objects, std::make_integer_sequence<int, 40>{});
+  std::mt19937 rng(5);
+  for (int step = 0; step < 4000; ++step) {
+    GameObject* g = objects[std::uniform_int_distribution<size_t>(0, objects.size() - 1)(rng)].get();
+    Component* c = g->components()[0].get();
+    ASSERT_EQ(g->GetComponent<Speaker>(), dynamic_cast<Speaker*>(c)) << g->name() << " at step " << step;
+    ASSERT_EQ(g->GetComponent<LoudPart>(), nullptr);
+    ASSERT_EQ(g->GetComponent<Component>(), c);
+  }
+}
+
 TEST_F(MainLoopTest, SceneLoadReplacesObjectsButKeepsPersistentOnes) {
   int built = 0;
   SceneManager::Register(0, "Launcher", [] { GameObject::Create("LauncherRoot"); });
