@@ -1,6 +1,7 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -196,6 +197,27 @@ namespace {
 struct NameIndex {
   std::mutex m;
   std::unordered_map<std::string, std::vector<GameObject*>> byName;
+  // The entries of the names met last (a crowd's riders are made of parts of a dozen names), in
+  // slots picked from a name's length and its first and last bytes: a name found in its slot
+  // needs no hash. A slot names a live entry; one is emptied as its entry is erased.
+  struct Recent {
+    const std::string* name = nullptr;  // the entry's key
+    std::vector<GameObject*>* list = nullptr;
+  };
+  static constexpr size_t kRecent = 64;
+  Recent recent[kRecent];
+  static size_t Pick(const std::string& name) {
+    const size_t n = name.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, name.data(), 8);
+      std::memcpy(&tail, name.data() + n - 8, 8);
+    } else {
+      std::memcpy(&head, name.data(), n);
+    }
+    const uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return static_cast<size_t>(mixed >> 58) % kRecent;
+  }
 };
 NameIndex& Names() {
   static NameIndex* index = std::make_unique<NameIndex>().release();  // outlives objects freed at exit
@@ -212,7 +234,12 @@ NameIndex& Names() {
 void GameObject::IndexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
-  auto& list = n.byName[name_];
+  NameIndex::Recent& recent = n.recent[NameIndex::Pick(name_)];
+  if (!recent.list || *recent.name != name_) {
+    auto entry = n.byName.try_emplace(name_).first;
+    recent = {&entry->first, &entry->second};
+  }
+  auto& list = *recent.list;
   nameSlot_ = list.size();
   list.push_back(this);
   nameList_ = &list;
@@ -232,7 +259,10 @@ void GameObject::UnindexName() {
     (*at)->nameSlot_ = static_cast<size_t>(at - list->begin());
     list->pop_back();
   }
-  if (list->empty()) n.byName.erase(name_);
+  if (list->empty()) {
+    if (NameIndex::Recent& recent = n.recent[NameIndex::Pick(name_)]; recent.list == list) recent = {};
+    n.byName.erase(name_);
+  }
 }
 
 GameObject::GameObject(Made, const std::string& name) : name_(name), transform_(this) { IndexName(); }

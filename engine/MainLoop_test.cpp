@@ -999,6 +999,33 @@ TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
     if (!g->destroyed()) GameObject::DestroyImmediate(g.get());
 }
 
+// Objects of more names than the index keeps at hand (riders' own names come and go by the
+// thousand), each name's last object freed and the name made again: a lookup by name finds an
+// object of that name while one lives, and none once all are gone.
+TEST_F(MainLoopTest, FindByNameFollowsNamesThatComeAndGo) {
+  std::mt19937 rng(3);
+  std::map<std::string, std::vector<std::shared_ptr<GameObject>>> alive;
+  auto root = GameObject::Create("Holder");
+  for (int step = 0; step < 6000; ++step) {
+    const std::string name = "Rider" + std::to_string(std::uniform_int_distribution<int>(0, 299)(rng));
+    auto& list = alive[name];
+    if (list.empty() || std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      list.push_back(GameObject::Create(name, root.get()));
+    } else {
+      GameObject::DestroyImmediate(list.back().get());
+      list.pop_back();
+    }
+    GameObject* found = GameObject::FindObject(name);
+    if (list.empty()) {
+      ASSERT_EQ(found, nullptr) << name << " at step " << step;
+    } else {
+      ASSERT_NE(found, nullptr) << name << " at step " << step;
+      ASSERT_EQ(found->name(), name);
+      ASSERT_NE(std::find_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == found; }), list.end());
+    }
+  }
+}
+
 // At its destroy call a child sees its parent's list as a walk of it finds it then: every entry
 // a live object but itself, the count and each place as the list gives them.
 struct SiblingWatcher : Component {
