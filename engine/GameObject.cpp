@@ -6,6 +6,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -590,8 +591,23 @@ void GameObject::DestroyLeavingHole(GameObject* object) {
 void GameObject::RunDestroy() {
   destroyed_ = true;
   detail::HierarchyChanged();
-  auto kids = children();
-  for (auto& ch : kids) ch->RunDestroy();
+  // The children as they are now (destroy calls may change the list), held until all are done
+  // and let go of in their order; a few on the stack (a rider's parts), more in a copy.
+  const auto& list = children();
+  constexpr size_t kFew = 8;
+  if (list.empty()) {
+  } else if (list.size() <= kFew) {
+    using Held = std::shared_ptr<GameObject>;
+    alignas(Held) unsigned char room[kFew * sizeof(Held)];
+    Held* kids = reinterpret_cast<Held*>(room);
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) new (&kids[i]) Held(list[i]);
+    for (size_t i = 0; i < n; ++i) kids[i]->RunDestroy();
+    for (size_t i = 0; i < n; ++i) kids[i].~Held();
+  } else {
+    auto kids = list;
+    for (auto& ch : kids) ch->RunDestroy();
+  }
   for (auto& c : components_) {
     if (c->destroyed_) continue;
     if (c->enabledCalled_) {

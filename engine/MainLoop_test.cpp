@@ -1127,6 +1127,56 @@ TEST_F(MainLoopTest, ChildListsKeepTheirOrderThroughEveryFrameEndsDestroys) {
   EXPECT_GT(SiblingWatcher::checks, 500) << "destroy calls looked at their lists";
 }
 
+// A part that, as it is destroyed, destroys the last two of its holder's parts at once and gives
+// the holder a new part; each part tells when it is destroyed and when it is freed.
+struct Meddler : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  bool meddles = false;
+  void OnDestroy() override {
+    log->push_back("destroy " + name);
+    if (!meddles) return;
+    GameObject* holder = gameObject()->parent();
+    const int n = holder->ChildCount();
+    for (int i = std::max(n - 2, 1); i < n; ++i) GameObject::DestroyImmediate(holder->Child(std::max(n - 2, 1)));
+    GameObject::Create("late", holder);
+  }
+  ~Meddler() override { log->push_back("free " + name); }
+};
+
+// A holder destroyed at the frame's end destroys the parts it held as the destroy began, in their
+// order, once each, whatever their destroy calls do to its list; those taken out meanwhile are
+// freed once all are destroyed, in their order; the others go with the holder, the new one too.
+TEST_F(MainLoopTest, ADestroyedHoldersPartsAreDestroyedAndFreedInTheirOrder) {
+  for (int n : {0, 1, 2, 3, 5, 8, 9, 20}) {
+    std::vector<std::string> events, expected;
+    auto holder = GameObject::Create("Holder");
+    for (int i = 0; i < n; ++i) {
+      auto* m = GameObject::Create("c" + std::to_string(i), holder.get())->AddComponent<Meddler>();
+      m->log = &events;
+      m->name = "c" + std::to_string(i);
+      m->meddles = i == 0;
+    }
+    const int taken = n >= 2 ? std::min(2, n - 1) : 0;  // the last two, never the meddler
+    if (n > 0) expected.push_back("destroy c0");
+    for (int i = n - taken; i < n; ++i) expected.push_back("destroy c" + std::to_string(i));
+    for (int i = 1; i < n - taken; ++i) expected.push_back("destroy c" + std::to_string(i));
+    for (int i = n - taken; i < n; ++i) expected.push_back("free c" + std::to_string(i));
+    GameObject::Destroy(holder.get());
+    loop().RunFrame();
+    ASSERT_EQ(events, expected) << n << " parts";
+    if (n > 0) {
+      ASSERT_EQ(holder->ChildCount(), n - taken + 1) << n << " parts";
+      EXPECT_EQ(holder->Child(n - taken)->name(), "late");
+    }
+    events.clear();
+    holder.reset();
+    expected.clear();
+    for (int i = 0; i < n - taken; ++i) expected.push_back("free c" + std::to_string(i));
+    EXPECT_EQ(events, expected) << n << " parts";
+  }
+}
+
 // A side interface some components carry beside their component base, at an offset of its own.
 struct Speaker {
   virtual ~Speaker() = default;
