@@ -310,6 +310,9 @@ GameObject::~GameObject() {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  // The smallest block holds three: most objects have one to three components, and a rider's
+  // own takes six or seven.
+  if (components_.capacity() == 0) components_.reserve(3);
   components_.push_back(std::move(c));
   detail::ComponentsChanged();
   if (!activeInHierarchy_ || destroyed_) return;
@@ -424,6 +427,8 @@ void GameObject::SetSiblingIndex(int index) {
 
 void GameObject::AppendChild(std::shared_ptr<GameObject> child) {
   child->siblingSlot_ = static_cast<uint32_t>(children_.size());
+  // Room for four at the first (a rider and its model hold three to five parts each).
+  if (children_.capacity() == 0) children_.reserve(4);
   children_.push_back(std::move(child));
 }
 
