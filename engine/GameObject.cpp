@@ -1,10 +1,12 @@
 #include "engine/GameObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -204,6 +206,27 @@ namespace {
 struct NameIndex {
   std::mutex m;
   std::unordered_map<std::string, std::vector<GameObject*>> byName;
+  // The entries of the names met last (a crowd's riders are made of parts of a dozen names), in
+  // slots picked from a name's length and its first and last bytes: a name found in its slot
+  // needs no hash. A slot names a live entry; one is emptied as its entry is erased.
+  struct Recent {
+    const std::string* name = nullptr;  // the entry's key
+    std::vector<GameObject*>* list = nullptr;
+  };
+  static constexpr size_t kRecent = 64;
+  Recent recent[kRecent];
+  static size_t Pick(const std::string& name) {
+    const size_t n = name.size();
+    uint64_t head = 0, tail = 0;
+    if (n >= 8) {
+      std::memcpy(&head, name.data(), 8);
+      std::memcpy(&tail, name.data() + n - 8, 8);
+    } else {
+      std::memcpy(&head, name.data(), n);
+    }
+    const uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
+    return static_cast<size_t>(mixed >> 58) % kRecent;
+  }
 };
 NameIndex& Names() {
   static NameIndex* index = std::make_unique<NameIndex>().release();  // outlives objects freed at exit
@@ -220,7 +243,12 @@ NameIndex& Names() {
 void GameObject::IndexName() {
   NameIndex& n = Names();
   std::lock_guard lock(n.m);
-  auto& list = n.byName[name_];
+  NameIndex::Recent& recent = n.recent[NameIndex::Pick(name_)];
+  if (!recent.list || *recent.name != name_) {
+    auto entry = n.byName.try_emplace(name_).first;
+    recent = {&entry->first, &entry->second};
+  }
+  auto& list = *recent.list;
   nameSlot_ = list.size();
   list.push_back(this);
   nameList_ = &list;
@@ -240,7 +268,10 @@ void GameObject::UnindexName() {
     (*at)->nameSlot_ = static_cast<size_t>(at - list->begin());
     list->pop_back();
   }
-  if (list->empty()) n.byName.erase(name_);
+  if (list->empty()) {
+    if (NameIndex::Recent& recent = n.recent[NameIndex::Pick(name_)]; recent.list == list) recent = {};
+    n.byName.erase(name_);
+  }
 }
 
 GameObject::GameObject(Made, const std::string& name) : name_(name), transform_(this) { IndexName(); }
@@ -287,6 +318,9 @@ GameObject::~GameObject() {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  // The smallest block holds three: most objects have one to three components, and a rider's
+  // own takes six or seven.
+  if (components_.capacity() == 0) components_.reserve(3);
   components_.push_back(std::move(c));
   detail::ComponentsChanged();
   if (!activeInHierarchy_ || destroyed_) return;
@@ -401,6 +435,8 @@ void GameObject::SetSiblingIndex(int index) {
 
 void GameObject::AppendChild(std::shared_ptr<GameObject> child) {
   child->siblingSlot_ = static_cast<uint32_t>(children_.size());
+  // Room for four at the first (a rider and its model hold three to five parts each).
+  if (children_.capacity() == 0) children_.reserve(4);
   children_.push_back(std::move(child));
 }
 
@@ -568,8 +604,23 @@ void GameObject::DestroyLeavingHole(GameObject* object) {
 void GameObject::RunDestroy() {
   destroyed_ = true;
   detail::HierarchyChanged();
-  auto kids = children();
-  for (auto& ch : kids) ch->RunDestroy();
+  // The children as they are now (destroy calls may change the list), held until all are done
+  // and let go of in their order; a few on the stack (a rider's parts), more in a copy.
+  const auto& list = children();
+  constexpr size_t kFew = 8;
+  if (list.empty()) {
+  } else if (list.size() <= kFew) {
+    using Held = std::shared_ptr<GameObject>;
+    alignas(Held) unsigned char room[kFew * sizeof(Held)];
+    Held* kids = reinterpret_cast<Held*>(room);
+    const size_t n = list.size();
+    for (size_t i = 0; i < n; ++i) new (&kids[i]) Held(list[i]);
+    for (size_t i = 0; i < n; ++i) kids[i]->RunDestroy();
+    for (size_t i = 0; i < n; ++i) kids[i].~Held();
+  } else {
+    auto kids = list;
+    for (auto& ch : kids) ch->RunDestroy();
+  }
   for (auto& c : components_) {
     if (c->destroyed_) continue;
     if (c->enabledCalled_) {

@@ -204,29 +204,51 @@ class RestGroup {
 };
 
 namespace detail {
+// What a cast of a component of one complete type to T gives: whether it is one, and where.
+struct CastSeen {
+  const std::type_info* type = nullptr;
+  int32_t offset = 0;
+  bool castable = false;
+};
+inline constexpr unsigned kCastSlotBits = 5;
+// The types met last for T, in pairs of slots picked by their type's address.
+template <typename T>
+inline thread_local CastSeen castSlots[1u << kCastSlotBits];
+
+// A type in neither slot of its pair: the types seen so far are kept in a map (the walk of the
+// type tree is done once per type); the newest goes into the first slot of the pair, the one it
+// held into the other.
+template <typename T>
+[[gnu::noinline]] const CastSeen& CastMiss(Component* c, const std::type_info* type, size_t at) {
+  thread_local std::unordered_map<const std::type_info*, CastSeen> seen;
+  auto it = seen.find(type);
+  if (it == seen.end()) {
+    T* t = dynamic_cast<T*>(c);
+    CastSeen s{type, t ? static_cast<int32_t>(reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c)) : 0,
+               t != nullptr};
+    it = seen.emplace(type, s).first;
+  }
+  CastSeen* slots = castSlots<T>;
+  slots[at ^ 1] = slots[at];
+  slots[at] = it->second;
+  return slots[at];
+}
+
 // dynamic_cast<T*>(c), remembered for each complete type seen: within an object of one complete
-// type a base sits at one offset, so the walk of the type tree is done once per type.
+// type a base sits at one offset. An object's components are of several types, asked for in
+// turn: those met last are found in their slots.
 template <typename T>
 T* CastTo(Component* c) {
-  struct Seen {
-    std::ptrdiff_t offset = 0;
-    bool castable = false;
-  };
-  thread_local std::unordered_map<const std::type_info*, Seen> seen;
-  thread_local const std::type_info* lastType = nullptr;
-  thread_local Seen last;
   const std::type_info* type = &typeid(*c);
-  if (type != lastType) {
-    auto it = seen.find(type);
-    if (it == seen.end()) {
-      T* t = dynamic_cast<T*>(c);
-      Seen s{t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr};
-      it = seen.emplace(type, s).first;
-    }
-    lastType = type;
-    last = it->second;
+  const size_t at = static_cast<size_t>((reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >>
+                                        (64 - kCastSlotBits));
+  const CastSeen* slots = castSlots<T>;
+  const CastSeen* found = &slots[at];
+  if (found->type != type) {
+    found = &slots[at ^ 1];
+    if (found->type != type) found = &CastMiss<T>(c, type, at);
   }
-  return last.castable ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + last.offset) : nullptr;
+  return found->castable ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + found->offset) : nullptr;
 }
 }  // namespace detail
 

@@ -999,6 +999,33 @@ TEST_F(MainLoopTest, FindByNameAnswersAsTheWalkAmongManyObjectsOfOneName) {
     if (!g->destroyed()) GameObject::DestroyImmediate(g.get());
 }
 
+// Objects of more names than the index keeps at hand (riders' own names come and go by the
+// thousand), each name's last object freed and the name made again: a lookup by name finds an
+// object of that name while one lives, and none once all are gone.
+TEST_F(MainLoopTest, FindByNameFollowsNamesThatComeAndGo) {
+  std::mt19937 rng(3);
+  std::map<std::string, std::vector<std::shared_ptr<GameObject>>> alive;
+  auto root = GameObject::Create("Holder");
+  for (int step = 0; step < 6000; ++step) {
+    const std::string name = "Rider" + std::to_string(std::uniform_int_distribution<int>(0, 299)(rng));
+    auto& list = alive[name];
+    if (list.empty() || std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+      list.push_back(GameObject::Create(name, root.get()));
+    } else {
+      GameObject::DestroyImmediate(list.back().get());
+      list.pop_back();
+    }
+    GameObject* found = GameObject::FindObject(name);
+    if (list.empty()) {
+      ASSERT_EQ(found, nullptr) << name << " at step " << step;
+    } else {
+      ASSERT_NE(found, nullptr) << name << " at step " << step;
+      ASSERT_EQ(found->name(), name);
+      ASSERT_NE(std::find_if(list.begin(), list.end(), [&](const auto& g) { return g.get() == found; }), list.end());
+    }
+  }
+}
+
 // At its destroy call a child sees its parent's list as a walk of it finds it then: every entry
 // a live object but itself, the count and each place as the list gives them.
 struct SiblingWatcher : Component {
@@ -1100,6 +1127,56 @@ TEST_F(MainLoopTest, ChildListsKeepTheirOrderThroughEveryFrameEndsDestroys) {
   EXPECT_GT(SiblingWatcher::checks, 500) << "destroy calls looked at their lists";
 }
 
+// A part that, as it is destroyed, destroys the last two of its holder's parts at once and gives
+// the holder a new part; each part tells when it is destroyed and when it is freed.
+struct Meddler : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  bool meddles = false;
+  void OnDestroy() override {
+    log->push_back("destroy " + name);
+    if (!meddles) return;
+    GameObject* holder = gameObject()->parent();
+    const int n = holder->ChildCount();
+    for (int i = std::max(n - 2, 1); i < n; ++i) GameObject::DestroyImmediate(holder->Child(std::max(n - 2, 1)));
+    GameObject::Create("late", holder);
+  }
+  ~Meddler() override { log->push_back("free " + name); }
+};
+
+// A holder destroyed at the frame's end destroys the parts it held as the destroy began, in their
+// order, once each, whatever their destroy calls do to its list; those taken out meanwhile are
+// freed once all are destroyed, in their order; the others go with the holder, the new one too.
+TEST_F(MainLoopTest, ADestroyedHoldersPartsAreDestroyedAndFreedInTheirOrder) {
+  for (int n : {0, 1, 2, 3, 5, 8, 9, 20}) {
+    std::vector<std::string> events, expected;
+    auto holder = GameObject::Create("Holder");
+    for (int i = 0; i < n; ++i) {
+      auto* m = GameObject::Create("c" + std::to_string(i), holder.get())->AddComponent<Meddler>();
+      m->log = &events;
+      m->name = "c" + std::to_string(i);
+      m->meddles = i == 0;
+    }
+    const int taken = n >= 2 ? std::min(2, n - 1) : 0;  // the last two, never the meddler
+    if (n > 0) expected.push_back("destroy c0");
+    for (int i = n - taken; i < n; ++i) expected.push_back("destroy c" + std::to_string(i));
+    for (int i = 1; i < n - taken; ++i) expected.push_back("destroy c" + std::to_string(i));
+    for (int i = n - taken; i < n; ++i) expected.push_back("free c" + std::to_string(i));
+    GameObject::Destroy(holder.get());
+    loop().RunFrame();
+    ASSERT_EQ(events, expected) << n << " parts";
+    if (n > 0) {
+      ASSERT_EQ(holder->ChildCount(), n - taken + 1) << n << " parts";
+      EXPECT_EQ(holder->Child(n - taken)->name(), "late");
+    }
+    events.clear();
+    holder.reset();
+    expected.clear();
+    for (int i = 0; i < n - taken; ++i) expected.push_back("free c" + std::to_string(i));
+    EXPECT_EQ(events, expected) << n << " parts";
+  }
+}
+
 // A side interface some components carry beside their component base, at an offset of its own.
 struct Speaker {
   virtual ~Speaker() = default;
@@ -1136,6 +1213,43 @@ TEST_F(MainLoopTest, ComponentsAreFoundByTypeAsACastFindsThem) {
     auto speakers = a->GetComponentsInChildren<Speaker>();
     ASSERT_EQ(speakers.size(), 2u);
     EXPECT_EQ(speakers[1], static_cast<Speaker*>(loud));
+  }
+}
+
+// Components of many types, half of them with the side interface at an offset of their own.
+template <int N>
+struct PadOf {
+  virtual ~PadOf() = default;
+  char pad[8 * (N % 5 + 1)] = {};
+};
+template <int N>
+struct SpeakingKind : Component, PadOf<N>, Speaker {};
+template <int N>
+struct SilentKind : Component {};
+template <int... N>
+void AddEveryKind(std::vector<std::shared_ptr<GameObject>>& out, std::integer_sequence<int, N...>) {
+  auto add = [&out](auto* kind) {
+    using Kind = std::remove_pointer_t<decltype(kind)>;
+    out.push_back(GameObject::Create(typeid(Kind).name()));
+    out.back()->AddComponent<Kind>();
+  };
+  (add(static_cast<SpeakingKind<N>*>(nullptr)), ...);
+  (add(static_cast<SilentKind<N>*>(nullptr)), ...);
+}
+
+// Asked in a random order over more complete types than are kept at hand, a lookup by type
+// answers as the cast does for each (the offset and the answer of the type asked about, never
+// those of another type met before).
+TEST_F(MainLoopTest, ComponentsOfManyTypesAreFoundAsTheCastFindsThem) {
+  std::vector<std::shared_ptr<GameObject>> objects;
+  AddEveryKind(objects, std::make_integer_sequence<int, 40>{});
+  std::mt19937 rng(5);
+  for (int step = 0; step < 4000; ++step) {
+    GameObject* g = objects[std::uniform_int_distribution<size_t>(0, objects.size() - 1)(rng)].get();
+    Component* c = g->components()[0].get();
+    ASSERT_EQ(g->GetComponent<Speaker>(), dynamic_cast<Speaker*>(c)) << g->name() << " at step " << step;
+    ASSERT_EQ(g->GetComponent<LoudPart>(), nullptr);
+    ASSERT_EQ(g->GetComponent<Component>(), c);
   }
 }
 

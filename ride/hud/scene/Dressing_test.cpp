@@ -192,8 +192,19 @@ TEST_F(DressingTest, SkinsBySexAreRangeChecked) {
   }
   style->ChangeSkin(1, 1);
   EXPECT_EQ(style->bodyMaterial, "mb1");
-  style->ChangeSkin(7, 1);  // another rider's number outside the lists: the skin stays
+  // Another rider's number outside the lists: the skin stays, and the warning reaches whoever
+  // takes the log's lines (a capture, a listener), word for word.
+  const std::string warning = "[Style] skin 7 of sex 1 is outside the material lists";
+  engine::Log::StartCapture();
+  style->ChangeSkin(7, 1);
+  engine::Log::StopCapture();
   EXPECT_EQ(style->bodyMaterial, "mb1");
+  EXPECT_EQ(engine::Log::Captured(), std::vector<std::string>{warning});
+  std::vector<std::string> heard;
+  const int id = engine::Log::AddListener([&](engine::LogLevel, const std::string& line) { heard.push_back(line); });
+  style->ChangeSkin(7, 1);
+  engine::Log::RemoveListener(id);
+  EXPECT_EQ(heard, std::vector<std::string>{warning});
 }
 
 TEST_F(DressingTest, TheLeadCarTheMergedModelAndTheNumberCard) {

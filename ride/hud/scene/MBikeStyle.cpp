@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 #include "foundation/UtilColor.h"
 #include "net/pictures/ServerImageHelper.h"
 #include "engine/QualitySettings.h"
@@ -356,9 +357,10 @@ void MBikeStyle::ChangeSkin(int skin, int sex) {
   std::string head, body;
   if (!SkinMaterials(skin, sex, &head, &body)) {
     // Every rider of a crowd may come here as it comes within reach: the line is put together
-    // without a stream (the same text as Warning's).
-    engine::Log::Write(engine::LogLevel::Warning, "[Style] skin " + std::to_string(skin) + " of sex " +
-                                                      std::to_string(sex) + " is outside the material lists");
+    // without a stream (the same text as Warning's), and only when someone takes it.
+    if (engine::LogWanted(engine::LogLevel::Warning))
+      engine::Log::Write(engine::LogLevel::Warning, "[Style] skin " + std::to_string(skin) + " of sex " +
+                                                        std::to_string(sex) + " is outside the material lists");
     return;
   }
   headMaterial = head;
