@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/sim/SimProfiles.h"
 #include "engine/storage/KeyValueStore.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
@@ -704,6 +705,47 @@ TEST_F(HubSlotsTest, ControlGrantedOnARowerResetsIt) {
   EXPECT_FALSE(hub->OnNotification("OnHeart", "nobody,0048"));
   hub->BLETBRelease();
   engine::sim::SimBluetooth::Uninstall();
+}
+
+// Each notification method reaches its own reader, through the callback registered for it
+// (whose kind was found once) and by name alike; any other name is read by none.
+TEST_F(HubSlotsTest, EveryNotificationReachesItsReaderByCallbackAndByName) {
+  namespace sp = engine::sim;
+  struct Case {
+    const char* method;
+    std::string payload;
+    bool taken;
+    std::function<bool(const DeviceStatus&)> read;
+  };
+  const Case cases[] = {
+      {"OnPower", sp::SimProfiles::Hex(sp::SimProfiles::CyclingPower(231, 100, 3, 2048)), true,
+       [](const DeviceStatus& d) { return d.Power() == 231; }},
+      {"OnHeart", sp::SimProfiles::Hex(sp::SimProfiles::HeartRate(143)), true,
+       [](const DeviceStatus& d) { return d.heart() == 143; }},
+      {"OnFTMSIndoorBike", sp::SimProfiles::Hex(sp::SimProfiles::IndoorBikeData(30.5f, 88, 247, 0)), true,
+       [](const DeviceStatus& d) { return d.Power() == 247 && d.cadence() == 88; }},
+      {"OnFTMSRower", sp::SimProfiles::Hex(sp::SimProfiles::RowerData(24, 10, 50, 120, 180, 30)), true,
+       [](const DeviceStatus& d) { return d.Power() == 180; }},
+      {"OnDeviceInfoSn", "SN-77", true, [](const DeviceStatus& d) { return d.SerialNumberString() == "SN-77"; }},
+      {"OnDeviceInfoManu", "Maker", true, [](const DeviceStatus& d) { return d.ManufacturerNameString() == "Maker"; }},
+      {"OnDeviceInfoMode", "M-3", true, [](const DeviceStatus& d) { return d.ModelNumberString() == "M-3"; }},
+      {"OnBattery", "64", true, [](const DeviceStatus& d) { return d.Power() < 0 && d.heart() < 0; }},
+      {"OnPower", "2100C8", false, [](const DeviceStatus& d) { return d.Power() < 0; }},  // too short
+      {"OnHeart", "0G48", false, [](const DeviceStatus& d) { return d.heart() < 0; }},    // not hex
+      {"OnNoSuchNote", "0048", false, [](const DeviceStatus& d) { return d.heart() < 0 && d.Power() < 0; }},
+  };
+  for (const Case& c : cases) {
+    hub->bleDevs = {};
+    auto byCallback = Put(BLEType::Power, "CB");
+    auto byName = Put(BLEType::Heart, "NM");
+    for (auto& d : {byCallback, byName}) d->supportFTMSRower = true;
+    const bool handled = hub->Receive(c.method, "CB," + c.payload);
+    EXPECT_EQ(handled, BLEBridge::NoteOf(c.method) != BLEBridge::Note::Other) << c.method;
+    EXPECT_EQ(hub->OnNotification(c.method, "NM," + c.payload), c.taken) << c.method;
+    EXPECT_TRUE(c.read(*byCallback)) << c.method << " by callback";
+    EXPECT_TRUE(c.read(*byName)) << c.method << " by name";
+  }
+  EXPECT_TRUE(hub->OnNotification("OnData", "no comma needed"));
 }
 
 TEST(DeviceTypeManagerTest, SpeedTrainerTableAndBrands) {
