@@ -668,6 +668,36 @@ TEST_F(HubSlotsTest, PowerSourceCodeAndPedalAnalysis) {
   EXPECT_EQ(phase.rightStartAngle, 45u);
 }
 
+// A record is found by exactly its address, the first slot's of two alike, among addresses that
+// share their last character, their length or a prefix; the power source code follows it.
+TEST_F(HubSlotsTest, RecordsAreFoundByExactlyTheirAddress) {
+  const BLEType slots[] = {BLEType::Fec, BLEType::Power, BLEType::Cadence, BLEType::Heart, BLEType::Speed, BLEType::ZOLO};
+  const char* addresses[] = {"AA:01", "AB:01", "AA:02", "AA:0", "AA:010", "AA:02"};
+  for (size_t i = 0; i < std::size(slots); ++i) Put(slots[i], addresses[i])->Name = "rec" + std::to_string(i);
+  hub->bleDevs[ToInt(BLEType::Rower)] = nullptr;
+  auto plain = [&](const std::string& uuid) -> std::shared_ptr<DeviceStatus> {
+    for (auto& d : hub->bleDevs)
+      if (d && d->UUID == uuid) return d;
+    return nullptr;
+  };
+  int found = 0;
+  for (const char* q : {"AA:01", "AB:01", "AA:02", "AA:0", "AA:010", "BA:01", "AA:03", "AA:", "", "aa:01"}) {
+    EXPECT_EQ(hub->GetDeviceInfoByUUID(q), plain(q)) << q;
+    found += plain(q) != nullptr;
+  }
+  EXPECT_EQ(found, 5);
+  EXPECT_EQ(hub->GetDeviceInfoByUUID("AA:02")->Name, "rec2");  // the earlier slot's of the two
+  hub->defaultPowerDevice = ToInt(BLEType::Speed);
+  for (const char* q : {"AB:01", "AA:010", "AC:01", ""}) {
+    hub->defaulPowerDeviceUUID = q;
+    auto d = plain(q);
+    EXPECT_EQ(hub->GetDeviceType(), d && !std::string(q).empty() ? ToInt(BLEType::Speed) + 1 : 0) << q;
+  }
+  hub->GetDeviceInfoByUUID("AB:01")->connectStatus = 2;
+  hub->defaulPowerDeviceUUID = "AB:01";
+  EXPECT_EQ(hub->GetDeviceType(), 0);
+}
+
 TEST_F(HubSlotsTest, OneHubNamelessRecordsAndTheSavedMode) {
   auto pm = Put(BLEType::Power, "PM");
   auto second = engine::GameObject::Create("BLEBridge2");
