@@ -171,6 +171,13 @@ class SessionHttpEnvironment : public HttpEnvironment {
     field = value;
     return true;
   }
+  // The same for texts: the lengths are compared in line, the characters only when they agree.
+  [[gnu::always_inline]] static bool Put(std::string& field, const std::string& value) {
+    const size_t n = value.size();
+    if (field.size() == n && (n == 0 || std::memcmp(field.data(), value.data(), n) == 0)) return false;
+    field = value;
+    return true;
+  }
 
   std::mutex mutex_;
   Snapshot snap_;
