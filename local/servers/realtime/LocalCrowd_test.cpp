@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 
@@ -339,6 +340,45 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
   EXPECT_EQ(crowd.MiniMapAt(62'000).positions_size(), 300);
   EXPECT_TRUE(other.miniMaps.empty());
   server.SetCrowd(nullptr);
+}
+
+// A combined send of a list handed over and of one kept by the caller alike: every tap sees each
+// entry whole, in order, and a peer gets each message of the frame.
+TEST_F(CrowdServerTest, ACombinedSendReachesTheTapsAndThePeersWholeHandedOverOrKept) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  std::mutex m;
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> tapped;
+  const int tap = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
+    std::lock_guard lock(m);
+    if (peer == 0) tapped.emplace_back(msgno, payload);
+  });
+  quorinnet::EnetClientThread link;
+  quorinnet::MessageDispatcher dispatcher;
+  std::vector<std::string> popups, states;
+  dispatcher.SetDispatcher(Message::MSG_PUSH_POPUP, [&](int32_t, PayloadStream* s) { popups.push_back(s ? s->ReadAllText() : ""); });
+  dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&](int32_t, PayloadStream* s) { states.push_back(s ? s->ReadAllText() : ""); });
+  link.SetMessageDispatcher(&dispatcher);
+  link.Config("127.0.0.1", server.Port());
+  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ASSERT_TRUE(loop().RunUntil([&] { return link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 5));
+  proto::MsgRidingState st;
+  proto::Clear(st);
+  st.set_id(42);
+  const std::string state = st.SerializeAsString();
+  const std::vector<std::pair<int32_t, std::vector<uint8_t>>> kept = {
+      {Message::MSG_PUSH_POPUP, {'{', '"', 'a', '"', ':', '1', '}'}},
+      {Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(state.begin(), state.end())}};
+  auto handed = kept;
+  server.SendCombinedToAll(std::move(handed), false);
+  server.SendCombinedToAll(kept, false);
+  ASSERT_TRUE(loop().RunUntil([&] { return popups.size() == 2 && states.size() == 2; }, 5));
+  EXPECT_EQ(popups, (std::vector<std::string>{R"({"a":1})", R"({"a":1})"}));
+  EXPECT_EQ(states, (std::vector<std::string>{state, state}));
+  server.RemoveTap(tap);  // no tap call runs past this
+  auto twice = kept;
+  twice.insert(twice.end(), kept.begin(), kept.end());
+  EXPECT_EQ(tapped, twice);
 }
 
 }  // namespace

@@ -544,11 +544,11 @@ void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& p
   });
 }
 
-void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,
+void LocalRealtimeServer::SendCombinedToAll(std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries,
                                             bool reliable) {
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
-  Post([this, entries, frame, reliable] {
+  Post([this, entries = std::move(entries), frame = std::move(frame), reliable] {
     // The listeners see each entry as a message the server sent, as with single frames.
     {
       std::lock_guard calling(impl_->tapCalls);
