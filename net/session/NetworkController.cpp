@@ -174,8 +174,32 @@ class SessionHttpEnvironment : public HttpEnvironment {
   // The same for texts: the lengths are compared in line, the characters only when they agree.
   [[gnu::always_inline]] static bool Put(std::string& field, const std::string& value) {
     const size_t n = value.size();
-    if (field.size() == n && (n == 0 || std::memcmp(field.data(), value.data(), n) == 0)) return false;
+    if (field.size() == n && SameBytes(field.data(), value.data(), n)) return false;
     field = value;
+    return true;
+  }
+  // The `n` bytes at `a` and at `b` are equal. Most of the view's texts are short: up to 16
+  // bytes are compared in line, as two words (or half-words) that may overlap.
+  [[gnu::always_inline]] static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8) {
+      uint64_t a0, b0, a1, b1;
+      std::memcpy(&a0, a, 8);
+      std::memcpy(&b0, b, 8);
+      std::memcpy(&a1, a + n - 8, 8);
+      std::memcpy(&b1, b + n - 8, 8);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+      uint32_t a0, b0, a1, b1;
+      std::memcpy(&a0, a, 4);
+      std::memcpy(&b0, b, 4);
+      std::memcpy(&a1, a + n - 4, 4);
+      std::memcpy(&b1, b + n - 4, 4);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
     return true;
   }
 

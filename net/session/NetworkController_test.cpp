@@ -807,6 +807,24 @@ TEST_F(SessionTest, PipelineTextsChangedInPlaceReachTheViewNextFrame) {
     loop().RunFrame();
     EXPECT_EQ(env->ServerToken(), edited) << at;
   }
+  // Every length up to past two words, each character changed in its place alone.
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string text(n, 'a');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+    root->serverToken = text;
+    loop().RunFrame();
+    ASSERT_EQ(env->ServerToken(), text) << n;
+    for (size_t at = 0; at < n; ++at) {
+      std::string changed = text;
+      changed[at] = '#';
+      root->serverToken.assign(changed);
+      loop().RunFrame();
+      ASSERT_EQ(env->ServerToken(), changed) << n << " " << at;
+      root->serverToken.assign(text);
+      loop().RunFrame();
+      ASSERT_EQ(env->ServerToken(), text) << n << " " << at;
+    }
+  }
   root->serverToken.clear();
   loop().RunFrame();
   EXPECT_EQ(env->ServerToken(), "");
