@@ -9,6 +9,7 @@
 #include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
@@ -379,6 +380,50 @@ TEST_F(CrowdServerTest, ACombinedSendReachesTheTapsAndThePeersWholeHandedOverOrK
   auto twice = kept;
   twice.insert(twice.end(), kept.begin(), kept.end());
   EXPECT_EQ(tapped, twice);
+}
+
+// Each message the server sends reaches the listeners there are when it is sent, the tap first
+// and then the others in the order they were added: one set, added or removed is followed from
+// the next message on, also when a listener adds one or removes itself from its own call.
+TEST_F(CrowdServerTest, ServerMessagesReachTheListenersOfTheirMoment) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  std::mutex m;
+  std::vector<std::string> calls;
+  auto listener = [&](std::string name) {
+    return [&m, &calls, name](int peer, int32_t, const std::vector<uint8_t>& payload) {
+      std::lock_guard lock(m);
+      if (peer == 0) calls.push_back(name + std::string(payload.begin(), payload.end()));
+    };
+  };
+  auto send = [&](const std::string& text, std::vector<std::string> want) {
+    const size_t before = [&] { std::lock_guard lock(m); return calls.size(); }();
+    server.SendToAll(Message::MSG_PUSH_POPUP, text, true);
+    ASSERT_TRUE(loop().RunUntil([&] { std::lock_guard lock(m); return calls.size() >= before + want.size(); }, 5)) << text;
+    loop().RunFor(0.05);  // nothing more comes
+    std::lock_guard lock(m);
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()), want) << text;
+  };
+  server.SetTap(listener("A"));
+  const int b = server.AddTap(listener("B"));
+  server.AddTap(listener("C"));
+  send("1", {"A1", "B1", "C1"});
+  server.RemoveTap(b);
+  send("2", {"A2", "C2"});
+  server.SetTap(listener("a"));
+  send("3", {"a3", "C3"});
+  int d = 0;
+  bool first = true;
+  d = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
+    listener("D")(peer, msgno, payload);
+    if (!std::exchange(first, false)) return;
+    server.AddTap(listener("E"));
+    server.RemoveTap(d);
+  });
+  send("4", {"a4", "C4", "D4"});
+  send("5", {"a5", "C5", "E5"});
+  server.SetTap(nullptr);
+  send("6", {"C6", "E6"});
 }
 
 }  // namespace
