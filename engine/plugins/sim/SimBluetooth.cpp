@@ -367,7 +367,8 @@ void SimBluetooth::Detach() {
 }
 
 std::string SimBluetooth::Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg) {
-  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  static const std::string kNone;
+  auto arg = [&](size_t i) -> const std::string& { return i < args.size() ? args[i] : kNone; };
   if (method == "BLETBInit") {
     if (!attached_) {
       attached_ = true;
