@@ -29,9 +29,7 @@ std::string Padded3(int v) {
 }  // namespace
 
 int64_t DeviceClock::NowMs() {
-  // Asked for every stamped value written or read: the source is looked up once a call.
-  const std::function<int64_t()>& source = ClockSource();
-  if (source) return source();
+  if (ClockSource()) return ClockSource()();
   return std::llround(engine::MainLoop::Get().UnscaledTime() * 1000.0);
 }
 

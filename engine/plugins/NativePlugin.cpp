@@ -123,11 +123,8 @@ void MessageReceiver::On(const std::string& method, std::function<void(const std
 }
 
 const MessageReceiver::Entry* MessageReceiver::Find(const std::string& method) const {
-  // Asked for every plug-in message, over dozens of names: a name of another length is passed
-  // over before its characters are compared.
-  const size_t n = method.size();
   for (const auto& e : handlers_)
-    if (e.first.size() == n && e.first == method && *e.second) return &e;
+    if (e.first == method && *e.second) return &e;
   return nullptr;
 }
 
