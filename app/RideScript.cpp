@@ -1321,7 +1321,7 @@ class Runner {
       else
         states.emplace_back(Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(bytes.begin(), bytes.end()));
     }
-    if (!states.empty()) services_.Realtime().SendCombinedToAll(states, /*reliable=*/false);
+    if (!states.empty()) services_.Realtime().SendCombinedToAll(std::move(states), /*reliable=*/false);
   }
 
   void PrintSecond() {

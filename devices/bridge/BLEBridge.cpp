@@ -119,10 +119,22 @@ std::shared_ptr<DeviceStatus> BLEBridge::GetDeviceInfoByType(int type) const {
   return bleDevs[type];
 }
 
-std::shared_ptr<DeviceStatus> BLEBridge::GetDeviceInfoByUUID(const std::string& uuid) const {
-  for (auto& d : bleDevs)
-    if (d && d->UUID == uuid) return d;
+namespace {
+// The first slot whose record has the address `uuid`, read in place; nullptr when none. The
+// addresses of a kind of device differ mostly in their last characters: those are compared
+// before the rest.
+template <typename Slots>
+const typename Slots::value_type* SlotWithAddress(const Slots& slots, const std::string& uuid) {
+  const size_t n = uuid.size();
+  for (const auto& d : slots)
+    if (d && d->UUID.size() == n && (n == 0 || d->UUID[n - 1] == uuid[n - 1]) && d->UUID == uuid) return &d;
   return nullptr;
+}
+}  // namespace
+
+std::shared_ptr<DeviceStatus> BLEBridge::GetDeviceInfoByUUID(const std::string& uuid) const {
+  const auto* slot = SlotWithAddress(bleDevs, uuid);
+  return slot ? *slot : nullptr;
 }
 
 std::string BLEBridge::GetUUIDByType(int type) const {
@@ -223,11 +235,13 @@ bool BLEBridge::availiableInMode(int type, ConnectMode mode) {
 }
 
 int BLEBridge::GetDeviceType() const {
+  // Asked every frame of a ride: the records are read in place (no shared owner taken).
   if (connectMode_ == ConnectMode::SpinningBike) {
-    auto d = bleDevs[ToInt(BLEType::SpinningBike)];
+    const auto& d = bleDevs[ToInt(BLEType::SpinningBike)];
     return d && d->connectStatus == 1 ? 1 : 0;
   }
-  auto d = defaulPowerDeviceUUID.empty() ? nullptr : GetDeviceInfoByUUID(defaulPowerDeviceUUID);
+  const auto* slot = defaulPowerDeviceUUID.empty() ? nullptr : SlotWithAddress(bleDevs, defaulPowerDeviceUUID);
+  const DeviceStatus* d = slot ? slot->get() : nullptr;
   if (!d || d->connectStatus != 1) return 0;
   if (defaultPowerDevice == ToInt(BLEType::Fec) || defaultPowerDevice == ToInt(BLEType::Power)) return 1;
   return defaultPowerDevice + 1;

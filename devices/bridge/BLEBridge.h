@@ -272,6 +272,17 @@ class BLEBridge : public engine::MessageReceiver {
   // Any notification callback by method name ("OnPower", "OnFTMSRower", ...); false when the
   // text was ignored (unknown device, malformed text or payload).
   bool OnNotification(const std::string& method, const std::string& text);
+  // The notification methods OnNotification reads, by what their payload is; Other for any
+  // other name.
+  enum class Note : uint8_t {
+    Power, Csc, Heart, Fec, IndoorBike, Rower, FtmsControl, RowResistance, C2Rower31, C2Rower32,
+    C2Rower36, FFF1, IrakeData, DualData, BikeComputer, LightInfo, Battery, Data, InfoSn, InfoManu,
+    InfoMode, CC05, Other
+  };
+  // Which notification `method` names.
+  static Note NoteOf(std::string_view method);
+  // OnNotification for a method whose kind was found already (`kind` == NoteOf(method)).
+  bool OnNotification(Note kind, const std::string& method, const std::string& text);
 
   // The whole state of the device-information event body of `dev` with `message`.
   nlohmann::ordered_json DeviceInfoBody(const DeviceStatus& dev, const std::string& message) const;

@@ -32,7 +32,9 @@ void BLEBridge::RegisterCallbacks() {
                         "OnData", "OnDeviceInfoSn", "OnDeviceInfoManu", "OnDeviceInfoMode",
                         "OnDeviceReceiveCC05"}) {
     std::string method = m;
-    On(method, [this, method](const std::string& t) { OnNotification(method, t); });
+    // The kind is found here once; each notification then goes straight to its parser.
+    const Note kind = NoteOf(method);
+    On(method, [this, method, kind](const std::string& t) { OnNotification(kind, method, t); });
   }
 }
 
@@ -187,11 +189,46 @@ ParseContext BLEBridge::MakeContext(const DeviceStatus& dev) {
   return ctx;
 }
 
+BLEBridge::Note BLEBridge::NoteOf(std::string_view method) {
+  static constexpr std::pair<std::string_view, Note> kNames[] = {
+      {"OnPower", Note::Power},
+      {"OnCsc", Note::Csc},
+      {"OnHeart", Note::Heart},
+      {"OnFec", Note::Fec},
+      {"OnFTMSIndoorBike", Note::IndoorBike},
+      {"OnFTMSRower", Note::Rower},
+      {"OnFTMSControl", Note::FtmsControl},
+      {"OnRowResistanceLevelData", Note::RowResistance},
+      {"OnC2Rower31", Note::C2Rower31},
+      {"OnC2Rower32", Note::C2Rower32},
+      {"OnC2Rower36", Note::C2Rower36},
+      {"OnFFF1Data", Note::FFF1},
+      {"OnIrakeDeviceData", Note::IrakeData},
+      {"OnDualData", Note::DualData},
+      {"OnBikeComputer", Note::BikeComputer},
+      {"OnDeviceLightInfo", Note::LightInfo},
+      {"OnBattery", Note::Battery},
+      {"OnData", Note::Data},
+      {"OnDeviceInfoSn", Note::InfoSn},
+      {"OnDeviceInfoManu", Note::InfoManu},
+      {"OnDeviceInfoMode", Note::InfoMode},
+      {"OnDeviceReceiveCC05", Note::CC05},
+  };
+  for (const auto& [name, kind] : kNames)
+    if (name == method) return kind;
+  return Note::Other;
+}
+
 bool BLEBridge::OnNotification(const std::string& method, const std::string& text) {
+  return OnNotification(NoteOf(method), method, text);
+}
+
+bool BLEBridge::OnNotification(Note kind, const std::string& method, const std::string& text) {
   // Notifications come many times a second: the information lines are built only when some
-  // log would get them, and the device and its payload are read in place.
+  // log would get them, the device and its payload are read in place, and the method's kind
+  // was found once, when its callback was registered.
   const bool info = engine::LogWanted(engine::LogLevel::Info);
-  if (method == "OnData") {
+  if (kind == Note::Data) {
     if (info) engine::Log::Info("[OnData]: ", text);
     return true;
   }
@@ -208,12 +245,14 @@ bool BLEBridge::OnNotification(const std::string& method, const std::string& tex
   if (!dev) return false;
   DeviceStatus& d = *dev;
 
-  if (method == "OnDeviceInfoSn") { d.SetSerialNumberString(std::string(payload)); return true; }
-  if (method == "OnDeviceInfoManu") { d.SetManufacturerNameString(std::string(payload)); return true; }
-  if (method == "OnDeviceInfoMode") { d.SetModelNumberString(std::string(payload)); return true; }
-  if (method == "OnDeviceReceiveCC05") {
-    if (hooks.onPageProtocol) hooks.onPageProtocol(d, text);
-    return true;
+  switch (kind) {
+    case Note::InfoSn: d.SetSerialNumberString(std::string(payload)); return true;
+    case Note::InfoManu: d.SetManufacturerNameString(std::string(payload)); return true;
+    case Note::InfoMode: d.SetModelNumberString(std::string(payload)); return true;
+    case Note::CC05:
+      if (hooks.onPageProtocol) hooks.onPageProtocol(d, text);
+      return true;
+    default: break;
   }
 
   std::vector<uint8_t> b;
@@ -221,48 +260,46 @@ bool BLEBridge::OnNotification(const std::string& method, const std::string& tex
     engine::Log::Warning("[DEVICE] ", method, ": payload is not hex text from ", d.UUID);
     return false;
   }
-  if (method == "OnPower") return BleParsers::ParseCyclingPower(d, b);
-  if (method == "OnCsc") return BleParsers::ParseCsc(d, b);
-  if (method == "OnHeart") return BleParsers::ParseHeartRate(d, b);
-  if (method == "OnFec") return BleParsers::ParseFec(d, b);
-  if (method == "OnFTMSIndoorBike") return BleParsers::ParseIndoorBike(d, b, MakeContext(d));
-  if (method == "OnFTMSRower") return BleParsers::ParseRower(d, b, MakeContext(d));
-  if (method == "OnC2Rower31") return BleParsers::ParseC2Status31(d, b, MakeContext(d));
-  if (method == "OnC2Rower32") return BleParsers::ParseC2Status32(d, b, MakeContext(d));
-  if (method == "OnC2Rower36") return BleParsers::ParseC2Status36(d, b, MakeContext(d));
-  if (method == "OnFFF1Data") {
-    std::string n = DeviceUtils::Lower(d.Name);
-    if (d.supportFTMSRower || !(n.rfind("boats", 0) == 0 || n.rfind("mok", 0) == 0)) return false;
-    return BleParsers::ParseMokRower(d, b, MakeContext(d));
+  switch (kind) {
+    case Note::Power: return BleParsers::ParseCyclingPower(d, b);
+    case Note::Csc: return BleParsers::ParseCsc(d, b);
+    case Note::Heart: return BleParsers::ParseHeartRate(d, b);
+    case Note::Fec: return BleParsers::ParseFec(d, b);
+    case Note::IndoorBike: return BleParsers::ParseIndoorBike(d, b, MakeContext(d));
+    case Note::Rower: return BleParsers::ParseRower(d, b, MakeContext(d));
+    case Note::C2Rower31: return BleParsers::ParseC2Status31(d, b, MakeContext(d));
+    case Note::C2Rower32: return BleParsers::ParseC2Status32(d, b, MakeContext(d));
+    case Note::C2Rower36: return BleParsers::ParseC2Status36(d, b, MakeContext(d));
+    case Note::FFF1: {
+      std::string n = DeviceUtils::Lower(d.Name);
+      if (d.supportFTMSRower || !(n.rfind("boats", 0) == 0 || n.rfind("mok", 0) == 0)) return false;
+      return BleParsers::ParseMokRower(d, b, MakeContext(d));
+    }
+    case Note::IrakeData:
+      if (!BleParsers::ParseIrake(d, b)) return false;
+      if (hooks.onIrakeData) hooks.onIrakeData(d);
+      return true;
+    case Note::DualData: return BleParsers::ParseDualData(d, b);
+    case Note::BikeComputer: return BleParsers::ParseBikeComputer(d, b);
+    case Note::RowResistance:
+      if (info) engine::Log::Info("OnRowResistanceLevelData", text);
+      return BleParsers::ParseResistanceRange(d, b);
+    case Note::FtmsControl:
+      if (info) engine::Log::Info("FTMS RECV ", payload);
+      if (!BleParsers::ParseFtmsControl(d, b)) return false;
+      if (DeviceUtils::Lower(d.Name).find("irow") != std::string::npos) WriteCharacteristicFTMSWithRetry(d.UUID, {0x01});
+      return true;
+    case Note::LightInfo: {
+      if (info) engine::Log::Info("[DEVICE] light info ", text);
+      auto reply = BleParsers::ParseLightInfo(b);
+      if (reply != BleParsers::LightReply::None && hooks.onLightReply) hooks.onLightReply(d, reply);
+      return reply != BleParsers::LightReply::None;
+    }
+    case Note::Battery:
+      if (info) engine::Log::Info("ByteArrayToString:", HexUtil::ByteArrayToString(b));
+      return true;
+    default: return false;
   }
-  if (method == "OnIrakeDeviceData") {
-    if (!BleParsers::ParseIrake(d, b)) return false;
-    if (hooks.onIrakeData) hooks.onIrakeData(d);
-    return true;
-  }
-  if (method == "OnDualData") return BleParsers::ParseDualData(d, b);
-  if (method == "OnBikeComputer") return BleParsers::ParseBikeComputer(d, b);
-  if (method == "OnRowResistanceLevelData") {
-    if (info) engine::Log::Info("OnRowResistanceLevelData", text);
-    return BleParsers::ParseResistanceRange(d, b);
-  }
-  if (method == "OnFTMSControl") {
-    if (info) engine::Log::Info("FTMS RECV ", payload);
-    if (!BleParsers::ParseFtmsControl(d, b)) return false;
-    if (DeviceUtils::Lower(d.Name).find("irow") != std::string::npos) WriteCharacteristicFTMSWithRetry(d.UUID, {0x01});
-    return true;
-  }
-  if (method == "OnDeviceLightInfo") {
-    if (info) engine::Log::Info("[DEVICE] light info ", text);
-    auto reply = BleParsers::ParseLightInfo(b);
-    if (reply != BleParsers::LightReply::None && hooks.onLightReply) hooks.onLightReply(d, reply);
-    return reply != BleParsers::LightReply::None;
-  }
-  if (method == "OnBattery") {
-    if (info) engine::Log::Info("ByteArrayToString:", HexUtil::ByteArrayToString(b));
-    return true;
-  }
-  return false;
 }
 
 }  // namespace quorin

@@ -12,6 +12,7 @@
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/plugins/sim/SimBluetooth.h"
+#include "engine/plugins/sim/SimProfiles.h"
 #include "engine/storage/KeyValueStore.h"
 #include "shell/GameController.h"
 #include "shell/HubMessages.h"
@@ -667,6 +668,36 @@ TEST_F(HubSlotsTest, PowerSourceCodeAndPedalAnalysis) {
   EXPECT_EQ(phase.rightStartAngle, 45u);
 }
 
+// A record is found by exactly its address, the first slot's of two alike, among addresses that
+// share their last character, their length or a prefix; the power source code follows it.
+TEST_F(HubSlotsTest, RecordsAreFoundByExactlyTheirAddress) {
+  const BLEType slots[] = {BLEType::Fec, BLEType::Power, BLEType::Cadence, BLEType::Heart, BLEType::Speed, BLEType::ZOLO};
+  const char* addresses[] = {"AA:01", "AB:01", "AA:02", "AA:0", "AA:010", "AA:02"};
+  for (size_t i = 0; i < std::size(slots); ++i) Put(slots[i], addresses[i])->Name = "rec" + std::to_string(i);
+  hub->bleDevs[ToInt(BLEType::Rower)] = nullptr;
+  auto plain = [&](const std::string& uuid) -> std::shared_ptr<DeviceStatus> {
+    for (auto& d : hub->bleDevs)
+      if (d && d->UUID == uuid) return d;
+    return nullptr;
+  };
+  int found = 0;
+  for (const char* q : {"AA:01", "AB:01", "AA:02", "AA:0", "AA:010", "BA:01", "AA:03", "AA:", "", "aa:01"}) {
+    EXPECT_EQ(hub->GetDeviceInfoByUUID(q), plain(q)) << q;
+    found += plain(q) != nullptr;
+  }
+  EXPECT_EQ(found, 5);
+  EXPECT_EQ(hub->GetDeviceInfoByUUID("AA:02")->Name, "rec2");  // the earlier slot's of the two
+  hub->defaultPowerDevice = ToInt(BLEType::Speed);
+  for (const char* q : {"AB:01", "AA:010", "AC:01", ""}) {
+    hub->defaulPowerDeviceUUID = q;
+    auto d = plain(q);
+    EXPECT_EQ(hub->GetDeviceType(), d && !std::string(q).empty() ? ToInt(BLEType::Speed) + 1 : 0) << q;
+  }
+  hub->GetDeviceInfoByUUID("AB:01")->connectStatus = 2;
+  hub->defaulPowerDeviceUUID = "AB:01";
+  EXPECT_EQ(hub->GetDeviceType(), 0);
+}
+
 TEST_F(HubSlotsTest, OneHubNamelessRecordsAndTheSavedMode) {
   auto pm = Put(BLEType::Power, "PM");
   auto second = engine::GameObject::Create("BLEBridge2");
@@ -704,6 +735,47 @@ TEST_F(HubSlotsTest, ControlGrantedOnARowerResetsIt) {
   EXPECT_FALSE(hub->OnNotification("OnHeart", "nobody,0048"));
   hub->BLETBRelease();
   engine::sim::SimBluetooth::Uninstall();
+}
+
+// Each notification method reaches its own reader, through the callback registered for it
+// (whose kind was found once) and by name alike; any other name is read by none.
+TEST_F(HubSlotsTest, EveryNotificationReachesItsReaderByCallbackAndByName) {
+  namespace sp = engine::sim;
+  struct Case {
+    const char* method;
+    std::string payload;
+    bool taken;
+    std::function<bool(const DeviceStatus&)> read;
+  };
+  const Case cases[] = {
+      {"OnPower", sp::SimProfiles::Hex(sp::SimProfiles::CyclingPower(231, 100, 3, 2048)), true,
+       [](const DeviceStatus& d) { return d.Power() == 231; }},
+      {"OnHeart", sp::SimProfiles::Hex(sp::SimProfiles::HeartRate(143)), true,
+       [](const DeviceStatus& d) { return d.heart() == 143; }},
+      {"OnFTMSIndoorBike", sp::SimProfiles::Hex(sp::SimProfiles::IndoorBikeData(30.5f, 88, 247, 0)), true,
+       [](const DeviceStatus& d) { return d.Power() == 247 && d.cadence() == 88; }},
+      {"OnFTMSRower", sp::SimProfiles::Hex(sp::SimProfiles::RowerData(24, 10, 50, 120, 180, 30)), true,
+       [](const DeviceStatus& d) { return d.Power() == 180; }},
+      {"OnDeviceInfoSn", "SN-77", true, [](const DeviceStatus& d) { return d.SerialNumberString() == "SN-77"; }},
+      {"OnDeviceInfoManu", "Maker", true, [](const DeviceStatus& d) { return d.ManufacturerNameString() == "Maker"; }},
+      {"OnDeviceInfoMode", "M-3", true, [](const DeviceStatus& d) { return d.ModelNumberString() == "M-3"; }},
+      {"OnBattery", "64", true, [](const DeviceStatus& d) { return d.Power() < 0 && d.heart() < 0; }},
+      {"OnPower", "2100C8", false, [](const DeviceStatus& d) { return d.Power() < 0; }},  // too short
+      {"OnHeart", "0G48", false, [](const DeviceStatus& d) { return d.heart() < 0; }},    // not hex
+      {"OnNoSuchNote", "0048", false, [](const DeviceStatus& d) { return d.heart() < 0 && d.Power() < 0; }},
+  };
+  for (const Case& c : cases) {
+    hub->bleDevs = {};
+    auto byCallback = Put(BLEType::Power, "CB");
+    auto byName = Put(BLEType::Heart, "NM");
+    for (auto& d : {byCallback, byName}) d->supportFTMSRower = true;
+    const bool handled = hub->Receive(c.method, "CB," + c.payload);
+    EXPECT_EQ(handled, BLEBridge::NoteOf(c.method) != BLEBridge::Note::Other) << c.method;
+    EXPECT_EQ(hub->OnNotification(c.method, "NM," + c.payload), c.taken) << c.method;
+    EXPECT_TRUE(c.read(*byCallback)) << c.method << " by callback";
+    EXPECT_TRUE(c.read(*byName)) << c.method << " by name";
+  }
+  EXPECT_TRUE(hub->OnNotification("OnData", "no comma needed"));
 }
 
 TEST(DeviceTypeManagerTest, SpeedTrainerTableAndBrands) {

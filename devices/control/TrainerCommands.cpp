@@ -10,6 +10,7 @@
 #include "devices/parsers/HexUtil.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
+#include "engine/LogWanted.h"
 #include "shell/GameController.h"
 
 namespace quorin {
@@ -195,7 +196,9 @@ void TrainerCommands::SendSlope(const std::string& uuid, float slopePercent, flo
   if (!d) return;
   if (d->supportFTMS) {
     Bytes b = FtmsSimulation(slopePercent, windFactor);
-    engine::Log::Info("SendSlope++++++    ", HexUtil::ByteArrayToString(b), "        +++++++++++");
+    // Sent every second of a ride: the line is made only when someone reads the log.
+    if (engine::LogWanted(engine::LogLevel::Info))
+      engine::Log::Info("SendSlope++++++    ", HexUtil::ByteArrayToString(b), "        +++++++++++");
     BLEBridge::manager->WriteCharacteristicFTMS(uuid, b);
     return;
   }

@@ -5,6 +5,7 @@
 #include "devices/control/ControlTestSupport.h"
 #include "devices/control/PowerChecker.h"
 #include "devices/parsers/HexUtil.h"
+#include "engine/Log.h"
 
 namespace quorin {
 namespace {
@@ -99,6 +100,20 @@ TEST(SameResistanceHelperTest, LearnsFromSteadyRunsOnly) {
 }
 
 class TrainerCommandsTest : public ControlTest {};
+
+// The slope's line is made only for a log someone reads; the write goes out either way.
+TEST_F(TrainerCommandsTest, SlopeLineReachesAReadLogAndTheWriteGoesOutEitherWay) {
+  auto ftms = Place(BLEType::Fec, "FTMS-1");
+  ftms->supportFTMS = true;
+  engine::Log::StopCapture();
+  TrainerCommands::SendSlope("FTMS-1", -3.5f, 1);
+  engine::Log::StartCapture();
+  TrainerCommands::SendSlope("FTMS-1", 6.0f * 0.7f, 0.6f);
+  EXPECT_TRUE(engine::Log::CapturedContains("SendSlope++++++    110000a401281e        +++++++++++"));
+  EXPECT_FALSE(engine::Log::CapturedContains("110000a2fe2833"));  // logged before the capture began
+  engine::Log::StopCapture();
+  EXPECT_EQ(Written("WriteCharacteristicFTMS", "FTMS-1"), (std::vector<std::string>{"110000a2fe2833", "110000a401281e"}));
+}
 
 TEST_F(TrainerCommandsTest, SendersChooseTheCommandSetPerDevice) {
   auto ftms = Place(BLEType::Fec, "FTMS-1");

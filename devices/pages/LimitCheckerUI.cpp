@@ -94,11 +94,12 @@ void LimitCheckerUI::Update() {
   const std::string* ability = &kNoLevel;
   if (hooks.riderAbility) ability = &(asked = hooks.riderAbility());
   else if (auto* gc = GameController::manager) ability = &gc->userInfo.ability;
-  // A rider without a level rides at the first one, as the rider-level page marks them.
-  int level = std::max(1, GetRiderLevel(*ability));
+  // A rider without a level rides at the first one, as the rider-level page marks them. Only
+  // the lock and the warning show it: the name is read into a level for them alone.
+  auto level = [ability] { return std::max(1, GetRiderLevel(*ability)); };
   auto* icon = limitCheckImage->gameObject();
   if (limits->isLockStatus) {
-    ShowLock(level, limits->lockPowerTime);
+    ShowLock(level(), limits->lockPowerTime);
     return;
   }
   if (limits->limitPowerTime < 1) {
@@ -111,7 +112,7 @@ void LimitCheckerUI::Update() {
   if (c <= 10) {
     engine::SetActiveFast(icon, c % 2 == 0);
   } else if (c <= 20) {
-    ShowWarning(level);
+    ShowWarning(level());
   } else {
     engine::SetActiveFast(icon, true);
     engine::SetActiveFast(limitCheck, false);

@@ -300,6 +300,37 @@ TEST_F(ParsersTest, ShortPayloadsChangeNothing) {
   }
 }
 
+// Every pair of characters, bytes above 127 too, decodes as the plain digit rule reads it:
+// a byte for two hex digits of either case, a refusal that leaves the output alone otherwise.
+TEST(HexUtilTest, DecodeReadsEveryCharacterPairAsThePlainDigitRule) {
+  auto digit = [](unsigned char c) {
+    const std::string_view lower = "0123456789abcdef", upper = "0123456789ABCDEF";
+    size_t at = lower.find(static_cast<char>(c));
+    if (at == std::string_view::npos) at = upper.find(static_cast<char>(c));
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+  };
+  int taken = 0;
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      const char pair[] = {static_cast<char>(a), static_cast<char>(b), 'f', '0'};
+      std::vector<uint8_t> out{7, 7};
+      const bool ok = HexUtil::Decode(std::string_view(pair, 4), out);
+      const int hi = digit(static_cast<unsigned char>(a)), lo = digit(static_cast<unsigned char>(b));
+      ASSERT_EQ(ok, hi >= 0 && lo >= 0) << a << " " << b;
+      if (ok) {
+        ASSERT_EQ(out, (std::vector<uint8_t>{static_cast<uint8_t>(hi * 16 + lo), 0xF0})) << a << " " << b;
+        ++taken;
+      } else {
+        ASSERT_EQ(out, (std::vector<uint8_t>{7, 7})) << a << " " << b;
+      }
+    }
+  EXPECT_EQ(taken, 22 * 22);
+  std::vector<uint8_t> out{1};
+  EXPECT_FALSE(HexUtil::Decode("abc", out));
+  EXPECT_TRUE(HexUtil::Decode("", out));
+  EXPECT_TRUE(out.empty());
+}
+
 TEST(HexUtilTest, Helpers) {
   EXPECT_EQ(HexUtil::ByteArrayToString({0x0A, 0xFF}), "0aff");
   EXPECT_NE((*HexUtil::StringToByteArrayFastest("0a"))[0], 10);

@@ -1,8 +1,10 @@
 #include "devices/parsers/HexUtil.h"
 
+#include <cstdint>
+
 namespace quorin {
 namespace {
-int DigitValue(char c) {
+constexpr int DigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -27,12 +29,24 @@ std::string HexUtil::ToUpperHex(const std::vector<uint8_t>& bytes) {
   return Hex(bytes, "0123456789ABCDEF");
 }
 
+namespace {
+// DigitValue of every character, looked up (each notification's payload is read this way).
+struct DigitTable {
+  int8_t v[256];
+  constexpr DigitTable() : v{} {
+    for (int c = 0; c < 256; ++c) v[c] = static_cast<int8_t>(DigitValue(static_cast<char>(c)));
+  }
+};
+constexpr DigitTable kDigits;
+}  // namespace
+
 bool HexUtil::Decode(std::string_view hex, std::vector<uint8_t>& out) {
   if (hex.size() % 2 != 0) return false;
   std::vector<uint8_t> bytes(hex.size() / 2);
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(hex.data());
   for (size_t i = 0; i < bytes.size(); ++i) {
-    int hi = DigitValue(hex[2 * i]), lo = DigitValue(hex[2 * i + 1]);
-    if (hi < 0 || lo < 0) return false;
+    const int hi = kDigits.v[p[2 * i]], lo = kDigits.v[p[2 * i + 1]];
+    if ((hi | lo) < 0) return false;
     bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
   }
   out = std::move(bytes);

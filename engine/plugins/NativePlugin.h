@@ -48,6 +48,7 @@ class ForwardingPlugin : public NativePlugin {
     auto* w = T::Instance();
     if (!w) return "";
     std::vector<std::string> texts;
+    texts.reserve(args.size());
     int64_t number = 0;
     for (const auto& a : args) {
       if (auto* s = std::get_if<std::string>(&a)) texts.push_back(*s);

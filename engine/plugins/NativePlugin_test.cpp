@@ -157,6 +157,26 @@ TEST_F(NativePluginTest, EveryReceiverOnTheObjectThatKnowsTheMethodGetsIt) {
   EXPECT_EQ(seen, "a1B1");
 }
 
+// Among names of one length and of others, prefixes of each other included, a message goes to
+// the handler of exactly its name and to none for a name not registered.
+TEST_F(NativePluginTest, AMessageFindsTheHandlerOfExactlyItsName) {
+  auto go = GameObject::Create("Bridge");
+  auto* r = go->AddComponent<MessageReceiver>();
+  const std::vector<std::string> names = {"On", "OnX", "OnY", "OnXY", "OnYX", "OnXYZ", ""};
+  std::string seen;
+  for (const std::string& n : names) r->On(n, [&seen, n](const std::string& t) { seen = "[" + n + "]" + t; });
+  for (const std::string& n : names) {
+    seen.clear();
+    EXPECT_TRUE(r->Receive(n, "!")) << n;
+    EXPECT_EQ(seen, "[" + n + "]!") << n;
+  }
+  for (const char* other : {"O", "OnZ", "Onx", "OnXYZW", "XnXY", "OnXZ"}) {
+    seen.clear();
+    EXPECT_FALSE(r->Receive(other, "!")) << other;
+    EXPECT_EQ(seen, "") << other;
+  }
+}
+
 // A handler lives until it returns though it replaces itself or grows its receiver's list while
 // it runs; an earlier receiver's handler that changes a later receiver's is followed; an empty
 // handler handles nothing.

@@ -77,19 +77,19 @@ class SessionHttpEnvironment : public HttpEnvironment {
       if (deviceId_.empty()) deviceId_ = device;
       deviceSet_ = !deviceId_.empty();  // only written here, and never emptied again
     }
+    // The run's two ids live in one place each for the whole run and, once made, are never
+    // emptied (FreshShowID writes a new one over the old): the places are asked for once.
+    if (!sessionRef_) sessionRef_ = &Util::SessionUUIDRef();
+    if (!showRef_) showRef_ = &Util::ShowIDRef();
     auto* gc = GameController::manager;
     static const Snapshot kDefaults;
     Snapshot& s = next_;
+    // Run every frame: the comparisons are made in line (no call per figure).
     bool changed = !published_;
-    auto put = [&changed](auto& field, const auto& value) {
-      if (field == value) return;
-      field = value;
-      changed = true;
-    };
-    put(s.language, I18N::manager ? I18N::manager->currentLang : kDefaults.language);
+    changed |= Put(s.language, I18N::manager ? I18N::manager->currentLang : kDefaults.language);
     if (gc) {
-      put(s.token, gc->serverToken);
-      put(s.userId, gc->logined ? std::optional<uint32_t>(gc->userInfo.id) : std::nullopt);
+      changed |= Put(s.token, gc->serverToken);
+      changed |= Put(s.userId, gc->logined ? std::optional<uint32_t>(gc->userInfo.id) : std::nullopt);
       // The stored id is read again only when the signed-in rider changes (not every frame).
       uint32_t uid = gc->logined ? gc->userInfo.id : 0;
       if (!storedRead_ || uid != storedFor_) {
@@ -98,31 +98,31 @@ class SessionHttpEnvironment : public HttpEnvironment {
         storedUserId_ = engine::KeyValueStore::Get().GetString("UserID", "");
         if (storedUserId_.empty() && uid) storedUserId_ = std::to_string(uid);
       }
-      put(s.storedUserId, storedUserId_);
-      put(s.guest, gc->bGuestLogined);
-      put(s.privacy, gc->privacyAgreed);
-      put(s.version, GameController::appVersion);
-      put(s.region, gc->gameServerType);
+      changed |= Put(s.storedUserId, storedUserId_);
+      changed |= Put(s.guest, gc->bGuestLogined);
+      changed |= Put(s.privacy, gc->privacyAgreed);
+      changed |= Put(s.version, GameController::appVersion);
+      changed |= Put(s.region, gc->gameServerType);
     } else {
-      put(s.token, kDefaults.token);
-      put(s.userId, kDefaults.userId);
-      put(s.storedUserId, kDefaults.storedUserId);
-      put(s.guest, kDefaults.guest);
-      put(s.privacy, kDefaults.privacy);
-      put(s.version, kDefaults.version);
-      put(s.region, kDefaults.region);
+      changed |= Put(s.token, kDefaults.token);
+      changed |= Put(s.userId, kDefaults.userId);
+      changed |= Put(s.storedUserId, kDefaults.storedUserId);
+      changed |= Put(s.guest, kDefaults.guest);
+      changed |= Put(s.privacy, kDefaults.privacy);
+      changed |= Put(s.version, kDefaults.version);
+      changed |= Put(s.region, kDefaults.region);
     }
     quorin::ConnectMode machine = SceneFlow::connectMode ? SceneFlow::connectMode() : quorin::ConnectMode::Bicycle;
-    put(s.connectMode, static_cast<int>(machine));
-    put(s.lastLogNid, Util::lastLogNid);
-    put(s.sessionId, Util::SessionUUIDRef());
-    put(s.showId, Util::ShowIDRef());  // renewed by the root when the app comes back
+    changed |= Put(s.connectMode, static_cast<int>(machine));
+    changed |= Put(s.lastLogNid, Util::lastLogNid);
+    changed |= Put(s.sessionId, *sessionRef_);
+    changed |= Put(s.showId, *showRef_);  // renewed by the root when the app comes back
     if (gc) {
-      put(s.shareId, Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections));
-      put(s.gameType, Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType()));
+      changed |= Put(s.shareId, Util::GetShareBehaviorId(gc->CurMatchType(), gc->rideSelections));
+      changed |= Put(s.gameType, Util::GetGameType(machine == quorin::ConnectMode::SpinningBike, gc->CurMatchType()));
     } else {
-      put(s.shareId, kDefaults.shareId);
-      put(s.gameType, kDefaults.gameType);
+      changed |= Put(s.shareId, kDefaults.shareId);
+      changed |= Put(s.gameType, kDefaults.gameType);
     }
     if (!changed) return;  // next_ is what the workers already read
     published_ = true;
@@ -164,6 +164,45 @@ class SessionHttpEnvironment : public HttpEnvironment {
   std::string GetText(const std::string& key) override { return Tr(key); }
 
  private:
+  // Writes `value` over `field` when they differ; true when it did.
+  template <typename T, typename V>
+  [[gnu::always_inline]] static bool Put(T& field, const V& value) {
+    if (field == value) return false;
+    field = value;
+    return true;
+  }
+  // The same for texts: the lengths are compared in line, the characters only when they agree.
+  [[gnu::always_inline]] static bool Put(std::string& field, const std::string& value) {
+    const size_t n = value.size();
+    if (field.size() == n && SameBytes(field.data(), value.data(), n)) return false;
+    field = value;
+    return true;
+  }
+  // The `n` bytes at `a` and at `b` are equal. Most of the view's texts are short: up to 16
+  // bytes are compared in line, as two words (or half-words) that may overlap.
+  [[gnu::always_inline]] static bool SameBytes(const char* a, const char* b, size_t n) {
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    if (n >= 8) {
+      uint64_t a0, b0, a1, b1;
+      std::memcpy(&a0, a, 8);
+      std::memcpy(&b0, b, 8);
+      std::memcpy(&a1, a + n - 8, 8);
+      std::memcpy(&b1, b + n - 8, 8);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (n >= 4) {
+      uint32_t a0, b0, a1, b1;
+      std::memcpy(&a0, a, 4);
+      std::memcpy(&b0, b, 4);
+      std::memcpy(&a1, a + n - 4, 4);
+      std::memcpy(&b1, b + n - 4, 4);
+      return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+
   std::mutex mutex_;
   Snapshot snap_;
   Snapshot next_;  // main thread only, like Refresh
@@ -173,6 +212,8 @@ class SessionHttpEnvironment : public HttpEnvironment {
   bool deviceSet_ = false;   // main thread only: deviceId_ is filled
   uint32_t storedFor_ = 0;
   std::string storedUserId_;
+  const std::string* sessionRef_ = nullptr;  // main thread only: Util's own session id
+  const std::string* showRef_ = nullptr;     // main thread only: Util's own show id
 };
 
 std::shared_ptr<SessionHttpEnvironment>& Environment() {
@@ -322,7 +363,8 @@ void NetworkController::Start() {
 }
 
 void NetworkController::LateUpdate() {
-  if (isInstance_ && Environment()) Environment()->Refresh();
+  if (!isInstance_) return;
+  if (SessionHttpEnvironment* env = Environment().get()) env->Refresh();
 }
 
 void NetworkController::OnDestroy() {

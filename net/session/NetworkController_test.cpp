@@ -835,6 +835,53 @@ TEST_F(SessionTest, PipelineViewFallsBackToDefaultsWithoutTheRoot) {
   EXPECT_EQ(env->ServerToken(), "renewed token");
 }
 
+// A text of the view changed to another of its length (in place, one character, or the last
+// one), to an empty one and back reaches the view the next frame.
+TEST_F(SessionTest, PipelineTextsChangedInPlaceReachTheViewNextFrame) {
+  ASSERT_TRUE(EnterAndConnect());
+  auto env = HttpEnvironment::Get();
+  GameController* root = GameController::manager;
+  const std::string version = GameController::appVersion;
+  const std::string token = root->serverToken;
+  ASSERT_GE(token.size(), 2u);
+  std::string edited = token;
+  for (size_t at : {size_t{0}, token.size() / 2, token.size() - 1}) {
+    edited[at] = edited[at] == 'z' ? 'y' : 'z';
+    root->serverToken.assign(edited);  // the same room, the same length
+    loop().RunFrame();
+    EXPECT_EQ(env->ServerToken(), edited) << at;
+  }
+  // Every length up to past two words, each character changed in its place alone.
+  for (size_t n = 1; n <= 40; ++n) {
+    std::string text(n, 'a');
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + (i * 7) % 26);
+    root->serverToken = text;
+    loop().RunFrame();
+    ASSERT_EQ(env->ServerToken(), text) << n;
+    for (size_t at = 0; at < n; ++at) {
+      std::string changed = text;
+      changed[at] = '#';
+      root->serverToken.assign(changed);
+      loop().RunFrame();
+      ASSERT_EQ(env->ServerToken(), changed) << n << " " << at;
+      root->serverToken.assign(text);
+      loop().RunFrame();
+      ASSERT_EQ(env->ServerToken(), text) << n << " " << at;
+    }
+  }
+  root->serverToken.clear();
+  loop().RunFrame();
+  EXPECT_EQ(env->ServerToken(), "");
+  root->serverToken = token;
+  GameController::appVersion = std::string(version.size(), '9');
+  loop().RunFrame();
+  EXPECT_EQ(env->ServerToken(), token);
+  EXPECT_EQ(env->AppVersion(), std::string(version.size(), '9'));
+  GameController::appVersion = version;
+  loop().RunFrame();
+  EXPECT_EQ(env->AppVersion(), version);
+}
+
 // A request made in the frame the language changed carries the new language, not the one the
 // last frame published.
 TEST_F(SessionTest, ARequestRightAfterALanguageChangeAsksInTheNewLanguage) {

@@ -1,8 +1,10 @@
 #include "engine/plugins/sim/SimBluetooth.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -13,13 +15,19 @@ namespace quorin::engine::sim {
 namespace {
 
 // "<uuid>,<the bytes in hex>", made in one piece.
-std::string Tagged(const std::string& uuid, const std::vector<uint8_t>& bytes) {
+std::string Tagged(const std::string& uuid, const uint8_t* bytes, size_t size) {
   std::string s;
-  s.reserve(uuid.size() + 1 + 2 * bytes.size());
+  s.reserve(uuid.size() + 1 + 2 * size);
   s.append(uuid);
   s.push_back(',');
-  SimProfiles::AppendHex(s, bytes);
+  SimProfiles::AppendHex(s, bytes, size);
   return s;
+}
+std::string Tagged(const std::string& uuid, const std::vector<uint8_t>& bytes) {
+  return Tagged(uuid, bytes.data(), bytes.size());
+}
+std::string Tagged(const std::string& uuid, const SimPayload& payload) {
+  return Tagged(uuid, payload.bytes, payload.size);
 }
 
 std::unique_ptr<SimBluetooth>& World() {
@@ -63,6 +71,25 @@ double SimulationPower(const SimTrainerState& t, double v) {
   double theta = std::atan(t.gradePercent / 100.0);
   double force = SimBluetooth::kSystemMass * 9.81 * (0.004 * std::cos(theta) + std::sin(theta)) + 0.5 * t.windCoefficient * v * v;
   return force * v;
+}
+
+// SimulationPower for the power a trainer reports: asked for every notification, with a grade,
+// a wind and a speed that change a few times a ride, so the last answer is kept for the very
+// same bits of all three.
+double ReportedSimulationPower(const SimTrainerState& t, double v) {
+  thread_local uint32_t lastGrade = 0, lastWind = 0;
+  thread_local uint64_t lastSpeed = 0;
+  thread_local double lastPower = 0;
+  thread_local bool held = false;
+  const uint32_t grade = std::bit_cast<uint32_t>(t.gradePercent), wind = std::bit_cast<uint32_t>(t.windCoefficient);
+  const uint64_t speed = std::bit_cast<uint64_t>(v);
+  if (held && grade == lastGrade && wind == lastWind && speed == lastSpeed) return lastPower;
+  lastPower = SimulationPower(t, v);
+  lastGrade = grade;
+  lastWind = wind;
+  lastSpeed = speed;
+  held = true;
+  return lastPower;
 }
 
 }  // namespace
@@ -225,7 +252,7 @@ int SimBluetooth::Output(const Link& l, const SimRiderStep& r) const {
       if (r.cadence <= 0) return 0;
       // A rider who holds a power is measured as such (the speed follows from it instead).
       if (script_.rider.holdsPower) return std::clamp(scripted, 0, 4000);
-      return static_cast<int>(std::lround(std::clamp(SimulationPower(t, r.speedKmh / 3.6), 0.0, 4000.0)));
+      return static_cast<int>(std::lround(std::clamp(ReportedSimulationPower(t, r.speedKmh / 3.6), 0.0, 4000.0)));
     }
     case SimTrainerMode::Resistance:
       return static_cast<int>(std::lround(scripted * std::clamp(t.resistance * 2.0f, 0.0f, 2.0f)));
@@ -340,7 +367,8 @@ void SimBluetooth::Detach() {
 }
 
 std::string SimBluetooth::Invoke(const std::string& method, const std::vector<std::string>& args, int64_t intArg) {
-  auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+  static const std::string kNone;
+  auto arg = [&](size_t i) -> const std::string& { return i < args.size() ? args[i] : kNone; };
   if (method == "BLETBInit") {
     if (!attached_) {
       attached_ = true;
@@ -624,24 +652,24 @@ void SimBluetooth::Notify(Link& l, double now) {
     switch (p) {
       case SimProfile::IndoorBike: {
         int out = Output(l, r);
-        SendNamed(kIndoorBike, Tagged(u, SimProfiles::IndoorBikeData(Speed(l, r), r.cadence, out)));
+        SendNamed(kIndoorBike, Tagged(u, SimProfiles::IndoorBikePayload(Speed(l, r), r.cadence, out)));
         break;
       }
       case SimProfile::Rower: {
         double v = RowerSpeed(r.power);
         int pace = v > 0 ? static_cast<int>(std::lround(500.0 / v)) : 0;
         int elapsed = static_cast<int>(now - l.connectedAt);
-        SendNamed(kRower, Tagged(u, SimProfiles::RowerData(r.strokeRate, static_cast<int>(l.strokes),
+        SendNamed(kRower, Tagged(u, SimProfiles::RowerPayload(r.strokeRate, static_cast<int>(l.strokes),
                                                                                 static_cast<int>(l.distance), pace, power, elapsed)));
         break;
       }
       case SimProfile::CyclingPower:
-        SendNamed(kPower, Tagged(u, SimProfiles::CyclingPower(
+        SendNamed(kPower, Tagged(u, SimProfiles::CyclingPowerPayload(
                                       MeasuredPower(r), 100, static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                       ticks(l.crankEventTime))));
         break;
       case SimProfile::SpeedCadence:
-        SendNamed(kCsc, Tagged(u, SimProfiles::Csc(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
+        SendNamed(kCsc, Tagged(u, SimProfiles::CscPayload(static_cast<uint32_t>(l.wheelRevs), ticks(l.wheelEventTime),
                                                                   static_cast<uint16_t>(static_cast<int64_t>(l.crankRevs) & 0xFFFF),
                                                                   ticks(l.crankEventTime))));
         break;
@@ -655,7 +683,7 @@ void SimBluetooth::Notify(Link& l, double now) {
         break;
       }
       case SimProfile::HeartRate:
-        SendNamed(kHeart, Tagged(u, SimProfiles::HeartRate(static_cast<int>(std::lround(r.heartRate)))));
+        SendNamed(kHeart, Tagged(u, SimProfiles::HeartRatePayload(static_cast<int>(std::lround(r.heartRate)))));
         break;
       case SimProfile::WahooExtension: break;
       case SimProfile::FecTrainer: {

@@ -236,6 +236,40 @@ TEST_F(SimBluetoothTest, TrainersFollowGradeErgAndResistanceCommands) {
   EXPECT_EQ(w->Trainer(t).mode, SimTrainerMode::Free);
 }
 
+// The trainer's simulated power follows every change of grade and wind, each alone, back and
+// forth, as the whole formula gives it.
+TEST_F(SimBluetoothTest, SimulatedPowerFollowsEachChangeOfGradeAndWind) {
+  auto* w = SimBluetooth::Instance();
+  const std::string t = "5A:00:00:00:00:01";
+  plugin->Call("Connect", {t});
+  loop().RunFor(0.5);
+  auto command = [](int gradeHundredths, int windHundredths) {
+    const uint16_t g = static_cast<uint16_t>(static_cast<int16_t>(gradeHundredths));
+    return SimProfiles::Hex({0x11, 0x00, 0x00, static_cast<uint8_t>(g & 0xFF), static_cast<uint8_t>(g >> 8), 0x28,
+                             static_cast<uint8_t>(windHundredths)});
+  };
+  auto plain = [](double grade, double wind, double v) {
+    const double theta = std::atan(grade / 100.0);
+    const double force = SimBluetooth::kSystemMass * 9.81 * (0.004 * std::cos(theta) + std::sin(theta)) + 0.5 * wind * v * v;
+    return static_cast<int>(std::lround(std::clamp(force * v, 0.0, 4000.0)));
+  };
+  const double v = 36 / 3.6;  // the script's first speed
+  const std::pair<int, int> steps[] = {{400, 51}, {400, 30}, {0, 30}, {400, 51}, {-200, 51}, {-200, 0}, {-3000, 0}, {400, 51}};
+  std::vector<int> seen;
+  for (auto [grade, wind] : steps) {
+    plugin->Call("WriteCharacteristicFTMS", {t, command(grade, wind)});
+    const SimTrainerState st = w->Trainer(t);
+    const int want = plain(st.gradePercent, st.windCoefficient, v);
+    EXPECT_EQ(w->OutputPower(t), want) << grade << " " << wind;
+    EXPECT_EQ(w->OutputPower(t), want) << grade << " " << wind << " asked again";
+    seen.push_back(want);
+  }
+  EXPECT_EQ(seen.front(), seen.back());
+  EXPECT_NE(seen[0], seen[1]);  // the wind alone moved it
+  EXPECT_NE(seen[1], seen[2]);  // the grade alone moved it
+  EXPECT_EQ(seen[6], 0);        // steep enough to roll on its own
+}
+
 TEST_F(SimBluetoothTest, ARiderWhoHoldsAPowerIsMeasuredAtItAndRollsAtTheSpeedItKeeps) {
   auto* w = SimBluetooth::Instance();
   const std::string t = "5A:00:00:00:00:01";

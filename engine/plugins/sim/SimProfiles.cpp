@@ -5,11 +5,13 @@
 
 namespace quorin::engine::sim {
 namespace {
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
+template <typename Bytes>
+void Put16(Bytes& b, uint32_t v) {
   b.push_back(v & 0xFF);
   b.push_back((v >> 8) & 0xFF);
 }
-void Put24(std::vector<uint8_t>& b, uint32_t v) {
+template <typename Bytes>
+void Put24(Bytes& b, uint32_t v) {
   Put16(b, v);
   b.push_back((v >> 16) & 0xFF);
 }
@@ -17,14 +19,18 @@ uint32_t Clamp16(double v) { return static_cast<uint32_t>(std::clamp(std::lround
 }  // namespace
 
 void SimProfiles::AppendHex(std::string& out, const std::vector<uint8_t>& bytes) {
+  AppendHex(out, bytes.data(), bytes.size());
+}
+
+void SimProfiles::AppendHex(std::string& out, const uint8_t* bytes, size_t size) {
   static constexpr char d[] = "0123456789ABCDEF";
   // Sized once and written in place: the notifications' texts are made many times a second.
   const size_t at = out.size();
-  out.resize(at + 2 * bytes.size());
+  out.resize(at + 2 * size);
   char* p = out.data() + at;
-  for (uint8_t b : bytes) {
-    *p++ = d[b >> 4];
-    *p++ = d[b & 15];
+  for (size_t i = 0; i < size; ++i) {
+    *p++ = d[bytes[i] >> 4];
+    *p++ = d[bytes[i] & 15];
   }
 }
 
@@ -35,10 +41,13 @@ std::string SimProfiles::Hex(const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> SimProfiles::IndoorBikeData(float speedKmh, float cadenceRpm, int power, int heartRate) {
+  return IndoorBikePayload(speedKmh, cadenceRpm, power, heartRate).ToVector();
+}
+
+SimPayload SimProfiles::IndoorBikePayload(float speedKmh, float cadenceRpm, int power, int heartRate) {
   // Flags: bit 0 clear (instantaneous speed present), bit 2 cadence, bit 6 power, bit 9 heart.
   uint16_t flags = 0x0044 | (heartRate > 0 ? 0x0200 : 0);
-  std::vector<uint8_t> b;
-  b.reserve(9);
+  SimPayload b;
   Put16(b, flags);
   Put16(b, Clamp16(speedKmh * 100.0));
   Put16(b, Clamp16(cadenceRpm * 2.0));
@@ -49,10 +58,14 @@ std::vector<uint8_t> SimProfiles::IndoorBikeData(float speedKmh, float cadenceRp
 
 std::vector<uint8_t> SimProfiles::RowerData(float strokeRate, int strokeCount, int distanceM, int paceS, int power,
                                             int elapsedS) {
+  return RowerPayload(strokeRate, strokeCount, distanceM, paceS, power, elapsedS).ToVector();
+}
+
+SimPayload SimProfiles::RowerPayload(float strokeRate, int strokeCount, int distanceM, int paceS, int power,
+                                     int elapsedS) {
   // Flags: bit 0 clear (stroke rate and count present), bit 2 total distance, bit 3
   // instantaneous pace, bit 5 instantaneous power, bit 11 elapsed time.
-  std::vector<uint8_t> b;
-  b.reserve(14);
+  SimPayload b;
   Put16(b, 0x082C);
   b.push_back(static_cast<uint8_t>(std::clamp<long>(std::lround(strokeRate * 2.0), 0, 255)));
   Put16(b, static_cast<uint32_t>(strokeCount) & 0xFFFF);
@@ -65,9 +78,13 @@ std::vector<uint8_t> SimProfiles::RowerData(float strokeRate, int strokeCount, i
 
 std::vector<uint8_t> SimProfiles::CyclingPower(int power, int leftBalanceHalfPercent, uint16_t crankCount,
                                                uint16_t crankTime) {
+  return CyclingPowerPayload(power, leftBalanceHalfPercent, crankCount, crankTime).ToVector();
+}
+
+SimPayload SimProfiles::CyclingPowerPayload(int power, int leftBalanceHalfPercent, uint16_t crankCount,
+                                            uint16_t crankTime) {
   // Flags: bit 0 pedal power balance present, bit 5 crank revolution data present.
-  std::vector<uint8_t> b;
-  b.reserve(9);
+  SimPayload b;
   Put16(b, 0x0021);
   Put16(b, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(power, -32768, 32767))));
   b.push_back(static_cast<uint8_t>(std::clamp(leftBalanceHalfPercent, 0, 200)));
@@ -77,8 +94,11 @@ std::vector<uint8_t> SimProfiles::CyclingPower(int power, int leftBalanceHalfPer
 }
 
 std::vector<uint8_t> SimProfiles::Csc(uint32_t wheelRevs, uint16_t wheelTime, uint16_t crankCount, uint16_t crankTime) {
-  std::vector<uint8_t> b;
-  b.reserve(11);
+  return CscPayload(wheelRevs, wheelTime, crankCount, crankTime).ToVector();
+}
+
+SimPayload SimProfiles::CscPayload(uint32_t wheelRevs, uint16_t wheelTime, uint16_t crankCount, uint16_t crankTime) {
+  SimPayload b;
   b.push_back(0x03);
   Put16(b, wheelRevs & 0xFFFF);
   Put16(b, wheelRevs >> 16);
@@ -88,11 +108,16 @@ std::vector<uint8_t> SimProfiles::Csc(uint32_t wheelRevs, uint16_t wheelTime, ui
   return b;
 }
 
-std::vector<uint8_t> SimProfiles::HeartRate(int bpm) {
+std::vector<uint8_t> SimProfiles::HeartRate(int bpm) { return HeartRatePayload(bpm).ToVector(); }
+
+SimPayload SimProfiles::HeartRatePayload(int bpm) {
   bpm = std::clamp(bpm, 0, 65535);
-  if (bpm < 256) return {0x00, static_cast<uint8_t>(bpm)};
-  std::vector<uint8_t> b;
-  b.reserve(3);
+  SimPayload b;
+  if (bpm < 256) {
+    b.push_back(0x00);
+    b.push_back(static_cast<uint8_t>(bpm));
+    return b;
+  }
   b.push_back(0x01);
   Put16(b, static_cast<uint32_t>(bpm));
   return b;

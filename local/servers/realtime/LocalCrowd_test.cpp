@@ -6,8 +6,10 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
+#include <utility>
 
 #include "engine/MainLoop.h"
 #include "net/realtime/EnetClientThread.h"
@@ -339,6 +341,89 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
   EXPECT_EQ(crowd.MiniMapAt(62'000).positions_size(), 300);
   EXPECT_TRUE(other.miniMaps.empty());
   server.SetCrowd(nullptr);
+}
+
+// A combined send of a list handed over and of one kept by the caller alike: every tap sees each
+// entry whole, in order, and a peer gets each message of the frame.
+TEST_F(CrowdServerTest, ACombinedSendReachesTheTapsAndThePeersWholeHandedOverOrKept) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  std::mutex m;
+  std::vector<std::pair<int32_t, std::vector<uint8_t>>> tapped;
+  const int tap = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
+    std::lock_guard lock(m);
+    if (peer == 0) tapped.emplace_back(msgno, payload);
+  });
+  quorinnet::EnetClientThread link;
+  quorinnet::MessageDispatcher dispatcher;
+  std::vector<std::string> popups, states;
+  dispatcher.SetDispatcher(Message::MSG_PUSH_POPUP, [&](int32_t, PayloadStream* s) { popups.push_back(s ? s->ReadAllText() : ""); });
+  dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&](int32_t, PayloadStream* s) { states.push_back(s ? s->ReadAllText() : ""); });
+  link.SetMessageDispatcher(&dispatcher);
+  link.Config("127.0.0.1", server.Port());
+  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ASSERT_TRUE(loop().RunUntil([&] { return link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 5));
+  proto::MsgRidingState st;
+  proto::Clear(st);
+  st.set_id(42);
+  const std::string state = st.SerializeAsString();
+  const std::vector<std::pair<int32_t, std::vector<uint8_t>>> kept = {
+      {Message::MSG_PUSH_POPUP, {'{', '"', 'a', '"', ':', '1', '}'}},
+      {Message::MSG_RIDING_INFO_SYNC, std::vector<uint8_t>(state.begin(), state.end())}};
+  auto handed = kept;
+  server.SendCombinedToAll(std::move(handed), false);
+  server.SendCombinedToAll(kept, false);
+  ASSERT_TRUE(loop().RunUntil([&] { return popups.size() == 2 && states.size() == 2; }, 5));
+  EXPECT_EQ(popups, (std::vector<std::string>{R"({"a":1})", R"({"a":1})"}));
+  EXPECT_EQ(states, (std::vector<std::string>{state, state}));
+  server.RemoveTap(tap);  // no tap call runs past this
+  auto twice = kept;
+  twice.insert(twice.end(), kept.begin(), kept.end());
+  EXPECT_EQ(tapped, twice);
+}
+
+// Each message the server sends reaches the listeners there are when it is sent, the tap first
+// and then the others in the order they were added: one set, added or removed is followed from
+// the next message on, also when a listener adds one or removes itself from its own call.
+TEST_F(CrowdServerTest, ServerMessagesReachTheListenersOfTheirMoment) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  std::mutex m;
+  std::vector<std::string> calls;
+  auto listener = [&](std::string name) {
+    return [&m, &calls, name](int peer, int32_t, const std::vector<uint8_t>& payload) {
+      std::lock_guard lock(m);
+      if (peer == 0) calls.push_back(name + std::string(payload.begin(), payload.end()));
+    };
+  };
+  auto send = [&](const std::string& text, std::vector<std::string> want) {
+    const size_t before = [&] { std::lock_guard lock(m); return calls.size(); }();
+    server.SendToAll(Message::MSG_PUSH_POPUP, text, true);
+    ASSERT_TRUE(loop().RunUntil([&] { std::lock_guard lock(m); return calls.size() >= before + want.size(); }, 5)) << text;
+    loop().RunFor(0.05);  // nothing more comes
+    std::lock_guard lock(m);
+    EXPECT_EQ(std::vector<std::string>(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end()), want) << text;
+  };
+  server.SetTap(listener("A"));
+  const int b = server.AddTap(listener("B"));
+  server.AddTap(listener("C"));
+  send("1", {"A1", "B1", "C1"});
+  server.RemoveTap(b);
+  send("2", {"A2", "C2"});
+  server.SetTap(listener("a"));
+  send("3", {"a3", "C3"});
+  int d = 0;
+  bool first = true;
+  d = server.AddTap([&](int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
+    listener("D")(peer, msgno, payload);
+    if (!std::exchange(first, false)) return;
+    server.AddTap(listener("E"));
+    server.RemoveTap(d);
+  });
+  send("4", {"a4", "C4", "D4"});
+  send("5", {"a5", "C5", "E5"});
+  server.SetTap(nullptr);
+  send("6", {"C6", "E6"});
 }
 
 }  // namespace

@@ -67,13 +67,18 @@ struct LocalRealtimeServer::Impl {
   LocalRealtimeServer::Tap tap;
   std::map<int, LocalRealtimeServer::Tap> taps;
   int nextTap = 1;
-  // The tap and the further listeners, copied under the lock.
-  std::vector<LocalRealtimeServer::Tap> Taps() const {
-    std::vector<LocalRealtimeServer::Tap> all;
-    if (tap) all.push_back(tap);
-    for (auto& [id, t] : taps) all.push_back(t);
-    return all;
+  // The tap and the further listeners, in that order: a list made anew whenever one is set,
+  // added or removed (never changed in place), so that a round or a send holds it while it
+  // calls them without copying each listener. Under the lock.
+  using TapList = std::vector<LocalRealtimeServer::Tap>;
+  std::shared_ptr<const TapList> tapList = std::make_shared<const TapList>();
+  void ListTaps() {
+    auto all = std::make_shared<TapList>();
+    if (tap) all->push_back(tap);
+    for (auto& [id, t] : taps) all->push_back(t);
+    tapList = std::move(all);
   }
+  std::shared_ptr<const TapList> Taps() const { return tapList; }
   std::vector<Received> received;
   std::map<int32_t, size_t> receivedCounts;  // every message received, by number
   std::vector<std::string> tokens;
@@ -292,7 +297,7 @@ int LocalRealtimeServer::Round() {
         std::function<int64_t()> clock;
         std::function<bool(const std::string&)> tokenCheck;
         std::function<bool()> refusal;
-        std::vector<LocalRealtimeServer::Tap> taps;
+        std::shared_ptr<const Impl::TapList> taps;
         std::unique_lock calling(s.tapCalls);
         {
           std::lock_guard lock(s.m);
@@ -313,7 +318,7 @@ int LocalRealtimeServer::Round() {
         }
         if (silent) continue;
         if (s.peers[ev.peer].handshaken)
-          for (auto& tap : taps) tap(r.peer, r.msgno, r.payload);
+          for (auto& tap : *taps) tap(r.peer, r.msgno, r.payload);
         if (r.msgno == Message::MSG_CONNECT_ENET || r.msgno == Message::MSG_LOGIN) {
           auto req = nlohmann::json::parse(text, nullptr, false);
           std::string presented =
@@ -498,6 +503,7 @@ void LocalRealtimeServer::SetTap(Tap tap) {
   std::lock_guard calling(impl_->tapCalls);
   std::lock_guard lock(impl_->m);
   impl_->tap = std::move(tap);
+  impl_->ListTaps();
 }
 
 std::string LocalRealtimeServer::PeerToken(int peer) const {
@@ -510,6 +516,7 @@ int LocalRealtimeServer::AddTap(Tap tap) {
   std::lock_guard lock(impl_->m);
   int id = impl_->nextTap++;
   impl_->taps[id] = std::move(tap);
+  impl_->ListTaps();
   return id;
 }
 
@@ -517,18 +524,19 @@ void LocalRealtimeServer::RemoveTap(int id) {
   std::lock_guard calling(impl_->tapCalls);  // waits for a call in progress to end
   std::lock_guard lock(impl_->m);
   impl_->taps.erase(id);
+  impl_->ListTaps();
 }
 
 void LocalRealtimeServer::SendToAll(int32_t msgno, const std::string& payload, bool reliable) {
   Post([this, msgno, payload, reliable] {
     {
       std::lock_guard calling(impl_->tapCalls);
-      std::vector<Tap> taps;
+      std::shared_ptr<const Impl::TapList> taps;
       {
         std::lock_guard lock(impl_->m);
         taps = impl_->Taps();
       }
-      for (auto& tap : taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
+      for (auto& tap : *taps) tap(0, msgno, std::vector<uint8_t>(payload.begin(), payload.end()));
     }
     for (auto& [peer, info] : impl_->peers)
       if (info.handshaken)
@@ -544,20 +552,20 @@ void LocalRealtimeServer::SendTo(int peerId, int32_t msgno, const std::string& p
   });
 }
 
-void LocalRealtimeServer::SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries,
+void LocalRealtimeServer::SendCombinedToAll(std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries,
                                             bool reliable) {
   Bytes frame;
   if (!FrameCodec::CreateCombinedFrame(entries, frame)) return;
-  Post([this, entries, frame, reliable] {
+  Post([this, entries = std::move(entries), frame = std::move(frame), reliable] {
     // The listeners see each entry as a message the server sent, as with single frames.
     {
       std::lock_guard calling(impl_->tapCalls);
-      std::vector<Tap> taps;
+      std::shared_ptr<const Impl::TapList> taps;
       {
         std::lock_guard lock(impl_->m);
         taps = impl_->Taps();
       }
-      for (auto& tap : taps)
+      for (auto& tap : *taps)
         for (const auto& [msgno, payload] : entries) tap(0, msgno, payload);
     }
     for (auto& [peer, info] : impl_->peers)

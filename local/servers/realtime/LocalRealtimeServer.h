@@ -95,8 +95,9 @@ class LocalRealtimeServer {
   void SendToAll(int32_t msgno, const std::string& payload, bool reliable = true);
   void SendTo(int peer, int32_t msgno, const std::string& payload, bool reliable = true);
   // A combined frame of entries (payloads 1-253 bytes) to every handshaken peer; unreliable
-  // (unsequenced) as the server relays riders' states, or reliable. Taps see each entry.
-  void SendCombinedToAll(const std::vector<std::pair<int32_t, std::vector<uint8_t>>>& entries, bool reliable = true);
+  // (unsequenced) as the server relays riders' states, or reliable. Taps see each entry. A list
+  // handed over is moved along to the server's round, not copied.
+  void SendCombinedToAll(std::vector<std::pair<int32_t, std::vector<uint8_t>>> entries, bool reliable = true);
   // Raw packet bytes to every connected peer, handshake or not.
   void SendRawToAll(const std::vector<uint8_t>& bytes, bool reliable = true);
 
