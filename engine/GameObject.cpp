@@ -310,6 +310,13 @@ std::shared_ptr<GameObject> GameObject::Create(const std::string& name, GameObje
 }
 
 GameObject::~GameObject() {
+  // Children still held elsewhere outlive this object: from now on they stand on their own, as
+  // an object taken out of its parent does, and never read this one's place again.
+  for (const auto& child : children_)
+    if (child && child->parent_ == this) {
+      child->transform_.Moved();
+      child->parent_ = nullptr;
+    }
   detail::HierarchyChanged();
   detail::ComponentsChanged();
   UnindexName();

@@ -1177,6 +1177,28 @@ TEST_F(MainLoopTest, ADestroyedHoldersPartsAreDestroyedAndFreedInTheirOrder) {
   }
 }
 
+// A part held elsewhere outlives its holder: once the holder is freed, the part stands on its
+// own at its local place (as an object taken out of its parent does) and its parent chain ends,
+// whether the holder was destroyed at once or at the frame's end.
+TEST_F(MainLoopTest, APartHeldElsewhereStandsOnItsOwnOnceItsHolderIsFreed) {
+  for (int way = 0; way < 2; ++way) {
+    auto holder = GameObject::Create("Holder");
+    holder->transform().SetLocalPosition({10, 0, 0});
+    auto part = GameObject::Create("Part", holder.get());
+    part->transform().SetLocalPosition({1, 2, 3});
+    auto tip = GameObject::Create("Tip", part.get());
+    EXPECT_EQ(tip->transform().Position(), (Vector3{11, 2, 3}));
+    if (way == 0) GameObject::DestroyImmediate(holder.get());
+    else GameObject::Destroy(holder.get());
+    loop().RunFrame();
+    holder.reset();  // the last hold on the holder
+    ASSERT_EQ(part->parent(), nullptr) << way;
+    EXPECT_TRUE(part->destroyed()) << way;
+    EXPECT_EQ(part->transform().Position(), (Vector3{1, 2, 3})) << way;
+    EXPECT_EQ(tip->transform().Position(), (Vector3{1, 2, 3})) << way;
+  }
+}
+
 // A side interface some components carry beside their component base, at an offset of its own.
 struct Speaker {
   virtual ~Speaker() = default;
