@@ -314,9 +314,8 @@ GameObject::~GameObject() {
   // an object taken out of its parent does, and never read this one's place again.
   for (const auto& child : children_)
     if (child && child->parent_ == this) {
-      // Its followers are told of the change with the object as it now stands, without a parent.
-      child->parent_ = nullptr;
       child->transform_.Moved();
+      child->parent_ = nullptr;
     }
   detail::HierarchyChanged();
   detail::ComponentsChanged();

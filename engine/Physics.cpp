@@ -419,12 +419,7 @@ bool Registered(const Collider* c) {
 }  // namespace
 
 void ColliderIndex::Followed(void* first) {
-  // A collider moved within its cell (a rider's usual move) is where the index keeps it: only the
-  // group's largest place is taken up to it now (a bound, which a place passed through on the way
-  // keeps as well as the last); one that left its cell, or changed parent or scale, is put in
-  // again before the next walk.
-  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_)
-    if (!c->stale_ && !StaysPut(c)) followedBy->Stale(c);
+  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) followedBy->Stale(c);
 }
 
 // Puts a collider (in or out of the index) where its figures now place it.
