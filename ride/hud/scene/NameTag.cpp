@@ -117,21 +117,22 @@ bool NameTag::UpdateLodStatus() {
   return true;
 }
 
-bool NameTag::Faces() const {
-  return targetCamera && ((targetCamera == rules.camera && rules.captured) || targetCamera->gameObject());
+NameTag::Facing NameTag::FacingNow() const {
+  if (!targetCamera) return Facing::None;
+  if (targetCamera == rules.camera && rules.captured) return Facing::Captured;
+  return targetCamera->gameObject() ? Facing::Camera : Facing::None;
 }
 
-void NameTag::Take(Pending& p) const {
+[[gnu::always_inline]] inline void NameTag::Take(Pending& p, const engine::GameObject& bikeObject, Facing facing) const {
   // The bike's world scale is its own times each parent's, nearest first, kept by its transform
   // with its world pose (the products a walk up the parents would take, to the bit).
-  const engine::Transform& bike = selfBike->transform();
+  const engine::Transform& bike = bikeObject.transform();
   bike.Pose(p.at, p.turn);
   p.scale = bike.WorldScale();
   p.height = height;
-  p.faces = Faces();
-  if (!p.faces) return;
-  if (targetCamera == rules.camera && rules.captured) p.facing = rules.cameraRotation;
-  else p.facing = targetCamera->gameObject()->transform().Rotation();
+  p.faces = facing != Facing::None;
+  if (facing == Facing::Captured) p.facing = rules.cameraRotation;
+  else if (facing == Facing::Camera) p.facing = targetCamera->gameObject()->transform().Rotation();
 }
 
 void NameTag::Apply(const Pending& p) {
@@ -165,7 +166,7 @@ void NameTag::Place() {
     return;
   }
   Pending p;
-  Take(p);
+  Take(p, *selfBike->gameObject(), FacingNow());
   Apply(p);
 }
 
@@ -174,13 +175,17 @@ void NameTag::LateUpdate() {
   // Under its bike the tag's local place follows from figures taken now (a newer placement
   // replaces one never asked for, but one that sets no turn keeps the last one's); elsewhere the
   // world setters place it against its parent as it stands now, so it is placed at once.
-  if (gameObject()->parent() != selfBike->gameObject()) {
+  const engine::GameObject* bikeObject = selfBike->gameObject();
+  if (gameObject()->parent() != bikeObject) {
     Placed();
     PlaceByWorld();
     return;
   }
-  if (!Faces()) Placed();
-  Take(pending_);
+  // Whether it faces a camera is the same before and after the last placement is worked in
+  // (the camera and the rules are what it reads, not the tag's place).
+  const Facing facing = FacingNow();
+  if (facing == Facing::None) Placed();
+  Take(pending_, *bikeObject, facing);
   placePending_ = true;
 }
 

@@ -106,10 +106,12 @@ class NameTag : public engine::Component {
   };
   Pending pending_;
   bool placePending_ = false;
-  // Takes the figures of the placement under the bike.
-  void Take(Pending& p) const;
-  // Whether the placement turns the tag to a camera.
-  bool Faces() const;
+  // Whether the placement turns the tag to a camera, and to which figures: the frame's captured
+  // pose of the ride's camera, or its own camera's.
+  enum class Facing : uint8_t { None, Captured, Camera };
+  Facing FacingNow() const;
+  // Takes the figures of the placement under the bike (its object), turned as `facing` says.
+  inline void Take(Pending& p, const engine::GameObject& bikeObject, Facing facing) const;
   // Sets the local place and turn of a placement taken.
   void Apply(const Pending& p);
   // The placement of a tag not under its bike, through the world setters.
