@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -257,6 +259,56 @@ TEST_F(RidersTest, MeshLevelsReturnToAFinerLevelThreeMetresInside) {
   lod->Evaluate({0, 0, -1});
   EXPECT_EQ(lod->lodLevel, 1);
   engine::GameObject::DestroyImmediate(go.get());
+}
+
+// A rider's model at its bike's origin is measured from where the bike stands: the level is
+// always the one the distance to the model's own world place gives, under turned, scaled,
+// zero-scaled and non-finite bikes and holders, for models off the origin and without a parent.
+TEST_F(RidersTest, AMeshLevelIsTheOneTheModelsOwnWorldPlaceGives) {
+  auto holder = engine::GameObject::Create("Holder");
+  auto bike = engine::GameObject::Create("Bike", holder.get());
+  auto model = engine::GameObject::Create("Model", bike.get());
+  auto* lod = model->AddComponent<DistanceLodSwitcher>();
+  lod->distances = {30, 60, 120};
+  lod->lodMeshes = {"LOD0", "LOD1", "LOD2", "LOD3"};
+  std::mt19937 rng(20270103);
+  auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  auto chance = [&](int in) { return std::uniform_int_distribution<int>(0, in - 1)(rng) == 0; };
+  const float odd[] = {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                       std::numeric_limits<float>::quiet_NaN(), 0.0f, -0.0f, 1e30f};
+  auto figure = [&](float lo, float hi) { return chance(12) ? odd[rng() % std::size(odd)] : uniform(lo, hi); };
+  auto turn = [&] {
+    engine::Quaternion q = engine::Quaternion::Euler(uniform(-10, 10), uniform(-180, 180), uniform(-10, 10));
+    if (chance(15)) q.y = odd[rng() % std::size(odd)];
+    return q;
+  };
+  int atOrigin = 0, differ = 0;
+  for (int k = 0; k < 4000; ++k) {
+    if (chance(3)) holder->transform().SetLocalPose({uniform(-500, 500), uniform(-5, 5), uniform(-500, 500)}, turn());
+    if (chance(4)) holder->transform().SetLocalScale({figure(0.5f, 2), figure(0.5f, 2), figure(0.5f, 2)});
+    bike->transform().SetLocalPose({uniform(-300, 300), uniform(-2, 2), uniform(-300, 300)}, turn());
+    if (chance(3)) bike->transform().SetLocalScale(chance(2) ? Vector3::One() : Vector3{figure(-2, 2), figure(0.5f, 2), figure(0.5f, 2)});
+    Vector3 local{};
+    if (chance(3)) local = {uniform(-15, 15), uniform(-2, 2), chance(2) ? -0.0f : uniform(-15, 15)};
+    else if (chance(2)) local = {-0.0f, 0.0f, -0.0f};
+    model->transform().SetLocalPosition(local);
+    if (chance(40)) model->SetParent(model->parent() ? nullptr : bike.get());
+    atOrigin += local == Vector3{} && model->parent() != nullptr;
+    const Vector3 from = bike->transform().Position();
+    const Vector3 camera = std::isfinite(from.x + from.y + from.z) && chance(4) == false
+                               ? from + Vector3{uniform(-140, 140), uniform(-5, 5), uniform(-140, 140)}
+                               : Vector3{uniform(-600, 600), 0, uniform(-600, 600)};
+    lod->lodLevel = static_cast<int>(rng() % 4);
+    if (chance(5)) lod->mesh.clear();
+    const int want = lod->LevelFor(Vector3::Distance(camera, model->transform().Position()));
+    differ += want != lod->LevelFor(Vector3::Distance(camera, from));
+    lod->Evaluate(camera);
+    ASSERT_EQ(lod->lodLevel, want) << k;
+  }
+  EXPECT_GT(atOrigin, 1000);
+  EXPECT_GT(differ, 200);  // the bike's place would not do for every model
+  engine::GameObject::DestroyImmediate(model.get());
+  engine::GameObject::DestroyImmediate(holder.get());
 }
 
 // The level is looked at on the frames the switcher's offset puts on its interval, whatever the

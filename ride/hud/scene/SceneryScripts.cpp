@@ -56,8 +56,29 @@ int DistanceLodSwitcher::LevelFor(float d) const {
   return static_cast<int>(distances.size());
 }
 
+Vector3 DistanceLodSwitcher::PlaceForDistance() const {
+  // A model at its parent's origin (a rider's model under its bike) stands where the parent
+  // stands: the parent's turn and scale take a zero to zeros while they are finite, and the
+  // parent's place plus zeros is that place but for the sign of a zero, which no distance sees.
+  // Its own place is then not worked out (nothing else of the ride asks for it).
+  const engine::Transform& t = transform();
+  const engine::GameObject* parent = gameObject()->parent();
+  const Vector3& local = t.localPosition();
+  if (parent && local.x == 0 && local.y == 0 && local.z == 0) {
+    const engine::Transform& up = parent->transform();
+    Vector3 at;
+    engine::Quaternion turn;
+    up.Pose(at, turn);
+    const Vector3& s = up.WorldScale();
+    if (std::isfinite(turn.x) && std::isfinite(turn.y) && std::isfinite(turn.z) && std::isfinite(turn.w) &&
+        std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))
+      return at;
+  }
+  return t.Position();
+}
+
 void DistanceLodSwitcher::Evaluate(Vector3 camera) {
-  int level = LevelFor(Vector3::Distance(camera, transform().Position()));
+  int level = LevelFor(Vector3::Distance(camera, PlaceForDistance()));
   if (level == lodLevel && !mesh.empty()) return;
   lodLevel = level;
   if (level >= 0 && level < static_cast<int>(lodMeshes.size())) mesh = lodMeshes[static_cast<size_t>(level)];

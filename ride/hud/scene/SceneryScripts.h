@@ -53,6 +53,8 @@ class DistanceLodSwitcher : public engine::Component {
   void Evaluate(engine::Vector3 camera);
 
  private:
+  // Its object's world place, as far as a distance from it goes.
+  engine::Vector3 PlaceForDistance() const;
   int frameOffset_ = 0;
   int frameInterval_ = 10;
 };
