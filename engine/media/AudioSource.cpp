@@ -10,6 +10,7 @@ namespace quorin::engine {
 namespace {
 float listenerVolume = 1.0f;
 bool listenerPaused = false;
+bool idleRest = true;
 }  // namespace
 
 float AudioListener::volume() { return listenerVolume; }
@@ -47,6 +48,7 @@ bool AudioSource::MixRender(float* out, int frames, float scale) {
 void AudioSource::SetVolume(float v) { volume_ = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
 void AudioSource::Play() {
+  Wake();  // resting while idle: this frame's update (if still to come) and the next run again
   delayLeft_ = -1;
   if (!clip || clip->length <= 0) {
     Log::Warning("[Audio] Play on '", gameObject() ? gameObject()->name() : "?", "' without a clip");
@@ -63,6 +65,7 @@ void AudioSource::PlayDelayed(double delay) {
     Play();
     return;
   }
+  Wake();
   delayLeft_ = delay;
 }
 
@@ -72,7 +75,9 @@ void AudioSource::Pause() {
 }
 
 void AudioSource::UnPause() {
-  if (state_ == State::Paused) state_ = State::Playing;
+  if (state_ != State::Paused) return;
+  Wake();
+  state_ = State::Playing;
 }
 
 void AudioSource::Stop() {
@@ -90,6 +95,7 @@ void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeSc
     Log::Warning("[Audio] PlayOneShot without a clip");
     return;
   }
+  Wake();
   double length = oneShot->length;
   oneShots_.push_back({std::move(oneShot), volumeScale, length});
 }
@@ -117,9 +123,17 @@ void AudioSource::OnEnable() {
 
 void AudioSource::OnDisable() { Stop(); }
 
+void AudioSource::SetIdleRest(bool on) { idleRest = on; }
+
+bool AudioSource::Idle() const {
+  return state_ != State::Playing && delayLeft_ < 0 && oneShots_.empty() && !endedClip_ && endedOneShots_.empty();
+}
+
 void AudioSource::Update() {
   if (listenerPaused) return;
   Advance(MainLoop::Get().UnscaledDeltaTime());
+  // Only Play, PlayDelayed, UnPause and PlayOneShot start what a frame advances; each wakes it.
+  if (idleRest && Idle()) Rest();
 }
 
 void AudioSource::Advance(double dt) {

@@ -84,7 +84,12 @@ class AudioSource : public Component, public MixerInput {
   void Start() override;
   void OnEnable() override;
   void OnDisable() override;
+  // Advances playback by the frame's unscaled time. A source with nothing under way (stopped or
+  // paused, nothing scheduled, no one-shot, nothing ended this frame) then rests until a call
+  // starts something again: its frames would find nothing to do.
   void Update() override;
+  // Whether idle sources rest (on by default; off: every frame's update runs, for tests).
+  static void SetIdleRest(bool on);
 
   AudioMixerGroup* MixGroup() const override { return outputAudioMixerGroup.get(); }
   // volume x listener volume; 0 when muted or the listener is paused.
@@ -94,6 +99,8 @@ class AudioSource : public Component, public MixerInput {
  private:
   enum class State { Stopped, Playing, Paused };
   void Advance(double dt);
+  // Nothing under way that a frame would advance or clear.
+  bool Idle() const;
   State state_ = State::Stopped;
   float volume_ = 1.0f;
   double time_ = 0;

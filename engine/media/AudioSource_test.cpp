@@ -1,6 +1,12 @@
 #include "engine/media/AudioSource.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "testing/EngineTest.h"
@@ -126,6 +132,106 @@ TEST_F(AudioTest, OneShotsSoundBesideTheClipAndStopEndsThem) {
   src->PlayOneShot(click);
   src->Stop();
   EXPECT_EQ(src->oneShotsPlaying(), 0);
+}
+
+// Runs `poke` in its object's frame: made before or after the sources, it calls them ahead of
+// or behind their own updates.
+class Poker : public Component {
+ public:
+  std::function<void()> poke;
+  void Update() override {
+    if (poke) poke();
+  }
+};
+
+// A clip of `seconds` whose samples rise steadily (each span of it sounds different).
+std::shared_ptr<AudioClip> Ramp(const char* name, double seconds) {
+  auto pcm = std::make_shared<PcmBuffer>();
+  pcm->samples.resize(static_cast<size_t>(seconds * kMixRate) * kMixChannels);
+  for (size_t i = 0; i < pcm->samples.size(); ++i) pcm->samples[i] = static_cast<float>(i % 977) / 977;
+  return AudioClip::FromSamples(name, pcm);
+}
+
+// What anyone can see and hear of a source, its time to the bit.
+std::string Seen(AudioSource& s, int ended) {
+  uint64_t bits = 0;
+  const double t = s.time();
+  std::memcpy(&bits, &t, sizeof bits);
+  std::vector<float> heard(2 * 800, 0);  // a frame's sound
+  const bool sounds = s.MixRender(heard.data(), 800, 1);
+  double sum = 0;
+  for (float v : heard) sum += v;
+  std::ostringstream o;
+  o.precision(17);
+  o << s.isPlaying() << s.isPaused() << s.isScheduled() << ' ' << bits << ' ' << s.loopCount() << ' '
+    << s.oneShotsPlaying() << ' ' << ended << ' ' << s.EffectiveVolume() << ' ' << sounds << ' ' << sum << ';';
+  return o.str();
+}
+
+// Idle sources rest: 3,000 frames of random calls between frames and from components updated
+// before and after the sources (plays, delayed plays, pauses, one-shots, stops, objects turned
+// off and on, the listener paused) leave every source's state and sound after each frame as
+// they are when every frame's update runs.
+TEST_F(AudioTest, IdleSourcesRestWithTheStateEveryFrameGives) {
+  auto ride = [&](bool rest, int* rested) {
+    MainLoop::Reset();
+    AudioListener::Reset();
+    AudioSource::SetIdleRest(rest);
+    std::mt19937 random(11);
+    auto before = GameObject::Create("Before")->AddComponent<Poker>();
+    std::vector<std::shared_ptr<GameObject>> objects;
+    std::vector<AudioSource*> sources;
+    std::vector<int> ended(3, 0);
+    for (int i = 0; i < 3; ++i) {
+      objects.push_back(GameObject::Create("Source" + std::to_string(i)));
+      AudioSource* s = objects.back()->AddComponent<AudioSource>();
+      s->clip = Ramp("clip", 0.3 + 0.4 * i);
+      s->loop = i == 1;
+      s->playOnAwake = i == 2;
+      s->onEnded = [&ended, i](AudioSource&) { ++ended[i]; };
+      sources.push_back(s);
+    }
+    auto after = GameObject::Create("After")->AddComponent<Poker>();
+    auto click = Ramp("click", 0.155);  // ends within a frame
+    auto act = [&] {
+      std::uniform_int_distribution<int> pick(0, 59), which(0, 2);
+      AudioSource* s = sources[static_cast<size_t>(which(random))];
+      switch (pick(random)) {
+        case 0: s->Play(); break;
+        case 1: s->PlayDelayed(std::uniform_real_distribution<double>(0, 0.4)(random)); break;
+        case 2: s->Pause(); break;
+        case 3: s->UnPause(); break;
+        case 4: s->Stop(); break;
+        case 5: s->PlayOneShot(click); break;
+        case 6: s->SetTime(0.1); break;
+        case 7: s->gameObject()->SetActive(!s->gameObject()->activeSelf()); break;
+        case 8: AudioListener::SetPause(!AudioListener::pause()); break;
+        default: break;
+      }
+    };
+    before->poke = act;
+    after->poke = act;
+    std::vector<std::string> frames;
+    for (int f = 0; f < 3000; ++f) {
+      act();
+      loop().RunFrame(f % 7 == 3 ? 0.0 : 1.0 / 60);
+      std::string line;
+      for (int i = 0; i < 3; ++i) {
+        line += Seen(*sources[static_cast<size_t>(i)], ended[static_cast<size_t>(i)]);
+        if (sources[static_cast<size_t>(i)]->resting()) ++*rested;
+      }
+      frames.push_back(line);
+    }
+    AudioSource::SetIdleRest(true);
+    return frames;
+  };
+  int restedOn = 0, restedOff = 0;
+  const std::vector<std::string> resting = ride(true, &restedOn);
+  const std::vector<std::string> plain = ride(false, &restedOff);
+  EXPECT_GT(restedOn, 1000);  // the sources did rest
+  EXPECT_EQ(restedOff, 0);
+  ASSERT_EQ(resting.size(), plain.size());
+  for (size_t f = 0; f < plain.size(); ++f) ASSERT_EQ(resting[f], plain[f]) << "frame " << f;
 }
 
 TEST(AudioMixerTest, DecibelConversions) {

@@ -37,8 +37,10 @@ Camera* Camera::Main() {
   Camera* best = nullptr;
   Camera* overlay = nullptr;
   for (Camera* c : Registry()) {
-    // The target first: most cameras draw into textures, and the field is cheaper to read.
-    if (c->targetTexture || !c->gameObject() || !c->IsActiveAndEnabled()) continue;
+    // The target first: most cameras draw into textures, and the field is cheaper to read. Then
+    // IsActiveAndEnabled's test written out (asked of every camera every frame).
+    const GameObject* go = c->gameObject();
+    if (c->targetTexture || !go || !c->enabled() || c->destroyed() || !go->activeInHierarchy()) continue;
     Camera*& slot = c->clearDepthOnly ? overlay : best;
     if (!slot || c->depth > slot->depth) slot = c;
   }
