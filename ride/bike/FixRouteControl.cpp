@@ -38,7 +38,7 @@ typedef float Lanes4 __attribute__((vector_size(16)));
   const float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
   const Lanes4 q = va + (Lanes4{s, s, s, s} * vb - va) * Lanes4{t, t, t, t};
   const Lanes4 qq = q * q;
-  const float m = std::sqrt(qq[0] + qq[1] + qq[2] + qq[3]);
+  const float m = SquareRoot(qq[0] + qq[1] + qq[2] + qq[3]);
   if (m < 1e-9f) return b;
   const float inv = 1 / m;
   const Lanes4 r = q * Lanes4{inv, inv, inv, inv};
@@ -60,8 +60,8 @@ namespace {
   const float flatSq = forward.x * forward.x + forward.z * forward.z;
   const float lenSq = flatSq + forward.y * forward.y;
   if (lenSq < 1e-18f) return Quaternion::Identity();
-  const float flat = std::sqrt(flatSq);
-  const float invLen = 1 / std::sqrt(lenSq);
+  const float flat = SquareRoot(flatSq);
+  const float invLen = 1 / SquareRoot(lenSq);
   // Yaw about y from the flat heading (cosine z, sine x).
   float sy = 0, cy = 1;
   if (flat > 1e-9f) {
@@ -72,13 +72,13 @@ namespace {
     } else {
       a = sinYaw < 0 ? cosYaw - 1 : 1 - cosYaw, b = std::fabs(sinYaw);
     }
-    const float inv = 1 / std::sqrt(a * a + b * b);
+    const float inv = 1 / SquareRoot(a * a + b * b);
     sy = a * inv, cy = b * inv;
   }
   // Pitch about x: down is positive (pitch = -asin of the direction's height).
   const float spitch = -std::clamp(forward.y * invLen, -1.0f, 1.0f);
   const float cpitch = std::min(1.0f, flat * invLen);
-  const float c = 1 + cpitch, inv = 1 / std::sqrt(spitch * spitch + c * c);
+  const float c = 1 + cpitch, inv = 1 / SquareRoot(spitch * spitch + c * c);
   const float sx = spitch * inv, cx = c * inv;
   // (0, sy, 0, cy) * (sx, 0, 0, cx), its zero terms left out.
   return Quaternion{cy * sx, sy * cx, -sy * sx, cy * cx};
@@ -130,7 +130,7 @@ Quaternion Roll(float degrees) {
 }
 
 float AngleDegrees(Vector3 a, Vector3 b) {
-  float m = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
+  float m = SquareRoot(a.SqrMagnitude() * b.SqrMagnitude());
   if (m < 1e-9f) return 0;
   return std::acos(std::clamp(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
 }

@@ -27,6 +27,19 @@ namespace quorin {
 
 class CatmullRomSpline;
 
+// std::sqrt(v) to the bit (the processor's correctly rounded root, which the library's float
+// root is too), without the library's way for a negative figure, which only sets errno before
+// giving the same not-a-number: the compiler puts a test and a call beside every std::sqrt for
+// it. The motion takes some ten roots a bike every frame (road points, heading, blends, lean).
+[[gnu::always_inline]] inline float SquareRoot(float v) {
+#if defined(__x86_64__)
+  __asm__("sqrtss %0, %0" : "+x"(v));
+  return v;
+#else
+  return std::sqrt(v);
+#endif
+}
+
 enum class RoadType { Climb = 0, Flat = 1, UpAndDown = 2 };
 // The turn as the rider sees it.
 enum class RouteConnectionDirTag { Left = 0, Straight = 1, Right = 2 };
@@ -175,7 +188,7 @@ class CatmullRomSpline : public engine::Component {
   const Lanes4 side = s1 + (s0 - s1) * tt;
   const Lanes4 across = side - c;
   const Lanes4 sq = across * across;
-  const float len = std::sqrt(sq[0] + sq[1] + sq[2]);
+  const float len = SquareRoot(sq[0] + sq[1] + sq[2]);
   const Lanes4 unit = len > 1e-6f ? across / Lanes4{len, len, len, len} : Lanes4{0, 0, 0, 0};
   const Lanes4 p = c + unit * Lanes4{offset, offset, offset, offset};
   return {p[0], p[1], p[2]};

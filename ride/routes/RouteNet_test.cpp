@@ -238,6 +238,25 @@ TEST_F(RoadGeometry, PointLookupIsThePlainLookup) {
   }
 }
 
+// The motion's square root is the library's to the bit: zeros of both signs, the smallest and
+// largest figures, infinities, not-a-number and negative figures (whose not-a-number the library
+// gives as well), and a million bit patterns of every kind.
+TEST(SquareRoots, AreTheLibrarysRoots) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> vs = {0.0f, -0.0f, 1, 2, 4, 0.5f, 1e-45f, std::numeric_limits<float>::min(),
+                           std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                           std::numeric_limits<float>::max(), inf, -inf, -1, -1e-45f,
+                           std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(11);
+  for (int n = 0; n < 1000000; ++n) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    vs.push_back(v);
+  }
+  for (float v : vs) ASSERT_TRUE(SameBits(SquareRoot(v), std::sqrt(v))) << v;
+}
+
 // The look-ups and moves that stay on the cursor's road are taken at once; they must give what
 // the walk over the roads gives, to the bit, on the road, at its segment and road ends, beyond
 // them and back.
