@@ -40,6 +40,29 @@ class CatmullRomSpline;
 #endif
 }
 
+// std::min(a, b), std::max(a, b) and std::clamp(v, lo, hi) of floats to the bit, as the
+// processor's minimum and maximum give them with the operands in the order that answers as the
+// library does for equal figures, zeros of either sign and not-a-number ((b < a) ? b : a is the
+// minimum with b first); without the compares and branches the compiler makes of the library's.
+// The motion clamps some fifteen figures a bike every frame.
+[[gnu::always_inline]] inline float MinOf(float a, float b) {
+#if defined(__x86_64__)
+  __asm__("minss %1, %0" : "+x"(b) : "x"(a));
+  return b;
+#else
+  return std::min(a, b);
+#endif
+}
+[[gnu::always_inline]] inline float MaxOf(float a, float b) {
+#if defined(__x86_64__)
+  __asm__("maxss %1, %0" : "+x"(b) : "x"(a));
+  return b;
+#else
+  return std::max(a, b);
+#endif
+}
+[[gnu::always_inline]] inline float ClampOf(float v, float lo, float hi) { return MinOf(MaxOf(v, lo), hi); }
+
 enum class RoadType { Climb = 0, Flat = 1, UpAndDown = 2 };
 // The turn as the rider sees it.
 enum class RouteConnectionDirTag { Left = 0, Straight = 1, Right = 2 };
@@ -166,7 +189,7 @@ class CatmullRomSpline : public engine::Component {
     // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
     // the sign of a zero r, which 1 - r / delta does not see.
     float r = d - delta * static_cast<float>(i);
-    t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
+    t = ClampOf(1.0f - r / delta, 0.0f, 1.0f);
   }
   if (segment) *segment = i;
   // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
