@@ -17,7 +17,7 @@ namespace {
 // without the calls: they are read for each neighbour of each moving bike every frame).
 float DistanceOf(const MBike& b) { return b.bikeController ? b.bikeController->CurrentDistance() : 0; }
 float SpeedOf(const MBike& b) {
-  return b.bikeController ? std::clamp(b.bikeController->speed, 0.0f, 30.0f) : 0;
+  return b.bikeController ? ClampOf(b.bikeController->speed, 0.0f, 30.0f) : 0;
 }
 
 // std::nearbyint (halves to even) in line, for the rounding mode the app runs in (to nearest):
@@ -57,7 +57,7 @@ void BikeCollisionStatus::ApplyModeGeometry() {
 }
 
 float BikeCollisionStatus::bAdjcentRatio() {
-  _bAdjcentRatio = std::clamp(_bAdjcentRatio, 0.8f, 2.0f);
+  _bAdjcentRatio = ClampOf(_bAdjcentRatio, 0.8f, 2.0f);
   return _bAdjcentRatio;
 }
 
@@ -146,7 +146,7 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     if (gap >= frontSearchDistance) break;
     BikeCollisionStatus& other = *b->bikeStatus;
     float theirs = other.bAdjcentRatio();
-    _bAdjcentRatio = std::min(bAdjcentRatio(), theirs);
+    _bAdjcentRatio = MinOf(bAdjcentRatio(), theirs);
     if (gap < bikeLength + 0.3f && other.targetOffset == targetOffset) _bAdjcentRatio = theirs - 0.3f;
     if (mySpeed - SpeedOf(*b) > gap - bikeLength) AddTaken(TrackOf(other.targetOffset, trackWidth));
   }

@@ -29,7 +29,7 @@ typedef float Lanes4 __attribute__((vector_size(16)));
 // the lanes of one register; the dot product and the length's square are the lanes' products
 // summed x, y, z, w in that order, as written out one component at a time.
 [[gnu::always_inline]] inline Quaternion Nlerp(const Quaternion& a, const Quaternion& b, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
+  t = ClampOf(t, 0.0f, 1.0f);
   Lanes4 va, vb;
   std::memcpy(&va, &a, sizeof va);
   std::memcpy(&vb, &b, sizeof vb);
@@ -38,7 +38,7 @@ typedef float Lanes4 __attribute__((vector_size(16)));
   const float s = dot < 0 ? -1.0f : 1.0f;  // the short way round
   const Lanes4 q = va + (Lanes4{s, s, s, s} * vb - va) * Lanes4{t, t, t, t};
   const Lanes4 qq = q * q;
-  const float m = std::sqrt(qq[0] + qq[1] + qq[2] + qq[3]);
+  const float m = SquareRoot(qq[0] + qq[1] + qq[2] + qq[3]);
   if (m < 1e-9f) return b;
   const float inv = 1 / m;
   const Lanes4 r = q * Lanes4{inv, inv, inv, inv};
@@ -60,8 +60,8 @@ namespace {
   const float flatSq = forward.x * forward.x + forward.z * forward.z;
   const float lenSq = flatSq + forward.y * forward.y;
   if (lenSq < 1e-18f) return Quaternion::Identity();
-  const float flat = std::sqrt(flatSq);
-  const float invLen = 1 / std::sqrt(lenSq);
+  const float flat = SquareRoot(flatSq);
+  const float invLen = 1 / SquareRoot(lenSq);
   // Yaw about y from the flat heading (cosine z, sine x).
   float sy = 0, cy = 1;
   if (flat > 1e-9f) {
@@ -72,13 +72,13 @@ namespace {
     } else {
       a = sinYaw < 0 ? cosYaw - 1 : 1 - cosYaw, b = std::fabs(sinYaw);
     }
-    const float inv = 1 / std::sqrt(a * a + b * b);
+    const float inv = 1 / SquareRoot(a * a + b * b);
     sy = a * inv, cy = b * inv;
   }
   // Pitch about x: down is positive (pitch = -asin of the direction's height).
-  const float spitch = -std::clamp(forward.y * invLen, -1.0f, 1.0f);
-  const float cpitch = std::min(1.0f, flat * invLen);
-  const float c = 1 + cpitch, inv = 1 / std::sqrt(spitch * spitch + c * c);
+  const float spitch = -ClampOf(forward.y * invLen, -1.0f, 1.0f);
+  const float cpitch = MinOf(1.0f, flat * invLen);
+  const float c = 1 + cpitch, inv = 1 / SquareRoot(spitch * spitch + c * c);
   const float sx = spitch * inv, cx = c * inv;
   // (0, sy, 0, cy) * (sx, 0, 0, cx), its zero terms left out.
   return Quaternion{cy * sx, sy * cx, -sy * sx, cy * cx};
@@ -130,9 +130,9 @@ Quaternion Roll(float degrees) {
 }
 
 float AngleDegrees(Vector3 a, Vector3 b) {
-  float m = std::sqrt(a.SqrMagnitude() * b.SqrMagnitude());
+  float m = SquareRoot(a.SqrMagnitude() * b.SqrMagnitude());
   if (m < 1e-9f) return 0;
-  return std::acos(std::clamp(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
+  return std::acos(ClampOf(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
 }
 
 }  // namespace
@@ -385,10 +385,10 @@ void FixRouteControl::DeadReckon(float dt) {
     return;
   }
 
-  const float age = std::clamp(static_cast<float>(now - sf.serverTime) / 1000.0f, 0.0f, 5.0f);
+  const float age = ClampOf(static_cast<float>(now - sf.serverTime) / 1000.0f, 0.0f, 5.0f);
   const float vs = sf.speed;
   const float a = sf.acceleration;
-  const float vn = std::clamp(vs + a * age, 0.0f, 30.0f);
+  const float vn = ClampOf(vs + a * age, 0.0f, 30.0f);
   speed = vn;
   const bool rower = ctx->connectMode == ConnectMode::Rower;
   if (bike->lockSpeed) {
@@ -428,8 +428,8 @@ void FixRouteControl::DeadReckon(float dt) {
   // Sounds.
   if (!rower) {
     if (ctx->spectator) sound.enabled = ctx->watchedBike == bike;
-    sound.rollingPitch = std::clamp(speed / 5.56f, 0.0f, 1.0f);
-    sound.rollingVolume = std::clamp(speed / 8.22f, 0.0f, 1.0f);
+    sound.rollingPitch = ClampOf(speed / 5.56f, 0.0f, 1.0f);
+    sound.rollingVolume = ClampOf(speed / 8.22f, 0.0f, 1.0f);
     if (sound.enabled) sound.rollingPlaying = true;
     if (speed > 0 && sound.enabled) sound.movingPlaying = true;
     if (speed < 0.01f) sound.movingPlaying = false;
@@ -501,10 +501,10 @@ void FixRouteControl::DeadReckon(float dt) {
     Vector3 g = leanAhead - p;
     // The side first: then only it, not the three axes, is kept over the arc cosine's call.
     const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
-    float m = std::clamp(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
+    float m = ClampOf(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
     lean = left ? -m : m;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
-    lastAngle = engine::Lerp(lastAngle, lean, std::clamp(rate * dt, 0.0f, 1.0f));
+    lastAngle = engine::Lerp(lastAngle, lean, ClampOf(rate * dt, 0.0f, 1.0f));
   }
   target_localTransform = Roll(lastAngle);
 

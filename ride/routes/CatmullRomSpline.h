@@ -27,6 +27,42 @@ namespace quorin {
 
 class CatmullRomSpline;
 
+// std::sqrt(v) to the bit (the processor's correctly rounded root, which the library's float
+// root is too), without the library's way for a negative figure, which only sets errno before
+// giving the same not-a-number: the compiler puts a test and a call beside every std::sqrt for
+// it. The motion takes some ten roots a bike every frame (road points, heading, blends, lean).
+[[gnu::always_inline]] inline float SquareRoot(float v) {
+#if defined(__x86_64__)
+  __asm__("sqrtss %0, %0" : "+x"(v));
+  return v;
+#else
+  return std::sqrt(v);
+#endif
+}
+
+// std::min(a, b), std::max(a, b) and std::clamp(v, lo, hi) of floats to the bit, as the
+// processor's minimum and maximum give them with the operands in the order that answers as the
+// library does for equal figures, zeros of either sign and not-a-number ((b < a) ? b : a is the
+// minimum with b first); without the compares and branches the compiler makes of the library's.
+// The motion clamps some fifteen figures a bike every frame.
+[[gnu::always_inline]] inline float MinOf(float a, float b) {
+#if defined(__x86_64__)
+  __asm__("minss %1, %0" : "+x"(b) : "x"(a));
+  return b;
+#else
+  return std::min(a, b);
+#endif
+}
+[[gnu::always_inline]] inline float MaxOf(float a, float b) {
+#if defined(__x86_64__)
+  __asm__("maxss %1, %0" : "+x"(b) : "x"(a));
+  return b;
+#else
+  return std::max(a, b);
+#endif
+}
+[[gnu::always_inline]] inline float ClampOf(float v, float lo, float hi) { return MinOf(MaxOf(v, lo), hi); }
+
 enum class RoadType { Climb = 0, Flat = 1, UpAndDown = 2 };
 // The turn as the rider sees it.
 enum class RouteConnectionDirTag { Left = 0, Straight = 1, Right = 2 };
@@ -153,7 +189,7 @@ class CatmullRomSpline : public engine::Component {
     // floor(q) is i here (0 <= q < m), exactly: the same r as d - delta * std::floor(q), but for
     // the sign of a zero r, which 1 - r / delta does not see.
     float r = d - delta * static_cast<float>(i);
-    t = std::clamp(1.0f - r / delta, 0.0f, 1.0f);
+    t = ClampOf(1.0f - r / delta, 0.0f, 1.0f);
   }
   if (segment) *segment = i;
   // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
@@ -175,7 +211,7 @@ class CatmullRomSpline : public engine::Component {
   const Lanes4 side = s1 + (s0 - s1) * tt;
   const Lanes4 across = side - c;
   const Lanes4 sq = across * across;
-  const float len = std::sqrt(sq[0] + sq[1] + sq[2]);
+  const float len = SquareRoot(sq[0] + sq[1] + sq[2]);
   const Lanes4 unit = len > 1e-6f ? across / Lanes4{len, len, len, len} : Lanes4{0, 0, 0, 0};
   const Lanes4 p = c + unit * Lanes4{offset, offset, offset, offset};
   return {p[0], p[1], p[2]};

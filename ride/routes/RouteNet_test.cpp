@@ -238,6 +238,46 @@ TEST_F(RoadGeometry, PointLookupIsThePlainLookup) {
   }
 }
 
+// The motion's square root is the library's to the bit: zeros of both signs, the smallest and
+// largest figures, infinities, not-a-number and negative figures (whose not-a-number the library
+// gives as well), and a million bit patterns of every kind.
+TEST(SquareRoots, AreTheLibrarysRoots) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<float> vs = {0.0f, -0.0f, 1, 2, 4, 0.5f, 1e-45f, std::numeric_limits<float>::min(),
+                           std::nextafter(std::numeric_limits<float>::min(), 0.0f),
+                           std::numeric_limits<float>::max(), inf, -inf, -1, -1e-45f,
+                           std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+  std::mt19937 rng(11);
+  for (int n = 0; n < 1000000; ++n) {
+    const uint32_t bits = static_cast<uint32_t>(rng());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    vs.push_back(v);
+  }
+  for (float v : vs) ASSERT_TRUE(SameBits(SquareRoot(v), std::sqrt(v))) << v;
+}
+
+// The motion's minimum, maximum and clamp are the library's to the bit, whichever operand is the
+// larger, for equal figures, zeros of both signs, infinities and not-a-number on either side,
+// and for random figures about the bounds the motion clamps to.
+TEST(MinimaAndMaxima, AreTheLibrarys) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> special = {0.0f, -0.0f, 1, -1, 0.5f, 5, 15, 30, 1e-45f, -1e-45f, 3e38f,
+                                      inf, -inf, nan, -nan};
+  std::vector<float> vs = special;
+  std::mt19937 rng(13);
+  for (int n = 0; n < 3000; ++n) vs.push_back(std::uniform_real_distribution<float>(-2, 32)(rng));
+  for (float a : vs)
+    for (float b : special) {
+      ASSERT_TRUE(SameBits(MinOf(a, b), std::min(a, b)) && SameBits(MinOf(b, a), std::min(b, a))) << a << " " << b;
+      ASSERT_TRUE(SameBits(MaxOf(a, b), std::max(a, b)) && SameBits(MaxOf(b, a), std::max(b, a))) << a << " " << b;
+      for (float c : special) {
+        if (c < b) continue;  // the clamp's bounds in order
+        ASSERT_TRUE(SameBits(ClampOf(a, b, c), std::clamp(a, b, c))) << a << " " << b << " " << c;
+      }
+    }
+}
+
 // The look-ups and moves that stay on the cursor's road are taken at once; they must give what
 // the walk over the roads gives, to the bit, on the road, at its segment and road ends, beyond
 // them and back.
