@@ -175,7 +175,7 @@ void NetworkController::OnReceiveNearByPlayerMsg(int32_t, PayloadStream* stream)
     ride->nearByDatas = m;
     NearByPositionsMsg out;
     out.sender = this;
-    out.positions = m;
+    out.positions = std::move(m);  // the ride keeps its copy: the report itself goes to the hub
     Publish(out);
   }
   ride->nearByReceiveTime = LocalTime();
