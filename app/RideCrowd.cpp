@@ -69,7 +69,7 @@ bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& 
 }
 
 struct HeldStates::State {
-  std::set<uint32_t> riders;
+  std::vector<uint32_t> riders;  // in rising order (asked of each state that passes by)
   bool holding = false;
   bool active = true;
   // The handler this stands in front of, and the stand-in registered in its place.
@@ -86,7 +86,7 @@ uint32_t RiderOf(const quorinnet::PayloadStream& s) { return proto::RiderIdInByt
 
 HeldStates::HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32_t> riders)
     : dispatcher_(dispatcher), state_(std::make_shared<State>()) {
-  state_->riders = std::move(riders);
+  state_->riders.assign(riders.begin(), riders.end());
 }
 
 HeldStates::~HeldStates() {
@@ -108,7 +108,8 @@ bool HeldStates::Cover() {
   // reference is locked for each); the hold lets go of its stand-in as it ends.
   state_->standIn = std::make_shared<quorinnet::MessageDispatcher::DelegateAction>(
       [st = state_.get(), keep = state_, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
-        if (st->active && st->holding && stream && st->riders.count(RiderOf(*stream))) {
+        if (st->active && st->holding && stream &&
+            std::binary_search(st->riders.begin(), st->riders.end(), RiderOf(*stream))) {
           st->held.push_back(*stream);
           return;
         }

@@ -66,6 +66,28 @@ void Publish(const T& message) {
 
 uint32_t OwnId() { return Root() ? Root()->userInfo.id : 0; }
 
+// Parses a rider state into `s` and hands it to the ride, where the ride and the mode take it.
+void RespondToState(PayloadStream* stream, proto::MsgRidingState& s) {
+  if (!stream || !proto::ParseRidingState(stream->Data(), stream->Size(), s)) {
+    engine::Log::Warning("[ENET] rider state unreadable: ", Hex(stream), " rider ", RiderIdOf(stream));
+    return;
+  }
+  auto* ride = SessionRide::Current();
+  if (!ride) return;
+  MatchType mode = Mode();
+  auto riderMode = static_cast<MatchType>(static_cast<int>(s.symbol() >> 24));
+  if (riderMode == MatchType::Competition && mode != MatchType::Competition) return;
+  if (ride->IsMatchVideo() || mode == MatchType::FreeRow || mode == MatchType::RowMusicWorkout) return;
+  ride->RespondAction(s);
+}
+
+// A state that came while another is handled, parsed into a message of its own (kept apart
+// from the usual way, which then has none to make).
+[[gnu::noinline]] void RespondToOwnState(PayloadStream* stream) {
+  proto::MsgRidingState own;
+  RespondToState(stream, own);
+}
+
 }  // namespace
 
 void NetworkController::OnReceiveSyncMsg(int32_t msgno, PayloadStream* stream) {
@@ -82,29 +104,18 @@ void NetworkController::OnReceiveSyncMsg(int32_t msgno, PayloadStream* stream) {
   if (msgno != quorinnet::Message::MSG_RIDING_INFO_SYNC) return;
   // A crowd's near riders send their states by the thousand a second: one message is parsed
   // into again and again (main thread only), and a state handled while another one is (the
-  // ride answering it with more) gets a message of its own.
+  // ride answering it with more) gets a message of its own, made apart from the usual way.
   static proto::MsgRidingState& kept = *new proto::MsgRidingState;  // lives to the process's end
   static bool keptInUse = false;
-  std::optional<proto::MsgRidingState> own;
-  proto::MsgRidingState& s = keptInUse ? own.emplace() : kept;
-  struct Hold {
-    bool taken;
-    ~Hold() {
-      if (taken) keptInUse = false;
-    }
-  } hold{&s == &kept};
-  if (hold.taken) keptInUse = true;
-  if (!stream || !proto::ParseRidingState(stream->Data(), stream->Size(), s)) {
-    engine::Log::Warning("[ENET] rider state unreadable: ", Hex(stream), " rider ", RiderIdOf(stream));
+  if (keptInUse) {
+    RespondToOwnState(stream);
     return;
   }
-  auto* ride = SessionRide::Current();
-  if (!ride) return;
-  MatchType mode = Mode();
-  auto riderMode = static_cast<MatchType>(static_cast<int>(s.symbol() >> 24));
-  if (riderMode == MatchType::Competition && mode != MatchType::Competition) return;
-  if (ride->IsMatchVideo() || mode == MatchType::FreeRow || mode == MatchType::RowMusicWorkout) return;
-  ride->RespondAction(s);
+  keptInUse = true;
+  struct Release {
+    ~Release() { keptInUse = false; }
+  } release;
+  RespondToState(stream, kept);
 }
 
 void NetworkController::OnReceiveGroupInfoMsg(int32_t, PayloadStream* stream) {
@@ -164,7 +175,7 @@ void NetworkController::OnReceiveNearByPlayerMsg(int32_t, PayloadStream* stream)
     ride->nearByDatas = m;
     NearByPositionsMsg out;
     out.sender = this;
-    out.positions = m;
+    out.positions = std::move(m);  // the ride keeps its copy: the report itself goes to the hub
     Publish(out);
   }
   ride->nearByReceiveTime = LocalTime();

@@ -534,11 +534,24 @@ TEST_F(SessionTest, HandlersRouteToTheRideTheRecordsAndTheHub) {
 
   auto ride = engine::GameObject::Create("BikeManager");
   auto* bike = ride->AddComponent<TestRide>();
-  dispatch(Message::MSG_NEAR_BY_PLAYER, pos.SerializeAsString());
+  // A newer report is kept by the ride and told on the hub, the same riders in both.
+  std::vector<std::string> told;
+  auto nearby = gc->tinyMsgHub.Subscribe<NearByPositionsMsg>(
+      [&](const NearByPositionsMsg& m) { told.push_back(m.positions.SerializePartialAsString()); });
+  for (uint32_t id : {7u, 9u}) {
+    auto* p = pos.add_positions();
+    p->set_id(id), p->set_totaldistance(id * 10), p->set_power(200), p->set_speed(800), p->set_roadno(3);
+    p->mutable_position()->set_x(id), p->mutable_position()->set_z(2);
+  }
+  const std::string sent = pos.SerializePartialAsString();
+  dispatch(Message::MSG_NEAR_BY_PLAYER, sent);
   pos.set_servertimesec(5);
   dispatch(Message::MSG_NEAR_BY_PLAYER, pos.SerializeAsString());  // older: not stored
+  gc->tinyMsgHub.Unsubscribe(nearby);
   ASSERT_TRUE(bike->nearByDatas);
   EXPECT_EQ(bike->nearByDatas->servertimesec(), 10u);
+  EXPECT_EQ(bike->nearByDatas->SerializePartialAsString(), sent);
+  EXPECT_EQ(told, std::vector<std::string>{sent});
   EXPECT_GT(bike->nearByReceiveTime, 0);
 
   // Competition riders only reach a Competition ride.

@@ -1056,11 +1056,6 @@ void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
   }
 }
 
-bool BikeManager::IsHeadCar(uint32_t id) const {
-  if (id > 999 || !eventEid) return false;
-  if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) return false;
-  return id == *eventEid % 1000;
-}
 
 void BikeManager::UpdateUserAttr(const sync_messages::UserAttrChange& c) {
   if (c.weight > 0) user.weight = c.weight;

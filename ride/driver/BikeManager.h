@@ -311,8 +311,13 @@ class BikeManager : public SessionRide, public TrainerRide {
   void CheckShouldWeBack(MBike* bike);
   static bool IsRobot(uint32_t id) { return id >= 5000 && id <= 5999; }
   // The lead car of the event (Match) or room (DateRidingMatch): an id up to 999 equal to the
-  // event id mod 1000; false in every other mode.
-  bool IsHeadCar(uint32_t id) const;
+  // event id mod 1000; false in every other mode. Inline: asked for every rider of a crowd's
+  // map report.
+  bool IsHeadCar(uint32_t id) const {
+    if (id > 999 || !eventEid) return false;
+    if (matchType != MatchType::Match && matchType != MatchType::DateRidingMatch) return false;
+    return id == *eventEid % 1000;
+  }
   // The profile changed: the own bike rides with the new weight.
   void UpdateUserAttr(const sync_messages::UserAttrChange& c);
   // Moves the own bike to a target rider: behind the coach in team workouts (setting the

@@ -40,14 +40,6 @@ int32_t MiniMapReportOffset() {
   }
 }
 
-void MapGlide::Begin(engine::Vector3 at, engine::Vector3 target, double seconds) {
-  from = at;
-  to = target;
-  start = engine::MainLoop::Get().Time();
-  duration = seconds;
-  active = true;
-}
-
 bool MapGlide::Step(engine::Vector3* pos) {
   if (!active) return false;
   const double f = Fraction();
@@ -174,15 +166,15 @@ void BikeMapIcon::SetStyle(BikeMapIconStyle style, bool isBigCamera) {
   gameObject()->transform().SetLocalScale({scale, scale, scale});
 }
 
-inline void BikeMapIcon::MoveTo(float x, float z) {
+inline void BikeMapIcon::MoveTo(float x, float z, double now) {
   nextPos = {x, OtherBikeMapIcon::kHeight, z};
-  const engine::Vector3 at = CurrentPos();  // a newer glide starts where the last one has got to
+  const engine::Vector3 at = glide_.At(currentPos, now);  // a newer glide starts where the last one has got to
   const bool jump = Distance(nextPos, at) >= OtherBikeMapIcon::kJumpDistance;
   // A marker without a bike that glides does nothing its frame shows before the glide's end
   // but rest again (no later than the end): its rest of its own, ending no later than the new
   // glide's end, stands, and the frame of the glide's end and every frame after it go as if
   // the report had woken it. Else the report wakes it.
-  const double glideEnd = engine::MainLoop::Get().Time() + OtherBikeMapIcon::kGlideSeconds;
+  const double glideEnd = now + OtherBikeMapIcon::kGlideSeconds;
   if (!(keepRestThroughGlide && !jump && !targetBike.bike && resting() && timedRest_ && restUntil_ <= glideEnd))
     Wake();
   currentPos = at;
@@ -190,7 +182,7 @@ inline void BikeMapIcon::MoveTo(float x, float z) {
     glide_.Stop();
     currentPos = nextPos;
   } else {
-    glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds);
+    glide_.Begin(currentPos, nextPos, OtherBikeMapIcon::kGlideSeconds, now);
   }
   gameObject()->transform().SetLocalPosition(currentPos);
   lastReceiveTime = MapNowMs();
@@ -203,7 +195,7 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
     gameObject()->transform().SetLocalPosition(currentPos);
     lastReceiveTime = MapNowMs();
   } else {
-    MoveTo(x, z);
+    MoveTo(x, z, engine::MainLoop::Get().Time());
   }
 }
 
@@ -563,6 +555,8 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   auto* gc = GameController::manager;
   const MatchType mode = gc ? gc->CurMatchType() : MatchType::None;
   if (FitLineRace()) return;
+  // The loop's time stands while the report is read: read once for every marker it moves.
+  const double now = engine::MainLoop::Get().Time();
   // The markers in use are looked at once for the whole report (a crowd's report names
   // thousands of riders); the first marker of an id is the one that moves, as a search finds it.
   // Looked at when the first rider without a bike comes (nothing touches a marker before): a
@@ -606,7 +600,7 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
       found->hidden = bm && bm->IsHeadCar(p.id());
       engine::GameObject* go = found->gameObject();
       if (!SetsNothing(*go, !found->hidden)) go->SetActive(!found->hidden);
-      found->MoveTo(x, z);
+      found->MoveTo(x, z, now);
       if (!found->HasStyle(BikeMapIconStyle::OtherBike, isBigCamera)) found->SetStyle(BikeMapIconStyle::OtherBike, isBigCamera);
       continue;
     }

@@ -77,12 +77,24 @@ struct MapGlide {
   engine::Vector3 from, to;
   double start = 0, duration = 0;
   bool active = false;
-  void Begin(engine::Vector3 at, engine::Vector3 target, double seconds);
+  void Begin(engine::Vector3 at, engine::Vector3 target, double seconds) {
+    Begin(at, target, seconds, engine::MainLoop::Get().Time());
+  }
+  // The same, begun at the loop's time `now`.
+  void Begin(engine::Vector3 at, engine::Vector3 target, double seconds, double now) {
+    from = at;
+    to = target;
+    start = now;
+    duration = seconds;
+    active = true;
+  }
   // The position now; false once the move is over (or none runs).
   bool Step(engine::Vector3* pos);
   // The position now without ending the move (`pos` as it is when none runs). Without a copy of
   // the glide stepped to its end: a report asks it of every marker it moves.
-  engine::Vector3 At(engine::Vector3 pos) const { return active ? PlaceAt(Fraction()) : pos; }
+  engine::Vector3 At(engine::Vector3 pos) const { return At(pos, engine::MainLoop::Get().Time()); }
+  // The same at the loop's time `now`.
+  engine::Vector3 At(engine::Vector3 pos, double now) const { return active ? PlaceAt(Fraction(now)) : pos; }
   // Whether a running move has reached its end by now (asked by every marker that wakes).
   bool Over() const {
     return active && (duration <= 0 || engine::MainLoop::Get().Time() - start >= duration);
@@ -91,7 +103,8 @@ struct MapGlide {
 
  private:
   // Of the move gone by now (1 and over: at its end).
-  double Fraction() const { return duration > 0 ? (engine::MainLoop::Get().Time() - start) / duration : 1; }
+  double Fraction() const { return Fraction(engine::MainLoop::Get().Time()); }
+  double Fraction(double now) const { return duration > 0 ? (now - start) / duration : 1; }
   // The position at that fraction.
   engine::Vector3 PlaceAt(double f) const {
     if (f >= 1) return to;
@@ -202,8 +215,9 @@ class BikeMapIcon : public engine::Component {
 
  private:
   friend class BikeMapIconManager;
-  // UpdatePos(x, z, false) (defined with the manager's report, its one other caller).
-  inline void MoveTo(float x, float z);
+  // UpdatePos(x, z, false) with the loop's time `now` (defined with the manager's report, its
+  // one other caller, which reads the time once for all the markers it moves).
+  inline void MoveTo(float x, float z, double now);
   MapGlide glide_;
   // The rest under way, when resting, is the timed one the marker's own frame asked for, until
   // `restUntil_` (false: another rest, or none asked since).

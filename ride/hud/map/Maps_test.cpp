@@ -545,19 +545,22 @@ TEST_F(MapsTest, AMarkerGlidesToItsNextReportAndIsFoundOnTheWayWheneverAsked) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
-// A marker without a bike that a report sets gliding keeps the rest its frame asked for: over
-// random reports of 40 riders (glides, jumps, riders silent long enough to go and coming back),
-// taken between frames and within them, at 60, 4 and 1 frames a second, every marker in use
-// stands each frame where it stands when every report wakes its marker, to the bit.
+// A marker without a bike that a report sets gliding keeps the rest its frame asked for, and a
+// report moves its markers through its own inline steps (the loop's time read once for all):
+// over random reports of 40 riders (glides, jumps, riders silent long enough to go and coming
+// back), taken between frames and within them, at 60, 4 and 1 frames a second, every marker in
+// use stands each frame where it stands when every report wakes its marker, and where it stands
+// when the report touches each marker through TouchFound, to the bit.
 TEST_F(MapsTest, MarkersRestingThroughTheirGlidesStandAsWhenEveryReportWakesThem) {
   struct Seen {
     uint32_t id;
     Vector3 at, local, current;
     bool active;
   };
-  auto ride = [&](bool keep) {
+  auto ride = [&](bool keep, bool fast) {
     engine::MainLoop::Reset();
     BikeMapIcon::keepRestThroughGlide = keep;
+    BikeMapIconManager::touchFast = fast;
     auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
     std::mt19937 rng(77);
     std::map<uint32_t, int> xs;
@@ -589,24 +592,28 @@ TEST_F(MapsTest, MarkersRestingThroughTheirGlidesStandAsWhenEveryReportWakesThem
     objects.clear();
     return frames;
   };
-  const auto plain = ride(false);
-  const auto kept = ride(true);
+  const auto kept = ride(true, true);
+  const auto woken = ride(false, true);
+  const auto touched = ride(true, false);
   BikeMapIcon::keepRestThroughGlide = true;
-  ASSERT_EQ(kept.size(), plain.size());
-  size_t markers = 0;
-  for (size_t f = 0; f < plain.size(); ++f) {
-    ASSERT_EQ(kept[f].size(), plain[f].size()) << "frame " << f;
-    for (size_t i = 0; i < plain[f].size(); ++i) {
-      const Seen &a = kept[f][i], &b = plain[f][i];
-      ASSERT_EQ(a.id, b.id) << "frame " << f;
-      ASSERT_EQ(std::memcmp(&a.at, &b.at, sizeof a.at), 0) << "frame " << f << " id " << a.id;
-      ASSERT_EQ(std::memcmp(&a.local, &b.local, sizeof a.local), 0) << "frame " << f << " id " << a.id;
-      ASSERT_EQ(std::memcmp(&a.current, &b.current, sizeof a.current), 0) << "frame " << f << " id " << a.id;
-      ASSERT_EQ(a.active, b.active) << "frame " << f << " id " << a.id;
+  BikeMapIconManager::touchFast = true;
+  for (const auto* plain : {&woken, &touched}) {
+    ASSERT_EQ(kept.size(), plain->size());
+    size_t markers = 0;
+    for (size_t f = 0; f < plain->size(); ++f) {
+      ASSERT_EQ(kept[f].size(), (*plain)[f].size()) << "frame " << f;
+      for (size_t i = 0; i < kept[f].size(); ++i) {
+        const Seen &a = kept[f][i], &b = (*plain)[f][i];
+        ASSERT_EQ(a.id, b.id) << "frame " << f;
+        ASSERT_EQ(std::memcmp(&a.at, &b.at, sizeof a.at), 0) << "frame " << f << " id " << a.id;
+        ASSERT_EQ(std::memcmp(&a.local, &b.local, sizeof a.local), 0) << "frame " << f << " id " << a.id;
+        ASSERT_EQ(std::memcmp(&a.current, &b.current, sizeof a.current), 0) << "frame " << f << " id " << a.id;
+        ASSERT_EQ(a.active, b.active) << "frame " << f << " id " << a.id;
+      }
+      markers += kept[f].size();
     }
-    markers += plain[f].size();
+    EXPECT_GT(markers, 3000u * 10);  // markers stood in most frames
   }
-  EXPECT_GT(markers, 3000u * 10);  // markers stood in most frames
 }
 
 // A report wakes a marker that rests for the far peers' beat: its bike went meanwhile, and the
