@@ -799,6 +799,30 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   EXPECT_FLOAT_EQ(bar->cg->alpha, 0);
 }
 
+// The gap label is kept while its tenths stand: frame after frame it reads what the plain
+// format gives, across rounding edges, after jumps and after another path wrote to it.
+TEST_F(PanelsTest, TheDraftingGapReadsItsPlainFigureEveryFrame) {
+  auto wind = std::make_unique<SetDrafting>();
+  SetDrafting* w = wind.get();
+  bm->primaryBike->windAffect = std::move(wind);
+  WindBreakUI* bar = panelsRoot->windBreak;
+  w->SetCurWindBreakState(Utils::WindBreakState::Follow);
+  std::vector<float> gaps;
+  float d = 0;
+  for (int i = 0; i < 300; ++i) gaps.push_back(d += 0.0137f);  // creeping over many tenths
+  for (float edge : {0.05f, 0.049999f, 0.050001f, 9.95f, 9.949999f, 10.05f, 99.95f, 0.0f, -0.0f, -0.05f, -0.051f,
+                     -2.25f, 2.25f, 2.35f, 123456.75f})
+    gaps.insert(gaps.end(), {edge, edge, std::nextafter(edge, 1e9f), edge});
+  int i = 0;
+  for (float gap : gaps) {
+    w->SetWindBreakDistanceDiff(gap);
+    if (++i % 37 == 0) bar->disText->text = "stale";  // written elsewhere: written again
+    if (i % 53 == 0) bar->disText->text = panels::Fixed(gap, 1);  // the figure without its unit
+    loop().RunFrames(1);
+    ASSERT_EQ(bar->disText->text, panels::Fixed(gap, 1) + " m") << i << " " << gap;
+  }
+}
+
 TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
   FreeRideGameUI* strip = panelsRoot->freeRide;
   auto go = engine::GameObject::Create("WindBreakerAnim", strip->bottomObj);

@@ -100,7 +100,15 @@ void WindBreakUI::Update() {
   engine::SetActiveFast(showText->gameObject(), true);
   engine::SetActiveFast(overText->gameObject(), false);
   float distance = w.WindBreakDistanceDiff();
-  disText->text = panels::Fixed(distance, 1) + " m";
+  // The gap moves each frame, its tenths far less often: the figure is made again only when
+  // its rounding changes, and the label written only when it does not read figure + " m".
+  panels::SetFixed(gapFigure_, gapMemo_, distance, 1);
+  std::string& gap = disText->text;
+  const size_t n = gapFigure_.size();
+  if (!(gap.size() == n + 2 && gap.compare(0, n, gapFigure_) == 0 && gap[n] == ' ' && gap[n + 1] == 'm')) {
+    gap.assign(gapFigure_);
+    gap.append(" m");
+  }
   bool ahead = state == Utils::WindBreakState::Ahead;
   static const std::string kBehind = "Rider Behind", kAhead = "Rider Ahead";
   panels::SetTr(showText->text, showMemo_, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);

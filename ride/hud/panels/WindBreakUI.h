@@ -47,6 +47,10 @@ class WindBreakUI : public engine::Component {
 
  private:
   panels::TrMemo showMemo_, overMemo_;  // the two texts set every frame
+  // The gap's figure as last made (its label reads it with " m" after it), kept while the
+  // rounded gap stands.
+  std::string gapFigure_;
+  panels::FixedMemo gapMemo_;
 };
 
 class WindBreakPanel : public engine::Component {
