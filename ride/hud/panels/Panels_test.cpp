@@ -547,6 +547,65 @@ TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {
   NearByUI::coachInfo = nullptr;
 }
 
+// The list's rows stand one under the other in child order, each its height and the spacing
+// apart, whatever happened to them between two layouts: moved among their siblings, hidden,
+// their rectangle taken off (made again), a row of another kind grown.
+TEST_F(PanelsTest, TheListsRowsStandInChildOrderAfterEveryChange) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(4);
+  for (uint32_t id : {2001u, 7u, 2002u, 2003u}) *list.add_positions() = Entry(id, 1000 + id % 100, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFor(0.3);
+  engine::GameObject* parent = nearby->nearbyDetailParent;
+  auto other = engine::GameObject::Create("OtherKindRow", parent);  // a music race's row, say
+  engine::ui::RectTransform::Of(other.get())->sizeDelta = {400, 33};
+  auto expectStacked = [&](const char* step) {
+    float y = 0;
+    for (auto& child : parent->children()) {
+      if (child->destroyed() || !child->activeSelf()) continue;
+      auto* rt = engine::ui::RectTransform::Find(child.get());
+      ASSERT_NE(rt, nullptr) << step;
+      auto* item = child->GetComponent<NearByItem>();
+      EXPECT_EQ(rt->anchoredPosition().y, -y) << step << " " << child->name();
+      y += (item ? item->height : rt->sizeDelta.y) + 2;
+    }
+    EXPECT_EQ(engine::ui::RectTransform::Of(parent)->sizeDelta.y, y) << step;
+  };
+  // No refresh from here on (it would fill the rows anew, and a row's height follows the focus
+  // after the layout of its frame): only the layouts run.
+  nearby->timer = -1e6f;
+  auto layout = [&] { loop().RunFor(0.25); };
+  layout();
+  expectStacked("first");
+  ASSERT_GE(parent->children().size(), 5u);
+  parent->children()[3]->SetSiblingIndex(0);  // no component or parent changed
+  other->SetSiblingIndex(1);
+  layout();
+  expectStacked("moved");
+  parent->children()[2]->SetActive(false);
+  layout();
+  expectStacked("hidden");
+  parent->children()[2]->SetActive(true);
+  other->DestroyComponent(engine::ui::RectTransform::Find(other.get()));
+  layout();
+  expectStacked("rectangle taken off");
+  // Taken off and given a new one of another height before the next layout (another object's
+  // rectangle made between, likely in the room of the one taken off).
+  other->DestroyComponent(engine::ui::RectTransform::Find(other.get()));
+  auto elsewhere = engine::GameObject::Create("Elsewhere");
+  engine::ui::RectTransform::Of(elsewhere.get())->sizeDelta = {5, 5};
+  engine::ui::RectTransform::Of(other.get())->sizeDelta = {400, 47};
+  layout();
+  expectStacked("grown");
+  parent->children()[4]->SetSiblingIndex(2);
+  layout();
+  expectStacked("moved again");
+}
+
 TEST_F(PanelsTest, UnknownRidersAreAskedForEveryThreeSeconds) {
   NearByUI* nearby = panelsRoot->nearBy;
   proto::MsgUserPositionsMessage list;
