@@ -378,15 +378,20 @@ void GameMapUI::Start() {
 namespace {
 // SetFormat(out, fmt, v), answered at once while `memo` shows `out` holds the text made for
 // the same format and the same value's bits; else through SetFormat, noted in `memo`.
-void SetFigure(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt, double v) {
-  uint64_t asked;
-  std::memcpy(&asked, &v, sizeof asked);
-  if (memo.label == &out && memo.fmt == fmt && memo.asked == asked && out == memo.text) return;
+[[gnu::noinline]] void SetFigureAnew(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt, double v,
+                                     uint64_t asked) {
   SetFormat(out, fmt, v);
   memo.label = &out;
   memo.fmt = fmt;
   memo.asked = asked;
   memo.text = out;
+}
+[[gnu::always_inline]] inline void SetFigure(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt,
+                                             double v) {
+  uint64_t asked;
+  std::memcpy(&asked, &v, sizeof asked);
+  if (memo.label == &out && memo.fmt == fmt && memo.asked == asked && out == memo.text) return;
+  SetFigureAnew(out, memo, fmt, v, asked);
 }
 }  // namespace
 
