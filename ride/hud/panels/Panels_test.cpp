@@ -866,6 +866,7 @@ TEST_F(PanelsTest, TheDraftingGapReadsItsPlainFigureEveryFrame) {
   bm->primaryBike->windAffect = std::move(wind);
   WindBreakUI* bar = panelsRoot->windBreak;
   w->SetCurWindBreakState(Utils::WindBreakState::Follow);
+  std::vector<std::shared_ptr<engine::GameObject>> others;
   std::vector<float> gaps;
   float d = 0;
   for (int i = 0; i < 300; ++i) gaps.push_back(d += 0.0137f);  // creeping over many tenths
@@ -877,8 +878,23 @@ TEST_F(PanelsTest, TheDraftingGapReadsItsPlainFigureEveryFrame) {
     w->SetWindBreakDistanceDiff(gap);
     if (++i % 37 == 0) bar->disText->text = "stale";  // written elsewhere: written again
     if (i % 53 == 0) bar->disText->text = panels::Fixed(gap, 1);  // the figure without its unit
+    if (i % 61 == 0) {
+      // The rear slot's rectangle taken off and another object's made, likely in its room:
+      // the slot gets a rectangle of its own again, placed at the bar's end.
+      engine::GameObject* slot = bar->forwardAvatarImg->gameObject();
+      slot->DestroyComponent(engine::ui::RectTransform::Find(slot));
+      auto elsewhere = engine::GameObject::Create("Elsewhere");
+      engine::ui::RectTransform::Of(elsewhere.get())->sizeDelta = {5, 5};
+      others.push_back(elsewhere);
+    }
     loop().RunFrames(1);
     ASSERT_EQ(bar->disText->text, panels::Fixed(gap, 1) + " m") << i << " " << gap;
+    const auto* slot = engine::ui::RectTransform::Find(bar->forwardAvatarImg->gameObject());
+    if (i % 61 == 0) continue;  // the rectangle being taken off is still the one found this frame
+    ASSERT_NE(slot, nullptr) << i;
+    const float width = engine::ui::RectTransform::Find(bar->rect)->sizeDelta.x;
+    ASSERT_EQ(slot->anchoredPosition().x, width - 36) << i;
+    ASSERT_EQ(slot->anchoredPosition().y, -4) << i;
   }
 }
 
