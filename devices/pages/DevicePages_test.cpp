@@ -541,7 +541,8 @@ TEST(RideDeviceWidgetsTest, PedalBalanceAndSmoothnessTexts) {
 
 // The two rings of the pedal panel turn half a turn a second in opposite directions, every frame
 // but the one whose refresh finds no analysis (no trainer here); their turn is the Euler turn's
-// exact bits; a spectator's panel hides itself and the rings stand.
+// exact bits whenever their energy block shows (hidden, their angles run on and the turn is
+// set when it shows again); a spectator's panel hides itself and the rings stand.
 TEST(VornaPowerDataUITest, TheRingsTurnHalfATurnASecondInOppositeDirectionsUntilSpectating) {
   engine::MainLoop::Reset();
   auto& loop = engine::MainLoop::Get();
@@ -550,9 +551,11 @@ TEST(VornaPowerDataUITest, TheRingsTurnHalfATurnASecondInOppositeDirectionsUntil
   VornaPowerDataUI::hooks.inObserverMode = [&] { return spectating; };
   auto root = engine::GameObject::Create("Display");
   auto* ui = VornaPowerDataUI::Build(root.get());
+  ui->electricObj->SetActive(true);  // as an energy device's refresh would show it
   auto expectTurns = [&](float a1, float a2, const char* when) {
     EXPECT_NEAR(ui->Angle1(), a1, 1e-3) << when;
     EXPECT_NEAR(ui->Angle2(), a2, 1e-3) << when;
+    if (!ui->electricObj->activeSelf()) return;  // unseen
     const engine::Quaternion want1 = engine::Quaternion::Euler(0, 0, ui->Angle1()),
                              want2 = engine::Quaternion::Euler(0, 0, ui->Angle2()),
                              got1 = ui->animImage1->gameObject()->transform().localRotation(),
@@ -584,6 +587,15 @@ TEST(VornaPowerDataUITest, TheRingsTurnHalfATurnASecondInOppositeDirectionsUntil
   EXPECT_LT(turned, ridden);
   expectTurns(static_cast<float>(-180 * turned), static_cast<float>(180 * turned), "over the refresh");
   EXPECT_FALSE(ui->dataObj->activeSelf());
+  // The block hidden over the next refresh and shown again: the rings show the turn of the
+  // angles they ran on to, from the first frame it shows.
+  ui->electricObj->SetActive(false);
+  while (ridden < 1.3) frame();
+  ASSERT_EQ(refreshes, 2);
+  expectTurns(static_cast<float>(-180 * turned), static_cast<float>(180 * turned), "hidden");
+  ui->electricObj->SetActive(true);
+  frame();
+  expectTurns(static_cast<float>(-180 * turned), static_cast<float>(180 * turned), "shown again");
   // Past a whole turn the angle wraps within one turn.
   loop.RunFor(2.5);
   EXPECT_GT(ui->Angle1(), -360.0f);

@@ -84,6 +84,10 @@ void VornaPowerDataUI::Update() {
   float step = 360.0f / rotationDuration * dt;
   angle1_ = std::fmod(angle1_ - step, 360.0f);
   angle2_ = std::fmod(angle2_ + step, 360.0f);
+  // The rings are seen only under the energy block, which only Refresh shows, and then in this
+  // frame before they are turned here: while the block is hidden their angles run on and the
+  // turn they show is worked out when it shows (a turn is its angle's alone).
+  if (electricObj && !electricObj->activeSelf()) return;
   if (animImage1) animImage1->gameObject()->transform().SetLocalRotation(TurnAboutZ(angle1_));
   if (animImage2) animImage2->gameObject()->transform().SetLocalRotation(TurnAboutZ(angle2_));
 }

@@ -375,6 +375,41 @@ void GameMapUI::Start() {
                               : "MapPanel/Distance";
 }
 
+namespace {
+// SetFormat(out, fmt, v), answered at once while `memo` shows `out` holds the text made for
+// the same format and the same value's bits; else through SetFormat, noted in `memo`.
+[[gnu::noinline]] void SetFigureAnew(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt, double v,
+                                     uint64_t asked) {
+  SetFormat(out, fmt, v);
+  memo.label = &out;
+  memo.fmt = fmt;
+  memo.asked = asked;
+  memo.text = out;
+}
+[[gnu::always_inline]] inline void SetFigure(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt,
+                                             double v) {
+  uint64_t asked;
+  std::memcpy(&asked, &v, sizeof asked);
+  if (memo.label == &out && memo.fmt == fmt && memo.asked == asked && out == memo.text) return;
+  SetFigureAnew(out, memo, fmt, v, asked);
+}
+}  // namespace
+
+void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText, engine::ui::Text* unitText,
+                                FigureMemo& memo) {
+  if (!disText || !unitText) return;
+  auto unit = [unitText](std::string_view u) {
+    if (unitText->text != u) unitText->text.assign(u);
+  };
+  if (distance >= 1000) {
+    SetFigure(disText->text, memo, "%.1f", distance / 1000.0);
+    unit("km");
+  } else {
+    SetFigure(disText->text, memo, "%.0f", distance);
+    unit("m");
+  }
+}
+
 void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText,
                                 engine::ui::Text* unitText) {
   if (!disText || !unitText) return;
@@ -432,21 +467,21 @@ void GameMapUI::Update() {
   if (own && ownRaceOver && ownRaceOver()) return;
   const float e = bm->statsData.AccumulateDistance();
   if (npText) {
-    if (own && std::abs(bm->statsData.NP) > 1e-4f) SetFormat(npText->text, "%.1f", bm->statsData.NP);
+    if (own && std::abs(bm->statsData.NP) > 1e-4f) SetFigure(npText->text, npMemo_, "%.1f", bm->statsData.NP);
     else npText->text = "--";
   }
   if (climbText) {
     float c = bm->statsData.totalElevation;
-    if (own) SetFormat(climbText->text, c > 1000 ? "%.0f" : "%.1f", c);
+    if (own) SetFigure(climbText->text, climbMemo_, c > 1000 ? "%.0f" : "%.1f", c);
     else climbText->text = "--";
   }
   const bool distanceModes = mode == MatchType::Competition || mode == MatchType::Match ||
                              mode == MatchType::DateRidingMatch || mode == MatchType::FitRoute;
   if (own) {
-    SetDistanceShow(e, distanceText, distanceCompanyText);
+    SetDistanceShow(e, distanceText, distanceCompanyText, distanceMemo_);
   } else if (distanceModes) {
     SetDistanceShow(static_cast<float>(GetNearbyPersonTotalDistance()), distanceText,
-                    distanceCompanyText);
+                    distanceCompanyText, distanceMemo_);
   } else if (distanceText && distanceCompanyText) {
     distanceText->text = "--";
     distanceCompanyText->text = "m";
@@ -501,7 +536,7 @@ void GameMapUI::Update() {
     }
     if (surplusDisCompanyText) surplusDisCompanyText->gameObject()->SetActive(false);
   } else if (remaining) {
-    SetDistanceShow(*remaining, surplusDisText, surplusDisCompanyText);
+    SetDistanceShow(*remaining, surplusDisText, surplusDisCompanyText, surplusMemo_);
   } else if (surplusDisText && surplusDisCompanyText) {
     surplusDisText->text = "--";
     surplusDisCompanyText->text = "m";

@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
+
 #include <array>
 #include <functional>
 #include <optional>
@@ -111,6 +113,18 @@ class GameMapUI : public engine::Component {
   void SetCountry();
   static void SetDistanceShow(float distance, engine::ui::Text* disText,
                               engine::ui::Text* unitText);
+  // What one label was last given: its text, the format and the bits of the value it was
+  // made of (the panel's figures mostly stand from one frame to the next).
+  struct FigureMemo {
+    const std::string* label = nullptr;
+    const char* fmt = nullptr;
+    uint64_t asked = 0;
+    std::string text;
+  };
+  // The same, with nothing worked out while `memo` shows the label still holds the text of
+  // the very same value (the label another path wrote to since is written again).
+  static void SetDistanceShow(float distance, engine::ui::Text* disText, engine::ui::Text* unitText,
+                              FigureMemo& memo);
   // The explored share as shown: "100%" when fully explored, else one decimal and "%".
   static std::string ExploredText(float share);
   static engine::Color GetSlopeColor(float currentSlope);
@@ -124,6 +138,7 @@ class GameMapUI : public engine::Component {
   int SceneIndex() const;
   void RefreshSlope();
   engine::ui::TweenPtr zoom_;
+  FigureMemo npMemo_, climbMemo_, distanceMemo_, surplusMemo_;
 };
 
 }  // namespace quorin

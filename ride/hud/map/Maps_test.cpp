@@ -1154,10 +1154,31 @@ TEST_F(MapsTest, MapPanelDistanceTextsAreThoseOfPrintf) {
       ASSERT_EQ(secondUnit.text, d >= 1000 ? "km" : "m") << d << " frame " << frame;
     }
   }
+  // The same frames through the panel's own memos of its labels (now and then a memo handed
+  // the other label, as a label made again in a freed one's place would meet it).
+  GameMapUI::FigureMemo valueMemo, secondMemo;
+  for (int frame = 0; frame < 20000; ++frame) {
+    const float d = distances[random() % distances.size()];
+    const bool first = random() % 2;
+    engine::ui::Text& label = first ? value : second;
+    GameMapUI::FigureMemo& memo = (random() % 11 == 0) == first ? secondMemo : valueMemo;
+    for (int again = static_cast<int>(random() % 4); again >= 0; --again) {
+      if (random() % 9 == 0) label.text = random() % 2 ? "--" : printed("%.0f", d);
+      if (random() % 13 == 0) label.text = printed("%.1f", d / 1000.0);
+      if (random() % 7 == 0)
+        GameMapUI::SetDistanceShow(distances[random() % distances.size()], &label == &value ? &second : &value,
+                                   &unit, &label == &value ? secondMemo : valueMemo);
+      GameMapUI::SetDistanceShow(d, &label, &secondUnit, memo);
+      ASSERT_EQ(label.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d << " frame " << frame;
+      ASSERT_EQ(secondUnit.text, d >= 1000 ? "km" : "m") << d << " frame " << frame;
+    }
+  }
   // Metres and kilometres of the same figure (1.25 m, then 1250 m as 1.25 km): other texts.
   for (float d : {1.25f, 1250.0f, 2.45f, 2450.0f, 1.25f}) {
     GameMapUI::SetDistanceShow(d, &value, &unit);
     ASSERT_EQ(value.text, d >= 1000 ? printed("%.1f", d / 1000.0) : printed("%.0f", d)) << d;
+    GameMapUI::SetDistanceShow(d, &second, &unit, secondMemo);
+    ASSERT_EQ(second.text, value.text) << d;
   }
   for (int i = 0; i <= 1000; ++i) {
     float share = i / 1000.0f;

@@ -17,6 +17,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/bots/AIManager.h"
 #include "ride/driver/BikeManager.h"
+#include "engine/detail/ComponentsGeneration.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -842,13 +843,23 @@ void NearByUI::LayoutRows() {
   // The rows in list order, as Rows() gives them, without making the list.
   const auto& children = nearbyDetailParent->children();
   if (keptRows_.size() != children.size()) keptRows_.resize(children.size());
+  if (rowRects_.size() != children.size()) rowRects_.resize(children.size());
   for (size_t i = 0; i < children.size(); ++i) {
     NearByItem* r = keptRows_[i].Of(children[i]);
     engine::GameObject* row = r ? r->gameObject() : children[i].get();
     if (row->destroyed() || !row->activeSelf()) continue;
+    // The row's rectangle as RectTransform::Of gives it (made when missing), kept while no
+    // object's components or parents changed: no object was freed, so the same address is the
+    // same row, and its rectangle is still its own.
+    RowRect& kept = rowRects_[i];
+    if (kept.row != row || kept.generation != engine::detail::ComponentsGeneration()) {
+      kept.rect = engine::ui::RectTransform::Of(row);
+      kept.row = row;
+      kept.generation = engine::detail::ComponentsGeneration();
+    }
     // Rows of another kind (a music race's) keep their own rectangle's height.
-    const float height = r ? r->height : engine::ui::RectTransform::Of(row)->sizeDelta.y;
-    engine::ui::RectTransform::Of(row)->SetAnchoredPosition({0, -y});
+    const float height = r ? r->height : kept.rect->sizeDelta.y;
+    kept.rect->SetAnchoredPosition({0, -y});
     y += height + kSpacing;
   }
   engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};

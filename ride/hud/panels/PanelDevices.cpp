@@ -9,12 +9,13 @@ std::function<DeviceView()>& Reader() {
   static std::function<DeviceView()> reader;
   return reader;
 }
+// The empty slot, made before anything runs (read every frame without a guard).
+constinit const std::shared_ptr<DeviceStatus> kNone;
 
 bool Delivers(const std::shared_ptr<DeviceStatus>& d) { return d && (d->connectStatus == 1 || d->isVorna()); }
 
 // The hub's slot of type `t`, read in place (GetDeviceInfoByType's answer without its copy).
 const std::shared_ptr<DeviceStatus>& Slot(const BLEBridge& hub, BLEType t) {
-  static const std::shared_ptr<DeviceStatus> kNone;
   const int i = ToInt(t);
   return i < 0 || i >= kBLETypeCount ? kNone : hub.bleDevs[i];
 }
@@ -45,7 +46,6 @@ DeviceView ReadDevices() {
   v.heartSignal = Delivers(heart) || ecoHeart;
   v.ecosystemWithoutHeart = !heart && !ecoHeart && eco.isConnectEcology && eco.isConnectEcology();
   ConnectMode mode = hub->connectMode();
-  static const std::shared_ptr<DeviceStatus> kNone;
   const std::shared_ptr<DeviceStatus>& cad = mode == ConnectMode::SpinningBike ? Slot(*hub, BLEType::SpinningBike)
                                              : mode == ConnectMode::Bicycle    ? Slot(*hub, BLEType::Cadence)
                                                                                : kNone;

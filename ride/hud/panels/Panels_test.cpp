@@ -547,6 +547,65 @@ TEST_F(PanelsTest, TheListFitsItsRowsAndWorkoutsShowTheirCoach) {
   NearByUI::coachInfo = nullptr;
 }
 
+// The list's rows stand one under the other in child order, each its height and the spacing
+// apart, whatever happened to them between two layouts: moved among their siblings, hidden,
+// their rectangle taken off (made again), a row of another kind grown.
+TEST_F(PanelsTest, TheListsRowsStandInChildOrderAfterEveryChange) {
+  NearByUI* nearby = panelsRoot->nearBy;
+  proto::MsgUserPositionsMessage list;
+  list.set_servertimesec(100);
+  list.set_onlineusersnum(4);
+  for (uint32_t id : {2001u, 7u, 2002u, 2003u}) *list.add_positions() = Entry(id, 1000 + id % 100, 200);
+  bm->nearByDatas = list;
+  bm->nearByReceiveTime = bm->LocalNow();
+  nearby->timer = 1;
+  loop().RunFor(0.3);
+  engine::GameObject* parent = nearby->nearbyDetailParent;
+  auto other = engine::GameObject::Create("OtherKindRow", parent);  // a music race's row, say
+  engine::ui::RectTransform::Of(other.get())->sizeDelta = {400, 33};
+  auto expectStacked = [&](const char* step) {
+    float y = 0;
+    for (auto& child : parent->children()) {
+      if (child->destroyed() || !child->activeSelf()) continue;
+      auto* rt = engine::ui::RectTransform::Find(child.get());
+      ASSERT_NE(rt, nullptr) << step;
+      auto* item = child->GetComponent<NearByItem>();
+      EXPECT_EQ(rt->anchoredPosition().y, -y) << step << " " << child->name();
+      y += (item ? item->height : rt->sizeDelta.y) + 2;
+    }
+    EXPECT_EQ(engine::ui::RectTransform::Of(parent)->sizeDelta.y, y) << step;
+  };
+  // No refresh from here on (it would fill the rows anew, and a row's height follows the focus
+  // after the layout of its frame): only the layouts run.
+  nearby->timer = -1e6f;
+  auto layout = [&] { loop().RunFor(0.25); };
+  layout();
+  expectStacked("first");
+  ASSERT_GE(parent->children().size(), 5u);
+  parent->children()[3]->SetSiblingIndex(0);  // no component or parent changed
+  other->SetSiblingIndex(1);
+  layout();
+  expectStacked("moved");
+  parent->children()[2]->SetActive(false);
+  layout();
+  expectStacked("hidden");
+  parent->children()[2]->SetActive(true);
+  other->DestroyComponent(engine::ui::RectTransform::Find(other.get()));
+  layout();
+  expectStacked("rectangle taken off");
+  // Taken off and given a new one of another height before the next layout (another object's
+  // rectangle made between, likely in the room of the one taken off).
+  other->DestroyComponent(engine::ui::RectTransform::Find(other.get()));
+  auto elsewhere = engine::GameObject::Create("Elsewhere");
+  engine::ui::RectTransform::Of(elsewhere.get())->sizeDelta = {5, 5};
+  engine::ui::RectTransform::Of(other.get())->sizeDelta = {400, 47};
+  layout();
+  expectStacked("grown");
+  parent->children()[4]->SetSiblingIndex(2);
+  layout();
+  expectStacked("moved again");
+}
+
 TEST_F(PanelsTest, UnknownRidersAreAskedForEveryThreeSeconds) {
   NearByUI* nearby = panelsRoot->nearBy;
   proto::MsgUserPositionsMessage list;
@@ -797,6 +856,46 @@ TEST_F(PanelsTest, TheDraftingBarShowsWhoLeadsAndTheGap) {
   gc->SetCurMatchTypeDirectly(M::Workout);
   loop().RunFrames(1);
   EXPECT_FLOAT_EQ(bar->cg->alpha, 0);
+}
+
+// The gap label is kept while its tenths stand: frame after frame it reads what the plain
+// format gives, across rounding edges, after jumps and after another path wrote to it.
+TEST_F(PanelsTest, TheDraftingGapReadsItsPlainFigureEveryFrame) {
+  auto wind = std::make_unique<SetDrafting>();
+  SetDrafting* w = wind.get();
+  bm->primaryBike->windAffect = std::move(wind);
+  WindBreakUI* bar = panelsRoot->windBreak;
+  w->SetCurWindBreakState(Utils::WindBreakState::Follow);
+  std::vector<std::shared_ptr<engine::GameObject>> others;
+  std::vector<float> gaps;
+  float d = 0;
+  for (int i = 0; i < 300; ++i) gaps.push_back(d += 0.0137f);  // creeping over many tenths
+  for (float edge : {0.05f, 0.049999f, 0.050001f, 9.95f, 9.949999f, 10.05f, 99.95f, 0.0f, -0.0f, -0.05f, -0.051f,
+                     -2.25f, 2.25f, 2.35f, 123456.75f})
+    gaps.insert(gaps.end(), {edge, edge, std::nextafter(edge, 1e9f), edge});
+  int i = 0;
+  for (float gap : gaps) {
+    w->SetWindBreakDistanceDiff(gap);
+    if (++i % 37 == 0) bar->disText->text = "stale";  // written elsewhere: written again
+    if (i % 53 == 0) bar->disText->text = panels::Fixed(gap, 1);  // the figure without its unit
+    if (i % 61 == 0) {
+      // The rear slot's rectangle taken off and another object's made, likely in its room:
+      // the slot gets a rectangle of its own again, placed at the bar's end.
+      engine::GameObject* slot = bar->forwardAvatarImg->gameObject();
+      slot->DestroyComponent(engine::ui::RectTransform::Find(slot));
+      auto elsewhere = engine::GameObject::Create("Elsewhere");
+      engine::ui::RectTransform::Of(elsewhere.get())->sizeDelta = {5, 5};
+      others.push_back(elsewhere);
+    }
+    loop().RunFrames(1);
+    ASSERT_EQ(bar->disText->text, panels::Fixed(gap, 1) + " m") << i << " " << gap;
+    const auto* slot = engine::ui::RectTransform::Find(bar->forwardAvatarImg->gameObject());
+    if (i % 61 == 0) continue;  // the rectangle being taken off is still the one found this frame
+    ASSERT_NE(slot, nullptr) << i;
+    const float width = engine::ui::RectTransform::Find(bar->rect)->sizeDelta.x;
+    ASSERT_EQ(slot->anchoredPosition().x, width - 36) << i;
+    ASSERT_EQ(slot->anchoredPosition().y, -4) << i;
+  }
 }
 
 TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {

@@ -5,6 +5,7 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/detail/ComponentsGeneration.h"
 #include "engine/ui/RectTransform.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
@@ -78,7 +79,7 @@ void WindBreakUI::Update() {
   if (sizeLength > 0 && sizeElapsed < sizeLength) {
     sizeElapsed = std::min(sizeLength, sizeElapsed + dt);
     float f = sizeElapsed / sizeLength;
-    auto* rt = engine::ui::RectTransform::Of(rect);
+    auto* rt = RectOf(barRect_, rect);
     rt->sizeDelta = {sizeFrom.x + (sizeTo.x - sizeFrom.x) * f, sizeFrom.y + (sizeTo.y - sizeFrom.y) * f};
   }
   MBike* me = bm ? bm->primaryBike : nullptr;
@@ -100,13 +101,21 @@ void WindBreakUI::Update() {
   engine::SetActiveFast(showText->gameObject(), true);
   engine::SetActiveFast(overText->gameObject(), false);
   float distance = w.WindBreakDistanceDiff();
-  disText->text = panels::Fixed(distance, 1) + " m";
+  // The gap moves each frame, its tenths far less often: the figure is made again only when
+  // its rounding changes, and the label written only when it does not read figure + " m".
+  panels::SetFixed(gapFigure_, gapMemo_, distance, 1);
+  std::string& gap = disText->text;
+  const size_t n = gapFigure_.size();
+  if (!(gap.size() == n + 2 && gap.compare(0, n, gapFigure_) == 0 && gap[n] == ' ' && gap[n + 1] == 'm')) {
+    gap.assign(gapFigure_);
+    gap.append(" m");
+  }
   bool ahead = state == Utils::WindBreakState::Ahead;
   static const std::string kBehind = "Rider Behind", kAhead = "Rider Ahead";
   panels::SetTr(showText->text, showMemo_, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);
   if (freshTimer >= 1) {
     freshTimer -= 1;
-    sizeFrom = engine::ui::RectTransform::Of(rect)->sizeDelta;
+    sizeFrom = RectOf(barRect_, rect)->sizeDelta;
     sizeTo = {TargetWidth(ahead, distance), 40};
     sizeElapsed = 0;
     sizeLength = ahead ? std::max(dt, 1e-3f) : 1;
@@ -121,9 +130,20 @@ void WindBreakUI::Update() {
   engine::SetActiveFast(forwardSelectBorderImg->gameObject(), ahead);
   engine::SetActiveFast(backSelectBorderImg->gameObject(), !ahead);
   // The slots sit at the two ends of the bar.
-  float width = engine::ui::RectTransform::Of(rect)->sizeDelta.x;
-  engine::ui::RectTransform::Of(forwardSelectBorderImg->gameObject())->SetAnchoredPosition({width - 40, 0});
-  engine::ui::RectTransform::Of(forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, -4});
+  float width = RectOf(barRect_, rect)->sizeDelta.x;
+  RectOf(borderRect_, forwardSelectBorderImg->gameObject())->SetAnchoredPosition({width - 40, 0});
+  RectOf(avatarRect_, forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, -4});
+}
+
+engine::ui::RectTransform* WindBreakUI::RectOf(KeptRect& kept, engine::GameObject* object) {
+  // No object was freed and none got or lost a component while the count stands: the same
+  // address is the same object, and its rectangle is still its own.
+  if (kept.object != object || kept.generation != engine::detail::ComponentsGeneration()) {
+    kept.rect = engine::ui::RectTransform::Of(object);
+    kept.object = object;
+    kept.generation = engine::detail::ComponentsGeneration();
+  }
+  return kept.rect;
 }
 
 // --- the panel over a bike ---------------------------------------------------------------------------

@@ -10,12 +10,14 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "ride/hud/panels/PanelKit.h"
 
@@ -47,6 +49,19 @@ class WindBreakUI : public engine::Component {
 
  private:
   panels::TrMemo showMemo_, overMemo_;  // the two texts set every frame
+  // The gap's figure as last made (its label reads it with " m" after it), kept while the
+  // rounded gap stands.
+  std::string gapFigure_;
+  panels::FixedMemo gapMemo_;
+  // RectTransform::Of(object) kept with the object and the count of component and parent
+  // changes it was found at: while both stand, it is still that object's rectangle.
+  struct KeptRect {
+    const engine::GameObject* object = nullptr;
+    uint64_t generation = 0;
+    engine::ui::RectTransform* rect = nullptr;
+  };
+  static engine::ui::RectTransform* RectOf(KeptRect& kept, engine::GameObject* object);
+  KeptRect barRect_, borderRect_, avatarRect_;
 };
 
 class WindBreakPanel : public engine::Component {
