@@ -123,8 +123,18 @@ void MessageReceiver::On(const std::string& method, std::function<void(const std
 }
 
 const MessageReceiver::Entry* MessageReceiver::Find(const std::string& method) const {
-  for (const auto& e : handlers_)
-    if (e.first == method && *e.second) return &e;
+  // On keeps one entry per name, so the entry of that name is the only one that may answer.
+  if (lastFound_ < handlers_.size()) {
+    const Entry& e = handlers_[lastFound_];
+    if (e.first == method) return *e.second ? &e : nullptr;
+  }
+  for (size_t i = 0; i < handlers_.size(); ++i) {
+    const Entry& e = handlers_[i];
+    if (e.first == method) {
+      lastFound_ = i;
+      return *e.second ? &e : nullptr;
+    }
+  }
   return nullptr;
 }
 

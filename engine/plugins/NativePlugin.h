@@ -126,11 +126,13 @@ class MessageReceiver : public Component {
   // Each handler is shared so that a call holds it while it runs (the handler may replace
   // itself) without copying the function.
   using Entry = std::pair<std::string, std::shared_ptr<const Handler>>;
-  // The entry that handles `method`, or nullptr.
+  // The entry that handles `method`, or nullptr. Names are unique among the entries, and a
+  // plug-in sends a few methods over and over: the entry found last is looked at first.
   const Entry* Find(const std::string& method) const;
   // Runs `handler` (the one for `method`) on `text`, the errors logged.
   void Run(const std::string& method, std::shared_ptr<const Handler> handler, const std::string& text);
   std::vector<Entry> handlers_;
+  mutable size_t lastFound_ = 0;  // index of the entry Find found last
 };
 
 // Sends `text` to method `method` of the active scene object named `objectName`, on the main
