@@ -127,12 +127,16 @@ class MessageReceiver : public Component {
   // itself) without copying the function.
   using Entry = std::pair<std::string, std::shared_ptr<const Handler>>;
   // The entry that handles `method`, or nullptr. Names are unique among the entries, and a
-  // plug-in sends a few methods over and over: the entry found last is looked at first.
+  // plug-in sends a few methods over and over (its devices' notifications in turn): the entries
+  // found last are looked at first.
   const Entry* Find(const std::string& method) const;
   // Runs `handler` (the one for `method`) on `text`, the errors logged.
   void Run(const std::string& method, std::shared_ptr<const Handler> handler, const std::string& text);
   std::vector<Entry> handlers_;
-  mutable size_t lastFound_ = 0;  // index of the entry Find found last
+  // Indices of the entries Find found last (kNone: none), the oldest replaced first.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  mutable uint32_t recent_[4] = {kNone, kNone, kNone, kNone};
+  mutable uint32_t nextRecent_ = 0;
 };
 
 // Sends `text` to method `method` of the active scene object named `objectName`, on the main

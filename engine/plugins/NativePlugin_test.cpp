@@ -196,6 +196,14 @@ TEST_F(NativePluginTest, AMessageFindsTheHandlerOfExactlyItsName) {
     EXPECT_EQ(r->Handles(ask), taken) << ask;
     EXPECT_EQ(seen, taken ? "[" + ask + "]?" : "") << ask;
   }
+  // More names in turn than are remembered, three times round, with strangers between.
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& n : names) {
+      seen.clear();
+      EXPECT_TRUE(r->Receive(n, "*")) << n;
+      EXPECT_EQ(seen, "[" + n + "]*") << n;
+      EXPECT_FALSE(r->Receive(n + "Q", "*")) << n;
+    }
 }
 
 // A handler lives until it returns though it replaces itself or grows its receiver's list while
