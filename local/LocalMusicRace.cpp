@@ -268,7 +268,7 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
   auto& server = services_.Realtime();
   if (msgno == Message::MSG_RIDING_INFO_SYNC) {
     proto::MsgRidingState st;
-    if (!st.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) return;
+    if (!proto::ParseRidingState(payload.data(), payload.size(), st)) return;
     std::lock_guard lock(m_);
     auto it = riders_.find(st.id());
     if (it == riders_.end()) return;

@@ -297,6 +297,10 @@ class BLEBridge : public engine::MessageReceiver {
   float ReadBuffered(std::deque<float>& buffer, float value, bool mean);
   static float Flush(std::deque<float>& buffer) { buffer.clear(); return 0; }
   void RegisterCallbacks();
+  // The bytes of the notification being parsed, kept from one to the next (their room is
+  // made once); a notification that comes while one is parsed uses bytes of its own.
+  std::vector<uint8_t> noteBytes_;
+  bool noteBytesBusy_ = false;
 
   ConnectMode connectMode_ = ConnectMode::Bicycle;
   std::deque<float> powers_, speedes_, hearts_, cadences_;

@@ -255,7 +255,14 @@ bool BLEBridge::OnNotification(Note kind, const std::string& method, const std::
     default: break;
   }
 
-  std::vector<uint8_t> b;
+  std::vector<uint8_t> own;
+  std::vector<uint8_t>& b = noteBytesBusy_ ? own : noteBytes_;
+  struct Busy {
+    bool& flag;
+    const bool before;
+    ~Busy() { flag = before; }
+  } busy{noteBytesBusy_, noteBytesBusy_};
+  noteBytesBusy_ = true;
   if (!HexUtil::Decode(payload, b)) {
     engine::Log::Warning("[DEVICE] ", method, ": payload is not hex text from ", d.UUID);
     return false;

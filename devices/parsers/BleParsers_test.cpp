@@ -329,6 +329,30 @@ TEST(HexUtilTest, DecodeReadsEveryCharacterPairAsThePlainDigitRule) {
   EXPECT_FALSE(HexUtil::Decode("abc", out));
   EXPECT_TRUE(HexUtil::Decode("", out));
   EXPECT_TRUE(out.empty());
+  // Texts of every length about the short ones read on the stack, into a list that held more
+  // before: the list becomes exactly the bytes, or stays as it was when the last, the first or
+  // a middle digit is no digit.
+  for (size_t bytes : {1u, 2u, 31u, 63u, 64u, 65u, 66u, 150u}) {
+    std::string hex;
+    std::vector<uint8_t> want;
+    for (size_t i = 0; i < bytes; ++i) {
+      const auto v = static_cast<uint8_t>(i * 37 + 11);
+      want.push_back(v);
+      hex += "0123456789aBcDeF"[v >> 4];
+      hex += "0123456789AbCdEf"[v & 15];
+    }
+    const std::vector<uint8_t> before(200, 9);
+    std::vector<uint8_t> into = before;
+    ASSERT_TRUE(HexUtil::Decode(hex, into)) << bytes;
+    EXPECT_EQ(into, want) << bytes;
+    for (size_t bad : {hex.size() - 1, size_t{0}, hex.size() / 2}) {
+      std::string broken = hex;
+      broken[bad] = 'g';
+      into = before;
+      EXPECT_FALSE(HexUtil::Decode(broken, into)) << bytes << " " << bad;
+      EXPECT_EQ(into, before) << bytes << " " << bad;
+    }
+  }
 }
 
 TEST(HexUtilTest, Helpers) {

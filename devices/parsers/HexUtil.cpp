@@ -42,6 +42,21 @@ constexpr DigitTable kDigits;
 
 bool HexUtil::Decode(std::string_view hex, std::vector<uint8_t>& out) {
   if (hex.size() % 2 != 0) return false;
+  // Notifications are short: they are read on the stack and copied into `out`'s own room
+  // (no list made for each one); `out` is written only once every digit has been read.
+  constexpr size_t kShort = 64;
+  if (hex.size() <= 2 * kShort) {
+    uint8_t bytes[kShort];
+    const size_t n = hex.size() / 2;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(hex.data());
+    for (size_t i = 0; i < n; ++i) {
+      const int hi = kDigits.v[p[2 * i]], lo = kDigits.v[p[2 * i + 1]];
+      if ((hi | lo) < 0) return false;
+      bytes[i] = static_cast<uint8_t>(hi << 4 | lo);
+    }
+    out.assign(bytes, bytes + n);
+    return true;
+  }
   std::vector<uint8_t> bytes(hex.size() / 2);
   const unsigned char* p = reinterpret_cast<const unsigned char*>(hex.data());
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -123,8 +124,17 @@ void MessageReceiver::On(const std::string& method, std::function<void(const std
 }
 
 const MessageReceiver::Entry* MessageReceiver::Find(const std::string& method) const {
-  for (const auto& e : handlers_)
-    if (e.first == method && *e.second) return &e;
+  // On keeps one entry per name, so the entry of that name is the only one that may answer.
+  const Entry* const entries = handlers_.data();
+  const size_t n = handlers_.size();
+  for (uint32_t i : recent_)
+    if (i < n && entries[i].first == method) return *entries[i].second ? &entries[i] : nullptr;
+  for (size_t i = 0; i < n; ++i)
+    if (entries[i].first == method) {
+      recent_[nextRecent_] = static_cast<uint32_t>(i);
+      nextRecent_ = (nextRecent_ + 1) % std::size(recent_);
+      return *entries[i].second ? &entries[i] : nullptr;
+    }
   return nullptr;
 }
 

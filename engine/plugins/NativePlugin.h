@@ -126,11 +126,17 @@ class MessageReceiver : public Component {
   // Each handler is shared so that a call holds it while it runs (the handler may replace
   // itself) without copying the function.
   using Entry = std::pair<std::string, std::shared_ptr<const Handler>>;
-  // The entry that handles `method`, or nullptr.
+  // The entry that handles `method`, or nullptr. Names are unique among the entries, and a
+  // plug-in sends a few methods over and over (its devices' notifications in turn): the entries
+  // found last are looked at first.
   const Entry* Find(const std::string& method) const;
   // Runs `handler` (the one for `method`) on `text`, the errors logged.
   void Run(const std::string& method, std::shared_ptr<const Handler> handler, const std::string& text);
   std::vector<Entry> handlers_;
+  // Indices of the entries Find found last (kNone: none), the oldest replaced first.
+  static constexpr uint32_t kNone = UINT32_MAX;
+  mutable uint32_t recent_[4] = {kNone, kNone, kNone, kNone};
+  mutable uint32_t nextRecent_ = 0;
 };
 
 // Sends `text` to method `method` of the active scene object named `objectName`, on the main

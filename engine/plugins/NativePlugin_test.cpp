@@ -175,6 +175,35 @@ TEST_F(NativePluginTest, AMessageFindsTheHandlerOfExactlyItsName) {
     EXPECT_FALSE(r->Receive(other, "!")) << other;
     EXPECT_EQ(seen, "") << other;
   }
+  // Names asked over and over, in turn and apart, and one emptied and set again between asks:
+  // each finds its own handler, an emptied one none.
+  const std::vector<std::pair<std::string, bool>> asks = {
+      {"OnX", true}, {"OnX", true}, {"OnXY", true}, {"OnX", true}, {"OnZ", false}, {"OnX", true},
+      {"empty OnXY", false}, {"OnXY", false}, {"OnXY", false}, {"OnX", true}, {"set OnXY", true},
+      {"OnXY", true}, {"OnXY", true}, {"", true}, {"", true}, {"On", true}};
+  for (const auto& [ask, taken] : asks) {
+    if (ask.rfind("empty ", 0) == 0) {
+      r->On(ask.substr(6), {});
+      continue;
+    }
+    if (ask.rfind("set ", 0) == 0) {
+      const std::string n = ask.substr(4);
+      r->On(n, [&seen, n](const std::string& t) { seen = "[" + n + "]" + t; });
+      continue;
+    }
+    seen.clear();
+    EXPECT_EQ(r->Receive(ask, "?"), taken) << ask;
+    EXPECT_EQ(r->Handles(ask), taken) << ask;
+    EXPECT_EQ(seen, taken ? "[" + ask + "]?" : "") << ask;
+  }
+  // More names in turn than are remembered, three times round, with strangers between.
+  for (int round = 0; round < 3; ++round)
+    for (const std::string& n : names) {
+      seen.clear();
+      EXPECT_TRUE(r->Receive(n, "*")) << n;
+      EXPECT_EQ(seen, "[" + n + "]*") << n;
+      EXPECT_FALSE(r->Receive(n + "Q", "*")) << n;
+    }
 }
 
 // A handler lives until it returns though it replaces itself or grows its receiver's list while

@@ -38,7 +38,7 @@ proto::MsgUserMiniMapMessage MiniMapBoard::LastReport() const {
 void MiniMapBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>& payload) {
   if (msgno != Message::MSG_RIDING_INFO_SYNC) return;
   proto::MsgRidingState st;
-  if (!st.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) return;
+  if (!proto::ParseRidingState(payload.data(), payload.size(), st)) return;
   const int64_t ms = proto::GetServerTime(st);
   proto::MsgUserMiniMapMessage report;
   {

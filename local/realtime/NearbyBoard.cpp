@@ -108,7 +108,7 @@ void NearbyBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>&
   }
   if (msgno != Message::MSG_RIDING_INFO_SYNC) return;
   proto::MsgRidingState st;
-  if (!st.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) return;
+  if (!proto::ParseRidingState(payload.data(), payload.size(), st)) return;
   int64_t ms = proto::GetServerTime(st);
   proto::MsgUserPositionsMessage list, leaders;
   proto::MsgTopRankMessage top;

@@ -27,7 +27,7 @@ RowRaceBoard::~RowRaceBoard() { server_.RemoveTap(tap_); }
 
 bool RowRaceBoard::IsRaceState(const std::vector<uint8_t>& payload) {
   proto::MsgRidingState st;
-  return st.ParseFromArray(payload.data(), static_cast<int>(payload.size())) && proto::GetMatchType(st) == kRowerRoomMode;
+  return proto::ParseRidingState(payload.data(), payload.size(), st) && proto::GetMatchType(st) == kRowerRoomMode;
 }
 
 void RowRaceBoard::SetRace(uint32_t eid, float distance, int64_t startMs) {
@@ -92,7 +92,7 @@ void RowRaceBoard::OnMessage(int peer, int32_t msgno, const std::vector<uint8_t>
   }
   if (peer <= 0 || msgno != Message::MSG_RIDING_INFO_SYNC) return;
   proto::MsgRidingState st;
-  if (!st.ParseFromArray(payload.data(), static_cast<int>(payload.size()))) return;
+  if (!proto::ParseRidingState(payload.data(), payload.size(), st)) return;
   if (proto::GetMatchType(st) != kRowerRoomMode) return;
   const int64_t ms = proto::GetServerTime(st);
   proto::MsgUserPositionsMessage list;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "net/realtime/FrameCodec.h"
@@ -19,6 +20,20 @@ uint32_t Mix(uint32_t k, uint32_t salt) {
   x ^= x >> 13;
   return x;
 }
+
+// Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
+uint8_t* PutVarint64(uint8_t* p, uint64_t v) {
+  while (v >= 0x80) {
+    *p++ = static_cast<uint8_t>(v | 0x80);
+    v >>= 7;
+  }
+  *p++ = static_cast<uint8_t>(v);
+  return p;
+}
+// A varint field (wire type 0) numbered `field` with value `v`.
+uint8_t* PutField(uint8_t* p, uint32_t field, uint64_t v) { return PutVarint64(PutVarint64(p, field << 3), v); }
+// An int32 as protobuf writes it: negative ones as their 64-bit two's complement.
+uint64_t SignExtended(int32_t v) { return static_cast<uint64_t>(static_cast<int64_t>(v)); }
 }  // namespace
 
 LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
@@ -38,6 +53,33 @@ LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
     const double len = courseLengths_[ci];
     const int onCourse = (plan_.count - static_cast<int>(ci) + static_cast<int>(n) - 1) / static_cast<int>(n);
     starts_.push_back(static_cast<double>(k / static_cast<int>(n)) * len / std::max(1, onCourse));
+  }
+  // The fields of each rider's state that never move, written once.
+  runs_.resize(speeds_.size());
+  for (int k = 0; k < plan_.count; ++k) {
+    const proto::MsgRidingState s = StateAt(k, plan_.originMs);
+    StateRuns& r = runs_[static_cast<size_t>(k)];
+    uint8_t* p = r.head;
+    p = PutField(p, 1, s.id());
+    p = PutField(p, 2, s.power());
+    p = PutField(p, 3, s.speed());
+    p = PutField(p, 4, SignExtended(s.acceleration()));
+    r.headSize = static_cast<uint8_t>(p - r.head);
+    p = PutField(r.offset, 6, SignExtended(s.offset()));
+    r.offsetSize = static_cast<uint8_t>(p - r.offset);
+    p = PutField(r.middle, 8, s.equit());
+    p = PutField(p, 9, s.elevation());
+    r.middleSize = static_cast<uint8_t>(p - r.middle);
+    p = r.tail;
+    p = PutField(p, 13, s.symbol());
+    p = PutField(p, 15, s.rid());
+    p = PutField(p, 16, s.cadence());
+    p = PutField(p, 17, s.heartrate());
+    p = PutField(p, 18, s.posture());
+    p = PutField(p, 19, s.status());
+    p = PutField(p, 20, s.watchingid());
+    p = PutField(p, 21, s.device());
+    r.tailSize = static_cast<uint8_t>(p - r.tail);
   }
 }
 
@@ -120,12 +162,57 @@ proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms, const Place& p) con
   proto::SetRoadInfo(s, static_cast<uint32_t>(p.road), p.forward ? 1 : 0, static_cast<uint32_t>(p.nextRoad),
                      p.nextForward ? 1 : 0);
   proto::SetServerTime(s, ms);
-  const double ridden = Speed(k) * static_cast<double>(std::max<int64_t>(0, ms - plan_.originMs)) / 1000.0;
-  s.set_ridingtime(static_cast<uint32_t>(std::max<int64_t>(0, ms - plan_.originMs) / 1000));
-  s.set_totaldistance(static_cast<uint32_t>(ridden));
+  s.set_ridingtime(RidingSecondsAt(ms));
+  s.set_totaldistance(RiddenMetresAt(k, ms));
   s.set_cadence(80 + Mix(static_cast<uint32_t>(k), 3) % 16);
   s.set_heartrate(120 + Mix(static_cast<uint32_t>(k), 4) % 40);
   return s;
+}
+
+uint32_t LocalCrowd::RidingSecondsAt(int64_t ms) const {
+  return static_cast<uint32_t>(std::max<int64_t>(0, ms - plan_.originMs) / 1000);
+}
+
+uint32_t LocalCrowd::RiddenMetresAt(int k, int64_t ms) const {
+  const double ridden = Speed(k) * static_cast<double>(std::max<int64_t>(0, ms - plan_.originMs)) / 1000.0;
+  return static_cast<uint32_t>(ridden);
+}
+
+LocalCrowd::MomentRuns LocalCrowd::MomentRunsAt(int64_t ms) const {
+  MomentRuns m;
+  m.ms = ms;
+  proto::MsgRidingState s;
+  proto::SetServerTime(s, ms);
+  m.secondsSize = static_cast<uint8_t>(PutField(m.seconds, 10, RidingSecondsAt(ms)) - m.seconds);
+  m.serverTimeSize = static_cast<uint8_t>(PutField(m.serverTime, 12, s.servertimeusec()) - m.serverTime);
+  return m;
+}
+
+size_t LocalCrowd::WriteState(int k, const Place& p, const MomentRuns& m, proto::MsgRidingState& scratch,
+                              uint8_t* out) const {
+  // Protobuf writes every field set, in the order of their numbers: the runs of fixed fields
+  // with the moving ones between them, scaled and packed by the message's own setters.
+  const StateRuns& r = runs_[static_cast<size_t>(k)];
+  proto::SetDistance(scratch, p.distance);
+  proto::SetRoadInfo(scratch, static_cast<uint32_t>(p.road), p.forward ? 1 : 0, static_cast<uint32_t>(p.nextRoad),
+                     p.nextForward ? 1 : 0);
+  uint8_t* o = out;
+  std::memcpy(o, r.head, sizeof r.head);
+  o += r.headSize;
+  o = PutField(o, 5, scratch.distance());
+  std::memcpy(o, r.offset, sizeof r.offset);
+  o += r.offsetSize;
+  o = PutField(o, 7, scratch.roadno());
+  std::memcpy(o, r.middle, sizeof r.middle);
+  o += r.middleSize;
+  std::memcpy(o, m.seconds, sizeof m.seconds);
+  o += m.secondsSize;
+  o = PutField(o, 11, RiddenMetresAt(k, m.ms));
+  std::memcpy(o, m.serverTime, sizeof m.serverTime);
+  o += m.serverTimeSize;
+  std::memcpy(o, r.tail, sizeof r.tail);
+  o += r.tailSize;
+  return static_cast<size_t>(o - out);
 }
 
 LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
@@ -190,7 +277,20 @@ std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
 
 uint32_t LocalCrowd::MiniMapWord(float v) const {
   // Whole metres in the map's frame, as unsigned words.
-  return static_cast<uint32_t>(static_cast<int32_t>(std::lround(v)) + plan_.miniMapOffset);
+  return static_cast<uint32_t>(Round(v) + plan_.miniMapOffset);
+}
+
+int32_t LocalCrowd::Round(float v) {
+  // Below 2^30 the whole part fits and is a float itself, so the fraction v - whole is exact;
+  // halves go away from zero, as lround takes them. Larger figures and NaN go to lround.
+  if (std::fabs(v) < 0x1p30f) {
+    int32_t whole = static_cast<int32_t>(v);
+    const float fraction = v - static_cast<float>(whole);
+    if (fraction >= 0.5f) ++whole;
+    else if (fraction <= -0.5f) --whole;
+    return whole;
+  }
+  return static_cast<int32_t>(std::lround(v));
 }
 
 void LocalCrowd::FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const {
@@ -286,8 +386,8 @@ std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
 
 template <class Include>
 std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const Include& include, size_t maxBytes) const {
-  // Each state is written by protobuf straight into its frame, behind its entry's length and
-  // number, rather than into a string, a buffer of its own and then the frame.
+  // Each state is written as protobuf writes it (WriteState), from the runs of its fixed fields,
+  // and copied into its frame behind its entry's length and number.
   std::vector<std::vector<uint8_t>> frames;
   std::vector<uint8_t> frame;
   size_t bytes = 2;           // the frame's length with every entry taken in, as written
@@ -311,20 +411,23 @@ std::vector<std::vector<uint8_t>> LocalCrowd::Pack(const Moment& at, const Inclu
   constexpr int32_t kMsgno = quorinnet::Message::MSG_RIDING_INFO_SYNC;
   // A moment of another crowd holds no more places than it has riders.
   const int count = std::min(plan_.count, static_cast<int>(at.places.size()));
+  const MomentRuns moment = MomentRunsAt(at.ms);
+  proto::MsgRidingState scratch;
+  uint8_t state[kMostStateBytes + 64];
   for (int k = 0; k < count; ++k) {
     if (!include(k)) continue;
-    const proto::MsgRidingState state = StateAt(k, at.ms, at.places[static_cast<size_t>(k)]);
-    const size_t size = state.ByteSizeLong();
+    const size_t size = WriteState(k, at.places[static_cast<size_t>(k)], moment, scratch, state);
     if (bytes + size + 3 > maxBytes) flush();
     if (size == 0 || size > quorinnet::FrameCodec::kMaxCombinedPayload) {
       unwritable = true;
     } else {
-      frame.push_back(static_cast<uint8_t>(size + 2));
-      frame.push_back(static_cast<uint8_t>(kMsgno >> 8));
-      frame.push_back(static_cast<uint8_t>(kMsgno & 0xFF));
       const size_t pos = frame.size();
-      frame.resize(pos + size);
-      state.SerializeWithCachedSizesToArray(frame.data() + pos);
+      frame.resize(pos + 3 + size);
+      uint8_t* e = frame.data() + pos;
+      e[0] = static_cast<uint8_t>(size + 2);
+      e[1] = static_cast<uint8_t>(kMsgno >> 8);
+      e[2] = static_cast<uint8_t>(kMsgno & 0xFF);
+      std::memcpy(e + 3, state, size);
     }
     entries = true;
     bytes += size + 3;

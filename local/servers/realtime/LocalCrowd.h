@@ -123,6 +123,8 @@ class LocalCrowd {
 
   // std::fmod(x, len), to the bit, in a few instructions where x lies in [0, 2^52 len).
   static double Wrap(double x, double len);
+  // static_cast<int32_t>(std::lround(v)), to the bit, without the call where |v| < 2^30.
+  static int32_t Round(float v);
 
   // The steady speed (m/s) on a flat road for `watts` (80 kg rider and bike, rolling resistance
   // 0.004, drag area 0.3 m2 in air of 1.225 kg/m3).
@@ -130,6 +132,33 @@ class LocalCrowd {
 
  private:
   proto::MsgRidingState StateAt(int k, int64_t ms, const Place& p) const;
+  // The whole seconds ridden at `ms`, and the whole metres rider k has ridden by then.
+  uint32_t RidingSecondsAt(int64_t ms) const;
+  uint32_t RiddenMetresAt(int k, int64_t ms) const;
+  // Rider k's state fields that stand for the whole ride, as protobuf writes them (tags and
+  // varints), in the three runs between the fields that move: the fields before the distance,
+  // the offset, and those after the server time (the two zeros after the road are the same for
+  // every rider and written in line). Each run is copied whole; its length says how much counts.
+  struct StateRuns {
+    uint8_t head[32];  // id, power, speed, acceleration (at most 29 bytes)
+    uint8_t offset[16];  // at most 11 bytes
+    uint8_t middle[32];  // equipment and elevation (at most 17 bytes)
+    uint8_t tail[64];  // symbol, room, cadence, heart rate, posture, status, watched, device (at most 54)
+    uint8_t headSize = 0, offsetSize = 0, middleSize = 0, tailSize = 0;
+  };
+  // The fields of one moment that every rider's state shares: the seconds ridden and the server time.
+  struct MomentRuns {
+    int64_t ms = 0;
+    uint8_t seconds[16];  // tag and varint, at most 6 bytes
+    uint8_t serverTime[16];  // tag and varint, at most 11 bytes
+    uint8_t secondsSize = 0, serverTimeSize = 0;
+  };
+  MomentRuns MomentRunsAt(int64_t ms) const;
+  // Writes the bytes protobuf writes for StateAt(k, ms, p) at `out`, with m = MomentRunsAt(ms), (room for kMostStateBytes
+  // and 64 more, as the runs are copied whole); returns how many.
+  // `scratch` is a state the figures are scaled and packed in by the message's own setters.
+  size_t WriteState(int k, const Place& p, const MomentRuns& m, proto::MsgRidingState& scratch, uint8_t* out) const;
+  static constexpr size_t kMostStateBytes = 146;
   void FillMiniMap(const Moment& at, proto::MsgUserMiniMapMessage& m) const;
   // Every rider k of `at` for which include(k) holds, packed in order into combined frames.
   struct Everyone {
@@ -149,6 +178,7 @@ class LocalCrowd {
   std::vector<float> courseLengths_;
   std::vector<float> speeds_;
   std::vector<double> starts_;  // each rider's place along its course at the origin
+  std::vector<StateRuns> runs_;  // by rider
 };
 
 }  // namespace quorin::testing

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -164,7 +165,8 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     plan.courses = {{{1, true, a}, {2, true, b}}, {{1, false, a}, {2, false, b}}};
     if (round % 3 == 0) plan.courses.push_back({{3, round % 2 == 0, b}});
     plan.firstId = 1 + rng() % 3'000'000;
-    plan.originMs = static_cast<int64_t>(rng() % 100'000);
+    // Server times of today's clock too (six-byte words), as the app's rides have them.
+    plan.originMs = static_cast<int64_t>(rng() % 100'000) + (round % 2 == 1 ? 1'700'000'000'000 : 0);
     plan.nearMeters = round % 4 == 0 ? 0 : static_cast<float>(uniform(0.5, 300));
     if (round % 5 != 1)
       plan.groundPosition = [scale = static_cast<float>(uniform(-40, 40))](int road, float d) -> std::pair<float, float> {
@@ -220,6 +222,31 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     ASSERT_TRUE(parsed.ParseFromString(report)) << round;
     EXPECT_EQ(parsed.positions_size(), plan.groundPosition ? plan.count : 0) << round;
   }
+}
+
+// Mini-map words round as lround does, to the bit: halves away from zero, the floats just
+// below and above them, whole figures, both signs, where the fast rounding hands over (2^30)
+// and past it, and random figures of every size.
+TEST(LocalCrowd, RoundingIsLroundsToTheBit) {
+  std::vector<float> cases = {0.f, -0.f, 0.5f, -0.5f, 1.5f, -1.5f, 2.5f, -2.5f, 0.49999997f, -0.49999997f,
+                              0.50000006f, -0.50000006f, 1e-30f, -1e-30f, 8388607.5f, -8388607.5f, 8388608.f,
+                              16777217.f, 0x1p30f, -0x1p30f, std::nextafter(0x1p30f, 0.f),
+                              -std::nextafter(0x1p30f, 0.f), 0x1p31f * 0.75f, -0x1p31f * 0.75f, 0x1p31f,
+                              -0x1p31f, 3e9f, -3e9f, 1e12f, -1e12f};
+  for (float h = 0.5f; h < 1e7f; h = h * 3 + 0.5f) {
+    cases.push_back(std::nextafter(h, 0.f));
+    cases.push_back(std::nextafter(h, 1e9f));
+    cases.push_back(-std::nextafter(h, 0.f));
+  }
+  std::mt19937 rng(260);
+  for (int i = 0; i < 20000; ++i) {
+    uint32_t bits = static_cast<uint32_t>(rng());
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v) && std::fabs(v) < 0x1p31f * 0.75f) cases.push_back(v);
+    cases.push_back(std::uniform_real_distribution<float>(-5000, 5000)(rng));
+  }
+  for (float v : cases) EXPECT_EQ(LocalCrowd::Round(v), static_cast<int32_t>(std::lround(v))) << v;
 }
 
 // The place along a course is fmod's to the bit: next to multiples of the length (where the

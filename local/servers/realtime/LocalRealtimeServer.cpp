@@ -351,7 +351,7 @@ int LocalRealtimeServer::Round() {
           if (echo) states.emplace_back(ev.peer, r.payload);
           if (crowd || field) {
             quorin::proto::MsgRidingState st;
-            if (st.ParseFromArray(r.payload.data(), static_cast<int>(r.payload.size()))) {
+            if (proto::ParseRidingState(r.payload.data(), r.payload.size(), st)) {
               if (crowd && crowd->Answers(st.id()))
                 crowdAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st), st);
               if (field && field->Answers(st)) fieldAnswers.emplace_back(ev.peer, quorin::proto::GetServerTime(st));
