@@ -13,6 +13,7 @@
 #endif
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -28,12 +29,23 @@ struct PostQueue {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<std::function<void()>> items;
+  // The list the last drain ran, emptied: the next drain hands it over for the posts to come,
+  // so that neither list grows anew every frame. The drainer's (the main thread's) alone.
+  std::vector<std::function<void()>> spare;
   // Whether `items` may hold something: set with each post (under the lock), cleared by the
   // drain that takes them, so that a frame with nothing posted takes no lock.
   std::atomic<bool> pending{false};
   // Counts the nudges of work a settling frame waits for (see SettleChecks::Nudge).
   std::atomic<uint64_t> nudges{0};
 };
+
+// Empties a batch that ran and keeps it as the spare of its queue, unless a run within it (a
+// nested drain) left a spare with as much room already.
+template <class T>
+void KeepRoom(std::vector<T>& batch, std::vector<T>& spare) {
+  batch.clear();
+  if (batch.capacity() > spare.capacity()) spare = std::move(batch);
+}
 
 PostQueue& Queue() {
   // Never destroyed: workers still finishing when the process exits post and nudge through it
@@ -318,13 +330,14 @@ void MainLoop::Post(std::function<void()> fn) {
 void MainLoop::DrainPosted() {
   PostQueue& q = Queue();
   if (!q.pending.load(std::memory_order_acquire)) return;
-  std::vector<std::function<void()>> items;
+  std::vector<std::function<void()>> items = std::exchange(q.spare, {});
   {
     std::lock_guard lock(q.mutex);
     items.swap(q.items);
     q.pending.store(false, std::memory_order_relaxed);
   }
   for (auto& fn : items) Guard("A posted closure", fn);
+  KeepRoom(items, q.spare);
 }
 
 void MainLoop::RegisterComponent(Component* c) {
@@ -390,7 +403,7 @@ size_t MainLoop::ActiveComponentCount() const {
 
 void MainLoop::RunStarts() {
   while (!pendingStart_.empty()) {
-    std::vector<Component*> batch;
+    std::vector<Component*> batch = std::exchange(startSpare_, {});
     batch.swap(pendingStart_);
     for (Component* c : batch) {
       if (!c) continue;
@@ -400,6 +413,7 @@ void MainLoop::RunStarts() {
       MarkSlots(c, kUnstarted, false);
       Guard("Start", [&] { c->Start(); });
     }
+    KeepRoom(batch, startSpare_);
   }
 }
 
@@ -500,9 +514,10 @@ void MainLoop::Compact() {
 
 void MainLoop::RunDestroys() {
   while (!destroyQueue_.empty()) {
-    std::vector<std::function<void()>> batch;
+    std::vector<std::function<void()>> batch = std::exchange(destroySpare_, {});
     batch.swap(destroyQueue_);
     for (auto& fn : batch) Guard("Destroy", fn);
+    KeepRoom(batch, destroySpare_);
   }
 }
 

@@ -209,6 +209,9 @@ class MainLoop {
   std::vector<Component*> pendingStart_;
   bool needsCompact_ = false;
   std::vector<std::function<void()>> destroyQueue_;
+  // The batches the last starts and destroys ran, emptied, handed to their queues next.
+  std::vector<Component*> startSpare_;
+  std::vector<std::function<void()>> destroySpare_;
   double time_ = 0, unscaledTime_ = 0, deltaTime_ = 0, unscaledDelta_ = 0, fixedTime_ = 0;
   double fixedAccumulator_ = 0;
   double timeScale_ = 1;

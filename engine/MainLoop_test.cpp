@@ -629,6 +629,86 @@ TEST_F(MainLoopTest, PostedWorkRunsOnMainThreadAtFrameStart) {
   EXPECT_EQ(ran, std::this_thread::get_id());
 }
 
+// A component that logs its start and destroy and may start or destroy another at that time.
+struct Queued : Component {
+  std::vector<std::string>* log = nullptr;
+  std::string id;
+  bool spawns = false;            // its start adds another component, started the same frame
+  bool logsStart = true;
+  GameObject* destroys = nullptr;  // its destroy destroys this object at the same frame's end
+  void Start() override {
+    if (id.empty() || !logsStart) return;
+    log->push_back("start " + id);
+    if (spawns) {
+      auto* more = gameObject()->AddComponent<Queued>();
+      more->log = log;
+      more->id = id + " spawned";
+    }
+  }
+  void OnDestroy() override {
+    if (id.empty() || id.ends_with("spawned")) return;
+    log->push_back("destroy " + id);
+    if (destroys) GameObject::Destroy(destroys);
+  }
+};
+
+// The posted closures, the starts and the frame end's destroys each run once, in the order
+// they came, those queued while their queue runs after it (posts at the next frame, starts and
+// destroys in the same frame), frame after frame as the queues grow and shrink.
+TEST_F(MainLoopTest, QueuedWorkRunsOnceInItsOrderFrameAfterFrame) {
+  const int counts[] = {3, 9, 1, 12, 0, 5, 2};
+  std::vector<std::string> expected;
+  std::vector<std::shared_ptr<GameObject>> last;  // made in the frame before, destroyed in this one
+  for (int f = 0; f < static_cast<int>(std::size(counts)); ++f) {
+    const int n = counts[f];
+    const std::string fs = std::to_string(f);
+    // The closure posted during the last frame's drain comes first.
+    if (f > 0 && counts[f - 1] > 0) expected.push_back("late " + std::to_string(f - 1));
+    for (int i = 0; i < n; ++i) {
+      const std::string what = "post " + fs + " " + std::to_string(i);
+      MainLoop::Post([this, what, fs, i, n] {
+        log.push_back(what);
+        if (i == 0) {
+          // A drain within the drain runs what was posted since.
+          MainLoop::Post([this, fs] { log.push_back("inner " + fs); });
+          loop().RunPosted();
+        }
+        if (i == n - 1) MainLoop::Post([this, fs] { log.push_back("late " + fs); });
+      });
+      expected.push_back(what);
+      if (i == 0) expected.push_back("inner " + fs);
+    }
+    std::vector<std::shared_ptr<GameObject>> made;
+    for (int i = 0; i < n; ++i) {
+      auto go = GameObject::Create("Queued " + fs);
+      auto* q = go->AddComponent<Queued>();
+      q->log = &log;
+      q->id = fs + " " + std::to_string(i);
+      q->spawns = i == 0;
+      expected.push_back("start " + q->id);
+      made.push_back(go);
+    }
+    if (n > 0) expected.push_back("start " + fs + " 0 spawned");
+    std::vector<std::string> chained;
+    for (auto& go : last) {
+      auto* q = go->GetComponent<Queued>();
+      auto extra = GameObject::Create("Extra");
+      auto* e = extra->AddComponent<Queued>();
+      e->log = &log;
+      e->id = q->id + " extra";
+      e->logsStart = false;
+      q->destroys = extra.get();
+      GameObject::Destroy(go.get());
+      expected.push_back("destroy " + q->id);
+      chained.push_back("destroy " + e->id);
+    }
+    expected.insert(expected.end(), chained.begin(), chained.end());
+    loop().RunFrame();
+    ASSERT_EQ(log, expected) << "frame " << f;
+    last = std::move(made);
+  }
+}
+
 TEST_F(MainLoopTest, RunUntilWaitsForWorkers) {
   bool done = false;
   std::thread worker([] {});

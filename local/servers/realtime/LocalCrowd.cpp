@@ -217,15 +217,21 @@ size_t LocalCrowd::WriteState(int k, const Place& p, const MomentRuns& m, proto:
 
 LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
   Moment at;
+  MomentAt(ms, at);
+  return at;
+}
+
+void LocalCrowd::MomentAt(int64_t ms, Moment& at) const {
   at.ms = ms;
   const size_t n = static_cast<size_t>(std::max(0, plan_.count));
+  at.places.clear();
+  at.ground.clear();
   at.places.reserve(n);
   for (int k = 0; k < plan_.count; ++k) at.places.push_back(PlaceAt(k, ms));
   if (plan_.groundPosition) {
     at.ground.reserve(n);
     for (const Place& p : at.places) at.ground.push_back(plan_.groundPosition(p.road, p.distance));
   }
-  return at;
 }
 
 proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {

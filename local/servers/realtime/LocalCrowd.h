@@ -93,6 +93,9 @@ class LocalCrowd {
   proto::MsgRidingState StateAt(int k, int64_t ms) const;
   // The crowd at server time `ms`.
   Moment MomentAt(int64_t ms) const;
+  // The same into `into`, whose lists keep their room from one moment to the next (a server
+  // answering a crowd of thousands twice a second need not make them anew each time).
+  void MomentAt(int64_t ms, Moment& into) const;
   // Every rider's coarse position at `ms` as the mini-map report (message 260) would carry it;
   // empty without a ground position.
   proto::MsgUserMiniMapMessage MiniMapAt(int64_t ms) const { return MiniMapAt(MomentAt(ms)); }

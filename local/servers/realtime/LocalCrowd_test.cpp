@@ -158,6 +158,9 @@ TEST(LocalCrowd, NearDistanceKeepsTheStatesOfTheRidersAroundTheListener) {
 TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
   std::mt19937 rng(134);
   auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+  // One moment filled anew in every round, as the server keeps it: crowds of other sizes, with
+  // and without ground positions, must leave nothing of theirs in it.
+  LocalCrowd::Moment kept;
   for (int round = 0; round < 60; ++round) {
     LocalCrowd::Plan plan;
     plan.count = round == 0 ? 0 : static_cast<int>(rng() % 700);
@@ -216,7 +219,9 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     };
     EXPECT_TRUE(crowd.FramesFor(ms, listener, maxBytes) == packed(near)) << round;
     EXPECT_TRUE(crowd.FramesAt(ms, maxBytes) == packed([](int) { return true; })) << round;
-    const std::string report = crowd.MiniMapBytesAt(crowd.MomentAt(ms));
+    crowd.MomentAt(ms, kept);
+    EXPECT_TRUE(crowd.FramesFor(kept, listener, maxBytes) == packed(near)) << round;
+    const std::string report = crowd.MiniMapBytesAt(kept);
     EXPECT_TRUE(report == crowd.MiniMapAt(ms).SerializeAsString()) << round;
     proto::MsgUserMiniMapMessage parsed;
     ASSERT_TRUE(parsed.ParseFromString(report)) << round;

@@ -44,6 +44,9 @@ struct LocalRealtimeServer::Impl {
 
   ENetHost* host = nullptr;       // under `round` once running
   std::map<ENetPeer*, Peer> peers;  // under `round`
+  // The crowd's moment of the answer being sent, its lists kept from one to the next; under
+  // `round`.
+  LocalCrowd::Moment crowdMoment;
   int nextPeerId = 1;
 
   // Held while listeners and the token check are called, from taking their copies to the last
@@ -380,7 +383,8 @@ int LocalRealtimeServer::Round() {
     }
     // The crowd's states of the moment each answered state was sent, to its sender.
     for (auto& [peer, ms, state] : crowdAnswers) {
-      const LocalCrowd::Moment at = crowd->MomentAt(ms);
+      crowd->MomentAt(ms, s.crowdMoment);
+      const LocalCrowd::Moment& at = s.crowdMoment;
       for (const Bytes& frame : crowd->FramesFor(at, state)) Impl::Send(peer, frame, ENET_PACKET_FLAG_UNSEQUENCED);
       // The coarse positions of the crowd (message 260) and the riders near the sender (264),
       // once a second of server time.
