@@ -207,6 +207,44 @@ TEST_F(DressingTest, SkinsBySexAreRangeChecked) {
   EXPECT_EQ(heard, std::vector<std::string>{warning});
 }
 
+// Each rider's model is made the same way, by sex: the rider figure of its sex with its body
+// materials, the four changers in order (only the jersey's on the body's renderer) and the
+// levels of detail.
+TEST_F(DressingTest, EachRidersModelIsMadeAlikeForItsSex) {
+  const struct {
+    int sex;
+    const char* figure;
+    const char* skin;
+  } cases[] = {{1, "M_MODEL+SKIN", "M_skin"}, {0, "F_MODEL+SKIN", "F_skin"}, {2, "F_MODEL+SKIN", "F_skin"},
+               {1, "M_MODEL+SKIN", "M_skin"}};
+  for (const auto& c : cases) {
+    auto owner = engine::GameObject::Create("Figure");
+    MBikeStyle* s = MBikeStyle::Attach(owner.get(), bike, c.sex);
+    ASSERT_NE(s->normalBikeModel, nullptr);
+    EXPECT_EQ(s->normalBikeModel->name(), "NormalModel");
+    const auto& parts = s->normalBikeModel->children();
+    ASSERT_EQ(parts.size(), 5u) << c.sex;
+    EXPECT_EQ(parts[0]->name(), c.figure) << c.sex;
+    ASSERT_EQ(s->bodySkin->sharedMaterials.size(), 3u);
+    EXPECT_EQ(*s->bodySkin->sharedMaterials[0], c.skin) << c.sex;
+    const char* names[] = {"bicycleChanger", "helmetChanger", "glassesChanger", "jerseysChanger"};
+    const char* types[] = {"bicycle", "helmet", "glasses", "jerseys"};
+    for (size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(parts[i + 1]->name(), names[i]);
+      auto* changer = parts[i + 1]->GetComponent<AccessoryChanger>();
+      ASSERT_NE(changer, nullptr);
+      EXPECT_EQ(changer->type, types[i]);
+      EXPECT_EQ(changer->singleSkin != nullptr, i == 3) << types[i];
+      EXPECT_EQ(changer->singleSkinIds, i == 3 ? std::vector<int>{MBikeStyle::kJerseySlot} : std::vector<int>{});
+      EXPECT_EQ(changer->singleSkinMatKeys, i == 3 ? std::vector<std::string>{"main"} : std::vector<std::string>{});
+    }
+    ASSERT_NE(s->lodSwitcherHuman, nullptr);
+    EXPECT_EQ(s->lodSwitcherHuman->distances, (std::vector<float>{20, 60, 120}));
+    EXPECT_EQ(s->lodSwitcherHuman->lodMeshes, (std::vector<std::string>{"LOD0", "LOD1", "LOD2", "LOD3"}));
+    engine::GameObject::DestroyImmediate(owner.get());
+  }
+}
+
 TEST_F(DressingTest, TheLeadCarTheMergedModelAndTheNumberCard) {
   style->ChangeHeadCar();  // no lead-car model in the resources: hidden rider, nothing else
   EXPECT_FALSE(style->normalBikeModel->activeSelf());

@@ -149,11 +149,19 @@ MBikeStyle* MBikeStyle::Attach(MBike* bike) { return Attach(bike->gameObject(), 
 
 MBikeStyle* MBikeStyle::Attach(GameObject* owner, MBike* bike, int sex) {
   if (auto* s = owner->GetComponent<MBikeStyle>()) return s;
+  // Every rider come near is dressed so: the names and lists below are made once and copied.
+  static const std::string kNormalModel = "NormalModel";
+  static const std::string kSkinModels[2] = {"F_MODEL+SKIN", "M_MODEL+SKIN"};
+  static const std::string kTypeNames[] = {kTypes[0], kTypes[1], kTypes[2], kTypes[3]};
+  static const std::vector<int> kJerseySlots = {kJerseySlot};
+  static const std::vector<std::string> kJerseyKeys = {"main"};
+  static const std::vector<float> kLodDistances = {20, 60, 120};
+  static const std::vector<std::string> kLodMeshes = {"LOD0", "LOD1", "LOD2", "LOD3"};
   auto* style = owner->AddComponent<MBikeStyle>();
   style->selfBike = bike;
-  auto normal = GameObject::Create("NormalModel", owner);
+  auto normal = GameObject::Create(kNormalModel, owner);
   style->normalBikeModel = normal.get();
-  GameObject::Create(sex == 1 ? "M_MODEL+SKIN" : "F_MODEL+SKIN", normal.get());
+  GameObject::Create(kSkinModels[sex == 1 ? 1 : 0], normal.get());
   style->bodySkin = std::make_shared<AccessoryChanger::SkinnedRenderer>();
   // The body's first materials, made once for each model and shared (a slot changes by taking
   // another material, never by changing one).
@@ -165,19 +173,18 @@ MBikeStyle* MBikeStyle::Attach(GameObject* owner, MBike* bike, int sex) {
   style->bodySkin->sharedMaterials = kBodyMaterials[sex == 1 ? 1 : 0];
   static const std::string kChangerNames[] = {"bicycleChanger", "helmetChanger", "glassesChanger", "jerseysChanger"};
   for (size_t i = 0; i < std::size(kTypes); ++i) {
-    const char* t = kTypes[i];
     auto* c = GameObject::Create(kChangerNames[i], normal.get())->AddComponent<AccessoryChanger>();
-    c->type = t;
+    c->type = kTypeNames[i];
     if (c->type == "jerseys") {
       // The jersey is drawn by the body's renderer: only its jersey slot changes.
       c->singleSkin = style->bodySkin;
-      c->singleSkinIds = {kJerseySlot};
-      c->singleSkinMatKeys = {"main"};
+      c->singleSkinIds = kJerseySlots;
+      c->singleSkinMatKeys = kJerseyKeys;
     }
   }
   style->lodSwitcherHuman = normal->AddComponent<DistanceLodSwitcher>();
-  style->lodSwitcherHuman->distances = {20, 60, 120};
-  style->lodSwitcherHuman->lodMeshes = {"LOD0", "LOD1", "LOD2", "LOD3"};
+  style->lodSwitcherHuman->distances = kLodDistances;
+  style->lodSwitcherHuman->lodMeshes = kLodMeshes;
   return style;
 }
 
