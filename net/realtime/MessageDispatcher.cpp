@@ -42,10 +42,13 @@ void MessageDispatcher::Clear() {
 void MessageDispatcher::LetRetiredGo() {
   auto gone = std::move(retired_);
   retired_.clear();
+  running_ &= ~kRetiredWaiting;
 }
 
 void MessageDispatcher::Retire(std::shared_ptr<DelegateAction> old) {
-  if (old && running_ > 0) retired_.push_back(std::move(old));
+  if (!old || running_ < kRunningStep) return;
+  retired_.push_back(std::move(old));
+  running_ |= kRetiredWaiting;
 }
 
 bool MessageDispatcher::DispatchOneMessage(Protocol& protocol) {

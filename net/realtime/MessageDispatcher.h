@@ -42,9 +42,9 @@ class MessageDispatcher {
     // Handlers replaced meanwhile go once no dispatch runs them any more.
     struct Running {
       MessageDispatcher& d;
-      explicit Running(MessageDispatcher& d) : d(d) { ++d.running_; }
+      explicit Running(MessageDispatcher& d) : d(d) { d.running_ += kRunningStep; }
       ~Running() {
-        if (--d.running_ == 0 && !d.retired_.empty()) d.LetRetiredGo();
+        if ((d.running_ -= kRunningStep) == kRetiredWaiting) d.LetRetiredGo();
       }
     } running(*this);
     (*action)(msgno, stream);
@@ -65,7 +65,11 @@ class MessageDispatcher {
   // until the table changes.
   int32_t lastMsgno_ = INT32_MIN;
   DelegateAction* lastAction_ = nullptr;
-  int running_ = 0;  // dispatches under way (a handler may dispatch)
+  // The dispatches under way (a handler may dispatch) in steps of kRunningStep, plus
+  // kRetiredWaiting while `retired_` holds handlers: the outermost dispatch sees both at once.
+  static constexpr int kRetiredWaiting = 1;
+  static constexpr int kRunningStep = 2;
+  int running_ = 0;
   std::vector<std::shared_ptr<DelegateAction>> retired_;
 };
 
