@@ -17,7 +17,7 @@ std::shared_ptr<MessageDispatcher::DelegateAction> MessageDispatcher::Handler(in
 }
 
 void MessageDispatcher::SetHandler(int32_t msgno, std::shared_ptr<DelegateAction> action) {
-  lastMsgno_ = INT32_MIN;
+  lastKey_ = kNoKey;
   lastAction_ = nullptr;
   std::shared_ptr<DelegateAction> old;
   auto it = actions_.find(msgno);
@@ -32,7 +32,7 @@ void MessageDispatcher::SetHandler(int32_t msgno, std::shared_ptr<DelegateAction
 }
 
 void MessageDispatcher::Clear() {
-  lastMsgno_ = INT32_MIN;
+  lastKey_ = kNoKey;
   lastAction_ = nullptr;
   auto all = std::move(actions_);
   actions_.clear();
@@ -58,7 +58,7 @@ bool MessageDispatcher::DispatchOneMessage(Protocol& protocol) {
 MessageDispatcher::DelegateAction* MessageDispatcher::Find(int32_t msgno) {
   auto it = actions_.find(msgno);
   if (it == actions_.end() || !it->second) return nullptr;
-  lastMsgno_ = msgno;
+  lastKey_ = static_cast<uint32_t>(msgno);
   lastAction_ = it->second.get();
   return lastAction_;
 }

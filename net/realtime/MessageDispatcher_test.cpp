@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -93,6 +94,33 @@ TEST(MessageDispatcherTest, HandlerReplacedInANestedDispatchLivesUntilTheOutermo
   Protocol b = Msg(5, "b");
   EXPECT_TRUE(d.DispatchOneMessage(b));
   EXPECT_EQ(got, (std::vector<std::string>{"outer:a", "six:in", "outer again", "new five:b"}));
+}
+
+// Numbers with no handler, whatever their value, run nothing: on a fresh dispatcher, after a
+// run of another number, after their handler went and after everything was forgotten.
+TEST(MessageDispatcherTest, NumbersWithoutAHandlerRunNothing) {
+  MessageDispatcher d;
+  int ran = 0;
+  const int32_t numbers[] = {INT32_MIN, -1, 0, 5, 65535, INT32_MAX};
+  auto none = [&](const char* when) {
+    for (int32_t n : numbers) {
+      PayloadStream s = PayloadStream::FromText("x");
+      EXPECT_FALSE(d.Dispatch(n, &s)) << when << " " << n;
+      EXPECT_FALSE(d.Dispatch(n, nullptr)) << when << " " << n;
+    }
+  };
+  none("fresh");
+  d.SetDispatcher(7, [&](int32_t, PayloadStream*) { ++ran; });
+  EXPECT_TRUE(d.Dispatch(7, nullptr));
+  none("after another number");
+  d.SetDispatcher(5, [&](int32_t, PayloadStream*) { ++ran; });
+  EXPECT_TRUE(d.Dispatch(5, nullptr));
+  d.SetDispatcher(5, {});
+  none("after its handler went");
+  EXPECT_TRUE(d.Dispatch(7, nullptr));
+  d.Clear();
+  none("after clearing");
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace
