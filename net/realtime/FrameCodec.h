@@ -73,13 +73,18 @@ class FrameCodec {
   // frame's bytes (a copy of the stream keeps them). No message list is made.
   template <class Fn>
   static void ForEachEntry(const CombinedFrame& frame, Fn&& fn) {
+    // The frame was found well-formed: it holds the marker, and each entry (length n >= 3)
+    // ends inside it. Its bytes are shared and never change, so they are read through one
+    // pointer taken once.
     const std::vector<uint8_t>& d = *frame.bytes_;
-    PayloadStream stream = PayloadStream::Borrowing(frame.bytes_, 0, 0);
-    for (size_t pos = 2, size = d.size(); pos < size;) {
-      const size_t n = d[pos];
-      stream.Borrow(pos + 3, n - 2);
-      fn(static_cast<int32_t>(d[pos + 1] << 8 | d[pos + 2]), stream);
-      pos += n + 1;
+    const uint8_t* p = d.data() + 2;
+    const uint8_t* const end = d.data() + d.size();
+    PayloadStream stream(&frame.bytes_, nullptr, 0);
+    while (p < end) {
+      const size_t n = p[0];
+      stream.BorrowEntry(p + 3, n - 2);
+      fn(static_cast<int32_t>(p[1] << 8 | p[2]), stream);
+      p += n + 1;
     }
   }
 

@@ -140,6 +140,12 @@ TEST(FrameCodecTest, CombinedReaderTable) {
     std::vector<std::pair<int, PayloadStream>> walked;
     FrameCodec::ForEachEntry(*frame, [&](int32_t msgno, PayloadStream& s) {
       EXPECT_EQ(s.Position(), 0u) << c.name;
+      // What a handler parses: the entry's own bytes, read where they lie in the frame.
+      const size_t i = walked.size();
+      ASSERT_LT(i, c.expected->size()) << c.name;
+      EXPECT_EQ(Bytes(s.Data(), s.Data() + s.Size()), (*c.expected)[i].second) << c.name;
+      EXPECT_TRUE(s.Data() >= frame->bytes()->data() && s.Data() + s.Size() <= frame->bytes()->data() + frame->bytes()->size())
+          << c.name;
       walked.emplace_back(msgno, s);
       s.ReadAllText();  // the next entry is read from its start whatever this one did
     });
@@ -157,6 +163,37 @@ TEST(FrameCodecTest, CombinedReaderTable) {
   }
   // A combined frame whose entry is malformed is not a single frame either (length -1).
   EXPECT_FALSE(FrameCodec::DataToProtocol(Packet({0xFF, 0xFF, 0x02, 0x01, 0x01}), nullptr));
+}
+
+// Every empty stream, however it came to be, gives no data pointer (handlers pass it on to
+// parsers as it is), and every stream with bytes gives its first byte.
+TEST(FrameCodecTest, StreamDataIsNullExactlyWhenEmpty) {
+  auto packet = Packet({1, 2, 3, 4});
+  auto check = [](const char* name, const PayloadStream& s, const uint8_t* first) {
+    EXPECT_EQ(s.Data(), first) << name;
+    EXPECT_EQ(s.Size() == 0, first == nullptr) << name;
+  };
+  check("default", PayloadStream(), nullptr);
+  check("empty bytes", PayloadStream::FromBytes(Bytes{}), nullptr);
+  check("empty text", PayloadStream::FromText(""), nullptr);
+  check("none of a buffer", PayloadStream(packet, 2, 0), nullptr);
+  check("no buffer", PayloadStream(std::shared_ptr<const Bytes>(), 0, 5), nullptr);
+  check("borrowing none", PayloadStream::Borrowing(packet, 2, 0), nullptr);
+  check("borrowing no owner", PayloadStream::Borrowing(std::shared_ptr<const Bytes>(), 0, 5), nullptr);
+  check("part of a buffer", PayloadStream(packet, 1, 3), packet->data() + 1);
+  PayloadStream borrowed = PayloadStream::Borrowing(packet, 1, 2);
+  check("borrowing", borrowed, packet->data() + 1);
+  check("copy of a borrowing one", PayloadStream(borrowed), packet->data() + 1);
+  borrowed.Borrow(3, 0);
+  check("borrow turned to none", borrowed, nullptr);
+  borrowed.Borrow(2, 2);
+  check("borrow turned", borrowed, packet->data() + 2);
+  PayloadStream from = PayloadStream::FromBytes(Bytes{9, 8});
+  const uint8_t* bytes = from.Data();
+  ASSERT_NE(bytes, nullptr);
+  PayloadStream to = std::move(from);
+  check("moved from", from, nullptr);  // NOLINT(bugprone-use-after-move): left empty
+  check("moved to", to, bytes);
 }
 
 TEST(FrameCodecTest, CombinedWriterRoundTripsAndRefusesOversizedEntries) {

@@ -17,7 +17,7 @@ std::shared_ptr<MessageDispatcher::DelegateAction> MessageDispatcher::Handler(in
 }
 
 void MessageDispatcher::SetHandler(int32_t msgno, std::shared_ptr<DelegateAction> action) {
-  lastMsgno_ = INT32_MIN;
+  lastKey_ = kNoKey;
   lastAction_ = nullptr;
   std::shared_ptr<DelegateAction> old;
   auto it = actions_.find(msgno);
@@ -32,7 +32,7 @@ void MessageDispatcher::SetHandler(int32_t msgno, std::shared_ptr<DelegateAction
 }
 
 void MessageDispatcher::Clear() {
-  lastMsgno_ = INT32_MIN;
+  lastKey_ = kNoKey;
   lastAction_ = nullptr;
   auto all = std::move(actions_);
   actions_.clear();
@@ -42,10 +42,13 @@ void MessageDispatcher::Clear() {
 void MessageDispatcher::LetRetiredGo() {
   auto gone = std::move(retired_);
   retired_.clear();
+  running_ &= ~kRetiredWaiting;
 }
 
 void MessageDispatcher::Retire(std::shared_ptr<DelegateAction> old) {
-  if (old && running_ > 0) retired_.push_back(std::move(old));
+  if (!old || running_ < kRunningStep) return;
+  retired_.push_back(std::move(old));
+  running_ |= kRetiredWaiting;
 }
 
 bool MessageDispatcher::DispatchOneMessage(Protocol& protocol) {
@@ -55,7 +58,7 @@ bool MessageDispatcher::DispatchOneMessage(Protocol& protocol) {
 MessageDispatcher::DelegateAction* MessageDispatcher::Find(int32_t msgno) {
   auto it = actions_.find(msgno);
   if (it == actions_.end() || !it->second) return nullptr;
-  lastMsgno_ = msgno;
+  lastKey_ = static_cast<uint32_t>(msgno);
   lastAction_ = it->second.get();
   return lastAction_;
 }

@@ -37,14 +37,15 @@ class MessageDispatcher {
   bool DispatchOneMessage(Protocol& protocol);
   // The same for a message read elsewhere (a combined frame's entry); `stream` may be null.
   bool Dispatch(int32_t msgno, PayloadStream* stream) {
-    DelegateAction* action = msgno == lastMsgno_ ? lastAction_ : nullptr;
-    if (!action && !(action = Find(msgno))) return false;
+    DelegateAction* action;
+    if (static_cast<uint32_t>(msgno) == lastKey_) action = lastAction_;
+    else if (!(action = Find(msgno))) return false;
     // Handlers replaced meanwhile go once no dispatch runs them any more.
     struct Running {
       MessageDispatcher& d;
-      explicit Running(MessageDispatcher& d) : d(d) { ++d.running_; }
+      explicit Running(MessageDispatcher& d) : d(d) { d.running_ += kRunningStep; }
       ~Running() {
-        if (--d.running_ == 0 && !d.retired_.empty()) d.LetRetiredGo();
+        if ((d.running_ -= kRunningStep) == kRetiredWaiting) d.LetRetiredGo();
       }
     } running(*this);
     (*action)(msgno, stream);
@@ -63,9 +64,15 @@ class MessageDispatcher {
   std::unordered_map<int32_t, std::shared_ptr<DelegateAction>> actions_;
   // The handler of the last number dispatched (messages come in runs of one number), valid
   // until the table changes.
-  int32_t lastMsgno_ = INT32_MIN;
+  // The last number as its 32 bits, or kNoKey (which no number gives) with no handler kept.
+  static constexpr uint64_t kNoKey = ~uint64_t{0};
+  uint64_t lastKey_ = kNoKey;
   DelegateAction* lastAction_ = nullptr;
-  int running_ = 0;  // dispatches under way (a handler may dispatch)
+  // The dispatches under way (a handler may dispatch) in steps of kRunningStep, plus
+  // kRetiredWaiting while `retired_` holds handlers: the outermost dispatch sees both at once.
+  static constexpr int kRetiredWaiting = 1;
+  static constexpr int kRunningStep = 2;
+  int running_ = 0;
   std::vector<std::shared_ptr<DelegateAction>> retired_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,69 @@ TEST(MessageDispatcherTest, EachMessageGoesToTheHandlerOfItsMomentAndReplacedOne
   Protocol j = Msg(5, "j");
   EXPECT_FALSE(d.DispatchOneMessage(j));
   EXPECT_EQ(d.Handler(5), nullptr);
+}
+
+// A handler replaced by a dispatch nested in its own call (its handler dispatching a message
+// whose handler replaces the outer one) lives until the outermost dispatch returns, and goes
+// then; the dispatcher works on as before afterwards.
+TEST(MessageDispatcherTest, HandlerReplacedInANestedDispatchLivesUntilTheOutermostReturns) {
+  MessageDispatcher d;
+  std::vector<std::string> got;
+  auto token = std::make_shared<int>(1);
+  std::weak_ptr<int> alive = token;
+  d.SetDispatcher(5, [&, token](int32_t, PayloadStream* s) {
+    got.push_back("outer:" + s->ToText());
+    Protocol inner = Msg(6, "in");
+    EXPECT_TRUE(d.Dispatch(inner.msgno, &*inner.stream));
+    EXPECT_FALSE(alive.expired()) << "the running handler went when the nested dispatch returned";
+    EXPECT_EQ(*token, 1);
+    got.push_back("outer again");
+  });
+  token.reset();
+  d.SetDispatcher(6, [&](int32_t, PayloadStream* s) {
+    got.push_back("six:" + s->ToText());
+    d.SetDispatcher(5, [&](int32_t, PayloadStream* s) { got.push_back("new five:" + s->ToText()); });
+  });
+  Protocol a = Msg(5, "a");
+  EXPECT_TRUE(d.DispatchOneMessage(a));
+  EXPECT_TRUE(alive.expired()) << "the replaced handler outlived the outermost dispatch";
+  // Later replacements outside any dispatch go at once; those within one go as it returns.
+  auto later = std::make_shared<int>(2);
+  std::weak_ptr<int> laterAlive = later;
+  d.SetDispatcher(7, [later](int32_t, PayloadStream*) {});
+  later.reset();
+  d.SetDispatcher(7, {});
+  EXPECT_TRUE(laterAlive.expired());
+  Protocol b = Msg(5, "b");
+  EXPECT_TRUE(d.DispatchOneMessage(b));
+  EXPECT_EQ(got, (std::vector<std::string>{"outer:a", "six:in", "outer again", "new five:b"}));
+}
+
+// Numbers with no handler, whatever their value, run nothing: on a fresh dispatcher, after a
+// run of another number, after their handler went and after everything was forgotten.
+TEST(MessageDispatcherTest, NumbersWithoutAHandlerRunNothing) {
+  MessageDispatcher d;
+  int ran = 0;
+  const int32_t numbers[] = {INT32_MIN, -1, 0, 5, 65535, INT32_MAX};
+  auto none = [&](const char* when) {
+    for (int32_t n : numbers) {
+      PayloadStream s = PayloadStream::FromText("x");
+      EXPECT_FALSE(d.Dispatch(n, &s)) << when << " " << n;
+      EXPECT_FALSE(d.Dispatch(n, nullptr)) << when << " " << n;
+    }
+  };
+  none("fresh");
+  d.SetDispatcher(7, [&](int32_t, PayloadStream*) { ++ran; });
+  EXPECT_TRUE(d.Dispatch(7, nullptr));
+  none("after another number");
+  d.SetDispatcher(5, [&](int32_t, PayloadStream*) { ++ran; });
+  EXPECT_TRUE(d.Dispatch(5, nullptr));
+  d.SetDispatcher(5, {});
+  none("after its handler went");
+  EXPECT_TRUE(d.Dispatch(7, nullptr));
+  d.Clear();
+  none("after clearing");
+  EXPECT_EQ(ran, 3);
 }
 
 }  // namespace

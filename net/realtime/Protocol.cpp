@@ -7,7 +7,7 @@ namespace quorin::quorinnet {
 
 PayloadStream::PayloadStream(std::shared_ptr<const std::vector<uint8_t>> buffer, size_t offset,
                              size_t size)
-    : buffer_(std::move(buffer)), data_(buffer_ ? buffer_->data() + offset : nullptr), size_(buffer_ ? size : 0) {}
+    : buffer_(std::move(buffer)), data_(buffer_ && size ? buffer_->data() + offset : nullptr), size_(buffer_ ? size : 0) {}
 
 PayloadStream PayloadStream::Borrowing(const std::shared_ptr<const std::vector<uint8_t>>& keeper, size_t offset,
                                        size_t size) {

@@ -15,6 +15,8 @@
 
 namespace quorin::quorinnet {
 
+class FrameCodec;
+
 // A readable byte stream over a shared buffer. Copies share the bytes but keep their own
 // position. A borrowing stream (the messages of a combined frame while they are dispatched) reads
 // bytes that another owner keeps; a copy or move of it takes a share of its own. Any thread, one
@@ -47,15 +49,15 @@ class PayloadStream {
   // the start (nothing for a stream that owns its bytes).
   void Borrow(size_t offset, size_t size) {
     if (!keeper_ || !*keeper_) return;
-    data_ = (*keeper_)->data() + offset, size_ = size, pos_ = 0;
+    data_ = size ? (*keeper_)->data() + offset : nullptr, size_ = size, pos_ = 0;
   }
   // A stream over a copy of the given bytes or text.
   static PayloadStream FromBytes(const uint8_t* data, size_t size);
   static PayloadStream FromBytes(const std::vector<uint8_t>& bytes);
   static PayloadStream FromText(std::string_view text);
 
-  // The whole payload, whatever the position.
-  const uint8_t* Data() const { return size_ ? data_ : nullptr; }
+  // The whole payload, whatever the position (null when empty).
+  const uint8_t* Data() const { return data_; }
   size_t Size() const { return size_; }
   // Reading position.
   size_t Position() const { return pos_; }
@@ -69,13 +71,18 @@ class PayloadStream {
   std::vector<uint8_t> ToBytes() const;
 
  private:
+  friend class FrameCodec;
   PayloadStream(const std::shared_ptr<const std::vector<uint8_t>>* keeper, const uint8_t* data, size_t size)
-      : keeper_(keeper), data_(data), size_(data ? size : 0) {}
+      : keeper_(keeper), data_(size ? data : nullptr), size_(data ? size : 0) {}
+  // Borrow for the frame reader, which hands the entry's own bytes (`size` > 0).
+  void BorrowEntry(const uint8_t* data, size_t size) {
+    if (keeper_) data_ = data, size_ = size, pos_ = 0;
+  }
   std::shared_ptr<const std::vector<uint8_t>> Share() const { return keeper_ ? *keeper_ : buffer_; }
 
   std::shared_ptr<const std::vector<uint8_t>> buffer_;
   const std::shared_ptr<const std::vector<uint8_t>>* keeper_ = nullptr;  // a borrowing stream's owner
-  const uint8_t* data_ = nullptr;
+  const uint8_t* data_ = nullptr;  // null whenever size_ is 0
   size_t size_ = 0;
   size_t pos_ = 0;
 };
