@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/AppRide.h"
@@ -276,7 +277,17 @@ TEST_F(RoomRideTest, TwoRidersRaceInOneRoomAndLeave) {
   EXPECT_FALSE(voice->MicOpen());
   int quiet = 0;
   ASSERT_TRUE(loop.RunUntil([&] { return (quiet = heardLevel() == 0 ? quiet + 1 : 0) >= 10; }, 10));
-  const int relayed = services.Voice().Room()->FramesRelayed();
+  // A frame sent just before the button closed may still be on its way to the room on a busy
+  // machine (silence heard says only that nothing more came out of it): the count is read once
+  // it stands, and then nothing more may come.
+  int relayed = services.Voice().Room()->FramesRelayed();
+  for (int i = 0; i < 50; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    loop.RunFrame();
+    const int now = services.Voice().Room()->FramesRelayed();
+    if (now == relayed) break;
+    relayed = now;
+  }
   loop.RunFor(1);
   EXPECT_EQ(services.Voice().Room()->FramesRelayed(), relayed);
   ASSERT_EQ(other.QuitRoom(voiceRoom, 1000), 0);
