@@ -281,6 +281,30 @@ std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
   return out;
 }
 
+std::vector<std::string> LocalCrowd::SplitMiniMapReport(std::string report, size_t maxBytes) {
+  std::vector<std::string> parts;
+  if (report.size() <= maxBytes) {
+    parts.push_back(std::move(report));
+    return parts;
+  }
+  // The second (field 1, a varint) leads every part; each entry is field 2 with a one-byte length.
+  size_t head = 1;
+  while (head < report.size() && (static_cast<uint8_t>(report[head]) & 0x80)) ++head;
+  ++head;
+  std::string part = report.substr(0, head);
+  for (size_t p = head; p + 1 < report.size();) {
+    const size_t entry = 2 + static_cast<uint8_t>(report[p + 1]);
+    if (part.size() > head && part.size() + entry > maxBytes) {
+      parts.push_back(std::move(part));
+      part = report.substr(0, head);
+    }
+    part.append(report, p, entry);
+    p += entry;
+  }
+  parts.push_back(std::move(part));
+  return parts;
+}
+
 uint32_t LocalCrowd::MiniMapWord(float v) const {
   // Whole metres in the map's frame, as unsigned words.
   return static_cast<uint32_t>(Round(v) + plan_.miniMapOffset);

@@ -102,6 +102,11 @@ class LocalCrowd {
   proto::MsgUserMiniMapMessage MiniMapAt(const Moment& at) const;
   // The same report serialized.
   std::string MiniMapBytesAt(const Moment& at) const;
+  // The report as it goes out: in parts of at most `maxBytes` (a single frame's payload), each a
+  // whole report of the same second with the next run of entries, in order; one part when it
+  // fits. A crowd of a few thousand does not fit in one frame, and a report a frame cannot take
+  // would not reach the riders at all.
+  static std::vector<std::string> SplitMiniMapReport(std::string report, size_t maxBytes);
   bool SendsMiniMap() const { return static_cast<bool>(plan_.groundPosition); }
   // The riders near `listener` at `ms` as message 264 carries them: the listener's own entry and
   // every crowd rider on its road in its direction within 1000 m, their total distances apart

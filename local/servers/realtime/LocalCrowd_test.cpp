@@ -318,6 +318,47 @@ TEST(LocalCrowd, EachCrowdRiderHasItsOwnProfile) {
   EXPECT_FALSE(crowd.ProfileOf(100051));
 }
 
+// A report too long for one frame goes in parts of whole entries: each part a report of the same
+// second within the size, the parts' entries together the report's, in order.
+TEST(LocalCrowd, AMapReportTooLongForOneFrameGoesInPartsOfWholeEntries) {
+  auto entriesOf = [](const std::vector<std::string>& parts, uint32_t second) {
+    std::vector<std::string> out;
+    for (const std::string& part : parts) {
+      proto::MsgUserMiniMapMessage m;
+      EXPECT_TRUE(m.ParseFromString(part));
+      EXPECT_EQ(m.servertimesec(), second);
+      for (const auto& e : m.positions()) out.push_back(e.SerializeAsString());
+    }
+    return out;
+  };
+  for (int count : {0, 1, 50, 5000}) {
+    LocalCrowd::Plan plan = LoopPlan(count);
+    plan.originMs = 1'700'000'000'000;  // a second of three bytes
+    plan.miniMapOffset = -2'000'000;    // words of five bytes
+    plan.groundPosition = [](int road, float d) -> std::pair<float, float> { return {d * 3, road * 40.0f}; };
+    const LocalCrowd crowd(plan);
+    const LocalCrowd::Moment at = crowd.MomentAt(plan.originMs + 90'000);
+    const std::string report = crowd.MiniMapBytesAt(at);
+    proto::MsgUserMiniMapMessage whole;
+    ASSERT_TRUE(whole.ParseFromString(report));
+    const std::vector<std::string> expected = entriesOf({report}, whole.servertimesec());
+    for (size_t most : {size_t{40}, size_t{64}, size_t{1000}, quorinnet::FrameCodec::kMaxSinglePayload}) {
+      const auto parts = LocalCrowd::SplitMiniMapReport(report, most);
+      ASSERT_FALSE(parts.empty());
+      for (const std::string& part : parts) EXPECT_LE(part.size(), most) << count << " " << most;
+      if (report.size() <= most) {
+        EXPECT_EQ(parts, std::vector<std::string>{report});
+      }
+      EXPECT_EQ(entriesOf(parts, whole.servertimesec()), expected) << count << " " << most;
+    }
+  }
+  // Five thousand riders do not fit in one frame.
+  LocalCrowd::Plan plan = LoopPlan(5000);
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> { return {d, road * 1.0f}; };
+  const LocalCrowd crowd(plan);
+  EXPECT_GT(crowd.MiniMapBytesAt(crowd.MomentAt(60'000)).size(), quorinnet::FrameCodec::kMaxSinglePayload);
+}
+
 class CrowdServerTest : public EngineTest {};
 
 TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment) {
@@ -372,6 +413,53 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
   EXPECT_EQ(listener.miniMaps[0], crowd.MiniMapAt(62'000).SerializeAsString());
   EXPECT_EQ(crowd.MiniMapAt(62'000).positions_size(), 300);
   EXPECT_TRUE(other.miniMaps.empty());
+  server.SetCrowd(nullptr);
+}
+
+// A crowd whose report is too long for one frame reaches the listener in parts: every rider on
+// its map, once.
+TEST_F(CrowdServerTest, AMapReportOfFiveThousandRidersReachesTheListenerInParts) {
+  LocalRealtimeServer server;
+  ASSERT_TRUE(server.Start());
+  LocalCrowd::Plan plan = LoopPlan(5000);
+  plan.listeners = {7};
+  plan.nearMeters = 1;  // few states: the report is the point
+  plan.groundPosition = [](int road, float d) -> std::pair<float, float> { return {d * 0.5f, road * 10.0f}; };
+  server.SetCrowd(std::make_shared<const LocalCrowd>(plan));
+  quorinnet::EnetClientThread link;
+  quorinnet::MessageDispatcher dispatcher;
+  std::mutex m;
+  std::vector<std::string> reports;
+  dispatcher.SetDispatcher(Message::MSG_MAP_BIKE_ICONS, [&](int32_t, PayloadStream* s) {
+    std::lock_guard lock(m);
+    if (s) reports.push_back(s->ReadAllText());
+  });
+  link.SetMessageDispatcher(&dispatcher);
+  link.Config("127.0.0.1", server.Port());
+  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ASSERT_TRUE(loop().RunUntil([&] { return link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 5));
+  proto::MsgRidingState st;
+  proto::Clear(st);
+  st.set_id(7);
+  proto::SetServerTime(st, 62'000);
+  link.SendEnetMessage(Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(st.SerializeAsString()));
+  const LocalCrowd& crowd = *server.Crowd();
+  const std::vector<std::string> parts = LocalCrowd::SplitMiniMapReport(
+      crowd.MiniMapBytesAt(crowd.MomentAt(62'000)), quorinnet::FrameCodec::kMaxSinglePayload);
+  ASSERT_GT(parts.size(), 1u);
+  ASSERT_TRUE(loop().RunUntil([&] {
+    std::lock_guard lock(m);
+    return reports.size() >= parts.size();
+  }, 5));
+  std::set<uint32_t> ids;
+  std::lock_guard lock(m);
+  EXPECT_EQ(reports, parts);
+  for (const std::string& r : reports) {
+    proto::MsgUserMiniMapMessage report;
+    ASSERT_TRUE(report.ParseFromString(r));
+    for (const auto& e : report.positions()) EXPECT_TRUE(ids.insert(e.id()).second) << e.id();
+  }
+  EXPECT_EQ(ids.size(), 5000u);
   server.SetCrowd(nullptr);
 }
 

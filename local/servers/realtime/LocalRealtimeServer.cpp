@@ -132,6 +132,9 @@ struct LocalRealtimeServer::Impl {
     if (FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
                                       frame) == quorinnet::FrameError::None)
       Send(peer, frame, flags);
+    else
+      engine::Log::Error("[ENET] local real-time server cannot frame message ", msgno, " of ", payload.size(),
+                         " bytes: not sent");
   }
   void CountPeers() {
     int c = 0, h = 0;
@@ -391,8 +394,9 @@ int LocalRealtimeServer::Round() {
       if (s.peers[peer].miniMapSecond != ms / 1000) {
         s.peers[peer].miniMapSecond = ms / 1000;
         if (crowd->SendsMiniMap())
-          Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, crowd->MiniMapBytesAt(at),
-                          ENET_PACKET_FLAG_RELIABLE);
+          for (const std::string& part : LocalCrowd::SplitMiniMapReport(
+                   crowd->MiniMapBytesAt(at), quorinnet::FrameCodec::kMaxSinglePayload))
+            Impl::SendFrame(peer, Message::MSG_MAP_BIKE_ICONS, part, ENET_PACKET_FLAG_RELIABLE);
         if (crowd->plan().sendsNearby)
           Impl::SendFrame(peer, Message::MSG_NEAR_BY_PLAYER, crowd->NearbyAt(ms, state).SerializeAsString(),
                           ENET_PACKET_FLAG_RELIABLE);
