@@ -126,7 +126,9 @@ std::vector<std::pair<std::string, int64_t>> JournalLines(const std::string& pat
 // whole on the disk before it goes.)
 TEST_F(FullDiskTest, AFullDiskAtTheRidesEndKeepsTheRideQueuedUntilItsRecordIsWhole) {
   const std::string records = Data() + "/1001/records/";
-  AppProcess first = Run(kRide, "01:50", "record waits for space", records, {"--faults", "storage=500"});
+  // Full from the record's hundredth write (some twenty seconds before the end), set by the app's
+  // own writes so that a test process slow to read the ride's lines cannot miss the ride.
+  AppProcess first = Run(kRide, "", "record waits for space", records, {"--faults", "storage=500"}, records + ":100:0");
   ASSERT_EQ(first.exitCode, 0) << first.out;
   EXPECT_NE(first.out.find("toast: " + QuorinSTManager::kWriteFailedText), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("record waits for space: the ride stays queued"), std::string::npos) << first.out;

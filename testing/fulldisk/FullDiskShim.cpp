@@ -15,6 +15,9 @@
 //
 //   export QUORIN_FULL_DISK_COUNTED=/tmp/x/data/1001/records/:15:30
 //
+// With REFUSED 0 the disk filled at the FROM-th write stays full while the flag file exists:
+// the fill a point in the app's run, the end whenever the test removes the flag.
+//
 // Any thread.
 #include <dlfcn.h>
 #include <atomic>
@@ -45,6 +48,7 @@ struct Counted {
   char prefix[PATH_MAX] = {};
   long from = 0, refused = 0;
   bool on = false;
+  bool untilFlag = false;  // REFUSED 0: full from the FROM-th write while the flag exists
   std::atomic<long> writes{0}, refusals{0};
   Counted() {
     const char* given = getenv("QUORIN_FULL_DISK_COUNTED");
@@ -58,14 +62,20 @@ struct Counted {
     memcpy(prefix, given, static_cast<size_t>(mid - given));
     from = strtol(mid + 1, nullptr, 10);
     refused = strtol(last + 1, nullptr, 10);
-    on = from > 0 && refused > 0;
+    on = from > 0 && refused >= 0;
+    untilFlag = refused == 0;
   }
 };
 
 // For a write to a file the counted fill counts: whether the disk refuses it.
 // Other files under the full paths are refused while it is full (from the first counted
 // refusal to the last), without being counted.
-bool CountedFull(Counted& c, const char* path) {
+bool CountedFull(Counted& c, const char* path, const char* flag) {
+  if (c.untilFlag) {
+    const bool flagged = flag && access(flag, F_OK) == 0;
+    if (strncmp(path, c.prefix, strlen(c.prefix)) != 0) return flagged && c.writes.load() >= c.from;
+    return ++c.writes >= c.from && flagged;
+  }
   if (strncmp(path, c.prefix, strlen(c.prefix)) != 0) {
     const long r = c.refusals.load();
     return r > 0 && r < c.refused;
@@ -97,7 +107,7 @@ bool Full(int fd) {
     p = end + 1;
   }
   if (!under) return false;
-  return counted.on ? CountedFull(counted, path) : true;
+  return counted.on ? CountedFull(counted, path, flag) : true;
 }
 
 template <typename F>
