@@ -361,6 +361,14 @@ TEST(LocalCrowd, AMapReportTooLongForOneFrameGoesInPartsOfWholeEntries) {
 
 class CrowdServerTest : public EngineTest {};
 
+// Connects `link` to the local server with the local token, its messages to `dispatcher`.
+void ConnectToServer(quorinnet::EnetClientThread& link, quorinnet::MessageDispatcher& dispatcher,
+                     const LocalRealtimeServer& server) {
+  link.SetMessageDispatcher(&dispatcher);
+  link.Config("127.0.0.1", server.Port());
+  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+}
+
 TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment) {
   LocalRealtimeServer server;
   ASSERT_TRUE(server.Start());
@@ -383,9 +391,7 @@ TEST_F(CrowdServerTest, TheServerAnswersAListenersStateWithTheCrowdOfThatMoment)
     c->dispatcher.SetDispatcher(Message::MSG_MAP_BIKE_ICONS, [c](int32_t, PayloadStream* s) {
       if (s) c->miniMaps.push_back(s->ReadAllText());
     });
-    c->link.SetMessageDispatcher(&c->dispatcher);
-    c->link.Config("127.0.0.1", server.Port());
-    c->link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+    ConnectToServer(c->link, c->dispatcher, server);
   }
   auto ready = [](Client& c) { return c.link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; };
   ASSERT_TRUE(loop().RunUntil([&] { return ready(listener) && ready(other); }, 5));
@@ -434,9 +440,7 @@ TEST_F(CrowdServerTest, AMapReportOfFiveThousandRidersReachesTheListenerInParts)
     std::lock_guard lock(m);
     if (s) reports.push_back(s->ReadAllText());
   });
-  link.SetMessageDispatcher(&dispatcher);
-  link.Config("127.0.0.1", server.Port());
-  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ConnectToServer(link, dispatcher, server);
   ASSERT_TRUE(loop().RunUntil([&] { return link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 5));
   proto::MsgRidingState st;
   proto::Clear(st);
@@ -479,9 +483,7 @@ TEST_F(CrowdServerTest, ACombinedSendReachesTheTapsAndThePeersWholeHandedOverOrK
   std::vector<std::string> popups, states;
   dispatcher.SetDispatcher(Message::MSG_PUSH_POPUP, [&](int32_t, PayloadStream* s) { popups.push_back(s ? s->ReadAllText() : ""); });
   dispatcher.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&](int32_t, PayloadStream* s) { states.push_back(s ? s->ReadAllText() : ""); });
-  link.SetMessageDispatcher(&dispatcher);
-  link.Config("127.0.0.1", server.Port());
-  link.Connect({Message::MSG_CONNECT_ENET, PayloadStream::FromText(R"({"token":"local-token"})")});
+  ConnectToServer(link, dispatcher, server);
   ASSERT_TRUE(loop().RunUntil([&] { return link.Status() == quorinnet::EnetClientThread::LinkStatus::Ready; }, 5));
   proto::MsgRidingState st;
   proto::Clear(st);
