@@ -11,8 +11,11 @@
 // the pivot in WorldRect; rotation is not applied. rect() and sizes are unscaled.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/detail/ComponentsGeneration.h"
 
 namespace quorin::engine::ui {
 
@@ -59,6 +62,27 @@ class RectTransform final : public Component {
   // Find's look at the object's components.
   static RectTransform* PlainFind(const GameObject* go);
   bool removed_ = false;
+};
+
+// RectTransform::Of(object) for a caller that asks about the same object every frame: the
+// answer is kept with the object's address and the count of component and parent changes it
+// was found at. While both stand no object was freed and none got or lost a component, so the
+// same address is the same object and the rectangle is still its own.
+class KeptRect {
+ public:
+  RectTransform* Of(GameObject* go) {
+    if (go != object_ || object_ == nullptr || generation_ != engine::detail::ComponentsGeneration()) {
+      rect_ = RectTransform::Of(go);
+      object_ = go;
+      generation_ = engine::detail::ComponentsGeneration();
+    }
+    return rect_;
+  }
+
+ private:
+  const GameObject* object_ = nullptr;
+  uint64_t generation_ = 0;
+  RectTransform* rect_ = nullptr;
 };
 
 }  // namespace quorin::engine::ui

@@ -17,7 +17,6 @@
 #include "ride/bike/MBike.h"
 #include "ride/bots/AIManager.h"
 #include "ride/driver/BikeManager.h"
-#include "engine/detail/ComponentsGeneration.h"
 #include "ride/hud/panels/MatchRankRows.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "ride/hud/panels/TrainingDataUI.h"
@@ -848,18 +847,11 @@ void NearByUI::LayoutRows() {
     NearByItem* r = keptRows_[i].Of(children[i]);
     engine::GameObject* row = r ? r->gameObject() : children[i].get();
     if (row->destroyed() || !row->activeSelf()) continue;
-    // The row's rectangle as RectTransform::Of gives it (made when missing), kept while no
-    // object's components or parents changed: no object was freed, so the same address is the
-    // same row, and its rectangle is still its own.
-    RowRect& kept = rowRects_[i];
-    if (kept.row != row || kept.generation != engine::detail::ComponentsGeneration()) {
-      kept.rect = engine::ui::RectTransform::Of(row);
-      kept.row = row;
-      kept.generation = engine::detail::ComponentsGeneration();
-    }
+    // The row's rectangle as RectTransform::Of gives it (made when missing).
+    engine::ui::RectTransform* rect = rowRects_[i].Of(row);
     // Rows of another kind (a music race's) keep their own rectangle's height.
-    const float height = r ? r->height : kept.rect->sizeDelta.y;
-    kept.rect->SetAnchoredPosition({0, -y});
+    const float height = r ? r->height : rect->sizeDelta.y;
+    rect->SetAnchoredPosition({0, -y});
     y += height + kSpacing;
   }
   engine::ui::RectTransform::Of(nearbyDetailParent)->sizeDelta = {kRowWidth, y};

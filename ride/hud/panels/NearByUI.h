@@ -218,14 +218,8 @@ class NearByUI : public engine::Component {
   float scrollAnimFrom_ = 1, scrollAnimTime_ = -1;
   // The row component of each child of the detail list, by place (laid out several times a second).
   mutable std::vector<KeptComponent<NearByItem>> keptRows_;
-  // The rectangle of each child of the detail list, by place, and the object and the count of
-  // component and parent changes it was found at: while both stand, it is still that object's.
-  struct RowRect {
-    const engine::GameObject* row = nullptr;
-    uint64_t generation = 0;
-    engine::ui::RectTransform* rect = nullptr;
-  };
-  std::vector<RowRect> rowRects_;
+  // The rectangle of each child of the detail list, by place.
+  std::vector<engine::ui::KeptRect> rowRects_;
 };
 
 }  // namespace quorin

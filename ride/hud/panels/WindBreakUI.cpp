@@ -5,7 +5,6 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/detail/ComponentsGeneration.h"
 #include "engine/ui/RectTransform.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
@@ -79,7 +78,7 @@ void WindBreakUI::Update() {
   if (sizeLength > 0 && sizeElapsed < sizeLength) {
     sizeElapsed = std::min(sizeLength, sizeElapsed + dt);
     float f = sizeElapsed / sizeLength;
-    auto* rt = RectOf(barRect_, rect);
+    auto* rt = barRect_.Of(rect);
     rt->sizeDelta = {sizeFrom.x + (sizeTo.x - sizeFrom.x) * f, sizeFrom.y + (sizeTo.y - sizeFrom.y) * f};
   }
   MBike* me = bm ? bm->primaryBike : nullptr;
@@ -115,7 +114,7 @@ void WindBreakUI::Update() {
   panels::SetTr(showText->text, showMemo_, ahead ? kBehind : kAhead, ahead ? kBehind : kAhead);
   if (freshTimer >= 1) {
     freshTimer -= 1;
-    sizeFrom = RectOf(barRect_, rect)->sizeDelta;
+    sizeFrom = barRect_.Of(rect)->sizeDelta;
     sizeTo = {TargetWidth(ahead, distance), 40};
     sizeElapsed = 0;
     sizeLength = ahead ? std::max(dt, 1e-3f) : 1;
@@ -130,20 +129,9 @@ void WindBreakUI::Update() {
   engine::SetActiveFast(forwardSelectBorderImg->gameObject(), ahead);
   engine::SetActiveFast(backSelectBorderImg->gameObject(), !ahead);
   // The slots sit at the two ends of the bar.
-  float width = RectOf(barRect_, rect)->sizeDelta.x;
-  RectOf(borderRect_, forwardSelectBorderImg->gameObject())->SetAnchoredPosition({width - 40, 0});
-  RectOf(avatarRect_, forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, -4});
-}
-
-engine::ui::RectTransform* WindBreakUI::RectOf(KeptRect& kept, engine::GameObject* object) {
-  // No object was freed and none got or lost a component while the count stands: the same
-  // address is the same object, and its rectangle is still its own.
-  if (kept.object != object || kept.generation != engine::detail::ComponentsGeneration()) {
-    kept.rect = engine::ui::RectTransform::Of(object);
-    kept.object = object;
-    kept.generation = engine::detail::ComponentsGeneration();
-  }
-  return kept.rect;
+  float width = barRect_.Of(rect)->sizeDelta.x;
+  borderRect_.Of(forwardSelectBorderImg->gameObject())->SetAnchoredPosition({width - 40, 0});
+  avatarRect_.Of(forwardAvatarImg->gameObject())->SetAnchoredPosition({width - 36, -4});
 }
 
 // --- the panel over a bike ---------------------------------------------------------------------------

@@ -53,15 +53,8 @@ class WindBreakUI : public engine::Component {
   // rounded gap stands.
   std::string gapFigure_;
   panels::FixedMemo gapMemo_;
-  // RectTransform::Of(object) kept with the object and the count of component and parent
-  // changes it was found at: while both stand, it is still that object's rectangle.
-  struct KeptRect {
-    const engine::GameObject* object = nullptr;
-    uint64_t generation = 0;
-    engine::ui::RectTransform* rect = nullptr;
-  };
-  static engine::ui::RectTransform* RectOf(KeptRect& kept, engine::GameObject* object);
-  KeptRect barRect_, borderRect_, avatarRect_;
+  // The bar's and its front slot's rectangles, asked for every frame.
+  engine::ui::KeptRect barRect_, borderRect_, avatarRect_;
 };
 
 class WindBreakPanel : public engine::Component {
