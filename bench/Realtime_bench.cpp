@@ -1,8 +1,12 @@
 // Real-time receive path: 100,000 combined frames of 20 rider states each, read entry by entry as
 // the main thread reads the frames the link hands it (checked as they arrived, on the link's
-// thread) and dispatched through MessageDispatcher to a handler that decodes each state, against
-// raw Protocol Buffers parsing of the same 2,000,000 bodies. Target: decode + dispatch at or under
-// raw parsing (counter "ratio_to_raw"; "with_check_to_raw" counts the arrival's check in too).
+// thread) and dispatched through MessageDispatcher to a handler that decodes each state as the
+// app's rider-state handler does (proto::ParseRidingState into one kept message), against raw
+// Protocol Buffers parsing of the same 2,000,000 bodies. Target: decode + dispatch at or under raw
+// parsing (counter "ratio_to_raw"; "with_check_to_raw" counts the arrival's check in too).
+// "protobuf_handler_to_raw" is the same walk and dispatch with a handler that parses with
+// protobuf's generated parser, as this benchmark's handler did before: framing and dispatch over
+// the parse alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -73,13 +77,19 @@ const Corpus& GetCorpus() {
 void BM_RealtimeCombinedFramesDecodeDispatch(benchmark::State& state) {
   const Corpus& corpus = GetCorpus();
   quorinnet::MessageDispatcher dispatcher;
+  quorinnet::MessageDispatcher protobufDispatcher;
   proto::MsgRidingState decoded;
   uint64_t sum = 0;
   dispatcher.SetDispatcher(quorinnet::Message::MSG_RIDING_INFO_SYNC,
                            [&](int32_t, quorinnet::PayloadStream* s) {
-                             if (decoded.ParseFromArray(s->Data(), static_cast<int>(s->Size()))) sum += decoded.id();
+                             if (proto::ParseRidingState(s->Data(), s->Size(), decoded)) sum += decoded.id();
                            });
-  double dispatchSeconds = 0, rawSeconds = 0, checkSeconds = 0;
+  protobufDispatcher.SetDispatcher(quorinnet::Message::MSG_RIDING_INFO_SYNC,
+                                   [&](int32_t, quorinnet::PayloadStream* s) {
+                                     if (decoded.ParseFromArray(s->Data(), static_cast<int>(s->Size())))
+                                       sum += decoded.id();
+                                   });
+  double dispatchSeconds = 0, rawSeconds = 0, checkSeconds = 0, protobufSeconds = 0;
   using clock = std::chrono::steady_clock;
   for (auto _ : state) {
     auto t0 = clock::now();
@@ -100,6 +110,13 @@ void BM_RealtimeCombinedFramesDecodeDispatch(benchmark::State& state) {
     for (int f = 0; f < kFrames; ++f)
       if (!quorinnet::FrameCodec::ReadCombinedFrame(corpus.frames[f % kDistinctFrames].bytes())) std::abort();
     auto t3 = clock::now();
+    // The walk and dispatch again, each state parsed by protobuf in the handler.
+    for (int f = 0; f < kFrames; ++f)
+      quorinnet::FrameCodec::ForEachEntry(corpus.frames[f % kDistinctFrames], [&](int32_t msgno, quorinnet::PayloadStream& s) {
+        protobufDispatcher.Dispatch(msgno, &s);
+      });
+    auto t4 = clock::now();
+    protobufSeconds += std::chrono::duration<double>(t4 - t3).count();
     dispatchSeconds += std::chrono::duration<double>(t1 - t0).count();
     rawSeconds += std::chrono::duration<double>(t2 - t1).count();
     checkSeconds += std::chrono::duration<double>(t3 - t2).count();
@@ -111,6 +128,7 @@ void BM_RealtimeCombinedFramesDecodeDispatch(benchmark::State& state) {
   state.counters["raw_msgs_per_s"] = messages / rawSeconds;
   state.counters["ratio_to_raw"] = dispatchSeconds / rawSeconds;
   state.counters["with_check_to_raw"] = (dispatchSeconds + checkSeconds) / rawSeconds;
+  state.counters["protobuf_handler_to_raw"] = protobufSeconds / rawSeconds;
   state.SetItemsProcessed(static_cast<int64_t>(messages));
 }
 BENCHMARK(BM_RealtimeCombinedFramesDecodeDispatch)->UseManualTime()->Unit(benchmark::kMillisecond);
