@@ -207,14 +207,14 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     float ref = panels::PowerReference();
     float share = ref > 0 ? bike.Power() / ref : 0;
     panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
-    engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
+    engine::Color zone = panels::FtpColor(zones_[0], share, machine);
     targetPowerText->color = percentPower->color = powerUnit->color = zone;
     powerText->color = powerImage->color = d.powerPresent ? zone : kWhite;
     // Heart rate and cadence of the own bike.
     float hrRef = Util::GetStandardHeartRate(bike.bikeID);
     float hrShare = hrRef > 0 ? bike.HeartRate() / hrRef : 0;
     const sync_messages::UserInfo& self = gc ? gc->userInfo : bm->user;
-    engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
+    engine::Color hz = panels::HeartRateColor(zones_[1], self, hrShare);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
     panels::SetFixed(targetHeartRateText->text, shown_[3], hrShare * 100, 0);

@@ -1,5 +1,6 @@
 #include "ride/hud/panels/PanelKit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
@@ -169,6 +171,52 @@ void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::st
     return;
   SetTr(out, key, fallback);
   memo = {&key, &fallback, revision, table, size, out};
+}
+
+namespace {
+// The colour read for ratio `r` from `table` (zone `zone` before clamping), kept in `memo`
+// when the slot's text reads as a colour (texts that do not are reported each time). The table
+// tells the zone rule too: the bicycle's power table or the other machines', the threshold
+// heart-rate table or the maximum's.
+void KeepZone(ZoneMemo& memo, float r, const std::vector<std::string>& table, int zone,
+              const engine::Color& read) {
+  memo.made = false;
+  if (table.empty()) return;
+  const size_t z = static_cast<size_t>(std::clamp(zone, 0, static_cast<int>(table.size()) - 1));
+  if (!Util::TryGetColorFromString(table[z])) return;
+  std::memcpy(&memo.bits, &r, sizeof memo.bits);
+  memo.table = &table;
+  memo.size = table.size();
+  memo.zone = z;
+  memo.text = table[z];
+  memo.color = read;
+  memo.made = true;
+}
+bool Kept(const ZoneMemo& memo, float r, const std::vector<std::string>& table) {
+  uint32_t bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  return memo.made && memo.bits == bits && memo.table == &table && memo.size == table.size() &&
+         table[memo.zone] == memo.text;
+}
+}  // namespace
+
+engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode) {
+  const std::vector<std::string>& table =
+      mode == ConnectMode::Bicycle ? RidingStatusData::FtpBikeColorStr() : RidingStatusData::FtpSpinColorStr();
+  if (Kept(memo, r, table)) return memo.color;
+  const engine::Color c = RidingStatusData::GetFTPColor(r, mode);
+  KeepZone(memo, r, table, RidingStatusData::FtpZone(r, mode), c);
+  return c;
+}
+
+engine::Color HeartRateColor(ZoneMemo& memo, const sync_messages::UserInfo& user, float r) {
+  const bool lthr = user.mhrMode != sync_messages::HeartRateType::MaxHeartRate;
+  const std::vector<std::string>& table =
+      lthr ? RidingStatusData::heartLTHRColorStr() : RidingStatusData::heartMHRColorStr();
+  if (Kept(memo, r, table)) return memo.color;
+  const engine::Color c = RidingStatusData::GetHeartRateColor(user, r);
+  KeepZone(memo, r, table, RidingStatusData::HeartRateZone(r, lthr), c);
+  return c;
 }
 
 MatchType Mode() {

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -21,6 +22,9 @@
 namespace quorin {
 class BikeManager;
 class MBike;
+namespace sync_messages {
+struct UserInfo;
+}
 }  // namespace quorin
 
 namespace quorin::panels {
@@ -91,6 +95,22 @@ void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::st
 // kept, and are reported each time as before.
 engine::Color ColorOf(std::string_view text);
 engine::Color ColorOf(std::string_view text, float alpha);
+// What a label's zone colour was last made of: the ratio's bits and the table slot it read
+// (the table is the machine's or the heart-rate reference's) with that slot's text then.
+struct ZoneMemo {
+  bool made = false;
+  uint32_t bits = 0;
+  const std::vector<std::string>* table = nullptr;
+  size_t size = 0, zone = 0;
+  std::string text;
+  engine::Color color;
+};
+// RidingStatusData::GetFTPColor(r, mode): while `memo` shows the same ratio and machine and
+// the zone's slot of the table still holds the text it read, its colour again, without
+// finding the zone or reading the table.
+engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode);
+// RidingStatusData::GetHeartRateColor(user, r), kept the same way.
+engine::Color HeartRateColor(ZoneMemo& memo, const sync_messages::UserInfo& user, float r);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.

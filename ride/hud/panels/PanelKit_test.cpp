@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
+#include "ride/samples/RidingStatusData.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
 
@@ -100,6 +102,45 @@ TEST(PanelKitTest, ColorOfReadsWhatTheColourTextsRead) {
   engine::Log::StopCapture();
   EXPECT_GT(unreadable, 0u);
   EXPECT_EQ(reported, 2 * unreadable);  // the plain reads' reports and the kept ones'
+}
+
+// The kept zone colours are the zone colours of the ratio asked, over ratios asked a few
+// frames running, the machine and the heart-rate reference switched under the same ratio, and
+// the power tables' texts changed while asked (to another colour, a colour of another slot, a
+// text that is no colour, which is reported at every ask).
+TEST(PanelKitTest, ZoneColoursKeptFollowTheRatioTheTableAndItsTexts) {
+  auto& bike = RidingStatusData::FtpBikeColorStr();
+  auto& spin = RidingStatusData::FtpSpinColorStr();
+  const auto bikeWas = bike, spinWas = spin;
+  const std::vector<std::string> texts = {"#999999FF", "#3EBFFFFF", "#12345678", "#FF8A1AFF", "#ABCDEF", "#GG0000"};
+  auto same = [](engine::Color a, engine::Color b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::mt19937 random(12);
+  ZoneMemo power, heart;
+  float r = 0;
+  engine::Log::StartCapture();
+  size_t unreadable = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (random() % 4 == 0) r = static_cast<float>(random() % 1800) / 1000.0f;  // else the same ratio again
+    if (random() % 9 == 0) {
+      auto& table = random() % 2 ? bike : spin;
+      table[random() % table.size()] = texts[random() % texts.size()];
+    }
+    const ConnectMode mode = random() % 3 ? ConnectMode::Bicycle : ConnectMode::SpinningBike;
+    sync_messages::UserInfo u;
+    u.mhrMode = random() % 3 ? sync_messages::HeartRateType::LactateThresholdHeartRate
+                             : sync_messages::HeartRateType::MaxHeartRate;
+    const auto& table = mode == ConnectMode::Bicycle ? bike : spin;
+    const size_t zone = static_cast<size_t>(std::clamp(RidingStatusData::FtpZone(r, mode), 0, static_cast<int>(table.size()) - 1));
+    if (!Util::TryGetColorFromString(table[zone])) unreadable += 2;
+    ASSERT_TRUE(same(FtpColor(power, r, mode), RidingStatusData::GetFTPColor(r, mode))) << r << " " << i;
+    ASSERT_TRUE(same(HeartRateColor(heart, u, r), RidingStatusData::GetHeartRateColor(u, r))) << r << " " << i;
+  }
+  size_t reported = 0;
+  for (const std::string& line : engine::Log::Captured()) reported += line.find("not a colour text") != std::string::npos;
+  engine::Log::StopCapture();
+  bike = bikeWas, spin = spinWas;
+  EXPECT_GT(unreadable, 0u);
+  EXPECT_EQ(reported, unreadable);  // the kept reads' reports and the plain ones'
 }
 
 // A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded
