@@ -197,7 +197,7 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   bool dual = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
   // Written only when another picture is shown (asked every frame).
   const std::string& sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
-  if (powerImage->sprite != sprite) powerImage->sprite = sprite;
+  if (!panels::SameText(powerImage->sprite, sprite)) powerImage->sprite = sprite;
   bool hasPower = CheckPowerDevice(d);
   if (isSelf && !hasPower) powerText->text = "--";
   else panels::SetFixed(powerText->text, shown_[0], bike.Power(), 0);

@@ -93,12 +93,12 @@ void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals) {
   memo.asked = asked;
   // A value within the range whose rounding surely gives the label's figure (a speed or a
   // distance moving on a little): the same figure, without rounding it again.
-  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && out == memo.text) return;
+  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && SameText(out, memo.text)) return;
   const Rounded rounded = RoundAt(v, decimals);
   const double r = rounded.r;
   uint64_t bits;
   std::memcpy(&bits, &r, sizeof bits);
-  if (memo.made && memo.decimals == decimals && memo.bits == bits && out == memo.text) return;
+  if (memo.made && memo.decimals == decimals && memo.bits == bits && SameText(out, memo.text)) return;
   out = Fixed(v, decimals);
   memo.made = true;
   memo.bits = bits;
@@ -167,7 +167,7 @@ void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::st
   const size_t size = table ? table->size() : 0;
   const uint64_t revision = I18N::TextsRevision();
   if (memo.key == &key && memo.fallback == &fallback && memo.revision == revision && memo.table == table &&
-      memo.tableSize == size && out == memo.text)
+      memo.tableSize == size && SameText(out, memo.text))
     return;
   SetTr(out, key, fallback);
   memo = {&key, &fallback, revision, table, size, out};
@@ -196,7 +196,7 @@ bool Kept(const ZoneMemo& memo, float r, const std::vector<std::string>& table) 
   uint32_t bits;
   std::memcpy(&bits, &r, sizeof bits);
   return memo.made && memo.bits == bits && memo.table == &table && memo.size == table.size() &&
-         table[memo.zone] == memo.text;
+         SameText(table[memo.zone], memo.text);
 }
 }  // namespace
 

@@ -44,6 +44,30 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
 engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                             engine::Vector2 size, engine::Color color, const std::string& sprite = "");
 
+// a == b for the short texts the panels compare every frame to find that a label or a picture
+// still holds what they would write (figures, clocks, picture names): texts of up to 16
+// characters are compared in place, in at most two overlapping reads of each, without a call.
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n < 4) return n == 0 || (p[0] == q[0] && p[n >> 1] == q[n >> 1] && p[n - 1] == q[n - 1]);
+  if (n <= 8) {
+    uint32_t p0, q0, p1, q1;
+    std::memcpy(&p0, p, 4), std::memcpy(&q0, q, 4);
+    std::memcpy(&p1, p + n - 4, 4), std::memcpy(&q1, q + n - 4, 4);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  if (n <= 16) {
+    uint64_t p0, q0, p1, q1;
+    std::memcpy(&p0, p, 8), std::memcpy(&q0, q, 8);
+    std::memcpy(&p1, p + n - 8, 8), std::memcpy(&q1, q + n - 8, 8);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  return std::memcmp(p, q, n) == 0;
+}
+
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
 // What a label last got from SetFixed: the figure (the rounded value's bits and the width), the
@@ -66,7 +90,7 @@ void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals);
 inline void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  if (memo.made && memo.asked == asked && memo.decimals == decimals && out == memo.text) return;
+  if (memo.made && memo.asked == asked && memo.decimals == decimals && SameText(out, memo.text)) return;
   SetFixedAnew(out, memo, v, decimals);
 }
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when

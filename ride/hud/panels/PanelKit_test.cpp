@@ -104,6 +104,34 @@ TEST(PanelKitTest, ColorOfReadsWhatTheColourTextsRead) {
   EXPECT_EQ(reported, 2 * unreadable);  // the plain reads' reports and the kept ones'
 }
 
+// SameText answers what == answers: texts of every length up to past the in-place ones, the
+// same, or differing at each single place (the first, the middle, the last and every other),
+// texts of other lengths with a common start, and texts of a view into a longer one.
+TEST(PanelKitTest, SameTextAnswersWhatEqualityAnswers) {
+  std::mt19937 random(5);
+  int compared = 0;
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string a;
+    for (size_t i = 0; i < n; ++i) a += static_cast<char>('0' + random() % 60);
+    ASSERT_TRUE(SameText(a, std::string(a))) << a;
+    for (size_t at = 0; at < n; ++at)
+      for (char delta : {'\x01', '\x80'}) {
+        std::string b = a;
+        b[at] = static_cast<char>(b[at] ^ delta);
+        ASSERT_FALSE(SameText(a, b)) << a << " at " << at;
+        ASSERT_FALSE(SameText(b, a)) << a << " at " << at;
+        ++compared;
+      }
+    for (size_t m = 0; m <= 40; ++m) {
+      std::string b = a.substr(0, std::min(n, m)) + std::string(m > n ? m - n : 0, 'x');
+      ASSERT_EQ(SameText(a, b), a == b) << a << " | " << b;
+    }
+    const std::string longer = "#" + a + "#";
+    ASSERT_TRUE(SameText(std::string_view(longer).substr(1, n), a)) << a;
+  }
+  EXPECT_GT(compared, 0);
+}
+
 // The kept zone colours are the zone colours of the ratio asked, over ratios asked a few
 // frames running, the machine and the heart-rate reference switched under the same ratio, and
 // the power tables' texts changed while asked (to another colour, a colour of another slot, a
