@@ -10,6 +10,7 @@
 
 #include "engine/ui/Image.h"
 #include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -143,6 +144,16 @@ std::string Fixed(double v, int decimals) {
     m.text = buf;
   }
   return m.text;
+}
+
+const std::string& MetreUnit() {
+  static const std::string unit = Util::GetUnit("m");
+  return unit;
+}
+
+const std::string& KilometreUnit() {
+  static const std::string unit = Util::GetUnit("km");
+  return unit;
 }
 
 std::string Tr(const std::string& key, const std::string& fallback) {

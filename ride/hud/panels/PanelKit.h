@@ -96,6 +96,10 @@ inline void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) 
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
 // `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
 std::string PointedDigits(uint64_t n, int decimals, bool negative);
+// Util::GetUnit("m") and Util::GetUnit("km"), the gaps' units: the unit table is fixed, so
+// each is read once.
+const std::string& MetreUnit();
+const std::string& KilometreUnit();
 // The language text of `key`, or `fallback` when the table has none.
 std::string Tr(const std::string& key, const std::string& fallback);
 // The same text written into `out` (its room reused): for labels set every frame.
