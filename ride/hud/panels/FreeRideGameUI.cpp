@@ -169,9 +169,11 @@ bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   return false;
 }
 
-bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
+bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) { return CheckCadenceDevice(d, Machine()); }
+
+bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d, ConnectMode machine) {
   if (d.cadencePresent) {
-    if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
+    if (machine == ConnectMode::SpinningBike) cadenceConnect = true;
     engine::SetActiveFast(cadenceObjectGo, d.cadenceSignal);
     engine::SetActiveFast(cadenceTipObject, !d.cadenceSignal);
     if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
@@ -204,7 +206,7 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   panels::SetFixed(speedText->text, shown_[1], bike.Speed() * 3.6, 1);
   ConnectMode machine = Machine();
   if (isSelf) {
-    float ref = panels::PowerReference();
+    float ref = panels::PowerReference(machine);
     float share = ref > 0 ? bike.Power() / ref : 0;
     panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
     engine::Color zone = panels::FtpColor(zones_[0], share, machine);
@@ -220,7 +222,7 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
     panels::SetFixed(targetHeartRateText->text, shown_[3], hrShare * 100, 0);
     if (CheckHeartDevice(d)) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
     else heartRateText->text = "--";
-    if (CheckCadenceDevice(d)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    if (CheckCadenceDevice(d, machine)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
     else cadenceText->text = "--";
   } else {
     targetPowerText->text = "--";

@@ -68,6 +68,8 @@ class FreeRideGameUI : public engine::Component {
   bool CheckPowerDevice(const panels::DeviceView& devices);
   bool CheckHeartDevice(const panels::DeviceView& devices);
   bool CheckCadenceDevice(const panels::DeviceView& devices);
+  // The same for the machine `machine` (read once for the whole strip).
+  bool CheckCadenceDevice(const panels::DeviceView& devices, ConnectMode machine);
 
  private:
   void BuildLayout();

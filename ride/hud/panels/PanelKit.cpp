@@ -212,8 +212,10 @@ bool Kept(const ZoneMemo& memo, float r, const std::vector<std::string>& table) 
 }  // namespace
 
 engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode) {
-  const std::vector<std::string>& table =
-      mode == ConnectMode::Bicycle ? RidingStatusData::FtpBikeColorStr() : RidingStatusData::FtpSpinColorStr();
+  // The tables live as long as the program: their places are taken once.
+  static const std::vector<std::string>* const bike = &RidingStatusData::FtpBikeColorStr();
+  static const std::vector<std::string>* const spin = &RidingStatusData::FtpSpinColorStr();
+  const std::vector<std::string>& table = mode == ConnectMode::Bicycle ? *bike : *spin;
   if (Kept(memo, r, table)) return memo.color;
   const engine::Color c = RidingStatusData::GetFTPColor(r, mode);
   KeepZone(memo, r, table, RidingStatusData::FtpZone(r, mode), c);
@@ -222,8 +224,9 @@ engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode) {
 
 engine::Color HeartRateColor(ZoneMemo& memo, const sync_messages::UserInfo& user, float r) {
   const bool lthr = user.mhrMode != sync_messages::HeartRateType::MaxHeartRate;
-  const std::vector<std::string>& table =
-      lthr ? RidingStatusData::heartLTHRColorStr() : RidingStatusData::heartMHRColorStr();
+  static const std::vector<std::string>* const threshold = &RidingStatusData::heartLTHRColorStr();
+  static const std::vector<std::string>* const maximum = &RidingStatusData::heartMHRColorStr();
+  const std::vector<std::string>& table = lthr ? *threshold : *maximum;
   if (Kept(memo, r, table)) return memo.color;
   const engine::Color c = RidingStatusData::GetHeartRateColor(user, r);
   KeepZone(memo, r, table, RidingStatusData::HeartRateZone(r, lthr), c);
@@ -257,7 +260,10 @@ uint32_t SelfId() {
 }
 
 float PowerReference() {
-  ConnectMode mode = SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle;
+  return PowerReference(SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle);
+}
+
+float PowerReference(ConnectMode mode) {
   const sync_messages::UserInfo* u = nullptr;
   if (auto* gc = GameController::manager; gc && gc->userInfo.id) u = &gc->userInfo;
   else if (auto* bm = BikeManager::manager) u = &bm->user;

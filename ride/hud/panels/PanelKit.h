@@ -151,5 +151,7 @@ bool Observer();
 uint32_t SelfId();
 // The rider's power reference for zone colours: the spinning ability off a bicycle, else FTP.
 float PowerReference();
+// The same for the machine `mode` (a caller that has read the machine already).
+float PowerReference(ConnectMode mode);
 
 }  // namespace quorin::panels
