@@ -169,9 +169,11 @@ bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   return false;
 }
 
-bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) {
+bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) { return CheckCadenceDevice(d, Machine()); }
+
+bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d, ConnectMode machine) {
   if (d.cadencePresent) {
-    if (Machine() == ConnectMode::SpinningBike) cadenceConnect = true;
+    if (machine == ConnectMode::SpinningBike) cadenceConnect = true;
     engine::SetActiveFast(cadenceObjectGo, d.cadenceSignal);
     engine::SetActiveFast(cadenceTipObject, !d.cadenceSignal);
     if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
@@ -197,30 +199,30 @@ void FreeRideGameUI::UpdateDataUI(MBike& bike) {
   bool dual = gc && gc->settingsInfo && gc->settingsInfo->dualPowerOn;
   // Written only when another picture is shown (asked every frame).
   const std::string& sprite = powerSprites[d.trainerIsDefaultPower && dual ? 1 : 0];
-  if (powerImage->sprite != sprite) powerImage->sprite = sprite;
+  if (!panels::SameText(powerImage->sprite, sprite)) powerImage->sprite = sprite;
   bool hasPower = CheckPowerDevice(d);
   if (isSelf && !hasPower) powerText->text = "--";
   else panels::SetFixed(powerText->text, shown_[0], bike.Power(), 0);
   panels::SetFixed(speedText->text, shown_[1], bike.Speed() * 3.6, 1);
   ConnectMode machine = Machine();
   if (isSelf) {
-    float ref = panels::PowerReference();
+    float ref = panels::PowerReference(machine);
     float share = ref > 0 ? bike.Power() / ref : 0;
     panels::SetFixed(targetPowerText->text, shown_[2], share * 100, 0);
-    engine::Color zone = RidingStatusData::GetFTPColor(share, machine);
+    engine::Color zone = panels::FtpColor(zones_[0], share, machine);
     targetPowerText->color = percentPower->color = powerUnit->color = zone;
     powerText->color = powerImage->color = d.powerPresent ? zone : kWhite;
     // Heart rate and cadence of the own bike.
     float hrRef = Util::GetStandardHeartRate(bike.bikeID);
     float hrShare = hrRef > 0 ? bike.HeartRate() / hrRef : 0;
     const sync_messages::UserInfo& self = gc ? gc->userInfo : bm->user;
-    engine::Color hz = RidingStatusData::GetHeartRateColor(self, hrShare);
+    engine::Color hz = panels::HeartRateColor(zones_[1], self, hrShare);
     heartRateText->color = targetHeartRateText->color = percentHeartRate->color = heartImage->color =
         heartRateUnit->color = hz;
     panels::SetFixed(targetHeartRateText->text, shown_[3], hrShare * 100, 0);
     if (CheckHeartDevice(d)) panels::SetFixed(heartRateText->text, shown_[4], bike.HeartRate(), 0);
     else heartRateText->text = "--";
-    if (CheckCadenceDevice(d)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
+    if (CheckCadenceDevice(d, machine)) panels::SetFixed(cadenceText->text, shown_[5], bike.Cadence(), 0);
     else cadenceText->text = "--";
   } else {
     targetPowerText->text = "--";

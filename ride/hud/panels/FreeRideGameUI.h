@@ -68,6 +68,8 @@ class FreeRideGameUI : public engine::Component {
   bool CheckPowerDevice(const panels::DeviceView& devices);
   bool CheckHeartDevice(const panels::DeviceView& devices);
   bool CheckCadenceDevice(const panels::DeviceView& devices);
+  // The same for the machine `machine` (read once for the whole strip).
+  bool CheckCadenceDevice(const panels::DeviceView& devices, ConnectMode machine);
 
  private:
   void BuildLayout();
@@ -75,6 +77,8 @@ class FreeRideGameUI : public engine::Component {
   // The figures' labels' last texts: power, speed, power share, heart-rate share, heart rate,
   // cadence.
   panels::FixedMemo shown_[6];
+  // The own bike's power and heart-rate zone colours last read.
+  panels::ZoneMemo zones_[2];
 };
 
 // The figures of the watched rider (not the own one), in the block of that rider's mode.

@@ -132,8 +132,8 @@ std::string MatchRankItem::CurveGap(const MatchCompleteData& msg, bool detailed)
   }
   if (!f.distanceDifference) return "--";
   float d = f.distanceDifference(whole, ref->AccumulateDistance(), msg.uid);
-  if (std::fabs(d) < 1000) return Shown::With(panels::Fixed(d, 0), Util::GetUnit("m"));
-  return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
+  if (std::fabs(d) < 1000) return Shown::With(panels::Fixed(d, 0), panels::MetreUnit());
+  return Shown::With(panels::Fixed(d / 1000, 1), panels::KilometreUnit());
 }
 
 bool MatchRankItem::CurveAhead(const MatchCompleteData& msg) {

@@ -103,8 +103,8 @@ std::string NearByItem::GapText(MatchType mode, const proto::MsgUserPositionMess
     std::string t = Util::SecondToStringWithFormat(size / speed, "m:s");
     return ahead ? "-" + t : t;
   }
-  if (size < 1000) return Shown::With(panels::Fixed(d, 0), Util::GetUnit("m"));
-  return Shown::With(panels::Fixed(d / 1000, 1), Util::GetUnit("km"));
+  if (size < 1000) return Shown::With(panels::Fixed(d, 0), panels::MetreUnit());
+  return Shown::With(panels::Fixed(d / 1000, 1), panels::KilometreUnit());
 }
 
 std::string NearByItem::GapText() const {

@@ -1,5 +1,6 @@
 #include "ride/hud/panels/PanelKit.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -9,10 +10,12 @@
 
 #include "engine/ui/Image.h"
 #include "foundation/UtilColor.h"
+#include "foundation/UtilText.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/GameUIControl.h"
+#include "ride/samples/RidingStatusData.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
 #include "shell/SceneFlow.h"
@@ -91,12 +94,12 @@ void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals) {
   memo.asked = asked;
   // A value within the range whose rounding surely gives the label's figure (a speed or a
   // distance moving on a little): the same figure, without rounding it again.
-  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && out == memo.text) return;
+  if (memo.made && memo.decimals == decimals && v >= memo.lo && v <= memo.hi && SameText(out, memo.text)) return;
   const Rounded rounded = RoundAt(v, decimals);
   const double r = rounded.r;
   uint64_t bits;
   std::memcpy(&bits, &r, sizeof bits);
-  if (memo.made && memo.decimals == decimals && memo.bits == bits && out == memo.text) return;
+  if (memo.made && memo.decimals == decimals && memo.bits == bits && SameText(out, memo.text)) return;
   out = Fixed(v, decimals);
   memo.made = true;
   memo.bits = bits;
@@ -143,6 +146,16 @@ std::string Fixed(double v, int decimals) {
   return m.text;
 }
 
+const std::string& MetreUnit() {
+  static const std::string unit = Util::GetUnit("m");
+  return unit;
+}
+
+const std::string& KilometreUnit() {
+  static const std::string unit = Util::GetUnit("km");
+  return unit;
+}
+
 std::string Tr(const std::string& key, const std::string& fallback) {
   std::string t = I18N::GetText(key);
   return t.empty() ? fallback : t;
@@ -165,10 +178,59 @@ void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::st
   const size_t size = table ? table->size() : 0;
   const uint64_t revision = I18N::TextsRevision();
   if (memo.key == &key && memo.fallback == &fallback && memo.revision == revision && memo.table == table &&
-      memo.tableSize == size && out == memo.text)
+      memo.tableSize == size && SameText(out, memo.text))
     return;
   SetTr(out, key, fallback);
   memo = {&key, &fallback, revision, table, size, out};
+}
+
+namespace {
+// The colour read for ratio `r` from `table` (zone `zone` before clamping), kept in `memo`
+// when the slot's text reads as a colour (texts that do not are reported each time). The table
+// tells the zone rule too: the bicycle's power table or the other machines', the threshold
+// heart-rate table or the maximum's.
+void KeepZone(ZoneMemo& memo, float r, const std::vector<std::string>& table, int zone,
+              const engine::Color& read) {
+  memo.made = false;
+  if (table.empty()) return;
+  const size_t z = static_cast<size_t>(std::clamp(zone, 0, static_cast<int>(table.size()) - 1));
+  if (!Util::TryGetColorFromString(table[z])) return;
+  std::memcpy(&memo.bits, &r, sizeof memo.bits);
+  memo.table = &table;
+  memo.size = table.size();
+  memo.zone = z;
+  memo.text = table[z];
+  memo.color = read;
+  memo.made = true;
+}
+bool Kept(const ZoneMemo& memo, float r, const std::vector<std::string>& table) {
+  uint32_t bits;
+  std::memcpy(&bits, &r, sizeof bits);
+  return memo.made && memo.bits == bits && memo.table == &table && memo.size == table.size() &&
+         SameText(table[memo.zone], memo.text);
+}
+}  // namespace
+
+engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode) {
+  // The tables live as long as the program: their places are taken once.
+  static const std::vector<std::string>* const bike = &RidingStatusData::FtpBikeColorStr();
+  static const std::vector<std::string>* const spin = &RidingStatusData::FtpSpinColorStr();
+  const std::vector<std::string>& table = mode == ConnectMode::Bicycle ? *bike : *spin;
+  if (Kept(memo, r, table)) return memo.color;
+  const engine::Color c = RidingStatusData::GetFTPColor(r, mode);
+  KeepZone(memo, r, table, RidingStatusData::FtpZone(r, mode), c);
+  return c;
+}
+
+engine::Color HeartRateColor(ZoneMemo& memo, const sync_messages::UserInfo& user, float r) {
+  const bool lthr = user.mhrMode != sync_messages::HeartRateType::MaxHeartRate;
+  static const std::vector<std::string>* const threshold = &RidingStatusData::heartLTHRColorStr();
+  static const std::vector<std::string>* const maximum = &RidingStatusData::heartMHRColorStr();
+  const std::vector<std::string>& table = lthr ? *threshold : *maximum;
+  if (Kept(memo, r, table)) return memo.color;
+  const engine::Color c = RidingStatusData::GetHeartRateColor(user, r);
+  KeepZone(memo, r, table, RidingStatusData::HeartRateZone(r, lthr), c);
+  return c;
 }
 
 MatchType Mode() {
@@ -198,7 +260,10 @@ uint32_t SelfId() {
 }
 
 float PowerReference() {
-  ConnectMode mode = SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle;
+  return PowerReference(SceneFlow::connectMode ? SceneFlow::connectMode() : ConnectMode::Bicycle);
+}
+
+float PowerReference(ConnectMode mode) {
   const sync_messages::UserInfo* u = nullptr;
   if (auto* gc = GameController::manager; gc && gc->userInfo.id) u = &gc->userInfo;
   else if (auto* bm = BikeManager::manager) u = &bm->user;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -21,6 +22,9 @@
 namespace quorin {
 class BikeManager;
 class MBike;
+namespace sync_messages {
+struct UserInfo;
+}
 }  // namespace quorin
 
 namespace quorin::panels {
@@ -39,6 +43,30 @@ engine::ui::Text* MakeText(engine::GameObject* parent, const std::string& name, 
 // `sprite` tinted by `color`.
 engine::GameObject* MakeBox(engine::GameObject* parent, const std::string& name, engine::Vector2 pos,
                             engine::Vector2 size, engine::Color color, const std::string& sprite = "");
+
+// a == b for the short texts the panels compare every frame to find that a label or a picture
+// still holds what they would write (figures, clocks, picture names): texts of up to 16
+// characters are compared in place, in at most two overlapping reads of each, without a call.
+[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* p = a.data();
+  const char* q = b.data();
+  if (n < 4) return n == 0 || (p[0] == q[0] && p[n >> 1] == q[n >> 1] && p[n - 1] == q[n - 1]);
+  if (n <= 8) {
+    uint32_t p0, q0, p1, q1;
+    std::memcpy(&p0, p, 4), std::memcpy(&q0, q, 4);
+    std::memcpy(&p1, p + n - 4, 4), std::memcpy(&q1, q + n - 4, 4);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  if (n <= 16) {
+    uint64_t p0, q0, p1, q1;
+    std::memcpy(&p0, p, 8), std::memcpy(&q0, q, 8);
+    std::memcpy(&p1, p + n - 8, 8), std::memcpy(&q1, q + n - 8, 8);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  return std::memcmp(p, q, n) == 0;
+}
 
 // `v` with `decimals` places ("0", "0.0", "0.00" formats; half away from zero).
 std::string Fixed(double v, int decimals);
@@ -62,12 +90,16 @@ void SetFixedAnew(std::string& out, FixedMemo& memo, double v, int decimals);
 inline void SetFixed(std::string& out, FixedMemo& memo, double v, int decimals) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  if (memo.made && memo.asked == asked && memo.decimals == decimals && out == memo.text) return;
+  if (memo.made && memo.asked == asked && memo.decimals == decimals && SameText(out, memo.text)) return;
   SetFixedAnew(out, memo, v, decimals);
 }
 // The digits of `n` with a decimal point before the last `decimals` of them, after a '-' when
 // `negative`: what "%.*f" prints for -n / 10^decimals or n / 10^decimals.
 std::string PointedDigits(uint64_t n, int decimals, bool negative);
+// Util::GetUnit("m") and Util::GetUnit("km"), the gaps' units: the unit table is fixed, so
+// each is read once.
+const std::string& MetreUnit();
+const std::string& KilometreUnit();
 // The language text of `key`, or `fallback` when the table has none.
 std::string Tr(const std::string& key, const std::string& fallback);
 // The same text written into `out` (its room reused): for labels set every frame.
@@ -91,6 +123,22 @@ void SetTr(std::string& out, TrMemo& memo, const std::string& key, const std::st
 // kept, and are reported each time as before.
 engine::Color ColorOf(std::string_view text);
 engine::Color ColorOf(std::string_view text, float alpha);
+// What a label's zone colour was last made of: the ratio's bits and the table slot it read
+// (the table is the machine's or the heart-rate reference's) with that slot's text then.
+struct ZoneMemo {
+  bool made = false;
+  uint32_t bits = 0;
+  const std::vector<std::string>* table = nullptr;
+  size_t size = 0, zone = 0;
+  std::string text;
+  engine::Color color;
+};
+// RidingStatusData::GetFTPColor(r, mode): while `memo` shows the same ratio and machine and
+// the zone's slot of the table still holds the text it read, its colour again, without
+// finding the zone or reading the table.
+engine::Color FtpColor(ZoneMemo& memo, float r, ConnectMode mode);
+// RidingStatusData::GetHeartRateColor(user, r), kept the same way.
+engine::Color HeartRateColor(ZoneMemo& memo, const sync_messages::UserInfo& user, float r);
 // The ride mode of the display (the display root's, else the root state's).
 MatchType Mode();
 // The ride driver of the ride scene, or nullptr.
@@ -103,5 +151,7 @@ bool Observer();
 uint32_t SelfId();
 // The rider's power reference for zone colours: the spinning ability off a bicycle, else FTP.
 float PowerReference();
+// The same for the machine `mode` (a caller that has read the machine already).
+float PowerReference(ConnectMode mode);
 
 }  // namespace quorin::panels

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include "engine/Log.h"
 #include "foundation/UtilColor.h"
+#include "ride/samples/RidingStatusData.h"
 #include "shell/I18N.h"
 #include "testing/EngineTest.h"
 
@@ -100,6 +102,73 @@ TEST(PanelKitTest, ColorOfReadsWhatTheColourTextsRead) {
   engine::Log::StopCapture();
   EXPECT_GT(unreadable, 0u);
   EXPECT_EQ(reported, 2 * unreadable);  // the plain reads' reports and the kept ones'
+}
+
+// SameText answers what == answers: texts of every length up to past the in-place ones, the
+// same, or differing at each single place (the first, the middle, the last and every other),
+// texts of other lengths with a common start, and texts of a view into a longer one.
+TEST(PanelKitTest, SameTextAnswersWhatEqualityAnswers) {
+  std::mt19937 random(5);
+  int compared = 0;
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string a;
+    for (size_t i = 0; i < n; ++i) a += static_cast<char>('0' + random() % 60);
+    ASSERT_TRUE(SameText(a, std::string(a))) << a;
+    for (size_t at = 0; at < n; ++at)
+      for (char delta : {'\x01', '\x80'}) {
+        std::string b = a;
+        b[at] = static_cast<char>(b[at] ^ delta);
+        ASSERT_FALSE(SameText(a, b)) << a << " at " << at;
+        ASSERT_FALSE(SameText(b, a)) << a << " at " << at;
+        ++compared;
+      }
+    for (size_t m = 0; m <= 40; ++m) {
+      std::string b = a.substr(0, std::min(n, m)) + std::string(m > n ? m - n : 0, 'x');
+      ASSERT_EQ(SameText(a, b), a == b) << a << " | " << b;
+    }
+    const std::string longer = "#" + a + "#";
+    ASSERT_TRUE(SameText(std::string_view(longer).substr(1, n), a)) << a;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// The kept zone colours are the zone colours of the ratio asked, over ratios asked a few
+// frames running, the machine and the heart-rate reference switched under the same ratio, and
+// the power tables' texts changed while asked (to another colour, a colour of another slot, a
+// text that is no colour, which is reported at every ask).
+TEST(PanelKitTest, ZoneColoursKeptFollowTheRatioTheTableAndItsTexts) {
+  auto& bike = RidingStatusData::FtpBikeColorStr();
+  auto& spin = RidingStatusData::FtpSpinColorStr();
+  const auto bikeWas = bike, spinWas = spin;
+  const std::vector<std::string> texts = {"#999999FF", "#3EBFFFFF", "#12345678", "#FF8A1AFF", "#ABCDEF", "#GG0000"};
+  auto same = [](engine::Color a, engine::Color b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  std::mt19937 random(12);
+  ZoneMemo power, heart;
+  float r = 0;
+  engine::Log::StartCapture();
+  size_t unreadable = 0;
+  for (int i = 0; i < 20000; ++i) {
+    if (random() % 4 == 0) r = static_cast<float>(random() % 1800) / 1000.0f;  // else the same ratio again
+    if (random() % 9 == 0) {
+      auto& table = random() % 2 ? bike : spin;
+      table[random() % table.size()] = texts[random() % texts.size()];
+    }
+    const ConnectMode mode = random() % 3 ? ConnectMode::Bicycle : ConnectMode::SpinningBike;
+    sync_messages::UserInfo u;
+    u.mhrMode = random() % 3 ? sync_messages::HeartRateType::LactateThresholdHeartRate
+                             : sync_messages::HeartRateType::MaxHeartRate;
+    const auto& table = mode == ConnectMode::Bicycle ? bike : spin;
+    const size_t zone = static_cast<size_t>(std::clamp(RidingStatusData::FtpZone(r, mode), 0, static_cast<int>(table.size()) - 1));
+    if (!Util::TryGetColorFromString(table[zone])) unreadable += 2;
+    ASSERT_TRUE(same(FtpColor(power, r, mode), RidingStatusData::GetFTPColor(r, mode))) << r << " " << i;
+    ASSERT_TRUE(same(HeartRateColor(heart, u, r), RidingStatusData::GetHeartRateColor(u, r))) << r << " " << i;
+  }
+  size_t reported = 0;
+  for (const std::string& line : engine::Log::Captured()) reported += line.find("not a colour text") != std::string::npos;
+  engine::Log::StopCapture();
+  bike = bikeWas, spin = spinWas;
+  EXPECT_GT(unreadable, 0u);
+  EXPECT_EQ(reported, unreadable);  // the kept reads' reports and the plain ones'
 }
 
 // A label kept by SetFixed always reads Fixed's text of the latest value: the same rounded

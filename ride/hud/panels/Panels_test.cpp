@@ -51,6 +51,7 @@
 #include "ride/routes/FixtureWorld.h"
 #include "foundation/UtilColor.h"
 #include "shell/GameController.h"
+#include "shell/SceneFlow.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -179,6 +180,36 @@ TEST_F(PanelsTest, TheFreeRideStripShowsTheOwnBikesFiguresAndShares) {
       strip->powerImage->sprite = "Other/Picture";
     }
   }
+}
+
+// The strip's power share and its zone colour follow the machine ridden, read once a frame for
+// the whole strip: the FTP on a bicycle, the spinning ability on the others; the cadence cell
+// marks its sensor linked on a spinning bike only.
+TEST_F(PanelsTest, TheFreeRideStripsShareFollowsTheMachineRidden) {
+  Pedal(250, 90, 150);
+  loop().RunFor(5);
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  bm->user.spinAbility = 125;  // FTP 200
+  const auto machineWas = SceneFlow::connectMode;
+  struct Case {
+    ConnectMode machine;
+    const char* share;
+    float ratio;
+    bool cadenceLinked;
+  } cases[] = {{ConnectMode::Bicycle, "125", 1.25f, false},
+               {ConnectMode::SpinningBike, "200", 2.0f, true},
+               {ConnectMode::Rower, "200", 2.0f, false},
+               {ConnectMode::Bicycle, "125", 1.25f, false}};
+  for (const Case& c : cases) {
+    SceneFlow::connectMode = [m = c.machine] { return m; };
+    strip->cadenceConnect = false;
+    loop().RunFrames(1);
+    EXPECT_EQ(strip->targetPowerText->text, c.share) << static_cast<int>(c.machine);
+    EXPECT_EQ(strip->targetPowerText->color, RidingStatusData::GetFTPColor(c.ratio, c.machine))
+        << static_cast<int>(c.machine);
+    EXPECT_EQ(strip->cadenceConnect, c.cadenceLinked) << static_cast<int>(c.machine);
+  }
+  SceneFlow::connectMode = machineWas;
 }
 
 TEST_F(PanelsTest, AWatchedRidersFiguresShowInTheBlockOfTheirMode) {
