@@ -616,6 +616,32 @@ TEST_F(MapsTest, MarkersRestingThroughTheirGlidesStandAsWhenEveryReportWakesThem
   }
 }
 
+// A marker gliding to its last report when its rider's bike comes stands where the bike is,
+// however long the link lasts, and a report while it is linked starts from the bike's place.
+TEST_F(MapsTest, AMarkerLinkedWhileItGlidesStandsAtItsBike) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  BikeMapIcon* m = icons->TouchBikeIcon(4, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(m);
+  icons->TouchBikeIcon(4, {12, -10, 3}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  loop().RunFor(0.5);  // a quarter of the way
+  auto* bike = Make("Bike")->AddComponent<MBike>();
+  bike->transform().SetLocalPosition({-30, 2, 40});
+  ASSERT_EQ(icons->TouchBikeIcon(4, {}, nullptr, bike, BikeMapIconStyle::OtherBike), m);
+  for (double t : {0.1, 1.0, 2.5}) {  // within the glide and past its end
+    loop().RunFor(t);
+    const Vector3 there = BikeMapPosition(*bike);
+    EXPECT_EQ(m->CurrentPos(), there) << t;
+    EXPECT_EQ(m->currentPos, there) << t;
+    EXPECT_EQ(m->transform().localPosition(), there) << t;
+    bike->transform().SetLocalPosition(there + Vector3{1, 0, 1});
+  }
+  loop().RunFrames(1);
+  icons->TouchBikeIcon(4, {-29, -10, 48}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  EXPECT_EQ(m->CurrentPos(), BikeMapPosition(*bike));  // the glide starts at the bike
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 // A report wakes a marker that rests for the far peers' beat: its bike went meanwhile, and the
 // marker's next frame breaks the link and stands at the report's start.
 TEST_F(MapsTest, AReportWakesAMarkerRestingForTheFarBeatWhoseBikeWent) {
