@@ -384,6 +384,23 @@ namespace {
   if (n != b.size()) return false;
   const char* p = a.data();
   const char* q = b.data();
+  if (n >= 4 && n <= 8) {
+    // The first four characters and the last four cover them all.
+    uint32_t p0, p1, q0, q1;
+    std::memcpy(&p0, p, 4);
+    std::memcpy(&p1, p + n - 4, 4);
+    std::memcpy(&q0, q, 4);
+    std::memcpy(&q1, q + n - 4, 4);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
+  if (n == 2 || n == 3) {  // the first two and the last two
+    uint16_t p0, p1, q0, q1;
+    std::memcpy(&p0, p, 2);
+    std::memcpy(&p1, p + n - 2, 2);
+    std::memcpy(&q0, q, 2);
+    std::memcpy(&q1, q + n - 2, 2);
+    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
+  }
   for (size_t i = 0; i < n; ++i)
     if (p[i] != q[i]) return false;
   return true;

@@ -1147,6 +1147,30 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
   }
 }
 
+// A label whose figure was written over by another text of the same length, differing in any one
+// character, gets its figure back when the panel sets the same distance again: from one
+// character to nine, and its unit too.
+TEST_F(MapsTest, AFigureWrittenOverInAnyOneCharacterIsWrittenAgain) {
+  engine::ui::Text value, unit;
+  GameMapUI::FigureMemo memo;
+  for (float d : {7.0f, 42.0f, 512.0f, 1250.0f, 12345.0f, 123456.0f, 1234567.0f, 12345678.0f, 123456784.0f, 1234567808.0f}) {
+    GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+    const std::string figure = value.text, unitText = unit.text;
+    for (size_t i = 0; i < figure.size(); ++i) {
+      value.text = figure;
+      value.text[i] = value.text[i] == '9' ? '8' : static_cast<char>(value.text[i] + 1);
+      GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+      EXPECT_EQ(value.text, figure) << d << " at " << i;
+    }
+    for (size_t i = 0; i < unitText.size(); ++i) {
+      unit.text = unitText;
+      unit.text[i] = 'x';
+      GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+      EXPECT_EQ(unit.text, unitText) << d << " at " << i;
+    }
+  }
+}
+
 // The panel's distance texts are the C library's, ties (1250 m: "1.2") and "-0" included, over
 // distances ridden metre by metre and by fractions, asked twice as the panel does each frame.
 TEST_F(MapsTest, MapPanelDistanceTextsAreThoseOfPrintf) {
