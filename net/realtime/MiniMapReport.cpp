@@ -119,8 +119,9 @@ inline bool ReadPlainEntry(const uint8_t* p, const uint8_t* entryEnd, const uint
 // The report in its usual form; false where anything needs protobuf's own reading. The entries
 // are written over those the message holds from the report before, in their place (an entry
 // with unknown fields cleared first): every entry read sets its three fields, so each ends as a
-// cleared one set; those left over at the end are taken off.
-bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out) {
+// cleared one set; those left over at the end are taken off. `plainEntries`: no entry held
+// carries unknown fields, so none needs a look.
+bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out, bool plainEntries) {
   auto& positions = *out.mutable_positions();
   const int had = positions.size();
   out.clear_servertimesec();
@@ -129,7 +130,7 @@ bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out)
   auto next = [&]() -> MiniPositionMessage* {
     if (n < had) {
       MiniPositionMessage* e = positions.Mutable(n++);
-      if (!e->unknown_fields().empty()) e->Clear();
+      if (!plainEntries && !e->unknown_fields().empty()) e->Clear();
       return e;
     }
     ++n;
@@ -173,8 +174,17 @@ bool ReadPlain(const uint8_t* p, const uint8_t* end, MsgUserMiniMapMessage& out)
 }  // namespace
 
 bool ParseMiniMapReport(const void* data, size_t size, MsgUserMiniMapMessage& out) {
+  bool plainEntries = false;
+  return ParseMiniMapReport(data, size, out, plainEntries);
+}
+
+bool ParseMiniMapReport(const void* data, size_t size, MsgUserMiniMapMessage& out, bool& plainEntries) {
   const auto* bytes = static_cast<const uint8_t*>(data);
-  if (size <= static_cast<size_t>(INT_MAX) && (bytes || !size) && ReadPlain(bytes, bytes + size, out)) return true;
+  if (size <= static_cast<size_t>(INT_MAX) && (bytes || !size) && ReadPlain(bytes, bytes + size, out, plainEntries)) {
+    plainEntries = true;  // every entry held was written by the reading above, which adds no unknown field
+    return true;
+  }
+  plainEntries = false;  // protobuf's own parse may keep unknown fields in the entries
   return out.ParseFromArray(data, static_cast<int>(size));
 }
 

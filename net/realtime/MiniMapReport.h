@@ -3,7 +3,8 @@
 // kept message, whose entries keep their room from one report to the next.
 //
 //   static proto::MsgUserMiniMapMessage report;
-//   if (!ParseMiniMapReport(data, size, report)) report.Clear();
+//   static bool plain = false;
+//   if (!ParseMiniMapReport(data, size, report, plain)) report.Clear();
 //
 // Any thread, one message at a time.
 #pragma once
@@ -20,5 +21,10 @@ namespace quorin::proto {
 // and repeated) are read here; anything else (an unknown field, a number wider than 32 bits, a
 // missing field, a cut body) is left to protobuf's own parse.
 bool ParseMiniMapReport(const void* data, size_t size, MsgUserMiniMapMessage& out);
+// The same for a message read into again and again: `plainEntries` true says that no entry of
+// `out` carries unknown fields (as after a call that left it true, with `out` untouched since),
+// and the entries are then written over without a look at each; it is left saying whether they
+// still carry none (only protobuf's own parse adds such fields).
+bool ParseMiniMapReport(const void* data, size_t size, MsgUserMiniMapMessage& out, bool& plainEntries);
 
 }  // namespace quorin::proto

@@ -81,23 +81,56 @@ std::string Body(std::mt19937& rng) {
   return out;
 }
 
+// The kept message's own note that none of its entries carries unknown fields, as a reader that
+// keeps it beside the message passes it.
+bool plainEntriesNoted = false;
+bool ReadNoted(const void* data, size_t size, MsgUserMiniMapMessage& out) {
+  return ParseMiniMapReport(data, size, out, plainEntriesNoted);
+}
+
 // The kept report read over many bodies gives protobuf's own parse of each into a fresh message:
-// the result and every field (what a refused body left too), from the usual form to damaged ones.
+// the result and every field (what a refused body left too), from the usual form to damaged ones;
+// so does the reading that keeps the note of plain entries from one body to the next.
 TEST(MiniMapReportTest, ReadsEveryBodyAsProtobufDoes) {
   QuietProtobuf quiet;
-  std::mt19937 rng(260);
-  int read = 0, refused = 0;
-  bodytest::ReadsAsProtobufDoes(
-      ParseMiniMapReport, 6000, [&] { return Body(rng); },
-      [](const MsgUserMiniMapMessage& kept, const MsgUserMiniMapMessage& plain, int i) {
-        ASSERT_EQ(kept.positions_size(), plain.positions_size()) << i;
-        ASSERT_EQ(kept.has_servertimesec(), plain.has_servertimesec()) << i;
-      },
-      read, refused);
-  if (HasFatalFailure()) return;
-  // Both kinds came up often enough to mean something.
-  EXPECT_GT(read, 3000);
-  EXPECT_GT(refused, 200);
+  using Read = bool (*)(const void*, size_t, MsgUserMiniMapMessage&);
+  for (Read reader : {static_cast<Read>(ParseMiniMapReport), static_cast<Read>(ReadNoted)}) {
+    plainEntriesNoted = false;
+    std::mt19937 rng(260);
+    int read = 0, refused = 0;
+    bodytest::ReadsAsProtobufDoes(
+        reader, 6000, [&] { return Body(rng); },
+        [](const MsgUserMiniMapMessage& kept, const MsgUserMiniMapMessage& plain, int i) {
+          ASSERT_EQ(kept.positions_size(), plain.positions_size()) << i;
+          ASSERT_EQ(kept.has_servertimesec(), plain.has_servertimesec()) << i;
+        },
+        read, refused);
+    if (HasFatalFailure()) return;
+    // Both kinds came up often enough to mean something.
+    EXPECT_GT(read, 3000);
+    EXPECT_GT(refused, 200);
+  }
+}
+
+// An entry with a field the report does not know is read by protobuf, which keeps the field: the
+// note says so, and the next body in the usual form leaves no trace of it.
+TEST(MiniMapReportTest, TheNoteOfPlainEntriesFollowsWhatTheEntriesCarry) {
+  QuietProtobuf quiet;
+  const std::string odd("\x08\x01\x12\x08\x08\x05\x10\x06\x18\x07\x20\x09", 12);  // field 4 in the entry
+  const std::string usual("\x08\x02\x12\x06\x08\x05\x10\x06\x18\x08", 10);
+  MsgUserMiniMapMessage kept;
+  bool plain = false;
+  ASSERT_TRUE(ParseMiniMapReport(usual.data(), usual.size(), kept, plain));
+  EXPECT_TRUE(plain);
+  ASSERT_TRUE(ParseMiniMapReport(odd.data(), odd.size(), kept, plain));
+  EXPECT_FALSE(plain);
+  EXPECT_FALSE(kept.positions(0).unknown_fields().empty());
+  ASSERT_TRUE(ParseMiniMapReport(usual.data(), usual.size(), kept, plain));
+  EXPECT_TRUE(plain);
+  MsgUserMiniMapMessage fresh;
+  ASSERT_TRUE(fresh.ParseFromArray(usual.data(), static_cast<int>(usual.size())));
+  EXPECT_EQ(kept.SerializePartialAsString(), fresh.SerializePartialAsString());
+  EXPECT_TRUE(kept.positions(0).unknown_fields().empty());
 }
 
 TEST(MiniMapReportTest, EdgeBodies) {

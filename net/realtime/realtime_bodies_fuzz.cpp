@@ -67,6 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (proto::ParseMiniMapReport(body.data(), body.size(), kept) != ok ||
           kept.SerializePartialAsString() != plain.SerializePartialAsString())
         __builtin_trap();
+      // Read again into the same message, with the note of plain entries the first reading left.
+      bool plainEntries = false;
+      proto::MsgUserMiniMapMessage again;
+      (void)proto::ParseMiniMapReport(body.data(), body.size(), again, plainEntries);
+      if (proto::ParseMiniMapReport(body.data(), body.size(), again, plainEntries) != ok ||
+          again.SerializePartialAsString() != plain.SerializePartialAsString())
+        __builtin_trap();
       if (ok) (void)plain.SerializeAsString();
       break;
     }

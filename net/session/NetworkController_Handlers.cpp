@@ -189,6 +189,7 @@ void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) 
   struct Kept {
     UpdateMapIconsMessage m;
     size_t bytes = 0;
+    bool plainEntries = false;  // no entry of `m` carries unknown fields (the hub hands it out read-only)
   };
   static Kept* kept = new Kept[2];  // lives to the process's end
   const size_t bytes = stream ? stream->Size() : 0;
@@ -197,7 +198,7 @@ void NetworkController::OnReceiveMapPlayerIcons(int32_t, PayloadStream* stream) 
   slot.bytes = bytes;
   UpdateMapIconsMessage& m = slot.m;
   m.sender = this;
-  if (!stream || !proto::ParseMiniMapReport(stream->Data(), stream->Size(), m.icons)) {
+  if (!stream || !proto::ParseMiniMapReport(stream->Data(), stream->Size(), m.icons, slot.plainEntries)) {
     m.icons.Clear();
     return;
   }

@@ -204,6 +204,7 @@ void BikeMapIcon::CreateBikeLink(MBike* bike) {
   targetBike.Set(bike);
   seenMove_ = -1;
   if (bike) {
+    glide_.Stop();  // a linked marker stands where its bike is, not where its last report led
     currentPos = nextPos = BikeMapPosition(*bike);
     transform().SetLocalPosition(currentPos);
   }

@@ -616,6 +616,32 @@ TEST_F(MapsTest, MarkersRestingThroughTheirGlidesStandAsWhenEveryReportWakesThem
   }
 }
 
+// A marker gliding to its last report when its rider's bike comes stands where the bike is,
+// however long the link lasts, and a report while it is linked starts from the bike's place.
+TEST_F(MapsTest, AMarkerLinkedWhileItGlidesStandsAtItsBike) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  BikeMapIcon* m = icons->TouchBikeIcon(4, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(m);
+  icons->TouchBikeIcon(4, {12, -10, 3}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  loop().RunFor(0.5);  // a quarter of the way
+  auto* bike = Make("Bike")->AddComponent<MBike>();
+  bike->transform().SetLocalPosition({-30, 2, 40});
+  ASSERT_EQ(icons->TouchBikeIcon(4, {}, nullptr, bike, BikeMapIconStyle::OtherBike), m);
+  for (double t : {0.1, 1.0, 2.5}) {  // within the glide and past its end
+    loop().RunFor(t);
+    const Vector3 there = BikeMapPosition(*bike);
+    EXPECT_EQ(m->CurrentPos(), there) << t;
+    EXPECT_EQ(m->currentPos, there) << t;
+    EXPECT_EQ(m->transform().localPosition(), there) << t;
+    bike->transform().SetLocalPosition(there + Vector3{1, 0, 1});
+  }
+  loop().RunFrames(1);
+  icons->TouchBikeIcon(4, {-29, -10, 48}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  EXPECT_EQ(m->CurrentPos(), BikeMapPosition(*bike));  // the glide starts at the bike
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 // A report wakes a marker that rests for the far peers' beat: its bike went meanwhile, and the
 // marker's next frame breaks the link and stands at the report's start.
 TEST_F(MapsTest, AReportWakesAMarkerRestingForTheFarBeatWhoseBikeWent) {
@@ -1118,6 +1144,30 @@ TEST_F(MapsTest, RoadButtonsShowLengthClimbAndTurnAndReportTheTap) {
     EXPECT_EQ(b->roadNameText->text, a.name) << a.name << " " << a.written;
     EXPECT_EQ(b->directionIcon->sprite, tag < 3 ? b->directionSprites[static_cast<size_t>(tag)] : "")
         << a.name << " " << a.written;
+  }
+}
+
+// A label whose figure was written over by another text of the same length, differing in any one
+// character, gets its figure back when the panel sets the same distance again: from one
+// character to nine, and its unit too.
+TEST_F(MapsTest, AFigureWrittenOverInAnyOneCharacterIsWrittenAgain) {
+  engine::ui::Text value, unit;
+  GameMapUI::FigureMemo memo;
+  for (float d : {7.0f, 42.0f, 512.0f, 1250.0f, 12345.0f, 123456.0f, 1234567.0f, 12345678.0f, 123456784.0f, 1234567808.0f}) {
+    GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+    const std::string figure = value.text, unitText = unit.text;
+    for (size_t i = 0; i < figure.size(); ++i) {
+      value.text = figure;
+      value.text[i] = value.text[i] == '9' ? '8' : static_cast<char>(value.text[i] + 1);
+      GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+      EXPECT_EQ(value.text, figure) << d << " at " << i;
+    }
+    for (size_t i = 0; i < unitText.size(); ++i) {
+      unit.text = unitText;
+      unit.text[i] = 'x';
+      GameMapUI::SetDistanceShow(d, &value, &unit, memo);
+      EXPECT_EQ(unit.text, unitText) << d << " at " << i;
+    }
   }
 }
 
