@@ -13,9 +13,30 @@ namespace quorin {
 
 // --- scenery blocks --------------------------------------------------------------------------
 
+engine::Vector3 LoaderCamera::MapPlace() const {
+  const engine::Vector3 offset = SceneShift::Offset();
+  // The ride's loader sits on the camera rig's back pivot, at its parent's origin: under a
+  // finite turn and scale the parent takes a zero to zeros, so the pivot stands where the
+  // parent stands but for the sign of a zero, which no distance to a block sees. The pivot's
+  // own place is then not worked out (nothing else asks for it every frame).
+  const engine::Transform& t = transform();
+  const engine::GameObject* parent = gameObject()->parent();
+  const engine::Vector3& local = t.localPosition();
+  if (parent && local.x == 0 && local.y == 0 && local.z == 0) {
+    const engine::Transform& up = parent->transform();
+    engine::Vector3 at;
+    engine::Quaternion turn;
+    up.Pose(at, turn);
+    const engine::Vector3& s = up.WorldScale();
+    if (std::isfinite(turn.x) && std::isfinite(turn.y) && std::isfinite(turn.z) && std::isfinite(turn.w) &&
+        std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))
+      return at - offset;
+  }
+  return t.Position() - offset;
+}
+
 void LoaderCamera::Update() {
-  engine::Vector3 map = SceneShift::Offset();
-  map = transform().Position() - map;
+  const engine::Vector3 map = MapPlace();
   Stream(map.x, map.z);
 }
 
