@@ -28,9 +28,10 @@ engine::Vector3 LoaderCamera::MapPlace() const {
     engine::Quaternion turn;
     up.Pose(at, turn);
     const engine::Vector3& s = up.WorldScale();
-    if (std::isfinite(turn.x) && std::isfinite(turn.y) && std::isfinite(turn.z) && std::isfinite(turn.w) &&
-        std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.z))
-      return at - offset;
+    // A figure times zero is a zero exactly when the figure is finite (else not a number), and
+    // a sum of zeros is a zero: one test for all seven.
+    const float zeros = turn.x * 0 + turn.y * 0 + turn.z * 0 + turn.w * 0 + s.x * 0 + s.y * 0 + s.z * 0;
+    if (zeros == 0) return at - offset;
   }
   return t.Position() - offset;
 }

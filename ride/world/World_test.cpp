@@ -303,12 +303,16 @@ TEST_F(WorldTest, TheLoadersMapPlaceGivesTheBlockDistancesOfItsWorldPosition) {
     auto turn = [&] {
       if (random() % 3 == 0) return engine::Quaternion::Identity();
       engine::Quaternion q = engine::Quaternion::Euler(pick({0, 90, -180}, 360), pick({0, -0.0f, 180}, 360), pick({0}, 360));
-      if (random() % 25 == 0) q.y = random() % 2 ? nan : inf;
+      float* part[] = {&q.x, &q.y, &q.z, &q.w};
+      if (random() % 25 == 0) *part[random() % 4] = random() % 2 ? nan : -inf;
       return q;
     };
     auto scale = [&] {
       if (random() % 2 == 0) return Vector3::One();
-      return Vector3{pick({1, 0, -1, inf, nan}, 3), pick({1, 0, -0.0f}, 3), pick({1, 2, -1}, 3)};
+      Vector3 v{pick({1, 0, -1}, 3), pick({1, 0, -0.0f}, 3), pick({1, 2, -1}, 3)};
+      float* part[] = {&v.x, &v.y, &v.z};
+      if (random() % 10 == 0) *part[random() % 3] = random() % 2 ? nan : inf;
+      return v;
     };
     root->transform().SetLocalPosition({pick({0, -0.0f, inf}, 5000), pick({0, -0.0f}, 50), pick({0, -0.0f, nan}, 5000)});
     root->transform().SetLocalRotation(turn());
