@@ -320,6 +320,7 @@ TEST_F(WorldTest, TheLoadersMapPlaceGivesTheBlockDistancesOfItsWorldPosition) {
     rig->transform().SetLocalPosition({pick({0, -0.0f}, 900), pick({0, -0.0f}, 9), pick({0, -0.0f, 1e30f}, 900)});
     rig->transform().SetLocalRotation(turn());
     rig->transform().SetLocalScale(scale());
+    pivot->SetParent(random() % 5 == 0 ? root.get() : rig.get());  // under a root, or deeper
     const bool atOrigin = random() % 4 != 0;
     pivot->transform().SetLocalPosition(atOrigin ? Vector3{pick({0, -0.0f}, 0), pick({0, -0.0f}, 0), pick({0, -0.0f}, 0)}
                                                  : Vector3{pick({1e-30f, 0}, 3), pick({-1e-30f, 0}, 3), pick({1e-30f}, 3)});
