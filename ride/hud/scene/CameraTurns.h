@@ -32,8 +32,9 @@ inline engine::Quaternion PitchYawTurn(float pitch, float yaw) {
 }
 
 // Quaternion::LookRotation(forward). A level look (a y of zero, of either sign) has a pitch of
-// zero, so its arc sine is left out.
-inline engine::Quaternion LookTurn(engine::Vector3 forward) {
+// zero, so its arc sine is left out. Always in line: the switcher and the plane ask it every
+// frame, and a call costs a sixth of its own work.
+[[gnu::always_inline]] inline engine::Quaternion LookTurn(engine::Vector3 forward) {
   const engine::Vector3 f = forward.Normalized();
   if (f.SqrMagnitude() < 1e-12f) return engine::Quaternion::Identity();
   const float yaw = std::atan2(f.x, f.z) * engine::kRad2Deg;
