@@ -13,9 +13,31 @@ namespace quorin {
 
 // --- scenery blocks --------------------------------------------------------------------------
 
+engine::Vector3 LoaderCamera::MapPlace() const {
+  const engine::Vector3 offset = SceneShift::Offset();
+  // The ride's loader sits on the camera rig's back pivot, at its parent's origin: under a
+  // finite turn and scale the parent takes a zero to zeros, so the pivot stands where the
+  // parent stands but for the sign of a zero, which no distance to a block sees. The pivot's
+  // own place is then not worked out (nothing else asks for it every frame).
+  const engine::Transform& t = transform();
+  const engine::GameObject* parent = gameObject()->parent();
+  const engine::Vector3& local = t.localPosition();
+  if (parent && local.x == 0 && local.y == 0 && local.z == 0) {
+    const engine::Transform& up = parent->transform();
+    engine::Vector3 at;
+    engine::Quaternion turn;
+    up.Pose(at, turn);
+    const engine::Vector3& s = up.WorldScale();
+    // A figure times zero is a zero exactly when the figure is finite (else not a number), and
+    // a sum of zeros is a zero: one test for all seven.
+    const float zeros = turn.x * 0 + turn.y * 0 + turn.z * 0 + turn.w * 0 + s.x * 0 + s.y * 0 + s.z * 0;
+    if (zeros == 0) return at - offset;
+  }
+  return t.Position() - offset;
+}
+
 void LoaderCamera::Update() {
-  engine::Vector3 map = SceneShift::Offset();
-  map = transform().Position() - map;
+  const engine::Vector3 map = MapPlace();
   Stream(map.x, map.z);
 }
 

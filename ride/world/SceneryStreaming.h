@@ -32,6 +32,9 @@ class LoaderCamera : public engine::Component {
 
   void Start() override { oldLoadSize = loadSize; }
   void Update() override;
+  // Where the camera stands on the map (its world position less the scene's shift), as far as
+  // the blocks' distances go: a zero may differ in its sign from the plain difference.
+  engine::Vector3 MapPlace() const;
   // One pass over the blocks for a camera at map position (x, z).
   void Stream(float x, float z);
   void LoadMatchStartThunks();

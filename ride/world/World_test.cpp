@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -266,6 +269,78 @@ TEST_F(WorldTest, SceneryBlocksLoadNearTheCameraAndUnloadBeyondTheBuffer) {
   for (auto& o : objs) engine::GameObject::DestroyImmediate(o.get());
   engine::GameObject::DestroyImmediate(blockObj.get());
   engine::GameObject::DestroyImmediate(go.get());
+}
+
+// The loader's map place read from its parent when it sits at the parent's origin: every
+// block distance is the one of the plain place (world position less the shift), to the bit,
+// under turned, scaled, zero-scaled, mirrored, infinite and not-a-number parents, at zeros of
+// either sign and at places a hair off the origin.
+TEST_F(WorldTest, TheLoadersMapPlaceGivesTheBlockDistancesOfItsWorldPosition) {
+  std::mt19937 random(1234);
+  auto pick = [&](std::initializer_list<float> special, float spread) {
+    std::uniform_int_distribution<int> which(0, static_cast<int>(special.size()) + 3);
+    const int k = which(random);
+    if (k < static_cast<int>(special.size())) return *(special.begin() + k);
+    return std::uniform_real_distribution<float>(-spread, spread)(random);
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+  auto shiftObj = engine::GameObject::Create("Shift");
+  shiftObj->SetActive(false);
+  auto* shift = shiftObj->AddComponent<SceneShift>();
+  SceneShift* const before = SceneShift::instance;
+  SceneShift::instance = shift;
+  auto root = engine::GameObject::Create("Root");
+  auto rig = engine::GameObject::Create("Rig", root.get());
+  auto pivot = engine::GameObject::Create("BackPivot", rig.get());
+  auto* loader = pivot->AddComponent<LoaderCamera>();
+  int fromParent = 0;
+  for (int i = 0; i < 4000; ++i) {
+    auto turn = [&] {
+      if (random() % 3 == 0) return engine::Quaternion::Identity();
+      engine::Quaternion q = engine::Quaternion::Euler(pick({0, 90, -180}, 360), pick({0, -0.0f, 180}, 360), pick({0}, 360));
+      float* part[] = {&q.x, &q.y, &q.z, &q.w};
+      if (random() % 25 == 0) *part[random() % 4] = random() % 2 ? nan : -inf;
+      return q;
+    };
+    auto scale = [&] {
+      if (random() % 2 == 0) return Vector3::One();
+      Vector3 v{pick({1, 0, -1}, 3), pick({1, 0, -0.0f}, 3), pick({1, 2, -1}, 3)};
+      float* part[] = {&v.x, &v.y, &v.z};
+      if (random() % 10 == 0) *part[random() % 3] = random() % 2 ? nan : inf;
+      return v;
+    };
+    root->transform().SetLocalPosition({pick({0, -0.0f, inf}, 5000), pick({0, -0.0f}, 50), pick({0, -0.0f, nan}, 5000)});
+    root->transform().SetLocalRotation(turn());
+    root->transform().SetLocalScale(scale());
+    rig->transform().SetLocalPosition({pick({0, -0.0f}, 900), pick({0, -0.0f}, 9), pick({0, -0.0f, 1e30f}, 900)});
+    rig->transform().SetLocalRotation(turn());
+    rig->transform().SetLocalScale(scale());
+    pivot->SetParent(random() % 5 == 0 ? root.get() : rig.get());  // under a root, or deeper
+    const bool atOrigin = random() % 4 != 0;
+    pivot->transform().SetLocalPosition(atOrigin ? Vector3{pick({0, -0.0f}, 0), pick({0, -0.0f}, 0), pick({0, -0.0f}, 0)}
+                                                 : Vector3{pick({1e-30f, 0}, 3), pick({-1e-30f, 0}, 3), pick({1e-30f}, 3)});
+    shift->currentOffset = {pick({0, -0.0f, -4000}, 9000), 0, pick({0, -0.0f, 5000}, 9000)};
+    const Vector3 kept = loader->MapPlace();
+    const Vector3 plain = pivot->transform().Position() - SceneShift::Offset();
+    ASSERT_EQ(std::isnan(kept.x), std::isnan(plain.x)) << i;
+    ASSERT_EQ(std::isnan(kept.z), std::isnan(plain.z)) << i;
+    if (atOrigin && std::isfinite(plain.x) && std::isfinite(plain.z)) ++fromParent;
+    // Block centres at the place itself, on both load edges (600 m, and 720 m with the buffer)
+    // and elsewhere.
+    for (float c : {0.0f, -0.0f, plain.x, plain.z, plain.x + 600, plain.z - 720, pick({}, 9000)}) {
+      ASSERT_EQ(bits(std::fabs(kept.x - c)), bits(std::fabs(plain.x - c))) << i << " " << c;
+      ASSERT_EQ(bits(std::fabs(kept.z - c)), bits(std::fabs(plain.z - c))) << i << " " << c;
+    }
+  }
+  EXPECT_GT(fromParent, 1000);  // the place read from the parent, finite
+  SceneShift::instance = before;
+  engine::GameObject::DestroyImmediate(root.get());
+  engine::GameObject::DestroyImmediate(shiftObj.get());
 }
 
 TEST_F(WorldTest, RoadMaterialsLoadOnlyAboveTheLowestGraphicsLevelAndFailuresKeepTheRoadsOwn) {

@@ -212,6 +212,7 @@ TEST_F(CamerasTest, TheCamerasTurnsAreTheEnginesToTheBit) {
     const float pitch = i % 4 == 0 ? edges[random() % std::size(edges)] : angle(random);
     const float yaw = i % 5 == 0 ? edges[random() % std::size(edges)] : angle(random);
     ASSERT_TRUE(SameBits(PitchYawTurn(pitch, yaw), engine::Quaternion::Euler(pitch, yaw, 0))) << pitch << " " << yaw;
+    ASSERT_TRUE(SameBits(YawTurn(yaw), engine::Quaternion::Euler(0, yaw, 0))) << yaw;
   }
   const float ys[] = {0.0f, -0.0f, 1e-7f, -1e-7f, 1e-3f, 5, -5, NAN};
   for (int i = 0; i < 20000; ++i) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <vector>
 
 #include "engine/MainLoop.h"
 #include "ride/bike/BikeTestSupport.h"
@@ -647,6 +648,71 @@ TEST_F(RidersTest, ThePlaneFliesItsCircuitAndTheSkyStandsBeforeItsTarget) {
   EXPECT_EQ(sky->transform().Position(), (Vector3{0, 500, 500}));
   engine::GameObject::DestroyImmediate(circuit.get());
   engine::GameObject::DestroyImmediate(sky.get());
+}
+
+// The plane's step written out in full: the turn's forward axis worked out from the turn each
+// time, the engine's look rotation.
+struct PlainCruise {
+  std::vector<Vector3> points;
+  float speed = 30;
+  Vector3 at;
+  engine::Quaternion turn;
+  int next = 1;
+  void Step(float dt) {
+    if (next >= static_cast<int>(points.size())) next = 0;
+    const Vector3 to = points[static_cast<size_t>(next)] - at;
+    const Vector3 fwd = turn * Vector3::Forward();
+    if (to.SqrMagnitude() > 1e-8f)
+      turn = engine::Quaternion::LookRotation(Vector3::Lerp(fwd, to.Normalized(), std::clamp(dt * 0.5f, 0.0f, 1.0f)));
+    at = at + (turn * Vector3::Forward()) * (speed * dt);
+    if (Vector3::Distance(at, points[static_cast<size_t>(next)]) < 10) next = (next + 1) % static_cast<int>(points.size());
+  }
+};
+
+// The plane starts each step from the forward axis its last step left it with while its turn
+// stands: over random circuits, speeds and frame lengths, with the plane turned and moved from
+// outside (to other turns and to the same one), it flies as the step written out in full, to
+// the bit.
+TEST_F(RidersTest, ThePlanesFlightIsThePlainStepsToTheBit) {
+  std::mt19937 random(31);
+  std::uniform_real_distribution<float> unit(-1, 1);
+  auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int round = 0; round < 12; ++round) {
+    auto circuit = engine::GameObject::Create("Circuit");
+    auto plane = engine::GameObject::Create("Plane", circuit.get());
+    const int n = 3 + round % 4;
+    for (int i = 0; i < n; ++i)
+      engine::GameObject::Create("P", circuit.get())
+          ->transform()
+          .SetLocalPosition({500 * unit(random), round % 3 == 0 ? 100.0f : 100 + 40 * unit(random), 500 * unit(random)});
+    auto* cruise = circuit->AddComponent<AirPlaneCruse>();
+    cruise->speed = 10 + 35 * (unit(random) + 1);
+    cruise->Start();
+    PlainCruise plain{cruise->wayPoints, cruise->speed, plane->transform().localPosition(),
+                      plane->transform().localRotation()};
+    for (int frame = 0; frame < 3000; ++frame) {
+      if (frame % 97 == 96) {  // from outside: another turn, or the same one set again
+        const engine::Quaternion q = frame % 2 ? engine::Quaternion::Euler(30 * unit(random), 180 * unit(random), 0)
+                                               : plane->transform().localRotation();
+        plane->transform().SetLocalRotation(q);
+        plain.turn = q;
+      }
+      if (frame % 211 == 210) {  // from outside: moved
+        const Vector3 p = plane->transform().localPosition() + Vector3{20 * unit(random), 0, 20 * unit(random)};
+        plane->transform().SetLocalPosition(p);
+        plain.at = p;
+      }
+      const float dt = frame % 5 == 0 ? 0.05f * (unit(random) + 1) : 1.0f / 60;
+      cruise->Step(dt);
+      plain.Step(dt);
+      const engine::Quaternion turn = plane->transform().localRotation();
+      const Vector3 at = plane->transform().localPosition();
+      ASSERT_TRUE(same(turn, plain.turn)) << round << " " << frame;
+      ASSERT_TRUE(same(at, plain.at)) << round << " " << frame;
+      ASSERT_EQ(cruise->nextIdx, plain.next) << round << " " << frame;
+    }
+    engine::GameObject::DestroyImmediate(circuit.get());
+  }
 }
 
 }  // namespace

@@ -146,15 +146,16 @@ void Rotation_HXS::StartFreeRun(size_t k, const engine::Transform* arm, Quaterni
   const double room = limit - std::fabs(static_cast<double>(yaw) - from) - 0.02 - 250 * stretch;
   const double frames = std::floor(room / (stepDegrees_ + 0.001));
   if (!(frames >= 1)) return;
-  free_[k] = {static_cast<int>(std::min(frames, 240.0)), arm, {}, stepTurn_, from, limit};
+  free_[k] = {static_cast<int>(std::min(frames, 240.0)), arm, {}, stepTurnCount_, from, hasMove[k]};
 }
 
 bool Rotation_HXS::OnFreeRun(size_t k) const {
   const engine::Transform* t = hxsTransforms[k];
   const FreeRun& run = free_[k];
-  const float limit = hasMove[k] ? 90 : 30.0f * static_cast<float>(k + 1);
-  return run.frames > 0 && run.arm == t && SameTurn(t->localRotation(), run.set) && SameTurn(stepTurn_, run.turn) &&
-         std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 && run.limit == limit;
+  // The turn made anew since (even to the same figures) or the limit's flag changed end the run:
+  // the arm is then looked at as on any frame.
+  return run.frames > 0 && run.arm == t && SameTurn(t->localRotation(), run.set) && run.turnCount == stepTurnCount_ &&
+         std::memcmp(&run.from, &oldAngles[k], sizeof run.from) == 0 && run.moved == hasMove[k];
 }
 
 void Rotation_HXS::Update() {
@@ -164,6 +165,7 @@ void Rotation_HXS::Update() {
   if (!(step == stepFor_)) {
     stepFor_ = step;
     stepTurn_ = Quaternion::Euler(step.x, step.y, step.z);
+    ++stepTurnCount_;
     stepDegrees_ = -1;
   }
   const auto& h = hxsTransforms;

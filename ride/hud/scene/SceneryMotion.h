@@ -100,9 +100,10 @@ class Rotation_HXS : public engine::Component {
   struct FreeRun {
     int frames = 0;
     const engine::Transform* arm = nullptr;
-    engine::Quaternion set;   // the arm's rotation as this sweep last set it
-    engine::Quaternion turn;  // the frame's turn the run was counted for
-    float from = 0, limit = 0;
+    engine::Quaternion set;  // the arm's rotation as this sweep last set it
+    uint32_t turnCount = 0;  // the frame's turn the run was counted for (its count)
+    float from = 0;
+    bool moved = false;  // `hasMove` of the arm when the run was counted (it sets the limit)
   };
   // Whether arm `k` (not null, in no other slot) is on a free run that still holds.
   bool OnFreeRun(size_t k) const;
@@ -112,6 +113,7 @@ class Rotation_HXS : public engine::Component {
   std::array<FreeRun, 3> free_{};
   engine::Vector3 stepFor_{0, 0, 0};  // the frame's turn stepTurn_ was made for
   engine::Quaternion stepTurn_ = engine::Quaternion::Identity();
+  uint32_t stepTurnCount_ = 0;  // how many times stepTurn_ was made anew
   double stepDegrees_ = -1;  // the size of stepTurn_ in degrees (-1: not yet worked out)
 };
 

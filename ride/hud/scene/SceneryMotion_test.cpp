@@ -202,8 +202,8 @@ struct PlainSweep {
 
 // Arms that run free between looks at their angles turn, jump and restart exactly as when every
 // angle is looked at every frame: over slow and fast sweeps, arms tilted off y, a turn that is
-// not about y alone, arms turned, restarted or given another speed from outside, and one arm
-// listed in two slots.
+// not about y alone, arms turned, restarted, given back their first limit or another speed from
+// outside, and one arm listed in two slots.
 TEST_F(SceneryMotionTest, ASweepRunningFreeMovesItsArmsAsTheFrameWrittenOutInFull) {
   std::mt19937 random(5);
   std::uniform_real_distribution<float> unit(-1, 1);
@@ -235,6 +235,10 @@ TEST_F(SceneryMotionTest, ASweepRunningFreeMovesItsArmsAsTheFrameWrittenOutInFul
         sweep->oldAngles[(k + 1) % 3] = plain.oldAngles[(k + 1) % 3] = 60 * unit(random);
       }
       if (frame % 1009 == 1008) sweep->speed *= 1.5f;  // from outside: a new speed
+      if (frame % 613 == 612) {  // from outside: an arm's limit taken back to its first one
+        const size_t k = static_cast<size_t>(random() % 2);
+        sweep->hasMove[k] = plain.hasMove[k] = false;
+      }
       if (frame == 1500 && round % 4 != 0) {  // from outside: one arm in two slots, either way round
         const size_t a = round % 8 == 5 ? 0 : 2, b = 1;
         sweep->hxsTransforms[b] = sweep->hxsTransforms[a];

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <random>
 
 #include "engine/Log.h"
@@ -235,12 +236,16 @@ void AirPlaneCruse::Step(float dt) {
   if (!target || wayPoints.empty()) return;
   if (nextIdx >= static_cast<int>(wayPoints.size())) nextIdx = 0;
   Vector3 to = wayPoints[static_cast<size_t>(nextIdx)] - target->localPosition();
-  Vector3 fwd = target->localRotation() * Vector3::Forward();
+  const engine::Quaternion& turn = target->localRotation();
+  Vector3 fwd = kept_ && std::memcmp(&turn, &keptTurn_, sizeof turn) == 0 ? keptForward_ : turn * Vector3::Forward();
   if (to.SqrMagnitude() > 1e-8f) {
     Vector3 turned = TurnToward(fwd, to.Normalized(), dt * 0.5f);
     target->SetLocalRotation(LookTurn(turned));
   }
-  target->SetLocalPosition(target->localPosition() + (target->localRotation() * Vector3::Forward()) * (speed * dt));
+  keptTurn_ = target->localRotation();
+  keptForward_ = keptTurn_ * Vector3::Forward();
+  kept_ = true;
+  target->SetLocalPosition(target->localPosition() + keptForward_ * (speed * dt));
   if (Vector3::Distance(target->localPosition(), wayPoints[static_cast<size_t>(nextIdx)]) < 10)
     nextIdx = (nextIdx + 1) % static_cast<int>(wayPoints.size());
 }

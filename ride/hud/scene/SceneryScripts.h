@@ -128,6 +128,13 @@ class AirPlaneCruse : public engine::Component {
   void Start() override;
   void Update() override;
   void Step(float dt);
+
+ private:
+  // The forward axis of the turn the last step left the plane with: the next step starts from
+  // it while the plane's turn stands to the bit.
+  engine::Quaternion keptTurn_;
+  engine::Vector3 keptForward_;
+  bool kept_ = false;
 };
 
 // The glow around a light (what a blinking light switches on and off).
