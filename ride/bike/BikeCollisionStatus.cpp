@@ -41,10 +41,6 @@ bool Approx(float a, float b) {
 }  // namespace
 
 bool BikeCollisionStatus::Direction() const { return selfBike ? selfBike->Direction() : true; }
-float BikeCollisionStatus::Speed() const { return selfBike ? SpeedOf(*selfBike) : 0; }
-bool BikeCollisionStatus::HasBoardNode() const {
-  return selfBike && selfBike->boardRank && selfBike->boardRank->List();
-}
 
 void BikeCollisionStatus::ApplyModeGeometry() {
   if (!selfBike || !selfBike->context) return;
@@ -207,13 +203,7 @@ float BikeCollisionStatus::GetAvailiableTargetOffset(float currentOffset, bool d
   return GetOffsetFromTrackId(sign * (2 * c - 1));
 }
 
-float BikeCollisionStatus::QueryOffset(bool dir) {
-  RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
-  if (ctx && ctx->matchType == MatchType::RowerRoomMatch) return offset;
-  if (duringOffseting || Speed() < 0.1f || !HasBoardNode()) {
-    if (Speed() > 0.1f && moving.active && !moving.playing) moving.playing = true;
-    return offset;
-  }
+float BikeCollisionStatus::QueryOffsetLooking(bool dir, RideContext* ctx) {
   if (ctx && ctx->steeringByHand) {
     UpdateRange();
     return offset;

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "ride/bike/FixRouteControl.h"
+#include "ride/bike/MBike.h"
 
 namespace quorin {
 
@@ -54,7 +56,7 @@ class BikeCollisionStatus : public engine::Component {
   void SetbAdjcentRatio(float v) { _bAdjcentRatio = v; }
 
   // The offset for this frame; may start an automatic lane change.
-  float QueryOffset(bool dir);
+  inline float QueryOffset(bool dir);
   // Places the bike at `o`, snapped to a lane of its half unless `nonUpdateTargetOffset`.
   void SetOffset(float o, bool nonUpdateTargetOffset);
   // A lane change on request: 1 left, 2 right.
@@ -76,8 +78,10 @@ class BikeCollisionStatus : public engine::Component {
 
  private:
   bool Direction() const;
-  float Speed() const;
-  bool HasBoardNode() const;
+  inline float Speed() const;
+  inline bool HasBoardNode() const;
+  // QueryOffset's look at the neighbours and what follows it, for a moving bike on a board.
+  float QueryOffsetLooking(bool dir, RideContext* ctx);
   float SnapToHalf(float o, bool dir) const;
   void Advance(LaneTween& t, float dt);
   void KeepRange();  // UpdateRange's work
@@ -103,5 +107,24 @@ class BikeCollisionStatus : public engine::Component {
   };
   Choice choice_;
 };
+
+// In line: the motion asks every frame of each moving bike, and most asks (a lane change under
+// way, a bike at rest or on no board) answer at once with the offset as it stands.
+float BikeCollisionStatus::Speed() const {
+  const FixRouteControl* c = selfBike ? selfBike->bikeController : nullptr;
+  return c ? ClampOf(c->speed, 0.0f, 30.0f) : 0;
+}
+
+bool BikeCollisionStatus::HasBoardNode() const { return selfBike && selfBike->boardRank && selfBike->boardRank->List(); }
+
+[[gnu::always_inline]] float BikeCollisionStatus::QueryOffset(bool dir) {
+  RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
+  if (ctx && ctx->matchType == MatchType::RowerRoomMatch) return offset;
+  if (duringOffseting || Speed() < 0.1f || !HasBoardNode()) {
+    if (Speed() > 0.1f && moving.active && !moving.playing) moving.playing = true;
+    return offset;
+  }
+  return QueryOffsetLooking(dir, ctx);
+}
 
 }  // namespace quorin

@@ -166,6 +166,37 @@ TEST_F(Lanes, ClosingOnABikeAheadPullsOutTowardTheCentreLine) {
   EXPECT_FLOAT_EQ(b->bikeStatus->targetOffset, 1.6f);
 }
 
+// A lane ask answers with the offset as it stands, without a look at the neighbours, for a bike
+// at rest, on no board, changing lanes or in a rower room's race; a paused automatic change goes
+// on once its bike moves again. A moving bike on a board looks: from lane 2 alone on the road,
+// it heads for the middle lane.
+TEST_F(Lanes, AsksAnswerAtOnceUnlessTheBikeMovesOnABoard) {
+  struct Case {
+    const char* name;
+    float speed;
+    bool onBoard, changing, rowerRoom;
+    bool looks, playing;
+  } cases[] = {
+      {"moving on a board", 10, true, false, false, true, true},
+      {"at rest", 0.05f, true, false, false, false, false},
+      {"on no board", 10, false, false, false, false, false},
+      {"a paused change, moving", 10, true, true, false, false, true},
+      {"a paused change, at rest", 0.05f, true, true, false, false, false},
+      {"a rower room's race", 10, true, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    Ride ride;
+    MBike* b = ride.Bike(1001, 100, 0.9f, c.speed);
+    BikeCollisionStatus& l = *b->bikeStatus;
+    if (!c.onBoard) NearbyBoard::RemoveFromBoards(b->boardRank.get());
+    if (c.changing) l.duringOffseting = l.moving.active = true;
+    if (c.rowerRoom) ride.ctx.matchType = MatchType::RowerRoomMatch;
+    EXPECT_FLOAT_EQ(l.QueryOffset(true), 0.9f) << c.name;
+    EXPECT_FLOAT_EQ(l.targetOffset, c.looks ? 1.6f : 0.9f) << c.name;
+    EXPECT_EQ(l.moving.playing, c.playing) << c.name;
+  }
+}
+
 TEST_F(Lanes, SteeringBikesChangeLanesOnlyOnRequest) {
   Ride ride;
   ride.ctx.steeringByHand = true;

@@ -1,7 +1,9 @@
 #include "ride/bike/FixRouteControl.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <tuple>
 
@@ -129,13 +131,60 @@ Quaternion Roll(float degrees) {
   return {0, 0, std::sin(h), std::cos(h)};
 }
 
+// std::acos(x) to the bit, in line: the library's float arc cosine is a rational fit of
+// z = x^2 or z = (1 - |x|) / 2 with the result put together from its pieces, all in float
+// arithmetic, and the same operations in the same order give the same bits for every x in
+// -1..1 (checked for every float there against the library); beyond them, and not-a-number,
+// go to the library. The lean takes one every frame of each moving bike.
+[[gnu::always_inline]] inline float ArcCosineInline(float x) {
+  constexpr float kOne = 1.0f, kPiF = std::bit_cast<float>(0x40490fdau);
+  constexpr float kHalfPiHi = std::bit_cast<float>(0x3fc90fdau), kHalfPiLo = std::bit_cast<float>(0x33a22168u);
+  constexpr float p0 = std::bit_cast<float>(0x3e2aaaabu), p1 = std::bit_cast<float>(0xbea6b090u),
+                  p2 = std::bit_cast<float>(0x3e4e0aa8u), p3 = std::bit_cast<float>(0xbd241146u),
+                  p4 = std::bit_cast<float>(0x3a4f7f04u), p5 = std::bit_cast<float>(0x3811ef08u);
+  constexpr float q1 = std::bit_cast<float>(0xc019d139u), q2 = std::bit_cast<float>(0x4001572du),
+                  q3 = std::bit_cast<float>(0xbf303361u), q4 = std::bit_cast<float>(0x3d9dc62eu);
+  const uint32_t hx = std::bit_cast<uint32_t>(x), ix = hx & 0x7fffffffu;
+  if (ix >= 0x3f800000u) {
+    if (ix == 0x3f800000u) return (hx >> 31) == 0 ? 0.0f : kPiF + 2.0f * kHalfPiLo;
+    return std::acos(x);
+  }
+  auto ratio = [&](float z) __attribute__((always_inline)) {
+    const float p = z * (p0 + z * (p1 + z * (p2 + z * (p3 + z * (p4 + z * p5)))));
+    const float q = kOne + z * (q1 + z * (q2 + z * (q3 + z * q4)));
+    return p / q;
+  };
+  if (ix < 0x3f000000u) {  // |x| < 0.5
+    if (ix <= 0x32800000u) return kHalfPiHi + kHalfPiLo;
+    const float r = ratio(x * x);
+    return kHalfPiHi - (x - (kHalfPiLo - x * r));
+  }
+  if (hx >> 31) {  // x <= -0.5
+    const float z = (kOne + x) * 0.5f;
+    const float r = ratio(z);
+    const float s = SquareRoot(z);
+    const float w = r * s - kHalfPiLo;
+    return kPiF - 2.0f * (s + w);
+  }
+  // x >= 0.5: the root split in a high part of 12 bits and the rest.
+  const float z = (kOne - x) * 0.5f;
+  const float s = SquareRoot(z);
+  const float df = std::bit_cast<float>(std::bit_cast<uint32_t>(s) & 0xfffff000u);
+  const float c = (z - df * df) / (s + df);
+  const float r = ratio(z);
+  const float w = r * s + c;
+  return 2.0f * (df + w);
+}
+
 float AngleDegrees(Vector3 a, Vector3 b) {
   float m = SquareRoot(a.SqrMagnitude() * b.SqrMagnitude());
   if (m < 1e-9f) return 0;
-  return std::acos(ClampOf(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
+  return ArcCosineInline(ClampOf(Vector3::Dot(a, b) / m, -1.0f, 1.0f)) * engine::kRad2Deg;
 }
 
 }  // namespace
+
+float FixRouteControl::ArcCosine(float x) { return ArcCosineInline(x); }
 
 // --- KalmanForRower -------------------------------------------------------------------------
 

@@ -168,6 +168,8 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   static engine::Quaternion Blend(const engine::Quaternion& a, const engine::Quaternion& b, float t);
   // `q * Vector3::Forward()` and `q * Vector3::Up()`, to the bit, worked out together.
   static void ForwardAndUp(const engine::Quaternion& q, Vector3& forward, Vector3& up);
+  // std::acos(x) to the bit, worked out in line (the lean's angle).
+  static float ArcCosine(float x);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   static Vector3 GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   // The own rower's stroke animation on each stroke report.

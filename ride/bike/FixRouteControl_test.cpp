@@ -237,6 +237,38 @@ TEST_F(Motion, ForwardAndUpAreTheEngineRotationsOfTheAxes) {
   }
 }
 
+// The lean's arc cosine worked out in line is the library's to the bit: every float within
+// 40,000 of each edge where its way of working changes (both signs of 0, 2^-26, 0.5 and 1), a
+// stride through all floats of -1..1, and beyond them, infinities and not-a-number. The walk
+// over every float of -1..1 is the disabled test below (some 2 x 10^9 figures; run it with
+// --gtest_also_run_disabled_tests after changing the arc cosine).
+bool SameArcCosine(uint32_t bits) {
+  float x;
+  std::memcpy(&x, &bits, sizeof x);
+  const float a = FixRouteControl::ArcCosine(x), b = std::acos(x);
+  return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b);
+}
+
+TEST_F(Motion, ArcCosineIsTheLibrarys) {
+  std::vector<uint32_t> bits;
+  for (uint32_t edge : {0x00000000u, 0x32800000u, 0x3f000000u, 0x3f800000u})
+    for (uint32_t sign : {0u, 0x80000000u})
+      for (uint32_t k = edge < 40000 ? 0 : edge - 40000; k <= edge + 40000; ++k) bits.push_back(sign | k);
+  for (uint32_t k = 0; k <= 0x3f800000u; k += 97) bits.insert(bits.end(), {k, 0x80000000u | k});
+  for (float x : {1.0000001f, -1.0000001f, 2.0f, -3e38f, INFINITY, -INFINITY, NAN, -NAN}) {
+    uint32_t b;
+    std::memcpy(&b, &x, sizeof b);
+    bits.push_back(b);
+  }
+  for (uint32_t b : bits) ASSERT_TRUE(SameArcCosine(b)) << std::hex << b;
+}
+
+TEST_F(Motion, DISABLED_ArcCosineIsTheLibrarysForEveryFloatOfTheRange) {
+  uint64_t wrong = 0;
+  for (uint32_t k = 0; k <= 0x3f800000u; ++k) wrong += !SameArcCosine(k) + !SameArcCosine(0x80000000u | k);
+  EXPECT_EQ(wrong, 0u);
+}
+
 // The heading's and the lean's blend, worked out in the lanes of one register, is the blend
 // written out one component at a time, to the bit: rotations near and far apart (either way
 // round), components of both signs of zero, tiny and huge, blends of no length, and factors

@@ -83,6 +83,8 @@ class MBike : public engine::Component {
   double movedAt = 0;
   FixRouteControl* bikeController = nullptr;
   BikeCollisionStatus* bikeStatus = nullptr;
+  // The bike's place in its road's board (the lane model asks for it at every move).
+  std::unique_ptr<BoardNode> boardRank;
   ValueWithTimer<float> _strokeRateWithTimer{0.0f, 3000};
   RingBuffer<MsgRidingState> unConfirmedStatus{10};
   RingBuffer<MsgRidingState> confirmedStatus{10};
@@ -114,7 +116,6 @@ class MBike : public engine::Component {
   float fdrafting = 1;
   float Vwind = 0;
   int groupId = 0;
-  std::unique_ptr<BoardNode> boardRank;
   std::map<std::string, bool> stageWinnerStatus, stageWinnerStatus_rev;
   std::optional<MsgRidingState> ridingStatusAfterTurn;
   std::optional<MsgRidingState> recentRidingInfo;
