@@ -136,6 +136,10 @@ Quaternion Roll(float degrees) {
 // arithmetic, and the same operations in the same order give the same bits for every x in
 // -1..1 (checked for every float there against the library); beyond them, and not-a-number,
 // go to the library. The lean takes one every frame of each moving bike.
+// The fit, its coefficients and the way the result is put together are those of the freely
+// distributed fdlibm arc cosine, which the library's float version carries: Copyright (C) 1993 by
+// Sun Microsystems, Inc. Permission to use, copy, modify, and distribute this software is freely
+// granted, provided that this notice is preserved.
 [[gnu::always_inline]] inline float ArcCosineInline(float x) {
   constexpr float kOne = 1.0f, kPiF = std::bit_cast<float>(0x40490fdau);
   constexpr float kHalfPiHi = std::bit_cast<float>(0x3fc90fdau), kHalfPiLo = std::bit_cast<float>(0x33a22168u);
