@@ -30,7 +30,11 @@ struct ColliderIndex {
     float shapeMost = 0, placeMost = 0;
   };
   std::unordered_map<const GameObject*, std::unique_ptr<Group>> groups;
-  std::vector<Collider*> stale;     // to be put in again before the next walk
+  // To be put in again before the next walk, in the order they were marked (the first `staleCount`
+  // of `staleItems`; grown out of line, so that the mark of a moved collider, a few stores, keeps
+  // no registers of its own).
+  std::unique_ptr<Collider*[]> staleItems;
+  uint32_t staleCount = 0, staleRoom = 0;
   std::vector<Collider*> triggers;  // the triggers switched on (in no order)
   bool kept = true;
 
@@ -52,13 +56,24 @@ struct ColliderIndex {
   void Stale(Collider* c) {
     if (c->stale_) return;
     c->stale_ = true;
-    stale.push_back(c);
+    if (staleCount == staleRoom) [[unlikely]] GrowStale();
+    staleItems[staleCount++] = c;
+  }
+  [[gnu::noinline]] void GrowStale() {
+    const uint32_t room = staleRoom ? 2 * staleRoom : 64;
+    auto items = std::make_unique<Collider*[]>(room);
+    std::copy(staleItems.get(), staleItems.get() + staleCount, items.get());
+    staleItems = std::move(items);
+    staleRoom = room;
   }
   static void Followed(void* first);
+  // Marks the colliders of a moved object from `c` on, the list grown where it is full.
+  [[gnu::noinline]] static void StaleFrom(ColliderIndex& index, Collider* c);
   static inline ColliderIndex* followedBy = nullptr;  // the registry's (Followed's own)
 
   void Join(Collider* c) {
     c->shapeKnown_ = false;
+    c->inCell_ = false;
     Transform& t = c->transform();
     c->nextOnObject_ = static_cast<Collider*>(t.follower());
     t.SetFollower(c);
@@ -82,7 +97,12 @@ struct ColliderIndex {
     c->nextOnObject_ = nullptr;
     if (c->stale_) {
       c->stale_ = false;
-      std::erase(stale, c);
+      Collider** const end = staleItems.get() + staleCount;
+      Collider** const at = std::find(staleItems.get(), end, c);
+      if (at != end) {
+        std::copy(at + 1, end, at);
+        --staleCount;
+      }
     }
     if (c->listedTrigger_) {
       c->listedTrigger_ = false;
@@ -109,6 +129,7 @@ struct ColliderIndex {
     last->cellPlace_ = c->cellPlace_;
     cell.pop_back();
     c->group_ = nullptr;
+    c->inCell_ = false;
     if (--g->members == 0) {
       groups.erase(g->parent);
       return;
@@ -125,20 +146,20 @@ struct ColliderIndex {
   // the same scale, with its shape known (most moves stay within the cell): the group's reaches
   // taken up to it; false, with nothing done, for any other.
   static bool StaysPut(Collider* c) {
+    // Filed (in a group) in a cell of the grid with its shape known.
+    if (!c->inCell_) return false;
     Group* g = static_cast<Group*>(c->group_);
-    if (!g || !c->shapeKnown_ || c->cell_ == kOffGrid) return false;
     const GameObject* object = c->gameObject();
     const Transform& t = object->transform();
     const Vector3 p = t.localPosition();
     // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
-    // of the next one (the edges are whole floats on the grid; such a v is finite).
-    constexpr float kSide = static_cast<float>(kCell);
-    if (!(p.x >= c->cellLowX_ && p.x < c->cellLowX_ + kSide && p.z >= c->cellLowZ_ && p.z < c->cellLowZ_ + kSide))
-      return false;
+    // of the next one (the edges are whole floats on the grid; such a v is finite, and as the
+    // cell lies inside the grid's end, so does v).
+    if (!(p.x >= c->cellLowX_ && p.x < c->cellHighX_ && p.z >= c->cellLowZ_ && p.z < c->cellHighZ_)) return false;
     const Vector3 scale = t.localScale();
     if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
     const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
-    if (!(std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd)) return false;
+    if (!std::isfinite(place)) return false;
     // The shape's reach is the one it was filed in a cell of the grid with (at this scale), so it
     // is finite and the group's largest already holds it.
     g->placeMost = std::max(g->placeMost, place);
@@ -177,11 +198,12 @@ struct ColliderIndex {
 
   // Brings the index up to the colliders as they are now.
   void Refresh() {
-    for (Collider* c : stale) {
+    for (uint32_t k = 0; k < staleCount; ++k) {
+      Collider* c = staleItems[k];
       c->stale_ = false;
       if (!StaysPut(c)) Place(c);
     }
-    stale.clear();
+    staleCount = 0;
   }
 };
 
@@ -418,8 +440,20 @@ bool Registered(const Collider* c) {
 
 }  // namespace
 
+void ColliderIndex::StaleFrom(ColliderIndex& index, Collider* c) {
+  for (; c; c = c->nextOnObject_) index.Stale(c);
+}
+
+// Called at every move of an object with colliders (a crowd's bikes move every frame): the list's
+// growth is left to StaleFrom, so that the usual mark keeps no registers of its own.
 void ColliderIndex::Followed(void* first) {
-  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) followedBy->Stale(c);
+  ColliderIndex& index = *followedBy;
+  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) {
+    if (c->stale_) continue;
+    if (index.staleCount == index.staleRoom) [[unlikely]] return StaleFrom(index, c);
+    c->stale_ = true;
+    index.staleItems[index.staleCount++] = c;
+  }
 }
 
 // Puts a collider (in or out of the index) where its figures now place it.
@@ -457,13 +491,20 @@ void ColliderIndex::Place(Collider* c) {
     c->group_ = g;
     c->cell_ = key;
     if (onGrid) {
+      constexpr float kSide = static_cast<float>(kCell);
       c->cellLowX_ = static_cast<float>(static_cast<double>(CellOf(p.x)) * kCell);
       c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
+      c->cellHighX_ = c->cellLowX_ + kSide;
+      c->cellHighZ_ = c->cellLowZ_ + kSide;
     }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
     cell.push_back(c);
     ++g->members;
   }
+  // Its cell's edges (those of the cell it was filed in on the grid, which it stays in) within
+  // the grid's end: StaysPut needs no look at the end.
+  c->inCell_ = onGrid && c->cellLowX_ >= -kGridEnd && c->cellHighX_ <= kGridEnd && c->cellLowZ_ >= -kGridEnd &&
+               c->cellHighZ_ <= kGridEnd;
   if (onGrid) {
     g->shapeMost = std::max(g->shapeMost, shape);
     g->placeMost = std::max(g->placeMost, place);
@@ -472,6 +513,7 @@ void ColliderIndex::Place(Collider* c) {
 
 void Collider::Reshaped() {
   shapeKnown_ = false;
+  inCell_ = false;
   if (!registered_) return;
   ColliderIndex& index = Reg().index;
   index.ListTrigger(this);

@@ -86,6 +86,10 @@ class Collider : public Component {
   // each), so that a collider moved within its cell is known to stay there without the cell's
   // number worked out again.
   float cellLowX_ = 0, cellLowZ_ = 0;
+  float cellHighX_ = 0, cellHighZ_ = 0;  // the low edges plus the cell's side
+  // Filed in a cell inside the grid's end with its shape's reach known: a move within the cell's
+  // edges under the same parent at the same scale keeps it there.
+  bool inCell_ = false;
   // Its shape's reach at its object's local scale `shapeScale_` (while `shapeKnown_`).
   bool shapeKnown_ = false;
   float shapeReach_ = 0;
