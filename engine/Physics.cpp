@@ -1,6 +1,7 @@
 #include "engine/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -658,6 +659,12 @@ void Step() {
   // The list's figures in locals: the marks written below could otherwise be its own.
   Collider* const* const items = kept ? r.colliders.data() : list.data();
   const size_t n = kept ? r.colliders.size() : list.size();
+  // The kept index's places to look at as bits of their places, each once, read off in order (all
+  // clear between the walks).
+  static std::vector<uint64_t> seen;
+  if (indexed && seen.size() < n / 64 + 1) seen.resize(n / 64 + 1, 0);
+  uint64_t* const bits = seen.data();
+  auto look = [bits](uint32_t at) { bits[at >> 6] |= uint64_t{1} << (at & 63); };
   // The triggers in the list's order (the walk over all meets them so).
   if (kept) {
     if (index.triggers.size() == 1) {  // the ride's one (its camera's ball)
@@ -687,7 +694,7 @@ void Step() {
       if (pair.first == a || pair.second == a) {
         Collider* other = const_cast<Collider*>(pair.first == a ? pair.second : pair.first);
         other->touchMark_ = mark;
-        if (indexed) looked.push_back(other->slot_);
+        if (indexed) look(other->slot_);
       }
     if (indexed) {
       // Under each parent, the cells within the reach of the trigger's ball for the largest
@@ -702,7 +709,7 @@ void Step() {
         const ParentFrame f = frames.back();
         auto all = [&, &group = group] {
           for (const auto& [key, cell] : group->cells)
-            for (const Collider* c : cell) looked.push_back(c->slot_);
+            for (const Collider* c : cell) look(c->slot_);
         };
         const double q = (static_cast<double>(f.base) + static_cast<double>(f.perShape) * group->shapeMost +
                           static_cast<double>(f.perPlace) * group->placeMost) * 1.001 + 1e-3;
@@ -718,13 +725,13 @@ void Step() {
         const auto z1 = static_cast<int64_t>(std::floor((bz + q) / ColliderIndex::kCell));
         auto offGrid = group->cells.find(ColliderIndex::kOffGrid);
         if (offGrid != group->cells.end())
-          for (const Collider* c : offGrid->second) looked.push_back(c->slot_);
+          for (const Collider* c : offGrid->second) look(c->slot_);
         if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(z1 - z0 + 1) <= static_cast<double>(group->cells.size())) {
           for (int64_t x = x0; x <= x1; ++x)
             for (int64_t z = z0; z <= z1; ++z) {
               auto it = group->cells.find(ColliderIndex::Key(x, z));
               if (it != group->cells.end())
-                for (const Collider* c : it->second) looked.push_back(c->slot_);
+                for (const Collider* c : it->second) look(c->slot_);
             }
         } else {
           for (const auto& [key, cell] : group->cells) {
@@ -732,12 +739,15 @@ void Step() {
             const int64_t x = static_cast<int64_t>(key >> 32) - ColliderIndex::kOffset;
             const int64_t z = static_cast<int64_t>(key & 0xffffffffu) - ColliderIndex::kOffset;
             if (x < x0 || x > x1 || z < z0 || z > z1) continue;
-            for (const Collider* c : cell) looked.push_back(c->slot_);
+            for (const Collider* c : cell) look(c->slot_);
           }
         }
       }
-      std::sort(looked.begin(), looked.end());
-      looked.erase(std::unique(looked.begin(), looked.end()), looked.end());
+      for (size_t w = 0, words = n / 64 + 1; w < words; ++w) {
+        for (uint64_t word = bits[w]; word; word &= word - 1)
+          looked.push_back(static_cast<uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+        bits[w] = 0;
+      }
     } else {
       looked.resize(n);
       for (size_t j = 0; j < n; ++j) looked[j] = static_cast<uint32_t>(j);
