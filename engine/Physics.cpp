@@ -497,15 +497,16 @@ void ColliderIndex::Place(Collider* c) {
       c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
       c->cellHighX_ = c->cellLowX_ + kSide;
       c->cellHighZ_ = c->cellLowZ_ + kSide;
+      constexpr float kEnd = static_cast<float>(kGridEnd);  // a whole float
+      c->cellInside_ = c->cellLowX_ >= -kEnd && c->cellHighX_ <= kEnd && c->cellLowZ_ >= -kEnd && c->cellHighZ_ <= kEnd;
     }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
     cell.push_back(c);
     ++g->members;
   }
-  // Its cell's edges (those of the cell it was filed in on the grid, which it stays in) within
-  // the grid's end: StaysPut needs no look at the end.
-  c->inCell_ = onGrid && c->cellLowX_ >= -kGridEnd && c->cellHighX_ <= kGridEnd && c->cellLowZ_ >= -kGridEnd &&
-               c->cellHighZ_ <= kGridEnd;
+  // Its cell (the one it was filed in on the grid, which it stays in) within the grid's end:
+  // StaysPut needs no look at the end.
+  c->inCell_ = onGrid && c->cellInside_;
   if (onGrid) {
     g->shapeMost = std::max(g->shapeMost, shape);
     g->placeMost = std::max(g->placeMost, place);

@@ -87,6 +87,7 @@ class Collider : public Component {
   // number worked out again.
   float cellLowX_ = 0, cellLowZ_ = 0;
   float cellHighX_ = 0, cellHighZ_ = 0;  // the low edges plus the cell's side
+  bool cellInside_ = false;  // the cell lies within the grid's end
   // Filed in a cell inside the grid's end with its shape's reach known: a move within the cell's
   // edges under the same parent at the same scale keeps it there.
   bool inCell_ = false;
