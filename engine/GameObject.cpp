@@ -53,6 +53,18 @@ inline bool Unturned(const Quaternion& q) {
   return q.x == 0 && q.y == 0 && q.z == 0;
 }
 
+// `s == Vector3::One()`: a float equals one only in the bits of one, so the figures' bits are
+// compared (in two loads, without the float compares' checks for the unordered).
+inline bool IsOne(const Vector3& s) {
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
+  uint64_t xy;
+  uint32_t z;
+  std::memcpy(&xy, &s.x, sizeof xy);
+  std::memcpy(&z, &s.z, sizeof z);
+  return ((xy ^ (uint64_t{kOne} << 32 | kOne)) | (z ^ kOne)) == 0;
+}
+
 }  // namespace
 
 void Transform::Refresh() const {
@@ -60,7 +72,7 @@ void Transform::Refresh() const {
   if (!parent) {
     worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
-    unitChain_ = localScale_ == Vector3::One();
+    unitChain_ = IsOne(localScale_);
     worldScale_ = unitChain_ ? Vector3::One() : localScale_;
     stale_ = false;
     return;
@@ -73,8 +85,16 @@ void Transform::Refresh() const {
   // looked at once for both; each branch reads only the figures it uses, so the usual unturned
   // one loads none of the products').
   if (Unturned(up.worldRotation_)) [[likely]] {
-    worldPosition_ = up.worldPosition_ + (up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
     worldRotation_ = localRotation_;
+    if (up.unitChain_) [[likely]] {
+      // The usual level (a bike under its holder): the scale is the own one.
+      worldPosition_ = up.worldPosition_ + localPosition_;
+      unitChain_ = IsOne(localScale_);
+      worldScale_ = unitChain_ ? Vector3::One() : localScale_;
+      stale_ = false;
+      return;
+    }
+    worldPosition_ = up.worldPosition_ + Vector3::Scale(up.worldScale_, localPosition_);
   } else {
     const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
     worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
@@ -83,7 +103,7 @@ void Transform::Refresh() const {
   // The scale is the own one times each parent's, nearest first: a scale of one takes the
   // parent's as it is, and under parents of scale one it is the own one; else the products are
   // taken again in that order.
-  const bool own = localScale_ == Vector3::One();
+  const bool own = IsOne(localScale_);
   unitChain_ = up.unitChain_ && own;
   if (unitChain_) worldScale_ = Vector3::One();
   else if (own) worldScale_ = up.worldScale_;
