@@ -123,8 +123,9 @@ struct ColliderIndex {
   void Unplace(Collider* c) {
     Group* g = static_cast<Group*>(c->group_);
     if (!g) return;
-    auto it = g->cells.find(c->cell_);
-    std::vector<Collider*>& cell = it->second;
+    // Its cell's list stands where it was while it holds a collider (a map's entries stay where
+    // they are until erased, and only empty cells are).
+    std::vector<Collider*>& cell = *c->cellList_;
     Collider* last = cell.back();
     cell[c->cellPlace_] = last;
     last->cellPlace_ = c->cellPlace_;
@@ -473,7 +474,8 @@ void ColliderIndex::Place(Collider* c) {
   const float place = L1(p);
   const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
                       std::fabs(p.z) <= kGridEnd;
-  const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
+  const int64_t ix = onGrid ? CellOf(p.x) : 0, iz = onGrid ? CellOf(p.z) : 0;
+  const uint64_t key = onGrid ? Key(ix, iz) : kOffGrid;
   Group* g = static_cast<Group*>(c->group_);
   if (!g || g->parent != parent || c->cell_ != key) {
     if (g && g->parent == parent && g->members > 1) {
@@ -493,14 +495,17 @@ void ColliderIndex::Place(Collider* c) {
     c->cell_ = key;
     if (onGrid) {
       constexpr float kSide = static_cast<float>(kCell);
-      c->cellLowX_ = static_cast<float>(static_cast<double>(CellOf(p.x)) * kCell);
-      c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
+      c->cellLowX_ = static_cast<float>(static_cast<double>(ix) * kCell);
+      c->cellLowZ_ = static_cast<float>(static_cast<double>(iz) * kCell);
       c->cellHighX_ = c->cellLowX_ + kSide;
       c->cellHighZ_ = c->cellLowZ_ + kSide;
-      constexpr float kEnd = static_cast<float>(kGridEnd);  // a whole float
-      c->cellInside_ = c->cellLowX_ >= -kEnd && c->cellHighX_ <= kEnd && c->cellLowZ_ >= -kEnd && c->cellHighZ_ <= kEnd;
+      // The edges (whole figures) within the end: -kGridEnd <= 8 i and 8 i + 8 <= kGridEnd.
+      constexpr int64_t kCells = static_cast<int64_t>(kGridEnd / kCell);
+      static_assert(kCells * static_cast<int64_t>(kCell) == static_cast<int64_t>(kGridEnd));
+      c->cellInside_ = ix >= -kCells && ix < kCells && iz >= -kCells && iz < kCells;
     }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
+    c->cellList_ = &cell;
     cell.push_back(c);
     ++g->members;
   }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -82,6 +83,7 @@ class Collider : public Component {
   void* group_ = nullptr;
   uint64_t cell_ = 0;
   uint32_t cellPlace_ = 0;
+  std::vector<Collider*>* cellList_ = nullptr;  // its cell's list in the index
   // The low x and z edges of its cell while that is one on the grid (the cell spans 8 m on
   // each), so that a collider moved within its cell is known to stay there without the cell's
   // number worked out again.
