@@ -153,13 +153,14 @@ struct ColliderIndex {
     Group* g = static_cast<Group*>(c->group_);
     const GameObject* object = c->gameObject();
     const Transform& t = object->transform();
-    const Vector3 p = t.localPosition();
+    // (The figures are read where they stand, without copies.)
+    const Vector3& p = t.localPosition();
     // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
     // of the next one (the edges are whole floats on the grid; such a v is finite, and as the
     // cell lies inside the grid's end, so does v).
     if (!(p.x >= c->cellLowX_ && p.x < c->cellHighX_ && p.z >= c->cellLowZ_ && p.z < c->cellHighZ_)) return false;
-    const Vector3 scale = t.localScale();
-    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
+    if (g->parent != object->parent() || std::memcmp(&t.localScale(), &c->shapeScale_, sizeof(Vector3)) != 0)
+      return false;
     const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
     if (!std::isfinite(place)) return false;
     // The shape's reach is the one it was filed in a cell of the grid with (at this scale), so it
@@ -200,8 +201,11 @@ struct ColliderIndex {
 
   // Brings the index up to the colliders as they are now.
   void Refresh() {
-    for (uint32_t k = 0; k < staleCount; ++k) {
-      Collider* c = staleItems[k];
+    // (Place marks none: the list stands while it is walked.)
+    Collider* const* const items = staleItems.get();
+    const uint32_t count = staleCount;
+    for (uint32_t k = 0; k < count; ++k) {
+      Collider* c = items[k];
       c->stale_ = false;
       if (!StaysPut(c)) Place(c);
     }
