@@ -68,32 +68,30 @@ inline bool IsOne(const Vector3& s) {
 }  // namespace
 
 void Transform::Refresh() const {
-  // The usual level (a bike under its holder: the parent up to date, unturned, of scale one
-  // throughout) is worked out here without a call, so that it keeps no registers; the others are
-  // left to the walk below.
-  if (const GameObject* parent = owner_->parent()) {
-    const Transform& up = parent->transform();
-    if (!up.stale_ && up.unitChain_ && Unturned(up.worldRotation_)) [[likely]] {
-      up.childrenStale_ = false;
-      worldPosition_ = up.worldPosition_ + localPosition_;
-      worldRotation_ = localRotation_;
-      unitChain_ = IsOne(localScale_);
-      worldScale_ = unitChain_ ? Vector3::One() : localScale_;
-      stale_ = false;
-      return;
-    }
+  // A root and the usual level (a bike under its holder: the parent up to date, unturned, of
+  // scale one throughout) are worked out here without a call, so that they keep no registers; the
+  // others are left to the walk below.
+  const GameObject* const parent = owner_->parent();
+  if (!parent) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    unitChain_ = IsOne(localScale_);
+    worldScale_ = unitChain_ ? Vector3::One() : localScale_;
+    stale_ = false;
+    return;
   }
-  // A level of any kind: a root, or one whose parent is stale, turned or scaled (out of line).
-  const auto anyLevel = [](const Transform& t) __attribute__((noinline)) {
-    const GameObject* parent = t.owner_->parent();
-    if (!parent) {
-      t.worldPosition_ = t.localPosition_;
-      t.worldRotation_ = t.localRotation_;
-      t.unitChain_ = IsOne(t.localScale_);
-      t.worldScale_ = t.unitChain_ ? Vector3::One() : t.localScale_;
-      t.stale_ = false;
-      return;
-    }
+  const Transform& up = parent->transform();
+  if (!up.stale_ && up.unitChain_ && Unturned(up.worldRotation_)) [[likely]] {
+    up.childrenStale_ = false;
+    worldPosition_ = up.worldPosition_ + localPosition_;
+    worldRotation_ = localRotation_;
+    unitChain_ = IsOne(localScale_);
+    worldScale_ = unitChain_ ? Vector3::One() : localScale_;
+    stale_ = false;
+    return;
+  }
+  // A level whose parent is stale, turned or scaled (out of line).
+  const auto anyLevel = [](const Transform& t, const GameObject* parent) __attribute__((noinline)) {
     const Transform& up = parent->transform();
     if (up.stale_) up.Refresh();
     up.childrenStale_ = false;
@@ -124,7 +122,7 @@ void Transform::Refresh() const {
     }
     t.stale_ = false;
   };
-  anyLevel(*this);
+  anyLevel(*this, parent);
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
