@@ -53,47 +53,76 @@ inline bool Unturned(const Quaternion& q) {
   return q.x == 0 && q.y == 0 && q.z == 0;
 }
 
+// `s == Vector3::One()`: a float equals one only in the bits of one, so the figures' bits are
+// compared (in two loads, without the float compares' checks for the unordered).
+inline bool IsOne(const Vector3& s) {
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
+  uint64_t xy;
+  uint32_t z;
+  std::memcpy(&xy, &s.x, sizeof xy);
+  std::memcpy(&z, &s.z, sizeof z);
+  return ((xy ^ (uint64_t{kOne} << 32 | kOne)) | (z ^ kOne)) == 0;
+}
+
 }  // namespace
 
 void Transform::Refresh() const {
-  const GameObject* parent = owner_->parent();
+  // A root and the usual level (a bike under its holder: the parent up to date, unturned, of
+  // scale one throughout) are worked out here without a call, so that they keep no registers; the
+  // others are left to the walk below.
+  const GameObject* const parent = owner_->parent();
   if (!parent) {
     worldPosition_ = localPosition_;
     worldRotation_ = localRotation_;
-    unitChain_ = localScale_ == Vector3::One();
+    unitChain_ = IsOne(localScale_);
     worldScale_ = unitChain_ ? Vector3::One() : localScale_;
     stale_ = false;
     return;
   }
   const Transform& up = parent->transform();
-  if (up.stale_) up.Refresh();
-  up.childrenStale_ = false;
-  // One level of the walk from the root: the parent's world point of the local position (its
-  // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
-  // looked at once for both; each branch reads only the figures it uses, so the usual unturned
-  // one loads none of the products').
-  if (Unturned(up.worldRotation_)) [[likely]] {
-    worldPosition_ = up.worldPosition_ + (up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_));
+  if (!up.stale_ && up.unitChain_ && Unturned(up.worldRotation_)) [[likely]] {
+    up.childrenStale_ = false;
+    worldPosition_ = up.worldPosition_ + localPosition_;
     worldRotation_ = localRotation_;
-  } else {
-    const Vector3 local = up.unitChain_ ? localPosition_ : Vector3::Scale(up.worldScale_, localPosition_);
-    worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
-    worldRotation_ = up.worldRotation_ * localRotation_;
+    unitChain_ = IsOne(localScale_);
+    worldScale_ = unitChain_ ? Vector3::One() : localScale_;
+    stale_ = false;
+    return;
   }
-  // The scale is the own one times each parent's, nearest first: a scale of one takes the
-  // parent's as it is, and under parents of scale one it is the own one; else the products are
-  // taken again in that order.
-  const bool own = localScale_ == Vector3::One();
-  unitChain_ = up.unitChain_ && own;
-  if (unitChain_) worldScale_ = Vector3::One();
-  else if (own) worldScale_ = up.worldScale_;
-  else if (up.unitChain_) worldScale_ = localScale_;
-  else {
-    Vector3 lossy = localScale_;
-    for (const GameObject* g = parent; g; g = g->parent()) lossy = Vector3::Scale(lossy, g->transform().localScale_);
-    worldScale_ = lossy;
-  }
-  stale_ = false;
+  // A level whose parent is stale, turned or scaled (out of line).
+  const auto anyLevel = [](const Transform& t, const GameObject* parent) __attribute__((noinline)) {
+    const Transform& up = parent->transform();
+    if (up.stale_) up.Refresh();
+    up.childrenStale_ = false;
+    // One level of the walk from the root: the parent's world point of the local position (its
+    // scale one changes nothing to the bit), its rotation times the local one (the parent's turn
+    // looked at once for both; each branch reads only the figures it uses, so the usual unturned
+    // one loads none of the products').
+    if (Unturned(up.worldRotation_)) [[likely]] {
+      t.worldPosition_ = up.worldPosition_ + (up.unitChain_ ? t.localPosition_ : Vector3::Scale(up.worldScale_, t.localPosition_));
+      t.worldRotation_ = t.localRotation_;
+    } else {
+      const Vector3 local = up.unitChain_ ? t.localPosition_ : Vector3::Scale(up.worldScale_, t.localPosition_);
+      t.worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
+      t.worldRotation_ = up.worldRotation_ * t.localRotation_;
+    }
+    // The scale is the own one times each parent's, nearest first: a scale of one takes the
+    // parent's as it is, and under parents of scale one it is the own one; else the products are
+    // taken again in that order.
+    const bool own = IsOne(t.localScale_);
+    t.unitChain_ = up.unitChain_ && own;
+    if (t.unitChain_) t.worldScale_ = Vector3::One();
+    else if (own) t.worldScale_ = up.worldScale_;
+    else if (up.unitChain_) t.worldScale_ = t.localScale_;
+    else {
+      Vector3 lossy = t.localScale_;
+      for (const GameObject* g = parent; g; g = g->parent()) lossy = Vector3::Scale(lossy, g->transform().localScale_);
+      t.worldScale_ = lossy;
+    }
+    t.stale_ = false;
+  };
+  anyLevel(*this, parent);
 }
 
 Vector3 Transform::TransformPoint(Vector3 local) const {

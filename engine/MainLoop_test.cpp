@@ -1578,8 +1578,9 @@ TEST_F(MainLoopTest, KeptWorldFiguresAreTheWalkFromTheRootToTheBitAfterEveryEdit
   };
   auto scale = [&] {
     const Vector3 s[] = {{2, 2, 2},          {-1, 1, 1},         {0.5f, 3, -2},       {0, 1, 1},
-                         {1.1f, 0.9f, 1.3f}, {0.7f, 1.7f, 2.3f}, {-1.3f, 0.3f, 1.9f}, {1.01f, -0.99f, 3.7f}};
-    return pick(2) ? Vector3::One() : s[pick(8)];
+                         {1.1f, 0.9f, 1.3f}, {0.7f, 1.7f, 2.3f}, {-1.3f, 0.3f, 1.9f}, {1.01f, -0.99f, 3.7f},
+                         {1, 1, 0.5f},       {1, 1, -0.0f}};
+    return pick(2) ? Vector3::One() : s[pick(10)];
   };
 
   std::vector<std::shared_ptr<GameObject>> roots;

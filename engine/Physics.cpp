@@ -1,6 +1,7 @@
 #include "engine/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,11 @@ struct ColliderIndex {
     float shapeMost = 0, placeMost = 0;
   };
   std::unordered_map<const GameObject*, std::unique_ptr<Group>> groups;
-  std::vector<Collider*> stale;     // to be put in again before the next walk
+  // To be put in again before the next walk, in the order they were marked (the first `staleCount`
+  // of `staleItems`; grown out of line, so that the mark of a moved collider, a few stores, keeps
+  // no registers of its own).
+  std::unique_ptr<Collider*[]> staleItems;
+  uint32_t staleCount = 0, staleRoom = 0;
   std::vector<Collider*> triggers;  // the triggers switched on (in no order)
   bool kept = true;
 
@@ -52,13 +57,24 @@ struct ColliderIndex {
   void Stale(Collider* c) {
     if (c->stale_) return;
     c->stale_ = true;
-    stale.push_back(c);
+    if (staleCount == staleRoom) [[unlikely]] GrowStale();
+    staleItems[staleCount++] = c;
+  }
+  [[gnu::noinline]] void GrowStale() {
+    const uint32_t room = staleRoom ? 2 * staleRoom : 64;
+    auto items = std::make_unique<Collider*[]>(room);
+    std::copy(staleItems.get(), staleItems.get() + staleCount, items.get());
+    staleItems = std::move(items);
+    staleRoom = room;
   }
   static void Followed(void* first);
+  // Marks the colliders of a moved object from `c` on, the list grown where it is full.
+  [[gnu::noinline]] static void StaleFrom(ColliderIndex& index, Collider* c);
   static inline ColliderIndex* followedBy = nullptr;  // the registry's (Followed's own)
 
   void Join(Collider* c) {
     c->shapeKnown_ = false;
+    c->inCell_ = false;
     Transform& t = c->transform();
     c->nextOnObject_ = static_cast<Collider*>(t.follower());
     t.SetFollower(c);
@@ -82,7 +98,12 @@ struct ColliderIndex {
     c->nextOnObject_ = nullptr;
     if (c->stale_) {
       c->stale_ = false;
-      std::erase(stale, c);
+      Collider** const end = staleItems.get() + staleCount;
+      Collider** const at = std::find(staleItems.get(), end, c);
+      if (at != end) {
+        std::copy(at + 1, end, at);
+        --staleCount;
+      }
     }
     if (c->listedTrigger_) {
       c->listedTrigger_ = false;
@@ -102,13 +123,15 @@ struct ColliderIndex {
   void Unplace(Collider* c) {
     Group* g = static_cast<Group*>(c->group_);
     if (!g) return;
-    auto it = g->cells.find(c->cell_);
-    std::vector<Collider*>& cell = it->second;
+    // Its cell's list stands where it was while it holds a collider (a map's entries stay where
+    // they are until erased, and only empty cells are).
+    std::vector<Collider*>& cell = *c->cellList_;
     Collider* last = cell.back();
     cell[c->cellPlace_] = last;
     last->cellPlace_ = c->cellPlace_;
     cell.pop_back();
     c->group_ = nullptr;
+    c->inCell_ = false;
     if (--g->members == 0) {
       groups.erase(g->parent);
       return;
@@ -125,20 +148,21 @@ struct ColliderIndex {
   // the same scale, with its shape known (most moves stay within the cell): the group's reaches
   // taken up to it; false, with nothing done, for any other.
   static bool StaysPut(Collider* c) {
+    // Filed (in a group) in a cell of the grid with its shape known.
+    if (!c->inCell_) return false;
     Group* g = static_cast<Group*>(c->group_);
-    if (!g || !c->shapeKnown_ || c->cell_ == kOffGrid) return false;
     const GameObject* object = c->gameObject();
     const Transform& t = object->transform();
-    const Vector3 p = t.localPosition();
+    // (The figures are read where they stand, without copies.)
+    const Vector3& p = t.localPosition();
     // floor(v / kCell) is the cell's number exactly while v lies from its low edge on and short
-    // of the next one (the edges are whole floats on the grid; such a v is finite).
-    constexpr float kSide = static_cast<float>(kCell);
-    if (!(p.x >= c->cellLowX_ && p.x < c->cellLowX_ + kSide && p.z >= c->cellLowZ_ && p.z < c->cellLowZ_ + kSide))
+    // of the next one (the edges are whole floats on the grid; such a v is finite, and as the
+    // cell lies inside the grid's end, so does v).
+    if (!(p.x >= c->cellLowX_ && p.x < c->cellHighX_ && p.z >= c->cellLowZ_ && p.z < c->cellHighZ_)) return false;
+    if (g->parent != object->parent() || std::memcmp(&t.localScale(), &c->shapeScale_, sizeof(Vector3)) != 0)
       return false;
-    const Vector3 scale = t.localScale();
-    if (g->parent != object->parent() || std::memcmp(&scale, &c->shapeScale_, sizeof scale) != 0) return false;
     const float place = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
-    if (!(std::isfinite(place) && std::fabs(p.x) <= kGridEnd && std::fabs(p.z) <= kGridEnd)) return false;
+    if (!std::isfinite(place)) return false;
     // The shape's reach is the one it was filed in a cell of the grid with (at this scale), so it
     // is finite and the group's largest already holds it.
     g->placeMost = std::max(g->placeMost, place);
@@ -177,11 +201,15 @@ struct ColliderIndex {
 
   // Brings the index up to the colliders as they are now.
   void Refresh() {
-    for (Collider* c : stale) {
+    // (Place marks none: the list stands while it is walked.)
+    Collider* const* const items = staleItems.get();
+    const uint32_t count = staleCount;
+    for (uint32_t k = 0; k < count; ++k) {
+      Collider* c = items[k];
       c->stale_ = false;
       if (!StaysPut(c)) Place(c);
     }
-    stale.clear();
+    staleCount = 0;
   }
 };
 
@@ -418,8 +446,20 @@ bool Registered(const Collider* c) {
 
 }  // namespace
 
+void ColliderIndex::StaleFrom(ColliderIndex& index, Collider* c) {
+  for (; c; c = c->nextOnObject_) index.Stale(c);
+}
+
+// Called at every move of an object with colliders (a crowd's bikes move every frame): the list's
+// growth is left to StaleFrom, so that the usual mark keeps no registers of its own.
 void ColliderIndex::Followed(void* first) {
-  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) followedBy->Stale(c);
+  ColliderIndex& index = *followedBy;
+  for (Collider* c = static_cast<Collider*>(first); c; c = c->nextOnObject_) {
+    if (c->stale_) continue;
+    if (index.staleCount == index.staleRoom) [[unlikely]] return StaleFrom(index, c);
+    c->stale_ = true;
+    index.staleItems[index.staleCount++] = c;
+  }
 }
 
 // Puts a collider (in or out of the index) where its figures now place it.
@@ -438,7 +478,8 @@ void ColliderIndex::Place(Collider* c) {
   const float place = L1(p);
   const bool onGrid = std::isfinite(shape) && std::isfinite(place) && std::fabs(p.x) <= kGridEnd &&
                       std::fabs(p.z) <= kGridEnd;
-  const uint64_t key = onGrid ? Key(CellOf(p.x), CellOf(p.z)) : kOffGrid;
+  const int64_t ix = onGrid ? CellOf(p.x) : 0, iz = onGrid ? CellOf(p.z) : 0;
+  const uint64_t key = onGrid ? Key(ix, iz) : kOffGrid;
   Group* g = static_cast<Group*>(c->group_);
   if (!g || g->parent != parent || c->cell_ != key) {
     if (g && g->parent == parent && g->members > 1) {
@@ -457,13 +498,24 @@ void ColliderIndex::Place(Collider* c) {
     c->group_ = g;
     c->cell_ = key;
     if (onGrid) {
-      c->cellLowX_ = static_cast<float>(static_cast<double>(CellOf(p.x)) * kCell);
-      c->cellLowZ_ = static_cast<float>(static_cast<double>(CellOf(p.z)) * kCell);
+      constexpr float kSide = static_cast<float>(kCell);
+      c->cellLowX_ = static_cast<float>(static_cast<double>(ix) * kCell);
+      c->cellLowZ_ = static_cast<float>(static_cast<double>(iz) * kCell);
+      c->cellHighX_ = c->cellLowX_ + kSide;
+      c->cellHighZ_ = c->cellLowZ_ + kSide;
+      // The edges (whole figures) within the end: -kGridEnd <= 8 i and 8 i + 8 <= kGridEnd.
+      constexpr int64_t kCells = static_cast<int64_t>(kGridEnd / kCell);
+      static_assert(kCells * static_cast<int64_t>(kCell) == static_cast<int64_t>(kGridEnd));
+      c->cellInside_ = ix >= -kCells && ix < kCells && iz >= -kCells && iz < kCells;
     }
     c->cellPlace_ = static_cast<uint32_t>(cell.size());
+    c->cellList_ = &cell;
     cell.push_back(c);
     ++g->members;
   }
+  // Its cell (the one it was filed in on the grid, which it stays in) within the grid's end:
+  // StaysPut needs no look at the end.
+  c->inCell_ = onGrid && c->cellInside_;
   if (onGrid) {
     g->shapeMost = std::max(g->shapeMost, shape);
     g->placeMost = std::max(g->placeMost, place);
@@ -472,6 +524,7 @@ void ColliderIndex::Place(Collider* c) {
 
 void Collider::Reshaped() {
   shapeKnown_ = false;
+  inCell_ = false;
   if (!registered_) return;
   ColliderIndex& index = Reg().index;
   index.ListTrigger(this);
@@ -616,6 +669,12 @@ void Step() {
   // The list's figures in locals: the marks written below could otherwise be its own.
   Collider* const* const items = kept ? r.colliders.data() : list.data();
   const size_t n = kept ? r.colliders.size() : list.size();
+  // The kept index's places to look at as bits of their places, each once, read off in order (all
+  // clear between the walks).
+  static std::vector<uint64_t> seen;
+  if (indexed && seen.size() < n / 64 + 1) seen.resize(n / 64 + 1, 0);
+  uint64_t* const bits = seen.data();
+  auto look = [bits](uint32_t at) { bits[at >> 6] |= uint64_t{1} << (at & 63); };
   // The triggers in the list's order (the walk over all meets them so).
   if (kept) {
     if (index.triggers.size() == 1) {  // the ride's one (its camera's ball)
@@ -645,7 +704,7 @@ void Step() {
       if (pair.first == a || pair.second == a) {
         Collider* other = const_cast<Collider*>(pair.first == a ? pair.second : pair.first);
         other->touchMark_ = mark;
-        if (indexed) looked.push_back(other->slot_);
+        if (indexed) look(other->slot_);
       }
     if (indexed) {
       // Under each parent, the cells within the reach of the trigger's ball for the largest
@@ -660,7 +719,7 @@ void Step() {
         const ParentFrame f = frames.back();
         auto all = [&, &group = group] {
           for (const auto& [key, cell] : group->cells)
-            for (const Collider* c : cell) looked.push_back(c->slot_);
+            for (const Collider* c : cell) look(c->slot_);
         };
         const double q = (static_cast<double>(f.base) + static_cast<double>(f.perShape) * group->shapeMost +
                           static_cast<double>(f.perPlace) * group->placeMost) * 1.001 + 1e-3;
@@ -676,13 +735,13 @@ void Step() {
         const auto z1 = static_cast<int64_t>(std::floor((bz + q) / ColliderIndex::kCell));
         auto offGrid = group->cells.find(ColliderIndex::kOffGrid);
         if (offGrid != group->cells.end())
-          for (const Collider* c : offGrid->second) looked.push_back(c->slot_);
+          for (const Collider* c : offGrid->second) look(c->slot_);
         if (static_cast<double>(x1 - x0 + 1) * static_cast<double>(z1 - z0 + 1) <= static_cast<double>(group->cells.size())) {
           for (int64_t x = x0; x <= x1; ++x)
             for (int64_t z = z0; z <= z1; ++z) {
               auto it = group->cells.find(ColliderIndex::Key(x, z));
               if (it != group->cells.end())
-                for (const Collider* c : it->second) looked.push_back(c->slot_);
+                for (const Collider* c : it->second) look(c->slot_);
             }
         } else {
           for (const auto& [key, cell] : group->cells) {
@@ -690,12 +749,15 @@ void Step() {
             const int64_t x = static_cast<int64_t>(key >> 32) - ColliderIndex::kOffset;
             const int64_t z = static_cast<int64_t>(key & 0xffffffffu) - ColliderIndex::kOffset;
             if (x < x0 || x > x1 || z < z0 || z > z1) continue;
-            for (const Collider* c : cell) looked.push_back(c->slot_);
+            for (const Collider* c : cell) look(c->slot_);
           }
         }
       }
-      std::sort(looked.begin(), looked.end());
-      looked.erase(std::unique(looked.begin(), looked.end()), looked.end());
+      for (size_t w = 0, words = n / 64 + 1; w < words; ++w) {
+        for (uint64_t word = bits[w]; word; word &= word - 1)
+          looked.push_back(static_cast<uint32_t>(w * 64 + static_cast<unsigned>(std::countr_zero(word))));
+        bits[w] = 0;
+      }
     } else {
       looked.resize(n);
       for (size_t j = 0; j < n; ++j) looked[j] = static_cast<uint32_t>(j);

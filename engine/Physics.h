@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
@@ -82,10 +83,16 @@ class Collider : public Component {
   void* group_ = nullptr;
   uint64_t cell_ = 0;
   uint32_t cellPlace_ = 0;
+  std::vector<Collider*>* cellList_ = nullptr;  // its cell's list in the index
   // The low x and z edges of its cell while that is one on the grid (the cell spans 8 m on
   // each), so that a collider moved within its cell is known to stay there without the cell's
   // number worked out again.
   float cellLowX_ = 0, cellLowZ_ = 0;
+  float cellHighX_ = 0, cellHighZ_ = 0;  // the low edges plus the cell's side
+  bool cellInside_ = false;  // the cell lies within the grid's end
+  // Filed in a cell inside the grid's end with its shape's reach known: a move within the cell's
+  // edges under the same parent at the same scale keeps it there.
+  bool inCell_ = false;
   // Its shape's reach at its object's local scale `shapeScale_` (while `shapeKnown_`).
   bool shapeKnown_ = false;
   float shapeReach_ = 0;
