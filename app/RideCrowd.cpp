@@ -80,8 +80,29 @@ struct HeldStates::State {
 namespace {
 constexpr int32_t kRiderState = quorinnet::Message::MSG_RIDING_INFO_SYNC;
 
-// The rider a state is from, read from its bytes alone (the handler parses the whole state).
-uint32_t RiderOf(const quorinnet::PayloadStream& s) { return proto::RiderIdInBytes(s.Data(), s.Size()); }
+// The rider a state is from, read from its bytes alone (the handler parses the whole state):
+// asked of every state that passes, so an id first in up to four bytes, as riders write it, is
+// read here, anything else by the full reader.
+uint32_t RiderOf(const quorinnet::PayloadStream& s) {
+  const uint8_t* p = s.Data();
+  if (s.Size() >= 5 && p[0] == 0x08) {
+    uint32_t id = p[1] & 0x7Fu;
+    if (p[1] < 0x80) return id;
+    id |= (p[2] & 0x7Fu) << 7;
+    if (p[2] < 0x80) return id;
+    id |= (p[3] & 0x7Fu) << 14;
+    if (p[3] < 0x80) return id;
+    id |= (p[4] & 0x7Fu) << 21;
+    if (p[4] < 0x80) return id;
+  }
+  return proto::RiderIdInBytes(p, s.Size());
+}
+
+// Whether `id` is among the held riders (most holds hold one).
+bool Holds(const std::vector<uint32_t>& riders, uint32_t id) {
+  if (riders.size() == 1) return riders[0] == id;
+  return std::binary_search(riders.begin(), riders.end(), id);
+}
 }  // namespace
 
 HeldStates::HeldStates(quorinnet::MessageDispatcher& dispatcher, std::set<uint32_t> riders)
@@ -108,8 +129,7 @@ bool HeldStates::Cover() {
   // reference is locked for each); the hold lets go of its stand-in as it ends.
   state_->standIn = std::make_shared<quorinnet::MessageDispatcher::DelegateAction>(
       [st = state_.get(), keep = state_, handler = state_->handler](int32_t msgno, quorinnet::PayloadStream* stream) {
-        if (st->active && st->holding && stream &&
-            std::binary_search(st->riders.begin(), st->riders.end(), RiderOf(*stream))) {
+        if (st->active && st->holding && stream && Holds(st->riders, RiderOf(*stream))) {
           st->held.push_back(*stream);
           return;
         }

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cmath>
 #include <optional>
+#include <random>
+#include <set>
 #include <thread>
 #include <fstream>
 #include <map>
@@ -307,6 +309,56 @@ TEST(HeldStatesTest, HoldsTheScriptedRidersStatesUntilReleasedAndStandsAsideAfte
   d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, {});
   HeldStates none(d, {7});
   EXPECT_FALSE(none.Cover());
+}
+
+// A hold tells its riders' states from the rest by the rider id in their bytes, as the full
+// reader gives it: ids of one to five bytes, written longer than they need, first or after
+// another field, in states too short for the quick look, cut off inside the id, or with no id.
+TEST(HeldStatesTest, TellsItsRidersByTheIdTheFullReaderGives) {
+  std::mt19937 rng(1342);
+  auto varint = [](std::string& out, uint64_t v, int padding) {
+    while (v >= 0x80 || padding > 0) {
+      if (v < 0x80) --padding;
+      out += static_cast<char>((v & 0x7F) | 0x80);
+      v >>= 7;
+    }
+    out += static_cast<char>(v);
+  };
+  const uint32_t widths[] = {0x7F, 0x3FFF, 0x1FFFFF, 0xFFFFFFF, 0xFFFFFFFF};
+  for (int round = 0; round < 3000; ++round) {
+    const uint32_t top = widths[round % 5];
+    const uint32_t id = std::uniform_int_distribution<uint32_t>(0, top)(rng);
+    std::string bytes;
+    switch (round % 7) {
+      case 0: bytes += '\x10', varint(bytes, 5, 0); [[fallthrough]];  // another field first
+      default: bytes += '\x08', varint(bytes, id, round % 3 == 0 ? static_cast<int>(rng() % 3) : 0); break;
+      case 1: bytes += '\x10', varint(bytes, id, 0); break;  // no id at all
+    }
+    if (round % 11 == 0) bytes.resize(std::uniform_int_distribution<size_t>(0, bytes.size())(rng));  // cut off
+    else
+      for (int i = std::uniform_int_distribution<int>(0, 6)(rng); i > 0; --i) bytes += '\x18', varint(bytes, rng() % 300, 0);
+    const uint32_t read = proto::RiderIdInBytes(bytes.data(), bytes.size());
+    // The hold's riders: the id itself, a neighbour in its top bits, or both with another.
+    const uint32_t near = id ^ (1u << std::uniform_int_distribution<int>(0, 31)(rng));
+    std::set<uint32_t> riders;
+    switch (round % 4) {
+      case 0: riders = {id}; break;
+      case 1: riders = {near}; break;
+      case 2: riders = {id, near}; break;
+      default: riders = {near, near + 1}; break;
+    }
+    quorinnet::MessageDispatcher d;
+    int passed = 0;
+    d.SetDispatcher(Message::MSG_RIDING_INFO_SYNC, [&passed](int32_t, PayloadStream*) { ++passed; });
+    HeldStates held(d, riders);
+    ASSERT_TRUE(held.Cover());
+    held.Hold(true);
+    quorinnet::Protocol p{Message::MSG_RIDING_INFO_SYNC, PayloadStream::FromText(bytes)};
+    d.DispatchOneMessage(p);
+    const bool want = riders.count(read) != 0;
+    ASSERT_EQ(held.Size(), want ? 1u : 0u) << "round " << round << " id " << id << " read " << read;
+    ASSERT_EQ(passed, want ? 0 : 1) << "round " << round;
+  }
 }
 
 // The ride driver on the fixture world with the local server's crowd over a real link.

@@ -558,7 +558,9 @@ void BikeManager::ConfigureMainPlayer() {
   ConfigureBikeData();
   primaryBike->UpdateAccAndSpeed();
   SendRidingMsgToServer(serverTime);
-  std::vector<MBike*> snapshot;
+  // The bikes as they stand now, in a list kept from second to second.
+  std::vector<MBike*>& snapshot = adjustList_;
+  snapshot.clear();
   for (auto& [id, b] : peers) snapshot.push_back(b);
   for (MBike* b : snapshot) b->AdjustBikePosition();
   primaryBike->AdjustBikePosition();
@@ -900,7 +902,8 @@ void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {
   AdjustPeerPlayer(msg);
 }
 
-bool BikeManager::MayMoveBySecond(const MBike& b) const {
+// Asked of every peer at each beat: inline in the beat's loop.
+inline bool BikeManager::MayMoveBySecond(const MBike& b) const {
   const uint32_t id = b.bikeID;
   if (&b == primaryBike || &b == FocusBike() || &b == windBreakBike || &b == context.coachBike) return false;
   if (id <= 999 || IsRobot(id) || id == kMatchGuideId || id == kMusicGuideId) return false;
@@ -925,13 +928,14 @@ void BikeManager::StepFarPeers(float frameDt) {
     farListVersion_ = peers.version();
     farListMade_ = true;
   }
-  // Once it has, the listed ids (in the map's order) are found by one walk along the map,
-  // searched for again only after each further change.
+  // Once it has, each listed id is looked up in the map's index.
   const uint64_t seen = peers.version();
-  PeerMap::Cursor current(peers);
   auto stillThere = [&](uint32_t id, MBike*& bike) {
     if (peers.version() == seen) return true;
-    return current.Find(id, bike);
+    const auto it = peers.find(id);
+    if (it == peers.end()) return false;
+    bike = it->second;
+    return true;
   };
   const size_t count = farList_.size();
   for (size_t i = 0; i < count; ++i) {

@@ -421,6 +421,8 @@ class BikeManager : public SessionRide, public TrainerRide {
   std::vector<std::pair<uint32_t, MBike*>> farList_;
   uint64_t farListVersion_ = 0;
   bool farListMade_ = false;
+  // The bikes ConfigureMainPlayer puts in their places on the boards, kept between its calls.
+  std::vector<MBike*> adjustList_;
   IRideDevices& Devices();
   BridgeRideDevices bridgeDevices_;
   NetworkSessionLink networkSession_;

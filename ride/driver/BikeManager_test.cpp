@@ -1018,6 +1018,9 @@ TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
     sync_messages::UserInfo u;
     u.id = id;
     u.nickname = "peer";
+    u.weight = 77;
+    u.avatar = "P50012";
+    u.equipmentDict["helmet"].eid = "3";
     return u;
   };
   loop().RunFor(1.5);
@@ -1032,8 +1035,17 @@ TEST_F(BikeManagerTest, SceneContentAndUnknownRiders) {
   EXPECT_EQ(bm->GetPlayerById(3003), nullptr);
   known = true;
   bm->OnRidingState(PeerState(3003, bm->ServerNow() + 1, 5, 55, 100));
-  ASSERT_NE(bm->GetPlayerById(3003), nullptr);
-  EXPECT_EQ(bm->GetPlayerById(3003)->userInfo.nickname, "peer");
+  // The bike wears the whole record, its rider's weight and name on its motion too.
+  MBike* peer = bm->GetPlayerById(3003);
+  ASSERT_NE(peer, nullptr);
+  EXPECT_EQ(peer->userInfo.id, 3003u);
+  EXPECT_EQ(peer->userInfo.nickname, "peer");
+  EXPECT_EQ(peer->userInfo.avatar, "P50012");
+  ASSERT_EQ(peer->userInfo.equipmentDict.count("helmet"), 1u);
+  EXPECT_EQ(peer->userInfo.equipmentDict.at("helmet").eid, "3");
+  EXPECT_FLOAT_EQ(peer->userInfo.weight, 77);
+  EXPECT_FLOAT_EQ(peer->Muser, 77);
+  EXPECT_EQ(peer->bikeController->nickname, "peer");
   // A state naming a road this world does not have makes no bike.
   proto::MsgRidingState lost = biketest::State(bm->ServerNow(), 5, 0, 10, 99, true, 2, true);
   lost.set_id(3004);

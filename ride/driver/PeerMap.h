@@ -3,7 +3,8 @@
 // saw instead of looking at every bike every frame. Every call that may change the map counts
 // (a non-const `operator[]` too, even when it only reads). Its entries are written through the
 // map (`peers[7] = bike`, erase, clear), never through an iterator, so that it knows which bikes
-// it holds: a bike gone from every entry is not looked for again.
+// it holds: a bike gone from every entry is not looked for again. A look-up by id (find, count,
+// at) goes through a hashed index of the entries beside the tree, without the tree's search.
 //
 //   PeerMap peers;
 //   peers[7] = bike;                      // version() moved on
@@ -15,10 +16,12 @@
 // Main thread only, as its owner.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quorin {
 
@@ -39,7 +42,8 @@ class PeerMap : private std::map<uint32_t, MBike*> {
 
   PeerMap() = default;
   PeerMap(const Base& m) : Base(m) { Recount(); }
-  PeerMap(const PeerMap& m) = default;
+  // A copy has entries of its own: its index is made for them.
+  PeerMap(const PeerMap& m) : Base(m), version_(m.version_) { Recount(); }
   PeerMap& operator=(const PeerMap& m) { return *this = static_cast<const Base&>(m); }
   PeerMap& operator=(const Base& m) {
     ++version_;
@@ -53,14 +57,20 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   const_iterator end() const { return Base::end(); }
   const_iterator cbegin() const { return Base::cbegin(); }
   const_iterator cend() const { return Base::cend(); }
-  using Base::count;
   using Base::empty;
   using Base::size;
-  const_iterator find(uint32_t id) const { return Base::find(id); }
+  const_iterator find(uint32_t id) const {
+    const Slot* s = index_.Find(id);
+    return s ? s->at : Base::end();
+  }
   const_iterator lower_bound(uint32_t id) const { return Base::lower_bound(id); }
   const_iterator upper_bound(uint32_t id) const { return Base::upper_bound(id); }
-  bool contains(uint32_t id) const { return Base::find(id) != Base::end(); }
-  MBike* const& at(uint32_t id) const { return Base::at(id); }
+  bool contains(uint32_t id) const { return index_.Find(id) != nullptr; }
+  size_type count(uint32_t id) const { return contains(id) ? 1 : 0; }
+  MBike* const& at(uint32_t id) const {
+    if (const Slot* s = index_.Find(id)) return s->at->second;
+    return Base::at(id);  // throws as the map does
+  }
 
   // Whether any entry holds `bike` (a bike's own destruction then need not look for it).
   bool Holds(const MBike* bike) const { return bike && held_.count(bike) != 0; }
@@ -84,18 +94,24 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   };
   Entry operator[](uint32_t id) {
     ++version_;
-    return Entry(*this, Base::operator[](id));
+    if (const Slot* s = index_.Find(id)) return Entry(*this, s->at->second);
+    auto at = Base::try_emplace(id, nullptr).first;
+    index_.Insert(id, at);
+    return Entry(*this, at->second);
   }
   const_iterator erase(const_iterator at) {
     ++version_;
     Drop(at->second);
+    index_.Erase(at->first);
     return Base::erase(at);
   }
   size_type erase(uint32_t id) {
     ++version_;
-    auto at = Base::find(id);
-    if (at == Base::end()) return 0;
+    const Slot* s = index_.Find(id);
+    if (!s) return 0;
+    const auto at = s->at;
     Drop(at->second);
+    index_.Erase(id);
     Base::erase(at);
     return 1;
   }
@@ -103,7 +119,10 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   std::pair<const_iterator, bool> emplace(A&&... a) {
     ++version_;
     auto r = Base::emplace(std::forward<A>(a)...);
-    if (r.second) Hold(r.first->second);
+    if (r.second) {
+      Hold(r.first->second);
+      index_.Insert(r.first->first, r.first);
+    }
     return r;
   }
   std::pair<const_iterator, bool> insert(const value_type& v) { return emplace(v); }
@@ -111,6 +130,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     ++version_;
     Base::clear();
     held_.clear();
+    index_.Clear();
   }
 
   // Finds the bikes of ids asked in increasing order (an id may be asked again), as find()
@@ -160,11 +180,85 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   }
   void Recount() {
     held_.clear();
-    for (const auto& [id, bike] : static_cast<const Base&>(*this)) Hold(bike);
+    index_.Clear();
+    for (auto it = Base::begin(); it != Base::end(); ++it) {
+      Hold(it->second);
+      index_.Insert(it->first, it);
+    }
   }
+
+  // The entries by id in an open-addressed table (linear probing, at most half full; a removal
+  // moves the entries after it back, so that no probe stops short of one it should find).
+  struct Slot {
+    uint32_t id = 0;
+    bool used = false;
+    Base::iterator at;
+  };
+  class Index {
+   public:
+    const Slot* Find(uint32_t id) const {
+      if (count_ == 0) return nullptr;
+      for (std::size_t i = Home(id);; i = (i + 1) & mask_) {
+        const Slot& s = slots_[i];
+        if (!s.used) return nullptr;
+        if (s.id == id) return &s;
+      }
+    }
+    // `id` is not in the table.
+    void Insert(uint32_t id, Base::iterator at) {
+      if ((count_ + 1) * 2 > slots_.size()) Grow();
+      std::size_t i = Home(id);
+      while (slots_[i].used) i = (i + 1) & mask_;
+      slots_[i] = Slot{id, true, at};
+      ++count_;
+    }
+    void Erase(uint32_t id) {
+      if (count_ == 0) return;
+      std::size_t i = Home(id);
+      while (true) {
+        if (!slots_[i].used) return;
+        if (slots_[i].id == id) break;
+        i = (i + 1) & mask_;
+      }
+      // Each later entry of the run that may sit at the hole (its home is not cyclically
+      // between the hole and it) moves into it, and its place becomes the hole.
+      for (std::size_t j = (i + 1) & mask_; slots_[j].used; j = (j + 1) & mask_) {
+        const std::size_t home = Home(slots_[j].id);
+        if (((j - home) & mask_) >= ((j - i) & mask_)) {
+          slots_[i] = slots_[j];
+          i = j;
+        }
+      }
+      slots_[i] = Slot{};
+      --count_;
+    }
+    void Clear() {
+      for (Slot& s : slots_) s = Slot{};
+      count_ = 0;
+    }
+
+   private:
+    std::size_t Home(uint32_t id) const { return static_cast<std::size_t>((id * 0x9E3779B1u) >> shift_) & mask_; }
+    void Grow() {
+      std::vector<Slot> old;
+      old.swap(slots_);
+      const std::size_t size = old.empty() ? 16 : old.size() * 2;
+      slots_.assign(size, Slot{});
+      mask_ = size - 1;
+      shift_ = 32;
+      for (std::size_t n = size; n > 1; n >>= 1) --shift_;
+      count_ = 0;
+      for (const Slot& s : old)
+        if (s.used) Insert(s.id, s.at);
+    }
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0, mask_ = 0;
+    unsigned shift_ = 32;
+  };
 
   uint64_t version_ = 0;
   std::unordered_map<const MBike*, uint32_t> held_;  // how many entries hold each bike
+  Index index_;
 };
 
 }  // namespace quorin

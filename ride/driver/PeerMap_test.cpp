@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <stdexcept>
 #include <random>
 #include <vector>
 
@@ -141,6 +143,106 @@ TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
         ASSERT_EQ(map->Holds(b), held) << "step " << step;
       }
     ASSERT_FALSE(peers.Holds(nullptr));
+  }
+}
+
+// Look-ups by id answer as the tree's own search through every kind of write, with ids that
+// crowd the index's slots (multiples of a large power of two share their home slot) among
+// others, the map grown to thousands and emptied again, copied, swapped and set from a plain map.
+TEST(PeerMapTest, LooksUpByIdAsTheTreeDoes) {
+  std::mt19937 rng(1341);
+  uintptr_t made = 1;
+  auto anyId = [&]() -> uint32_t {
+    switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
+      case 0: return std::uniform_int_distribution<uint32_t>(0, 40)(rng) << 24;
+      case 1: return std::uniform_int_distribution<uint32_t>(0, 5000)(rng);
+      case 2: return 0xFFFFFFFFu - std::uniform_int_distribution<uint32_t>(0, 40)(rng);
+      default: return std::uniform_int_distribution<uint32_t>()(rng);
+    }
+  };
+  std::vector<uint32_t> asked;
+  PeerMap peers, copy;
+  std::map<uint32_t, MBike*> model, modelCopy;
+  for (int step = 0; step < 60000; ++step) {
+    const uint32_t id = !asked.empty() && rng() % 2 ? asked[rng() % asked.size()] : anyId();
+    asked.push_back(id);
+    if (asked.size() > 3000) asked.erase(asked.begin(), asked.begin() + 1000);
+    // Growing for the first part of each 20,000 steps, then mostly erasing.
+    const bool growing = step % 20000 < 12000;
+    switch (std::uniform_int_distribution<int>(0, 9)(rng)) {
+      case 0:
+      case 1:
+        if (growing) peers[id] = model[id] = Bike(made++);
+        else peers.erase(id), model.erase(id);
+        break;
+      case 2:
+        if (!peers.empty()) {
+          auto it = peers.begin();
+          std::advance(it, std::uniform_int_distribution<size_t>(0, std::min<size_t>(peers.size() - 1, 30))(rng));
+          model.erase(it->first);
+          peers.erase(it);
+        }
+        break;
+      case 3:
+        peers.erase(id), model.erase(id);
+        break;
+      case 4: {
+        MBike* b = Bike(made++);
+        const bool put = peers.emplace(id, b).second;
+        ASSERT_EQ(put, model.emplace(id, b).second);
+        break;
+      }
+      case 5: {
+        MBike* b = peers[id];  // a read that makes an empty entry
+        (void)b;
+        model[id];
+        break;
+      }
+      case 6:
+        if (step % 997 == 0) peers.clear(), model.clear();
+        break;
+      case 7:
+        if (step % 301 == 0) copy = peers, modelCopy = model;
+        else if (step % 499 == 0) std::swap(peers, copy), std::swap(model, modelCopy);
+        break;
+      case 8:
+        if (step % 1201 == 0) {
+          std::map<uint32_t, MBike*> plain;
+          for (int i = 0; i < 50; ++i) plain[anyId()] = Bike(made++);
+          peers = plain, model = plain;
+        } else if (step % 701 == 0) {
+          PeerMap other(peers);  // a copy made, then written, leaves the first as it was
+          other[id] = Bike(0);
+          other.erase(anyId());
+        }
+        break;
+      default:
+        break;
+    }
+    ASSERT_EQ(peers.size(), model.size()) << "step " << step;
+    auto check = [&](const PeerMap& map, const std::map<uint32_t, MBike*>& want, uint32_t key) {
+      auto it = map.find(key);
+      auto w = want.find(key);
+      ASSERT_EQ(it == map.end(), w == want.end()) << "step " << step << " id " << key;
+      ASSERT_EQ(map.count(key), want.count(key)) << "step " << step << " id " << key;
+      ASSERT_EQ(map.contains(key), w != want.end()) << "step " << step << " id " << key;
+      if (w == want.end()) {
+        ASSERT_THROW(map.at(key), std::out_of_range);
+        return;
+      }
+      ASSERT_EQ(it, map.lower_bound(key)) << "step " << step << " id " << key;  // the tree's own entry
+      ASSERT_EQ(it->first, key);
+      ASSERT_EQ(it->second, w->second) << "step " << step << " id " << key;
+      ASSERT_EQ(&map.at(key), &it->second);
+    };
+    check(peers, model, id);
+    check(peers, model, anyId());
+    check(copy, modelCopy, id);
+    if (step % 2000 == 0)  // every entry, and the next ids after each
+      for (const auto& [key, b] : model) {
+        check(peers, model, key);
+        check(peers, model, key + 1);
+      }
   }
 }
 
