@@ -145,10 +145,14 @@ SceneRiders::FoundTag* SceneRiders::FromOrder(const MBike* bike) {
 
 bool SceneRiders::HasTag(MBike* bike) {
   engine::GameObject* root = bike->gameObject();
-  FoundTag* found = FromOrder(bike);
+  // The usual pass goes as the last one did: the bike is the one at the cursor.
+  FoundTag* found;
+  if (cursor_ < order_.size() && order_[cursor_].first == bike) found = order_[cursor_++].second;
+  else found = FromOrder(bike);
   if (found && !found->alive.expired()) {
     engine::GameObject* tagObject = found->object;
-    bool under = false;
+    // Under the bike itself (where a tag is made), else anywhere below it.
+    bool under = tagObject->parent() == root;
     for (const engine::GameObject* g = tagObject; g && !under; g = g->parent()) under = g == root;
     // The object still holding a tag at the place of the one found on it, not destroyed, holds a
     // tag (what the look for one by its type would find); else it is looked for by type.
