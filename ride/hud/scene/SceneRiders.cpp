@@ -77,6 +77,46 @@ void SceneRiders::SetPace(NameTag* tag, MBikeStyle* style, bool bySecond) {
   if (style && style->lodSwitcherHuman) style->lodSwitcherHuman->SetEnabled(!bySecond);
 }
 
+SceneRiders::FoundTag* SceneRiders::FromOrder(const MBike* bike) {
+  // The bikes come in the order of the last pass, but for those that came in (not in it) and
+  // those that went (passed over here): the entry a few places on is taken without hashing.
+  constexpr size_t kReach = 8;
+  const size_t end = std::min(order_.size(), cursor_ + kReach);
+  for (size_t k = cursor_; k < end; ++k) {
+    if (order_[k].first != bike) continue;
+    cursor_ = k + 1;
+    return order_[k].second;
+  }
+  auto it = tags_.find(bike);
+  return it != tags_.end() ? &it->second : nullptr;
+}
+
+[[gnu::always_inline]] inline bool SceneRiders::HasTag(MBike* bike) {
+  // The usual pass goes as the last one did: the bike is the one at the cursor, and its tag's
+  // object, alive and not destroyed, hangs right under it with the very tag found on it first
+  // among its components.
+  FoundTag* found;
+  if (cursor_ < order_.size() && order_[cursor_].first == bike) {
+    found = order_[cursor_++].second;
+    if (found && !found->alive.expired()) {
+      const engine::GameObject* tagObject = found->object;
+      if (tagObject->parent() == bike->gameObject() && !tagObject->destroyed()) {
+        const auto& components = tagObject->components();
+        if (!components.empty() && components.front().get() == found->tag) {
+          const engine::Component& component = *components.front();
+          if (!component.destroyed() && typeid(component) == typeid(NameTag)) {
+            Seen(bike, found);
+            return true;
+          }
+        }
+      }
+    }
+  } else {
+    found = FromOrder(bike);
+  }
+  return LookForTag(bike, found);
+}
+
 void SceneRiders::Refresh() {
   BikeManager* bm = driver ? driver : BikeManager::manager;
   auto* gc = GameController::manager;
@@ -129,23 +169,8 @@ void SceneRiders::Refresh() {
     std::erase_if(tags_, [this](const auto& entry) { return entry.second.refresh != refreshes_; });
 }
 
-SceneRiders::FoundTag* SceneRiders::FromOrder(const MBike* bike) {
-  // The bikes come in the order of the last pass, but for those that came in (not in it) and
-  // those that went (passed over here): the entry a few places on is taken without hashing.
-  constexpr size_t kReach = 8;
-  const size_t end = std::min(order_.size(), cursor_ + kReach);
-  for (size_t k = cursor_; k < end; ++k) {
-    if (order_[k].first != bike) continue;
-    cursor_ = k + 1;
-    return order_[k].second;
-  }
-  auto it = tags_.find(bike);
-  return it != tags_.end() ? &it->second : nullptr;
-}
-
-bool SceneRiders::HasTag(MBike* bike) {
+bool SceneRiders::LookForTag(MBike* bike, FoundTag* found) {
   engine::GameObject* root = bike->gameObject();
-  FoundTag* found = FromOrder(bike);
   if (found && !found->alive.expired()) {
     engine::GameObject* tagObject = found->object;
     bool under = false;
@@ -163,9 +188,7 @@ bool SceneRiders::HasTag(MBike* bike) {
       if (!holds) holds = tagObject->GetComponent<NameTag>() != nullptr;
     }
     if (holds) {
-      found->refresh = refreshes_;
-      ++tagsSeen_;
-      passed_.emplace_back(bike, found);
+      Seen(bike, found);
       return true;
     }
   }
@@ -182,8 +205,7 @@ bool SceneRiders::HasTag(MBike* bike) {
   }
   FoundTag& entry = tags_[bike];
   entry = {tag->gameObject(), tag->gameObject()->Handle(), refreshes_, tag};
-  ++tagsSeen_;
-  passed_.emplace_back(bike, &entry);
+  Seen(bike, &entry);
   return true;
 }
 

@@ -64,8 +64,17 @@ class SceneRiders : public engine::Component {
     uint64_t refresh = 0;
     const NameTag* tag = nullptr;  // the tag found on it (compared, never read through)
   };
-  // True when the bike's subtree holds a name tag (inactive ones included).
-  bool HasTag(MBike* bike);
+  // True when the bike's subtree holds a name tag (inactive ones included): the usual case (the
+  // entry at the pass's cursor, its tag right under the bike as it was found) looked at in line,
+  // the rest by `LookForTag` from the bike's entry.
+  inline bool HasTag(MBike* bike);
+  bool LookForTag(MBike* bike, FoundTag* found);
+  // Counts the bike's entry as seen in this pass.
+  void Seen(const MBike* bike, FoundTag* found) {
+    found->refresh = refreshes_;
+    ++tagsSeen_;
+    passed_.emplace_back(bike, found);
+  }
   std::unordered_map<const MBike*, FoundTag> tags_;
   std::shared_ptr<DistanceBasedVisibility::Facts> facts_ = std::make_shared<DistanceBasedVisibility::Facts>();
   uint64_t refreshes_ = 0;
