@@ -339,9 +339,19 @@ void SetEquipInfo(MsgRidingState& s, const sync_messages::UserInfo& userInfo,
   static const std::string kTypes[] = {"jerseys", "bicycle", "helmet", "glasses"};
   static constexpr int kShifts[] = {1, 11, 21, 31};
   constexpr size_t kKinds = 4, kPassAtMost = 8;
+  // The names are of four to eight bytes: two four-byte words, which may overlap, hold all of
+  // a name's bytes.
   auto kindOf = [](const std::string& name) -> int {
+    const size_t n = name.size();
+    if (n < 4 || n > 8) return -1;
+    auto word = [](const char* p) {
+      uint32_t w;
+      std::memcpy(&w, p, sizeof w);
+      return w;
+    };
+    const uint32_t head = word(name.data()), tail = word(name.data() + n - 4);
     for (size_t k = 0; k < kKinds; ++k)
-      if (name.size() == kTypes[k].size() && std::memcmp(name.data(), kTypes[k].data(), name.size()) == 0)
+      if (n == kTypes[k].size() && head == word(kTypes[k].data()) && tail == word(kTypes[k].data() + n - 4))
         return static_cast<int>(k);
     return -1;
   };
