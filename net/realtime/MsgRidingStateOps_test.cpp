@@ -120,6 +120,42 @@ TEST(MsgRidingStateOpsTest, EquipmentPacksAndUnpacks) {
   EXPECT_EQ(applied, (std::map<std::string, int32_t>{{"dress", 0}}));
 }
 
+// The packed word against each kind looked up plainly, for riders and catalogues of random
+// kinds (near-names, the dress and others among them) from none to past a dozen entries.
+TEST(MsgRidingStateOpsTest, EquipmentWordMatchesThePlainLookUpForAnyKinds) {
+  auto plain = [](const sync_messages::UserInfo& u, const LocalEquipCatalogue& c) {
+    uint64_t equit = 0;
+    const std::pair<std::string, int> shifts[] = {{"jerseys", 1}, {"bicycle", 11}, {"helmet", 21}, {"glasses", 31}};
+    for (const auto& [type, shift] : shifts) {
+      auto item = u.equipmentDict.find(type);
+      if (item == u.equipmentDict.end()) continue;
+      int32_t id = FindLocalEquipIndex(c, type, item->second.eid);
+      if (id >= 0) equit |= (static_cast<uint64_t>(id) & 0x3FF) << shift;
+    }
+    return equit;
+  };
+  const std::vector<std::string> names = {"jerseys", "bicycle", "helmet", "glasses", "dress",   "jersey",
+                                          "bicyclf", "helmets", "",        "Glasses", "glasses2", "a",
+                                          "b",       "c",       "zz",      "helmeu",  "bike",    "shoes"};
+  const std::vector<std::string> eids = {"e1", "e2", "e3", "E10002", "", "e1-long-equipment-id"};
+  std::mt19937 rng(34);
+  auto pick = [&](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  for (int i = 0; i < 400; ++i) {
+    sync_messages::UserInfo rider;
+    const size_t worn = rng() % 15, kinds = rng() % 15;
+    for (size_t k = 0; k < worn; ++k) rider.equipmentDict[pick(names)].eid = pick(eids);
+    LocalEquipCatalogue catalogue;
+    for (size_t k = 0; k < kinds; ++k) {
+      auto& list = catalogue[pick(names)];
+      for (size_t n = rng() % 4; n > 0; --n) list.push_back({pick(eids), static_cast<int32_t>(rng() % 1500)});
+    }
+    MsgRidingState s;
+    SetEquipInfo(s, rider, catalogue);
+    ASSERT_TRUE(s.has_equit());
+    EXPECT_EQ(s.equit(), plain(rider, catalogue)) << i << ": " << worn << " worn, " << kinds << " kinds";
+  }
+}
+
 TEST(MsgRidingStateOpsTest, ClearWritesZeroOptionalsAndNoPosition) {
   MsgRidingState s;
   s.mutable_position()->set_x(4);

@@ -430,21 +430,32 @@ int64_t NetworkController::GetServerTimeDiff(int64_t estimate) const {
 
 int64_t NetworkController::GetServerTime() { return GetServerTime(engine::Time::fixedTime()); }
 
+namespace {
+// Moves the server-time pair on to `estimate` (the local time by as much): the pair's
+// difference, server time less local time, stays what it was.
+[[gnu::noinline]] void RebasePair(int64_t estimate) {
+  NetworkInfo::Update([estimate](NetworkInfo::Values& x) {
+    x.local_time += estimate - x.server_time;
+    x.server_time = estimate;
+  });
+}
+}  // namespace
+
 int64_t NetworkController::GetServerTime(double now) {
+  // Several calls a frame: the pair is read once a round. A re-base keeps the pair's
+  // difference, so the read pair still gives the local clock's lead over the estimate.
   for (int round = 0;; ++round) {
-    auto v = NetworkInfo::Get();
+    const NetworkInfo::Values v = NetworkInfo::Get();
     if (v.server_time < 0) return LocalTime();
     double elapsed = now - clientFixTime;
     auto estimate = static_cast<int64_t>(std::nearbyint(elapsed * 1000.0)) + v.server_time;
-    if (elapsed > 1000) {
+    if (elapsed > 1000) [[unlikely]] {
       clientFixTime = now;
-      NetworkInfo::Update([&](NetworkInfo::Values& x) {
-        x.local_time += estimate - x.server_time;
-        x.server_time = estimate;
-      });
+      RebasePair(estimate);
     }
     // After one re-base onto the local clock the difference is what elapsed since: use it.
-    if (GetServerTimeDiff(estimate) < 1001 || round > 0) return estimate;
+    const int64_t lead = LocalTime() + v.server_time - estimate - v.local_time;
+    if (lead < 1001 || round > 0) [[likely]] return estimate;
     AdjustLocalTime();
     now = engine::Time::fixedTime();
   }

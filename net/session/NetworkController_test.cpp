@@ -211,6 +211,68 @@ TEST_F(SessionTest, ServerTimeFollowsFixedClockAndIsCorrectedOntoTheLocalClock) 
   EXPECT_EQ(net->status, 1);
 }
 
+// The estimate, the pair left behind, the fix time and the local clock's reads, over drifts on
+// both sides of the correction and fix times past the re-base, against the clock written out
+// plainly: the pair read afresh for every comparison.
+TEST_F(SessionTest, ServerTimeMatchesThePlainClockOverDriftsAndRebases) {
+  using Values = quorinnet::NetworkInfo::Values;
+  struct Plain {
+    Values v;
+    double fix;
+    int64_t (*clock)();
+    int64_t Run(double now, double fixedNow) {
+      for (int round = 0;; ++round) {
+        if (v.server_time < 0) return clock();
+        double elapsed = now - fix;
+        auto estimate = static_cast<int64_t>(std::nearbyint(elapsed * 1000.0)) + v.server_time;
+        if (elapsed > 1000) {
+          fix = now;
+          v.local_time += estimate - v.server_time;
+          v.server_time = estimate;
+        }
+        if (clock() + v.server_time - estimate - v.local_time < 1001 || round > 0) return estimate;
+        int64_t t = clock();
+        v.server_time += t - v.local_time;
+        v.local_time = t;
+        fix = fixedNow;
+        now = fixedNow;
+      }
+    }
+  };
+  static int64_t local = 0;
+  static int reads = 0;
+  auto clock = +[] { ++reads; return local; };
+  NetworkController::localClock = clock;
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int> pick(0, 6);
+  const double fixed = engine::Time::fixedTime();
+  const double fixes[] = {fixed, fixed - 999.9995, fixed - 1000.0004, fixed - 3600.25, fixed + 0.5};
+  const int64_t leads[] = {0, 1000, 1001, -4000, 250'000, 999, 1'000'000};
+  for (int i = 0; i < 200; ++i) {
+    Values start;
+    start.server_time = i % 23 == 0 ? -1 : 1'800'000'000'000 + rng() % 100'000;
+    start.local_time = 1'700'000'000'000 + rng() % 100'000;
+    const double fix = fixes[i % 5];
+    const double now = fixed + (i % 3) * 0.0166;
+    const double elapsed = now - fix;
+    // The local clock ahead of (or behind) what the fixed-step clock says passed.
+    local = start.local_time + static_cast<int64_t>(std::nearbyint(elapsed * 1000.0)) + leads[pick(rng)];
+    quorinnet::NetworkInfo::Update([&](Values& x) { x = start; });
+    net->clientFixTime = fix;
+    Plain plain{start, fix, clock};
+    reads = 0;
+    const int64_t want = plain.Run(now, fixed);
+    const int wantReads = reads;
+    reads = 0;
+    EXPECT_EQ(net->GetServerTime(now), want) << i;
+    EXPECT_EQ(reads, wantReads) << i;
+    const Values after = quorinnet::NetworkInfo::Get();
+    EXPECT_EQ(after.server_time, plain.v.server_time) << i;
+    EXPECT_EQ(after.local_time, plain.v.local_time) << i;
+    EXPECT_DOUBLE_EQ(net->clientFixTime, plain.fix) << i;
+  }
+}
+
 TEST_F(SessionTest, HeartBeatOnlyForSignedInRider) {
   api.Route("GET", "/api/v2/match/user/heart_beat",
             [](const auto&) { return LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})"); });
