@@ -8,9 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -65,25 +62,32 @@ void Guard(const char* what, Fn&& fn) {
   }
 }
 
-// Whether the component's class replaces the base's do-nothing call `M`. GCC resolves a bound
-// pointer to a virtual member to the function the object would call. Under Clang's (Itanium)
-// layout a pointer to a virtual member holds one plus its slot's offset in the class table, so
-// the object's table entry in that slot is compared with the base's. Elsewhere every component
+// The function the component's call `M` comes to, where its class replaces the base's
+// do-nothing call; nullptr where it keeps that one. GCC resolves a bound pointer to a virtual
+// member to the function the object would call, which takes the object as its one argument.
+// Under Clang's (Itanium) layout a pointer to a virtual member holds one plus its slot's offset
+// in the class table, so the object's table entry in that slot is compared with the base's, and
+// a component with a call of its own is called through a virtual call. Elsewhere every component
 // is taken to have every call, which is the same behaviour at a higher cost.
+using PhaseFn = void (*)(Component*);
+template <void (Component::*M)()>
+void CallVirtual(Component* c) {
+  (c->*M)();
+}
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpmf-conversions"
-using PhaseFn = void (*)(Component*);
 template <void (Component::*M)()>
-bool HasOwn(Component* c) {
+PhaseFn OwnCall(Component* c) {
   static Component base;
   static const PhaseFn none = reinterpret_cast<PhaseFn>(base.*M);
-  return reinterpret_cast<PhaseFn>(c->*M) != none;
+  const PhaseFn own = reinterpret_cast<PhaseFn>(c->*M);
+  return own != none ? own : nullptr;
 }
 #pragma GCC diagnostic pop
 #elif defined(__clang__) && !defined(_MSC_VER)
 template <void (Component::*M)()>
-bool HasOwn(Component* c) {
+PhaseFn OwnCall(Component* c) {
   struct Representation {
     uintptr_t ptr;
     ptrdiff_t adj;
@@ -91,17 +95,17 @@ bool HasOwn(Component* c) {
   static_assert(sizeof(rep) == sizeof(M));
   const auto member = M;
   std::memcpy(&rep, &member, sizeof rep);
-  if (!(rep.ptr & 1)) return true;  // not a table slot: take it as its own
+  if (!(rep.ptr & 1)) return &CallVirtual<M>;  // not a table slot: take it as its own
   const size_t slot = (rep.ptr - 1) / sizeof(void*);
   static Component base;
   void* const* own = *reinterpret_cast<void* const* const*>(c);
   void* const* none = *reinterpret_cast<void* const* const*>(&base);
-  return own[slot] != none[slot];
+  return own[slot] != none[slot] ? &CallVirtual<M> : nullptr;
 }
 #else
 template <void (Component::*M)()>
-bool HasOwn(Component*) {
-  return true;
+PhaseFn OwnCall(Component*) {
+  return &CallVirtual<M>;
 }
 #endif
 
@@ -284,6 +288,9 @@ void MainLoop::Reset() {
   l.components_.clear();
   for (auto& list : l.phases_) list.clear();
   for (auto& marks : l.marks_) marks.clear();
+  for (auto& words : l.unset_) words.clear();
+  for (size_t& hole : l.firstHole_) hole = SIZE_MAX;
+  ++l.slotChanges_;
   // Every rest ends; tickets handed out before stay dead (the slots' generations move on).
   l.freeRestSlots_.clear();
   for (uint32_t i = static_cast<uint32_t>(l.restSlots_.size()); i-- > 0;) {
@@ -344,29 +351,40 @@ void MainLoop::RegisterComponent(Component* c) {
   if (c->loopIndex_ != SIZE_MAX) return;
   c->loopIndex_ = components_.size();
   components_.push_back(c);
-  const bool has[kPhaseCount] = {HasOwn<&Component::FixedUpdate>(c), HasOwn<&Component::Update>(c),
-                                 HasOwn<&Component::LateUpdate>(c)};
+  const PhaseFn calls[kPhaseCount] = {OwnCall<&Component::FixedUpdate>(c), OwnCall<&Component::Update>(c),
+                                      OwnCall<&Component::LateUpdate>(c)};
   for (int p = 0; p < kPhaseCount; ++p) {
-    if (!has[p]) continue;
-    c->phaseIndex_[p] = phases_[p].size();
-    phases_[p].push_back(c);
-    marks_[p].push_back(static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
-                                             (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0) |
-                                             (c->started_ ? 0 : kUnstarted) | (c->destroyed_ ? kDestroyed : 0)));
+    if (!calls[p]) continue;
+    const size_t at = phases_[p].size();
+    c->phaseIndex_[p] = at;
+    phases_[p].push_back({c, calls[p]});
+    const auto mark = static_cast<uint8_t>((c->enabled_ ? 0 : kDisabled) | (c->restTicket_ ? kResting : 0) |
+                                           (c->owner_ && !c->owner_->activeInHierarchy_ ? kInactive : 0) |
+                                           (c->started_ ? 0 : kUnstarted) | (c->destroyed_ ? kDestroyed : 0));
+    marks_[p].push_back(mark);
+    if (unset_[p].size() * 64 <= at) unset_[p].push_back(0);
+    SetUnset(p, at, mark == 0);
+    ++slotChanges_;
   }
 }
 
 void MainLoop::UnregisterComponent(Component* c) {
   if (c->loopIndex_ != SIZE_MAX && c->loopIndex_ < components_.size() && components_[c->loopIndex_] == c) {
-    components_[c->loopIndex_] = nullptr;
-    needsCompact_ = true;
+    // The last one takes its place: the list is only counted.
+    Component* last = components_.back();
+    components_[c->loopIndex_] = last;
+    last->loopIndex_ = c->loopIndex_;
+    components_.pop_back();
   }
   c->loopIndex_ = SIZE_MAX;
   for (int p = 0; p < kPhaseCount; ++p) {
     size_t& i = c->phaseIndex_[p];
-    if (i != SIZE_MAX && i < phases_[p].size() && phases_[p][i] == c) {
-      phases_[p][i] = nullptr;
+    if (i != SIZE_MAX && i < phases_[p].size() && phases_[p][i].c == c) {
+      phases_[p][i].c = nullptr;
       marks_[p][i] = kHole;
+      SetUnset(p, i, false);
+      firstHole_[p] = std::min(firstHole_[p], i);
+      ++slotChanges_;
       needsCompact_ = true;
     }
     i = SIZE_MAX;
@@ -394,6 +412,12 @@ size_t MainLoop::PhaseComponentCount() const {
   return n;
 }
 
+size_t MainLoop::PhaseSlotCount() const {
+  size_t n = 0;
+  for (const auto& list : phases_) n += list.size();
+  return n;
+}
+
 size_t MainLoop::ActiveComponentCount() const {
   size_t n = 0;
   for (auto* c : components_)
@@ -417,98 +441,96 @@ void MainLoop::RunStarts() {
   }
 }
 
-void MainLoop::ForEachLive(Phase phase, void (*fn)(Component*)) {
+void MainLoop::ForEachLive(Phase phase) {
   // Only the components of a long list (a crowd's) are asked for ahead: a short list's stay in
   // the caches from one frame to the next. The choice is made once for the walk.
-  if (phases_[phase].size() > kAskAheadFrom) WalkLive<true>(phase, fn);
-  else WalkLive<false>(phase, fn);
+  if (phases_[phase].size() > kAskAheadFrom) WalkLive<true>(phase);
+  else WalkLive<false>(phase);
+}
+
+void MainLoop::SetUnset(int phase, size_t slot, bool unset) {
+  uint64_t& word = unset_[phase][slot / 64];
+  const uint64_t bit = uint64_t{1} << (slot % 64);
+  word = unset ? word | bit : word & ~bit;
 }
 
 template <bool kAskAhead>
-void MainLoop::WalkLive(Phase phase, void (*fn)(Component*)) {
+void MainLoop::WalkLive(Phase phase) {
   // Components registered during the walk join from the next walk; removed ones are left as
   // holes until the end of the frame.
-  std::vector<Component*>& list = phases_[phase];
-  const std::vector<uint8_t>& marks = marks_[phase];
+  std::vector<PhaseSlot>& list = phases_[phase];
+  const std::vector<uint64_t>& words = unset_[phase];
   const size_t n = list.size();
   size_t i = 0;
-  for (;;) {
+  while (i < n) {
     // Passed by are holes and components disabled, resting or on an inactive object: in a
-    // crowd most slots, so sixteen marks are looked at together for the next one unset, and
-    // only the last few slots one by one. The marks are read after the component before has
-    // run, as it may change them.
-#if defined(__SSE2__)
-    if (i + 16 <= n) {
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + i));
-      const unsigned unset =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128())));
-      if (!unset) {
-        i += 16;
-        continue;
+    // crowd most slots. The slots up to the end of i's word of unset marks are taken together,
+    // and their components to run are run one after the other as long as no call changed any
+    // mark; after a call that did, the marks are read again from the next slot on, as that
+    // call may have changed theirs. An unset mark is a live slot of an enabled, started
+    // component not destroyed: a slot emptied is marked a hole in the same step, the enabled
+    // flag is only set through SetEnabled, which marks it, and the start and the destruction
+    // mark their component as they set its flags.
+    const size_t end = (i / 64 + 1) * 64;  // the word's end
+    uint64_t unset = words[i / 64] >> (i % 64);  // bit k: slot i + k
+    if (n - i < 64) unset &= ~uint64_t{0} >> (64 - (n - i));  // none of those registered meanwhile
+    if (!unset) {
+      i = end;
+      continue;
+    }
+    const uint64_t changes = slotChanges_;
+    for (;;) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctzll(unset));
+      unset &= unset - 1;
+      const PhaseSlot slot = list[at];
+      // The components lie all over the heap: ask for the next one's memory while this one runs.
+      if (kAskAhead && unset) __builtin_prefetch(list[i + static_cast<size_t>(__builtin_ctzll(unset))].c);
+      try {
+        slot.call(slot.c);
+      } catch (const std::exception& e) {
+        Log::Error("A component on '", slot.c->owner_->name(), "' threw: ", e.what());
       }
-      i += static_cast<size_t>(__builtin_ctz(unset));
-    } else if (n >= 16) {
-      // The last few: the sixteen marks that end the list, less those before the slot.
-      const size_t from = n - 16;
-      const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(marks.data() + from));
-      const unsigned unset =
-          static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, _mm_setzero_si128()))) >> (i - from);
-      if (!unset) return;
-      i += static_cast<size_t>(__builtin_ctz(unset));
-    } else {
-      while (i < n && marks[i]) ++i;
-      if (i >= n) return;
+      if (slotChanges_ != changes) {
+        i = at + 1;
+        break;
+      }
+      if (!unset) {
+        i = end;
+        break;
+      }
     }
-#else
-    while (i + 8 <= n) {
-      uint64_t eight;
-      std::memcpy(&eight, marks.data() + i, sizeof eight);
-      if ((eight - 0x0101010101010101ull) & ~eight & 0x8080808080808080ull) break;  // a byte of zero
-      i += 8;
-    }
-    while (i < n && marks[i]) ++i;
-    if (i >= n) return;
-#endif
-    // An unset mark is a live slot of an enabled, started component not destroyed: a slot
-    // emptied is marked a hole in the same step, the enabled flag is only set through SetEnabled,
-    // which marks it, and the start and the destruction mark their component as they set its
-    // flags.
-    Component* c = list[i];
-    // The components lie all over the heap: ask for the next one's memory while this one runs.
-    if (kAskAhead && i + 1 < n) __builtin_prefetch(list[i + 1]);
-    try {
-      fn(c);
-    } catch (const std::exception& e) {
-      Log::Error("A component on '", c->owner_->name(), "' threw: ", e.what());
-    }
-    ++i;
   }
 }
 
 void MainLoop::Compact() {
   if (!needsCompact_) return;
-  size_t w = 0;
-  for (size_t r = 0; r < components_.size(); ++r) {
-    Component* c = components_[r];
-    if (!c) continue;
-    c->loopIndex_ = w;
-    components_[w++] = c;
-  }
-  components_.resize(w);
+  // Only the slots from a phase's first hole on move.
   for (int p = 0; p < kPhaseCount; ++p) {
-    std::vector<Component*>& list = phases_[p];
+    const size_t from = firstHole_[p];
+    if (from == SIZE_MAX) continue;
+    firstHole_[p] = SIZE_MAX;
+    std::vector<PhaseSlot>& list = phases_[p];
     std::vector<uint8_t>& marks = marks_[p];
-    w = 0;
-    for (size_t r = 0; r < list.size(); ++r) {
-      Component* c = list[r];
-      if (!c) continue;
-      c->phaseIndex_[p] = w;
+    size_t w = from;
+    for (size_t r = from; r < list.size(); ++r) {
+      const PhaseSlot slot = list[r];
+      if (!slot.c) continue;
+      slot.c->phaseIndex_[p] = w;
       marks[w] = marks[r];
-      list[w++] = c;
+      list[w++] = slot;
     }
     list.resize(w);
     marks.resize(w);
+    // The bits from the first hole's word on, again from the marks.
+    std::vector<uint64_t>& words = unset_[p];
+    words.resize((w + 63) / 64);
+    for (size_t k = from / 64; k < words.size(); ++k) {
+      uint64_t word = 0;
+      for (size_t j = k * 64; j < std::min(w, k * 64 + 64); ++j) word |= static_cast<uint64_t>(marks[j] == 0) << (j % 64);
+      words[k] = word;
+    }
   }
+  ++slotChanges_;
   needsCompact_ = false;
 }
 
@@ -522,13 +544,13 @@ void MainLoop::RunDestroys() {
 }
 
 // The phase walks below are inlined into the frame (flatten), so that each component's call is
-// a direct virtual call, not one through a function pointer to a function that makes it.
+// one call through its slot's function, not one through a function that walks.
 [[gnu::flatten]] void MainLoop::RunFixedSteps(double scaledDelta) {
   fixedAccumulator_ += scaledDelta;
   while (fixedAccumulator_ + 1e-9 >= kFixedDelta) {
     fixedAccumulator_ -= kFixedDelta;
     fixedTime_ += kFixedDelta;
-    ForEachLive(kFixedPhase, [](Component* c) { c->FixedUpdate(); });
+    ForEachLive(kFixedPhase);
     Physics::Step();  // the triggers' touches after the step's moves
     detail::StepRoutines(detail::RoutinePhase::FixedStep);
   }
@@ -576,10 +598,10 @@ void MainLoop::RunDestroys() {
   SceneManager::Step();
   RunFixedSteps(deltaTime_);
   RunStarts();
-  ForEachLive(kUpdatePhase, [](Component* c) { c->Update(); });
+  ForEachLive(kUpdatePhase);
   detail::StepRoutines(detail::RoutinePhase::Update);
   RunStarts();
-  ForEachLive(kLatePhase, [](Component* c) { c->LateUpdate(); });
+  ForEachLive(kLatePhase);
   detail::StepRoutines(detail::RoutinePhase::EndOfFrame);
   RunDestroys();
   Compact();
@@ -599,9 +621,11 @@ void MainLoop::MarkSlots(Component* c, uint8_t mark, bool on) {
   auto markIn = [&](int p) {
     const size_t i = c->phaseIndex_[p];
     if (i == SIZE_MAX) return;  // most components run in one phase only: the others' lists unread
-    if (i >= phases_[p].size() || phases_[p][i] != c) return;
+    if (i >= phases_[p].size() || phases_[p][i].c != c) return;
     uint8_t& m = marks_[p][i];
     m = static_cast<uint8_t>(on ? m | mark : m & ~mark);
+    SetUnset(p, i, m == 0);
+    ++slotChanges_;
   };
   static_assert(kPhaseCount == 3);
   markIn(kFixedPhase);

@@ -127,8 +127,13 @@ class MainLoop {
   void QueueStart(Component* c);
   void QueueDestroy(std::function<void()> fn);
   size_t ActiveComponentCount() const;
+  // How many components are registered (added to an object that was active, and not destroyed).
+  size_t RegisteredComponentCount() const { return components_.size(); }
   // How many registered components have a fixed-step, update or late-update call of their own.
   size_t PhaseComponentCount() const;
+  // How many slots the lists of those calls hold, one a component and phase, the places of
+  // components gone included until the frame's end.
+  size_t PhaseSlotCount() const;
 
   // Resting components (Component::Rest and its kin call these): the frame leaves out their
   // fixed-step, update and late-update calls without looking at them until they are woken.
@@ -149,9 +154,9 @@ class MainLoop {
   void RunStarts();
   // The calls of one phase, in the order the components were registered.
   enum Phase { kFixedPhase, kUpdatePhase, kLatePhase, kPhaseCount };
-  void ForEachLive(Phase phase, void (*fn)(Component*));
+  void ForEachLive(Phase phase);
   template <bool kAskAhead>
-  void WalkLive(Phase phase, void (*fn)(Component*));
+  void WalkLive(Phase phase);
   static constexpr size_t kAskAheadFrom = 512;  // phase lists longer than this ask for memory ahead
   void Compact();
   void WakeDue();
@@ -165,11 +170,29 @@ class MainLoop {
   friend class RestGroup;
   void RunDestroys();
 
+  // Every registered component, in no particular order (a component leaving takes the last
+  // one's place): only counted.
   std::vector<Component*> components_;
   // Per phase, the registered components that have a call of their own for it: most components
-  // (widgets, scene dressing) take part in no phase, and the frame need not visit them.
-  std::vector<Component*> phases_[kPhaseCount];
+  // (widgets, scene dressing) take part in no phase, and the frame need not visit them. Each
+  // slot keeps the function its component's call of the phase comes to (its class's own, found
+  // when it registered), so that the walk calls it without looking it up in the class.
+  struct PhaseSlot {
+    Component* c;
+    void (*call)(Component*);
+  };
+  std::vector<PhaseSlot> phases_[kPhaseCount];
   std::vector<uint8_t> marks_[kPhaseCount];  // beside phases_, slot by slot
+  // Beside marks_, one bit a slot, 64 to a word: set where the slot's mark is unset (no bits set
+  // past the list's end). The walk reads them in place of the marks.
+  std::vector<uint64_t> unset_[kPhaseCount];
+  void SetUnset(int phase, size_t slot, bool unset);
+  // Moves on with every change of the phase lists or their marks: while it stands, the marks a
+  // walk read before a call are the marks still.
+  uint64_t slotChanges_ = 0;
+  // Per phase, the first slot emptied since the last compaction (SIZE_MAX: none); the slots
+  // before it keep their places.
+  size_t firstHole_[kPhaseCount] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
   // The rests under way, one slot each, and the slots free: a ticket is its slot (plus one)
   // under the slot's generation, which moves on whenever the slot's rest ends or is renewed,
   // so that an old ticket finds no rest (a crowd's markers and bikes rest and wake by the

@@ -500,12 +500,13 @@ struct Numbered : Component {
   void Update() override { log->push_back(number); }
 };
 
-// Lists of every length about the sixteen marks the walk looks at together, short and long,
-// the components to run among those switched off and resting anywhere (the last alone, the
-// first alone, runs of them): each frame runs exactly those, in their order.
+// Lists of every length about the 64 slots the walk takes together, short and long, the
+// components to run among those switched off and resting anywhere (the last alone, the first
+// alone, runs of them, one at each end of a run of 64): each frame runs exactly those, in their
+// order.
 TEST_F(MainLoopTest, TheWalkFindsTheComponentsToRunInListsOfEveryLength) {
-  for (const int n : {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 100, 600}) {
-    for (int pattern = 0; pattern < 5; ++pattern) {
+  for (const int n : {1, 2, 15, 16, 17, 18, 31, 32, 33, 47, 63, 64, 65, 100, 127, 128, 129, 600}) {
+    for (int pattern = 0; pattern < 6; ++pattern) {
       SCOPED_TRACE(std::to_string(n) + " components, pattern " + std::to_string(pattern));
       std::mt19937 rng(static_cast<unsigned>(n * 10 + pattern));
       std::vector<int> log;
@@ -526,6 +527,7 @@ TEST_F(MainLoopTest, TheWalkFindsTheComponentsToRunInListsOfEveryLength) {
           case 1: runs = k == n - 1; break;
           case 2: runs = k == 0; break;
           case 3: runs = k % 16 != 5; break;
+          case 4: runs = k % 64 == 0 || k % 64 == 63; break;
           default: runs = (k / 7) % 2 == 1; break;
         }
         if (runs) expected.push_back(k);
@@ -540,6 +542,106 @@ TEST_F(MainLoopTest, TheWalkFindsTheComponentsToRunInListsOfEveryLength) {
       for (auto& o : objects) GameObject::DestroyImmediate(o.get());
     }
   }
+}
+
+// Components leaving in any order, at once and at the frame's end, among newcomers: the counts
+// follow, the lists keep no place of one gone past the frame's end, and those that stay run in
+// the order they were added and are left out when switched off or put to rest (their places
+// moved as those before them went).
+TEST_F(MainLoopTest, TheListsFollowComponentsGoneInAnyOrder) {
+  struct Entry {
+    std::shared_ptr<GameObject> object;
+    Numbered* numbered = nullptr;
+    bool everyPhase = false;  // with a second component, of every phase
+    bool gone = false, sittingOut = false;
+  };
+  std::vector<Entry> entries;
+  std::vector<int> log;
+  std::vector<std::string> quiet;  // the second components' calls
+  std::mt19937 rng(77);
+  auto add = [&] {
+    Entry e;
+    e.object = GameObject::Create("N");
+    e.everyPhase = rng() % 2 == 0;
+    if (e.everyPhase) e.object->AddComponent<EveryPhase>()->log = &quiet;
+    e.numbered = e.object->AddComponent<Numbered>();
+    e.numbered->log = &log;
+    e.numbered->number = static_cast<int>(entries.size());
+    entries.push_back(std::move(e));
+  };
+  for (int k = 0; k < 300; ++k) add();
+  loop().RunFrame();
+  // A component of every call has three slots; one of the update alone has one (three where
+  // the loop cannot tell the calls a class replaces).
+  const size_t numberedSlots = kSilentOnes ? 1 : 3;
+  for (int frame = 0; frame < 30; ++frame) {
+    for (Entry& e : entries) {
+      if (e.gone || !e.sittingOut) continue;
+      e.numbered->SetEnabled(true);
+      e.numbered->Wake();
+      e.sittingOut = false;
+    }
+    for (int k = 0; k < 12; ++k) {
+      Entry& e = entries[rng() % entries.size()];
+      if (e.gone) continue;
+      e.gone = true;
+      if (rng() % 2) GameObject::DestroyImmediate(e.object.get());
+      else GameObject::Destroy(e.object.get());
+    }
+    for (int k = 0; k < 4; ++k) add();
+    loop().RunFrame();  // the newcomers start; those destroyed at its end leave
+    size_t components = 0, slots = 0;
+    for (const Entry& e : entries) {
+      if (e.gone) continue;
+      components += e.everyPhase ? 2 : 1;
+      slots += (e.everyPhase ? 3 : 0) + numberedSlots;
+    }
+    ASSERT_EQ(loop().RegisteredComponentCount(), components) << "frame " << frame;
+    ASSERT_EQ(loop().ActiveComponentCount(), components) << "frame " << frame;
+    ASSERT_EQ(loop().PhaseComponentCount(), components) << "frame " << frame;
+    ASSERT_EQ(loop().PhaseSlotCount(), slots) << "frame " << frame;
+    std::vector<int> expected;
+    for (Entry& e : entries) {
+      if (e.gone) continue;
+      e.sittingOut = rng() % 5 == 0;
+      if (!e.sittingOut) expected.push_back(e.numbered->number);
+      else if (rng() % 2) e.numbered->SetEnabled(false);
+      else e.numbered->Rest();
+    }
+    log.clear();
+    loop().RunFrame();
+    ASSERT_EQ(log, expected) << "frame " << frame;
+  }
+}
+
+// A frame run within a component's update (a wait that steps the loop) starts and runs a
+// component added just before it; the walk it interrupted goes on over the components it knew,
+// so the newcomer's update is not run a second time in that frame.
+TEST_F(MainLoopTest, AFrameRunWithinTheWalkLeavesItToTheComponentsItKnew) {
+  std::vector<int> log;
+  std::vector<std::shared_ptr<GameObject>> objects;
+  objects.push_back(GameObject::Create("Stepper"));
+  auto* stepper = objects.back()->AddComponent<Actor>();
+  for (int k = 0; k < 3; ++k) {
+    objects.push_back(GameObject::Create("N"));
+    auto* n = objects.back()->AddComponent<Numbered>();
+    n->log = &log;
+    n->number = k;
+  }
+  loop().RunFrame();
+  stepper->act = [&] {
+    objects.push_back(GameObject::Create("Newcomer"));
+    auto* n = objects.back()->AddComponent<Numbered>();
+    n->log = &log;
+    n->number = 9;
+    loop().RunFrame();
+  };
+  log.clear();
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 9, 0, 1, 2}));
+  log.clear();
+  loop().RunFrame();
+  EXPECT_EQ(log, (std::vector<int>{0, 1, 2, 9}));
 }
 
 // Deactivates its object again when it is enabled, while `refuse` is set.
