@@ -376,36 +376,6 @@ void GameMapUI::Start() {
 }
 
 namespace {
-// Whether two texts are the same, compared in place: the panel's figures and units are a few
-// characters each, asked every frame, for which a call of the library's comparison costs more
-// than the comparison.
-[[gnu::always_inline]] inline bool SameText(std::string_view a, std::string_view b) {
-  const size_t n = a.size();
-  if (n != b.size()) return false;
-  const char* p = a.data();
-  const char* q = b.data();
-  if (n >= 4 && n <= 8) {
-    // The first four characters and the last four cover them all.
-    uint32_t p0, p1, q0, q1;
-    std::memcpy(&p0, p, 4);
-    std::memcpy(&p1, p + n - 4, 4);
-    std::memcpy(&q0, q, 4);
-    std::memcpy(&q1, q + n - 4, 4);
-    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-  }
-  if (n == 2 || n == 3) {  // the first two and the last two
-    uint16_t p0, p1, q0, q1;
-    std::memcpy(&p0, p, 2);
-    std::memcpy(&p1, p + n - 2, 2);
-    std::memcpy(&q0, q, 2);
-    std::memcpy(&q1, q + n - 2, 2);
-    return ((p0 ^ q0) | (p1 ^ q1)) == 0;
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != q[i]) return false;
-  return true;
-}
-
 // SetFormat(out, fmt, v), answered at once while `memo` shows `out` holds the text made for
 // the same format and the same value's bits; else through SetFormat, noted in `memo`.
 [[gnu::noinline]] void SetFigureAnew(std::string& out, GameMapUI::FigureMemo& memo, const char* fmt, double v,
@@ -420,7 +390,7 @@ namespace {
                                              double v) {
   uint64_t asked;
   std::memcpy(&asked, &v, sizeof asked);
-  if (memo.label == &out && memo.fmt == fmt && memo.asked == asked && SameText(out, memo.text)) return;
+  if (memo.label == &out && memo.fmt == fmt && memo.asked == asked && panels::SameText(out, memo.text)) return;
   SetFigureAnew(out, memo, fmt, v, asked);
 }
 }  // namespace
@@ -429,7 +399,7 @@ void GameMapUI::SetDistanceShow(float distance, engine::ui::Text* disText, engin
                                 FigureMemo& memo) {
   if (!disText || !unitText) return;
   auto unit = [unitText](std::string_view u) {
-    if (!SameText(unitText->text, u)) unitText->text.assign(u);
+    if (!panels::SameText(unitText->text, u)) unitText->text.assign(u);
   };
   if (distance >= 1000) {
     SetFigure(disText->text, memo, "%.1f", distance / 1000.0);
