@@ -3,7 +3,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -333,49 +332,26 @@ void SetEquipInfo(MsgRidingState& s, const sync_messages::UserInfo& userInfo,
     return;
   }
   // The four kinds and their places in the word. A rider wears a few kinds and the catalogue
-  // holds a few: one pass over each, matching the names by length first, finds the four (keys
-  // are unique, so the entry of a kind's name is the one `find` gives); past a few entries each
-  // kind is looked up in the tree instead.
+  // holds a few: one pass over each finds the four (keys are unique, so the entry of a kind's
+  // name is the one `find` gives), with no look-up in the trees for each kind.
   static const std::string kTypes[] = {"jerseys", "bicycle", "helmet", "glasses"};
   static constexpr int kShifts[] = {1, 11, 21, 31};
-  constexpr size_t kKinds = 4, kPassAtMost = 8;
-  // The names are of four to eight bytes: two four-byte words, which may overlap, hold all of
-  // a name's bytes.
+  constexpr size_t kKinds = 4;
   auto kindOf = [](const std::string& name) -> int {
-    const size_t n = name.size();
-    if (n < 4 || n > 8) return -1;
-    auto word = [](const char* p) {
-      uint32_t w;
-      std::memcpy(&w, p, sizeof w);
-      return w;
-    };
-    const uint32_t head = word(name.data()), tail = word(name.data() + n - 4);
     for (size_t k = 0; k < kKinds; ++k)
-      if (n == kTypes[k].size() && head == word(kTypes[k].data()) && tail == word(kTypes[k].data() + n - 4))
-        return static_cast<int>(k);
+      if (name == kTypes[k]) return static_cast<int>(k);
     return -1;
   };
   const std::string* worn[kKinds] = {};
-  const auto& dict = userInfo.equipmentDict;
-  if (dict.size() <= kPassAtMost) {
-    for (const auto& [type, item] : dict)
-      if (int k = kindOf(type); k >= 0) worn[k] = &item.eid;
-  } else {
-    for (size_t k = 0; k < kKinds; ++k)
-      if (auto item = dict.find(kTypes[k]); item != dict.end()) worn[k] = &item->second.eid;
-  }
+  for (const auto& [type, item] : userInfo.equipmentDict)
+    if (int k = kindOf(type); k >= 0) worn[k] = &item.eid;
   if (!worn[0] && !worn[1] && !worn[2] && !worn[3]) {
     s.set_equit(equit);
     return;
   }
   const std::vector<LocalEquip>* items[kKinds] = {};
-  if (catalogue.size() <= kPassAtMost) {
-    for (const auto& [type, list] : catalogue)
-      if (int k = kindOf(type); k >= 0) items[k] = &list;
-  } else {
-    for (size_t k = 0; k < kKinds; ++k)
-      if (auto list = catalogue.find(kTypes[k]); list != catalogue.end()) items[k] = &list->second;
-  }
+  for (const auto& [type, list] : catalogue)
+    if (int k = kindOf(type); k >= 0) items[k] = &list;
   for (size_t k = 0; k < kKinds; ++k) {
     if (!worn[k] || !items[k]) continue;
     int32_t id = -1;
