@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include <unistd.h>
@@ -302,11 +304,31 @@ TEST_F(HudTest, FinishActionsByMode) {
 // record upload of its own kind and the result page follow once the server has taken it.
 TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
   quorin::testing::LocalHttpServer api;
-  std::vector<std::string> paths;
-  api.RoutePrefix("POST", "/api/", [&paths](const auto& r) {
-    paths.push_back(r.path);
+  // The server answers only once the test has seen that nothing was uploaded before the answer
+  // (on a busy machine the answer could otherwise come within the frames looked at). The gate
+  // opens when the test ends too, so that the server's thread never waits past it.
+  struct Gate {
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<std::string> paths;
+    void Open() {
+      std::lock_guard lock(m);
+      open = true;
+      cv.notify_all();
+    }
+    ~Gate() { Open(); }
+  } gate;
+  api.RoutePrefix("POST", "/api/", [&gate](const auto& r) {
+    std::unique_lock lock(gate.m);
+    gate.paths.push_back(r.path);
+    gate.cv.wait(lock, [&gate] { return gate.open; });
     return quorin::testing::LocalHttpServer::Reply::Json(R"({"code":200,"data":{}})");
   });
+  auto paths = [&gate] {
+    std::lock_guard lock(gate.m);
+    return gate.paths;
+  };
   ASSERT_TRUE(api.Start());
   engine::AppConfig::Set("api_base_url", api.BaseUrl());
   struct Case {
@@ -318,7 +340,11 @@ TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
   for (const Case& c : {Case{MatchType::Competition, &GameController::CompetitionResult, "competition", "/api/v3/challenge/rank/55"},
                         Case{MatchType::FitRoute, &GameController::FitRouteResult, "fitroute", "/api/v2/match/myLine/end"}}) {
     ResultApi::ResetAccepted();
-    paths.clear();
+    {
+      std::lock_guard lock(gate.m);
+      gate.paths.clear();
+      gate.open = false;
+    }
     uploads.calls.clear();
     ui->isShowGameResult = false;
     int stores = 0;
@@ -328,8 +354,10 @@ TEST_F(HudTest, SeriesRaceFinishSendsTheResultThenUploads) {
     uploads.condition = true;
     loop().RunFrames(2);
     EXPECT_EQ(uploads.calls, std::vector<std::string>{"finish"}) << c.upload;  // nothing uploaded before the answer
+    gate.Open();
     ASSERT_TRUE(loop().RunUntil([&] { return ui->isShowGameResult; }, 10.0)) << c.upload;
-    EXPECT_EQ(std::count(paths.begin(), paths.end(), c.sentTo), 1) << c.upload << " " << ::testing::PrintToString(paths);
+    const std::vector<std::string> sent = paths();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), c.sentTo), 1) << c.upload << " " << ::testing::PrintToString(sent);
     EXPECT_EQ(uploads.calls, (std::vector<std::string>{"finish", c.upload}));
     EXPECT_TRUE((gc->*c.result).empty()) << c.upload;
     EXPECT_EQ(stores, 2) << c.upload;  // once with the result text, once after it was sent
