@@ -16,4 +16,8 @@ Rect WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* chi
 // object's components and walk up its parents every time (tests).
 void KeepRectLevels(bool keep);
 
+// Whether WorldRectWithChild keeps its last pairs of rectangles with what they were composed of
+// and gives them again while none of it changed; off, each pair is composed afresh (tests).
+void KeepRectPairs(bool keep);
+
 }  // namespace quorin::engine::ui::detail

@@ -1,6 +1,7 @@
 #include "engine/ui/RectPair.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -187,6 +188,65 @@ TEST_F(RectPairTest, LongChainsGiveThePlainRectangles) {
     reshape();
   }
   EXPECT_EQ(differ, 0);
+}
+
+// A scroll view's pair asked frame after frame, as the view asks it: after each kind of change
+// anywhere under or above it (one at a time, the pair asked once before it so that the change
+// meets a kept pair), the pair is the one composed afresh, to the bit.
+TEST_F(RectPairTest, KeptPairFollowsEachChangeOfWhatItIsMadeOf) {
+  GameObject* page = MakeCanvas("Page");
+  GameObject* panel = MakeRect(page, "Panel", {30, -20}, {500, 400});
+  auto bare = GameObject::Create("Bare", panel);  // a level without a rectangle
+  bare->transform().SetLocalPosition({5, 6, 0});
+  GameObject* view = MakeRect(bare.get(), "View", {-4, 8}, {300, 200});
+  GameObject* content = MakeRect(view, "Content", {0, -15}, {280, 600});
+  GameObject* elsewhere = MakeRect(page, "Elsewhere", {90, 90}, {50, 50});
+  auto* prt = RectTransform::Of(panel);
+  auto* vrt = RectTransform::Of(view);
+  auto* crt = RectTransform::Of(content);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}},
+      {"panel's min anchor", [&] { prt->anchorMin = {0.1f, 0.2f}; }},
+      {"panel's max anchor", [&] { prt->anchorMax = {0.8f, 0.9f}; }},
+      {"panel's pivot", [&] { prt->pivot = {0.25f, 0.75f}; }},
+      {"panel's size", [&] { prt->sizeDelta = {510, 390}; }},
+      {"panel's place, x", [&] { panel->transform().SetLocalPosition({31, -20, 0}); }},
+      {"panel's place, y", [&] { panel->transform().SetLocalPosition({31, -21, 0}); }},
+      {"panel's scale, x", [&] { panel->transform().SetLocalScale({1.5f, 1, 1}); }},
+      {"panel's scale, y", [&] { panel->transform().SetLocalScale({1.5f, 0.5f, 1}); }},
+      {"bare level's place", [&] { bare->transform().SetLocalPosition({7, 6, 0}); }},
+      {"bare level's scale", [&] { bare->transform().SetLocalScale({1, 2, 1}); }},
+      {"view's size", [&] { vrt->sizeDelta = {300, 180}; }},
+      {"view's pivot", [&] { vrt->pivot = {0, 1}; }},
+      {"content's size", [&] { crt->sizeDelta = {280, 640}; }},
+      {"content's anchors", [&] { crt->anchorMin = crt->anchorMax = {0, 1}; }},
+      {"content scrolled", [&] { crt->SetAnchoredPosition({0, 40}); }},
+      {"content's scale", [&] { content->transform().SetLocalScale({0.5f, 0.5f, 1}); }},
+      {"screen's size", [&] { Canvas::SetScreenSize(1280, 720); }},
+      {"bare level given a rectangle", [&] { RectTransform::Of(bare.get())->sizeDelta = {100, 50}; }},
+      {"view moved to another parent", [&] { view->SetParent(elsewhere); }},
+  };
+  for (const Case& c : cases) {
+    Rect before;
+    detail::WorldRectWithChild(view, content, &before);  // kept
+    c.change();
+    Rect child;
+    const Rect pair = detail::WorldRectWithChild(view, content, &child);
+    detail::KeepRectPairs(false);
+    Rect freshChild;
+    const Rect fresh = detail::WorldRectWithChild(view, content, &freshChild);
+    detail::KeepRectPairs(true);
+    EXPECT_TRUE(SameBits(pair, fresh)) << c.what;
+    EXPECT_TRUE(SameBits(child, freshChild)) << c.what;
+    EXPECT_TRUE(SameBits(fresh, RectTransform::WorldRectOf(view))) << c.what;
+    EXPECT_TRUE(SameBits(freshChild, RectTransform::WorldRectOf(content))) << c.what;
+  }
+  Canvas::SetScreenSize(1920, 1080);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/detail/ComponentsGeneration.h"
@@ -194,10 +195,9 @@ bool MakeChain(const GameObject* go, Chain& c) {
   return true;
 }
 
-// PlainFrameOf's frame: the same compositions in the same order, from the screen's frame down.
-Frame FrameOf(const GameObject* go) {
-  if (!go) return ScreenFrame();
-  if (!keepLevels) return PlainFrameOf(go);
+// The kept chain of `go` (made when missing or out of date); nullptr when it is longer than a
+// chain holds. Valid until the next query.
+const Chain* ChainOf(const GameObject* go) {
   constexpr unsigned kSlots = 16;
   thread_local Chain chains[kSlots];
   const uint64_t generation = engine::detail::ComponentsGeneration();
@@ -205,12 +205,21 @@ Frame FrameOf(const GameObject* go) {
   Chain& c = chains[((key >> 4) ^ (key >> 9)) % kSlots];
   if (c.go != go || c.generation != generation) {
     c.go = nullptr;
-    if (!MakeChain(go, c)) return PlainFrameOf(go);
+    if (!MakeChain(go, c)) return nullptr;
     c.go = go;
     c.generation = generation;
   }
+  return &c;
+}
+
+// PlainFrameOf's frame: the same compositions in the same order, from the screen's frame down.
+Frame FrameOf(const GameObject* go) {
+  if (!go) return ScreenFrame();
+  if (!keepLevels) return PlainFrameOf(go);
+  const Chain* c = ChainOf(go);
+  if (!c) return PlainFrameOf(go);
   Frame f = ScreenFrame();
-  for (int i = 0; i < c.n; ++i) f = Compose(c.objects[i], c.rects[i], f);
+  for (int i = 0; i < c->n; ++i) f = Compose(c->objects[i], c->rects[i], f);
   return f;
 }
 
@@ -234,7 +243,105 @@ Vector2 RectTransform::WorldScaleOf(const GameObject* go) { return FrameOf(go).s
 
 void detail::KeepRectLevels(bool keep) { keepLevels = keep; }
 
+namespace {
+// What Compose reads of one level, by its bits: the rectangle's anchors, pivot and size (zero
+// without one) and the object's local place and scale in x and y.
+struct LevelInputs {
+  uint64_t words[6];
+};
+
+[[gnu::always_inline]] inline LevelInputs InputsOf(const GameObject* go, const RectTransform* rt) {
+  LevelInputs in{};
+  if (rt) {
+    std::memcpy(&in.words[0], &rt->anchorMin, 8);
+    std::memcpy(&in.words[1], &rt->anchorMax, 8);
+    std::memcpy(&in.words[2], &rt->pivot, 8);
+    std::memcpy(&in.words[3], &rt->sizeDelta, 8);
+  }
+  std::memcpy(&in.words[4], &go->transform().localPosition().x, 8);
+  std::memcpy(&in.words[5], &go->transform().localScale().x, 8);
+  return in;
+}
+
+[[gnu::always_inline]] inline bool SameInputs(const LevelInputs& a, const LevelInputs& b) {
+  return ((a.words[0] ^ b.words[0]) | (a.words[1] ^ b.words[1]) | (a.words[2] ^ b.words[2]) |
+          (a.words[3] ^ b.words[3]) | (a.words[4] ^ b.words[4]) | (a.words[5] ^ b.words[5])) == 0;
+}
+
+// The pair of rectangles a scroll view asks for every frame, with everything they were made
+// of: the screen's rectangle and, level by level down the view's chain and then the child,
+// the inputs of each composition. The chain's objects and rectangles stand while the count of
+// component and parent changes does (an object freed moves it on too), so equal inputs to the
+// bit give the same compositions and the same rectangles.
+struct KeptPair {
+  static constexpr int kMax = Chain::kMax + 1;
+  const GameObject* go = nullptr;
+  const GameObject* child = nullptr;
+  uint64_t generation = 0;
+  Rect screen;
+  int n = 0;
+  const GameObject* objects[kMax];
+  const RectTransform* rects[kMax];
+  LevelInputs inputs[kMax];
+  Rect view, childRect;
+};
+
+bool keepPairs = true;  // off: the pair is composed afresh at every query
+
+// WorldRectWithChild for a child of `go`, when the kept levels are on; false for a child that
+// is a root canvas or a chain longer than a chain holds (nothing is written then).
+bool KeptPairRects(const GameObject* go, const GameObject* child, Rect* view, Rect* childRect) {
+  constexpr unsigned kSlots = 8;
+  thread_local KeptPair pairs[kSlots];
+  const uint64_t generation = engine::detail::ComponentsGeneration();
+  const Rect screen = Canvas::ScreenRect();
+  const auto key = reinterpret_cast<std::uintptr_t>(go) ^ (reinterpret_cast<std::uintptr_t>(child) >> 3);
+  KeptPair& k = pairs[((key >> 4) ^ (key >> 10)) % kSlots];
+  if (keepPairs && k.go == go && k.child == child && k.generation == generation &&
+      std::memcmp(&k.screen, &screen, sizeof screen) == 0) {
+    bool same = true;
+    for (int i = 0; i < k.n && same; ++i) same = SameInputs(k.inputs[i], InputsOf(k.objects[i], k.rects[i]));
+    if (same) {
+      *view = k.view;
+      *childRect = k.childRect;
+      return true;
+    }
+  }
+  const Level level = LevelOf(child);
+  if (level.fillsScreen) return false;  // its rectangle is the screen's, whatever is above it
+  const Chain* c = ChainOf(go);
+  if (!c) return false;
+  k.go = nullptr;
+  Frame f = ScreenFrame();
+  for (int i = 0; i < c->n; ++i) {
+    k.objects[i] = c->objects[i];
+    k.rects[i] = c->rects[i];
+    k.inputs[i] = InputsOf(c->objects[i], c->rects[i]);
+    f = Compose(c->objects[i], c->rects[i], f);
+  }
+  k.objects[c->n] = child;
+  k.rects[c->n] = level.rt;
+  k.inputs[c->n] = InputsOf(child, level.rt);
+  k.n = c->n + 1;
+  k.view = ToScreen(f);
+  k.childRect = ToScreen(Compose(child, level.rt, f));
+  k.go = go;
+  k.child = child;
+  k.generation = generation;
+  k.screen = screen;
+  *view = k.view;
+  *childRect = k.childRect;
+  return true;
+}
+}  // namespace
+
+void detail::KeepRectPairs(bool keep) { keepPairs = keep; }
+
 Rect detail::WorldRectWithChild(const GameObject* go, const GameObject* child, Rect* childRect) {
+  if (keepLevels && child && child->parent() == go) {
+    Rect view;
+    if (KeptPairRects(go, child, &view, childRect)) return view;
+  }
   Frame f = FrameOf(go);
   *childRect = child && child->parent() == go ? ToScreen(ChildFrame(child, f)) : RectTransform::WorldRectOf(child);
   return ToScreen(f);
