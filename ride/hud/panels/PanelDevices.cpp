@@ -9,52 +9,38 @@ std::function<DeviceView()>& Reader() {
   static std::function<DeviceView()> reader;
   return reader;
 }
-// The empty slot, made before anything runs (read every frame without a guard).
-constinit const std::shared_ptr<DeviceStatus> kNone;
-
-bool Delivers(const std::shared_ptr<DeviceStatus>& d) { return d && (d->connectStatus == 1 || d->isVorna()); }
-
-// The hub's slot of type `t`, read in place (GetDeviceInfoByType's answer without its copy).
-const std::shared_ptr<DeviceStatus>& Slot(const BLEBridge& hub, BLEType t) {
-  const int i = ToInt(t);
-  return i < 0 || i >= kBLETypeCount ? kNone : hub.bleDevs[i];
-}
+bool Delivers(const DeviceStatus* d) { return d && (d->connectStatus == 1 || d->isVorna()); }
 }  // namespace
 
 void SetDeviceReader(std::function<DeviceView()> reader) { Reader() = std::move(reader); }
 
 DeviceView ReadDevices() {
-  if (Reader()) return Reader()();
+  if (const auto& reader = Reader(); reader) return reader();
   DeviceView v;
   auto* hub = BLEBridge::manager;
   if (!hub) return v;
-  for (BLEType t : {BLEType::Power, BLEType::Fec, BLEType::SpinningBike, BLEType::Speed}) {
-    const auto& d = Slot(*hub, t);
-    if (!d) continue;
-    v.powerPresent = true;
-    v.powerSignal = v.powerSignal || Delivers(d);
-    if (t != BLEType::Speed) {
-      v.powerNoSpeed = true;
-      v.powerNoSpeedSignal = v.powerNoSpeedSignal || Delivers(d);
-    }
-  }
-  const auto& heart = Slot(*hub, BLEType::Heart);
+  // Read every frame: the slots are looked at in place, each once.
+  const auto& slots = hub->bleDevs;
+  const DeviceStatus* power = slots[ToInt(BLEType::Power)].get();
+  const DeviceStatus* fec = slots[ToInt(BLEType::Fec)].get();
+  const DeviceStatus* spin = slots[ToInt(BLEType::SpinningBike)].get();
+  const DeviceStatus* speed = slots[ToInt(BLEType::Speed)].get();
+  const DeviceStatus* heart = slots[ToInt(BLEType::Heart)].get();
+  const DeviceStatus* cadence = slots[ToInt(BLEType::Cadence)].get();
+  v.powerNoSpeed = power || fec || spin;
+  v.powerNoSpeedSignal = Delivers(power) || Delivers(fec) || Delivers(spin);
+  v.powerPresent = v.powerNoSpeed || speed;
+  v.powerSignal = v.powerNoSpeedSignal || Delivers(speed);
   // The health ecosystem's heart rate counts as a strap; without one its machine shows none.
   const auto& eco = BLEBridge::hooks.ecology;
   const bool ecoHeart = !heart && eco.isHasHeart && eco.isHasHeart();
   v.heartPresent = heart != nullptr || ecoHeart;
   v.heartSignal = Delivers(heart) || ecoHeart;
   v.ecosystemWithoutHeart = !heart && !ecoHeart && eco.isConnectEcology && eco.isConnectEcology();
-  ConnectMode mode = hub->connectMode();
-  const std::shared_ptr<DeviceStatus>& cad = mode == ConnectMode::SpinningBike ? Slot(*hub, BLEType::SpinningBike)
-                                             : mode == ConnectMode::Bicycle    ? Slot(*hub, BLEType::Cadence)
-                                                                               : kNone;
+  const ConnectMode mode = hub->connectMode();
+  const DeviceStatus* cad = mode == ConnectMode::SpinningBike ? spin : mode == ConnectMode::Bicycle ? cadence : nullptr;
   v.cadencePresent = cad != nullptr;
-  auto vorna = [&](BLEType t) {
-    const auto& d = Slot(*hub, t);
-    return d && d->isVorna();
-  };
-  v.cadenceSignal = cad && (cad->connectStatus == 1 || vorna(BLEType::SpinningBike) || vorna(BLEType::Cadence));
+  v.cadenceSignal = cad && (cad->connectStatus == 1 || (spin && spin->isVorna()) || (cadence && cadence->isVorna()));
   v.otherMakersMachine = hub->IsConnectingIrakeDevice_S01();
   v.trainerIsDefaultPower = hub->defaultPowerDevice == ToInt(BLEType::Fec);
   return v;
