@@ -8,7 +8,7 @@
 #include "engine/Log.h"
 #include "engine/LogWanted.h"
 #include "engine/MainLoop.h"
-#include "engine/detail/ComponentsGeneration.h"
+#include "engine/detail/Scheduler.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -401,7 +401,7 @@ void BikeMapIconManager::RebuildKept() const {
 
 void BikeMapIconManager::NoteChecked() const {
   Kept& k = kept_;
-  k.components = engine::detail::ComponentsGeneration();
+  k.hierarchy = engine::detail::HierarchyGeneration();
   k.idChanges = MarkerId::Changes();
 }
 
@@ -415,10 +415,10 @@ bool BikeMapIconManager::PatchKept() const {
   // (its object or itself destroyed: the object's entry then no longer counts) or took another
   // id, in a walk of the markers alone.
   if (k.poolChanges == PoolManager::ListChanges()) {
-    // No component destroyed or added and no marker's id changed since every marker seen was
-    // found live with its id (and each object seen without one still has none): the walk below
-    // would find them so again.
-    if (k.components == engine::detail::ComponentsGeneration() && k.idChanges == MarkerId::Changes())
+    // No object destroyed and no marker's id changed since every marker seen was found live
+    // with its id (a marker destroyed on its own is gone, which Lives() told above): the walk
+    // below would find them so again.
+    if (k.hierarchy == engine::detail::HierarchyGeneration() && k.idChanges == MarkerId::Changes())
       return true;
     bool same = true;
     for (const Seen& s : k.seen)

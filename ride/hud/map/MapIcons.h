@@ -347,10 +347,10 @@ class BikeMapIconManager : public engine::Component {
     const void* pool = nullptr;
     uint64_t lives = 0;  // BikeMapIcon::Lives() then
     uint64_t poolChanges = 0;  // PoolManager::ListChanges() then
-    // When every marker seen was last found live with the id seen: the components' generation
-    // and MarkerId::Changes() then. While both stand no component was destroyed or added and
-    // no id changed, so the markers seen still are so.
-    uint64_t components = 0, idChanges = 0;
+    // When every marker seen was last found live with the id seen: the objects' hierarchy
+    // generation and MarkerId::Changes() then. While both stand (and Lives()) no object was
+    // destroyed, no marker went and no id changed, so the markers seen still are so.
+    uint64_t hierarchy = 0, idChanges = 0;
     std::vector<Seen> seen, spareSeen;
     std::shared_ptr<MarkerIndex::Entries> byId;
     MarkerIndex::Entries spare, removed, added;
