@@ -8,6 +8,7 @@
 #include "engine/Log.h"
 #include "engine/LogWanted.h"
 #include "engine/MainLoop.h"
+#include "engine/detail/Scheduler.h"
 #include "engine/ui/RectTransform.h"
 #include "ride/bike/FixRouteControl.h"
 #include "ride/bike/MBike.h"
@@ -385,7 +386,7 @@ void BikeMapIconManager::RebuildKept() const {
     for (const PoolManager::Entry& e : *list)
       if (engine::GameObject* go = e.Live()) {
         BikeMapIcon* icon = go->GetComponent<BikeMapIcon>();
-        k.seen.push_back({go, icon, icon ? icon->id : 0});
+        k.seen.push_back({go, icon, icon ? icon->id.value() : 0});
         if (icon) markers.push_back(icon);
       }
   }
@@ -395,6 +396,13 @@ void BikeMapIconManager::RebuildKept() const {
   k.lives = BikeMapIcon::Lives();
   k.poolChanges = PoolManager::ListChanges();
   k.valid = list != nullptr;
+  NoteChecked();
+}
+
+void BikeMapIconManager::NoteChecked() const {
+  Kept& k = kept_;
+  k.hierarchy = engine::detail::HierarchyGeneration();
+  k.idChanges = MarkerId::Changes();
 }
 
 bool BikeMapIconManager::PatchKept() const {
@@ -407,13 +415,21 @@ bool BikeMapIconManager::PatchKept() const {
   // (its object or itself destroyed: the object's entry then no longer counts) or took another
   // id, in a walk of the markers alone.
   if (k.poolChanges == PoolManager::ListChanges()) {
+    // No object destroyed and no marker's id changed since every marker seen was found live
+    // with its id (a marker destroyed on its own is gone, which Lives() told above): the walk
+    // below would find them so again.
+    if (k.hierarchy == engine::detail::HierarchyGeneration() && k.idChanges == MarkerId::Changes())
+      return true;
     bool same = true;
     for (const Seen& s : k.seen)
       if (!s.icon || s.icon->destroyed() || s.icon->id != s.id) {
         same = false;
         break;
       }
-    if (same) return true;
+    if (same) {
+      NoteChecked();
+      return true;
+    }
   }
   // The list as the pool changes it: objects taken out where they were, objects handed out
   // added at its end. Anything else (a marker of the list moved, an id changed) is worked out
@@ -454,7 +470,7 @@ bool BikeMapIconManager::PatchKept() const {
         if (seen[at].object == go) return false;  // a newcomer before a marker seen: not at the end
     }
     BikeMapIcon* icon = go->GetComponent<BikeMapIcon>();
-    k.spareSeen.push_back({go, icon, icon ? icon->id : 0});
+    k.spareSeen.push_back({go, icon, icon ? icon->id.value() : 0});
     if (icon) k.added.emplace_back(icon->id, icon);
   }
   for (; j < n; ++j)
@@ -462,6 +478,7 @@ bool BikeMapIconManager::PatchKept() const {
   k.seen.resize(w);
   k.seen.insert(k.seen.end(), k.spareSeen.begin(), k.spareSeen.end());
   k.poolChanges = PoolManager::ListChanges();
+  NoteChecked();
   if (k.removed.empty() && k.added.empty()) return true;
   // An index handed out keeps the entries it was given.
   if (k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>(*k.byId);

@@ -170,6 +170,32 @@ class OtherBikeMapIcon : public engine::Component, public engine::render::Painta
   engine::ui::RectTransform* rect_ = nullptr;
 };
 
+// A marker's rider id, read as the number it is. Each write that changes it is counted
+// (Changes), so that the kept index of the markers in use can tell that no marker's id moved
+// since it last looked without reading every marker.
+class MarkerId {
+ public:
+  MarkerId() = default;
+  MarkerId(uint32_t v) : v_(v) {}  // NOLINT: a number where an id is asked for
+  MarkerId(const MarkerId&) = default;
+  MarkerId& operator=(uint32_t v) {
+    if (v != v_) {
+      v_ = v;
+      ++changes_;
+    }
+    return *this;
+  }
+  MarkerId& operator=(const MarkerId& o) { return *this = o.v_; }
+  operator uint32_t() const { return v_; }  // NOLINT: read as the number
+  uint32_t value() const { return v_; }
+  // Writes that changed a marker's id so far (main thread).
+  static uint64_t Changes() { return changes_; }
+
+ private:
+  uint32_t v_ = 0;
+  static inline uint64_t changes_ = 0;
+};
+
 // One rider's marker of the map panel's top-down view, under the bikes' parent. A marker
 // without a bike glides between its reports; where it is during a glide is worked out when it
 // is asked for (`CurrentPos`, the map draws from it), so that the thousands of a crowd's markers
@@ -181,7 +207,7 @@ class BikeMapIcon : public engine::Component {
   ~BikeMapIcon() override { ++lives_; }
   // Counts the markers made and gone so far (the kept index of the markers in use checks it).
   static uint64_t Lives() { return lives_; }
-  uint32_t id = 0;
+  MarkerId id;
   engine::Vector3 currentPos, nextPos;
   engine::Vector3 CurrentPos() const { return glide_.At(currentPos); }
   BikeLink targetBike;
@@ -321,6 +347,10 @@ class BikeMapIconManager : public engine::Component {
     const void* pool = nullptr;
     uint64_t lives = 0;  // BikeMapIcon::Lives() then
     uint64_t poolChanges = 0;  // PoolManager::ListChanges() then
+    // When every marker seen was last found live with the id seen: the objects' hierarchy
+    // generation and MarkerId::Changes() then. While both stand (and Lives()) no object was
+    // destroyed, no marker went and no id changed, so the markers seen still are so.
+    uint64_t hierarchy = 0, idChanges = 0;
     std::vector<Seen> seen, spareSeen;
     std::shared_ptr<MarkerIndex::Entries> byId;
     MarkerIndex::Entries spare, removed, added;
@@ -328,6 +358,8 @@ class BikeMapIconManager : public engine::Component {
   // Brings the kept index up to the pool's list; false when it must be worked out afresh.
   bool PatchKept() const;
   void RebuildKept() const;
+  // Notes that the markers seen were found as they are now (see Kept::components).
+  void NoteChecked() const;
   mutable Kept kept_;
 };
 
