@@ -328,12 +328,22 @@ bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->destroyed()
 
 float L1(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
+// The length of v, worked out in double and rounded up past the float's rounding (a bound, never
+// short of the length).
+float Length(const Vector3& v) {
+  const double x = v.x, y = v.y, z = v.z;
+  const double length = std::sqrt(x * x + y * y + z * z) * (1 + 0x1p-20);
+  // (Not a number stays one; past the float's range, endless.)
+  return length > std::numeric_limits<float>::max() ? std::numeric_limits<float>::infinity()
+                                                    : static_cast<float>(length);
+}
+
 // How far a collider's shape reaches from its centre in its object's own space, before the
-// object's scale: a box's half sides summed, a ball's radius.
+// object's scale: a box's half diagonal, a ball's radius.
 float ExtentOf(const Collider& c) {
   if (c.IsSphere()) return std::fabs(static_cast<const SphereCollider&>(c).radius());
   const Vector3& size = static_cast<const BoxCollider&>(c).size();
-  return L1(size) / 2;
+  return Length(size) / 2;
 }
 
 // A ball sure to hold a trigger's shape in the world.
@@ -399,7 +409,7 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
 float ShapeReach(const Collider& b, const Transform& t) {
   const Vector3 s = t.localScale();
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  return grow * (L1(b.center()) + ExtentOf(b));
+  return grow * (Length(b.center()) + ExtentOf(b));
 }
 
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
