@@ -440,9 +440,21 @@ bool OverlapWith(const Collider& trigger, const Reach& reach, const Collider& b)
 void Tell(Collider& on, Collider& other, bool enter) {
   GameObject* go = on.gameObject();
   if (!go || go->destroyed()) return;
-  std::vector<Component*> comps;
-  for (const auto& c : go->components()) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // The object's components as they stand now (a handler may add or remove some), kept on the
+  // stack for the usual few and in one allocation of the right size for more.
+  constexpr size_t kFew = 16;
+  const auto& all = go->components();
+  const size_t n = all.size();
+  Component* few[kFew];
+  std::vector<Component*> many;
+  Component** comps = few;
+  if (n > kFew) {
+    many.resize(n);
+    comps = many.data();
+  }
+  for (size_t k = 0; k < n; ++k) comps[k] = all[k].get();
+  for (size_t k = 0; k < n; ++k) {
+    Component* c = comps[k];
     if (c->destroyed()) continue;
     if (enter) c->OnTriggerEnter(other);
     else c->OnTriggerExit(other);

@@ -771,6 +771,59 @@ TEST_F(PhysicsTest, ABallJustTouchingAShapesFarCornerIsHeard) {
   Physics::SetKeptIndex(true);
 }
 
+// Each component of a touched object hears the touch once, in the order they were added, as the
+// object's components stood when the touch was told: one added by a handler hears only the
+// touches after it, for a few components and for many.
+TEST_F(PhysicsTest, ATouchIsHeardByTheComponentsAsTheyStoodWhenTold) {
+  // "name+other" on enter, "name-other" on exit; the first one, on its first enter, adds a
+  // newcomer to its object.
+  struct Counted : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    bool adds = false;
+    void OnTriggerEnter(Collider& other) override {
+      log->push_back(name + "+" + other.gameObject()->name());
+      if (adds) {
+        adds = false;
+        auto* late = gameObject()->AddComponent<Counted>();
+        late->log = log;
+        late->name = "late";
+      }
+    }
+    void OnTriggerExit(Collider& other) override { log->push_back(name + "-" + other.gameObject()->name()); }
+  };
+  auto& loop = MainLoop::Get();
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> log;
+    auto eye = GameObject::Create("Eye");
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1);
+    auto bike = GameObject::Create("Bike");
+    bike->transform().SetLocalPosition({5, 0, 0});
+    bike->AddComponent<BoxCollider>();
+    for (int k = 0; k < count; ++k) {
+      auto* c = bike->AddComponent<Counted>();
+      c->log = &log;
+      c->name = "c" + std::to_string(k);
+      c->adds = k == 0;
+    }
+    loop.RunFrames(2);
+    bike->transform().SetLocalPosition({1.2f, 0, 0});
+    loop.RunFrames(3);
+    bike->transform().SetLocalPosition({5, 0, 0});
+    loop.RunFrames(3);
+    std::vector<std::string> want;
+    for (int k = 0; k < count; ++k) want.push_back("c" + std::to_string(k) + "+Eye");
+    for (int k = 0; k < count; ++k) want.push_back("c" + std::to_string(k) + "-Eye");
+    want.push_back("late-Eye");
+    EXPECT_EQ(log, want);
+    GameObject::DestroyImmediate(bike.get());
+    GameObject::DestroyImmediate(eye.get());
+  }
+}
+
 // A ride alone and then with company: a few colliders switched on (all looked at, the kept
 // index left to wait) and then many again (the index brought up to every move made meanwhile),
 // back and forth, while all of them move, jump cells and change shape and scale: the same
