@@ -808,9 +808,18 @@ void Step() {
       // Out of reach and not touching before: nothing to look at.
       // The reach the index keeps for the shape at its scale, as ShapeReach gives it.
       const Vector3& scale = object->transform().localScale();
-      const float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
-                              ? b->shapeReach_
-                              : std::numeric_limits<float>::quiet_NaN();
+      float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
+                        ? b->shapeReach_
+                        : std::numeric_limits<float>::quiet_NaN();
+      if (std::isnan(known) && !b->inCell_) {
+        // Worked out once and kept for the steps after (a few colliders' walk never files them):
+        // Place takes the same figure for the same scale. One filed in a cell keeps the scale it
+        // was filed at, which tells StaysPut whether it may stay there.
+        known = ShapeReach(*b, object->transform());
+        b->shapeReach_ = known;
+        b->shapeScale_ = scale;
+        b->shapeKnown_ = true;
+      }
       const bool clear = Clear(*b, *object, *frame, known);
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;

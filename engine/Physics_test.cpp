@@ -824,6 +824,52 @@ TEST_F(PhysicsTest, ATouchIsHeardByTheComponentsAsTheyStoodWhenTold) {
   }
 }
 
+// A collider filed in its cell whose scale grows while only a few colliders are on (their walk
+// looks at every shape without the index) is filed again once many are on: the ball that then
+// meets its grown shape hears it, as the walk over all does.
+TEST_F(PhysicsTest, AShapeGrownWhileFewAreOnIsFiledAgainWhenManyAre) {
+  std::vector<std::string> heard[2];
+  for (bool kept : {false, true}) {
+    Physics::SetKeptIndex(kept);
+    std::vector<std::string>& log = heard[kept];
+    auto rig = GameObject::Create("Rig");
+    auto* ball = rig->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1);
+    rig->AddComponent<Heard>()->log = &log;
+    auto bikes = GameObject::Create("Bikes");
+    std::vector<GameObject*> riders;
+    for (int k = 0; k < 6; ++k) {
+      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+      r->transform().SetLocalPosition({41.0f, 0, 200.0f * k});
+      r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+      riders.push_back(r);
+    }
+    auto step = [&](const std::string& what) {
+      Physics::Step();
+      log.push_back(what);
+    };
+    step("many");  // all filed
+    for (int k = 2; k < 6; ++k) riders[k]->GetComponent<BoxCollider>()->SetEnabled(false);
+    rig->transform().SetLocalPosition({0, 0, 60});
+    step("few");
+    riders[0]->transform().SetLocalScale({140, 1, 1});  // reaches from -1 to 83 along x
+    step("few, grown");
+    step("few, grown, again");
+    for (int k = 2; k < 6; ++k) riders[k]->GetComponent<BoxCollider>()->SetEnabled(true);
+    step("many again");
+    rig->transform().SetLocalPosition({0, 0, 0});  // at the grown shape's end
+    step("met");
+    GameObject::DestroyImmediate(bikes.get());
+    GameObject::DestroyImmediate(rig.get());
+    Physics::SetKeptIndex(true);
+  }
+  const std::vector<std::string> want = {"many", "few", "few, grown", "few, grown, again", "many again", "Rig+R0", "met",
+                                           "Rig-R0"};  // the last as the bikes go
+  EXPECT_EQ(heard[0], want);
+  EXPECT_EQ(heard[1], want);
+}
+
 // A ride alone and then with company: a few colliders switched on (all looked at, the kept
 // index left to wait) and then many again (the index brought up to every move made meanwhile),
 // back and forth, while all of them move, jump cells and change shape and scale: the same
