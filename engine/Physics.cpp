@@ -392,9 +392,17 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
   f.minScale = std::min({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
   f.maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
   if (!(f.minScale > 1e-6f) || !std::isfinite(f.maxScale)) return f;
-  const Quaternion inv{-rot.x, -rot.y, -rot.z, rot.w};
-  const Vector3 d = inv * (reach.centre - at);
-  f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
+  if (rot.x == 0 && rot.y == 0 && rot.z == 0 && rot.w == 1 && scale.x == 1 && scale.y == 1 && scale.z == 1) {
+    // An unturned parent of scale one (the bikes' holder): the turn and the division by one give
+    // the difference itself, but for the sign of a zero, which none of the uses below sees (they
+    // take squares, magnitudes and sums with a positive reach), and where the difference is not
+    // finite, which leaves the frame unusable either way.
+    f.ball = reach.centre - at;
+  } else {
+    const Quaternion inv{-rot.x, -rot.y, -rot.z, rot.w};
+    const Vector3 d = inv * (reach.centre - at);
+    f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
+  }
   f.slack = 0.01f + 1e-4f * (L1(reach.centre) + L1(at) + f.maxScale * L1(f.ball));
   f.usable = std::isfinite(L1(f.ball)) && std::isfinite(f.slack) && std::isfinite(reach.radius);
   if (f.usable) {

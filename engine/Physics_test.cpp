@@ -672,8 +672,8 @@ TEST_F(PhysicsTest, ACollidersShapeGrownInItsCellReachesTheBall) {
 // The step's look past far colliders is tight about each shape: a ball just touching a shape's
 // far corner (or the far side of a ball), where the shape's centre lies off its object's place
 // in the corner's direction, is heard, and one just clear of it is not, for boxes and balls at
-// their objects' even scales (mirrored too) under parents that are turned and scaled evenly,
-// in the index's walk and the walk over all.
+// their objects' even scales (mirrored too) under parents that are turned or not and scaled
+// evenly, in the index's walk and the walk over all.
 TEST_F(PhysicsTest, ABallJustTouchingAShapesFarCornerIsHeard) {
   struct Case {
     const char* what;
@@ -690,6 +690,7 @@ TEST_F(PhysicsTest, ABallJustTouchingAShapesFarCornerIsHeard) {
       {"a box off centre towards a corner", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {1, 1, 1}, none, none, 1},
       {"the same turned, mirrored and scaled", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {-1.5f, 1.5f, 1.5f},
        Quaternion::Euler(0, 35, 0), none, 1},
+      {"under an unturned, scaled holder", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {1, 1, 1}, none, none, 2},
       {"under a turned, scaled holder", false, {-0.4f, 0.2f, 0.4f}, {2, 1, 2}, {1, 1, 1}, Quaternion::Euler(5, -20, 0),
        Quaternion::Euler(0, 70, 10), 2},
       {"a ball off centre", true, {0.5f, 0.5f, 0}, {0.4f, 0, 0}, {2, -2, 2}, none, Quaternion::Euler(0, 30, 0), 0.5f},
