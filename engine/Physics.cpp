@@ -328,12 +328,22 @@ bool Live(const Collider* c) { return c->IsActiveAndEnabled() && !c->destroyed()
 
 float L1(const Vector3& v) { return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z); }
 
+// The length of v, worked out in double and rounded up past the float's rounding (a bound, never
+// short of the length).
+float Length(const Vector3& v) {
+  const double x = v.x, y = v.y, z = v.z;
+  const double length = std::sqrt(x * x + y * y + z * z) * (1 + 0x1p-20);
+  // (Not a number stays one; past the float's range, endless.)
+  return length > std::numeric_limits<float>::max() ? std::numeric_limits<float>::infinity()
+                                                    : static_cast<float>(length);
+}
+
 // How far a collider's shape reaches from its centre in its object's own space, before the
-// object's scale: a box's half sides summed, a ball's radius.
+// object's scale: a box's half diagonal, a ball's radius.
 float ExtentOf(const Collider& c) {
   if (c.IsSphere()) return std::fabs(static_cast<const SphereCollider&>(c).radius());
   const Vector3& size = static_cast<const BoxCollider&>(c).size();
-  return L1(size) / 2;
+  return Length(size) / 2;
 }
 
 // A ball sure to hold a trigger's shape in the world.
@@ -382,9 +392,17 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
   f.minScale = std::min({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
   f.maxScale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
   if (!(f.minScale > 1e-6f) || !std::isfinite(f.maxScale)) return f;
-  const Quaternion inv{-rot.x, -rot.y, -rot.z, rot.w};
-  const Vector3 d = inv * (reach.centre - at);
-  f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
+  if (rot.x == 0 && rot.y == 0 && rot.z == 0 && rot.w == 1 && scale.x == 1 && scale.y == 1 && scale.z == 1) {
+    // An unturned parent of scale one (the bikes' holder): the turn and the division by one give
+    // the difference itself, but for the sign of a zero, which none of the uses below sees (they
+    // take squares, magnitudes and sums with a positive reach), and where the difference is not
+    // finite, which leaves the frame unusable either way.
+    f.ball = reach.centre - at;
+  } else {
+    const Quaternion inv{-rot.x, -rot.y, -rot.z, rot.w};
+    const Vector3 d = inv * (reach.centre - at);
+    f.ball = {d.x / scale.x, d.y / scale.y, d.z / scale.z};
+  }
   f.slack = 0.01f + 1e-4f * (L1(reach.centre) + L1(at) + f.maxScale * L1(f.ball));
   f.usable = std::isfinite(L1(f.ball)) && std::isfinite(f.slack) && std::isfinite(reach.radius);
   if (f.usable) {
@@ -399,7 +417,7 @@ ParentFrame FrameOf(const GameObject* parent, const Reach& reach) {
 float ShapeReach(const Collider& b, const Transform& t) {
   const Vector3 s = t.localScale();
   const float grow = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
-  return grow * (L1(b.center()) + ExtentOf(b));
+  return grow * (Length(b.center()) + ExtentOf(b));
 }
 
 // True when `b` (under the frame's parent) surely does not touch the trigger's ball; false:
@@ -430,9 +448,21 @@ bool OverlapWith(const Collider& trigger, const Reach& reach, const Collider& b)
 void Tell(Collider& on, Collider& other, bool enter) {
   GameObject* go = on.gameObject();
   if (!go || go->destroyed()) return;
-  std::vector<Component*> comps;
-  for (const auto& c : go->components()) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // The object's components as they stand now (a handler may add or remove some), kept on the
+  // stack for the usual few and in one allocation of the right size for more.
+  constexpr size_t kFew = 16;
+  const auto& all = go->components();
+  const size_t n = all.size();
+  Component* few[kFew];
+  std::vector<Component*> many;
+  Component** comps = few;
+  if (n > kFew) {
+    many.resize(n);
+    comps = many.data();
+  }
+  for (size_t k = 0; k < n; ++k) comps[k] = all[k].get();
+  for (size_t k = 0; k < n; ++k) {
+    Component* c = comps[k];
     if (c->destroyed()) continue;
     if (enter) c->OnTriggerEnter(other);
     else c->OnTriggerExit(other);
@@ -786,9 +816,18 @@ void Step() {
       // Out of reach and not touching before: nothing to look at.
       // The reach the index keeps for the shape at its scale, as ShapeReach gives it.
       const Vector3& scale = object->transform().localScale();
-      const float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
-                              ? b->shapeReach_
-                              : std::numeric_limits<float>::quiet_NaN();
+      float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
+                        ? b->shapeReach_
+                        : std::numeric_limits<float>::quiet_NaN();
+      if (std::isnan(known) && !b->inCell_) {
+        // Worked out once and kept for the steps after (a few colliders' walk never files them):
+        // Place takes the same figure for the same scale. One filed in a cell keeps the scale it
+        // was filed at, which tells StaysPut whether it may stay there.
+        known = ShapeReach(*b, object->transform());
+        b->shapeReach_ = known;
+        b->shapeScale_ = scale;
+        b->shapeKnown_ = true;
+      }
       const bool clear = Clear(*b, *object, *frame, known);
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;

@@ -669,6 +669,208 @@ TEST_F(PhysicsTest, ACollidersShapeGrownInItsCellReachesTheBall) {
   }
 }
 
+// The step's look past far colliders is tight about each shape: a ball just touching a shape's
+// far corner (or the far side of a ball), where the shape's centre lies off its object's place
+// in the corner's direction, is heard, and one just clear of it is not, for boxes and balls at
+// their objects' even scales (mirrored too) under parents that are turned or not and scaled
+// evenly, in the index's walk and the walk over all.
+TEST_F(PhysicsTest, ABallJustTouchingAShapesFarCornerIsHeard) {
+  struct Case {
+    const char* what;
+    bool sphere;
+    Vector3 centre, size;  // a ball's radius is size.x
+    Vector3 scale;         // the object's own
+    Quaternion turn;       // the object's own
+    Quaternion holderTurn;
+    float holderScale;
+  };
+  const Quaternion none = Quaternion::Identity();
+  const Case cases[] = {
+      {"a bike's box", false, {0, 0.9f, 0}, {0.6f, 1.8f, 1.8f}, {1, 1, 1}, none, none, 1},
+      {"a box off centre towards a corner", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {1, 1, 1}, none, none, 1},
+      {"the same turned, mirrored and scaled", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {-1.5f, 1.5f, 1.5f},
+       Quaternion::Euler(0, 35, 0), none, 1},
+      {"under an unturned, scaled holder", false, {0.3f, 0.6f, 0.9f}, {0.6f, 1.2f, 1.8f}, {1, 1, 1}, none, none, 2},
+      {"under a turned, scaled holder", false, {-0.4f, 0.2f, 0.4f}, {2, 1, 2}, {1, 1, 1}, Quaternion::Euler(5, -20, 0),
+       Quaternion::Euler(0, 70, 10), 2},
+      {"a ball off centre", true, {0.5f, 0.5f, 0}, {0.4f, 0, 0}, {2, -2, 2}, none, Quaternion::Euler(0, 30, 0), 0.5f},
+  };
+  constexpr float kRadius = 1.2f;
+  for (bool kept : {true, false}) {
+    Physics::SetKeptIndex(kept);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (kept ? "" : ", the walk over all"));
+      auto eye = GameObject::Create("Eye");
+      auto* ball = eye->AddComponent<SphereCollider>();
+      ball->SetTrigger(true);
+      ball->SetRadius(kRadius);
+      auto* seen = eye->AddComponent<Listener>();
+      auto holder = GameObject::Create("Holder");
+      holder->transform().SetLocalPosition({3, 0, -2});
+      holder->transform().SetLocalRotation(c.holderTurn);
+      holder->transform().SetLocalScale({c.holderScale, c.holderScale, c.holderScale});
+      // The shape looked at, and more riders far off: the kept index is asked.
+      std::vector<std::shared_ptr<GameObject>> riders;
+      Collider* shape = nullptr;
+      for (int k = 0; k < 8; ++k) {
+        auto r = GameObject::Create("R" + std::to_string(k), holder.get());
+        r->transform().SetLocalPosition({1 + 300.0f * k, 0.5f, 2});
+        r->transform().SetLocalRotation(c.turn);
+        r->transform().SetLocalScale(c.scale);
+        Collider* made;
+        if (c.sphere) {
+          auto* s = r->AddComponent<SphereCollider>();
+          s->SetRadius(c.size.x);
+          made = s;
+        } else {
+          auto* b = r->AddComponent<BoxCollider>();
+          b->SetSize(c.size);
+          made = b;
+        }
+        made->SetCenter(c.centre);
+        if (k == 0) shape = made;
+        riders.push_back(r);
+      }
+      const Transform& t = riders[0]->transform();
+      const Vector3 place = t.Position();
+      // The shape's far points in the world: a box's corners, a ball's far side (in the direction
+      // its centre lies off the object's place).
+      std::vector<Vector3> far;
+      if (c.sphere) {
+        const Vector3 centre = t.TransformPoint(c.centre);
+        const float r = c.size.x * std::fabs(c.scale.x) * c.holderScale;
+        far.push_back(centre + (centre - place).Normalized() * r);
+      } else {
+        for (int corner = 0; corner < 8; ++corner) {
+          const Vector3 half{c.size.x / 2 * (corner & 1 ? 1 : -1), c.size.y / 2 * (corner & 2 ? 1 : -1),
+                             c.size.z / 2 * (corner & 4 ? 1 : -1)};
+          far.push_back(t.TransformPoint(c.centre + half));
+        }
+      }
+      size_t touched = 0, missed = 0;
+      for (const Vector3& point : far) {
+        const Vector3 out = (point - place).Normalized();
+        for (float gap : {-0.002f, 0.002f}) {
+          eye->transform().SetLocalPosition(point + out * (kRadius + gap));
+          Physics::Step();
+          const bool exact = Overlap(*ball, *shape);
+          const bool heard = !seen->heard.empty() && seen->heard.back() == "+R0";
+          EXPECT_EQ(heard, exact) << "corner at " << point.x << " " << point.y << " " << point.z << ", gap " << gap;
+          (exact ? touched : missed) += 1;
+          eye->transform().SetLocalPosition({-500, 0, -500});  // away: the touch ends
+          Physics::Step();
+        }
+      }
+      // The farthest point (the corner in the centre's direction) is touched from just inside.
+      EXPECT_GT(touched, 0u);
+      EXPECT_GT(missed, 0u);
+      for (auto& r : riders) GameObject::DestroyImmediate(r.get());
+      GameObject::DestroyImmediate(holder.get());
+      GameObject::DestroyImmediate(eye.get());
+    }
+  }
+  Physics::SetKeptIndex(true);
+}
+
+// Each component of a touched object hears the touch once, in the order they were added, as the
+// object's components stood when the touch was told: one added by a handler hears only the
+// touches after it, for a few components and for many.
+TEST_F(PhysicsTest, ATouchIsHeardByTheComponentsAsTheyStoodWhenTold) {
+  // "name+other" on enter, "name-other" on exit; the first one, on its first enter, adds a
+  // newcomer to its object.
+  struct Counted : Component {
+    std::vector<std::string>* log = nullptr;
+    std::string name;
+    bool adds = false;
+    void OnTriggerEnter(Collider& other) override {
+      log->push_back(name + "+" + other.gameObject()->name());
+      if (adds) {
+        adds = false;
+        auto* late = gameObject()->AddComponent<Counted>();
+        late->log = log;
+        late->name = "late";
+      }
+    }
+    void OnTriggerExit(Collider& other) override { log->push_back(name + "-" + other.gameObject()->name()); }
+  };
+  auto& loop = MainLoop::Get();
+  for (int count : {3, 40}) {
+    SCOPED_TRACE(count);
+    std::vector<std::string> log;
+    auto eye = GameObject::Create("Eye");
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1);
+    auto bike = GameObject::Create("Bike");
+    bike->transform().SetLocalPosition({5, 0, 0});
+    bike->AddComponent<BoxCollider>();
+    for (int k = 0; k < count; ++k) {
+      auto* c = bike->AddComponent<Counted>();
+      c->log = &log;
+      c->name = "c" + std::to_string(k);
+      c->adds = k == 0;
+    }
+    loop.RunFrames(2);
+    bike->transform().SetLocalPosition({1.2f, 0, 0});
+    loop.RunFrames(3);
+    bike->transform().SetLocalPosition({5, 0, 0});
+    loop.RunFrames(3);
+    std::vector<std::string> want;
+    for (int k = 0; k < count; ++k) want.push_back("c" + std::to_string(k) + "+Eye");
+    for (int k = 0; k < count; ++k) want.push_back("c" + std::to_string(k) + "-Eye");
+    want.push_back("late-Eye");
+    EXPECT_EQ(log, want);
+    GameObject::DestroyImmediate(bike.get());
+    GameObject::DestroyImmediate(eye.get());
+  }
+}
+
+// A collider filed in its cell whose scale grows while only a few colliders are on (their walk
+// looks at every shape without the index) is filed again once many are on: the ball that then
+// meets its grown shape hears it, as the walk over all does.
+TEST_F(PhysicsTest, AShapeGrownWhileFewAreOnIsFiledAgainWhenManyAre) {
+  std::vector<std::string> heard[2];
+  for (bool kept : {false, true}) {
+    Physics::SetKeptIndex(kept);
+    std::vector<std::string>& log = heard[kept];
+    auto rig = GameObject::Create("Rig");
+    auto* ball = rig->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1);
+    rig->AddComponent<Heard>()->log = &log;
+    auto bikes = GameObject::Create("Bikes");
+    std::vector<GameObject*> riders;
+    for (int k = 0; k < 6; ++k) {
+      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+      r->transform().SetLocalPosition({41.0f, 0, 200.0f * k});
+      r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+      riders.push_back(r);
+    }
+    auto step = [&](const std::string& what) {
+      Physics::Step();
+      log.push_back(what);
+    };
+    step("many");  // all filed
+    for (int k = 2; k < 6; ++k) riders[k]->GetComponent<BoxCollider>()->SetEnabled(false);
+    rig->transform().SetLocalPosition({0, 0, 60});
+    step("few");
+    riders[0]->transform().SetLocalScale({140, 1, 1});  // reaches from -1 to 83 along x
+    step("few, grown");
+    step("few, grown, again");
+    for (int k = 2; k < 6; ++k) riders[k]->GetComponent<BoxCollider>()->SetEnabled(true);
+    step("many again");
+    rig->transform().SetLocalPosition({0, 0, 0});  // at the grown shape's end
+    step("met");
+    GameObject::DestroyImmediate(bikes.get());
+    GameObject::DestroyImmediate(rig.get());
+    Physics::SetKeptIndex(true);
+  }
+  const std::vector<std::string> want = {"many", "few", "few, grown", "few, grown, again", "many again", "Rig+R0", "met",
+                                           "Rig-R0"};  // the last as the bikes go
+  EXPECT_EQ(heard[0], want);
+  EXPECT_EQ(heard[1], want);
+}
+
 // A ride alone and then with company: a few colliders switched on (all looked at, the kept
 // index left to wait) and then many again (the index brought up to every move made meanwhile),
 // back and forth, while all of them move, jump cells and change shape and scale: the same

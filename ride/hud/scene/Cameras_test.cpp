@@ -3,9 +3,12 @@
 // listeners, the field of view, the finish operations and the re-attach after a teleport.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include "engine/MainLoop.h"
 #include "engine/render/PostProcessor.h"
@@ -223,6 +226,56 @@ TEST_F(CamerasTest, TheCamerasTurnsAreTheEnginesToTheBit) {
   for (Vector3 f : {Vector3{0, 1, 0}, Vector3{0, -3, 0}, Vector3{}, Vector3{1e-7f, 0, 0}, Vector3{-0.0f, -0.0f, -2},
                     Vector3{0, 0, -0.0f}, Vector3{NAN, 0, 1}})
     EXPECT_TRUE(SameBits(LookTurn(f), engine::Quaternion::LookRotation(f))) << f.x << " " << f.y << " " << f.z;
+}
+
+// The arc tangents worked out in line are the library's to the bit. One argument: every float
+// within 40,000 of each edge where its way of working changes (2^-29, 0.4375, 11/16, 19/16,
+// 2.4375 and 2^25), both signs, and a stride through all floats (the walk over every float is the
+// disabled test below, some 4 x 10^9 figures: run it with --gtest_also_run_disabled_tests after
+// changing the arc tangent). Two: random bit patterns, figures of every size near one another and
+// far apart (past the quotients of 2^+-60 too), every quadrant, zeros, infinities, not-a-number
+// and an x of one.
+bool SameArcTangent(uint32_t bits) {
+  const float x = std::bit_cast<float>(bits);
+  const float a = ArcTangent(x), b = std::atan(x);
+  return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b);
+}
+
+bool SameArcTangent2(float y, float x) {
+  const float a = ArcTangent2(y, x), b = std::atan2(y, x);
+  return std::memcmp(&a, &b, sizeof a) == 0 || (a != a && b != b);
+}
+
+TEST(CameraArcTangents, AreTheLibrarys) {
+  std::vector<uint32_t> bits;
+  for (uint32_t edge : {0x31000000u, 0x3ee00000u, 0x3f300000u, 0x3f980000u, 0x401c0000u, 0x4c000000u})
+    for (uint32_t sign : {0u, 0x80000000u})
+      for (uint32_t k = edge - 40000; k <= edge + 40000; ++k) bits.push_back(sign | k);
+  for (uint32_t k = 0; k < 0x7fc00000u; k += 997) bits.insert(bits.end(), {k, 0x80000000u | k});
+  for (uint32_t b : bits) ASSERT_TRUE(SameArcTangent(b)) << std::hex << b;
+
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<float> near(-100, 100);
+  for (int i = 0; i < 400000; ++i) {
+    const uint64_t r = random();
+    const float y = std::bit_cast<float>(static_cast<uint32_t>(r)), x = std::bit_cast<float>(static_cast<uint32_t>(r >> 32));
+    ASSERT_TRUE(SameArcTangent2(y, x)) << y << " " << x;
+    const float a = near(random), b = near(random);
+    ASSERT_TRUE(SameArcTangent2(a, b)) << a << " " << b;
+    // One of them 2^e times the other's size, e from -66 to 66.
+    const int e = static_cast<int>(random() % 133) - 66;
+    ASSERT_TRUE(SameArcTangent2(std::ldexp(a, e), b)) << a << " " << e << " " << b;
+    ASSERT_TRUE(SameArcTangent2(b, std::ldexp(a, e))) << b << " " << a << " " << e;
+  }
+  const float edges[] = {0.0f, -0.0f, 1, -1, 1e-45f, -1e-45f, 3e38f, -3e38f, INFINITY, -INFINITY, NAN, 0.5f, -2};
+  for (float y : edges)
+    for (float x : edges) ASSERT_TRUE(SameArcTangent2(y, x)) << y << " " << x;
+}
+
+TEST(CameraArcTangents, DISABLED_AreTheLibrarysForEveryFloat) {
+  uint64_t wrong = 0;
+  for (uint64_t k = 0; k <= 0xffffffffu; ++k) wrong += !SameArcTangent(static_cast<uint32_t>(k));
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST_F(CamerasTest, SteepStretchesByRoadAndDistance) {

@@ -195,8 +195,8 @@ void SmoothMovingCamera::Place(float dt) {
     Vector3 tf = target->Forward();
     float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
     Vector3 to = target->Position() - at;
-    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
-                                                      : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
+    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? ArcTangent2(to.x, to.z) * engine::kRad2Deg
+                                                      : ArcTangent2(tf.x, tf.z) * engine::kRad2Deg;
     transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
   } else {
     // The target's kept world place, rotation and scale are read once for the point behind it,
@@ -208,8 +208,8 @@ void SmoothMovingCamera::Place(float dt) {
     Vector3 tf = targetRotation * Vector3::Forward();
     float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
     Vector3 to = targetAt - at;
-    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? std::atan2(to.x, to.z) * engine::kRad2Deg
-                                                      : std::atan2(tf.x, tf.z) * engine::kRad2Deg;
+    float yaw = (to.x * to.x + to.z * to.z) > 1e-10f ? ArcTangent2(to.x, to.z) * engine::kRad2Deg
+                                                      : ArcTangent2(tf.x, tf.z) * engine::kRad2Deg;
     SetWorldPlace(transform(), at, PitchYawTurn(pitch, yaw));
   }
   if (switcher) switcher->FollowStep(dt);
