@@ -64,8 +64,7 @@ float BikeCollisionStatus::GetRoadWidth() const {
 }
 
 // Inlined into the lane look at the neighbours (every frame of each moving bike).
-[[gnu::always_inline]] inline void BikeCollisionStatus::KeepRange() {
-  float r = GetRoadWidth();
+[[gnu::always_inline]] inline void BikeCollisionStatus::KeepRange(float r) {
   // Asked every frame of a moving bike, with the same road width nearly always: the lane count
   // of the last width and lane width is kept (the very figure the division would give again).
   if (!range_.known || std::bit_cast<uint32_t>(r) != range_.roadWidthBits ||
@@ -76,7 +75,7 @@ float BikeCollisionStatus::GetRoadWidth() const {
   centerTrackIdx = range_.center;
 }
 
-void BikeCollisionStatus::UpdateRange() { KeepRange(); }
+void BikeCollisionStatus::UpdateRange() { KeepRange(GetRoadWidth()); }
 
 int BikeCollisionStatus::GetTrackFromOffset(float o) const { return TrackOf(o, trackWidth); }
 
@@ -130,7 +129,12 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
   _bAdjcentRatio = 1.8f;
   BoardNode* self = selfBike ? selfBike->boardRank.get() : nullptr;
   if (!self) return;
-  const float d0 = DistanceOf(*selfBike);
+  // The bike's distance and its road's width (GetRoadWidth's) read together: the look below
+  // writes only lane figures, never the cursor or its road.
+  const FixRouteControl* ctl = selfBike->bikeController;
+  const CatumRomTracker* cursor = ctl ? ctl->tracker.get() : nullptr;
+  const float d0 = cursor ? cursor->currentDistance : 0;
+  const float roadWidth = cursor && cursor->route ? cursor->route->roadWidth : 10.0f;
   const float mySpeed = Speed();
   auto ahead = [dir](BoardNode* n) { return dir ? n->Previous() : n->Next(); };
   auto behind = [dir](BoardNode* n) { return dir ? n->Next() : n->Previous(); };
@@ -156,7 +160,7 @@ void BikeCollisionStatus::GatherCollisionInfo(bool dir) {
     if (other.targetOffset == targetOffset) _bAdjcentRatio = other.bAdjcentRatio() + 0.3f;
     else AddTaken(TrackOf(other.targetOffset, trackWidth));
   }
-  KeepRange();
+  KeepRange(roadWidth);
   // The choice depends only on the current offset, the side, the lane geometry and the lanes
   // taken, which stay the same from frame to frame while the bikes around keep their places in
   // the lanes: the last answer is kept for the same inputs, bit for bit.

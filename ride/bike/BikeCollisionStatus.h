@@ -84,7 +84,7 @@ class BikeCollisionStatus : public engine::Component {
   float QueryOffsetLooking(bool dir, RideContext* ctx);
   float SnapToHalf(float o, bool dir) const;
   void Advance(LaneTween& t, float dt);
-  void KeepRange();  // UpdateRange's work
+  void KeepRange(float roadWidth);  // UpdateRange's work for the road width
   float boatTimer_ = -1;
   // The last lane count worked out by UpdateRange, by the bits of its inputs.
   struct Range {
