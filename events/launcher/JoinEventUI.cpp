@@ -114,6 +114,7 @@ bool JoinEventUI::RefreshCountdown() {
 
 void JoinEventUI::SetContent(const RemindEventInfo& remind) {
   info = remind;
+  Wake();  // the countdown runs from the next update on
   panel->SetActive(true);
   nameText->text = remind.remindEventName;
   // A start already passed still shows once; the next frame hides the panel.
@@ -122,7 +123,9 @@ void JoinEventUI::SetContent(const RemindEventInfo& remind) {
 }
 
 void JoinEventUI::Update() {
+  // Without an event shown there is no countdown to refresh until the next SetContent.
   if (info) RefreshCountdown();
+  else Rest();
 }
 
 void JoinEventUI::Busy(bool shown) { ShowBusy(shown); }

@@ -82,12 +82,24 @@ TEST_F(JoinNowTest, CountsDownToTheStartAndHidesAtTheLastSecond) {
   loop().RunFrames(1);
   EXPECT_FALSE(panel->panel->activeSelf());
   EXPECT_FALSE(panel->info);
+  // Nothing shown, nothing to count down: a frame later the panel rests, and the next event
+  // set wakes it.
+  loop().RunFrames(1);
+  EXPECT_TRUE(panel->resting());
   // A start already passed: 00:00 when set, gone at the next frame.
   now = kStart * 1000 + 5'000;
   panel->SetContent(remind);
   EXPECT_EQ(panel->timeText->text, "00:00 until the start");
   loop().RunFrames(1);
   EXPECT_FALSE(panel->panel->activeSelf());
+  // One more a minute ahead counts down again from the frame after it is set.
+  now = kStart * 1000 - 75'400;
+  loop().RunFrames(1);
+  panel->SetContent(remind);
+  now = kStart * 1000 - 3'000;
+  loop().RunFrames(1);
+  EXPECT_EQ(panel->timeText->text, "00:03 until the start");
+  EXPECT_TRUE(panel->panel->activeSelf());
 }
 
 TEST_F(JoinNowTest, InARideTheRiderLeavesFirstAndTheHomePageContinuesIntoTheEvent) {

@@ -66,6 +66,7 @@ void AdWorldSpaces::Start() {
 
 void AdWorldSpaces::Update() {
   if (!placed) TryPlace();
+  if (placed) Rest();  // they stay where they were placed: no update has anything more to do
 }
 
 void AdWorldSpaces::OnDestroy() {

@@ -71,13 +71,18 @@ TEST_F(AdWorldSpacesTest, ThePrintLiesOnTheRoadAheadAndABannerStandsEachSideWith
   bm->user.weight = 70;
   auto sponsor = engine::GameObject::Create("SponsorSpaces", root.get());
   auto* spaces = sponsor->AddComponent<AdWorldSpaces>();
-  spaces->driver = bm;
   spaces->ground = Space("Ad_Ground", {220, 40, 40, 255});
   spaces->roll = Space("Ad_Roll", {40, 60, 220, 255});
-  loop().RunFrame(1 / 60.0);
+  // Without a ride to stand on they keep looking for it each frame; once placed, they rest.
+  loop().RunFrames(2);
   ASSERT_TRUE(bm->finishInit);
-  if (!spaces->placed) loop().RunFrame(1 / 60.0);
+  EXPECT_FALSE(spaces->placed);
+  EXPECT_FALSE(spaces->resting());
+  spaces->driver = bm;
+  loop().RunFrame(1 / 60.0);
   ASSERT_TRUE(spaces->placed);
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(spaces->resting());
 
   // On the own bike's road, the print 25 m and the banners 15 m ahead of where it stands.
   FixRouteControl* own = bm->primaryBike->bikeController;

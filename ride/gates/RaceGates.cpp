@@ -330,7 +330,13 @@ float FinalPoint::GetNearbyPersonTotalDistance() const {
 }
 
 void FinalPoint::Update() {
-  if (appeared || !raceCourse || allDis <= 0 || !IsRaceMode(driver) || !driver->primaryBike) return;
+  // The course is taken at the start only, and the gate appears once: without a course, or
+  // once it appeared, no later update has anything to do.
+  if (appeared || !raceCourse) {
+    Rest();
+    return;
+  }
+  if (allDis <= 0 || !IsRaceMode(driver) || !driver->primaryBike) return;
   bool ownFocus = driver->FocusBike() == driver->primaryBike;
   float covered = ownFocus ? driver->statsData.AccumulateDistance() : GetNearbyPersonTotalDistance();
   if (covered / allDis <= 0.1f) return;

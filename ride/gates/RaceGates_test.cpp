@@ -141,10 +141,14 @@ TEST_F(RaceGatesTest, GatesStandOnTheCourseAndLeaveTheRidersRouteAlone) {
   }
   EXPECT_EQ(start->doors.door, world.road(1)->roadWidth < 6 ? 0 : world.road(1)->roadWidth < 8 ? 1 : 2);
   EXPECT_FALSE(finish->appeared);
+  EXPECT_FALSE(finish->resting()) << "watches the distance until the gate appears";
 
   int frames = 0;
   while (!finish->appeared && frames++ < 60 * 120) loop().RunFrame(1 / 60.0);
   ASSERT_TRUE(finish->appeared);
+  EXPECT_FALSE(finish->resting());
+  loop().RunFrame(1 / 60.0);
+  EXPECT_TRUE(finish->resting()) << "nothing to watch once it appeared";
   EXPECT_GT(bm->statsData.AccumulateDistance(), 0.1f * course.distance);
   EXPECT_LT(bm->statsData.AccumulateDistance(), 0.1f * course.distance + 15);
   EXPECT_EQ(finish->finishRoad, follow.first);

@@ -61,10 +61,14 @@ void SceneShift::ResetWorld() {
   currentOffset.x += dx;
   currentOffset.z += dz;
   shouldOffset = true;
+  Wake();  // the next update applies it
 }
 
 void SceneShift::Update() {
+  // Between shifts there is nothing to apply: the loop leaves the update out until the next
+  // check asks for one.
   if (shouldOffset) Apply();
+  else Rest();
 }
 
 void SceneShift::Apply() {

@@ -38,6 +38,7 @@ class SceneShift : public engine::Component {
   LandMaster* landM = nullptr;
   engine::Vector3 baseV{4735, 0, 5570};
   engine::Vector3 currentOffset{0, 0, 0};
+  // Set by the shift check (ResetWorld), which wakes the update that applies it.
   bool shouldOffset = false;
   // The length of one shift step (the offset moves in whole steps on x and z).
   float step = 1000;

@@ -176,6 +176,36 @@ TEST_F(WorldTest, TheFirstShiftMovesTheMapByWholeKilometresAndSetsTheAnchor) {
   }
 }
 
+TEST_F(WorldTest, TheShiftRestsBetweenChecksAndAppliesAtTheFrameAfterTheCheckThatAsksForIt) {
+  // The check runs in the routine (after the frame's updates) at the second frame and every 2 s
+  // of real time after; the bike is moved on 1 km before the second check.
+  engine::Log::SetEcho(false);
+  ShiftRide ride({4735, 0, 5560}, 200);
+  std::vector<int> applied;  // the frames at which the map moved
+  Vector3 last = ride.map->transform().Position();
+  bool restedBeforeFirst = false, restedBetween = false;
+  for (int frame = 1; frame <= 4 * 60; ++frame) {
+    if (frame == 60)
+      for (MBike* b : {ride.own, ride.peer}) {
+        FixRouteControl* c = b->bikeController;
+        c->target_pos.x += 1000;
+        c->transform().SetLocalPosition(c->target_pos);
+      }
+    loop().RunFrame(1 / 60.0);
+    if (frame == 1) restedBeforeFirst = ride.shift->resting();
+    if (frame == 30) restedBetween = ride.shift->resting();
+    if (ride.map->transform().Position() != last) applied.push_back(frame);
+    last = ride.map->transform().Position();
+  }
+  engine::Log::SetEcho(true);
+  EXPECT_TRUE(restedBeforeFirst);
+  EXPECT_TRUE(restedBetween);
+  // Checks at frames 2 and 122 (2 s later): each shift moves the map at the frame after.
+  EXPECT_EQ(applied, (std::vector<int>{3, 123}));
+  EXPECT_EQ(ride.shift->shifts, 2);
+  EXPECT_EQ(ride.messages, 2);
+}
+
 TEST_F(WorldTest, ATwentyKilometreRideShiftsOftenWhileMapPositionsStayPut) {
   ShiftRide ride({300, 0, 0}, 21000);
   int checks = 0;

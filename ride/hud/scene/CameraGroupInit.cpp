@@ -107,8 +107,14 @@ void CameraGroupInit::Start() {
 }
 
 void CameraGroupInit::Update() {
-  // The first bike is taken as soon as it exists; later changes come through the routine.
-  if (iCSwitch && !iCSwitch->target) {
+  // The first bike is taken as soon as it exists; later changes come through the routine. The
+  // switcher's target, once set, is only ever replaced by another: no later update has anything
+  // to do.
+  if (iCSwitch && iCSwitch->target) {
+    Rest();
+    return;
+  }
+  if (iCSwitch) {
     BikeManager* bm = Driver();
     if (MBike* focus = bm ? bm->GetFocusPlayer() : nullptr) AssignCameraTarget(focus);
   }

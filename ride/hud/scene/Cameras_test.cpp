@@ -90,6 +90,22 @@ TEST_F(CamerasTest, DistanceStepsFollowTheOwnBikesSpeedAtAHundredthOfAMetreAFram
   EXPECT_FLOAT_EQ(empty.DistanceStep(20), 3);
 }
 
+// Without a bike the group looks for the first one each frame; once its switcher has a target
+// (replaced later only by another) it has nothing more to do each frame and rests.
+TEST_F(CamerasTest, TheGroupWatchesForTheFirstBikeOnlyUntilItsSwitcherHasATarget) {
+  rigRoot = engine::GameObject::Create("Ride");
+  CameraRigSetup s;
+  s.input = [this] { return &input; };
+  CameraGroupInit* g = CameraGroupInit::Build(rigRoot.get(), s);
+  loop().RunFrames(3);
+  EXPECT_EQ(g->iCSwitch->target, nullptr);
+  EXPECT_FALSE(g->resting());
+  g->AssignCameraTarget(bike);
+  loop().RunFrames(1);
+  EXPECT_NE(g->iCSwitch->target, nullptr);
+  EXPECT_TRUE(g->resting());
+}
+
 TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
   SmoothMovingCamera probe;
   for (auto [slope, ratio] : {std::pair{5.0f, 1.0f}, {12.0f, 1.7f}, {20.0f, 1.7f}, {0.0f, 0.5f}, {-7.0f, 1.2f}})
