@@ -192,6 +192,9 @@ class MBike : public engine::Component {
   void PushBikeStatus(const MsgRidingState& s);
   // A received state (peer) or an echo taken as confirmed.
   void OnReceiveStatus(const MsgRidingState& s);
+  // Leaves `to` as `to = from` does: a state without a position is made anew in place from
+  // `from` (one block copy of its fields), any other is assigned. `to` is on no arena.
+  static void CopyState(MsgRidingState& to, const MsgRidingState& from);
   // The server's echo of an own state.
   void ConfirmStatus(const MsgRidingState& s);
   // The state the motion extrapolates from at server time `t`; nullptr when none.
