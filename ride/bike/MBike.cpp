@@ -410,7 +410,12 @@ MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
 }
 
 void MBike::FixedUpdate() {
-  if (!movesBySecond) CheckExpiry();  // else the far peers' beat looks
+  if (movesBySecond) return;  // the far peers' beat looks
+  // Every fixed step of every near bike: a bike heard from within the limit stays, whichever it
+  // is, so the state's age is looked at here first (the same look as the check's, which repeats
+  // it: plain reads, so only the work changes).
+  if (!context || context->bikeLocalTimestamp - lastRecvStatusStamp <= destroyTimeLimit) return;
+  CheckExpiry();
 }
 
 void MBike::CheckExpiry() {

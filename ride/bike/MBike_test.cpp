@@ -199,6 +199,47 @@ TEST_F(BikeModel, ReceivedStatesAndTheLatestAreKeptAsAssignedCopies) {
   }
 }
 
+TEST_F(BikeModel, FixedStepExpiryAnswersAsTheFullCheck) {
+  // A near bike's fixed step against the full check it stands for, over the state's age around
+  // the limit, own and other bikes, with and without a state to ride on, moving by the second
+  // or not, rower rooms and other limits: the same riders leave, the same boats are cleared.
+  Ride ride;
+  std::vector<uint32_t> removed;
+  ride.ctx.removePlayer = [&](uint32_t id, bool) { removed.push_back(id); };
+  ride.ctx.bikeServerTimeStamp = 5000;
+  uint32_t next = 3000;
+  int cases = 0, leaving = 0;
+  for (const int limit : {10000, 0, -5})
+    for (const int64_t past : {-1, 0, 1, 250})
+      for (const bool own : {false, true})
+        for (const int64_t stateAt : {int64_t{-1}, int64_t{1000}, int64_t{6000}})
+          for (const bool bySecond : {false, true})
+            for (const MatchType mode : {MatchType::FreeRide, MatchType::RowerRoomMatch}) {
+              ride.ctx.matchType = mode;
+              auto outcome = [&](bool fixedStep) {
+                const uint32_t id = own ? ride.ctx.ownUserId : next++;
+                MBike* b = ride.Bike(id, 10);
+                b->destroyTimeLimit = limit;
+                if (stateAt >= 0) b->OnReceiveStatus(State(stateAt, 5, 0, 10, 1, true, 2, true));
+                b->movesBySecond = bySecond;
+                ride.ctx.bikeLocalTimestamp = b->lastRecvStatusStamp + limit + past;
+                removed.clear();
+                if (fixedStep) b->FixedUpdate();
+                else if (!b->movesBySecond) b->CheckExpiry();
+                const auto what = std::make_pair(!removed.empty(), b->confirmedStatus.Size());
+                engine::GameObject::DestroyImmediate(b->gameObject());
+                return what;
+              };
+              const auto plain = outcome(false), fast = outcome(true);
+              EXPECT_EQ(plain, fast) << limit << " " << past << " " << own << " " << stateAt << " "
+                                     << bySecond << " " << static_cast<int>(mode);
+              ++cases;
+              if (plain.first || (stateAt >= 0 && plain.second == 0)) ++leaving;
+            }
+  EXPECT_GT(leaving, 0);
+  EXPECT_LT(leaving, cases);
+}
+
 TEST_F(BikeModel, RouteOverridesWinOverTheNetwork) {
   Ride ride(6);
   MBike* b = ride.Bike(1001, 10);
