@@ -410,12 +410,10 @@ MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
 }
 
 void MBike::FixedUpdate() {
-  if (movesBySecond) return;  // the far peers' beat looks
-  // Every fixed step of every near bike: a bike heard from within the limit stays, whichever it
-  // is, so the state's age is looked at here first (the same look as the check's, which repeats
-  // it: plain reads, so only the work changes).
-  if (!context || context->bikeLocalTimestamp - lastRecvStatusStamp <= destroyTimeLimit) return;
-  CheckExpiry();
+  // The far peers' beat looks at a bike moving by the second. A bike heard from within the
+  // limit stays, whichever it is, so the check (which repeats the look: plain reads, so only
+  // the work changes) runs only for one silent past it.
+  if (!movesBySecond && SilentPastLimit()) CheckExpiry();
 }
 
 void MBike::CheckExpiry() {

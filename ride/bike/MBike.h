@@ -60,6 +60,12 @@ class MBike : public engine::Component {
   // A peer whose last state is older than `destroyTimeLimit` leaves the ride (a rower room's
   // rider is cleared instead).
   void CheckExpiry();
+  // Whether the bike's last state is older than the limit, the first look of CheckExpiry (which
+  // does nothing otherwise): asked in line at every fixed step of a near bike and every beat of
+  // a far one.
+  bool SilentPastLimit() const {
+    return context && context->bikeLocalTimestamp - lastRecvStatusStamp > destroyTimeLimit;
+  }
   void OnDestroy() override;
 
   // --- fields --------------------------------------------------------------------------------
