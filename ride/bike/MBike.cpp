@@ -411,9 +411,10 @@ MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
 
 void MBike::FixedUpdate() {
   // The far peers' beat looks at a bike moving by the second. A bike heard from within the
-  // limit stays, whichever it is, so the check (which repeats the look: plain reads, so only
-  // the work changes) runs only for one silent past it.
-  if (!movesBySecond && SilentPastLimit()) CheckExpiry();
+  // limit stays, whichever it is, and the own bike (never heard from) always, so the check
+  // (which repeats both looks: plain reads, so only the work changes) runs only for a peer
+  // silent past it.
+  if (!movesBySecond && SilentPastLimit() && !IsOwnBike()) CheckExpiry();
 }
 
 void MBike::CheckExpiry() {
