@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <memory>
 
 #include "engine/Log.h"
 #include "engine/Physics.h"
@@ -237,8 +238,22 @@ void MBike::ClearStatus() {
 
 void MBike::PushBikeStatus(const MsgRidingState& s) { unConfirmedStatus.PushBack(s); }
 
+void MBike::CopyState(MsgRidingState& to, const MsgRidingState& from) {
+  // The assignment clears every field and merges the set ones back one by one; a peer's every
+  // state is copied twice (into the received states and as the latest), by the hundred a
+  // second in a crowd. Made anew, the state takes the presence bits and the fields in one copy;
+  // only the size cached for writing it out differs, and writing works that out afresh.
+  if (&to == &from) return;
+  if (from.has_position()) {
+    to = from;  // the assignment keeps the place's own block for the next state
+    return;
+  }
+  std::destroy_at(&to);
+  std::construct_at(&to, from);
+}
+
 void MBike::OnReceiveStatus(const MsgRidingState& s) {
-  confirmedStatus.PushFront(s);
+  confirmedStatus.PushFront(s, CopyState);
   lastRecvStatusStamp = RideClock::Now();
 }
 
@@ -270,7 +285,7 @@ const MsgRidingState* MBike::GetLastCheckPointStatus(int64_t t) const {
 void MBike::UpdateRidingInfo(const MsgRidingState& s) {
   auto next = proto::GetNextRoadInfo(s);
   if (recentRidingInfo && proto::GetNextRoadInfo(*recentRidingInfo) == next) {
-    recentRidingInfo = s;
+    CopyState(*recentRidingInfo, s);
     return;
   }
   auto cur = proto::GetCurRoadInfo(s);
@@ -279,7 +294,8 @@ void MBike::UpdateRidingInfo(const MsgRidingState& s) {
   if (bikeController && net && net->GetRouteById(static_cast<int>(cur.first)) &&
       net->GetRouteById(static_cast<int>(next.first)))
     bikeController->ManualSetNextRoute(cur.first, cur.second != 0, next.first, next.second != 0);
-  recentRidingInfo = s;
+  if (recentRidingInfo) CopyState(*recentRidingInfo, s);
+  else recentRidingInfo = s;
 }
 
 RouteNet* MBike::Net() const {
@@ -394,7 +410,11 @@ MsgRidingState MBike::MakeState(int64_t serverTimeMs) const {
 }
 
 void MBike::FixedUpdate() {
-  if (!movesBySecond) CheckExpiry();  // else the far peers' beat looks
+  // The far peers' beat looks at a bike moving by the second. A bike heard from within the
+  // limit stays, whichever it is, and the own bike (never heard from) always, so the check
+  // (which repeats both looks: plain reads, so only the work changes) runs only for a peer
+  // silent past it.
+  if (!movesBySecond && SilentPastLimit() && !IsOwnBike()) CheckExpiry();
 }
 
 void MBike::CheckExpiry() {

@@ -60,6 +60,12 @@ class MBike : public engine::Component {
   // A peer whose last state is older than `destroyTimeLimit` leaves the ride (a rower room's
   // rider is cleared instead).
   void CheckExpiry();
+  // Whether the bike's last state is older than the limit, the first look of CheckExpiry (which
+  // does nothing otherwise): asked in line at every fixed step of a near bike and every beat of
+  // a far one.
+  bool SilentPastLimit() const {
+    return context && context->bikeLocalTimestamp - lastRecvStatusStamp > destroyTimeLimit;
+  }
   void OnDestroy() override;
 
   // --- fields --------------------------------------------------------------------------------
@@ -192,6 +198,9 @@ class MBike : public engine::Component {
   void PushBikeStatus(const MsgRidingState& s);
   // A received state (peer) or an echo taken as confirmed.
   void OnReceiveStatus(const MsgRidingState& s);
+  // Leaves `to` as `to = from` does: a state without a position is made anew in place from
+  // `from` (one block copy of its fields), any other is assigned. `to` is on no arena.
+  static void CopyState(MsgRidingState& to, const MsgRidingState& from);
   // The server's echo of an own state.
   void ConfirmStatus(const MsgRidingState& s);
   // The state the motion extrapolates from at server time `t`; nullptr when none.

@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/unknown_field_set.h>
+#include <google/protobuf/util/message_differencer.h>
+
 #include <cmath>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "ride/bike/BikeTestSupport.h"
@@ -109,6 +116,128 @@ TEST_F(BikeModel, SilentPeersExpire) {
   peer->FixedUpdate();
   EXPECT_EQ(removed.size(), 1u);
   EXPECT_TRUE(peer->confirmedStatus.Empty());  // a rower-room boat only stops
+}
+
+// A rider state of random fields: each set or not, the place (set, or made and cleared, or
+// none) and unknown fields now and then.
+MsgRidingState RandomState(std::mt19937& rng) {
+  MsgRidingState m;
+  const auto* d = MsgRidingState::descriptor();
+  const auto* r = MsgRidingState::GetReflection();
+  for (int i = 0; i < d->field_count(); ++i) {
+    const auto* f = d->field(i);
+    if (f->cpp_type() == google::protobuf::FieldDescriptor::CPPTYPE_MESSAGE || rng() % 3 == 0) continue;
+    switch (f->cpp_type()) {
+      case google::protobuf::FieldDescriptor::CPPTYPE_UINT32: r->SetUInt32(&m, f, static_cast<uint32_t>(rng())); break;
+      case google::protobuf::FieldDescriptor::CPPTYPE_INT32: r->SetInt32(&m, f, static_cast<int32_t>(rng())); break;
+      case google::protobuf::FieldDescriptor::CPPTYPE_UINT64:
+        r->SetUInt64(&m, f, (uint64_t{rng()} << 32) | rng());
+        break;
+      default: ADD_FAILURE() << f->name(); break;
+    }
+  }
+  switch (rng() % 4) {
+    case 0: m.mutable_position()->set_x(rng() % 5000); break;
+    case 1: m.mutable_position()->set_z(rng() % 5000); m.clear_position(); break;  // made, cleared
+    default: break;
+  }
+  if (rng() % 6 == 0) m.mutable_unknown_fields()->AddVarint(40 + rng() % 5, rng());
+  return m;
+}
+
+// Field by field, presence included, and as written out.
+void ExpectSameState(const MsgRidingState& want, const MsgRidingState& got, int round) {
+  EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(want, got)) << round;
+  const auto* d = MsgRidingState::descriptor();
+  const auto* r = MsgRidingState::GetReflection();
+  for (int i = 0; i < d->field_count(); ++i)
+    EXPECT_EQ(r->HasField(want, d->field(i)), r->HasField(got, d->field(i))) << round << " " << d->field(i)->name();
+  EXPECT_EQ(want.SerializePartialAsString(), got.SerializePartialAsString()) << round;
+  EXPECT_EQ(want.ByteSizeLong(), got.ByteSizeLong()) << round;
+}
+
+TEST_F(BikeModel, StateCopyLeavesWhatAssignmentLeaves) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 3000; ++round) {
+    const MsgRidingState from = RandomState(rng);
+    MsgRidingState want = RandomState(rng), got = want;
+    want = from;
+    MBike::CopyState(got, from);
+    ExpectSameState(want, got, round);
+    // The copy stands on its own: changing it leaves the original, and the other way round.
+    got.set_power(from.power() + 1);
+    if (got.has_position()) got.mutable_position()->set_x(from.position().x() + 1);
+    ExpectSameState(want, from, round);
+  }
+  MsgRidingState self = RandomState(rng);
+  self.set_id(7);
+  const MsgRidingState before = self;
+  MBike::CopyState(self, self);
+  ExpectSameState(before, self, -1);
+}
+
+TEST_F(BikeModel, ReceivedStatesAndTheLatestAreKeptAsAssignedCopies) {
+  // A peer's ring of received states and its latest state, state after state (the ring wraps
+  // and writes over its oldest), against the same states assigned into a ring and a copy.
+  Ride ride;
+  MBike* peer = ride.Bike(2001, 10);
+  RingBuffer<MsgRidingState> ring(10);
+  std::optional<MsgRidingState> latest;
+  std::mt19937 rng(99);
+  for (int i = 0; i < 40; ++i) {
+    MsgRidingState s = RandomState(rng);
+    s.set_id(2001);
+    if (i % 5 == 0) s.clear_roadno();  // now and then the same roads as before
+    peer->OnReceiveStatus(s);
+    peer->UpdateRidingInfo(s);
+    ring.PushFront(s);
+    latest = s;
+    ASSERT_EQ(peer->confirmedStatus.Size(), ring.Size());
+    for (size_t k = 0; k < ring.Size(); ++k) ExpectSameState(ring[k], peer->confirmedStatus[k], i);
+    ASSERT_TRUE(peer->recentRidingInfo);
+    ExpectSameState(*latest, *peer->recentRidingInfo, i);
+  }
+}
+
+TEST_F(BikeModel, FixedStepExpiryAnswersAsTheFullCheck) {
+  // A near bike's fixed step against the full check it stands for, over the state's age around
+  // the limit, own and other bikes, with and without a state to ride on, moving by the second
+  // or not, rower rooms and other limits: the same riders leave, the same boats are cleared.
+  Ride ride;
+  std::vector<uint32_t> removed;
+  ride.ctx.removePlayer = [&](uint32_t id, bool) { removed.push_back(id); };
+  ride.ctx.bikeServerTimeStamp = 5000;
+  uint32_t next = 3000;
+  int cases = 0, leaving = 0;
+  for (const int limit : {10000, 0, -5})
+    for (const int64_t past : {-1, 0, 1, 250})
+      for (const bool own : {false, true})
+        for (const int64_t stateAt : {int64_t{-1}, int64_t{1000}, int64_t{6000}})
+          for (const bool bySecond : {false, true})
+            for (const MatchType mode : {MatchType::FreeRide, MatchType::RowerRoomMatch}) {
+              ride.ctx.matchType = mode;
+              auto outcome = [&](bool fixedStep) {
+                const uint32_t id = own ? ride.ctx.ownUserId : next++;
+                MBike* b = ride.Bike(id, 10);
+                b->destroyTimeLimit = limit;
+                if (stateAt >= 0) b->OnReceiveStatus(State(stateAt, 5, 0, 10, 1, true, 2, true));
+                b->movesBySecond = bySecond;
+                ride.ctx.bikeLocalTimestamp = b->lastRecvStatusStamp + limit + past;
+                removed.clear();
+                if (fixedStep) b->FixedUpdate();
+                else if (!b->movesBySecond) b->CheckExpiry();
+                const auto what = std::make_pair(!removed.empty(), b->confirmedStatus.Size());
+                engine::GameObject::DestroyImmediate(b->gameObject());
+                return what;
+              };
+              const auto plain = outcome(false), fast = outcome(true);
+              EXPECT_EQ(plain, fast) << limit << " " << past << " " << own << " " << stateAt << " "
+                                     << bySecond << " " << static_cast<int>(mode);
+              ++cases;
+              if (plain.first || (stateAt >= 0 && plain.second == 0)) ++leaving;
+            }
+  EXPECT_GT(leaving, 0);
+  EXPECT_LT(leaving, cases);
 }
 
 TEST_F(BikeModel, RouteOverridesWinOverTheNetwork) {

@@ -30,11 +30,17 @@ class RingBuffer {
   }
   // Inserts at the front; a full buffer drops its back element.
   void PushFront(const T& v) {
+    PushFront(v, [](T& slot, const T& value) { slot = value; });
+  }
+  // The same, the front's slot written by `write(slot, v)`, which must leave it as `slot = v`
+  // would (for a copy cheaper than the type's assignment).
+  template <typename Write>
+  void PushFront(const T& v, Write&& write) {
     if (!Ready()) return;
     Changed();
     head_ = Wrap(head_ + capacity_ - 1);  // over the dropped back element, or a free slot
     if (size_ < capacity_) ++size_;
-    slots_[head_] = v;
+    write(slots_[head_], v);
   }
   void PopFront() {
     Changed();

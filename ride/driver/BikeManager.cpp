@@ -955,7 +955,7 @@ void BikeManager::StepFarPeers(float frameDt) {
     if (!stillThere(id, b)) continue;
     FixRouteControl* c = b->bikeController;
     if (!c) continue;
-    if (b->movesBySecond) {
+    if (b->movesBySecond && b->SilentPastLimit()) {
       b->CheckExpiry();  // its fixed steps leave it to the beat
       if (MBike* same = b; !stillThere(id, same)) continue;
     }
