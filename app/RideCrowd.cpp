@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "engine/MainLoop.h"
@@ -34,14 +35,15 @@ testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t li
   if (listener) plan.listeners.insert(listener);
   // The roads' centre lines, copied for the server's thread: the ground under a crowd place for
   // the mini-map reports, which carry the map family's offset as a sender adds it.
-  auto lines = std::make_shared<std::map<int, std::pair<float, std::vector<engine::Vector3>>>>();
+  // By road number (asked for every rider each time the crowd answers): none for another road.
+  using Line = std::optional<std::pair<float, std::vector<engine::Vector3>>>;
+  auto lines = std::make_shared<std::vector<Line>>(3);
   for (int road : {1, 2})
     if (CatmullRomSpline* r = net.GetRouteById(road); r && r->data && r->keyPointArray().size() >= 2)
-      (*lines)[road] = {r->totalDistance(), r->keyPointArray()};
+      (*lines)[static_cast<size_t>(road)].emplace(r->totalDistance(), r->keyPointArray());
   plan.groundPosition = [lines](int road, float d) -> std::pair<float, float> {
-    auto it = lines->find(road);
-    if (it == lines->end()) return {0, 0};
-    const auto& [total, pts] = it->second;
+    if (road < 0 || static_cast<size_t>(road) >= lines->size() || !(*lines)[static_cast<size_t>(road)]) return {0, 0};
+    const auto& [total, pts] = *(*lines)[static_cast<size_t>(road)];
     float f = std::clamp(total > 0 ? d / total : 0.0f, 0.0f, 1.0f) * static_cast<float>(pts.size() - 1);
     size_t i = std::min(static_cast<size_t>(f), pts.size() - 2);
     float t = f - static_cast<float>(i);

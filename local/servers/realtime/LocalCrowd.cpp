@@ -61,6 +61,7 @@ LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
     StateRuns& r = runs_[static_cast<size_t>(k)];
     uint8_t* p = r.head;
     p = PutField(p, 1, s.id());
+    r.idSize = static_cast<uint8_t>(p - r.head);
     p = PutField(p, 2, s.power());
     p = PutField(p, 3, s.speed());
     p = PutField(p, 4, SignExtended(s.acceleration()));
@@ -109,7 +110,9 @@ float LocalCrowd::SteadySpeed(float watts) {
   return v;
 }
 
-double LocalCrowd::Wrap(double x, double len) {
+namespace {
+// LocalCrowd::Wrap, in line where a whole crowd's places are worked out.
+[[gnu::always_inline]] inline double WrapInLine(double x, double len) {
   // The remainder is exact: where the quotient rounded down is the true one, x - q len taken
   // in one rounding is the remainder itself. A quotient one off (x next to a multiple of len)
   // puts it outside [0, len), and fmod answers.
@@ -120,32 +123,38 @@ double LocalCrowd::Wrap(double x, double len) {
   }
   return std::fmod(x, len);
 }
+}  // namespace
 
-LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
+double LocalCrowd::Wrap(double x, double len) { return WrapInLine(x, len); }
+
+LocalCrowd::Place LocalCrowd::PlaceOn(size_t ci, int k, double sinceOriginMs) const {
   Place p;
-  const size_t n = plan_.courses.size();
-  const size_t ci = static_cast<size_t>(k) % n;
   const Course& course = plan_.courses[ci];
   const double len = courseLengths_[ci];
   if (course.empty() || len <= 0) return p;
   const double start = starts_[static_cast<size_t>(k)];  // where the constructor spaced it
-  double s = Wrap(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
+  double s = WrapInLine(start + Speed(k) * sinceOriginMs / 1000.0, len);
   if (s < 0) s += len;
-  for (size_t i = 0; i < course.size(); ++i) {
+  const size_t last = course.size() - 1;
+  for (size_t i = 0;; ++i) {
     const Segment& seg = course[i];
-    if (s < seg.length || i + 1 == course.size()) {
+    if (s < seg.length || i == last) {
       double along = std::min<double>(s, seg.length);
       p.road = seg.road;
       p.forward = seg.forward;
       p.distance = static_cast<float>(seg.forward ? along : seg.length - along);
-      const Segment& next = course[(i + 1) % course.size()];
+      const Segment& next = course[i == last ? 0 : i + 1];
       p.nextRoad = next.road;
       p.nextForward = next.forward;
       return p;
     }
     s -= seg.length;
   }
-  return p;
+}
+
+LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
+  const size_t ci = static_cast<size_t>(k) % plan_.courses.size();
+  return PlaceOn(ci, k, static_cast<double>(ms - plan_.originMs));
 }
 
 proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const { return StateAt(k, ms, PlaceAt(k, ms)); }
@@ -224,10 +233,15 @@ LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
 void LocalCrowd::MomentAt(int64_t ms, Moment& at) const {
   at.ms = ms;
   const size_t n = static_cast<size_t>(std::max(0, plan_.count));
-  at.places.clear();
   at.ground.clear();
-  at.places.reserve(n);
-  for (int k = 0; k < plan_.count; ++k) at.places.push_back(PlaceAt(k, ms));
+  at.places.resize(n);
+  // Rider k rides course k mod the number of courses: each course's riders in turn, the figures
+  // of the moment taken once.
+  const double since = static_cast<double>(ms - plan_.originMs);
+  const size_t courses = plan_.courses.size();
+  Place* places = at.places.data();
+  for (size_t ci = 0; ci < courses && ci < n; ++ci)
+    for (size_t k = ci; k < n; k += courses) places[k] = PlaceOn(ci, static_cast<int>(k), since);
   if (plan_.groundPosition) {
     at.ground.reserve(n);
     for (const Place& p : at.places) at.ground.push_back(plan_.groundPosition(p.road, p.distance));
@@ -268,8 +282,10 @@ std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
       const auto [x, z] = at.ground[k];
       char* entry = p;
       p += 2;
-      *p++ = '\x08';
-      p = PutVarint(p, plan_.firstId + static_cast<uint32_t>(k));
+      // The id as the rider's states carry it, field 1 first: copied whole from their run.
+      const StateRuns& r = runs_[k];
+      std::memcpy(p, r.head, 8);
+      p += r.idSize;
       *p++ = '\x10';
       p = PutVarint(p, MiniMapWord(x));
       *p++ = '\x18';
