@@ -257,12 +257,29 @@ proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
 namespace {
 // Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
 char* PutVarint(char* p, uint32_t v) {
-  while (v >= 0x80) {
-    *p++ = static_cast<char>(v | 0x80);
-    v >>= 7;
+  // Byte by byte with no loop: a map word is most often five bytes long (an offset below zero).
+  if (v < 0x80) {
+    *p = static_cast<char>(v);
+    return p + 1;
   }
-  *p++ = static_cast<char>(v);
-  return p;
+  p[0] = static_cast<char>(v | 0x80);
+  if (v < 0x4000) {
+    p[1] = static_cast<char>(v >> 7);
+    return p + 2;
+  }
+  p[1] = static_cast<char>((v >> 7) | 0x80);
+  if (v < 0x200000) {
+    p[2] = static_cast<char>(v >> 14);
+    return p + 3;
+  }
+  p[2] = static_cast<char>((v >> 14) | 0x80);
+  if (v < 0x10000000) {
+    p[3] = static_cast<char>(v >> 21);
+    return p + 4;
+  }
+  p[3] = static_cast<char>((v >> 21) | 0x80);
+  p[4] = static_cast<char>(v >> 28);
+  return p + 5;
 }
 }  // namespace
 
@@ -378,6 +395,22 @@ proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::Msg
   return m;
 }
 
+bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
+  const float dx = a.first - b.first, dz = a.second - b.second;
+  // The hypotenuse is never shorter than either side: most riders are passed over on one look.
+  if (std::abs(dx) > plan_.nearMeters || std::abs(dz) > plan_.nearMeters) return false;
+  return std::hypot(dx, dz) <= plan_.nearMeters;
+}
+
+bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
+  if (plan_.nearMeters <= 0) return true;
+  const size_t i = static_cast<size_t>(k);
+  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
+  if (i >= at.places.size()) return false;
+  const Place& p = at.places[i];
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
   return Pack(MomentAt(ms), Everyone{}, maxBytes);
 }
@@ -400,21 +433,6 @@ bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener
   return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
 }
 
-bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
-  if (plan_.nearMeters <= 0) return true;
-  const size_t i = static_cast<size_t>(k);
-  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
-  if (i >= at.places.size()) return false;
-  const Place& p = at.places[i];
-  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
-}
-
-bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
-  const float dx = a.first - b.first, dz = a.second - b.second;
-  // The hypotenuse is never shorter than either side: most riders are passed over on one look.
-  if (std::abs(dx) > plan_.nearMeters || std::abs(dz) > plan_.nearMeters) return false;
-  return std::hypot(dx, dz) <= plan_.nearMeters;
-}
 
 std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
   if (!IsCrowdId(id)) return std::nullopt;

@@ -181,7 +181,8 @@ class LocalCrowd {
   uint32_t MiniMapWord(float v) const;
   // Whether rider k of `at` is within the near distance of a listener on `road` at `own`
   // metres, whose ground position (with one) is `ownGround`.
-  bool IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const;
+  [[gnu::always_inline]] inline bool IsNearIn(const Moment& at, int k, int road, float own,
+                                              std::pair<float, float> ownGround) const;
   // Whether two ground positions lie within the near distance.
   bool Near(std::pair<float, float> a, std::pair<float, float> b) const;
 
