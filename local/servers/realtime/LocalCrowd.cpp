@@ -256,7 +256,7 @@ proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
 
 namespace {
 // Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
-char* PutVarint(char* p, uint32_t v) {
+[[gnu::always_inline]] inline char* PutVarint(char* p, uint32_t v) {
   // Byte by byte with no loop: a map word is most often five bytes long (an offset below zero).
   if (v < 0x80) {
     *p = static_cast<char>(v);
