@@ -1,8 +1,8 @@
 #include "app/RideCrowd.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
-#include <map>
 #include <memory>
 #include <thread>
 
@@ -34,17 +34,32 @@ testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t li
   if (listener) plan.listeners.insert(listener);
   // The roads' centre lines, copied for the server's thread: the ground under a crowd place for
   // the mini-map reports, which carry the map family's offset as a sender adds it.
-  auto lines = std::make_shared<std::map<int, std::pair<float, std::vector<engine::Vector3>>>>();
+  // By road number (asked for every rider each time the crowd answers), with the figures of
+  // its points that each look-up takes worked out once: none (no points) for another road.
+  struct Line {
+    float total = 0;
+    float last = 0;          // the last point's number, as a float
+    size_t lastStart = 0;    // the number of the last stretch's first point
+    std::vector<engine::Vector3> pts;
+  };
+  auto lines = std::make_shared<std::array<Line, 3>>();
   for (int road : {1, 2})
-    if (CatmullRomSpline* r = net.GetRouteById(road); r && r->data && r->keyPointArray().size() >= 2)
-      (*lines)[road] = {r->totalDistance(), r->keyPointArray()};
+    if (CatmullRomSpline* r = net.GetRouteById(road); r && r->data && r->keyPointArray().size() >= 2) {
+      Line& l = (*lines)[static_cast<size_t>(road)];
+      l.total = r->totalDistance();
+      l.pts = r->keyPointArray();
+      l.last = static_cast<float>(l.pts.size() - 1);
+      l.lastStart = l.pts.size() - 2;
+    }
   plan.groundPosition = [lines](int road, float d) -> std::pair<float, float> {
-    auto it = lines->find(road);
-    if (it == lines->end()) return {0, 0};
-    const auto& [total, pts] = it->second;
-    float f = std::clamp(total > 0 ? d / total : 0.0f, 0.0f, 1.0f) * static_cast<float>(pts.size() - 1);
-    size_t i = std::min(static_cast<size_t>(f), pts.size() - 2);
+    if (road < 0 || static_cast<size_t>(road) >= lines->size()) return {0, 0};
+    const Line& l = (*lines)[static_cast<size_t>(road)];
+    if (l.pts.empty()) return {0, 0};
+    const float total = l.total;
+    float f = std::clamp(total > 0 ? d / total : 0.0f, 0.0f, 1.0f) * l.last;
+    size_t i = std::min(static_cast<size_t>(f), l.lastStart);
     float t = f - static_cast<float>(i);
+    const engine::Vector3* pts = l.pts.data();
     return {pts[i].x + (pts[i + 1].x - pts[i].x) * t, pts[i].z + (pts[i + 1].z - pts[i].z) * t};
   };
   plan.miniMapOffset = -MiniMapReportOffset();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -378,6 +379,44 @@ class CrowdRideTest : public testing::DataDirTest {
   ridetest::FakeDevices devices;
   std::shared_ptr<engine::GameObject> root;
 };
+
+// The fixture crowd's ground under a place is the point that far along its road's key points,
+// to the bit, read from the road itself: at both ends, past them, between points and at random,
+// and nothing for a road the crowd does not ride.
+TEST_F(CrowdRideTest, TheFixtureCrowdsGroundFollowsItsRoadsKeyPoints) {
+  fixtures::FixtureWorld world;
+  ASSERT_TRUE(world.ok()) << world.error;
+  const testing::LocalCrowd::Plan plan = FixtureCrowdPlan(*world.net, 10, 1001, 0);
+  ASSERT_TRUE(plan.groundPosition);
+  auto plain = [&](int road, float d) -> std::pair<float, float> {
+    CatmullRomSpline* r = road == 1 || road == 2 ? world.net->GetRouteById(road) : nullptr;
+    if (!r || !r->data || r->keyPointArray().size() < 2) return {0, 0};
+    const std::vector<engine::Vector3>& pts = r->keyPointArray();
+    const float total = r->totalDistance();
+    float f = std::clamp(total > 0 ? d / total : 0.0f, 0.0f, 1.0f) * static_cast<float>(pts.size() - 1);
+    size_t i = std::min(static_cast<size_t>(f), pts.size() - 2);
+    float t = f - static_cast<float>(i);
+    return {pts[i].x + (pts[i + 1].x - pts[i].x) * t, pts[i].z + (pts[i + 1].z - pts[i].z) * t};
+  };
+  std::mt19937 rng(260);
+  int compared = 0;
+  for (int road : {-1, 0, 1, 2, 3, 4, 7}) {
+    CatmullRomSpline* r = world.net->GetRouteById(road);
+    const float total = r && r->data ? r->totalDistance() : 100.0f;
+    std::vector<float> ds = {0.0f, -3.0f, total, total + 5.0f, total / 3, std::nextafter(total, 0.0f), 1e-3f};
+    for (int i = 0; i < 300; ++i) ds.push_back(std::uniform_real_distribution<float>(-10, total + 10)(rng));
+    for (float d : ds) {
+      const auto [x, z] = plan.groundPosition(road, d);
+      const auto [px, pz] = plain(road, d);
+      ASSERT_EQ(std::bit_cast<uint32_t>(x), std::bit_cast<uint32_t>(px)) << road << " " << d;
+      ASSERT_EQ(std::bit_cast<uint32_t>(z), std::bit_cast<uint32_t>(pz)) << road << " " << d;
+      compared += road == 1 || road == 2;
+    }
+  }
+  EXPECT_GT(compared, 600);
+  // The two roads are there and apart: the ground is not nothing everywhere.
+  EXPECT_NE(plan.groundPosition(1, 10.0f), (std::pair<float, float>{0, 0}));
+}
 
 TEST_F(CrowdRideTest, FewHundredRidersArePlacedAsTheirStatesSayAndKeptInRoadOrder) {
   constexpr int kCrowd = 300;

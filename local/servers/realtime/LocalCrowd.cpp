@@ -61,6 +61,7 @@ LocalCrowd::LocalCrowd(Plan plan) : plan_(std::move(plan)) {
     StateRuns& r = runs_[static_cast<size_t>(k)];
     uint8_t* p = r.head;
     p = PutField(p, 1, s.id());
+    r.idSize = static_cast<uint8_t>(p - r.head);
     p = PutField(p, 2, s.power());
     p = PutField(p, 3, s.speed());
     p = PutField(p, 4, SignExtended(s.acceleration()));
@@ -109,7 +110,9 @@ float LocalCrowd::SteadySpeed(float watts) {
   return v;
 }
 
-double LocalCrowd::Wrap(double x, double len) {
+namespace {
+// LocalCrowd::Wrap, in line where a whole crowd's places are worked out.
+[[gnu::always_inline]] inline double WrapInLine(double x, double len) {
   // The remainder is exact: where the quotient rounded down is the true one, x - q len taken
   // in one rounding is the remainder itself. A quotient one off (x next to a multiple of len)
   // puts it outside [0, len), and fmod answers.
@@ -120,32 +123,38 @@ double LocalCrowd::Wrap(double x, double len) {
   }
   return std::fmod(x, len);
 }
+}  // namespace
 
-LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
+double LocalCrowd::Wrap(double x, double len) { return WrapInLine(x, len); }
+
+LocalCrowd::Place LocalCrowd::PlaceOn(size_t ci, int k, double sinceOriginMs) const {
   Place p;
-  const size_t n = plan_.courses.size();
-  const size_t ci = static_cast<size_t>(k) % n;
   const Course& course = plan_.courses[ci];
   const double len = courseLengths_[ci];
   if (course.empty() || len <= 0) return p;
   const double start = starts_[static_cast<size_t>(k)];  // where the constructor spaced it
-  double s = Wrap(start + Speed(k) * static_cast<double>(ms - plan_.originMs) / 1000.0, len);
+  double s = WrapInLine(start + Speed(k) * sinceOriginMs / 1000.0, len);
   if (s < 0) s += len;
-  for (size_t i = 0; i < course.size(); ++i) {
+  const size_t last = course.size() - 1;
+  for (size_t i = 0;; ++i) {
     const Segment& seg = course[i];
-    if (s < seg.length || i + 1 == course.size()) {
+    if (s < seg.length || i == last) {
       double along = std::min<double>(s, seg.length);
       p.road = seg.road;
       p.forward = seg.forward;
       p.distance = static_cast<float>(seg.forward ? along : seg.length - along);
-      const Segment& next = course[(i + 1) % course.size()];
+      const Segment& next = course[i == last ? 0 : i + 1];
       p.nextRoad = next.road;
       p.nextForward = next.forward;
       return p;
     }
     s -= seg.length;
   }
-  return p;
+}
+
+LocalCrowd::Place LocalCrowd::PlaceAt(int k, int64_t ms) const {
+  const size_t ci = static_cast<size_t>(k) % plan_.courses.size();
+  return PlaceOn(ci, k, static_cast<double>(ms - plan_.originMs));
 }
 
 proto::MsgRidingState LocalCrowd::StateAt(int k, int64_t ms) const { return StateAt(k, ms, PlaceAt(k, ms)); }
@@ -224,10 +233,15 @@ LocalCrowd::Moment LocalCrowd::MomentAt(int64_t ms) const {
 void LocalCrowd::MomentAt(int64_t ms, Moment& at) const {
   at.ms = ms;
   const size_t n = static_cast<size_t>(std::max(0, plan_.count));
-  at.places.clear();
   at.ground.clear();
-  at.places.reserve(n);
-  for (int k = 0; k < plan_.count; ++k) at.places.push_back(PlaceAt(k, ms));
+  at.places.resize(n);
+  // Rider k rides course k mod the number of courses: each course's riders in turn, the figures
+  // of the moment taken once.
+  const double since = static_cast<double>(ms - plan_.originMs);
+  const size_t courses = plan_.courses.size();
+  Place* places = at.places.data();
+  for (size_t ci = 0; ci < courses && ci < n; ++ci)
+    for (size_t k = ci; k < n; k += courses) places[k] = PlaceOn(ci, static_cast<int>(k), since);
   if (plan_.groundPosition) {
     at.ground.reserve(n);
     for (const Place& p : at.places) at.ground.push_back(plan_.groundPosition(p.road, p.distance));
@@ -242,13 +256,30 @@ proto::MsgUserMiniMapMessage LocalCrowd::MiniMapAt(const Moment& at) const {
 
 namespace {
 // Protobuf's base-128 varint of `v` at `p`; returns the byte after it.
-char* PutVarint(char* p, uint32_t v) {
-  while (v >= 0x80) {
-    *p++ = static_cast<char>(v | 0x80);
-    v >>= 7;
+[[gnu::always_inline]] inline char* PutVarint(char* p, uint32_t v) {
+  // Byte by byte with no loop: a map word is most often five bytes long (an offset below zero).
+  if (v < 0x80) {
+    *p = static_cast<char>(v);
+    return p + 1;
   }
-  *p++ = static_cast<char>(v);
-  return p;
+  p[0] = static_cast<char>(v | 0x80);
+  if (v < 0x4000) {
+    p[1] = static_cast<char>(v >> 7);
+    return p + 2;
+  }
+  p[1] = static_cast<char>((v >> 7) | 0x80);
+  if (v < 0x200000) {
+    p[2] = static_cast<char>(v >> 14);
+    return p + 3;
+  }
+  p[2] = static_cast<char>((v >> 14) | 0x80);
+  if (v < 0x10000000) {
+    p[3] = static_cast<char>(v >> 21);
+    return p + 4;
+  }
+  p[3] = static_cast<char>((v >> 21) | 0x80);
+  p[4] = static_cast<char>(v >> 28);
+  return p + 5;
 }
 }  // namespace
 
@@ -268,8 +299,10 @@ std::string LocalCrowd::MiniMapBytesAt(const Moment& at) const {
       const auto [x, z] = at.ground[k];
       char* entry = p;
       p += 2;
-      *p++ = '\x08';
-      p = PutVarint(p, plan_.firstId + static_cast<uint32_t>(k));
+      // The id as the rider's states carry it, field 1 first: copied whole from their run.
+      const StateRuns& r = runs_[k];
+      std::memcpy(p, r.head, 8);
+      p += r.idSize;
       *p++ = '\x10';
       p = PutVarint(p, MiniMapWord(x));
       *p++ = '\x18';
@@ -362,6 +395,22 @@ proto::MsgUserPositionsMessage LocalCrowd::NearbyAt(int64_t ms, const proto::Msg
   return m;
 }
 
+bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
+  const float dx = a.first - b.first, dz = a.second - b.second;
+  // The hypotenuse is never shorter than either side: most riders are passed over on one look.
+  if (std::abs(dx) > plan_.nearMeters || std::abs(dz) > plan_.nearMeters) return false;
+  return std::hypot(dx, dz) <= plan_.nearMeters;
+}
+
+bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
+  if (plan_.nearMeters <= 0) return true;
+  const size_t i = static_cast<size_t>(k);
+  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
+  if (i >= at.places.size()) return false;
+  const Place& p = at.places[i];
+  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
+}
+
 std::vector<std::vector<uint8_t>> LocalCrowd::FramesAt(int64_t ms, size_t maxBytes) const {
   return Pack(MomentAt(ms), Everyone{}, maxBytes);
 }
@@ -384,21 +433,6 @@ bool LocalCrowd::IsNear(int k, int64_t ms, const proto::MsgRidingState& listener
   return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
 }
 
-bool LocalCrowd::IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const {
-  if (plan_.nearMeters <= 0) return true;
-  const size_t i = static_cast<size_t>(k);
-  if (plan_.groundPosition) return i < at.ground.size() && Near(at.ground[i], ownGround);
-  if (i >= at.places.size()) return false;
-  const Place& p = at.places[i];
-  return p.road == road && std::abs(p.distance - own) <= plan_.nearMeters;
-}
-
-bool LocalCrowd::Near(std::pair<float, float> a, std::pair<float, float> b) const {
-  const float dx = a.first - b.first, dz = a.second - b.second;
-  // The hypotenuse is never shorter than either side: most riders are passed over on one look.
-  if (std::abs(dx) > plan_.nearMeters || std::abs(dz) > plan_.nearMeters) return false;
-  return std::hypot(dx, dz) <= plan_.nearMeters;
-}
 
 std::optional<proto::Profile> LocalCrowd::ProfileOf(uint32_t id) const {
   if (!IsCrowdId(id)) return std::nullopt;

@@ -140,6 +140,8 @@ class LocalCrowd {
 
  private:
   proto::MsgRidingState StateAt(int k, int64_t ms, const Place& p) const;
+  // Rider k's place on its course `ci`, `sinceOriginMs` after the origin.
+  [[gnu::always_inline]] inline Place PlaceOn(size_t ci, int k, double sinceOriginMs) const;
   // The whole seconds ridden at `ms`, and the whole metres rider k has ridden by then.
   uint32_t RidingSecondsAt(int64_t ms) const;
   uint32_t RiddenMetresAt(int k, int64_t ms) const;
@@ -153,6 +155,7 @@ class LocalCrowd {
     uint8_t middle[32];  // equipment and elevation (at most 17 bytes)
     uint8_t tail[64];  // symbol, room, cadence, heart rate, posture, status, watched, device (at most 54)
     uint8_t headSize = 0, offsetSize = 0, middleSize = 0, tailSize = 0;
+    uint8_t idSize = 0;  // the id's field alone (tag and varint), at the start of `head`
   };
   // The fields of one moment that every rider's state shares: the seconds ridden and the server time.
   struct MomentRuns {
@@ -178,7 +181,8 @@ class LocalCrowd {
   uint32_t MiniMapWord(float v) const;
   // Whether rider k of `at` is within the near distance of a listener on `road` at `own`
   // metres, whose ground position (with one) is `ownGround`.
-  bool IsNearIn(const Moment& at, int k, int road, float own, std::pair<float, float> ownGround) const;
+  [[gnu::always_inline]] inline bool IsNearIn(const Moment& at, int k, int road, float own,
+                                              std::pair<float, float> ownGround) const;
   // Whether two ground positions lie within the near distance.
   bool Near(std::pair<float, float> a, std::pair<float, float> b) const;
 

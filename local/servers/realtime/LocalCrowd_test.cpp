@@ -167,6 +167,7 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     const float a = static_cast<float>(uniform(20, 3000)), b = static_cast<float>(uniform(5, 400));
     plan.courses = {{{1, true, a}, {2, true, b}}, {{1, false, a}, {2, false, b}}};
     if (round % 3 == 0) plan.courses.push_back({{3, round % 2 == 0, b}});
+    if (round % 7 == 3) plan.courses.push_back({{4, true, 0.0f}});  // a course of no length: riders stay put
     plan.firstId = 1 + rng() % 3'000'000;
     // Server times of today's clock too (six-byte words), as the app's rides have them.
     plan.originMs = static_cast<int64_t>(rng() % 100'000) + (round % 2 == 1 ? 1'700'000'000'000 : 0);
@@ -220,6 +221,14 @@ TEST(LocalCrowd, FramesAndMapReportsAreThoseWrittenOneByOne) {
     EXPECT_TRUE(crowd.FramesFor(ms, listener, maxBytes) == packed(near)) << round;
     EXPECT_TRUE(crowd.FramesAt(ms, maxBytes) == packed([](int) { return true; })) << round;
     crowd.MomentAt(ms, kept);
+    // The moment worked out course by course holds each rider's own place, to the bit.
+    ASSERT_EQ(kept.places.size(), static_cast<size_t>(crowd.Count())) << round;
+    for (int k = 0; k < crowd.Count(); ++k) {
+      const LocalCrowd::Place p = crowd.PlaceAt(k, ms), &q = kept.places[static_cast<size_t>(k)];
+      ASSERT_TRUE(p.road == q.road && p.forward == q.forward && p.nextRoad == q.nextRoad &&
+                  p.nextForward == q.nextForward && std::bit_cast<uint32_t>(p.distance) == std::bit_cast<uint32_t>(q.distance))
+          << round << " rider " << k;
+    }
     EXPECT_TRUE(crowd.FramesFor(kept, listener, maxBytes) == packed(near)) << round;
     const std::string report = crowd.MiniMapBytesAt(kept);
     EXPECT_TRUE(report == crowd.MiniMapAt(ms).SerializeAsString()) << round;
