@@ -25,6 +25,7 @@
 #include "app/RideScript.h"
 #include "foundation/UtilTables.h"
 #include "local/LocalServices.h"
+#include "net/api/EventApi.h"
 #include "net/api/ResultApi.h"
 
 namespace quorin::app {
@@ -41,8 +42,10 @@ class SignedInRider {
   // Starts the local services (a fatal failure when they do not start). Fresh servers have
   // taken no result yet: what an earlier test's servers accepted is forgotten.
   void Start() {
-    // Nor are the platform's page addresses an earlier test's app read from its servers.
+    // Nor are the platform's page addresses an earlier test's app read from its servers, nor
+    // the events, classes and results it kept from them.
     Util::protocolInfo = {};
+    EventApi::raceData = {};
     ResultApi::ResetAccepted();
     std::string error;
     ASSERT_TRUE(services.Start(&error)) << error;

@@ -37,6 +37,7 @@
 #include "rewards/activity/ActivityRewardRecord.h"
 #include "rewards/activity/UserActivityMan.h"
 #include "rewards/activity/UserActivityUI.h"
+#include "rewards/equip/EquipUI.h"
 #include "rewards/sponsor/AdManager.h"
 #include "rewards/sponsor/AdSpaceManager.h"
 #include "ride/hud/GameLoadingUI.h"
@@ -118,6 +119,9 @@ class CampaignsAppTest : public testing::DataDirTest {
   }
   void TearDown() override {
     engine::MainLoop::Reset();
+    // A task's equipment opened from the task centre leaves the equipment page's way back to
+    // it set until that page is left; the next test's app starts without it.
+    EquipUI::toEquipFromTaskCenter = false;
     DataDirTest::TearDown();
   }
   RideResult Run(const std::string& script, RideScriptOptions opt = {}) {

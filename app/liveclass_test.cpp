@@ -30,6 +30,7 @@
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/ScrollAlert.h"
 #include "foundation/UtilColor.h"
+#include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "ride/bike/MBike.h"
 #include "ride/driver/BikeManager.h"
@@ -60,6 +61,12 @@ bool InScene(int index) {
 
 class LiveClassTest : public testing::DataDirTest {
  protected:
+  void SetUp() override {
+    DataDirTest::SetUp();
+    // The app starts afresh: no class (with its media addresses on an earlier test's servers)
+    // is kept from before.
+    EventApi::raceData = {};
+  }
   void TearDown() override {
     F::coach = F::kCoachId;
     DataDirTest::TearDown();

@@ -36,6 +36,7 @@
 #include "ride/hud/GameUIControl.h"
 #include "ride/hud/GamePauseUI.h"
 #include "ride/hud/scene/RidingSetting.h"
+#include "net/api/EventApi.h"
 #include "net/session/NetworkController.h"
 #include "shell/GameController.h"
 #include "shell/I18N.h"
@@ -62,6 +63,9 @@ class MusicClassTest : public testing::DataDirTest {
   // The media player's calls are this test's alone: a fresh player plug-in (and its log) each.
   void SetUp() override {
     testing::DataDirTest::SetUp();
+    // The app starts afresh: no class (with its media addresses on an earlier test's servers)
+    // is kept from before.
+    EventApi::raceData = {};
     engine::SimNativeAVPlayer::Install();
   }
 };

@@ -34,6 +34,7 @@
 #include "devices/bridge/BLEBridge.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "net/api/ContentApi.h"
+#include "net/api/EventApi.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/RideContext.h"
 #include "ride/driver/BikeManager.h"
@@ -56,6 +57,9 @@ class MusicRaceTest : public testing::DataDirTest {
  protected:
   void SetUp() override {
     testing::DataDirTest::SetUp();
+    // The app starts afresh: no race class (with its media addresses on an earlier test's
+    // servers) is kept from before.
+    EventApi::raceData = {};
     // The scripted ride runs at 19:33 UTC; the opening hours are of the local day.
     setenv("TZ", "UTC", 1);
     tzset();

@@ -93,6 +93,9 @@ class RiderStateTest : public testing::DataDirTest {
       atHome(services);
       acted = true;
     };
+    // Each start stands for a new process: what the home page keeps for the running app (the
+    // first-use guide offered once a session to each rider) starts empty, as after a restart.
+    HomepageUI::deviceGuideShown.clear();
     std::ostringstream out, err;
     const int rc = AppCommandLine::Run(static_cast<int>(args.size()), argv.data(), out, err, hooks);
     ASSERT_EQ(rc, 0) << out.str() << err.str();
