@@ -155,11 +155,7 @@ void Transform::SetRotation(Quaternion world) {
   SetLocalRotation(Quaternion{-r.x, -r.y, -r.z, r.w} * world);
 }
 
-void Transform::MarkStale() {
-  stale_ = true;
-  // A moved object whose children nobody asked for their places since its last move (a bike's
-  // parts in a ride without pictures) has nothing to mark.
-  if (childrenStale_) return;
+void Transform::MarkChildrenStale() {
   auto down = [](auto& self, const Transform& at) -> void {
     for (const auto& child : at.owner_->children()) {
       const Transform& t = child->transform();

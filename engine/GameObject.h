@@ -103,9 +103,14 @@ class Transform {
   void Moved() {
     ++changes_;
     if (follower_) onFollowedMove(follower_);
-    if (!stale_) MarkStale();  // a stale object's descendants are stale too
+    if (stale_) return;  // a stale object's descendants are stale too
+    stale_ = true;
+    // A moved object whose children nobody asked for their places since its last move (a bike's
+    // parts in a ride without pictures) has nothing to mark.
+    if (!childrenStale_) MarkChildrenStale();
   }
-  void MarkStale();
+  // Marks the descendants that are not stale yet stale, and theirs.
+  void MarkChildrenStale();
   static inline uint64_t changes_ = 0;
   // Brings the kept world place up to date (and those of the parents first).
   void Refresh() const;

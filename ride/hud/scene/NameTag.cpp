@@ -171,6 +171,23 @@ void NameTag::Place() {
 }
 
 void NameTag::LateUpdate() {
+  // The frame's usual tag (shown without a distance rule, outside a spectator's view, hung under
+  // its bike and turned to the frame's captured camera) takes its placement here; any other goes
+  // the whole way, as does one of these whose checks fail, with nothing done yet.
+  if (const MBike* bike = selfBike; bike && !rules.observer && rules.showNameTags && !rules.distanceRule &&
+                                    targetCamera == rules.camera && rules.captured) [[likely]] {
+    const engine::GameObject* bikeObject = bike->gameObject();
+    if (gameObject()->parent() == bikeObject) [[likely]] {
+      height = rules.viewIdx == 1 ? 2.0f : 2.1f;
+      Take(pending_, *bikeObject, Facing::Captured);
+      placePending_ = true;
+      return;
+    }
+  }
+  LateUpdateAnyRule();
+}
+
+void NameTag::LateUpdateAnyRule() {
   if (!Placing()) return;  // the last placement stands
   // Under its bike the tag's local place follows from figures taken now (a newer placement
   // replaces one never asked for, but one that sets no turn keeps the last one's); elsewhere the

@@ -105,6 +105,8 @@ class NameTag : public engine::Component {
     bool faces = false;
   };
   Pending pending_;
+  // The frame's distance rule and placement for any rules and place of the tag (out of line).
+  [[gnu::noinline]] void LateUpdateAnyRule();
   bool placePending_ = false;
   // Whether the placement turns the tag to a camera, and to which figures: the frame's captured
   // pose of the ride's camera, or its own camera's.

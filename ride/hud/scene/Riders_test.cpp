@@ -179,6 +179,7 @@ TEST_F(RidersTest, ATagLandsExactlyWhereTheWorldSettersPutIt) {
 // tag is hidden, switched off or hung elsewhere for a while, and reads skip frames.
 TEST_F(RidersTest, ATagPlacedWhenReadHasTheFiguresOfTheFramesPlacement) {
   MBike* b = Placed(2002, 500);
+  b->userInfo.id = 2002;  // a spectator's own rider when the rules say so
   NameTag* tag = NameTag::Create(b);
   NameTag* twin = NameTag::Create(b);
   twin->SetEnabled(false);  // placed at once below, as the frame placed every tag before
@@ -202,8 +203,9 @@ TEST_F(RidersTest, ATagPlacedWhenReadHasTheFiguresOfTheFramesPlacement) {
     NameTag::rules = {.camera = cam,
                       .showNameTags = !chance(10),
                       .distanceRule = chance(3),
+                      .observer = chance(4),
                       .viewIdx = chance(3) ? 1 : 0,
-                      .ownUserId = 1001};
+                      .ownUserId = chance(8) ? 2002u : 1001u};
     if (chance(2)) NameTag::rules.Capture();
     if (chance(4)) {
       engine::render::Camera* aim = chance(5) ? nullptr : cam;

@@ -104,7 +104,8 @@ SceneRiders::FoundTag* SceneRiders::FromOrder(const MBike* bike) {
         const auto& components = tagObject->components();
         if (!components.empty() && components.front().get() == found->tag) {
           const engine::Component& component = *components.front();
-          if (!component.destroyed() && typeid(component) == typeid(NameTag)) {
+          const std::type_info& type = typeid(component);
+          if (!component.destroyed() && (&type == &typeid(NameTag) || type == typeid(NameTag))) {
             Seen(bike, found);
             return true;
           }
@@ -155,15 +156,15 @@ void SceneRiders::Refresh() {
   ++refreshes_;
   tagsSeen_ = 0;
   cursor_ = 0;
-  passed_.clear();
-  auto visit = [this](MBike* b) {
-    if (b && !HasTag(b)) Prepare(b);
-  };
-  visit(bm->primaryBike);
-  for (auto& [id, b] : bm->GetPeers()) visit(b);
+  // Room for every bike of the pass, so that each seen is written in place.
+  if (const size_t bikes = bm->GetPeers().size() + 1; passed_.size() < bikes) passed_.resize(bikes);
+  // The usual bike (its tag found at once) is looked at in the loop itself, without a call.
+  if (MBike* own = bm->primaryBike; own && !HasTag(own)) Prepare(own);
+  for (const auto& entry : bm->GetPeers())
+    if (MBike* b = entry.second; b && !HasTag(b)) Prepare(b);
   // The next pass goes by this one's order, which holds only entries seen in it.
+  passed_.resize(tagsSeen_);
   order_.swap(passed_);
-  passed_.clear();
   // Bikes gone from the ride leave their entries behind: drop those not seen in this pass.
   if (tags_.size() > tagsSeen_)
     std::erase_if(tags_, [this](const auto& entry) { return entry.second.refresh != refreshes_; });

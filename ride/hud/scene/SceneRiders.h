@@ -69,11 +69,15 @@ class SceneRiders : public engine::Component {
   // the rest by `LookForTag` from the bike's entry.
   inline bool HasTag(MBike* bike);
   bool LookForTag(MBike* bike, FoundTag* found);
-  // Counts the bike's entry as seen in this pass.
-  void Seen(const MBike* bike, FoundTag* found) {
+  // Counts the bike's entry as seen in this pass (in `passed_`, made long enough for a pass's
+  // bikes before it, at the place of the count).
+  [[gnu::always_inline]] void Seen(const MBike* bike, FoundTag* found) {
     found->refresh = refreshes_;
+    if (tagsSeen_ < passed_.size()) [[likely]]
+      passed_[tagsSeen_] = {bike, found};
+    else
+      passed_.emplace_back(bike, found);
     ++tagsSeen_;
-    passed_.emplace_back(bike, found);
   }
   std::unordered_map<const MBike*, FoundTag> tags_;
   std::shared_ptr<DistanceBasedVisibility::Facts> facts_ = std::make_shared<DistanceBasedVisibility::Facts>();
@@ -81,7 +85,7 @@ class SceneRiders : public engine::Component {
   size_t tagsSeen_ = 0;
   // The entries in the order the last pass visited them (for the next pass, in the same order;
   // a bike that came in or went since leaves the rest of the order standing), and those of this
-  // pass so far.
+  // pass so far (its first `tagsSeen_`; what follows is room for the rest).
   std::vector<std::pair<const MBike*, FoundTag*>> order_, passed_;
   size_t cursor_ = 0;  // the place in `order_` of the next bike, as the last pass went
   // The entry of the bike in the last pass's order, near the cursor (none: looked up).
