@@ -206,9 +206,11 @@ void RestGroup::Rest(Component* c) {
 }
 
 void RestGroup::WakeAll() {
-  std::vector<uint64_t> tickets;
-  tickets.swap(tickets_);
-  for (uint64_t t : tickets) MainLoop::Get().WakeTicket(t);
+  // A wake runs nothing of the component's (it only lets the frames call it again), so the list
+  // stays as it is while it is walked, and keeps its room for the next beat's rests.
+  MainLoop& loop = MainLoop::Get();
+  for (uint64_t t : tickets_) loop.WakeTicket(t);
+  tickets_.clear();
 }
 
 RoutineHandle Component::StartCoroutine(Task<void> task) {

@@ -51,6 +51,24 @@ PostQueue& Queue() {
   return *q;
 }
 
+// Rests counted in frames ending within the next kFrameRestBuckets frames, one list of tickets
+// a frame (by the frame's count, modulo the lists' number); those further off wait in the loop's
+// queue by frame. The single loop's, beside it, as the loop is made once. Main thread.
+constexpr int64_t kFrameRestBuckets = 64;  // a power of two
+struct FrameRestBuckets {
+  std::vector<uint64_t> lists[kFrameRestBuckets];
+  size_t count = 0;  // tickets in all the lists
+  std::vector<uint64_t>& For(int64_t frame) { return lists[static_cast<size_t>(frame & (kFrameRestBuckets - 1))]; }
+  void Clear() {
+    for (auto& list : lists) list.clear();
+    count = 0;
+  }
+};
+FrameRestBuckets& FrameBuckets() {
+  static FrameRestBuckets buckets;
+  return buckets;
+}
+
 template <typename Fn>
 void Guard(const char* what, Fn&& fn) {
   try {
@@ -306,6 +324,7 @@ void MainLoop::Reset() {
   l.restCursor_ = 0;
   l.bucketedRests_ = 0;
   l.frameRests_ = {};
+  FrameBuckets().Clear();
   l.pendingStart_.clear();
   l.destroyQueue_.clear();
   l.time_ = l.unscaledTime_ = l.deltaTime_ = l.unscaledDelta_ = l.fixedTime_ = 0;
@@ -701,9 +720,20 @@ void MainLoop::QueueTimedRest(double time, uint64_t ticket) {
   ++bucketedRests_;
 }
 
-uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
+[[gnu::flatten]] uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
   const uint64_t ticket = Rest(c);
-  frameRests_.emplace(frame, ticket);
+  // Every frame's count is reached once, by one step of one, and the frame wakes first thing:
+  // a rest for a count gone by or reached ends at the next frame, one within the lists' reach
+  // goes to its frame's list, which the frame of that count empties.
+  const int64_t next = frameCount_ + 1;
+  if (frame < next) frame = next;
+  if (frame - next < kFrameRestBuckets) {
+    FrameRestBuckets& buckets = FrameBuckets();
+    buckets.For(frame).push_back(ticket);
+    ++buckets.count;
+  } else {
+    frameRests_.emplace(frame, ticket);
+  }
   return ticket;
 }
 
@@ -714,7 +744,15 @@ uint64_t MainLoop::RestUntilFrame(Component* c, int64_t frame) {
 }
 
 [[gnu::flatten]] void MainLoop::WakeTicket(uint64_t ticket) {
-  if (RestSlot* slot = LiveRest(ticket)) Wake(slot->c);
+  // As Wake, with the slot the ticket found (the component's ticket is this one).
+  RestSlot* slot = LiveRest(ticket);
+  if (!slot) return;
+  Component* c = slot->c;
+  slot->c = nullptr;
+  ++slot->gen;
+  freeRestSlots_.push_back(static_cast<uint32_t>(slot - restSlots_.data()));
+  c->restTicket_ = 0;
+  MarkSlots(c, kResting, false);
 }
 
 void MainLoop::WakeDue() {
@@ -750,6 +788,12 @@ void MainLoop::WakeDue() {
     const TimedRest r = timedRests_.top();
     timedRests_.pop();
     QueueTimedRest(r.first, r.second);
+  }
+  if (FrameRestBuckets& buckets = FrameBuckets(); buckets.count) {
+    std::vector<uint64_t>& list = buckets.For(frameCount_);
+    buckets.count -= list.size();
+    for (const uint64_t ticket : list) WakeTicket(ticket);
+    list.clear();
   }
   while (!frameRests_.empty() && frameRests_.top().first <= frameCount_) {
     const uint64_t ticket = frameRests_.top().second;

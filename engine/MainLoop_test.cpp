@@ -358,6 +358,114 @@ TEST_F(MainLoopTest, TimedRestsEndAtTheFirstFrameThatReachesTheirTime) {
   for (size_t i = 0; i < cs.size(); ++i) ASSERT_EQ(cs[i]->ran, loop().FrameCount()) << i;
 }
 
+// Rests counted in frames and on a group by the hundred (a crowd's level-of-detail switchers,
+// its far bikes and markers): each component runs in exactly the frames a plain account of its
+// rest gives, with counts gone by, reached, near, just within and past the frames kept at hand
+// and far off, rests renewed and woken early, rests taken from within the component's own update,
+// groups woken beat after beat, and components destroyed while resting.
+struct FrameRester : Component {
+  int64_t ran = -1;  // the frame it last updated in
+  std::function<void(FrameRester*)> onUpdate;
+  void Update() override {
+    ran = MainLoop::Get().FrameCount();
+    if (onUpdate) onUpdate(this);
+  }
+};
+
+TEST_F(MainLoopTest, FrameAndGroupRestsEndAtTheFrameThePlainAccountGives) {
+  constexpr int kCount = 300;
+  std::vector<std::shared_ptr<GameObject>> objects;
+  std::vector<FrameRester*> cs;
+  // The plain account: the frame whose count ends the rest (-1: not resting; INT64_MAX: not by
+  // a count), on the group or not, destroyed or not.
+  std::vector<int64_t> until(kCount, -1);
+  std::vector<bool> onGroup(kCount, false), gone(kCount, false);
+  RestGroup group;
+  std::mt19937 rng(14);
+  auto pickFrame = [&](int64_t now) {
+    switch (rng() % 8) {
+      case 0: return now - static_cast<int64_t>(rng() % 4);  // gone by or reached
+      case 1: return now + 62 + static_cast<int64_t>(rng() % 5);  // about the edge of those at hand
+      case 2: return now + 64 + static_cast<int64_t>(rng() % 400);
+      case 3: return rng() % 20 == 0 ? INT64_MAX - 1 : now + static_cast<int64_t>(rng() % 3);
+      default: return now + 1 + static_cast<int64_t>(rng() % 12);
+    }
+  };
+  // A rest for a count taken at frame count `now` ends at the next frame if the count is reached.
+  auto restFor = [&](size_t i, int64_t frame, int64_t now) {
+    cs[i]->RestUntilFrame(frame);
+    until[i] = std::max(frame, now + 1);
+    onGroup[i] = false;
+  };
+  for (int i = 0; i < kCount; ++i) {
+    objects.push_back(GameObject::Create("F"));
+    auto* c = objects.back()->AddComponent<FrameRester>();
+    const size_t at = cs.size();
+    // Some rest again from their own update, as a switcher does.
+    if (i % 3 == 0)
+      c->onUpdate = [&, at](FrameRester*) {
+        if (rng() % 2) restFor(at, pickFrame(MainLoop::Get().FrameCount()), MainLoop::Get().FrameCount());
+      };
+    cs.push_back(c);
+  }
+  loop().RunFrame(0.02);
+  for (int f = 0; f < 900; ++f) {
+    const int64_t now = loop().FrameCount();
+    for (int k = 0; k < 30; ++k) {
+      const size_t i = rng() % cs.size();
+      if (gone[i]) continue;
+      switch (rng() % 9) {
+        case 0:
+        case 1:
+        case 2: restFor(i, pickFrame(now), now); break;
+        case 3:
+          cs[i]->Wake();
+          until[i] = -1;
+          onGroup[i] = false;
+          break;
+        case 4:
+          cs[i]->Rest();
+          until[i] = INT64_MAX;
+          onGroup[i] = false;
+          break;
+        case 5:
+          group.Rest(cs[i]);
+          until[i] = INT64_MAX;
+          onGroup[i] = true;
+          break;
+        case 6:
+          if (rng() % 30 == 0) {
+            GameObject::DestroyImmediate(objects[i].get());
+            gone[i] = true;
+          }
+          break;
+        default: break;
+      }
+    }
+    if (rng() % 6 == 0) {  // a beat
+      group.WakeAll();
+      for (size_t i = 0; i < cs.size(); ++i)
+        if (onGroup[i]) {
+          until[i] = -1;
+          onGroup[i] = false;
+        }
+    }
+    // Before the frame, as its own update may rest it again.
+    std::vector<bool> due(cs.size());
+    for (size_t i = 0; i < cs.size(); ++i) due[i] = !gone[i] && until[i] <= now + 1;
+    loop().RunFrame(0.02);
+    for (size_t i = 0; i < cs.size(); ++i) {
+      if (gone[i]) continue;
+      const bool ran = cs[i]->ran == loop().FrameCount();
+      ASSERT_EQ(ran, due[i]) << "frame " << f << " component " << i;
+      if (ran && (until[i] <= now + 1)) until[i] = -1;  // not rested again in its update
+    }
+  }
+  for (size_t i = 0; i < cs.size(); ++i) {
+    if (!gone[i]) EXPECT_EQ(cs[i]->resting(), until[i] != -1) << i;
+  }
+}
+
 // The frame's walk visits, in order, every component that may run at the moment the walk comes
 // to it, whatever those before it changed: across a crowd's hundreds of slots, components rest,
 // wake, are disabled and enabled, their objects deactivated, activated and destroyed, and
