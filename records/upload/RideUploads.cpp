@@ -1,6 +1,7 @@
 #include "records/upload/RideUploads.h"
 
 #include <limits>
+#include <utility>
 
 #include "records/DeviceHubAccess.h"
 #include "net/api/ResultApi.h"
@@ -15,6 +16,15 @@
 namespace quorin {
 
 RideUploads::RideUploads() {
+  onFinish_ = [this] {
+    const std::function<void()>* action = finishAction_;
+    // The display shows the time and the chart length the finish check fixed.
+    if (auto* ui = GameUIControl::instance) {
+      if (man.totalRidingTime > 0) ui->totalRidingTime = static_cast<float>(man.totalRidingTime);
+      if (ui->gameResultUI && man.chartMaxIndex > 0) ui->gameResultUI->chartMaxIndex = man.chartMaxIndex;
+    }
+    if (action && *action) (*action)();
+  };
   // Race bodies fill their riding time in from the ride's start.
   if (!ResultApi::resultHooks.rideStartMs)
     ResultApi::resultHooks.rideStartMs = [] { return BikeManager::manager ? BikeManager::manager->startRidingTime : 0; };
@@ -158,16 +168,10 @@ void RideUploads::CheckFinish(const std::function<void()>& finishAction) {
   // A ride that has not started moving has no ride time to report yet.
   if (in.startRidingTime == 0) return;
   if (finishGoals) finishGoals(in);
-  man.CheckFinish(
-      [this, &finishAction] {  // run within the call: the action is not copied
-        // The display shows the time and the chart length the finish check fixed.
-        if (auto* ui = GameUIControl::instance) {
-          if (man.totalRidingTime > 0) ui->totalRidingTime = static_cast<float>(man.totalRidingTime);
-          if (ui->gameResultUI && man.chartMaxIndex > 0) ui->gameResultUI->chartMaxIndex = man.chartMaxIndex;
-        }
-        if (finishAction) finishAction();
-      },
-      in);
+  // The action is run within the call, not copied.
+  const std::function<void()>* outer = std::exchange(finishAction_, &finishAction);
+  man.CheckFinish(onFinish_, in);
+  finishAction_ = outer;
 }
 
 bool RideUploads::StoreManifest() {

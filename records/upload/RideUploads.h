@@ -57,6 +57,12 @@ class RideUploads : public IRideUploads {
   static RidingRecord::Inputs RideSummaryInputs();
   // The free-ride result text's inputs from the running ride and the upload state.
   RideResultText::FreeRideInputs FreeRideResultInputs() const;
+
+ private:
+  // What the finish check runs when the ride's goal is reached, made once (the check is asked
+  // every frame): the display's finish values, then the action of the call that reached it.
+  std::function<void()> onFinish_;
+  const std::function<void()>* finishAction_ = nullptr;  // the running CheckFinish's action
 };
 
 }  // namespace quorin

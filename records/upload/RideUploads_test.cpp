@@ -121,6 +121,29 @@ TEST_F(RideUploadsTest, AFreeRideEndsByItselfWhenItsRouteIsRidden) {
   EXPECT_EQ(toasts.size(), 1u);
 }
 
+// The finish runs the action handed to the check that reached the goal, once: not one handed to
+// an earlier check, nor one handed to a later check.
+TEST_F(RideUploadsTest, TheFinishRunsTheActionOfTheCheckThatReachedTheGoal) {
+  float route = 1e9f;
+  uploads->finishGoals = [&route](RecordUploadMan::FinishInputs& in) { in.goalDistance = route; };
+  devices.power = 250;
+  loop().RunFor(5);
+  ASSERT_FALSE(uploads->ActivityFinish());
+  std::vector<std::string> ran;
+  const std::function<void()> early = [&ran] { ran.push_back("early"); };
+  const std::function<void()> reached = [&ran] { ran.push_back("reached"); };
+  const std::function<void()> late = [&ran] { ran.push_back("late"); };
+  uploads->CheckFinish(early);
+  EXPECT_TRUE(ran.empty());
+  route = 1;
+  uploads->CheckFinish(reached);
+  uploads->CheckFinish(late);
+  EXPECT_EQ(ran, std::vector<std::string>{"reached"});
+  EXPECT_TRUE(uploads->ActivityFinish());
+  // The display shows the time the check fixed.
+  EXPECT_EQ(ui->totalRidingTime, static_cast<float>(uploads->man.totalRidingTime));
+}
+
 TEST_F(RideUploadsTest, TheSummaryCarriesTheRidesPowerBestsAndAngles) {
   devices.power = 200;
   loop().RunFor(6 * 60 + 5);
