@@ -17,13 +17,25 @@ FrameError FrameCodec::CreateEnetMessage(int32_t msgno, const uint8_t* data, siz
   out.clear();
   if (msgno < 0 || msgno > 0xFFFF) return FrameError::MessageNumberOutOfRange;
   if (size > kMaxSinglePayload) return FrameError::PayloadTooLong;
+  // The length and number, then the payload, each written once (no zeros first).
   const size_t len = size + 2;
-  out.resize(size + 4);
+  const uint8_t head[4] = {static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF),
+                           static_cast<uint8_t>((msgno >> 8) & 0xFF), static_cast<uint8_t>(msgno & 0xFF)};
+  out.reserve(size + 4);
+  out.insert(out.end(), head, head + 4);
+  if (size) out.insert(out.end(), data, data + size);
+  return FrameError::None;
+}
+
+FrameError FrameCodec::WriteEnetMessage(int32_t msgno, const uint8_t* data, size_t size, uint8_t* out) {
+  if (msgno < 0 || msgno > 0xFFFF) return FrameError::MessageNumberOutOfRange;
+  if (size > kMaxSinglePayload) return FrameError::PayloadTooLong;
+  const size_t len = size + 2;
   out[0] = static_cast<uint8_t>(len >> 8);
   out[1] = static_cast<uint8_t>(len & 0xFF);
   out[2] = static_cast<uint8_t>((msgno >> 8) & 0xFF);
   out[3] = static_cast<uint8_t>(msgno & 0xFF);
-  if (size) std::memcpy(out.data() + 4, data, size);
+  if (size) std::memcpy(out + 4, data, size);
   return FrameError::None;
 }
 

@@ -37,6 +37,9 @@ class FrameCodec {
                                       std::vector<uint8_t>& out);
   static FrameError CreateEnetMessage(int32_t msgno, const uint8_t* data, size_t size,
                                       std::vector<uint8_t>& out);
+  // The same frame written into `out`, room for `size` + 4 bytes the caller owns (such as a
+  // packet's own memory); the same errors, with nothing written.
+  static FrameError WriteEnetMessage(int32_t msgno, const uint8_t* data, size_t size, uint8_t* out);
 
   // Reads one packet as a single frame. A heartbeat (number 1) is answered through `answer`
   // with the frame 00 04 00 01 "{}" and yields nothing. A length field that does not match the

@@ -50,6 +50,21 @@ TEST(FrameCodecTest, WriterRefusesWhatTheReaderWouldDrop) {
   EXPECT_EQ(FrameCodec::CreateEnetMessage(-1, nullptr, 0, frame), FrameError::MessageNumberOutOfRange);
 }
 
+// A frame written into memory the caller owns is the frame the writer makes, and one refused
+// is refused alike with nothing written.
+TEST(FrameCodecTest, FrameWrittenInPlaceIsTheWritersFrame) {
+  for (size_t size : {size_t{0}, size_t{1}, size_t{300}, FrameCodec::kMaxSinglePayload, FrameCodec::kMaxSinglePayload + 1})
+    for (int32_t msgno : {-1, 0, 257, 0xFFFF, 0x10000}) {
+      Bytes payload(size);
+      for (size_t i = 0; i < size; ++i) payload[i] = static_cast<uint8_t>(i * 7 + 1);
+      Bytes frame;
+      const FrameError made = FrameCodec::CreateEnetMessage(msgno, payload.data(), size, frame);
+      Bytes room(size + 4, 0xEE);
+      ASSERT_EQ(FrameCodec::WriteEnetMessage(msgno, payload.data(), size, room.data()), made) << size << " " << msgno;
+      EXPECT_EQ(room, made == FrameError::None ? frame : Bytes(size + 4, 0xEE)) << size << " " << msgno;
+    }
+}
+
 TEST(FrameCodecTest, SingleReaderTable) {
   struct Case {
     const char* name;

@@ -458,5 +458,55 @@ TEST(MsgRidingStateOpsTest, ARiderStateIsReadAsProtobufReadsIt) {
   EXPECT_FALSE(ParseRidingState(nullptr, 0, none));
 }
 
+// Every cut of a state, from the whole down to nothing, each read into one kept message right
+// after the whole state, gives protobuf's parse of the cut: what followed the cut in the body
+// read before is never taken for more fields, and a number the cut breaks off is never read as
+// ended. The
+// states are a crowd rider's usual one, one of every field at its widest (negative numbers
+// take ten bytes), and one written over and over (a body longer than the usual).
+TEST(MsgRidingStateOpsTest, EveryCutOfAStateIsReadAsProtobufReadsIt) {
+  QuietProtobuf quiet;
+  MsgRidingState usual;
+  Clear(usual);
+  usual.set_id(100417);
+  usual.set_power(231);
+  SetSpeed(usual, 9.75);
+  SetDistance(usual, 1523.4);
+  SetOffset(usual, -1.5);
+  SetRoadInfo(usual, 12, 1, 7, 0);
+  SetServerTime(usual, 1766000051133);
+  usual.set_ridingtime(301);
+  usual.set_totaldistance(2934);
+  usual.set_cadence(88);
+  usual.set_heartrate(141);
+  MsgRidingState widest;
+  Clear(widest);
+  widest.set_id(UINT32_MAX), widest.set_power(UINT32_MAX), widest.set_speed(UINT32_MAX);
+  widest.set_acceleration(INT32_MIN), widest.set_distance(UINT32_MAX), widest.set_offset(-1);
+  widest.set_roadno(UINT32_MAX), widest.set_equit(UINT64_MAX), widest.set_elevation(UINT32_MAX);
+  widest.set_ridingtime(UINT32_MAX), widest.set_totaldistance(UINT32_MAX), widest.set_servertimeusec(UINT64_MAX);
+  widest.set_symbol(UINT32_MAX), widest.set_rid(UINT32_MAX), widest.set_cadence(UINT32_MAX);
+  widest.set_heartrate(UINT32_MAX), widest.set_posture(UINT32_MAX), widest.set_status(UINT32_MAX);
+  widest.set_watchingid(UINT32_MAX), widest.set_device(UINT32_MAX), widest.set_cal(UINT32_MAX);
+  widest.mutable_position()->set_x(UINT32_MAX), widest.mutable_position()->set_z(UINT32_MAX);
+  const std::string over = usual.SerializeAsString() + widest.SerializeAsString() + usual.SerializeAsString();
+  ASSERT_GT(over.size(), 300u);
+  MsgRidingState kept;
+  for (const std::string& body : {usual.SerializeAsString(), widest.SerializeAsString(), over}) {
+    for (size_t n = body.size() + 1; n-- > 0;) {
+      const std::string cut = body.substr(0, n);
+      // The whole body just before its cut.
+      const bool whole = ParseRidingState(body.data(), body.size(), kept);
+      const bool got = ParseRidingState(cut.data(), cut.size(), kept);
+      MsgRidingState plain;
+      const bool ok = plain.ParseFromString(cut);
+      ASSERT_TRUE(whole);
+      ASSERT_EQ(got, ok) << body.size() << " cut to " << n;
+      ASSERT_EQ(kept.has_position(), plain.has_position()) << body.size() << " cut to " << n;
+      ASSERT_EQ(kept.SerializePartialAsString(), plain.SerializePartialAsString()) << body.size() << " cut to " << n;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorin::proto

@@ -128,13 +128,18 @@ struct LocalRealtimeServer::Impl {
     else LinkTraffic::serverSent.fetch_add(1);
   }
   static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
-    Bytes frame;
-    if (FrameCodec::CreateEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
-                                      frame) == quorinnet::FrameError::None)
-      Send(peer, frame, flags);
-    else
-      engine::Log::Error("[ENET] local real-time server cannot frame message ", msgno, " of ", payload.size(),
-                         " bytes: not sent");
+    // The frame is written straight into the packet's own memory (a crowd's map report is some
+    // 28 KB a second), not first into a buffer the packet copies.
+    ENetPacket* p = enet_packet_create(nullptr, payload.size() + 4, flags);
+    if (p && FrameCodec::WriteEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
+                                          p->data) == quorinnet::FrameError::None) {
+      if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
+      else LinkTraffic::serverSent.fetch_add(1);
+      return;
+    }
+    if (p) enet_packet_destroy(p);
+    engine::Log::Error("[ENET] local real-time server cannot frame message ", msgno, " of ", payload.size(),
+                       " bytes: not sent");
   }
   void CountPeers() {
     int c = 0, h = 0;
