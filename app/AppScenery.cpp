@@ -127,7 +127,7 @@ void InstallAppScenery() {
   };
   // The streamed terrain's block list goes to the ride's loader camera.
   AddressableThunkLoader::setBlocks = [](const std::vector<AddressableSceneLoader*>& blocks) {
-    if (LoaderCamera* loader = RideLoaderCamera(BikeManager::manager)) loader->thunks = blocks;
+    if (LoaderCamera* loader = RideLoaderCamera(BikeManager::manager)) loader->SetThunks(blocks);
   };
 }
 

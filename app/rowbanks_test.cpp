@@ -101,7 +101,7 @@ UnlimitRowingLoad* Banks() {
 std::vector<int> Shown(const std::vector<UnlimitMesh*>& bank) {
   std::vector<int> out;
   for (UnlimitMesh* s : bank)
-    if (s->loaded && s->gameObject()->ChildCount() == 1) out.push_back(s->index);
+    if (s->loaded() && s->gameObject()->ChildCount() == 1) out.push_back(s->index);
   return out;
 }
 
@@ -113,9 +113,9 @@ void ExpectBanksAround(UnlimitRowingLoad* banks, float boatZ) {
     for (UnlimitMesh* s : *bank) {
       const float a = std::fabs(SlotZ(s) - boatZ);
       if (a < 750) {
-        EXPECT_TRUE(s->loaded) << s->gameObject()->name() << " at " << SlotZ(s) << ", boat at " << boatZ;
+        EXPECT_TRUE(s->loaded()) << s->gameObject()->name() << " at " << SlotZ(s) << ", boat at " << boatZ;
       } else if (a > 850) {
-        EXPECT_FALSE(s->loaded) << s->gameObject()->name() << " at " << SlotZ(s) << ", boat at " << boatZ;
+        EXPECT_FALSE(s->loaded()) << s->gameObject()->name() << " at " << SlotZ(s) << ", boat at " << boatZ;
       }
     }
 }
@@ -145,7 +145,7 @@ TEST_F(RowBanksTest, BankTilesLoadAroundTheBoatAndGoAsItRowsOn) {
   const float boatX = own->gameObject()->transform().Position().x;
   EXPECT_LT(left0->gameObject()->transform().Position().x, boatX);
   EXPECT_GT(banks->rightList[0]->gameObject()->transform().Position().x, boatX);
-  EXPECT_FALSE(banks->leftList.back()->loaded) << "the far end of the course is not held";
+  EXPECT_FALSE(banks->leftList.back()->loaded()) << "the far end of the course is not held";
 
   // Rowing on past 950 m: the tiles at the start are released, those ahead shown.
   ASSERT_TRUE(RunUntilStarted());
@@ -154,9 +154,9 @@ TEST_F(RowBanksTest, BankTilesLoadAroundTheBoatAndGoAsItRowsOn) {
   loop().RunFor(2.5);
   const float z = own->gameObject()->transform().Position().z;
   ExpectBanksAround(banks, z);
-  EXPECT_FALSE(left0->loaded);
+  EXPECT_FALSE(left0->loaded());
   EXPECT_EQ(left0->gameObject()->ChildCount(), 0);
-  EXPECT_FALSE(left1->loaded);
+  EXPECT_FALSE(left1->loaded());
 }
 
 UnlimitSceneNearByUI* LanePanel(UnlimitSceneGameUI* screen) {

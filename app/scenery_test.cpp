@@ -209,25 +209,25 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
     lastLoadSize = loader->loadSize;
     if (second >= 22) {
       grewTo750 |= std::fabs(loader->loadSize - 750) < 1e-3f;
-      ASSERT_EQ(loader->thunks.size(), static_cast<size_t>(kFixtureStreamedCount * kFixtureStreamedCount));
+      ASSERT_EQ(loader->thunks().size(), static_cast<size_t>(kFixtureStreamedCount * kFixtureStreamedCount));
       const Vector3 cam = loader->transform().Position() - SceneShift::Offset();
-      for (size_t i = 0; i < loader->thunks.size(); ++i) {
-        AddressableSceneLoader* b = loader->thunks[i];
-        const float dx = std::fabs(cam.x - b->center.x), dz = std::fabs(cam.z - b->center.z);
+      for (size_t i = 0; i < loader->thunks().size(); ++i) {
+        AddressableSceneLoader* b = loader->thunks()[i];
+        const float dx = std::fabs(cam.x - b->center().x), dz = std::fabs(cam.z - b->center().z);
         const int id = static_cast<int>(i);
-        if (b->loaded) blocksLoaded.insert(id);
-        if (blockWasLoaded[id] && !b->loaded) blocksFreed.insert(id);
-        blockWasLoaded[id] = b->loaded;
+        if (b->loaded()) blocksLoaded.insert(id);
+        if (blockWasLoaded[id] && !b->loaded()) blocksFreed.insert(id);
+        blockWasLoaded[id] = b->loaded();
         // A block far away is gone by the frame after it arrived (a load that was under way
         // when the camera left ends after it).
-        const bool farLoaded = (dx > 900 || dz > 900) && b->loaded;
+        const bool farLoaded = (dx > 900 || dz > 900) && b->loaded();
         EXPECT_FALSE(farLoaded && farLoadedBefore[id]) << "block " << i << " second " << second;
         farLoadedBefore[id] = farLoaded;
         if (dx < 700 && dz < 700) {
-          EXPECT_TRUE(b->loaded || b->loading) << "block " << i << " second " << second;
+          EXPECT_TRUE(b->loaded() || b->loading()) << "block " << i << " second " << second;
         }
         EXPECT_FALSE(b->failed) << "block " << i;
-        EXPECT_EQ(b->loaded, b->gameObject()->ChildCount() == 1) << "block " << i;
+        EXPECT_EQ(b->loaded(), b->gameObject()->ChildCount() == 1) << "block " << i;
         ++blocksChecked;
       }
     }

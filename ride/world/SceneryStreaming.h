@@ -2,15 +2,20 @@
 // them along map x and z and unload beyond `loadSize` x (1 + `unLoadBuffer`) (`LoaderCamera`,
 // 400 m on the lowest graphics level in scene 7); road meshes take their surface material only
 // when the graphics level allows it (`RoadMatLoad`); and the start-of-ride growth of a region
-// loader's load size (`TestJoinGameLoadTerrain`).
+// loader's load size (`TestJoinGameLoadTerrain`). A pass that finds nothing to do, with the
+// blocks and sizes as the pass before found them, leaves the square of places around the camera
+// where a pass would find nothing again: while the camera stays in it and nothing changed, the
+// blocks are not looked at.
 //
 //   auto* loader = camera->AddComponent<LoaderCamera>();
-//   loader->thunks = blocks;  loader->loadSize = 600;  loader->unLoadBuffer = 0.2f;
+//   loader->SetThunks(blocks);  loader->loadSize = 600;  loader->unLoadBuffer = 0.2f;
 //
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,12 +28,16 @@ namespace quorin {
 
 class LoaderCamera : public engine::Component {
  public:
-  std::vector<AddressableSceneLoader*> thunks;
   float loadSize = 600, unLoadBuffer = 0.2f, oldLoadSize = 600;
   bool canUnload = true;
   // The scene's build index and the graphics level (none: the active scene's, the platform's).
   std::function<int()> sceneBuildIndex;
   std::function<int()> qualityIndex;
+
+  // The blocks streamed, in the terrain's order; a block that goes keeps its place in the list
+  // and is passed by from then on.
+  const std::vector<AddressableSceneLoader*>& thunks() const { return thunks_; }
+  void SetThunks(std::vector<AddressableSceneLoader*> blocks);
 
   void Start() override { oldLoadSize = loadSize; }
   void Update() override;
@@ -39,6 +48,30 @@ class LoaderCamera : public engine::Component {
   void Stream(float x, float z);
   void LoadMatchStartThunks();
   void UnloadMatchStartThunks() { canUnload = true; }
+
+ private:
+  // The block is still there (not destroyed, not freed).
+  bool Stands(size_t i) const { return thunks_[i] && *alive_[i] && !thunks_[i]->destroyed(); }
+  // The walk over the blocks of a pass at (x, z) that found no kept answer; `changes` is the
+  // blocks' change count before it, `same` whether the sizes and blocks are the last pass's.
+  [[gnu::noinline]] void Pass(float x, float z, float far, uint64_t changes, bool same);
+  // The square of map places around (x, z) within which a pass, with the blocks and sizes as
+  // they are now, asks no block to load or unload.
+  void KeepQuietSquare(float x, float z, float far);
+
+  std::vector<AddressableSceneLoader*> thunks_;
+  std::vector<std::shared_ptr<const bool>> alive_;  // each block's flag, false once it went
+  // What the last pass stood on (the blocks' change count and the sizes after it) and, when it
+  // asked nothing of any block and stood on what the pass before stood on, the square of
+  // places where a pass would ask nothing again (none: `quiet_` false).
+  struct Kept {
+    uint64_t changes = 0;
+    float loadSize = 0, far = 0;
+    bool canUnload = false;
+    bool valid = false;  // the fields above are a pass's
+    bool quiet = false;  // the square below holds
+    float x0 = 0, x1 = 0, z0 = 0, z1 = 0;
+  } kept_;
 };
 
 class RoadMatLoad : public AddressableSceneLoader {

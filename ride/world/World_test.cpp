@@ -3,10 +3,14 @@
 // map terms stays where it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
@@ -244,11 +248,11 @@ struct CountingBlock : AddressableSceneLoader {
   int loads = 0, unloads = 0;
   void LoadScene() override {
     ++loads;
-    loaded = true;
+    SetLoaded(true);
   }
   void UnloadScene() override {
     ++unloads;
-    loaded = false;
+    SetLoaded(false);
   }
 };
 
@@ -257,8 +261,8 @@ TEST_F(WorldTest, SceneryBlocksLoadNearTheCameraAndUnloadBeyondTheBuffer) {
   auto* loader = go->AddComponent<LoaderCamera>();
   auto blockObj = engine::GameObject::Create("Block");
   auto* block = blockObj->AddComponent<CountingBlock>();
-  block->center = {500, 0, 0};
-  loader->thunks = {block};
+  block->SetCenter({500, 0, 0});
+  loader->SetThunks({block});
   loader->loadSize = 600;
   loader->unLoadBuffer = 0.2f;
   int scene = 5, quality = 2;
@@ -286,19 +290,236 @@ TEST_F(WorldTest, SceneryBlocksLoadNearTheCameraAndUnloadBeyondTheBuffer) {
   // The race start's square: positions 1-3, 9-11, 17-19 that exist.
   std::vector<std::shared_ptr<engine::GameObject>> objs;
   std::vector<CountingBlock*> twelve;
-  loader->thunks.clear();
   for (int i = 0; i < 12; ++i) {
     objs.push_back(engine::GameObject::Create("B"));
     twelve.push_back(objs.back()->AddComponent<CountingBlock>());
-    twelve.back()->center = {1e6f, 0, 0};
-    loader->thunks.push_back(twelve.back());
+    twelve.back()->SetCenter({1e6f, 0, 0});
   }
+  loader->SetThunks({twelve.begin(), twelve.end()});
   loader->LoadMatchStartThunks();
   EXPECT_FALSE(loader->canUnload);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(twelve[static_cast<size_t>(i)]->loads, (i >= 1 && i <= 3) || (i >= 9 && i <= 11) ? 1 : 0) << i;
   for (auto& o : objs) engine::GameObject::DestroyImmediate(o.get());
   engine::GameObject::DestroyImmediate(blockObj.get());
   engine::GameObject::DestroyImmediate(go.get());
+}
+
+// A scenery block that writes down what it is asked; its load ends when the test says so, and
+// a deaf one takes a load request without starting it.
+struct AskedBlock : AddressableSceneLoader {
+  std::vector<std::pair<int, char>>* asked = nullptr;
+  int id = 0;
+  bool deaf = false;
+  void LoadScene() override {
+    asked->push_back({id, 'L'});
+    if (!deaf) SetLoading(true);
+  }
+  void UnloadScene() override {
+    asked->push_back({id, 'U'});
+    SetLoaded(false);
+  }
+  void Arrive(bool ok) {
+    SetLoading(false);
+    if (ok) SetLoaded(true);
+  }
+};
+
+// The pass's answer kept while the camera stays in its quiet square is the plain pass's, step
+// by step over a walk of camera places that brushes every load and unload edge to the last
+// bit, with the blocks' centres, flags, list and comings and goings and the sizes, the unload
+// hold and the graphics level changing on the way.
+TEST_F(WorldTest, TheKeptBlockPassAsksWhatThePlainPassAsks) {
+  std::mt19937 random(20270103);
+  auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; };
+  auto uniform = [&](float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); };
+  auto pickOf = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  auto nudge = [&](float v) {
+    for (int k = static_cast<int>(random() % 7) - 3; k != 0; k += k > 0 ? -1 : 1) v = std::nextafter(v, k > 0 ? inf : -inf);
+    return v;
+  };
+  std::vector<std::pair<int, char>> asked;
+  auto camObj = engine::GameObject::Create("Camera");
+  camObj->SetActive(false);  // passes only when the test asks
+  auto* loader = camObj->AddComponent<LoaderCamera>();
+  int scene = 5, quality = 1;
+  loader->sceneBuildIndex = [&] { return scene; };
+  loader->qualityIndex = [&] { return quality; };
+  loader->loadSize = loader->oldLoadSize = 600;
+  loader->unLoadBuffer = 0.2f;
+  // Twelve blocks 400 m apart, held by the test so that a destroyed one keeps its memory.
+  std::vector<std::shared_ptr<engine::GameObject>> objs;
+  std::vector<AskedBlock*> blocks;
+  std::vector<bool> gone;
+  for (int i = 0; i < 12; ++i) {
+    objs.push_back(engine::GameObject::Create("Block" + std::to_string(i)));
+    blocks.push_back(objs.back()->AddComponent<AskedBlock>());
+    blocks.back()->asked = &asked;
+    blocks.back()->id = i;
+    blocks.back()->SetCenter({400.0f * static_cast<float>(i % 4) - 600, 0, 400.0f * static_cast<float>(i / 4) - 400});
+    gone.push_back(false);
+  }
+  std::vector<AddressableSceneLoader*> list(blocks.begin(), blocks.end());
+  loader->SetThunks(list);
+  loop().RunFrames(1);
+  float x = 0, z = 0;
+  // One edge of one block along one axis: where a load or an unload starts.
+  auto edge = [&](bool alongX) {
+    const AskedBlock* b = blocks[pickOf(blocks.size())];
+    const float c = alongX ? b->center().x : b->center().z;
+    const float far = loader->loadSize * (1 + loader->unLoadBuffer);
+    const float d = chance(0.5) ? loader->loadSize : far;
+    return nudge(chance(0.5) ? c + d : c - d);
+  };
+  int loads = 0, unloads = 0;
+  for (int step = 0; step < 60000; ++step) {
+    // The camera moves: mostly a little, sometimes by a hair, onto an edge or anywhere.
+    const double move = std::uniform_real_distribution<double>(0, 1)(random);
+    if (move < 0.05) {
+      // stands
+    } else if (move < 0.6) {
+      x += uniform(-4, 4), z += uniform(-4, 4);
+    } else if (move < 0.75) {
+      (chance(0.5) ? x : z) = nudge(chance(0.5) ? x : z);
+    } else if (move < 0.88) {
+      const bool alongX = chance(0.5);
+      (alongX ? x : z) = edge(alongX);
+    } else if (move < 0.9) {
+      const AskedBlock* b = blocks[pickOf(blocks.size())];  // onto a centre
+      x = b->center().x, z = b->center().z;
+    } else if (move < 0.99) {
+      x = uniform(-2500, 2500), z = uniform(-2000, 2000);
+    } else {
+      const float odd[] = {nan, inf, -inf, 0.0f, -0.0f, std::numeric_limits<float>::max()};
+      (chance(0.5) ? x : z) = odd[pickOf(6)];
+    }
+    // The world changes now and then.
+    if (chance(0.15)) {
+      AskedBlock* b = blocks[pickOf(blocks.size())];
+      if (b->loading() && !gone[static_cast<size_t>(b->id)]) b->Arrive(chance(0.8));
+    }
+    if (chance(0.01)) {
+      AskedBlock* b = blocks[pickOf(blocks.size())];
+      const float c = chance(0.9) ? edge(true) : chance(0.5) ? nan : -inf;
+      b->SetCenter(chance(0.5) ? Vector3{c, 0, b->center().z} : Vector3{b->center().x, 0, edge(false)});
+    }
+    if (chance(0.005)) {
+      const float sizes[] = {600, 750, 150, 0, -10, 300.5f};
+      loader->loadSize = sizes[pickOf(6)];
+    }
+    if (chance(0.005)) loader->oldLoadSize = chance(0.5) ? 600.0f : 500.0f;
+    if (chance(0.005)) {
+      // -1: no distance at all to unload beyond, whatever the load size.
+      const float buffers[] = {0.2f, 0, -0.5f, 1, 0.2000001f, -1};
+      loader->unLoadBuffer = buffers[pickOf(6)];
+    }
+    if (chance(0.005)) loader->canUnload = !loader->canUnload;
+    if (chance(0.003)) scene = scene == 7 ? 5 : 7;
+    if (chance(0.003)) quality = 1 - quality;
+    if (chance(0.003)) blocks[pickOf(blocks.size())]->deaf ^= true;
+    if (chance(0.002)) {
+      std::shuffle(list.begin(), list.end(), random);
+      std::vector<AddressableSceneLoader*> given(list.begin(), list.begin() + static_cast<long>(4 + pickOf(9)));
+      if (chance(0.3)) given.insert(given.begin() + static_cast<long>(pickOf(given.size())), nullptr);
+      loader->SetThunks(given);
+    }
+    if (chance(0.001)) {
+      const size_t i = pickOf(blocks.size());
+      if (!gone[i]) engine::GameObject::DestroyImmediate(objs[i].get());
+      gone[i] = true;
+    }
+    // The plain pass: what it asks of which block, in the list's order.
+    const float size = scene == 7 ? (quality == 0 ? 400 : loader->oldLoadSize) : loader->loadSize;
+    const float far = size * (1 + loader->unLoadBuffer);
+    std::vector<std::pair<int, char>> plain;
+    for (AddressableSceneLoader* given : loader->thunks()) {
+      auto* b = static_cast<AskedBlock*>(given);
+      if (!b || gone[static_cast<size_t>(b->id)]) continue;
+      const float dx = std::fabs(x - b->center().x), dz = std::fabs(z - b->center().z);
+      if (dx > far || dz > far) {
+        if (b->loaded() && !b->loading() && loader->canUnload) plain.push_back({b->id, 'U'});
+      } else if (dx < size && dz < size && !b->loaded() && !b->loading()) {
+        plain.push_back({b->id, 'L'});
+      }
+    }
+    asked.clear();
+    loader->Stream(x, z);
+    ASSERT_EQ(asked, plain) << "step " << step << " at " << x << ", " << z << " load size " << size << " far " << far;
+    for (auto& [id, what] : asked) ++(what == 'L' ? loads : unloads);
+  }
+  // The walk went through many loads and unloads.
+  EXPECT_GT(loads, 100);
+  EXPECT_GT(unloads, 100);
+  for (auto& o : objs) engine::GameObject::DestroyImmediate(o.get());
+  engine::GameObject::DestroyImmediate(camObj.get());
+}
+
+// The load size counts on its own: with no buffer below it (-1) the unload distance is zero
+// whatever the load size, and a camera on a block's centre loads it only once the load size
+// is above zero.
+TEST_F(WorldTest, AGrownLoadSizeLoadsUnderAStandingUnloadDistance) {
+  std::vector<std::pair<int, char>> asked;
+  auto camObj = engine::GameObject::Create("Camera");
+  camObj->SetActive(false);
+  auto* loader = camObj->AddComponent<LoaderCamera>();
+  loader->sceneBuildIndex = [] { return 5; };
+  auto blockObj = engine::GameObject::Create("Block");
+  auto* block = blockObj->AddComponent<AskedBlock>();
+  block->asked = &asked;
+  block->SetCenter({250, 0, -40});
+  loader->SetThunks({block});
+  loader->unLoadBuffer = -1;
+  loader->loadSize = 0;
+  for (int i = 0; i < 3; ++i) loader->Stream(250, -40);
+  EXPECT_TRUE(asked.empty());
+  loader->loadSize = 600;
+  loader->Stream(250, -40);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, char>>{{0, 'L'}}));
+  engine::GameObject::DestroyImmediate(blockObj.get());
+  engine::GameObject::DestroyImmediate(camObj.get());
+}
+
+// A block that goes (destroyed, or freed with its terrain) while the camera holds it in its list
+// is asked nothing more; the others stream on.
+TEST_F(WorldTest, ABlockThatGoesIsPassedByAndTheOthersStreamOn) {
+  std::vector<std::pair<int, char>> asked;
+  auto camObj = engine::GameObject::Create("Camera");
+  camObj->SetActive(false);  // passes only when the test asks
+  auto* loader = camObj->AddComponent<LoaderCamera>();
+  loader->sceneBuildIndex = [] { return 5; };
+  auto terrain = engine::GameObject::Create("Terrain");
+  auto held = engine::GameObject::Create("Held");
+  held->SetActive(false);  // a block never woken gets no destroy call of its own
+  std::vector<AskedBlock*> blocks;
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* parent = i == 1 ? held.get() : engine::GameObject::Create("Block", terrain.get()).get();
+    blocks.push_back(parent->AddComponent<AskedBlock>());
+    blocks.back()->asked = &asked;
+    blocks.back()->id = i;
+    blocks.back()->SetCenter({0, 0, 100.0f * static_cast<float>(i)});
+  }
+  loader->SetThunks({blocks.begin(), blocks.end()});
+  loop().RunFrames(1);
+  engine::GameObject::Destroy(held.get());         // its object stays in memory while the test holds it
+  engine::GameObject::Destroy(terrain->Child(1));  // block 2, freed at the frame's end
+  loop().RunFrames(1);
+  loader->Stream(0, 0);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, char>>{{0, 'L'}, {3, 'L'}}));
+  asked.clear();
+  loader->LoadMatchStartThunks();  // the race start's blocks 1 to 3: only 3 stands
+  EXPECT_EQ(asked, (std::vector<std::pair<int, char>>{{3, 'L'}}));
+  EXPECT_EQ(loader->thunks().size(), 4u);
+  blocks[0]->Arrive(true);
+  blocks[3]->Arrive(true);
+  loader->UnloadMatchStartThunks();
+  // The whole terrain goes: far off, no block is unloaded (all are gone).
+  engine::GameObject::DestroyImmediate(terrain.get());
+  terrain.reset();
+  loop().RunFrames(1);
+  asked.clear();
+  loader->Stream(5000, 0);
+  EXPECT_TRUE(asked.empty());
+  engine::GameObject::DestroyImmediate(camObj.get());
 }
 
 // The loader's map place read from its parent when it sits at the parent's origin: every
@@ -386,17 +607,17 @@ TEST_F(WorldTest, RoadMaterialsLoadOnlyAboveTheLowestGraphicsLevelAndFailuresKee
   engine::Log::StartCapture();
   go->SetActive(true);
   loop().RunFrames(8);
-  EXPECT_FALSE(road->loading);
+  EXPECT_FALSE(road->loading());
   EXPECT_FALSE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
   quality = 1;
   go->SetActive(false);
   go->SetActive(true);
   loop().RunFrames(8);
   EXPECT_TRUE(engine::Log::CapturedContains("材质球名字:asphalt.mat"));
-  ASSERT_TRUE(loop().RunUntil([&] { return !road->loading; }, 5));
+  ASSERT_TRUE(loop().RunUntil([&] { return !road->loading(); }, 5));
   engine::Log::StopCapture();
   EXPECT_TRUE(engine::Log::CapturedContains("失败所属地块:DX_0042路线号:46"));  // no catalogue here
-  EXPECT_FALSE(road->loaded);
+  EXPECT_FALSE(road->loaded());
   EXPECT_EQ(road->material, "");
   engine::GameObject::DestroyImmediate(go.get());
 }

@@ -12,14 +12,14 @@
 namespace quorin {
 
 void UnlimitMesh::LoadScene(const std::string& name) {
-  if (loaded || loading) return;
+  if (loaded() || loading()) return;
   meshName = name;
   ++loadAttempts;
   AddressableSceneLoader::LoadScene();
 }
 
 void UnlimitMesh::Start() {
-  center = gameObject()->transform().Position();
+  SetCenter(gameObject()->transform().Position());
   size = engine::Vector3{50, 50, 50};
 }
 
@@ -72,9 +72,9 @@ void UnlimitRowingLoad::UpdateUnLoadMeshs(const std::vector<UnlimitMesh*>& list,
   for (UnlimitMesh* slot : list) {
     if (!slot) continue;
     const float a = std::fabs(slot->gameObject()->transform().Position().z - at);
-    if (a > deltaDistance && slot->loaded && !slot->loading) {
+    if (a > deltaDistance && slot->loaded() && !slot->loading()) {
       slot->UnloadScene();
-    } else if (a < deltaDistance && !slot->loaded && !slot->loading) {
+    } else if (a < deltaDistance && !slot->loaded() && !slot->loading()) {
       // A slot whose last load failed comes here again and is tried once more.
       const std::string name = LoadData(slot->index, data);
       if (!name.empty()) slot->LoadScene(name);

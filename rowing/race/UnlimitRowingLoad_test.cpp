@@ -102,12 +102,12 @@ class BankStreamingTest : public testing::DataDirTest {
     loop().RunFor(2.05 - before);
     loop().RunUntil([load] {
       for (auto* s : load->leftList)
-        if (s->loading) return false;
+        if (s->loading()) return false;
       return true;
     }, 10);
   }
   static std::string Tile(UnlimitMesh* s) {
-    return s->loaded && s->gameObject()->ChildCount() == 1 ? s->meshName : "";
+    return s->loaded() && s->gameObject()->ChildCount() == 1 ? s->meshName : "";
   }
 
   testing::AssetServer srv;
@@ -121,7 +121,7 @@ TEST_F(BankStreamingTest, TilesLoadWithin800mOfTheBoatAndUnloadBehindIt) {
   UnlimitRowingLoad* load = Banks({1, 2});
   for (int i = 0; i < 4; ++i) load->leftList.push_back(Slot(400.0f * i, i));
   loop().RunFor(1.5);
-  EXPECT_FALSE(load->leftList[0]->loading || load->leftList[0]->loaded) << "no check before 2 s";
+  EXPECT_FALSE(load->leftList[0]->loading() || load->leftList[0]->loaded()) << "no check before 2 s";
   NextCheck(load);
   ASSERT_EQ(load->target(), boat);
   EXPECT_EQ(Tile(load->leftList[0]), G("01"));
@@ -164,8 +164,8 @@ TEST_F(BankStreamingTest, AFailedTileIsLoggedAndTriedAgainAtTheNextCheck) {
   UnlimitMesh* slot = Slot(100, 0);
   load->leftList.push_back(slot);
   NextCheck(load);
-  EXPECT_FALSE(slot->loading) << "a failed load ends the loading";
-  EXPECT_FALSE(slot->loaded);
+  EXPECT_FALSE(slot->loading()) << "a failed load ends the loading";
+  EXPECT_FALSE(slot->loaded());
   EXPECT_TRUE(slot->failed);
   EXPECT_EQ(slot->loadAttempts, 1);
   EXPECT_TRUE(engine::Log::CapturedContains(G("07") + ".prefab"));
@@ -173,7 +173,7 @@ TEST_F(BankStreamingTest, AFailedTileIsLoggedAndTriedAgainAtTheNextCheck) {
 
   NextCheck(load);
   EXPECT_EQ(slot->loadAttempts, 2) << "tried again, not left loading for the rest of the race";
-  EXPECT_FALSE(slot->loading);
+  EXPECT_FALSE(slot->loading());
 
   // Once the catalogue holds the tile, the next check shows it.
   srv.AddExtraBundles([](engine::AssetBuilder& b) { b.Bundle("row_banks_more", {"rowbanks"}).Add(G("07") + ".prefab", "tile 7"); });

@@ -265,19 +265,19 @@ TEST_F(AddressableManagerTest, StreamedTerrainAndBlocks) {
   auto* a = blocks[0];
   EXPECT_EQ(a->Key(), "Assets/AddressableStreamingHelper/DATASETS/BlockA.prefab");
   a->LoadScene();
-  ASSERT_TRUE(loop().RunUntil([&] { return !a->loading; }, 20));
-  EXPECT_TRUE(a->loaded);
+  ASSERT_TRUE(loop().RunUntil([&] { return !a->loading(); }, 20));
+  EXPECT_TRUE(a->loaded());
   EXPECT_EQ(a->gameObject()->ChildCount(), 1);
   a->UnloadScene();
   loop().RunFrames(2);
-  EXPECT_FALSE(a->loaded);
+  EXPECT_FALSE(a->loaded());
   EXPECT_EQ(a->gameObject()->ChildCount(), 0);
   // A block whose template is missing ends its loading and may be asked again.
   auto missing = engine::GameObject::Create("BlockB", root.get());
   auto* b = missing->AddComponent<AddressableSceneLoader>();
   b->LoadScene();
-  ASSERT_TRUE(loop().RunUntil([&] { return !b->loading; }, 20));
-  EXPECT_FALSE(b->loaded);
+  ASSERT_TRUE(loop().RunUntil([&] { return !b->loading(); }, 20));
+  EXPECT_FALSE(b->loaded());
   EXPECT_TRUE(b->failed);
 }
 

@@ -7,9 +7,17 @@ namespace quorin {
 
 std::string AddressableSceneLoader::Key() const { return targetFolder + gameObject()->name() + ".prefab"; }
 
+AddressableSceneLoader::~AddressableSceneLoader() {
+  // A block freed without its destroy calls (never awoken) is gone all the same.
+  if (*alive_) {
+    *alive_ = false;
+    ++changes_;
+  }
+}
+
 void AddressableSceneLoader::LoadScene() {
-  if (loaded || loading) return;
-  loading = true;
+  if (loaded_ || loading_) return;
+  SetLoading(true);
   failed = false;
   uint64_t gen = ++loadGeneration_;
   handle = engine::Assets::LoadAssetAsync(Key());
@@ -19,30 +27,31 @@ void AddressableSceneLoader::LoadScene() {
     if (!*alive || self.expired() || gen != loadGeneration_) return;
     if (!h.Succeeded() || !h.Result()) {
       engine::Log::Warning("[Scenery] block ", gameObject()->name(), " (", Key(), ") failed to load: ", h.Error());
-      loading = false;
+      SetLoading(false);
       failed = true;
       if (handle.IsValid()) engine::Assets::Release(handle);
       return;
     }
     AssetInstance::Place(h.Result(), gameObject()->name() + "(Clone)", gameObject());
-    loaded = true;
-    loading = false;
+    SetLoaded(true);
+    SetLoading(false);
   });
 }
 
 void AddressableSceneLoader::UnloadScene() {
-  if (!loaded || loading) return;
-  loading = true;
+  if (!loaded_ || loading_) return;
+  SetLoading(true);
   if (gameObject()->ChildCount() > 0) engine::GameObject::Destroy(gameObject()->Child(0));
   if (handle.IsValid()) engine::Assets::Release(handle);
-  loaded = false;
-  loading = false;
+  SetLoaded(false);
+  SetLoading(false);
 }
 
 void AddressableSceneLoader::OnDestroy() {
   *alive_ = false;
+  ++changes_;
   ++loadGeneration_;
-  if (loaded && handle.IsValid()) engine::Assets::Release(handle);
+  if (loaded_ && handle.IsValid()) engine::Assets::Release(handle);
 }
 
 }  // namespace quorin

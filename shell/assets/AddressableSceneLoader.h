@@ -20,10 +20,17 @@ namespace quorin {
 
 class AddressableSceneLoader : public engine::Component {
  public:
-  engine::Vector3 center;
+  ~AddressableSceneLoader() override;
+  // The block's centre in map terms (the loader camera measures its distances to it).
+  const engine::Vector3& center() const { return center_; }
+  void SetCenter(const engine::Vector3& at) {
+    center_ = at;
+    ++changes_;
+  }
   engine::Vector3 size;
-  bool loaded = false;
-  bool loading = false;
+  // The template's instance is in place (loaded) / a load or unload is under way (loading).
+  bool loaded() const { return loaded_; }
+  bool loading() const { return loading_; }
   // Set when the last load failed (cleared by the next LoadScene).
   bool failed = false;
   engine::AssetOperation<std::shared_ptr<engine::Asset>> handle;
@@ -37,9 +44,30 @@ class AddressableSceneLoader : public engine::Component {
   virtual void UnloadScene();
   void OnDestroy() override;
 
+  // True until the block's destroy call ran or it was freed; a holder of the block's pointer
+  // keeps this to know whether the pointer still leads to the block.
+  std::shared_ptr<const bool> Alive() const { return alive_; }
+  // How many times any block's centre, loaded or loading was written, or a block went: while
+  // it stands, no block's state that a reader looked at has changed.
+  static uint64_t Changes() { return changes_; }
+
+ protected:
+  void SetLoaded(bool v) {
+    loaded_ = v;
+    ++changes_;
+  }
+  void SetLoading(bool v) {
+    loading_ = v;
+    ++changes_;
+  }
+
  private:
+  engine::Vector3 center_;
+  bool loaded_ = false;
+  bool loading_ = false;
   uint64_t loadGeneration_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // false once destroyed
+  static inline uint64_t changes_ = 0;
 };
 
 }  // namespace quorin

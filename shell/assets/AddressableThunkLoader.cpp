@@ -24,7 +24,7 @@ ThunksList* DefaultBlocks(engine::GameObject* instance, const engine::Asset& ass
     while (n < 4 && fields >> at[n]) ++n;
     auto block = engine::GameObject::Create(name, instance);
     auto* loader = block->AddComponent<AddressableSceneLoader>();
-    if (n >= 2) loader->center = {at[0], 0, at[1]};
+    if (n >= 2) loader->SetCenter({at[0], 0, at[1]});
     if (n >= 4) loader->size = {at[2], 0, at[3]};
     list->Thunks.push_back(loader);
   }
