@@ -619,6 +619,26 @@ TEST_F(PhysicsTest, ABallAloneUnderItsRigHearsTheRidersAsTheWalkOverAllDoes) {
   }
 }
 
+// A trigger ball "Rig" of radius one at the root, heard into `log`, and six riders' boxes
+// under "Bikes" (more than a few: the index is asked), rider k at x = 41 + k * `dx`, 200 m
+// apart along z.
+struct BallAndRiders {
+  std::shared_ptr<GameObject> rig, bikes;
+  std::vector<GameObject*> riders;
+  BallAndRiders(std::vector<std::string>* log, float dx) : rig(GameObject::Create("Rig")), bikes(GameObject::Create("Bikes")) {
+    auto* ball = rig->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1);
+    rig->AddComponent<Heard>()->log = log;
+    for (int k = 0; k < 6; ++k) {
+      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+      r->transform().SetLocalPosition({41.0f + k * dx, 0, 200.0f * k});
+      r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
+      riders.push_back(r);
+    }
+  }
+};
+
 // A far collider whose shape or scale grows till it reaches the ball, while its object stays in
 // its cell of the index (moved a little, or not at all), is heard at once, as the walk over all
 // hears it; so is it when it shrinks away again.
@@ -638,19 +658,9 @@ TEST_F(PhysicsTest, ACollidersShapeGrownInItsCellReachesTheBall) {
       for (bool kept : {false, true}) {
         Physics::SetKeptIndex(kept);
         std::vector<std::string>& log = heard[kept];
-        auto rig = GameObject::Create("Rig");
-        auto* ball = rig->AddComponent<SphereCollider>();
-        ball->SetTrigger(true);
-        ball->SetRadius(1);
-        rig->AddComponent<Heard>()->log = &log;
-        auto bikes = GameObject::Create("Bikes");
-        std::vector<GameObject*> riders;
-        for (int k = 0; k < 6; ++k) {  // more than a few: the index is asked
-          auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
-          r->transform().SetLocalPosition({41.0f + k * 0.1f, 0, 200.0f * k});
-          r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
-          riders.push_back(r);
-        }
+        BallAndRiders scene(&log, 0.1f);
+        auto &rig = scene.rig, &bikes = scene.bikes;
+        auto& riders = scene.riders;
         for (int step = 0; step < 4; ++step) {
           if (step == 1 || step == 3) c.grow(*riders[0], step == 1);
           if (moved) riders[0]->transform().SetLocalPosition({41.0f + 0.01f * step, 0, 0});
@@ -833,19 +843,9 @@ TEST_F(PhysicsTest, AShapeGrownWhileFewAreOnIsFiledAgainWhenManyAre) {
   for (bool kept : {false, true}) {
     Physics::SetKeptIndex(kept);
     std::vector<std::string>& log = heard[kept];
-    auto rig = GameObject::Create("Rig");
-    auto* ball = rig->AddComponent<SphereCollider>();
-    ball->SetTrigger(true);
-    ball->SetRadius(1);
-    rig->AddComponent<Heard>()->log = &log;
-    auto bikes = GameObject::Create("Bikes");
-    std::vector<GameObject*> riders;
-    for (int k = 0; k < 6; ++k) {
-      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
-      r->transform().SetLocalPosition({41.0f, 0, 200.0f * k});
-      r->AddComponent<BoxCollider>()->SetSize({0.6f, 1.2f, 1.8f});
-      riders.push_back(r);
-    }
+    BallAndRiders scene(&log, 0);
+    auto &rig = scene.rig, &bikes = scene.bikes;
+    auto& riders = scene.riders;
     auto step = [&](const std::string& what) {
       Physics::Step();
       log.push_back(what);
