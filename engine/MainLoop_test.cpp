@@ -462,7 +462,9 @@ TEST_F(MainLoopTest, FrameAndGroupRestsEndAtTheFrameThePlainAccountGives) {
     }
   }
   for (size_t i = 0; i < cs.size(); ++i) {
-    if (!gone[i]) EXPECT_EQ(cs[i]->resting(), until[i] != -1) << i;
+    if (!gone[i]) {
+      EXPECT_EQ(cs[i]->resting(), until[i] != -1) << i;
+    }
   }
 }
 
