@@ -1,8 +1,8 @@
 #include "net/realtime/MsgRidingStateOps.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <limits>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -107,15 +107,25 @@ bool ReadPosition(const uint8_t* p, const uint8_t* end, MsgPosition& pos) {
 enum class Kind { U32, I32, U64 };
 
 // The field of tag `t0` (and `t1`, a two-byte tag's second byte, else 0) when it is next: read
-// into `set` (1), not next (0), or a number that needs protobuf's own reading (-1). The bytes
-// are a copy followed by zeros (see ParseRidingState): no look at the end is needed, as a zero
-// matches no tag and ends a number that would run on past the end.
+// into `set` (1), not next (0), or a number that needs protobuf's own reading (-1). Where the
+// longest such field fits before the end (a two-byte tag and ten bytes of number), it is read
+// without a look at the end.
 template <Kind K, class Set>
-[[gnu::always_inline]] inline int NextField(const uint8_t*& p, uint8_t t0, uint8_t t1, Set set) {
+[[gnu::always_inline]] inline int NextField(const uint8_t*& p, const uint8_t* end, uint8_t t0, uint8_t t1, Set set) {
   const uint8_t* q = p;
   uint64_t v = 0;
-  if (q[0] != t0 || (t1 && q[1] != t1)) return 0;
-  if (!(q = Varint64Within(q + (t1 ? 2 : 1), v))) return -1;
+  if (end - q >= 12) [[likely]] {
+    if (q[0] != t0 || (t1 && q[1] != t1)) return 0;
+    if (!(q = Varint64Within(q + (t1 ? 2 : 1), v))) return -1;
+  } else {
+    if (q == end || *q != t0) return 0;
+    ++q;
+    if (t1) {
+      if (q == end || *q != t1) return 0;
+      ++q;
+    }
+    if (q == end || !(q = Varint64(q, end, v))) return -1;
+  }
   if constexpr (K == Kind::U32) {
     if (v > 0xFFFFFFFFu) return -1;
   } else if constexpr (K == Kind::I32) {
@@ -128,16 +138,15 @@ template <Kind K, class Set>
 }
 
 // The fields as riders write them, in the order of their numbers (any of them left out), read
-// for as long as they come so, from bytes followed by zeros: the place after the last one read
-// (past `end` where a number ran on into the zeros), or nullptr where a number needs
-// protobuf's own reading. `required` gets a bit for each required field read.
-const uint8_t* ReadInOrder(const uint8_t* from, MsgRidingState& out, unsigned& requiredOut) {
+// for as long as they come so: the place after the last one read, or nullptr where a number
+// needs protobuf's own reading. `required` gets a bit for each required field read.
+const uint8_t* ReadInOrder(const uint8_t* from, const uint8_t* end, MsgRidingState& out, unsigned& requiredOut) {
   const uint8_t* p = from;  // kept apart from what the setters write
   unsigned required = 0;
   auto u32 = [](uint64_t v) { return static_cast<uint32_t>(v); };
   auto i32 = [](uint64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); };
 #define QUORIN_STATE_FIELD(kind, t0, t1, expr) \
-  if (NextField<Kind::kind>(p, t0, t1, [&](uint64_t v) { expr; }) < 0) return nullptr
+  if (NextField<Kind::kind>(p, end, t0, t1, [&](uint64_t v) { expr; }) < 0) return nullptr
   QUORIN_STATE_FIELD(U32, 0x08, 0, (out.set_id(u32(v)), required |= 1));
   QUORIN_STATE_FIELD(U32, 0x10, 0, (out.set_power(u32(v)), required |= 2));
   QUORIN_STATE_FIELD(U32, 0x18, 0, (out.set_speed(u32(v)), required |= 4));
@@ -151,7 +160,7 @@ const uint8_t* ReadInOrder(const uint8_t* from, MsgRidingState& out, unsigned& r
   QUORIN_STATE_FIELD(U32, 0x58, 0, (out.set_totaldistance(u32(v)), required |= 256));
   QUORIN_STATE_FIELD(U64, 0x60, 0, out.set_servertimeusec(v));
   QUORIN_STATE_FIELD(U32, 0x68, 0, out.set_symbol(u32(v)));
-  if (*p != 0x72) {  // the position: read with the rest
+  if (p == end || *p != 0x72) {  // the position: read with the rest
     QUORIN_STATE_FIELD(U32, 0x78, 0, out.set_rid(u32(v)));
     QUORIN_STATE_FIELD(U32, 0x80, 1, out.set_cadence(u32(v)));
     QUORIN_STATE_FIELD(U32, 0x88, 1, out.set_heartrate(u32(v)));
@@ -166,13 +175,11 @@ const uint8_t* ReadInOrder(const uint8_t* from, MsgRidingState& out, unsigned& r
   return p;
 }
 
-// The state in its usual form, its bytes followed by zeros; false where anything needs
-// protobuf's own reading.
+// The state in its usual form; false where anything needs protobuf's own reading.
 bool ReadPlainState(const uint8_t* p, const uint8_t* end, MsgRidingState& out) {
   out.Clear();
   unsigned required = 0;  // a bit for each of the nine required fields read
-  // A number cut short by the end has run on into the zeros.
-  if (!(p = ReadInOrder(p, out, required)) || p > end) return false;
+  if (!(p = ReadInOrder(p, end, out, required))) return false;
   // What is left, in any order and repeated.
   while (p < end) {
     // Fields 1 to 15 are tagged in one byte (a number's kind 0, the position's 2), 16 to 22 in
@@ -226,15 +233,8 @@ bool ReadPlainState(const uint8_t* p, const uint8_t* end, MsgRidingState& out) {
 }  // namespace
 
 bool ParseRidingState(const void* data, size_t size, MsgRidingState& out) {
-  // A state as riders send it is sixty to eighty bytes: it is read from a copy followed by
-  // zeros, so that no field's read looks for the end. A longer body is left to protobuf.
-  constexpr size_t kCopiedMost = 256, kZeros = 16;
-  if (size <= kCopiedMost && (data || !size)) {
-    uint8_t copy[kCopiedMost + kZeros];
-    if (size) std::memcpy(copy, data, size);
-    std::memset(copy + size, 0, kZeros);
-    if (ReadPlainState(copy, copy + size, out)) return true;
-  }
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (size <= static_cast<size_t>(INT_MAX) && (bytes || !size) && ReadPlainState(bytes, bytes + size, out)) return true;
   return out.ParseFromArray(data, static_cast<int>(size));
 }
 

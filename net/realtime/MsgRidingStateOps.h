@@ -53,8 +53,8 @@ uint32_t RiderIdInBytes(const void* data, size_t size);
 // state as riders send it (known fields of their own kinds, in any order and repeated, every
 // required one there, numbers that fit their fields) is read straight off its bytes, a crowd's
 // states coming by the thousand a second into one kept message; anything else (an unknown
-// field, a number wider than its field, a cut body, a required field missing, a body of more
-// than 256 bytes) is left to protobuf's own parse.
+// field, a number wider than its field, a cut body, a required field missing) is left to
+// protobuf's own parse.
 bool ParseRidingState(const void* data, size_t size, MsgRidingState& out);
 // Status bits 0 (power limit), 1 (speed locked), 2 (zero speed); setters make `status` present.
 void SetLimitStatus(MsgRidingState& s, bool on);
