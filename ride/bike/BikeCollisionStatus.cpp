@@ -227,6 +227,7 @@ float BikeCollisionStatus::QueryOffsetLooking(bool dir, RideContext* ctx) {
       boatYaw = targetOffset > offset ? 185.0f : 175.0f;
       boatTimer_ = duration / 2;
     }
+    if (resting()) Wake();
   }
   return offset;
 }
@@ -251,6 +252,7 @@ void BikeCollisionStatus::SetOffsetManual(int swing) {
   manual.from = offset;
   manual.to = targetOffset + randomOffsetAdd;
   manual.duration = std::fabs(targetOffset - offset);
+  if (resting()) Wake();
 }
 
 void BikeCollisionStatus::Advance(LaneTween& t, float dt) {
@@ -279,6 +281,11 @@ void BikeCollisionStatus::Update() {
     boatTimer_ -= dt;
     if (boatTimer_ < 0) boatYaw = 180;
   }
+  // No lane change (not even a paused one) and no swing under way: the next frames' calls would
+  // change nothing (a bike riding in its lane), until a change starts (QueryOffsetLooking,
+  // SetOffsetManual), which wakes the component. A paused change is taken up again by QueryOffset
+  // without a wake, as the component does not rest while one is under way.
+  if (!moving.active && !manual.active && !(boatTimer_ >= 0)) Rest();
 }
 
 }  // namespace quorin

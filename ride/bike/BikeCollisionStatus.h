@@ -47,6 +47,8 @@ class BikeCollisionStatus : public engine::Component {
   LaneTween moving;  // the automatic lane change
   LaneTween manual;  // the lane change asked for by the rider
 
+  // Advances the lane changes under way and the boat's swing; with none of them, the component
+  // rests (its Update has nothing to do) until a lane change starts.
   void Update() override;
 
   // Lane geometry for the rowing modes (wider lanes, longer boats); the bike calls it once.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
 
 #include "engine/Log.h"
@@ -267,6 +269,56 @@ TEST_F(Lanes, AKeptLaneChoiceIsTheChoiceForTheLanesTakenNow) {
                              << ", ahead " << c.ahead << ", beside " << c.beside << ", width " << c.width
                              << ", lane " << c.lane << (c.forward ? "" : ", backward");
     }
+  }
+}
+
+// A lane model with nothing under way rests between frames: the lane changes started after it
+// rested (automatic, asked for, paused and taken up again, one ended at once while the boat still
+// swings) run frame by frame, to the bit, as on a lane model woken before every frame.
+TEST_F(Lanes, LaneChangesAfterARestRunAsWithoutOne) {
+  for (ConnectMode mode : {ConnectMode::Bicycle, ConnectMode::Rower}) {
+    Ride resting, awake;
+    struct Side {
+      Ride& ride;
+      MBike* bike;
+      MBike* ahead;
+    } sides[] = {{resting, resting.Bike(1001, 100, 1.6f, 10), resting.Bike(5001, 103, 1.6f, 8)},
+                 {awake, awake.Bike(1001, 100, 1.6f, 10), awake.Bike(5001, 103, 1.6f, 8)}};
+    int rested = 0, automatic = 0, asked = 0, paused = 0, swung = 0;
+    for (int frame = 0; frame < 480; ++frame) {
+      for (Side& s : sides) {
+        s.ride.ctx.connectMode = mode;
+        BikeCollisionStatus& l = *s.bike->bikeStatus;
+        // The rider's lane changes and the motion's asks, the same on both sides.
+        if (frame == 10 || (frame > 10 && frame < 100) || (frame >= 200 && frame < 203) || frame == 260 ||
+            frame == 370)
+          l.QueryOffset(true);
+        if (frame == 150) l.SetOffsetManual(2);
+        if (frame == 200 || frame == 370) s.ahead->bikeStatus->targetOffset = l.targetOffset;
+        if (frame == 203) l.PauseMoving();
+        if (frame == 320) l.SetOffsetManual(1);
+        if (frame == 372) l.SetOffset(l.offset, true);  // the change ends at once; the boat swings on
+      }
+      rested += sides[0].bike->bikeStatus->resting();
+      sides[1].bike->bikeStatus->Wake();
+      loop().RunFrame();
+      const BikeCollisionStatus& a = *sides[0].bike->bikeStatus;
+      const BikeCollisionStatus& b = *sides[1].bike->bikeStatus;
+      ASSERT_EQ(std::bit_cast<uint32_t>(a.offset), std::bit_cast<uint32_t>(b.offset)) << "frame " << frame;
+      ASSERT_EQ(std::bit_cast<uint32_t>(a.targetOffset), std::bit_cast<uint32_t>(b.targetOffset)) << "frame " << frame;
+      ASSERT_EQ(std::bit_cast<uint32_t>(a.boatYaw), std::bit_cast<uint32_t>(b.boatYaw)) << "frame " << frame;
+      ASSERT_EQ(a.duringOffseting, b.duringOffseting) << "frame " << frame;
+      automatic += a.moving.active && a.moving.playing;
+      asked += a.manual.active;
+      paused += a.moving.active && !a.moving.playing;
+      swung += a.boatYaw != 180;
+    }
+    // The rests happened, and so did each kind of change.
+    EXPECT_GT(rested, 100);
+    EXPECT_GT(automatic, 20);
+    EXPECT_GT(asked, 20);
+    EXPECT_GT(paused, 20);
+    EXPECT_EQ(swung > 20, mode == ConnectMode::Rower);
   }
 }
 
