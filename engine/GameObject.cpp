@@ -681,6 +681,18 @@ static GameObject* FindActiveIn(const std::vector<std::shared_ptr<GameObject>>& 
   return nullptr;
 }
 
+bool GameObject::FoundAlone(const std::string& name) const {
+  // A name with a slash is a path to FindObject.
+  if (name_ != name || name.find('/') != std::string::npos) return false;
+  {
+    NameIndex& n = Names();
+    std::lock_guard lock(n.m);
+    // The list of the objects of its name holds it alone: no other object may be the answer.
+    if (!nameList_ || nameList_->size() != 1) return false;
+  }
+  return SearchedByName();
+}
+
 GameObject* GameObject::FindObject(const std::string& nameOrPath) {
   Scene* const scenes[] = {&SceneManager::ActiveScene(), &SceneManager::PersistentScene()};
   if (nameOrPath.find('/') == std::string::npos) {

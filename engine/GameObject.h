@@ -354,6 +354,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   // The first active object with this name, or at this path "/A/B" ("A/B"), in any loaded
   // scene; nullptr when none.
   static GameObject* FindObject(const std::string& nameOrPath);
+  // True when FindObject(name) answers this object and no other object carries that name: a
+  // kept answer of FindObject is still the answer (a look at the object in place of a search).
+  bool FoundAlone(const std::string& name) const;
 
  private:
   friend class MainLoop;

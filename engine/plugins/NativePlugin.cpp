@@ -162,8 +162,22 @@ bool MessageReceiver::Handles(const std::string& method) const { return Find(met
 
 // --- SendMessageToObject ----------------------------------------------------------------------
 
+namespace {
+// The object FindObject gave the last message, kept with its life: plug-ins send nearly all
+// their messages to one object, which is asked whether it is still the answer in place of a
+// search by its name.
+GameObject* Receiving(const std::string& objectName) {
+  static GameObject* kept = nullptr;
+  static std::weak_ptr<GameObject> keptLife;
+  if (kept && !keptLife.expired() && kept->FoundAlone(objectName)) return kept;
+  kept = GameObject::FindObject(objectName);
+  keptLife = kept ? kept->Handle() : std::weak_ptr<GameObject>();
+  return kept;
+}
+}  // namespace
+
 bool DeliverMessage(const std::string& objectName, const std::string& method, const std::string& text) {
-  GameObject* target = GameObject::FindObject(objectName);
+  GameObject* target = Receiving(objectName);
   if (!target) {
     Log::Warning("[Plugin] message ", method, " dropped: no active object named '", objectName, "'");
     return false;

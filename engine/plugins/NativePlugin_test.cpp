@@ -1,6 +1,8 @@
 #include "engine/plugins/NativePlugin.h"
 
 #include <atomic>
+#include <functional>
+#include <map>
 #include <stdexcept>
 #include <thread>
 
@@ -246,6 +248,55 @@ TEST_F(NativePluginTest, HandlersChangedWhileTheyRunTakeEffectForTheNextCall) {
   EXPECT_FALSE(a->Handles("Empty"));
   EXPECT_FALSE(a->Receive("Empty", "x"));
   EXPECT_FALSE(DeliverMessage("Bridge", "Empty", "x"));
+}
+
+// Messages to one name go to the object a search by that name finds, step after step, while
+// objects of that name come, go, turn inactive, move under an inactive parent or change names.
+TEST_F(NativePluginTest, MessagesGoWhereTheSearchByNameFindsAsObjectsChange) {
+  std::string seen;
+  std::map<const GameObject*, std::string> tags;
+  auto make = [&](const std::string& name, const std::string& tag, GameObject* parent = nullptr) {
+    auto go = GameObject::Create(name, parent);
+    go->AddComponent<MessageReceiver>()->On("M", [&seen, tag](const std::string&) { seen += tag; });
+    tags[go.get()] = tag;
+    return go;
+  };
+  auto a = make("Bridge", "a");
+  a->DontDestroyOnLoad();  // the persistent scene's roots come after the active scene's
+  auto holder = GameObject::Create("Holder");
+  std::shared_ptr<GameObject> b, c;
+  auto destroy = [&](std::shared_ptr<GameObject>& go) {
+    tags.erase(go.get());
+    GameObject::DestroyImmediate(go.get());
+    go.reset();
+  };
+  const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+      {"a alone", [] {}},
+      {"b ahead of a", [&] { b = make("Bridge", "b"); }},
+      {"b gone", [&] { destroy(b); }},
+      {"a inactive", [&] { a->SetActive(false); }},
+      {"a active", [&] { a->SetActive(true); }},
+      {"a renamed", [&] { a->SetName("Bridge2"); }},
+      {"c takes the name", [&] { c = make("Bridge", "c", holder.get()); }},
+      {"holder inactive", [&] { holder->SetActive(false); }},
+      {"a named back", [&] { a->SetName("Bridge"); }},
+      {"a under the inactive holder", [&] { a->SetParent(holder.get()); }},
+      {"holder active, two under it", [&] { holder->SetActive(true); }},
+      {"c renamed", [&] { c->SetName("Other"); }},
+      {"a destroyed, n made", [&] {
+         destroy(a);
+         b = make("Bridge", "n");
+       }},
+  };
+  for (const auto& [what, step] : steps) {
+    step();
+    for (int again = 0; again < 2; ++again) {  // the second message finds what the first kept
+      const GameObject* found = GameObject::FindObject("Bridge");
+      seen.clear();
+      EXPECT_EQ(DeliverMessage("Bridge", "M", ""), found != nullptr) << what;
+      EXPECT_EQ(seen, found ? tags.at(found) : "") << what;
+    }
+  }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ void AIBike::AdjustBike(float dt) {
                                                    : Uniform(driver, minPower, std::max(minPower, maxPower));
   selfBike->SetPower(power);
   selfBike->UpdateAccAndSpeed();
-  proto::MsgRidingState state = driver->NewMsgRidingState(id);
+  // Read in place: the driver keeps the state it made for this bot (a robot's entry goes only
+  // with the bot, never while its own state is taken in).
+  const proto::MsgRidingState& state = driver->NewMsgRidingState(id);
   driver->AdjustPeerPlayer(state);
 }
 
