@@ -182,6 +182,8 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   engine::GameObject::DestroyImmediate(holder.get());
 }
 
+bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {
   auto rig = engine::GameObject::Create("Rig");
   rig->transform().SetLocalPosition({10, 2, -4});
@@ -208,6 +210,66 @@ TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt)
     t.SetRotation(engine::Quaternion::LookRotation(to));
     EXPECT_EQ(turned, t.localRotation()) << flat;
   }
+  // Targets on holders of every kind (as the eye point on a turned bike): turned, turned and
+  // scaled, unturned with a zero of either sign in the turn, of a scale of one reached by a
+  // product, and local places with zeros of either sign, which an unturned holder adds as they
+  // are (seen straight ahead of a switcher at x = 0, where the sign of a zero turns the look).
+  // The look is the one at the target's Position(), whether or not the target's own world place
+  // was brought up to date before.
+  struct Holder {
+    engine::Quaternion turn;
+    Vector3 at, scale, local;
+  };
+  const engine::Quaternion negativeZeros{-0.0f, 0.0f, -0.0f, 1};
+  const Holder holders[] = {
+      {engine::Quaternion::Euler(-4, 75, 2), {-3, 1, 250}, {1, 1, 1}, {0, -0.9f, 0}},
+      {engine::Quaternion::Euler(1, -130, 0), {-3, 1, 250}, {1.25f, 0.8f, 1.1f}, {0.5f, -0.9f, 1.5f}},
+      {engine::Quaternion::Identity(), {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, 0, -0.0f}},
+      {negativeZeros, {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, 2, 0}},
+      {negativeZeros, {-0.0f, 1, 250}, {2, 1, 1}, {-0.0f, 2, -0.0f}},
+      {engine::Quaternion::Euler(0, 180, 0), {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, -0.0f, -0.0f}},
+      {engine::Quaternion::Euler(0, 180, 0), {0, 1, 250}, {1, 1, 1}, {0, 0, 0}},
+  };
+  // Switchers at the origin under unturned parents whose zeros' signs carry the look's through.
+  auto base = engine::GameObject::Create("Base");
+  auto signedBase = engine::GameObject::Create("SignedBase");
+  signedBase->transform().SetLocalRotation({-0.0f, 0, 0, 1});
+  sw->smoothRotation = true;
+  for (engine::GameObject* under : {mid.get(), base.get(), signedBase.get()}) {
+    swObj->SetParent(under);
+    for (size_t i = 0; i < std::size(holders); ++i) {
+      const Holder& h = holders[i];
+      auto holder = engine::GameObject::Create("Holder");
+      holder->transform().SetLocalRotation(h.turn);
+      holder->transform().SetLocalScale(h.scale);
+      engine::GameObject* on = holder.get();
+      if (i == 4) {  // a scale of one reached by a product: 2 x 0.5
+        on = engine::GameObject::Create("Halved", on).get();
+        on->transform().SetLocalScale({0.5f, 1, 1});
+      }
+      auto eye = engine::GameObject::Create("Eye", on);
+      eye->transform().SetLocalPosition(h.local);
+      sw->target = &eye->transform();
+      for (bool asked : {false, true}) {
+        holder->transform().SetLocalPosition({h.at.x, h.at.y + (asked ? 0.5f : 0.0f), h.at.z});  // the eye's place is out of date
+        if (asked) (void)eye->transform().Position();
+        t.SetLocalPosition({under == mid.get() ? 0.3f : 0.0f, -1.1f, -6});
+        t.SetLocalRotation(engine::Quaternion::Identity());
+        sw->FollowStep(1.0f / 60);
+        const engine::Quaternion turned = t.localRotation();
+        Vector3 to = eye->transform().Position() - t.Position();
+        to.y = 0;
+        t.SetRotation(engine::Quaternion::LookRotation(to));
+        EXPECT_TRUE(SameBits(turned, t.localRotation())) << under->name() << " " << i << " " << asked;
+      }
+      engine::GameObject::DestroyImmediate(holder.get());
+    }
+  }
+  swObj->SetParent(mid.get());
+  engine::GameObject::DestroyImmediate(base.get());
+  engine::GameObject::DestroyImmediate(signedBase.get());
+  sw->target = &targetObj->transform();
+  sw->smoothRotation = false;
   // A switcher at the root turns in place.
   swObj->SetParent(nullptr);
   t.SetLocalPosition({1, 2, 3});
@@ -217,8 +279,6 @@ TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt)
   engine::GameObject::DestroyImmediate(swObj.get());
   engine::GameObject::DestroyImmediate(targetObj.get());
 }
-
-bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The camera's turns leave out what a zero angle makes plain: over random and edge angles and
 // looks (level ones of either zero, nearly level ones, straight up and down, zero and
