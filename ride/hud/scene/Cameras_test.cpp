@@ -141,6 +141,15 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
 // The chase camera places itself from the target's world place walked once: it must land on
 // exactly the figures of the engine's own point, heading and world setters, also under turned
 // and scaled parents.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Over targets on holders of every kind: turned and scaled, turned of scale one (the eye point
+// on the bike, whose world place the camera takes from the holder's), with a turn and a scale of
+// their own, a holder of scale one by a product, an unturned holder with zeros of either sign,
+// and no holder; each with the target's own world place out of date or just asked for.
 TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   auto rig = engine::GameObject::Create("Rig");
   rig->transform().SetLocalPosition({10, 2, -4});
@@ -152,37 +161,72 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   mid->transform().SetLocalScale({0.95f, 1.1f, 1.2f});
   auto camObj = engine::GameObject::Create("Chase", mid.get());
   auto* cam = camObj->AddComponent<SmoothMovingCamera>();
-  auto holder = engine::GameObject::Create("Holder");
-  holder->transform().SetLocalPosition({-3, 1, 250});
-  holder->transform().SetLocalRotation(engine::Quaternion::Euler(-4, 75, 2));
-  holder->transform().SetLocalScale({0.9f, 1.3f, 1.05f});
-  auto targetObj = engine::GameObject::Create("Target", holder.get());
-  targetObj->transform().SetLocalPosition({0.5f, -0.9f, 1.5f});
-  targetObj->transform().SetLocalRotation(engine::Quaternion::Euler(6, 12, -1));
-  cam->target = &targetObj->transform();
-  cam->cameraHeight = 2.7f;
-  cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
-  cam->Place(1.0f / 60);
-  const float behind = cam->finalDistance;
-  ASSERT_GT(behind, 0);
-  const Vector3 placed = camObj->transform().localPosition();
-  const engine::Quaternion turned = camObj->transform().localRotation();
+  struct Case {
+    engine::Quaternion turn;
+    Vector3 at, scale, local;
+    engine::Quaternion ownTurn;
+    Vector3 ownScale;
+    bool halved = false, root = false;  // under a child of scale 0.5 of the holder; no holder
+  };
+  const engine::Quaternion level = engine::Quaternion::Identity(), tilted = engine::Quaternion::Euler(6, 12, -1);
+  const Vector3 far{-3, 1, 250};
+  const Case cases[] = {
+      {engine::Quaternion::Euler(-4, 75, 2), far, {0.9f, 1.3f, 1.05f}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}},
+      {engine::Quaternion::Euler(-4, 75, 2), far, {1, 1, 1}, {0, -0.9f, 0}, level, {1, 1, 1}},
+      {engine::Quaternion::Euler(2, -140, -1), far, {1, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}},
+      {engine::Quaternion::Euler(2, -140, -1), far, {2, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}, true},
+      {engine::Quaternion::Euler(2, -140, -1), far, {1, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 2, 0.5f}},
+      {{-0.0f, 0, -0.0f, 1}, {-0.0f, 1, -0.0f}, {1, 1, 1}, {-0.0f, -0.9f, -0.0f}, level, {1, 1, 1}},
+      {level, far, {1, 1, 1}, {-3, 1, 250}, tilted, {1, 1, 1}, false, true},
+  };
+  // The camera under its turned and scaled parents, and at the root (where its place is the
+  // point behind the target as it is, zeros' signs and all).
+  for (size_t k = 0; k < 2 * std::size(cases); ++k) {
+    engine::GameObject* under = k < std::size(cases) ? mid.get() : nullptr;
+    const size_t i = k % std::size(cases);
+    camObj->SetParent(under);
+    const Case& c = cases[i];
+    for (bool asked : {false, true}) {
+      auto holder = engine::GameObject::Create("Holder");
+      holder->transform().SetLocalPosition(c.at);
+      holder->transform().SetLocalRotation(c.turn);
+      holder->transform().SetLocalScale(c.scale);
+      engine::GameObject* on = holder.get();
+      if (c.halved) {
+        on = engine::GameObject::Create("Halved", on).get();
+        on->transform().SetLocalScale({0.5f, 1, 1});
+      }
+      auto targetObj = engine::GameObject::Create("Target", c.root ? nullptr : on);
+      targetObj->transform().SetLocalPosition(c.local);
+      targetObj->transform().SetLocalRotation(c.ownTurn);
+      targetObj->transform().SetLocalScale(c.ownScale);
+      engine::Transform& t = targetObj->transform();
+      if (asked) (void)t.Position();
+      cam->target = &t;
+      cam->cameraHeight = 2.7f;
+      cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
+      cam->Place(1.0f / 60);
+      const float behind = cam->finalDistance;
+      ASSERT_GT(behind, 0);
+      const Vector3 placed = camObj->transform().localPosition();
+      const engine::Quaternion turned = camObj->transform().localRotation();
 
-  engine::Transform& t = targetObj->transform();
-  Vector3 at = t.TransformPoint({0, 2.7f, -behind});
-  camObj->transform().SetPosition(at);
-  Vector3 tf = t.Forward();
-  float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
-  Vector3 to = t.Position() - at;
-  float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
-  camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
-  EXPECT_EQ(placed, camObj->transform().localPosition());
-  EXPECT_EQ(turned, camObj->transform().localRotation());
+      Vector3 at = t.TransformPoint({0, 2.7f, -behind});
+      camObj->transform().SetPosition(at);
+      Vector3 tf = t.Forward();
+      float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+      Vector3 to = t.Position() - at;
+      float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
+      camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+      EXPECT_TRUE(SameBits(placed, camObj->transform().localPosition())) << i << " " << asked << " " << !under;
+      EXPECT_TRUE(SameBits(turned, camObj->transform().localRotation())) << i << " " << asked << " " << !under;
+      engine::GameObject::DestroyImmediate(holder.get());
+      if (c.root) engine::GameObject::DestroyImmediate(targetObj.get());
+    }
+  }
   engine::GameObject::DestroyImmediate(rig.get());
-  engine::GameObject::DestroyImmediate(holder.get());
+  engine::GameObject::DestroyImmediate(camObj.get());
 }
-
-bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {
   auto rig = engine::GameObject::Create("Rig");
