@@ -275,8 +275,12 @@ void UVScroll::Update() {
   offset = static_cast<float>(engine::MainLoop::Get().Time() - startedAt_) * scrollSpeed;
   if (!renderer || !renderer->sharedMaterial) return;
   const float s = keyOn ? 1.0f : -1.0f;
-  renderer->material()->SetTextureOffset("_MainTex", direction ? engine::Vector2{0, s * offset}
-                                                              : engine::Vector2{s * offset, 0});
+  if (ownOf_ != renderer) {
+    own_ = renderer->material();
+    ownOf_ = renderer;
+  }
+  static const std::string kSlot = "_MainTex";
+  own_->SetTextureOffset(kSlot, direction ? engine::Vector2{0, s * offset} : engine::Vector2{s * offset, 0});
 }
 
 void SequenceFrameAnim::Start() {

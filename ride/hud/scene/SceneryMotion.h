@@ -157,6 +157,10 @@ class UVScroll : public engine::Component {
 
  private:
   double startedAt_ = 0;
+  // `renderer`'s own copy of its material (which a renderer makes once and keeps) and the
+  // renderer it was asked of: asked again only when `renderer` is another.
+  const engine::MeshRenderer* ownOf_ = nullptr;
+  std::shared_ptr<engine::WorldMaterial> own_;
 };
 
 class SequenceFrameAnim : public engine::Component {

@@ -341,6 +341,24 @@ TEST_F(SceneryMotionTest, ATextureScrollsByTimeAlongItsDirectionAndBackwardsWith
     loop().RunFor(60);
     EXPECT_GT(std::fabs(scroll->offset), 45);
   }
+  // Given another renderer, the scroll moves that one's own material and leaves the first's
+  // where it was.
+  auto river = GameObject::Create("River");
+  auto shared = std::make_shared<engine::WorldMaterial>("Water");
+  auto* first = river->AddComponent<engine::MeshRenderer>();
+  first->sharedMaterial = shared;
+  auto* scroll = river->AddComponent<UVScroll>();
+  loop().RunFor(1);
+  auto lake = GameObject::Create("Lake");
+  auto* second = lake->AddComponent<engine::MeshRenderer>();
+  second->sharedMaterial = shared;
+  scroll->renderer = second;
+  const float was = first->drawnMaterial()->GetTextureOffset("_MainTex").y;
+  loop().RunFor(1);
+  EXPECT_EQ(first->drawnMaterial()->GetTextureOffset("_MainTex").y, was);
+  EXPECT_EQ(second->drawnMaterial()->GetTextureOffset("_MainTex").y, scroll->offset);
+  EXPECT_GT(scroll->offset, was);
+  EXPECT_EQ(shared->GetTextureOffset("_MainTex").y, 0);
 }
 
 TEST_F(SceneryMotionTest, FlagsGetTheirOwnWaveValuesAndBobbingObjectsTheirBlock) {
