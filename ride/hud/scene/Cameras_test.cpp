@@ -178,11 +178,25 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
       {engine::Quaternion::Euler(2, -140, -1), far, {1, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 2, 0.5f}},
       {{-0.0f, 0, -0.0f, 1}, {-0.0f, 1, -0.0f}, {1, 1, 1}, {-0.0f, -0.9f, -0.0f}, level, {1, 1, 1}},
       {level, far, {1, 1, 1}, {-3, 1, 250}, tilted, {1, 1, 1}, false, true},
+      {level, far, {1, 1, 1}, {0, 1, 250}, level, {1, 1, 1}, false, true},  // the camera at x = 0
+      {level, far, {1, 1, 1}, {-0.0f, 1, 250}, level, {1, 1, 1}, false, true},
+      {level, far, {1, 1, 1}, {-3, 1, 250}, engine::Quaternion::Euler(0, 30, 0), {1, 1, 1}, false, true},  // level
   };
-  // The camera under its turned and scaled parents, and at the root (where its place is the
-  // point behind the target as it is, zeros' signs and all).
-  for (size_t k = 0; k < 2 * std::size(cases); ++k) {
-    engine::GameObject* under = k < std::size(cases) ? mid.get() : nullptr;
+  // The camera under turned and scaled parents, at the root (where its place is the point behind
+  // the target as it is, zeros' signs and all), and under unturned parents: at the origin (the
+  // camera group), with zeros of either sign in the turn, and scaled.
+  auto group = engine::GameObject::Create("Group");
+  auto signedGroup = engine::GameObject::Create("SignedGroup");
+  signedGroup->transform().SetLocalPosition({5, -0.0f, 2});
+  signedGroup->transform().SetLocalRotation({-0.0f, 0, -0.0f, 1});
+  auto scaledGroup = engine::GameObject::Create("ScaledGroup");
+  scaledGroup->transform().SetLocalScale({2, 1, 1});
+  auto turnedGroup = engine::GameObject::Create("TurnedGroup");
+  turnedGroup->transform().SetLocalRotation(engine::Quaternion::Euler(0, 40, 0));
+  engine::GameObject* const parents[] = {mid.get(),         nullptr,           group.get(),
+                                         signedGroup.get(), scaledGroup.get(), turnedGroup.get()};
+  for (size_t k = 0; k < std::size(parents) * std::size(cases); ++k) {
+    engine::GameObject* under = parents[k / std::size(cases)];
     const size_t i = k % std::size(cases);
     camObj->SetParent(under);
     const Case& c = cases[i];
@@ -218,14 +232,16 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
       Vector3 to = t.Position() - at;
       float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
       camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
-      EXPECT_TRUE(SameBits(placed, camObj->transform().localPosition())) << i << " " << asked << " " << !under;
-      EXPECT_TRUE(SameBits(turned, camObj->transform().localRotation())) << i << " " << asked << " " << !under;
+      const char* name = under ? under->name().c_str() : "root";
+      EXPECT_TRUE(SameBits(placed, camObj->transform().localPosition())) << i << " " << asked << " " << name;
+      EXPECT_TRUE(SameBits(turned, camObj->transform().localRotation())) << i << " " << asked << " " << name;
       engine::GameObject::DestroyImmediate(holder.get());
       if (c.root) engine::GameObject::DestroyImmediate(targetObj.get());
     }
   }
-  engine::GameObject::DestroyImmediate(rig.get());
-  engine::GameObject::DestroyImmediate(camObj.get());
+  camObj->SetParent(nullptr);
+  for (auto* o : {rig.get(), group.get(), signedGroup.get(), scaledGroup.get(), turnedGroup.get(), camObj.get()})
+    engine::GameObject::DestroyImmediate(o);
 }
 
 TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {

@@ -23,6 +23,21 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
   return false;
 }
 
+bool IsOne(const Vector3& s) {
+  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
+  return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
+}
+
+// The turn's figures are zeros (of either sign) and a one.
+bool Unturned(const engine::Quaternion& r) {
+  return ((std::bit_cast<uint32_t>(r.x) | std::bit_cast<uint32_t>(r.y) | std::bit_cast<uint32_t>(r.z)) << 1) == 0 &&
+         std::bit_cast<uint32_t>(r.w) == 0x3f800000u;
+}
+
+// Neither a zero (of either sign) nor an infinity or not-a-number: a product is finite and not
+// a zero only when every factor is (one beyond the floats or below them only says no).
+bool FiniteNonZero(float product) { return (std::bit_cast<uint32_t>(product) & 0x7fffffffu) - 1 < 0x7f7fffffu; }
+
 // Transform::SetPosition(world) then SetRotation(rotation), with the parent's kept world place
 // and scale read once.
 void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
@@ -38,13 +53,18 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   p->transform().Pose(at, r);
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = p->transform().WorldScale();
-  const Vector3 d = inv * (world - at);
+  const Vector3 from = world - at;
+  // Under an unturned parent of scale one (the camera group) the inverse turn's figures are
+  // zeros and a one: each of its products then adds or takes only zeros to a figure, and the
+  // scale divides by one, which leaves every figure that is neither a zero nor beyond the finite
+  // as it is. So a place and a turn whose figures all are such are the local ones themselves.
+  if (Unturned(r) && IsOne(s) &&
+      FiniteNonZero(from.x * from.y * from.z * rotation.x * rotation.y * rotation.z * rotation.w)) {
+    t.SetLocalPose(from, rotation);
+    return;
+  }
+  const Vector3 d = inv * from;
   t.SetLocalPose({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0}, inv * rotation);
-}
-
-bool IsOne(const Vector3& s) {
-  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
-  return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
 }
 
 // The world place and rotation of `t` as Pose() gives them, for an object of scale one under a
@@ -58,7 +78,7 @@ bool PoseUnderTurnedParent(const engine::Transform& t, Vector3& at, engine::Quat
   Vector3 parentAt;
   engine::Quaternion r;
   parent->transform().Pose(parentAt, r);
-  if ((r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0) || !IsOne(parent->transform().WorldScale())) return false;
+  if (Unturned(r) || !IsOne(parent->transform().WorldScale())) return false;
   at = parentAt + r * t.localPosition();
   rotation = r * t.localRotation();
   return true;
