@@ -55,9 +55,17 @@ const FrameCamera& MainCameraThisFrame() {
   return view;
 }
 
-std::vector<LowDeviceShadow*>& Shadows() {
-  static std::vector<LowDeviceShadow*> all;
-  return all;
+// The blob shadows in the order they started. One that goes leaves an empty place, so that a
+// crowd's riders coming and going cost no search and no shift each; the places are closed up,
+// in order, when the list is read or when half of it is empty.
+struct ShadowList {
+  std::vector<LowDeviceShadow*> all;
+  size_t empty = 0;
+};
+
+ShadowList& Shadows() {
+  static ShadowList list;
+  return list;
 }
 }  // namespace
 
@@ -306,15 +314,34 @@ void BillBoard::Update() {
 }
 
 void LowDeviceShadow::Start() {
-  if (!listed_) Shadows().push_back(this);
+  if (!listed_) {
+    ShadowList& list = Shadows();
+    listedAt_ = list.all.size();
+    list.all.push_back(this);
+  }
   listed_ = true;
   Init();
+}
+
+void LowDeviceShadow::CloseUp() {
+  ShadowList& list = Shadows();
+  if (list.empty == 0) return;
+  size_t kept = 0;
+  for (LowDeviceShadow* s : list.all) {
+    if (!s) continue;
+    s->listedAt_ = kept;
+    list.all[kept++] = s;
+  }
+  list.all.resize(kept);
+  list.empty = 0;
 }
 
 void LowDeviceShadow::OnDestroy() {
   if (!listed_) return;
   listed_ = false;
-  if (auto it = std::find(Shadows().begin(), Shadows().end(), this); it != Shadows().end()) Shadows().erase(it);
+  ShadowList& list = Shadows();
+  list.all[listedAt_] = nullptr;
+  if (++list.empty * 2 > list.all.size()) CloseUp();
 }
 
 void LowDeviceShadow::Init() {
@@ -323,9 +350,13 @@ void LowDeviceShadow::Init() {
 }
 
 void LowDeviceShadow::InitAll() {
-  for (LowDeviceShadow* s : std::vector<LowDeviceShadow*>(Shadows())) s->Init();
+  CloseUp();
+  for (LowDeviceShadow* s : std::vector<LowDeviceShadow*>(Shadows().all)) s->Init();
 }
 
-const std::vector<LowDeviceShadow*>& LowDeviceShadow::All() { return Shadows(); }
+const std::vector<LowDeviceShadow*>& LowDeviceShadow::All() {
+  CloseUp();
+  return Shadows().all;
+}
 
 }  // namespace quorin

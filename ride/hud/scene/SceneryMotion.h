@@ -191,7 +191,10 @@ class LowDeviceShadow : public engine::Component {
   static const std::vector<LowDeviceShadow*>& All();
 
  private:
+  // Closes up the places of those gone, keeping the order.
+  static void CloseUp();
   bool listed_ = false;  // in All() (a crowd's riders each have one: no search for it)
+  size_t listedAt_ = 0;  // its place in the list while listed
 };
 
 // Scatter data of a scene's set-up: a template repeated `count` times with random turns.

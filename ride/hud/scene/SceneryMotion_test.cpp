@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -452,6 +453,41 @@ TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {
   EXPECT_EQ(LowDeviceShadow::All(), (std::vector<LowDeviceShadow*>{first, last}));
   GameObject::DestroyImmediate(shadows[0].get());
   EXPECT_EQ(LowDeviceShadow::All(), std::vector<LowDeviceShadow*>{last});
+  GameObject::DestroyImmediate(shadows[2].get());
+  EXPECT_TRUE(LowDeviceShadow::All().empty());
+
+  // A crowd's shadows coming and going in any order (past the list's closing up of the places
+  // of those gone, and on after it): the list is the living ones in the order they started,
+  // whether or not it was read between, and the level reaches exactly those.
+  std::vector<std::shared_ptr<GameObject>> crowd;
+  std::vector<LowDeviceShadow*> living;
+  for (int i = 0; i < 12; ++i) {
+    crowd.push_back(GameObject::Create("BlobShadow"));
+    crowd.back()->AddComponent<engine::MeshRenderer>();
+    living.push_back(crowd.back()->AddComponent<LowDeviceShadow>());
+  }
+  loop().RunFrame(0.02);
+  const int order[] = {5, 0, 11, 6, 7, 3, 9, 1, 2};
+  for (size_t n = 0; n < std::size(order); ++n) {
+    auto* gone = crowd[static_cast<size_t>(order[n])]->GetComponent<LowDeviceShadow>();
+    GameObject::DestroyImmediate(crowd[static_cast<size_t>(order[n])].get());
+    living.erase(std::find(living.begin(), living.end(), gone));
+    if (n % 3 == 2) {
+      EXPECT_EQ(LowDeviceShadow::All(), living) << n;
+    }
+    if (n == 4) {  // one more comes in between
+      crowd.push_back(GameObject::Create("BlobShadow"));
+      crowd.back()->AddComponent<engine::MeshRenderer>();
+      living.push_back(crowd.back()->AddComponent<LowDeviceShadow>());
+      loop().RunFrame(0.02);
+    }
+  }
+  EXPECT_EQ(LowDeviceShadow::All(), living);
+  low = true;
+  LowDeviceShadow::InitAll();
+  for (LowDeviceShadow* s : living) EXPECT_TRUE(s->gameObject()->GetComponent<engine::MeshRenderer>()->enabled());
+  for (LowDeviceShadow* s : living) GameObject::DestroyImmediate(s->gameObject());
+  EXPECT_TRUE(LowDeviceShadow::All().empty());
 }
 
 TEST_F(SceneryMotionTest, APalettesColoursStayWithinTheirRangesAboutTheKeyColour) {
