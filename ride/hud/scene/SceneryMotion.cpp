@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "ride/hud/scene/CameraTurns.h"
 
 namespace quorin {
 
@@ -308,6 +309,14 @@ void BillBoard::Update() {
   } else if (const FrameCamera& view = MainCameraThisFrame(); view.camera) {
     q = view.turn;
   } else {
+    return;
+  }
+  // Transform::SetRotation(q): under an unturned parent (the scenery's holders) the inverse of
+  // its turn times q adds or takes only zeros to q's figures, which leaves those that are
+  // neither zeros nor beyond the finite as they are: such a turn is the local one as it is.
+  if (const engine::GameObject* parent = gameObject()->parent();
+      parent && Unturned(parent->transform().Rotation()) && FiniteNonZero(q.x * q.y * q.z * q.w)) {
+    transform().SetLocalRotation(q);
     return;
   }
   transform().SetRotation(q);

@@ -423,6 +423,28 @@ TEST_F(SceneryMotionTest, SpriteFramesReachTheImageAndTheBoardTakesTheCamerasTur
   Quaternion got = board->transform().Rotation();
   EXPECT_NEAR(std::fabs(got.x * cameraTurn.x + got.y * cameraTurn.y + got.z * cameraTurn.z + got.w * cameraTurn.w), 1,
               1e-4f);
+
+  // The board's local turn is the one the engine's SetRotation gives, to the bit: under turned,
+  // unturned and zero-signed unturned holders and at the root, for camera turns with figures of
+  // every kind (zeros of either sign, tiny ones whose product is no float, infinities, not a
+  // number).
+  const Quaternion parents[] = {Quaternion::Euler(0, 90, 0), Quaternion::Identity(), {-0.0f, 0, -0.0f, 1}};
+  const Quaternion turns[] = {Quaternion::Euler(10, -35, 0), Quaternion::Euler(0, -35, 0), {0.5f, -0.0f, 0.5f, 0.5f},
+                              {1e-20f, 1e-20f, 0.7f, 0.7f}, {INFINITY, 0.1f, 0.1f, 0.9f}, {NAN, 0.1f, 0.1f, 0.9f},
+                              {-0.3f, 0.2f, -0.1f, -0.9f}};
+  auto mirror = GameObject::Create("Mirror");  // the engine's setter on a board of its own
+  for (size_t i = 0; i <= std::size(parents); ++i) {
+    board->SetParent(i < std::size(parents) ? parent.get() : nullptr);
+    mirror->SetParent(i < std::size(parents) ? parent.get() : nullptr);
+    if (i < std::size(parents)) parent->transform().SetLocalRotation(parents[i]);
+    for (const Quaternion& turn : turns) {
+      cameraTurn = turn;
+      loop().RunFrame(0.02);
+      mirror->transform().SetRotation(turn);
+      const Quaternion mine = board->transform().localRotation(), theirs = mirror->transform().localRotation();
+      EXPECT_EQ(0, std::memcmp(&mine, &theirs, sizeof mine)) << i << " " << turn.x << " " << turn.y;
+    }
+  }
 }
 
 TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {

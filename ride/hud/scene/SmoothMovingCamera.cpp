@@ -28,16 +28,6 @@ bool IsOne(const Vector3& s) {
   return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
 }
 
-// The turn's figures are zeros (of either sign) and a one.
-bool Unturned(const engine::Quaternion& r) {
-  return ((std::bit_cast<uint32_t>(r.x) | std::bit_cast<uint32_t>(r.y) | std::bit_cast<uint32_t>(r.z)) << 1) == 0 &&
-         std::bit_cast<uint32_t>(r.w) == 0x3f800000u;
-}
-
-// Neither a zero (of either sign) nor an infinity or not-a-number: a product is finite and not
-// a zero only when every factor is (one beyond the floats or below them only says no).
-bool FiniteNonZero(float product) { return (std::bit_cast<uint32_t>(product) & 0x7fffffffu) - 1 < 0x7f7fffffu; }
-
 // Transform::SetPosition(world) then SetRotation(rotation), with the parent's kept world place
 // and scale read once.
 void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
