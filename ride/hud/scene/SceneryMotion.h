@@ -188,6 +188,7 @@ class LowDeviceShadow : public engine::Component {
   void Init();
   // Init on every such component (the graphics level changed).
   static void InitAll();
+  // The listed shadows in the order they started (good until the next one goes: read it again).
   static const std::vector<LowDeviceShadow*>& All();
 
  private:
