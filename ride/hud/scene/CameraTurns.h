@@ -1,6 +1,7 @@
 // Turns the chase camera, the view switcher and the scenery's movers work out every frame: the
 // figures of engine::Quaternion's own Euler and LookRotation, bit for bit, with the parts a
-// zero angle makes plain left out; and the library's float arc tangents worked out in line.
+// zero angle makes plain left out; the library's float arc tangents worked out in line; and the
+// tests that let a turn under an unturned parent be taken as it is.
 //
 //   transform().SetLocalRotation(LookTurn(to));   // the same as Quaternion::LookRotation(to)
 //   float heading = ArcTangent2(to.x, to.z);      // the same as std::atan2(to.x, to.z)
@@ -88,6 +89,16 @@ namespace quorin {
     default: return (z - kPiLo) - kPi;
   }
 }
+
+// The turn's figures are zeros (of either sign) and a one: the engine's unturned parents.
+inline bool Unturned(const engine::Quaternion& r) {
+  return ((std::bit_cast<uint32_t>(r.x) | std::bit_cast<uint32_t>(r.y) | std::bit_cast<uint32_t>(r.z)) << 1) == 0 &&
+         std::bit_cast<uint32_t>(r.w) == 0x3f800000u;
+}
+
+// Neither a zero (of either sign) nor an infinity or not-a-number: a product is finite and not
+// a zero only when every factor is (one beyond the floats or below them only says no).
+inline bool FiniteNonZero(float product) { return (std::bit_cast<uint32_t>(product) & 0x7fffffffu) - 1 < 0x7f7fffffu; }
 
 // Quaternion::Euler(0, yaw, 0), a turn about y alone: Euler's own branch for it, written here so
 // that the camera's every-frame turns need no call into it.

@@ -141,6 +141,15 @@ TEST_F(CamerasTest, SlopeRatiosAndTheRaisedAndLoweredSettings) {
 // The chase camera places itself from the target's world place walked once: it must land on
 // exactly the figures of the engine's own point, heading and world setters, also under turned
 // and scaled parents.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Over targets on holders of every kind: turned and scaled, turned of scale one (the eye point
+// on the bike, whose world place the camera takes from the holder's), with a turn and a scale of
+// their own, a holder of scale one by a product, an unturned holder with zeros of either sign,
+// and no holder; each with the target's own world place out of date or just asked for.
 TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   auto rig = engine::GameObject::Create("Rig");
   rig->transform().SetLocalPosition({10, 2, -4});
@@ -152,34 +161,87 @@ TEST_F(CamerasTest, TheChaseCameraLandsExactlyWhereTheEnginesSettersPutIt) {
   mid->transform().SetLocalScale({0.95f, 1.1f, 1.2f});
   auto camObj = engine::GameObject::Create("Chase", mid.get());
   auto* cam = camObj->AddComponent<SmoothMovingCamera>();
-  auto holder = engine::GameObject::Create("Holder");
-  holder->transform().SetLocalPosition({-3, 1, 250});
-  holder->transform().SetLocalRotation(engine::Quaternion::Euler(-4, 75, 2));
-  holder->transform().SetLocalScale({0.9f, 1.3f, 1.05f});
-  auto targetObj = engine::GameObject::Create("Target", holder.get());
-  targetObj->transform().SetLocalPosition({0.5f, -0.9f, 1.5f});
-  targetObj->transform().SetLocalRotation(engine::Quaternion::Euler(6, 12, -1));
-  cam->target = &targetObj->transform();
-  cam->cameraHeight = 2.7f;
-  cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
-  cam->Place(1.0f / 60);
-  const float behind = cam->finalDistance;
-  ASSERT_GT(behind, 0);
-  const Vector3 placed = camObj->transform().localPosition();
-  const engine::Quaternion turned = camObj->transform().localRotation();
+  struct Case {
+    engine::Quaternion turn;
+    Vector3 at, scale, local;
+    engine::Quaternion ownTurn;
+    Vector3 ownScale;
+    bool halved = false, root = false;  // under a child of scale 0.5 of the holder; no holder
+  };
+  const engine::Quaternion level = engine::Quaternion::Identity(), tilted = engine::Quaternion::Euler(6, 12, -1);
+  const Vector3 far{-3, 1, 250};
+  const Case cases[] = {
+      {engine::Quaternion::Euler(-4, 75, 2), far, {0.9f, 1.3f, 1.05f}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}},
+      {engine::Quaternion::Euler(-4, 75, 2), far, {1, 1, 1}, {0, -0.9f, 0}, level, {1, 1, 1}},
+      {engine::Quaternion::Euler(2, -140, -1), far, {1, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}},
+      {engine::Quaternion::Euler(2, -140, -1), far, {2, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 1, 1}, true},
+      {engine::Quaternion::Euler(2, -140, -1), far, {1, 1, 1}, {0.5f, -0.9f, 1.5f}, tilted, {1, 2, 0.5f}},
+      {{-0.0f, 0, -0.0f, 1}, {-0.0f, 1, -0.0f}, {1, 1, 1}, {-0.0f, -0.9f, -0.0f}, level, {1, 1, 1}},
+      {level, far, {1, 1, 1}, {-3, 1, 250}, tilted, {1, 1, 1}, false, true},
+      {level, far, {1, 1, 1}, {0, 1, 250}, level, {1, 1, 1}, false, true},  // the camera at x = 0
+      {level, far, {1, 1, 1}, {-0.0f, 1, 250}, level, {1, 1, 1}, false, true},
+      {level, far, {1, 1, 1}, {-3, 1, 250}, engine::Quaternion::Euler(0, 30, 0), {1, 1, 1}, false, true},  // level
+  };
+  // The camera under turned and scaled parents, at the root (where its place is the point behind
+  // the target as it is, zeros' signs and all), and under unturned parents: at the origin (the
+  // camera group), with zeros of either sign in the turn, and scaled.
+  auto group = engine::GameObject::Create("Group");
+  auto signedGroup = engine::GameObject::Create("SignedGroup");
+  signedGroup->transform().SetLocalPosition({5, -0.0f, 2});
+  signedGroup->transform().SetLocalRotation({-0.0f, 0, -0.0f, 1});
+  auto scaledGroup = engine::GameObject::Create("ScaledGroup");
+  scaledGroup->transform().SetLocalScale({2, 1, 1});
+  auto turnedGroup = engine::GameObject::Create("TurnedGroup");
+  turnedGroup->transform().SetLocalRotation(engine::Quaternion::Euler(0, 40, 0));
+  engine::GameObject* const parents[] = {mid.get(),         nullptr,           group.get(),
+                                         signedGroup.get(), scaledGroup.get(), turnedGroup.get()};
+  for (size_t k = 0; k < std::size(parents) * std::size(cases); ++k) {
+    engine::GameObject* under = parents[k / std::size(cases)];
+    const size_t i = k % std::size(cases);
+    camObj->SetParent(under);
+    const Case& c = cases[i];
+    for (bool asked : {false, true}) {
+      auto holder = engine::GameObject::Create("Holder");
+      holder->transform().SetLocalPosition(c.at);
+      holder->transform().SetLocalRotation(c.turn);
+      holder->transform().SetLocalScale(c.scale);
+      engine::GameObject* on = holder.get();
+      if (c.halved) {
+        on = engine::GameObject::Create("Halved", on).get();
+        on->transform().SetLocalScale({0.5f, 1, 1});
+      }
+      auto targetObj = engine::GameObject::Create("Target", c.root ? nullptr : on);
+      targetObj->transform().SetLocalPosition(c.local);
+      targetObj->transform().SetLocalRotation(c.ownTurn);
+      targetObj->transform().SetLocalScale(c.ownScale);
+      engine::Transform& t = targetObj->transform();
+      if (asked) (void)t.Position();
+      cam->target = &t;
+      cam->cameraHeight = 2.7f;
+      cam->hasChangedCamera = true;  // the next placement is exactly the final distance behind
+      cam->Place(1.0f / 60);
+      const float behind = cam->finalDistance;
+      ASSERT_GT(behind, 0);
+      const Vector3 placed = camObj->transform().localPosition();
+      const engine::Quaternion turned = camObj->transform().localRotation();
 
-  engine::Transform& t = targetObj->transform();
-  Vector3 at = t.TransformPoint({0, 2.7f, -behind});
-  camObj->transform().SetPosition(at);
-  Vector3 tf = t.Forward();
-  float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
-  Vector3 to = t.Position() - at;
-  float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
-  camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
-  EXPECT_EQ(placed, camObj->transform().localPosition());
-  EXPECT_EQ(turned, camObj->transform().localRotation());
-  engine::GameObject::DestroyImmediate(rig.get());
-  engine::GameObject::DestroyImmediate(holder.get());
+      Vector3 at = t.TransformPoint({0, 2.7f, -behind});
+      camObj->transform().SetPosition(at);
+      Vector3 tf = t.Forward();
+      float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
+      Vector3 to = t.Position() - at;
+      float yaw = std::atan2(to.x, to.z) * engine::kRad2Deg;
+      camObj->transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
+      const char* name = under ? under->name().c_str() : "root";
+      EXPECT_TRUE(SameBits(placed, camObj->transform().localPosition())) << i << " " << asked << " " << name;
+      EXPECT_TRUE(SameBits(turned, camObj->transform().localRotation())) << i << " " << asked << " " << name;
+      engine::GameObject::DestroyImmediate(holder.get());
+      if (c.root) engine::GameObject::DestroyImmediate(targetObj.get());
+    }
+  }
+  camObj->SetParent(nullptr);
+  for (auto* o : {rig.get(), group.get(), signedGroup.get(), scaledGroup.get(), turnedGroup.get(), camObj.get()})
+    engine::GameObject::DestroyImmediate(o);
 }
 
 TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt) {
@@ -208,6 +270,66 @@ TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt)
     t.SetRotation(engine::Quaternion::LookRotation(to));
     EXPECT_EQ(turned, t.localRotation()) << flat;
   }
+  // Targets on holders of every kind (as the eye point on a turned bike): turned, turned and
+  // scaled, unturned with a zero of either sign in the turn, of a scale of one reached by a
+  // product, and local places with zeros of either sign, which an unturned holder adds as they
+  // are (seen straight ahead of a switcher at x = 0, where the sign of a zero turns the look).
+  // The look is the one at the target's Position(), whether or not the target's own world place
+  // was brought up to date before.
+  struct Holder {
+    engine::Quaternion turn;
+    Vector3 at, scale, local;
+  };
+  const engine::Quaternion negativeZeros{-0.0f, 0.0f, -0.0f, 1};
+  const Holder holders[] = {
+      {engine::Quaternion::Euler(-4, 75, 2), {-3, 1, 250}, {1, 1, 1}, {0, -0.9f, 0}},
+      {engine::Quaternion::Euler(1, -130, 0), {-3, 1, 250}, {1.25f, 0.8f, 1.1f}, {0.5f, -0.9f, 1.5f}},
+      {engine::Quaternion::Identity(), {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, 0, -0.0f}},
+      {negativeZeros, {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, 2, 0}},
+      {negativeZeros, {-0.0f, 1, 250}, {2, 1, 1}, {-0.0f, 2, -0.0f}},
+      {engine::Quaternion::Euler(0, 180, 0), {-0.0f, 1, 250}, {1, 1, 1}, {-0.0f, -0.0f, -0.0f}},
+      {engine::Quaternion::Euler(0, 180, 0), {0, 1, 250}, {1, 1, 1}, {0, 0, 0}},
+  };
+  // Switchers at the origin under unturned parents whose zeros' signs carry the look's through.
+  auto base = engine::GameObject::Create("Base");
+  auto signedBase = engine::GameObject::Create("SignedBase");
+  signedBase->transform().SetLocalRotation({-0.0f, 0, 0, 1});
+  sw->smoothRotation = true;
+  for (engine::GameObject* under : {mid.get(), base.get(), signedBase.get()}) {
+    swObj->SetParent(under);
+    for (size_t i = 0; i < std::size(holders); ++i) {
+      const Holder& h = holders[i];
+      auto holder = engine::GameObject::Create("Holder");
+      holder->transform().SetLocalRotation(h.turn);
+      holder->transform().SetLocalScale(h.scale);
+      engine::GameObject* on = holder.get();
+      if (i == 4) {  // a scale of one reached by a product: 2 x 0.5
+        on = engine::GameObject::Create("Halved", on).get();
+        on->transform().SetLocalScale({0.5f, 1, 1});
+      }
+      auto eye = engine::GameObject::Create("Eye", on);
+      eye->transform().SetLocalPosition(h.local);
+      sw->target = &eye->transform();
+      for (bool asked : {false, true}) {
+        holder->transform().SetLocalPosition({h.at.x, h.at.y + (asked ? 0.5f : 0.0f), h.at.z});  // the eye's place is out of date
+        if (asked) (void)eye->transform().Position();
+        t.SetLocalPosition({under == mid.get() ? 0.3f : 0.0f, -1.1f, -6});
+        t.SetLocalRotation(engine::Quaternion::Identity());
+        sw->FollowStep(1.0f / 60);
+        const engine::Quaternion turned = t.localRotation();
+        Vector3 to = eye->transform().Position() - t.Position();
+        to.y = 0;
+        t.SetRotation(engine::Quaternion::LookRotation(to));
+        EXPECT_TRUE(SameBits(turned, t.localRotation())) << under->name() << " " << i << " " << asked;
+      }
+      engine::GameObject::DestroyImmediate(holder.get());
+    }
+  }
+  swObj->SetParent(mid.get());
+  engine::GameObject::DestroyImmediate(base.get());
+  engine::GameObject::DestroyImmediate(signedBase.get());
+  sw->target = &targetObj->transform();
+  sw->smoothRotation = false;
   // A switcher at the root turns in place.
   swObj->SetParent(nullptr);
   t.SetLocalPosition({1, 2, 3});
@@ -217,8 +339,6 @@ TEST_F(CamerasTest, TheSwitcherLooksAtItsTargetExactlyAsTheEnginesSettersTurnIt)
   engine::GameObject::DestroyImmediate(swObj.get());
   engine::GameObject::DestroyImmediate(targetObj.get());
 }
-
-bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The camera's turns leave out what a zero angle makes plain: over random and edge angles and
 // looks (level ones of either zero, nearly level ones, straight up and down, zero and

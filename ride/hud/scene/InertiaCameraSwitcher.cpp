@@ -1,7 +1,9 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
@@ -11,6 +13,30 @@
 namespace quorin {
 
 using engine::Vector3;
+
+namespace {
+
+// `t.Position()` without bringing `t`'s own kept world place up to date when its parent turns:
+// the parent's world point of the local position, in the operations that update uses (the
+// parent's place plus its turn of the local position, taken by the parent's scale unless that is
+// one throughout), while `t`'s kept rotation and scale are left for whoever asks for them. Under
+// an unturned parent (where the update adds the local position as it is) and at the root it is
+// Position() itself. The switcher's target, an eye point on the turned bike, is asked so every
+// frame, and its world rotation is not wanted.
+Vector3 WorldPoint(const engine::Transform& t) {
+  const engine::GameObject* parent = t.gameObject()->parent();
+  if (!parent) return t.localPosition();
+  Vector3 at;
+  engine::Quaternion r;
+  parent->transform().Pose(at, r);
+  if (r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0) return t.Position();
+  const Vector3& s = parent->transform().WorldScale();
+  const bool one = std::bit_cast<uint32_t>(s.x) == 0x3f800000u && std::bit_cast<uint32_t>(s.y) == 0x3f800000u &&
+                   std::bit_cast<uint32_t>(s.z) == 0x3f800000u;
+  return at + r * (one ? t.localPosition() : Vector3::Scale(s, t.localPosition()));
+}
+
+}  // namespace
 
 void InertiaCameraSwitcher::Start() {
   if (spectator) {
@@ -118,7 +144,7 @@ void InertiaCameraSwitcher::LookAtTarget() {
   parent->transform().Pose(parentAt, parentRotation);
   const Vector3 scale = parent->transform().WorldScale();
   const Vector3 at = parentAt + parentRotation * Vector3::Scale(scale, self.localPosition());
-  Vector3 to = target->Position() - at;
+  Vector3 to = WorldPoint(*target) - at;
   if (smoothRotation) to.y = 0;
   if (to.SqrMagnitude() <= 1e-10f) return;
   const engine::Quaternion& r = parentRotation;

@@ -7,6 +7,7 @@
 #include "engine/MainLoop.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "ride/hud/scene/CameraTurns.h"
 
 namespace quorin {
 
@@ -55,9 +56,17 @@ const FrameCamera& MainCameraThisFrame() {
   return view;
 }
 
-std::vector<LowDeviceShadow*>& Shadows() {
-  static std::vector<LowDeviceShadow*> all;
-  return all;
+// The blob shadows in the order they started. One that goes leaves an empty place, so that a
+// crowd's riders coming and going cost no search and no shift each; the places are closed up,
+// in order, when the list is read or when half of it is empty.
+struct ShadowList {
+  std::vector<LowDeviceShadow*> all;
+  size_t empty = 0;
+};
+
+ShadowList& Shadows() {
+  static ShadowList list;
+  return list;
 }
 }  // namespace
 
@@ -275,8 +284,12 @@ void UVScroll::Update() {
   offset = static_cast<float>(engine::MainLoop::Get().Time() - startedAt_) * scrollSpeed;
   if (!renderer || !renderer->sharedMaterial) return;
   const float s = keyOn ? 1.0f : -1.0f;
-  renderer->material()->SetTextureOffset("_MainTex", direction ? engine::Vector2{0, s * offset}
-                                                              : engine::Vector2{s * offset, 0});
+  if (ownOf_ != renderer) {
+    own_ = renderer->material();
+    ownOf_ = renderer;
+  }
+  static const std::string kSlot = "_MainTex";
+  own_->SetTextureOffset(kSlot, direction ? engine::Vector2{0, s * offset} : engine::Vector2{s * offset, 0});
 }
 
 void SequenceFrameAnim::Start() {
@@ -298,19 +311,46 @@ void BillBoard::Update() {
   } else {
     return;
   }
+  // Transform::SetRotation(q): under an unturned parent (the scenery's holders) the inverse of
+  // its turn times q adds or takes only zeros to q's figures, which leaves those that are
+  // neither zeros nor beyond the finite as they are: such a turn is the local one as it is.
+  if (const engine::GameObject* parent = gameObject()->parent();
+      parent && Unturned(parent->transform().Rotation()) && FiniteNonZero(q.x * q.y * q.z * q.w)) {
+    transform().SetLocalRotation(q);
+    return;
+  }
   transform().SetRotation(q);
 }
 
 void LowDeviceShadow::Start() {
-  if (!listed_) Shadows().push_back(this);
+  if (!listed_) {
+    ShadowList& list = Shadows();
+    listedAt_ = list.all.size();
+    list.all.push_back(this);
+  }
   listed_ = true;
   Init();
+}
+
+void LowDeviceShadow::CloseUp() {
+  ShadowList& list = Shadows();
+  if (list.empty == 0) return;
+  size_t kept = 0;
+  for (LowDeviceShadow* s : list.all) {
+    if (!s) continue;
+    s->listedAt_ = kept;
+    list.all[kept++] = s;
+  }
+  list.all.resize(kept);
+  list.empty = 0;
 }
 
 void LowDeviceShadow::OnDestroy() {
   if (!listed_) return;
   listed_ = false;
-  if (auto it = std::find(Shadows().begin(), Shadows().end(), this); it != Shadows().end()) Shadows().erase(it);
+  ShadowList& list = Shadows();
+  list.all[listedAt_] = nullptr;
+  if (++list.empty * 2 > list.all.size()) CloseUp();
 }
 
 void LowDeviceShadow::Init() {
@@ -319,9 +359,13 @@ void LowDeviceShadow::Init() {
 }
 
 void LowDeviceShadow::InitAll() {
-  for (LowDeviceShadow* s : std::vector<LowDeviceShadow*>(Shadows())) s->Init();
+  CloseUp();
+  for (LowDeviceShadow* s : std::vector<LowDeviceShadow*>(Shadows().all)) s->Init();
 }
 
-const std::vector<LowDeviceShadow*>& LowDeviceShadow::All() { return Shadows(); }
+const std::vector<LowDeviceShadow*>& LowDeviceShadow::All() {
+  CloseUp();
+  return Shadows().all;
+}
 
 }  // namespace quorin

@@ -157,6 +157,10 @@ class UVScroll : public engine::Component {
 
  private:
   double startedAt_ = 0;
+  // `renderer`'s own copy of its material (which a renderer makes once and keeps) and the
+  // renderer it was asked of: asked again only when `renderer` is another.
+  const engine::MeshRenderer* ownOf_ = nullptr;
+  std::shared_ptr<engine::WorldMaterial> own_;
 };
 
 class SequenceFrameAnim : public engine::Component {
@@ -184,10 +188,14 @@ class LowDeviceShadow : public engine::Component {
   void Init();
   // Init on every such component (the graphics level changed).
   static void InitAll();
+  // The listed shadows in the order they started (good until the next one goes: read it again).
   static const std::vector<LowDeviceShadow*>& All();
 
  private:
+  // Closes up the places of those gone, keeping the order.
+  static void CloseUp();
   bool listed_ = false;  // in All() (a crowd's riders each have one: no search for it)
+  size_t listedAt_ = 0;  // its place in the list while listed
 };
 
 // Scatter data of a scene's set-up: a template repeated `count` times with random turns.

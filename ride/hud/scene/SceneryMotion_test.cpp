@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -341,6 +342,24 @@ TEST_F(SceneryMotionTest, ATextureScrollsByTimeAlongItsDirectionAndBackwardsWith
     loop().RunFor(60);
     EXPECT_GT(std::fabs(scroll->offset), 45);
   }
+  // Given another renderer, the scroll moves that one's own material and leaves the first's
+  // where it was.
+  auto river = GameObject::Create("River");
+  auto shared = std::make_shared<engine::WorldMaterial>("Water");
+  auto* first = river->AddComponent<engine::MeshRenderer>();
+  first->sharedMaterial = shared;
+  auto* scroll = river->AddComponent<UVScroll>();
+  loop().RunFor(1);
+  auto lake = GameObject::Create("Lake");
+  auto* second = lake->AddComponent<engine::MeshRenderer>();
+  second->sharedMaterial = shared;
+  scroll->renderer = second;
+  const float was = first->drawnMaterial()->GetTextureOffset("_MainTex").y;
+  loop().RunFor(1);
+  EXPECT_EQ(first->drawnMaterial()->GetTextureOffset("_MainTex").y, was);
+  EXPECT_EQ(second->drawnMaterial()->GetTextureOffset("_MainTex").y, scroll->offset);
+  EXPECT_GT(scroll->offset, was);
+  EXPECT_EQ(shared->GetTextureOffset("_MainTex").y, 0);
 }
 
 TEST_F(SceneryMotionTest, FlagsGetTheirOwnWaveValuesAndBobbingObjectsTheirBlock) {
@@ -404,6 +423,28 @@ TEST_F(SceneryMotionTest, SpriteFramesReachTheImageAndTheBoardTakesTheCamerasTur
   Quaternion got = board->transform().Rotation();
   EXPECT_NEAR(std::fabs(got.x * cameraTurn.x + got.y * cameraTurn.y + got.z * cameraTurn.z + got.w * cameraTurn.w), 1,
               1e-4f);
+
+  // The board's local turn is the one the engine's SetRotation gives, to the bit: under turned,
+  // unturned and zero-signed unturned holders and at the root, for camera turns with figures of
+  // every kind (zeros of either sign, tiny ones whose product is no float, infinities, not a
+  // number).
+  const Quaternion parents[] = {Quaternion::Euler(0, 90, 0), Quaternion::Identity(), {-0.0f, 0, -0.0f, 1}};
+  const Quaternion turns[] = {Quaternion::Euler(10, -35, 0), Quaternion::Euler(0, -35, 0), {0.5f, -0.0f, 0.5f, 0.5f},
+                              {1e-20f, 1e-20f, 0.7f, 0.7f}, {INFINITY, 0.1f, 0.1f, 0.9f}, {NAN, 0.1f, 0.1f, 0.9f},
+                              {-0.3f, 0.2f, -0.1f, -0.9f}};
+  auto mirror = GameObject::Create("Mirror");  // the engine's setter on a board of its own
+  for (size_t i = 0; i <= std::size(parents); ++i) {
+    board->SetParent(i < std::size(parents) ? parent.get() : nullptr);
+    mirror->SetParent(i < std::size(parents) ? parent.get() : nullptr);
+    if (i < std::size(parents)) parent->transform().SetLocalRotation(parents[i]);
+    for (const Quaternion& turn : turns) {
+      cameraTurn = turn;
+      loop().RunFrame(0.02);
+      mirror->transform().SetRotation(turn);
+      const Quaternion mine = board->transform().localRotation(), theirs = mirror->transform().localRotation();
+      EXPECT_EQ(0, std::memcmp(&mine, &theirs, sizeof mine)) << i << " " << turn.x << " " << turn.y;
+    }
+  }
 }
 
 TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {
@@ -434,6 +475,41 @@ TEST_F(SceneryMotionTest, BlobShadowsFollowTheLevelsRecordWhenItChanges) {
   EXPECT_EQ(LowDeviceShadow::All(), (std::vector<LowDeviceShadow*>{first, last}));
   GameObject::DestroyImmediate(shadows[0].get());
   EXPECT_EQ(LowDeviceShadow::All(), std::vector<LowDeviceShadow*>{last});
+  GameObject::DestroyImmediate(shadows[2].get());
+  EXPECT_TRUE(LowDeviceShadow::All().empty());
+
+  // A crowd's shadows coming and going in any order (past the list's closing up of the places
+  // of those gone, and on after it): the list is the living ones in the order they started,
+  // whether or not it was read between, and the level reaches exactly those.
+  std::vector<std::shared_ptr<GameObject>> crowd;
+  std::vector<LowDeviceShadow*> living;
+  for (int i = 0; i < 12; ++i) {
+    crowd.push_back(GameObject::Create("BlobShadow"));
+    crowd.back()->AddComponent<engine::MeshRenderer>();
+    living.push_back(crowd.back()->AddComponent<LowDeviceShadow>());
+  }
+  loop().RunFrame(0.02);
+  const int order[] = {5, 0, 11, 6, 7, 3, 9, 1, 2};
+  for (size_t n = 0; n < std::size(order); ++n) {
+    auto* gone = crowd[static_cast<size_t>(order[n])]->GetComponent<LowDeviceShadow>();
+    GameObject::DestroyImmediate(crowd[static_cast<size_t>(order[n])].get());
+    living.erase(std::find(living.begin(), living.end(), gone));
+    if (n % 3 == 2) {
+      EXPECT_EQ(LowDeviceShadow::All(), living) << n;
+    }
+    if (n == 4) {  // one more comes in between
+      crowd.push_back(GameObject::Create("BlobShadow"));
+      crowd.back()->AddComponent<engine::MeshRenderer>();
+      living.push_back(crowd.back()->AddComponent<LowDeviceShadow>());
+      loop().RunFrame(0.02);
+    }
+  }
+  EXPECT_EQ(LowDeviceShadow::All(), living);
+  low = true;
+  LowDeviceShadow::InitAll();
+  for (LowDeviceShadow* s : living) EXPECT_TRUE(s->gameObject()->GetComponent<engine::MeshRenderer>()->enabled());
+  for (LowDeviceShadow* s : living) GameObject::DestroyImmediate(s->gameObject());
+  EXPECT_TRUE(LowDeviceShadow::All().empty());
 }
 
 TEST_F(SceneryMotionTest, APalettesColoursStayWithinTheirRangesAboutTheKeyColour) {

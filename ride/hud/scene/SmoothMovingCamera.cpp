@@ -1,7 +1,9 @@
 #include "ride/hud/scene/SmoothMovingCamera.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/MainLoop.h"
 #include "engine/ui/Input.h"
@@ -21,6 +23,11 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
   return false;
 }
 
+bool IsOne(const Vector3& s) {
+  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
+  return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
+}
+
 // Transform::SetPosition(world) then SetRotation(rotation), with the parent's kept world place
 // and scale read once.
 void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotation) {
@@ -36,8 +43,35 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   p->transform().Pose(at, r);
   const engine::Quaternion inv{-r.x, -r.y, -r.z, r.w};
   const Vector3 s = p->transform().WorldScale();
-  const Vector3 d = inv * (world - at);
+  const Vector3 from = world - at;
+  // Under an unturned parent of scale one (the camera group) the inverse turn's figures are
+  // zeros and a one: each of its products then adds or takes only zeros to a figure, and the
+  // scale divides by one, which leaves every figure that is neither a zero nor beyond the finite
+  // as it is. So a place and a turn whose figures all are such are the local ones themselves.
+  if (Unturned(r) && IsOne(s) &&
+      FiniteNonZero(from.x * from.y * from.z * rotation.x * rotation.y * rotation.z * rotation.w)) {
+    t.SetLocalPose(from, rotation);
+    return;
+  }
+  const Vector3 d = inv * from;
   t.SetLocalPose({s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0}, inv * rotation);
+}
+
+// The world place and rotation of `t` as Pose() gives them, for an object of scale one under a
+// turned parent of scale one throughout (the chase camera's eye point on the bike), without
+// bringing `t`'s own kept world place up to date: the parent's place plus its turn of the local
+// position, and its turn times the local one, the operations of that update. Its world scale is
+// one. False (nothing set) for any other object.
+bool PoseUnderTurnedParent(const engine::Transform& t, Vector3& at, engine::Quaternion& rotation) {
+  const engine::GameObject* parent = t.gameObject()->parent();
+  if (!parent || !IsOne(t.localScale())) return false;
+  Vector3 parentAt;
+  engine::Quaternion r;
+  parent->transform().Pose(parentAt, r);
+  if (Unturned(r) || !IsOne(parent->transform().WorldScale())) return false;
+  at = parentAt + r * t.localPosition();
+  rotation = r * t.localRotation();
+  return true;
 }
 
 }  // namespace
@@ -199,12 +233,17 @@ void SmoothMovingCamera::Place(float dt) {
                                                       : ArcTangent2(tf.x, tf.z) * engine::kRad2Deg;
     transform().SetRotation(engine::Quaternion::Euler(pitch, yaw, 0));
   } else {
-    // The target's kept world place, rotation and scale are read once for the point behind it,
-    // its heading and the look at it; the camera's parent's once for placing and turning it.
+    // The target's world place, rotation and scale are read once for the point behind it, its
+    // heading and the look at it (an eye point on the turned bike's holder straight from the
+    // holder's); the camera's parent's once for placing and turning it.
     Vector3 targetAt;
     engine::Quaternion targetRotation;
-    target->Pose(targetAt, targetRotation);
-    Vector3 at = targetAt + targetRotation * Vector3::Scale(target->WorldScale(), {0, cameraHeight, d});
+    Vector3 targetScale = Vector3::One();
+    if (!PoseUnderTurnedParent(*target, targetAt, targetRotation)) {
+      target->Pose(targetAt, targetRotation);
+      targetScale = target->WorldScale();
+    }
+    Vector3 at = targetAt + targetRotation * Vector3::Scale(targetScale, {0, cameraHeight, d});
     Vector3 tf = targetRotation * Vector3::Forward();
     float pitch = -std::asin(std::clamp(tf.Normalized().y, -1.0f, 1.0f)) * engine::kRad2Deg;
     Vector3 to = targetAt - at;
