@@ -193,16 +193,17 @@ class CatmullRomSpline : public engine::Component {
   }
   if (segment) *segment = i;
   // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
-  // c + (side - c).Normalized() * offset: each lane of the four holds one component (the fourth
-  // a copy of z) with that component's operations in their order; the length is summed x, y, z.
+  // c + (side - c).Normalized() * offset: each of the first three lanes holds one component with
+  // that component's operations in their order; the length is summed x, y, z. The fourth lane
+  // rides along on finite figures of the road (v[i + 1].x against v[i + 1].z) that nothing reads.
   typedef float Lanes4 __attribute__((vector_size(16)));
   auto load = [](const Vector3* v, int at) __attribute__((always_inline)) {
-    // Points at and after `at` (at + 1 < count): 16 bytes from v[at], 16 bytes ending with v[at + 1].
+    // Points at and after `at` (at + 1 < count): 16 bytes from v[at], as they lie (its x, y, z
+    // and the next point's x), and 16 bytes ending with v[at + 1], moved down by one lane.
     Lanes4 here, next;
     std::memcpy(&here, v + at, sizeof here);
     std::memcpy(&next, reinterpret_cast<const char*>(v + at) + 8, sizeof next);
-    return std::pair<Lanes4, Lanes4>{__builtin_shufflevector(here, here, 0, 1, 2, 2),
-                                     __builtin_shufflevector(next, next, 1, 2, 3, 3)};
+    return std::pair<Lanes4, Lanes4>{here, __builtin_shufflevector(next, next, 1, 2, 3, 3)};
   };
   const auto [k0, k1] = load(data->keyPointArray.data(), i);
   const auto [s0, s1] = load(data->keyPointArraySide.data(), i);
