@@ -28,6 +28,13 @@ bool CatmullRomSpline::SetData(std::unique_ptr<RouteData> record) {
   _pEnd = data->pEnd;
   disSegCount = static_cast<int>(data->distanceArray.size());
   distanceDelta = data->totalDistance / static_cast<float>(disSegCount);
+  auto lanes = [](const std::vector<Vector3>& points, std::vector<RoadPointLanes>& out) {
+    out.clear();
+    out.reserve(points.size());
+    for (const Vector3& p : points) out.push_back(RoadPointLanes{p.x, p.y, p.z, p.z});
+  };
+  lanes(data->keyPointArray, keyLanes_);
+  lanes(data->keyPointArraySide, sideLanes_);
   return true;
 }
 
@@ -81,6 +88,8 @@ void CatmullRomSpline::CleanResources() {
   data = std::make_unique<RouteData>();
   disSegCount = 0;
   distanceDelta = 0;
+  keyLanes_.clear();
+  sideLanes_.clear();
 }
 
 void CatmullRomSpline::CreateBoards() {

@@ -27,6 +27,9 @@ namespace quorin {
 
 class CatmullRomSpline;
 
+// A point x, y, z in the first three of four float lanes (the fourth a copy of z).
+typedef float RoadPointLanes __attribute__((vector_size(16)));
+
 // std::sqrt(v) to the bit (the processor's correctly rounded root, which the library's float
 // root is too), without the library's way for a negative figure, which only sets errno before
 // giving the same not-a-number: the compiler puts a test and a call beside every std::sqrt for
@@ -164,6 +167,9 @@ class CatmullRomSpline : public engine::Component {
   float ElevationAt(float d) const;
 
  private:
+  // The record's key and side points, each in the lanes of a register (as the point look-up
+  // reads them), made when the record is taken and dropped with it.
+  std::vector<RoadPointLanes> keyLanes_, sideLanes_;
   // Places the cursor at this road's start or end as it enters; updates the bike unless told.
   void Enter(CatumRomTracker& tracker, float offset, bool frontDirection,
              bool not_update_bike_status);
@@ -195,17 +201,9 @@ class CatmullRomSpline : public engine::Component {
   // c = k[i + 1] + (k[i] - k[i + 1]) * t and side likewise from the side points, then
   // c + (side - c).Normalized() * offset: each lane of the four holds one component (the fourth
   // a copy of z) with that component's operations in their order; the length is summed x, y, z.
-  typedef float Lanes4 __attribute__((vector_size(16)));
-  auto load = [](const Vector3* v, int at) __attribute__((always_inline)) {
-    // Points at and after `at` (at + 1 < count): 16 bytes from v[at], 16 bytes ending with v[at + 1].
-    Lanes4 here, next;
-    std::memcpy(&here, v + at, sizeof here);
-    std::memcpy(&next, reinterpret_cast<const char*>(v + at) + 8, sizeof next);
-    return std::pair<Lanes4, Lanes4>{__builtin_shufflevector(here, here, 0, 1, 2, 2),
-                                     __builtin_shufflevector(next, next, 1, 2, 3, 3)};
-  };
-  const auto [k0, k1] = load(data->keyPointArray.data(), i);
-  const auto [s0, s1] = load(data->keyPointArraySide.data(), i);
+  typedef RoadPointLanes Lanes4;
+  const Lanes4 k0 = keyLanes_[i], k1 = keyLanes_[i + 1];
+  const Lanes4 s0 = sideLanes_[i], s1 = sideLanes_[i + 1];
   const Lanes4 tt = {t, t, t, t};
   const Lanes4 c = k1 + (k0 - k1) * tt;
   const Lanes4 side = s1 + (s0 - s1) * tt;

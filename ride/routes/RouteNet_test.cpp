@@ -238,6 +238,35 @@ TEST_F(RoadGeometry, PointLookupIsThePlainLookup) {
   }
 }
 
+// The look-up reads the points of the record the road holds now: a road given one record after
+// another (longer, shorter), a refused one (which empties it) and one after
+// being emptied looks its points up on the last record taken, as the plain look-up reads them.
+TEST_F(RoadGeometry, PointLookupFollowsTheRoadsRecord) {
+  StraightNet w(1, 10, 5.0f);
+  CatmullRomSpline& road = *w.road(1);
+  auto lookups = [&](const char* what) {
+    for (int n = 0; n <= 400; ++n) {
+      const float d = road.totalDistance() * static_cast<float>(n) / 400, offset = n % 2 ? 1.7f : -3.1f;
+      ASSERT_TRUE(SameBits(road.PointOnRoad(d, offset), PlainPointOnRoad(road, d, offset))) << what << " d " << d;
+    }
+  };
+  lookups("first record");
+  road.SetData(BentRecord({-300, 20, 75}, 40, 2.5f));
+  lookups("a longer bent record");
+  road.SetData(BentRecord({60, -4, 10}, 6, 1.5f));
+  lookups("a shorter record");
+  auto broken = BentRecord({0, 0, 0}, 9, 1.0f);
+  broken->keyPointArraySide.pop_back();
+  EXPECT_FALSE(road.SetData(std::move(broken)));
+  EXPECT_FALSE(road.Loaded());
+  ExpectNear(road.PointOnRoad(3, 1), {0, 0, 0});
+  road.SetData(BentRecord({5, 5, 5}, 12, 3.0f));
+  lookups("a record after a refused one");
+  road.CleanResources();
+  road.SetData(routetest::StraightRecord({7, 1, -2}, 3, 4.0f));
+  lookups("a record after the road was emptied");
+}
+
 // The motion's square root is the library's to the bit: zeros of both signs, the smallest and
 // largest figures, infinities, not-a-number and negative figures (whose not-a-number the library
 // gives as well), and a million bit patterns of every kind.
