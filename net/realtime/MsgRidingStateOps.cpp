@@ -1,8 +1,9 @@
 #include "net/realtime/MsgRidingStateOps.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include <google/protobuf/io/coded_stream.h>
@@ -387,9 +388,14 @@ void ParseAndSetEquipInfo(const MsgRidingState& s, sync_messages::UserInfo& user
 float GetWeight(const Profile& p) { return static_cast<float>(p.weight()) / 10.0f; }
 int32_t GetHeight(const Profile& p) { return p.height() / 10; }
 std::string GetAvatar(const Profile& p) {
-  char buf[24];
-  std::snprintf(buf, sizeof buf, "P5%04u", p.avatar());
-  return buf;
+  // As "P5%04u" prints it, written by hand: a crowd's riders' profiles come by the hundred.
+  char digits[10];
+  const char* end = std::to_chars(digits, digits + sizeof digits, p.avatar()).ptr;
+  const size_t count = static_cast<size_t>(end - digits);
+  char name[16] = {'P', '5', '0', '0', '0', '0'};
+  const size_t at = 2 + (count < 4 ? 4 - count : 0);
+  std::memcpy(name + at, digits, count);
+  return std::string(name, at + count);
 }
 int32_t GetSex(const Profile& p) { return p.sex() & 0xF; }
 int32_t GetSkin(const Profile& p) { return (p.sex() >> 4) & 0xF; }

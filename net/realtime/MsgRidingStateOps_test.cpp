@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +186,21 @@ TEST(MsgRidingStateOpsTest, ProfileAccessors) {
   EXPECT_EQ(GetAvatar(p), "P50001");
   p.set_avatar(123456);
   EXPECT_EQ(GetAvatar(p), "P5123456");
+}
+
+// The avatar name is "P5%04u" as printf writes it, at every count of digits and their edges.
+TEST(MsgRidingStateOpsTest, AvatarNameIsPrintfsZeroPaddedNumber) {
+  std::vector<uint32_t> numbers = {0, 7, 9, 10, 99, 100, 999, 1000, 9999, 10000, 99999, 100000,
+                                   4294967295u, 1000000000, 999999999};
+  std::mt19937 rng(15);
+  for (int i = 0; i < 20000; ++i) numbers.push_back(static_cast<uint32_t>(rng()) >> (rng() % 32));
+  Profile p;
+  for (uint32_t n : numbers) {
+    char want[24];
+    std::snprintf(want, sizeof want, "P5%04u", n);
+    p.set_avatar(n);
+    ASSERT_EQ(GetAvatar(p), want) << n;
+  }
 }
 
 // Every body survives a write and a read with all fields set; unset optionals stay unset.

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "engine/Log.h"
@@ -141,9 +140,7 @@ void NetworkController::OnReceiveProfiles(int32_t, PayloadStream* stream) {
     if (!gc->TryGetUser(p.id(), u)) u = {};
     u.id = p.id();
     u.nickname = p.username();
-    char avatar[16];
-    std::snprintf(avatar, sizeof avatar, "P5%04u", p.avatar());
-    u.avatar = avatar;
+    u.avatar = proto::GetAvatar(p);
     u.sex = p.sex() & 0x0f;
     u.device = p.device();
     u.skin = static_cast<uint32_t>((p.sex() >> 4) & 0x0f);

@@ -5,13 +5,15 @@
 //   b.PushFront(3);            // newest first
 //   int newest = b[0];
 //
-// Its slots are made at the first push and then assigned over: a buffer of messages reuses
-// their memory instead of freeing and making it again for every state a bike takes.
+// Its room is taken at the first push; each slot is made from the first element put in it and
+// then assigned over: a buffer of messages reuses their memory instead of freeing and making it
+// again for every state a bike takes, and no slot is made empty only to be written over.
 // Not thread-safe; the owner's thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorin {
@@ -26,7 +28,7 @@ class RingBuffer {
     Changed();
     if (size_ == capacity_) head_ = Wrap(head_ + 1);  // the front's slot becomes the back's
     else ++size_;
-    slots_[Wrap(head_ + size_ - 1)] = v;
+    Put(slots_[Wrap(head_ + size_ - 1)], v, [](T& slot, const T& value) { slot = value; });
   }
   // Inserts at the front; a full buffer drops its back element.
   void PushFront(const T& v) {
@@ -40,7 +42,7 @@ class RingBuffer {
     Changed();
     head_ = Wrap(head_ + capacity_ - 1);  // over the dropped back element, or a free slot
     if (size_ < capacity_) ++size_;
-    write(slots_[head_], v);
+    Put(slots_[head_], v, write);
   }
   void PopFront() {
     Changed();
@@ -49,7 +51,7 @@ class RingBuffer {
   }
   const T& Front() const { return (*this)[0]; }
   const T& Back() const { return (*this)[size_ - 1]; }
-  const T& operator[](size_t i) const { return slots_[Wrap(head_ + i)]; }
+  const T& operator[](size_t i) const { return *slots_[Wrap(head_ + i)]; }
   size_t Size() const { return size_; }
   bool Empty() const { return size_ == 0; }
   size_t Capacity() const { return capacity_; }
@@ -68,9 +70,15 @@ class RingBuffer {
     return true;
   }
   size_t Wrap(size_t i) const { return i % capacity_; }
+  // A slot never written is made from `v` (a copy), one written before is written by `write`.
+  template <typename Write>
+  static void Put(std::optional<T>& slot, const T& v, Write&& write) {
+    if (slot) write(*slot, v);
+    else slot.emplace(v);
+  }
 
   size_t capacity_;
-  std::vector<T> slots_;
+  std::vector<std::optional<T>> slots_;  // every slot within the elements is made
   size_t head_ = 0, size_ = 0;
 };
 

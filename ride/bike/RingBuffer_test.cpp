@@ -69,5 +69,54 @@ TEST(RingBufferTest, KeepsTheNewestAtEachEndAsADequeCutToItsCapacity) {
   EXPECT_TRUE(none.Empty());
 }
 
+// An element that counts how it was made and written.
+struct Counted {
+  static inline int made = 0, copied = 0, assigned = 0;
+  int v = 0;
+  Counted() { ++made; }
+  explicit Counted(int v) : v(v) {}
+  Counted(const Counted& o) : v(o.v) { ++copied; }
+  Counted& operator=(const Counted& o) {
+    v = o.v;
+    ++assigned;
+    return *this;
+  }
+};
+
+// A slot is made from the first element put in it, never made empty to be written over: the
+// first pushes into a buffer copy each element once, later ones assign over a dropped one.
+TEST(RingBufferTest, MakesEachSlotFromItsFirstElement) {
+  struct Case {
+    std::string ops;  // f: push front, b: push back, p: pop front
+    int copied, assigned;  // the copies made in slots and the assignments over used ones
+  } cases[] = {{"fff", 3, 0}, {"bbb", 3, 0}, {"fffff", 4, 1}, {"fbfbfb", 4, 2}, {"bbppfff", 3, 2}};
+  for (const Case& c : cases) {
+    Counted::made = Counted::copied = Counted::assigned = 0;
+    RingBuffer<Counted> ring(4);
+    std::deque<int> model;
+    int n = 0;
+    for (char op : c.ops) {
+      const Counted v(++n);
+      if (op == 'f') {
+        ring.PushFront(v);
+        model.push_front(n);
+        if (model.size() > 4) model.pop_back();
+      } else if (op == 'b') {
+        ring.PushBack(v);
+        model.push_back(n);
+        if (model.size() > 4) model.pop_front();
+      } else {
+        ring.PopFront();
+        model.pop_front();
+      }
+    }
+    EXPECT_EQ(Counted::made, 0) << c.ops;
+    EXPECT_EQ(Counted::copied, c.copied) << c.ops;
+    EXPECT_EQ(Counted::assigned, c.assigned) << c.ops;
+    ASSERT_EQ(ring.Size(), model.size()) << c.ops;
+    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(ring[i].v, model[i]) << c.ops << " at " << i;
+  }
+}
+
 }  // namespace
 }  // namespace quorin

@@ -990,8 +990,10 @@ void BikeManager::StepFarPeers(float frameDt) {
 void BikeManager::AdjustPeerPlayer(const proto::MsgRidingState& status) {
   MBike* bike = GetPlayerById(status.id());
   if (!bike) {
-    std::optional<sync_messages::UserInfo> info;
-    if (findUser) info = findUser(status.id());
+    // The record is made where it is kept (a record holds a score of strings and a map, and a
+    // crowd's riders come near by the thousand): no record is moved on its way here.
+    using Record = std::optional<sync_messages::UserInfo>;
+    Record info = findUser ? findUser(status.id()) : Record();
     if (!info && status.id() <= 999) info = MakeAFictitiousUserInfo(status.id());
     if (!info) {
       if (findUser) {  // a later state makes the bike once the profile is known

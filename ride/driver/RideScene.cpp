@@ -1,5 +1,8 @@
 #include "ride/driver/RideScene.h"
 
+#include <optional>
+#include <utility>
+
 #include "devices/control/RoadTransMan.h"
 #include "engine/GameObject.h"
 #include "ride/driver/BikeManager.h"
@@ -23,9 +26,10 @@ BikeManager* BuildRideScene(const RideSceneSetup& setup) {
     bm->predefinedLines = gc->predefinedLines;
     if (SceneFlow::connectMode) bm->connectMode = SceneFlow::connectMode();
     bm->findUser = [gc](uint32_t id) -> std::optional<sync_messages::UserInfo> {
-      sync_messages::UserInfo u;
-      if (!gc->TryGetUser(id, u)) return std::nullopt;
-      return u;
+      // Filled where it is returned: the record is not moved into the answer.
+      std::optional<sync_messages::UserInfo> found(std::in_place);
+      if (!gc->TryGetUser(id, *found)) found.reset();
+      return found;
     };
   }
   // The main world's road feel for page-protocol trainers.
