@@ -37,6 +37,22 @@ TEST(NameTagRule, DistancesShowHideOrKeep) {
     EXPECT_EQ(NameTag::DistanceRule(c.d), c.state) << c.d;
 }
 
+// The usual rules are read as one word of four flags: every setting of the four, with the other
+// fields at odd values, answers as the flags read one by one.
+TEST(NameTagRule, UsualRulesAreTheFourFlagsReadOneByOne) {
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    NameTag::Rules r;
+    r.camera = reinterpret_cast<const engine::render::Camera*>(uintptr_t{0x1001});
+    r.viewIdx = -1;
+    r.ownUserId = 0xFFFFFFFFu;
+    r.showNameTags = bits & 1;
+    r.distanceRule = bits & 2;
+    r.observer = bits & 4;
+    r.captured = bits & 8;
+    EXPECT_EQ(r.Usual(), r.showNameTags && !r.distanceRule && !r.observer && r.captured) << bits;
+  }
+}
+
 class RidersTest : public testing::EngineTest {
  protected:
   void SetUp() override {
