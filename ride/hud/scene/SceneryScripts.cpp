@@ -86,22 +86,26 @@ void DistanceLodSwitcher::Evaluate(Vector3 camera) {
 }
 
 void DistanceLodSwitcher::Update() {
-  if (frameInterval_ <= 0) return;
+  const int interval = frameInterval_, offset = frameOffset_;
+  if (interval <= 0) return;
   const int64_t frame = engine::MainLoop::Get().FrameCount();
-  int64_t r = (frame + frameOffset_) % frameInterval_;
-  if (r < 0) r += frameInterval_;
+  int64_t r = (frame + offset) % interval;
+  if (r < 0) r += interval;
   if (r == 0) {
     if (cameraPosition) {
       Evaluate(cameraPosition());
     } else if (auto* cam = engine::render::Camera::Main()) {
       Evaluate(cam->transform().Position());
     }
+    // The look may have set another offset or interval: the next frame is counted from those.
+    if (frameInterval_ != interval || frameOffset_ != offset) [[unlikely]] {
+      if (frameInterval_ <= 0) return;
+      r = (frame + frameOffset_) % frameInterval_;
+      if (r < 0) r += frameInterval_;
+    }
   }
   // Nothing to look at before the next frame on the interval (a near rider's switcher would be
   // asked every frame to work one frame in ten).
-  if (frameInterval_ <= 0) return;
-  r = (frame + frameOffset_) % frameInterval_;
-  if (r < 0) r += frameInterval_;
   RestUntilFrame(frame + frameInterval_ - r);
 }
 
