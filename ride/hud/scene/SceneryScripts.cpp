@@ -32,15 +32,18 @@ Vector3 TurnToward(Vector3 from, Vector3 to, float t) { return Vector3::Lerp(fro
 void DistanceLodSwitcher::Start() {
   static std::mt19937 rng(12345);
   frameOffset_ = static_cast<int>(std::lround(std::uniform_real_distribution<float>(0, 1)(rng) * 10));
+  framesSet_ = true;
 }
 
 void DistanceLodSwitcher::SetFrameOffset(int offset) {
   frameOffset_ = offset;
+  framesSet_ = true;
   Wake();  // its rest was counted to the frame of the old offset
 }
 
 void DistanceLodSwitcher::SetFrameInterval(int interval) {
   frameInterval_ = interval;
+  framesSet_ = true;
   Wake();
 }
 
@@ -86,19 +89,19 @@ void DistanceLodSwitcher::Evaluate(Vector3 camera) {
 }
 
 void DistanceLodSwitcher::Update() {
-  const int interval = frameInterval_, offset = frameOffset_;
-  if (interval <= 0) return;
+  if (frameInterval_ <= 0) return;
   const int64_t frame = engine::MainLoop::Get().FrameCount();
-  int64_t r = (frame + offset) % interval;
-  if (r < 0) r += interval;
+  int64_t r = (frame + frameOffset_) % frameInterval_;
+  if (r < 0) r += frameInterval_;
   if (r == 0) {
+    framesSet_ = false;
     if (cameraPosition) {
       Evaluate(cameraPosition());
     } else if (auto* cam = engine::render::Camera::Main()) {
       Evaluate(cam->transform().Position());
     }
     // The look may have set another offset or interval: the next frame is counted from those.
-    if (frameInterval_ != interval || frameOffset_ != offset) [[unlikely]] {
+    if (framesSet_) [[unlikely]] {
       if (frameInterval_ <= 0) return;
       r = (frame + frameOffset_) % frameInterval_;
       if (r < 0) r += frameInterval_;

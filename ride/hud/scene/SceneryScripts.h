@@ -57,6 +57,8 @@ class DistanceLodSwitcher : public engine::Component {
   engine::Vector3 PlaceForDistance() const;
   int frameOffset_ = 0;
   int frameInterval_ = 10;
+  // The offset or interval was set since the look began (the look may set them).
+  bool framesSet_ = false;
 };
 
 class DistanceBasedVisibility : public engine::Component {
