@@ -80,25 +80,34 @@ typedef int32_t LaneMask4 __attribute__((vector_size(16)));
   return reinterpret_cast<Lanes4>((sum & ~subtract) | (difference & subtract));
 }
 
-// One level of the walk under a turned parent: `turn * local` added to the parent's place, and
-// `turn * own`, as Quaternion's operators work them out. The point's product is
+// `at + turn * local` as Quaternion's and Vector3's operators work it out: the product is
 // v + t w + u x t with t = 2 (u x v), a cross product a x b being a.yzx * b.zxy - a.zxy * b.yzx
-// lane by lane; the turn's, the four sums of products taken left to right, one term a step.
-// The fourth lane of the point's figures is never read.
-[[gnu::always_inline]] inline void TurnedLevel(const Vector3& at, const Quaternion& turn, const Vector3& local,
-                                               const Quaternion& own, Vector3& worldAt, Quaternion& worldTurn) {
-  static_assert(sizeof(Vector3) == 3 * sizeof(float) && sizeof(Quaternion) == sizeof(Lanes4));
-  Lanes4 q, r, v{}, p{};
-  std::memcpy(&q, &turn, sizeof q);
-  std::memcpy(&r, &own, sizeof r);
+// lane by lane. The fourth lane is never read.
+[[gnu::always_inline]] inline Vector3 TurnedPoint(const Vector3& at, Lanes4 q, const Vector3& local) {
+  static_assert(sizeof(Vector3) == 3 * sizeof(float));
+  Lanes4 v{}, p{};
   std::memcpy(&v, &local, sizeof local);
   std::memcpy(&p, &at, sizeof at);
   const Lanes4 uyzx = Yzx(q), uzxy = Zxy(q), two = {2, 2, 2, 2};
-  const Lanes4 x = __builtin_shufflevector(q, q, 0, 0, 0, 0), y = __builtin_shufflevector(q, q, 1, 1, 1, 1);
-  const Lanes4 z = __builtin_shufflevector(q, q, 2, 2, 2, 2), w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
+  const Lanes4 w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
   const Lanes4 t = (uyzx * Zxy(v) - uzxy * Yzx(v)) * two;
   const Lanes4 moved = p + (v + t * w + (uyzx * Zxy(t) - uzxy * Yzx(t)));
-  std::memcpy(static_cast<void*>(&worldAt), &moved, sizeof worldAt);
+  Vector3 out;
+  std::memcpy(static_cast<void*>(&out), &moved, sizeof out);
+  return out;
+}
+
+// One level of the walk under a turned parent: `turn * local` added to the parent's place
+// (above), and `turn * own`, the four sums of products taken left to right, one term a step.
+[[gnu::always_inline]] inline void TurnedLevel(const Vector3& at, const Quaternion& turn, const Vector3& local,
+                                               const Quaternion& own, Vector3& worldAt, Quaternion& worldTurn) {
+  static_assert(sizeof(Quaternion) == sizeof(Lanes4));
+  Lanes4 q, r;
+  std::memcpy(&q, &turn, sizeof q);
+  std::memcpy(&r, &own, sizeof r);
+  worldAt = TurnedPoint(at, q, local);
+  const Lanes4 x = __builtin_shufflevector(q, q, 0, 0, 0, 0), y = __builtin_shufflevector(q, q, 1, 1, 1, 1);
+  const Lanes4 z = __builtin_shufflevector(q, q, 2, 2, 2, 2), w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
   // x: w rx + x rw + y rz - z ry;  y: w ry - x rz + y rw + z rx;
   // z: w rz + x ry - y rx + z rw;  w: w rw - x rx - y ry - z rz.
   Lanes4 sum = AddOrSubtract(w * r, x * __builtin_shufflevector(r, r, 3, 2, 1, 0), LaneMask4{0, -1, 0, -1});
@@ -168,7 +177,9 @@ void Transform::Refresh() const {
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
   if (stale_) Refresh();
-  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
+  Lanes4 q;
+  std::memcpy(&q, &worldRotation_, sizeof q);
+  return TurnedPoint(worldPosition_, q, Vector3::Scale(worldScale_, local));
 }
 
 void Transform::SetPosition(Vector3 world) {

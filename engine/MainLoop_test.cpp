@@ -1744,8 +1744,8 @@ TEST_F(MainLoopTest, AnUnturnedParentOfEitherZeroCarriesTheLocalFiguresOver) {
   }
 }
 
-// Under a turned parent the place and turn are the Quaternion operators' products to the bit,
-// for figures of every size and kind: zeros of both signs, the smallest and largest floats,
+// Under a turned parent the place and turn, and a point of the object's turned into the world,
+// are the Quaternion operators' products to the bit, for figures of every size and kind: zeros of both signs, the smallest and largest floats,
 // infinities, products that overflow, and a not-a-number of any payload and sign. Only where
 // such a not-a-number meets the one an invalid product made (an infinity less an infinity)
 // may either come out, as the order the compiler gives a sum's or product's operands decides:
@@ -1760,11 +1760,11 @@ TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   const float inf = std::numeric_limits<float>::infinity();
   const float specials[] = {0.0f, -0.0f, 1, -1, 1e-45f, -1e-45f, 1.2e-38f, 3.4e38f, -3.4e38f, 0.5f, 2};
-  // Any finite float (a random sign, fraction and exponent short of the top), or one of at most
-  // 2^40 whose products stay finite.
+  // Any finite float (a random sign, fraction and exponent short of the top), or one under
+  // 2^20, whose products stay finite.
   auto figure = [&](bool special, bool small) {
     if (special && !small) return specials[pick(sizeof specials / sizeof specials[0])];
-    const uint32_t exponent = static_cast<uint32_t>(small ? pick(167) : pick(255));
+    const uint32_t exponent = static_cast<uint32_t>(small ? pick(147) : pick(255));
     return bits((rng() & 0x807FFFFFu) | exponent << 23);
   };
   auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
@@ -1774,10 +1774,10 @@ TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
   enum Kind { kAnySize, kInfinite, kNaN, kNaNAnySize };
   for (int n = 0; n < 200000; ++n) {
     const Kind kind = n < 120000 ? kAnySize : n < 150000 ? kInfinite : n < 180000 ? kNaN : kNaNAnySize;
-    float f[17];  // the parent's place, turn and scale, the child's place and turn
+    float f[20];  // the parent's place, turn and scale, the child's place and turn, a point
     for (float& x : f) x = figure(pick(4) == 0, kind == kNaN);
-    if (kind == kInfinite) f[pick(17)] = pick(2) ? inf : -inf;
-    if (kind == kNaN || kind == kNaNAnySize) f[pick(17)] = bits((rng() & 0x803FFFFFu) | 0x7FC00000u);
+    if (kind == kInfinite) f[pick(20)] = pick(2) ? inf : -inf;
+    if (kind == kNaN || kind == kNaNAnySize) f[pick(20)] = bits((rng() & 0x803FFFFFu) | 0x7FC00000u);
     const Vector3 at{f[0], f[1], f[2]}, local{f[10], f[11], f[12]};
     const Quaternion turn{f[3], f[4], f[5], f[6]}, own{f[13], f[14], f[15], f[16]};
     const Vector3 scale = n % 3 == 0 ? Vector3{f[7], f[8], f[9]} : Vector3::One();
@@ -1790,9 +1790,14 @@ TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
     child->transform().Pose(p, r);
     const Vector3 wantAt = at + turn * (scale == Vector3::One() ? local : Vector3::Scale(scale, local));
     const Quaternion wantTurn = turn * own;
-    const float got[7] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w};
-    const float want[7] = {wantAt.x, wantAt.y, wantAt.z, wantTurn.x, wantTurn.y, wantTurn.z, wantTurn.w};
-    for (int i = 0; i < 7; ++i) {
+    // The point, from the figures kept (a turn of any kind here, unturned ones too).
+    const Vector3 point{f[17], f[18], f[19]};
+    const Vector3 seen = child->transform().TransformPoint(point);
+    const Vector3 wantSeen = p + r * Vector3::Scale(child->transform().WorldScale(), point);
+    const float got[10] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, seen.x, seen.y, seen.z};
+    const float want[10] = {wantAt.x,   wantAt.y,   wantAt.z,   wantTurn.x, wantTurn.y,
+                            wantTurn.z, wantTurn.w, wantSeen.x, wantSeen.y, wantSeen.z};
+    for (int i = 0; i < 10; ++i) {
       if (kind == kNaNAnySize && std::isnan(want[i])) {
         ASSERT_TRUE(std::isnan(got[i])) << n << " " << i;
       } else {
