@@ -60,13 +60,14 @@ int DistanceLodSwitcher::LevelFor(float d) const {
   return static_cast<int>(distances.size());
 }
 
-Vector3 DistanceLodSwitcher::PlaceForDistance() const {
+[[gnu::always_inline]] inline Vector3 DistanceLodSwitcher::PlaceForDistance() const {
   // A model at its parent's origin (a rider's model under its bike) stands where the parent
   // stands: the parent's turn and scale take a zero to zeros while they are finite, and the
   // parent's place plus zeros is that place but for the sign of a zero, which no distance sees.
   // Its own place is then not worked out (nothing else of the ride asks for it).
-  const engine::Transform& t = transform();
-  const engine::GameObject* parent = gameObject()->parent();
+  const engine::GameObject* self = gameObject();
+  const engine::Transform& t = self->transform();
+  const engine::GameObject* parent = self->parent();
   const Vector3& local = t.localPosition();
   if (parent && local.x == 0 && local.y == 0 && local.z == 0) {
     const engine::Transform& up = parent->transform();
@@ -84,6 +85,10 @@ Vector3 DistanceLodSwitcher::PlaceForDistance() const {
 void DistanceLodSwitcher::Evaluate(Vector3 camera) {
   int level = LevelFor(Vector3::Distance(camera, PlaceForDistance()));
   if (level == lodLevel && !mesh.empty()) return;
+  Show(level);
+}
+
+void DistanceLodSwitcher::Show(int level) {
   lodLevel = level;
   if (level >= 0 && level < static_cast<int>(lodMeshes.size())) mesh = lodMeshes[static_cast<size_t>(level)];
 }
