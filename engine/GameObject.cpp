@@ -97,15 +97,12 @@ typedef int32_t LaneMask4 __attribute__((vector_size(16)));
   return out;
 }
 
-// One level of the walk under a turned parent: `turn * local` added to the parent's place
-// (above), and `turn * own`, the four sums of products taken left to right, one term a step.
-[[gnu::always_inline]] inline void TurnedLevel(const Vector3& at, const Quaternion& turn, const Vector3& local,
-                                               const Quaternion& own, Vector3& worldAt, Quaternion& worldTurn) {
+// `q * r` as Quaternion's operator works it out: the four sums of products taken left to right,
+// one term a step.
+[[gnu::always_inline]] inline Quaternion TurnedTurn(Lanes4 q, const Quaternion& own) {
   static_assert(sizeof(Quaternion) == sizeof(Lanes4));
-  Lanes4 q, r;
-  std::memcpy(&q, &turn, sizeof q);
+  Lanes4 r;
   std::memcpy(&r, &own, sizeof r);
-  worldAt = TurnedPoint(at, q, local);
   const Lanes4 x = __builtin_shufflevector(q, q, 0, 0, 0, 0), y = __builtin_shufflevector(q, q, 1, 1, 1, 1);
   const Lanes4 z = __builtin_shufflevector(q, q, 2, 2, 2, 2), w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
   // x: w rx + x rw + y rz - z ry;  y: w ry - x rz + y rw + z rx;
@@ -113,7 +110,19 @@ typedef int32_t LaneMask4 __attribute__((vector_size(16)));
   Lanes4 sum = AddOrSubtract(w * r, x * __builtin_shufflevector(r, r, 3, 2, 1, 0), LaneMask4{0, -1, 0, -1});
   sum = AddOrSubtract(sum, y * __builtin_shufflevector(r, r, 2, 3, 0, 1), LaneMask4{0, 0, -1, -1});
   sum = AddOrSubtract(sum, z * __builtin_shufflevector(r, r, 1, 0, 3, 2), LaneMask4{-1, 0, 0, -1});
-  std::memcpy(static_cast<void*>(&worldTurn), &sum, sizeof sum);
+  Quaternion out;
+  std::memcpy(static_cast<void*>(&out), &sum, sizeof sum);
+  return out;
+}
+
+// One level of the walk under a turned parent: `turn * local` added to the parent's place, and
+// `turn * own` (above).
+[[gnu::always_inline]] inline void TurnedLevel(const Vector3& at, const Quaternion& turn, const Vector3& local,
+                                               const Quaternion& own, Vector3& worldAt, Quaternion& worldTurn) {
+  Lanes4 q;
+  std::memcpy(&q, &turn, sizeof q);
+  worldAt = TurnedPoint(at, q, local);
+  worldTurn = TurnedTurn(q, own);
 }
 
 }  // namespace
@@ -203,8 +212,13 @@ void Transform::SetRotation(Quaternion world) {
     SetLocalRotation(world);
     return;
   }
-  Quaternion r = p->transform().Rotation();
-  SetLocalRotation(Quaternion{-r.x, -r.y, -r.z, r.w} * world);
+  // The parent's turn undone: its x, y and z negated (their signs turned, as the unary minus
+  // turns them), times the world turn.
+  const Quaternion r = p->transform().Rotation();
+  Lanes4 q;
+  std::memcpy(&q, &r, sizeof q);
+  q = reinterpret_cast<Lanes4>(reinterpret_cast<LaneMask4>(q) ^ LaneMask4{INT32_MIN, INT32_MIN, INT32_MIN, 0});
+  SetLocalRotation(TurnedTurn(q, world));
 }
 
 void Transform::MarkChildrenStale() {

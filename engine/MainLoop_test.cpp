@@ -1744,8 +1744,9 @@ TEST_F(MainLoopTest, AnUnturnedParentOfEitherZeroCarriesTheLocalFiguresOver) {
   }
 }
 
-// Under a turned parent the place and turn, and a point of the object's turned into the world,
-// are the Quaternion operators' products to the bit, for figures of every size and kind: zeros of both signs, the smallest and largest floats,
+// Under a turned parent the place and turn, a point of the object's turned into the world and
+// the local turn a world turn is set by are the Quaternion operators' products to the bit, for
+// figures of every size and kind: zeros of both signs, the smallest and largest floats,
 // infinities, products that overflow, and a not-a-number of any payload and sign. Only where
 // such a not-a-number meets the one an invalid product made (an infinity less an infinity)
 // may either come out, as the order the compiler gives a sum's or product's operands decides:
@@ -1774,10 +1775,11 @@ TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
   enum Kind { kAnySize, kInfinite, kNaN, kNaNAnySize };
   for (int n = 0; n < 200000; ++n) {
     const Kind kind = n < 120000 ? kAnySize : n < 150000 ? kInfinite : n < 180000 ? kNaN : kNaNAnySize;
-    float f[20];  // the parent's place, turn and scale, the child's place and turn, a point
+    // The parent's place, turn and scale, the child's place and turn, a point, a world turn.
+    float f[24];
     for (float& x : f) x = figure(pick(4) == 0, kind == kNaN);
-    if (kind == kInfinite) f[pick(20)] = pick(2) ? inf : -inf;
-    if (kind == kNaN || kind == kNaNAnySize) f[pick(20)] = bits((rng() & 0x803FFFFFu) | 0x7FC00000u);
+    if (kind == kInfinite) f[pick(24)] = pick(2) ? inf : -inf;
+    if (kind == kNaN || kind == kNaNAnySize) f[pick(24)] = bits((rng() & 0x803FFFFFu) | 0x7FC00000u);
     const Vector3 at{f[0], f[1], f[2]}, local{f[10], f[11], f[12]};
     const Quaternion turn{f[3], f[4], f[5], f[6]}, own{f[13], f[14], f[15], f[16]};
     const Vector3 scale = n % 3 == 0 ? Vector3{f[7], f[8], f[9]} : Vector3::One();
@@ -1794,10 +1796,15 @@ TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
     const Vector3 point{f[17], f[18], f[19]};
     const Vector3 seen = child->transform().TransformPoint(point);
     const Vector3 wantSeen = p + r * Vector3::Scale(child->transform().WorldScale(), point);
-    const float got[10] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, seen.x, seen.y, seen.z};
-    const float want[10] = {wantAt.x,   wantAt.y,   wantAt.z,   wantTurn.x, wantTurn.y,
-                            wantTurn.z, wantTurn.w, wantSeen.x, wantSeen.y, wantSeen.z};
-    for (int i = 0; i < 10; ++i) {
+    // The world turn set, from the parent's (its x, y and z negated, times the turn).
+    const Quaternion world{f[20], f[21], f[22], f[23]};
+    child->transform().SetRotation(world);
+    const Quaternion set = child->transform().localRotation();
+    const Quaternion wantSet = Quaternion{-turn.x, -turn.y, -turn.z, turn.w} * world;
+    const float got[14] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, seen.x, seen.y, seen.z, set.x, set.y, set.z, set.w};
+    const float want[14] = {wantAt.x,   wantAt.y,   wantAt.z,   wantTurn.x, wantTurn.y, wantTurn.z, wantTurn.w,
+                            wantSeen.x, wantSeen.y, wantSeen.z, wantSet.x,  wantSet.y,  wantSet.z,  wantSet.w};
+    for (int i = 0; i < 14; ++i) {
       if (kind == kNaNAnySize && std::isnan(want[i])) {
         ASSERT_TRUE(std::isnan(got[i])) << n << " " << i;
       } else {
