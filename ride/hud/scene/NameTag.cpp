@@ -174,8 +174,7 @@ void NameTag::LateUpdate() {
   // The frame's usual tag (shown without a distance rule, outside a spectator's view, hung under
   // its bike and turned to the frame's captured camera) takes its placement here; any other goes
   // the whole way, as does one of these whose checks fail, with nothing done yet.
-  if (const MBike* bike = selfBike; bike && !rules.observer && rules.showNameTags && !rules.distanceRule &&
-                                    targetCamera == rules.camera && rules.captured) [[likely]] {
+  if (const MBike* bike = selfBike; bike && rules.Usual() && targetCamera == rules.camera) [[likely]] {
     const engine::GameObject* bikeObject = bike->gameObject();
     if (gameObject()->parent() == bikeObject) [[likely]] {
       height = rules.viewIdx == 1 ? 2.0f : 2.1f;

@@ -18,7 +18,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -37,15 +40,19 @@ class NameTag : public engine::Component {
     bool showNameTags = true;   // the rider's setting
     bool distanceRule = false;  // spectator, group workout or simplified bikes
     bool observer = false;      // spectator mode
+    // The camera's pose below is this frame's (set by `Capture`).
+    bool captured = false;
     int viewIdx = 0;            // the view switcher's last view
     uint32_t ownUserId = 0;
     // The camera's pose this frame (filled by `Capture`; every tag reads it instead of walking
     // the camera's parents).
     engine::Vector3 cameraPosition{};
     engine::Quaternion cameraRotation{};
-    bool captured = false;
     // Takes the camera's pose of this frame.
     void Capture();
+    // True for the frame's usual rules: tags shown, no distance rule, no spectator, the camera's
+    // pose captured (the four flags side by side, read as one word).
+    bool Usual() const;
   };
   static Rules rules;
   // In music races: whether a rider is on the first team (none: the second).
@@ -119,5 +126,17 @@ class NameTag : public engine::Component {
   // The placement of a tag not under its bike, through the world setters.
   void PlaceByWorld();
 };
+
+inline bool NameTag::Rules::Usual() const {
+  static_assert(offsetof(Rules, distanceRule) == offsetof(Rules, showNameTags) + 1 &&
+                offsetof(Rules, observer) == offsetof(Rules, showNameTags) + 2 &&
+                offsetof(Rules, captured) == offsetof(Rules, showNameTags) + 3 && sizeof(bool) == 1);
+  // A bool holds 0 or 1: the word of the four flags is that of {shown, no rule, no spectator,
+  // captured} exactly when each one is.
+  constexpr uint32_t kUsual = std::bit_cast<uint32_t>(std::array<uint8_t, 4>{1, 0, 0, 1});
+  uint32_t flags;
+  std::memcpy(&flags, reinterpret_cast<const unsigned char*>(this) + offsetof(Rules, showNameTags), sizeof flags);
+  return flags == kUsual;
+}
 
 }  // namespace quorin

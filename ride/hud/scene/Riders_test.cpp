@@ -37,6 +37,22 @@ TEST(NameTagRule, DistancesShowHideOrKeep) {
     EXPECT_EQ(NameTag::DistanceRule(c.d), c.state) << c.d;
 }
 
+// The usual rules are read as one word of four flags: every setting of the four, with the other
+// fields at odd values, answers as the flags read one by one.
+TEST(NameTagRule, UsualRulesAreTheFourFlagsReadOneByOne) {
+  for (unsigned bits = 0; bits < 16; ++bits) {
+    NameTag::Rules r;
+    r.camera = reinterpret_cast<const engine::render::Camera*>(uintptr_t{0x1001});
+    r.viewIdx = -1;
+    r.ownUserId = 0xFFFFFFFFu;
+    r.showNameTags = bits & 1;
+    r.distanceRule = bits & 2;
+    r.observer = bits & 4;
+    r.captured = bits & 8;
+    EXPECT_EQ(r.Usual(), r.showNameTags && !r.distanceRule && !r.observer && r.captured) << bits;
+  }
+}
+
 class RidersTest : public testing::EngineTest {
  protected:
   void SetUp() override {
@@ -342,7 +358,7 @@ TEST_F(RidersTest, MeshLevelsAreLookedAtOnTheFramesOfTheirInterval) {
 
 // Between the frames of its interval a switcher rests, and the frames on which the loop has it
 // look are those the rule gives for every frame: though its offset and interval change while
-// it rests, it is switched off and on and its object hidden and shown.
+// it rests or while it looks, it is switched off and on and its object hidden and shown.
 TEST_F(RidersTest, ARestingMeshSwitcherLooksOnTheFramesOfItsInterval) {
   std::mt19937 rng(7);
   auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
@@ -355,8 +371,13 @@ TEST_F(RidersTest, ARestingMeshSwitcherLooksOnTheFramesOfItsInterval) {
   for (Switcher& s : all) {
     s.go = engine::GameObject::Create("Mesh");
     s.lod = s.go->AddComponent<DistanceLodSwitcher>();
-    s.lod->cameraPosition = [&s] {
+    s.lod->cameraPosition = [&s, &pick] {
       s.asked.push_back(engine::MainLoop::Get().FrameCount());
+      switch (pick(0, 7)) {  // the next frames are those of the figures set here
+        case 0: s.lod->SetFrameOffset(pick(-30, 30)); break;
+        case 1: s.lod->SetFrameInterval(pick(-1, 12)); break;
+        default: break;
+      }
       return Vector3{};
     };
   }

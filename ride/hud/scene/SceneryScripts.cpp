@@ -32,15 +32,18 @@ Vector3 TurnToward(Vector3 from, Vector3 to, float t) { return Vector3::Lerp(fro
 void DistanceLodSwitcher::Start() {
   static std::mt19937 rng(12345);
   frameOffset_ = static_cast<int>(std::lround(std::uniform_real_distribution<float>(0, 1)(rng) * 10));
+  framesSet_ = true;
 }
 
 void DistanceLodSwitcher::SetFrameOffset(int offset) {
   frameOffset_ = offset;
+  framesSet_ = true;
   Wake();  // its rest was counted to the frame of the old offset
 }
 
 void DistanceLodSwitcher::SetFrameInterval(int interval) {
   frameInterval_ = interval;
+  framesSet_ = true;
   Wake();
 }
 
@@ -57,13 +60,14 @@ int DistanceLodSwitcher::LevelFor(float d) const {
   return static_cast<int>(distances.size());
 }
 
-Vector3 DistanceLodSwitcher::PlaceForDistance() const {
+[[gnu::always_inline]] inline Vector3 DistanceLodSwitcher::PlaceForDistance() const {
   // A model at its parent's origin (a rider's model under its bike) stands where the parent
   // stands: the parent's turn and scale take a zero to zeros while they are finite, and the
   // parent's place plus zeros is that place but for the sign of a zero, which no distance sees.
   // Its own place is then not worked out (nothing else of the ride asks for it).
-  const engine::Transform& t = transform();
-  const engine::GameObject* parent = gameObject()->parent();
+  const engine::GameObject* self = gameObject();
+  const engine::Transform& t = self->transform();
+  const engine::GameObject* parent = self->parent();
   const Vector3& local = t.localPosition();
   if (parent && local.x == 0 && local.y == 0 && local.z == 0) {
     const engine::Transform& up = parent->transform();
@@ -81,6 +85,10 @@ Vector3 DistanceLodSwitcher::PlaceForDistance() const {
 void DistanceLodSwitcher::Evaluate(Vector3 camera) {
   int level = LevelFor(Vector3::Distance(camera, PlaceForDistance()));
   if (level == lodLevel && !mesh.empty()) return;
+  Show(level);
+}
+
+void DistanceLodSwitcher::Show(int level) {
   lodLevel = level;
   if (level >= 0 && level < static_cast<int>(lodMeshes.size())) mesh = lodMeshes[static_cast<size_t>(level)];
 }
@@ -91,17 +99,21 @@ void DistanceLodSwitcher::Update() {
   int64_t r = (frame + frameOffset_) % frameInterval_;
   if (r < 0) r += frameInterval_;
   if (r == 0) {
+    framesSet_ = false;
     if (cameraPosition) {
       Evaluate(cameraPosition());
     } else if (auto* cam = engine::render::Camera::Main()) {
       Evaluate(cam->transform().Position());
     }
+    // The look may have set another offset or interval: the next frame is counted from those.
+    if (framesSet_) [[unlikely]] {
+      if (frameInterval_ <= 0) return;
+      r = (frame + frameOffset_) % frameInterval_;
+      if (r < 0) r += frameInterval_;
+    }
   }
   // Nothing to look at before the next frame on the interval (a near rider's switcher would be
   // asked every frame to work one frame in ten).
-  if (frameInterval_ <= 0) return;
-  r = (frame + frameOffset_) % frameInterval_;
-  if (r < 0) r += frameInterval_;
   RestUntilFrame(frame + frameInterval_ - r);
 }
 

@@ -55,8 +55,12 @@ class DistanceLodSwitcher : public engine::Component {
  private:
   // Its object's world place, as far as a distance from it goes.
   engine::Vector3 PlaceForDistance() const;
+  // Takes `level` and shows its mesh (out of line: the frame's usual look keeps its level).
+  [[gnu::noinline]] void Show(int level);
   int frameOffset_ = 0;
   int frameInterval_ = 10;
+  // The offset or interval was set since the look began (the look may set them).
+  bool framesSet_ = false;
 };
 
 class DistanceBasedVisibility : public engine::Component {
