@@ -333,6 +333,9 @@ class BikeMapIconManager : public engine::Component {
   // Off: a touch calls SetActive and SetStyle whatever the marker's state, and a report touches
   // each marker through TouchFound (tests compare the two).
   static inline bool touchFast = true;
+  // Off: every report looks each rider's marker up in the index of the markers in use, rather
+  // than taking the one the report before found at the same place of its list (tests compare).
+  static inline bool keepReportLookups = true;
 
  private:
   // The markers in use as the last index saw them: each live object of the pool's list in its
@@ -354,6 +357,17 @@ class BikeMapIconManager : public engine::Component {
     std::vector<Seen> seen, spareSeen;
     std::shared_ptr<MarkerIndex::Entries> byId;
     MarkerIndex::Entries spare, removed, added;
+    // Moved on whenever `byId` may have been written: entries the same while it stands.
+    uint64_t version = 0;
+  };
+  // The markers the last report found, by the place of its riders in its list (a crowd's
+  // report lists the same riders in the same order a second apart): `markers[i]` is what the
+  // index of version `version` answered for `ids[i]` (nullptr: not asked, or none). A marker
+  // taken into use moves the pool's list on, and with it the next report's index.
+  struct ReportLookups {
+    std::vector<uint32_t> ids;
+    std::vector<BikeMapIcon*> markers;
+    uint64_t version = 0;  // Kept::version of the lookups (the kept index's start at 1)
   };
   // Brings the kept index up to the pool's list; false when it must be worked out afresh.
   bool PatchKept() const;
@@ -361,6 +375,7 @@ class BikeMapIconManager : public engine::Component {
   // Notes that the markers seen were found as they are now (see Kept::components).
   void NoteChecked() const;
   mutable Kept kept_;
+  ReportLookups lookups_;
 };
 
 }  // namespace quorin

@@ -762,6 +762,78 @@ TEST_F(MapsTest, TheKeptIndexOfMarkersIsTheOneWorkedOutAfresh) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// A report takes the marker the report before found at the same place of its list while the
+// index of the markers in use stands: over reports of one list again and again (now and then
+// another list, a rider named twice), with markers leaving, coming back under their ids or
+// others, ids changed, markers destroyed and riders' bikes coming and going between them, every
+// report moves the same markers to the same places as when it looks every rider up.
+TEST_F(MapsTest, AReportMovesTheMarkersALookUpOfEachRiderWouldFind) {
+  auto run = [&](bool keep) {
+    BikeMapIconManager::keepReportLookups = keep;
+    BikeManager::manager = nullptr;
+    auto holder = engine::GameObject::Create("Icons");
+    auto* icons = holder->AddComponent<BikeMapIconManager>();
+    BikeManager* bm = holder->AddComponent<BikeManager>();
+    std::vector<std::unique_ptr<MBike>> bikes;
+    std::mt19937 rng(11);
+    proto::MiniPositionMessage e;
+    std::vector<uint32_t> list;
+    auto newList = [&] {
+      list.clear();
+      for (uint32_t id = 1; id <= 30; ++id)
+        if (rng() % 4) list.push_back(id);
+      if (rng() % 3 == 0) list.insert(list.begin() + static_cast<long>(rng() % list.size()), list[rng() % list.size()]);
+    };
+    newList();
+    std::vector<std::vector<uint32_t>> trace;
+    for (int step = 0; step < 600; ++step) {
+      std::vector<BikeMapIcon*> markers = icons->Markers();
+      BikeMapIcon* m = markers.empty() ? nullptr : markers[rng() % markers.size()];
+      const int what = static_cast<int>(rng() % 12);
+      if (what == 0 && m) {
+        icons->RecyleUnusedIcon(m);
+      } else if (what == 1) {
+        icons->TouchBikeIcon(1 + rng() % 30, {}, &e, nullptr, BikeMapIconStyle::OtherBike);
+      } else if (what == 2 && m) {
+        icons->TouchFound(nullptr, m->id, {}, &e, nullptr, BikeMapIconStyle::OtherBike);  // a second one of its id
+      } else if (what == 3 && m) {
+        m->id = 1 + rng() % 30;
+      } else if (what == 4 && m) {
+        engine::GameObject::Destroy(m->gameObject());
+        loop().RunFrames(1);
+      } else if (what == 5) {
+        newList();
+      } else if (what == 6) {
+        const uint32_t id = 1 + rng() % 30;
+        if (bm->peers.contains(id)) bm->peers.erase(id);
+        else bm->peers[id] = nullptr;  // a rider with a bike: its marker follows the bike
+      }
+      proto::MsgUserMiniMapMessage report;
+      for (uint32_t id : list) {
+        auto* p = report.add_positions();
+        p->set_id(id), p->set_x(rng() % 50), p->set_z(rng() % 50);
+      }
+      icons->UpdateMapIcons(report);
+      std::vector<uint32_t> seen;
+      markers = icons->Markers();
+      for (size_t i = 0; i < markers.size(); ++i) {
+        uint32_t bits[3];
+        std::memcpy(bits, &markers[i]->nextPos, 12);
+        seen.insert(seen.end(), {static_cast<uint32_t>(i), markers[i]->id, bits[0], bits[1], bits[2]});
+      }
+      trace.push_back(std::move(seen));
+    }
+    engine::GameObject::DestroyImmediate(holder.get());
+    BikeManager::manager = nullptr;
+    BikeMapIconManager::keepReportLookups = true;
+    return trace;
+  };
+  const auto plain = run(false);
+  const auto kept = run(true);
+  ASSERT_EQ(plain.size(), kept.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], kept[i]) << "after step " << i;
+}
+
 // The report's debug line reads as the entry's JSON object, whatever the figures.
 TEST_F(MapsTest, AReportEntrysDebugLineIsItsJsonObject) {
   const uint32_t cases[][3] = {{0, 0, 0}, {77, 1200, 3400}, {4294967295u, 10, 4294967295u}};
