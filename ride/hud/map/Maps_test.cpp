@@ -3,6 +3,7 @@
 // empty roads, rebuilds, the riders ahead), the road buttons and the map panel's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,9 @@ using engine::Vector3;
 using engine::ui::RectTransform;
 
 constexpr int64_t kEpoch = 1'766'000'000'000;
+
+// The ids in rising order, each once: the map's links as they must stand.
+std::vector<uint32_t> Rising(const std::set<uint32_t>& ids) { return {ids.begin(), ids.end()}; }
 
 class MapsTest : public quorin::testing::EngineTest {
  protected:
@@ -126,7 +130,7 @@ TEST_F(MapsTest, TheMapsLinksFollowThePeersEveryFrame) {
     bm->peers = steps[i].peers;
     added = 0;
     loop().RunFrames(1);
-    EXPECT_EQ(maps->linked, steps[i].linked) << "step " << i;
+    EXPECT_EQ(maps->linked, Rising(steps[i].linked)) << "step " << i;
     EXPECT_EQ(added, steps[i].added) << "step " << i;
   }
   MapHub().Unsubscribe(token);
@@ -164,7 +168,7 @@ TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
     std::set<uint32_t> expected;
     std::vector<MBike*> expectedTold;
     for (const auto& [id, bike] : peers) {
-      if (maps->linked.count(id)) expected.insert(id);
+      if (std::count(maps->linked.begin(), maps->linked.end(), id)) expected.insert(id);
       else if (bike && bike != bm->primaryBike) {
         expected.insert(id);
         expectedTold.push_back(bike);
@@ -173,7 +177,7 @@ TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
     bm->peers = peers;
     told.clear();
     loop().RunFrames(1);
-    ASSERT_EQ(maps->linked, expected) << "frame " << frame;
+    ASSERT_EQ(maps->linked, Rising(expected)) << "frame " << frame;
     ASSERT_EQ(told, expectedTold) << "frame " << frame;
   }
   MapHub().Unsubscribe(token);
@@ -200,7 +204,7 @@ TEST_F(MapsTest, ThePeersChangedWhileTheyAreLinkedAreMetInTheirPlace) {
   bm->peers = std::map<uint32_t, MBike*>{{2, bikes[2]}, {4, bikes[4]}, {6, bikes[6]}};
   loop().RunFrames(1);
   EXPECT_EQ(told, (std::vector<MBike*>{bikes[2], bikes[5], bikes[6], bikes[8]}));
-  EXPECT_EQ(maps->linked, (std::set<uint32_t>{2, 5, 6, 8}));
+  EXPECT_EQ(maps->linked, (std::vector<uint32_t>{2, 5, 6, 8}));
   MapHub().Unsubscribe(token);
   bm->peers.clear();
 }
