@@ -404,6 +404,8 @@ void BikeMapIconManager::NoteChecked() const {
   Kept& k = kept_;
   k.hierarchy = engine::detail::HierarchyGeneration();
   k.idChanges = MarkerId::Changes();
+  k.destroys = BikeMapIcon::Destroys();
+  k.awake = std::all_of(k.seen.begin(), k.seen.end(), [](const Seen& s) { return s.icon && s.icon->awake(); });
 }
 
 bool BikeMapIconManager::PatchKept() const {
@@ -416,10 +418,12 @@ bool BikeMapIconManager::PatchKept() const {
   // (its object or itself destroyed: the object's entry then no longer counts) or took another
   // id, in a walk of the markers alone.
   if (k.poolChanges == PoolManager::ListChanges()) {
-    // No object destroyed and no marker's id changed since every marker seen was found live
-    // with its id (a marker destroyed on its own is gone, which Lives() told above): the walk
-    // below would find them so again.
-    if (k.hierarchy == engine::detail::HierarchyGeneration() && k.idChanges == MarkerId::Changes())
+    // No object destroyed (or, every object seen having a marker that woke, no such marker
+    // destroyed) and no marker's id changed since every marker seen was found live with its id
+    // (a marker destroyed on its own is gone, which Lives() told above): the walk below would
+    // find them so again.
+    if (k.idChanges == MarkerId::Changes() &&
+        (k.hierarchy == engine::detail::HierarchyGeneration() || (k.awake && k.destroys == BikeMapIcon::Destroys())))
       return true;
     bool same = true;
     for (const Seen& s : k.seen)

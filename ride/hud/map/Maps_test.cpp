@@ -766,6 +766,46 @@ TEST_F(MapsTest, TheKeptIndexOfMarkersIsTheOneWorkedOutAfresh) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// The kept index of the markers in use stands while other objects go, and sees every marker
+// go however it goes: one that woke, and one that never woke (made while the markers' parent
+// was hidden), each destroyed while its object is still held.
+TEST_F(MapsTest, TheKeptIndexSeesEveryMarkerGoWhileOtherObjectsGo) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  for (uint32_t id = 1; id <= 5; ++id) icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  auto same = [&](const char* step) {
+    auto kept = icons->MarkersById();
+    ASSERT_EQ(kept.entries(), icons->MarkersByIdAfresh().entries()) << step;
+  };
+  auto otherGoes = [&] { engine::GameObject::DestroyImmediate(Make("Other")); };
+  same("made");
+  otherGoes();
+  same("another object went");
+  {
+    BikeMapIcon* woke = icons->Markers()[2];
+    ASSERT_TRUE(woke->awake());
+    auto held = woke->gameObject()->shared_from_this();
+    engine::GameObject::DestroyImmediate(woke->gameObject());
+    same("a woken one destroyed and held");
+    otherGoes();
+    same("then another object went");
+  }
+  icons->gameObject()->SetActive(false);
+  BikeMapIcon* asleep = icons->TouchFound(nullptr, 9, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(asleep && !asleep->awake());
+  same("made asleep");
+  otherGoes();
+  same("asleep, another object went");
+  {
+    auto held = asleep->gameObject()->shared_from_this();
+    engine::GameObject::DestroyImmediate(asleep->gameObject());
+    same("asleep, destroyed and held");
+  }
+  icons->gameObject()->SetActive(true);
+  same("shown again");
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 // A report takes the marker the report before found at the same place of its list while the
 // index of the markers in use stands: over reports of one list again and again (now and then
 // another list, a rider named twice), with markers leaving, coming back under their ids or
