@@ -1,5 +1,6 @@
 #include "ride/hud/map/MapDisplay.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "engine/ui/Canvas.h"
@@ -63,7 +64,7 @@ void MapDisplay::Update() {
   for (size_t k = 0; k < gone_.size(); ++k) {
     const uint32_t id = gone_[k];
     BreakLink(id, markerOf);
-    linked.erase(id);
+    Unlink(id);
     if (bm->peers.version() != peersBefore || bm->primaryBike != ownBefore) {
       // Breaking a link changed the peers: the links after it and the new peers are looked at
       // again against the peers as they are now.
@@ -87,6 +88,11 @@ void MapDisplay::Update() {
   }
 }
 
+void MapDisplay::Unlink(uint32_t id) {
+  auto at = std::lower_bound(linked.begin(), linked.end(), id);
+  if (at != linked.end() && *at == id) linked.erase(at);
+}
+
 void MapDisplay::BreakLink(uint32_t id, BikeMapIconManager::MarkerIndex& markerOf) {
   if (panel && panel->miniMap) panel->miniMap->BreakBikeLink(id);
   if (BikeMapIcon* m = markerOf.Find(id)) m->BreakBikeLink();
@@ -106,7 +112,7 @@ void MapDisplay::LinkPeer(uint32_t id, MBike* bike, BikeMapIconManager* markers,
 
 void MapDisplay::BreakLinksFrom(const BikeManager& bm, uint32_t after, BikeMapIconManager::MarkerIndex& markerOf) {
   // The links above `after` whose peer is gone, one by one as the peers stand after each break.
-  for (auto it = linked.upper_bound(after); it != linked.end();) {
+  for (auto it = std::upper_bound(linked.begin(), linked.end(), after); it != linked.end();) {
     auto peer = bm.peers.find(*it);
     if (peer != bm.peers.end()) {
       ++it;
@@ -114,14 +120,14 @@ void MapDisplay::BreakLinksFrom(const BikeManager& bm, uint32_t after, BikeMapIc
     }
     const uint32_t id = *it;
     BreakLink(id, markerOf);
-    linked.erase(id);
-    it = linked.upper_bound(id);
+    Unlink(id);
+    it = std::upper_bound(linked.begin(), linked.end(), id);
   }
 }
 
 void MapDisplay::LinkPeersFrom(const BikeManager& bm, uint32_t from, bool all, BikeMapIconManager* markers,
                                BikeMapIconManager::MarkerIndex& markerOf) {
-  auto kept = linked.lower_bound(from);
+  auto kept = std::lower_bound(linked.begin(), linked.end(), from);
   for (auto p = all ? bm.peers.begin() : bm.peers.lower_bound(from); p != bm.peers.end(); ++p) {
     const auto& [id, bike] = *p;
     while (kept != linked.end() && *kept < id) ++kept;

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -45,7 +44,8 @@ class MapDisplay : public engine::Component {
   ElevationMap* strip = nullptr;
   ChooseRoadPanel* roads = nullptr;
   class CompetitionElevation* race = nullptr;  // the race elevation view (hidden outside races)
-  std::set<uint32_t> linked;
+  // The ids of the peers linked, rising (walked along the peers whenever they changed).
+  std::vector<uint32_t> linked;
   uint32_t ownLinked = 0;
   SubscriptionToken reports;
   bool ownsSceneIndex = false;  // the mini-map's scene index came from the set-up
@@ -54,6 +54,8 @@ class MapDisplay : public engine::Component {
   void OnDestroy() override;
 
  private:
+  // `id` taken out of the links.
+  void Unlink(uint32_t id);
   // The link of `id` broken on the mini-map and on its marker.
   void BreakLink(uint32_t id, BikeMapIconManager::MarkerIndex& markerOf);
   // A new peer's icons: the message for the mini-map's dot and its marker.

@@ -392,6 +392,7 @@ void BikeMapIconManager::RebuildKept() const {
   }
   if (!k.byId || k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>();
   SortById(markers, *k.byId);
+  ++k.version;
   k.pool = PoolManager::GetInstance();
   k.lives = BikeMapIcon::Lives();
   k.poolChanges = PoolManager::ListChanges();
@@ -403,6 +404,8 @@ void BikeMapIconManager::NoteChecked() const {
   Kept& k = kept_;
   k.hierarchy = engine::detail::HierarchyGeneration();
   k.idChanges = MarkerId::Changes();
+  k.destroys = BikeMapIcon::Destroys();
+  k.awake = std::all_of(k.seen.begin(), k.seen.end(), [](const Seen& s) { return s.icon && s.icon->awake(); });
 }
 
 bool BikeMapIconManager::PatchKept() const {
@@ -415,10 +418,12 @@ bool BikeMapIconManager::PatchKept() const {
   // (its object or itself destroyed: the object's entry then no longer counts) or took another
   // id, in a walk of the markers alone.
   if (k.poolChanges == PoolManager::ListChanges()) {
-    // No object destroyed and no marker's id changed since every marker seen was found live
-    // with its id (a marker destroyed on its own is gone, which Lives() told above): the walk
-    // below would find them so again.
-    if (k.hierarchy == engine::detail::HierarchyGeneration() && k.idChanges == MarkerId::Changes())
+    // No object destroyed (or, every object seen having a marker that woke, no such marker
+    // destroyed) and no marker's id changed since every marker seen was found live with its id
+    // (a marker destroyed on its own is gone, which Lives() told above): the walk below would
+    // find them so again.
+    if (k.idChanges == MarkerId::Changes() &&
+        (k.hierarchy == engine::detail::HierarchyGeneration() || (k.awake && k.destroys == BikeMapIcon::Destroys())))
       return true;
     bool same = true;
     for (const Seen& s : k.seen)
@@ -480,6 +485,7 @@ bool BikeMapIconManager::PatchKept() const {
   k.poolChanges = PoolManager::ListChanges();
   NoteChecked();
   if (k.removed.empty() && k.added.empty()) return true;
+  ++k.version;
   // An index handed out keeps the entries it was given.
   if (k.byId.use_count() > 1) k.byId = std::make_shared<MarkerIndex::Entries>(*k.byId);
   MarkerIndex::Entries& v = *k.byId;
@@ -600,18 +606,38 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
     lastId = id;
     return peer != peers.end() && peer->first == id;
   };
+  // The markers the report before found, kept by the place of their riders in its list: while
+  // the index stands, the rider at the same place with the same id has the same marker in use.
+  ReportLookups& seen = lookups_;
+  size_t at = 0;  // the entry's place in the list
   for (const auto& p : message.positions()) {
+    const size_t place = at++;
     if (logged) engine::Log::Write(engine::LogLevel::Debug, MapIconReportLine(p, line));
     if (bm && ((bm->primaryBike && p.id() == bm->primaryBike->bikeID) || hasBike(p.id())))
       continue;
-    if (!index) index = MarkersById();
+    if (!index) {
+      index = MarkersById();
+      // Another index (or none kept): nothing the report before found holds.
+      if (!keepReportLookups || seen.version != kept_.version) seen.markers.assign(seen.markers.size(), nullptr);
+      seen.version = kept_.version;
+      const size_t n = static_cast<size_t>(message.positions_size());
+      if (seen.ids.size() != n) seen.ids.resize(n), seen.markers.resize(n, nullptr);
+    }
     MarkerIndex& inUse = *index;
     float x = static_cast<float>(static_cast<int32_t>(p.x()) + k);
     float z = static_cast<float>(static_cast<int32_t>(p.z()) + k);
     if ((mode == MatchType::DateRidingMatch || mode == MatchType::DateRidingWorkout) &&
         MiniMapUI::isRoomParticipant && !MiniMapUI::isRoomParticipant(p.id()))
       continue;
-    BikeMapIcon* found = inUse.FindNext(p.id());
+    BikeMapIcon*& seenMarker = seen.markers[place];
+    BikeMapIcon* found;
+    if (seenMarker && seen.ids[place] == p.id()) {
+      found = seenMarker;
+    } else {
+      found = inUse.FindNext(p.id());
+      seen.ids[place] = p.id();
+      seenMarker = found;
+    }
     if (found && touchFast) {
       // TouchFound of a marker in use, written out here (a report touches hundreds).
       found->id = p.id();

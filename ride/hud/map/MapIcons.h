@@ -207,6 +207,13 @@ class BikeMapIcon : public engine::Component {
   ~BikeMapIcon() override { ++lives_; }
   // Counts the markers made and gone so far (the kept index of the markers in use checks it).
   static uint64_t Lives() { return lives_; }
+  // Counts the destroys of markers that had woken (Awake ran) so far: while it stands, no marker
+  // that had woken was destroyed (a destroy calls OnDestroy of every woken component).
+  static uint64_t Destroys() { return destroys_; }
+  // Awake ran (the marker's destroy will be counted).
+  bool awake() const { return awake_; }
+  void Awake() override { awake_ = true; }
+  void OnDestroy() override { ++destroys_; }
   MarkerId id;
   engine::Vector3 currentPos, nextPos;
   engine::Vector3 CurrentPos() const { return glide_.At(currentPos); }
@@ -251,7 +258,9 @@ class BikeMapIcon : public engine::Component {
   double restUntil_ = 0;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
+  bool awake_ = false;
   static inline uint64_t lives_ = 0;
+  static inline uint64_t destroys_ = 0;
 };
 
 // Owns the map panel's markers through the pool: touches them for bikes and reports, breaks
@@ -333,6 +342,9 @@ class BikeMapIconManager : public engine::Component {
   // Off: a touch calls SetActive and SetStyle whatever the marker's state, and a report touches
   // each marker through TouchFound (tests compare the two).
   static inline bool touchFast = true;
+  // Off: every report looks each rider's marker up in the index of the markers in use, rather
+  // than taking the one the report before found at the same place of its list (tests compare).
+  static inline bool keepReportLookups = true;
 
  private:
   // The markers in use as the last index saw them: each live object of the pool's list in its
@@ -349,11 +361,26 @@ class BikeMapIconManager : public engine::Component {
     uint64_t poolChanges = 0;  // PoolManager::ListChanges() then
     // When every marker seen was last found live with the id seen: the objects' hierarchy
     // generation and MarkerId::Changes() then. While both stand (and Lives()) no object was
-    // destroyed, no marker went and no id changed, so the markers seen still are so.
-    uint64_t hierarchy = 0, idChanges = 0;
+    // destroyed, no marker went and no id changed, so the markers seen still are so. So too
+    // while the ids' changes and BikeMapIcon::Destroys() then stand, when every object seen had
+    // a marker and every such marker had woken (`awake`): objects of others come and go by the
+    // dozen in a crowd.
+    uint64_t hierarchy = 0, idChanges = 0, destroys = 0;
+    bool awake = false;
     std::vector<Seen> seen, spareSeen;
     std::shared_ptr<MarkerIndex::Entries> byId;
     MarkerIndex::Entries spare, removed, added;
+    // Moved on whenever `byId` may have been written: entries the same while it stands.
+    uint64_t version = 0;
+  };
+  // The markers the last report found, by the place of its riders in its list (a crowd's
+  // report lists the same riders in the same order a second apart): `markers[i]` is what the
+  // index of version `version` answered for `ids[i]` (nullptr: not asked, or none). A marker
+  // taken into use moves the pool's list on, and with it the next report's index.
+  struct ReportLookups {
+    std::vector<uint32_t> ids;
+    std::vector<BikeMapIcon*> markers;
+    uint64_t version = 0;  // Kept::version of the lookups (the kept index's start at 1)
   };
   // Brings the kept index up to the pool's list; false when it must be worked out afresh.
   bool PatchKept() const;
@@ -361,6 +388,7 @@ class BikeMapIconManager : public engine::Component {
   // Notes that the markers seen were found as they are now (see Kept::components).
   void NoteChecked() const;
   mutable Kept kept_;
+  ReportLookups lookups_;
 };
 
 }  // namespace quorin

@@ -3,6 +3,7 @@
 // empty roads, rebuilds, the riders ahead), the road buttons and the map panel's figures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +49,9 @@ using engine::Vector3;
 using engine::ui::RectTransform;
 
 constexpr int64_t kEpoch = 1'766'000'000'000;
+
+// The ids in rising order, each once: the map's links as they must stand.
+std::vector<uint32_t> Rising(const std::set<uint32_t>& ids) { return {ids.begin(), ids.end()}; }
 
 class MapsTest : public quorin::testing::EngineTest {
  protected:
@@ -126,7 +130,7 @@ TEST_F(MapsTest, TheMapsLinksFollowThePeersEveryFrame) {
     bm->peers = steps[i].peers;
     added = 0;
     loop().RunFrames(1);
-    EXPECT_EQ(maps->linked, steps[i].linked) << "step " << i;
+    EXPECT_EQ(maps->linked, Rising(steps[i].linked)) << "step " << i;
     EXPECT_EQ(added, steps[i].added) << "step " << i;
   }
   MapHub().Unsubscribe(token);
@@ -164,7 +168,7 @@ TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
     std::set<uint32_t> expected;
     std::vector<MBike*> expectedTold;
     for (const auto& [id, bike] : peers) {
-      if (maps->linked.count(id)) expected.insert(id);
+      if (std::count(maps->linked.begin(), maps->linked.end(), id)) expected.insert(id);
       else if (bike && bike != bm->primaryBike) {
         expected.insert(id);
         expectedTold.push_back(bike);
@@ -173,7 +177,7 @@ TEST_F(MapsTest, TheMapsLinksFollowRandomPeersInTheOrderOfTheirIds) {
     bm->peers = peers;
     told.clear();
     loop().RunFrames(1);
-    ASSERT_EQ(maps->linked, expected) << "frame " << frame;
+    ASSERT_EQ(maps->linked, Rising(expected)) << "frame " << frame;
     ASSERT_EQ(told, expectedTold) << "frame " << frame;
   }
   MapHub().Unsubscribe(token);
@@ -200,7 +204,7 @@ TEST_F(MapsTest, ThePeersChangedWhileTheyAreLinkedAreMetInTheirPlace) {
   bm->peers = std::map<uint32_t, MBike*>{{2, bikes[2]}, {4, bikes[4]}, {6, bikes[6]}};
   loop().RunFrames(1);
   EXPECT_EQ(told, (std::vector<MBike*>{bikes[2], bikes[5], bikes[6], bikes[8]}));
-  EXPECT_EQ(maps->linked, (std::set<uint32_t>{2, 5, 6, 8}));
+  EXPECT_EQ(maps->linked, (std::vector<uint32_t>{2, 5, 6, 8}));
   MapHub().Unsubscribe(token);
   bm->peers.clear();
 }
@@ -760,6 +764,118 @@ TEST_F(MapsTest, TheKeptIndexOfMarkersIsTheOneWorkedOutAfresh) {
     same(("round " + std::to_string(round)).c_str());
   }
   engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// The kept index of the markers in use stands while other objects go, and sees every marker
+// go however it goes: one that woke, and one that never woke (made while the markers' parent
+// was hidden), each destroyed while its object is still held.
+TEST_F(MapsTest, TheKeptIndexSeesEveryMarkerGoWhileOtherObjectsGo) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  proto::MiniPositionMessage e;
+  for (uint32_t id = 1; id <= 5; ++id) icons->TouchBikeIcon(id, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  auto same = [&](const char* step) {
+    auto kept = icons->MarkersById();
+    ASSERT_EQ(kept.entries(), icons->MarkersByIdAfresh().entries()) << step;
+  };
+  auto otherGoes = [&] { engine::GameObject::DestroyImmediate(Make("Other")); };
+  same("made");
+  otherGoes();
+  same("another object went");
+  {
+    BikeMapIcon* woke = icons->Markers()[2];
+    ASSERT_TRUE(woke->awake());
+    auto held = woke->gameObject()->shared_from_this();
+    engine::GameObject::DestroyImmediate(woke->gameObject());
+    same("a woken one destroyed and held");
+    otherGoes();
+    same("then another object went");
+  }
+  icons->gameObject()->SetActive(false);
+  BikeMapIcon* asleep = icons->TouchFound(nullptr, 9, {0, -10, 0}, &e, nullptr, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(asleep && !asleep->awake());
+  same("made asleep");
+  otherGoes();
+  same("asleep, another object went");
+  {
+    auto held = asleep->gameObject()->shared_from_this();
+    engine::GameObject::DestroyImmediate(asleep->gameObject());
+    same("asleep, destroyed and held");
+  }
+  icons->gameObject()->SetActive(true);
+  same("shown again");
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
+// A report takes the marker the report before found at the same place of its list while the
+// index of the markers in use stands: over reports of one list again and again (now and then
+// another list, a rider named twice), with markers leaving, coming back under their ids or
+// others, ids changed, markers destroyed and riders' bikes coming and going between them, every
+// report moves the same markers to the same places as when it looks every rider up.
+TEST_F(MapsTest, AReportMovesTheMarkersALookUpOfEachRiderWouldFind) {
+  auto run = [&](bool keep) {
+    BikeMapIconManager::keepReportLookups = keep;
+    BikeManager::manager = nullptr;
+    auto holder = engine::GameObject::Create("Icons");
+    auto* icons = holder->AddComponent<BikeMapIconManager>();
+    BikeManager* bm = holder->AddComponent<BikeManager>();
+    std::vector<std::unique_ptr<MBike>> bikes;
+    std::mt19937 rng(11);
+    proto::MiniPositionMessage e;
+    std::vector<uint32_t> list;
+    auto newList = [&] {
+      list.clear();
+      for (uint32_t id = 1; id <= 30; ++id)
+        if (rng() % 4) list.push_back(id);
+      if (rng() % 3 == 0) list.insert(list.begin() + static_cast<long>(rng() % list.size()), list[rng() % list.size()]);
+    };
+    newList();
+    std::vector<std::vector<uint32_t>> trace;
+    for (int step = 0; step < 600; ++step) {
+      std::vector<BikeMapIcon*> markers = icons->Markers();
+      BikeMapIcon* m = markers.empty() ? nullptr : markers[rng() % markers.size()];
+      const int what = static_cast<int>(rng() % 12);
+      if (what == 0 && m) {
+        icons->RecyleUnusedIcon(m);
+      } else if (what == 1) {
+        icons->TouchBikeIcon(1 + rng() % 30, {}, &e, nullptr, BikeMapIconStyle::OtherBike);
+      } else if (what == 2 && m) {
+        icons->TouchFound(nullptr, m->id, {}, &e, nullptr, BikeMapIconStyle::OtherBike);  // a second one of its id
+      } else if (what == 3 && m) {
+        m->id = 1 + rng() % 30;
+      } else if (what == 4 && m) {
+        engine::GameObject::Destroy(m->gameObject());
+        loop().RunFrames(1);
+      } else if (what == 5) {
+        newList();
+      } else if (what == 6) {
+        const uint32_t id = 1 + rng() % 30;
+        if (bm->peers.contains(id)) bm->peers.erase(id);
+        else bm->peers[id] = nullptr;  // a rider with a bike: its marker follows the bike
+      }
+      proto::MsgUserMiniMapMessage report;
+      for (uint32_t id : list) {
+        auto* p = report.add_positions();
+        p->set_id(id), p->set_x(rng() % 50), p->set_z(rng() % 50);
+      }
+      icons->UpdateMapIcons(report);
+      std::vector<uint32_t> seen;
+      markers = icons->Markers();
+      for (size_t i = 0; i < markers.size(); ++i) {
+        uint32_t bits[3];
+        std::memcpy(bits, &markers[i]->nextPos, 12);
+        seen.insert(seen.end(), {static_cast<uint32_t>(i), markers[i]->id, bits[0], bits[1], bits[2]});
+      }
+      trace.push_back(std::move(seen));
+    }
+    engine::GameObject::DestroyImmediate(holder.get());
+    BikeManager::manager = nullptr;
+    BikeMapIconManager::keepReportLookups = true;
+    return trace;
+  };
+  const auto plain = run(false);
+  const auto kept = run(true);
+  ASSERT_EQ(plain.size(), kept.size());
+  for (size_t i = 0; i < plain.size(); ++i) ASSERT_EQ(plain[i], kept[i]) << "after step " << i;
 }
 
 // The report's debug line reads as the entry's JSON object, whatever the figures.
