@@ -65,66 +65,6 @@ inline bool IsOne(const Vector3& s) {
   return ((xy ^ (uint64_t{kOne} << 32 | kOne)) | (z ^ kOne)) == 0;
 }
 
-// Four floats at once; each lane's operations are those of the scalar products in Math.h, in
-// their order, so each lane gives the scalar figure to the bit.
-typedef float Lanes4 __attribute__((vector_size(16)));
-typedef int32_t LaneMask4 __attribute__((vector_size(16)));
-
-[[gnu::always_inline]] inline Lanes4 Yzx(Lanes4 v) { return __builtin_shufflevector(v, v, 1, 2, 0, 3); }
-[[gnu::always_inline]] inline Lanes4 Zxy(Lanes4 v) { return __builtin_shufflevector(v, v, 2, 0, 1, 3); }
-
-// a + b in the lanes whose mask is clear, a - b in those whose mask is set (a subtraction, not
-// the sum of a turned sign, which would turn a not-a-number's sign too).
-[[gnu::always_inline]] inline Lanes4 AddOrSubtract(Lanes4 a, Lanes4 b, LaneMask4 subtract) {
-  const LaneMask4 sum = reinterpret_cast<LaneMask4>(a + b), difference = reinterpret_cast<LaneMask4>(a - b);
-  return reinterpret_cast<Lanes4>((sum & ~subtract) | (difference & subtract));
-}
-
-// `at + turn * local` as Quaternion's and Vector3's operators work it out: the product is
-// v + t w + u x t with t = 2 (u x v), a cross product a x b being a.yzx * b.zxy - a.zxy * b.yzx
-// lane by lane. The fourth lane is never read.
-[[gnu::always_inline]] inline Vector3 TurnedPoint(const Vector3& at, Lanes4 q, const Vector3& local) {
-  static_assert(sizeof(Vector3) == 3 * sizeof(float));
-  Lanes4 v{}, p{};
-  std::memcpy(&v, &local, sizeof local);
-  std::memcpy(&p, &at, sizeof at);
-  const Lanes4 uyzx = Yzx(q), uzxy = Zxy(q), two = {2, 2, 2, 2};
-  const Lanes4 w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
-  const Lanes4 t = (uyzx * Zxy(v) - uzxy * Yzx(v)) * two;
-  const Lanes4 moved = p + (v + t * w + (uyzx * Zxy(t) - uzxy * Yzx(t)));
-  Vector3 out;
-  std::memcpy(static_cast<void*>(&out), &moved, sizeof out);
-  return out;
-}
-
-// `q * r` as Quaternion's operator works it out: the four sums of products taken left to right,
-// one term a step.
-[[gnu::always_inline]] inline Quaternion TurnedTurn(Lanes4 q, const Quaternion& own) {
-  static_assert(sizeof(Quaternion) == sizeof(Lanes4));
-  Lanes4 r;
-  std::memcpy(&r, &own, sizeof r);
-  const Lanes4 x = __builtin_shufflevector(q, q, 0, 0, 0, 0), y = __builtin_shufflevector(q, q, 1, 1, 1, 1);
-  const Lanes4 z = __builtin_shufflevector(q, q, 2, 2, 2, 2), w = __builtin_shufflevector(q, q, 3, 3, 3, 3);
-  // x: w rx + x rw + y rz - z ry;  y: w ry - x rz + y rw + z rx;
-  // z: w rz + x ry - y rx + z rw;  w: w rw - x rx - y ry - z rz.
-  Lanes4 sum = AddOrSubtract(w * r, x * __builtin_shufflevector(r, r, 3, 2, 1, 0), LaneMask4{0, -1, 0, -1});
-  sum = AddOrSubtract(sum, y * __builtin_shufflevector(r, r, 2, 3, 0, 1), LaneMask4{0, 0, -1, -1});
-  sum = AddOrSubtract(sum, z * __builtin_shufflevector(r, r, 1, 0, 3, 2), LaneMask4{-1, 0, 0, -1});
-  Quaternion out;
-  std::memcpy(static_cast<void*>(&out), &sum, sizeof sum);
-  return out;
-}
-
-// One level of the walk under a turned parent: `turn * local` added to the parent's place, and
-// `turn * own` (above).
-[[gnu::always_inline]] inline void TurnedLevel(const Vector3& at, const Quaternion& turn, const Vector3& local,
-                                               const Quaternion& own, Vector3& worldAt, Quaternion& worldTurn) {
-  Lanes4 q;
-  std::memcpy(&q, &turn, sizeof q);
-  worldAt = TurnedPoint(at, q, local);
-  worldTurn = TurnedTurn(q, own);
-}
-
 }  // namespace
 
 void Transform::Refresh() const {
@@ -164,7 +104,8 @@ void Transform::Refresh() const {
       t.worldRotation_ = t.localRotation_;
     } else {
       const Vector3 local = up.unitChain_ ? t.localPosition_ : Vector3::Scale(up.worldScale_, t.localPosition_);
-      TurnedLevel(up.worldPosition_, up.worldRotation_, local, t.localRotation_, t.worldPosition_, t.worldRotation_);
+      t.worldPosition_ = up.worldPosition_ + up.worldRotation_ * local;
+      t.worldRotation_ = up.worldRotation_ * t.localRotation_;
     }
     // The scale is the own one times each parent's, nearest first: a scale of one takes the
     // parent's as it is, and under parents of scale one it is the own one; else the products are
@@ -186,9 +127,7 @@ void Transform::Refresh() const {
 
 Vector3 Transform::TransformPoint(Vector3 local) const {
   if (stale_) Refresh();
-  Lanes4 q;
-  std::memcpy(&q, &worldRotation_, sizeof q);
-  return TurnedPoint(worldPosition_, q, Vector3::Scale(worldScale_, local));
+  return worldPosition_ + worldRotation_ * Vector3::Scale(worldScale_, local);
 }
 
 void Transform::SetPosition(Vector3 world) {
@@ -212,13 +151,8 @@ void Transform::SetRotation(Quaternion world) {
     SetLocalRotation(world);
     return;
   }
-  // The parent's turn undone: its x, y and z negated (their signs turned, as the unary minus
-  // turns them), times the world turn.
-  const Quaternion r = p->transform().Rotation();
-  Lanes4 q;
-  std::memcpy(&q, &r, sizeof q);
-  q = reinterpret_cast<Lanes4>(reinterpret_cast<LaneMask4>(q) ^ LaneMask4{INT32_MIN, INT32_MIN, INT32_MIN, 0});
-  SetLocalRotation(TurnedTurn(q, world));
+  Quaternion r = p->transform().Rotation();
+  SetLocalRotation(Quaternion{-r.x, -r.y, -r.z, r.w} * world);
 }
 
 void Transform::MarkChildrenStale() {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <limits>
 #include <map>
 #include <random>
 #include <thread>
@@ -1742,78 +1741,6 @@ TEST_F(MainLoopTest, AnUnturnedParentOfEitherZeroCarriesTheLocalFiguresOver) {
     parent->transform().SetLocalRotation(q);
     EXPECT_TRUE(same(child->transform().Rotation(), q * turn)) << q.x << " " << q.z << " " << q.w;
   }
-}
-
-// Under a turned parent the place and turn, a point of the object's turned into the world and
-// the local turn a world turn is set by are the Quaternion operators' products to the bit, for
-// figures of every size and kind: zeros of both signs, the smallest and largest floats,
-// infinities, products that overflow, and a not-a-number of any payload and sign. Only where
-// such a not-a-number meets the one an invalid product made (an infinity less an infinity)
-// may either come out, as the order the compiler gives a sum's or product's operands decides:
-// there the figure is a not-a-number as the operators' is.
-TEST_F(MainLoopTest, ATurnedLevelIsTheOperatorsProductsToTheBit) {
-  auto bits = [](uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-  };
-  std::mt19937 rng(20270103);
-  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const float inf = std::numeric_limits<float>::infinity();
-  const float specials[] = {0.0f, -0.0f, 1, -1, 1e-45f, -1e-45f, 1.2e-38f, 3.4e38f, -3.4e38f, 0.5f, 2};
-  // Any finite float (a random sign, fraction and exponent short of the top), or one under
-  // 2^20, whose products stay finite.
-  auto figure = [&](bool special, bool small) {
-    if (special && !small) return specials[pick(sizeof specials / sizeof specials[0])];
-    const uint32_t exponent = static_cast<uint32_t>(small ? pick(147) : pick(255));
-    return bits((rng() & 0x807FFFFFu) | exponent << 23);
-  };
-  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-  auto parent = GameObject::Create("P");
-  auto child = GameObject::Create("C", parent.get());
-  int compared = 0;
-  enum Kind { kAnySize, kInfinite, kNaN, kNaNAnySize };
-  for (int n = 0; n < 200000; ++n) {
-    const Kind kind = n < 120000 ? kAnySize : n < 150000 ? kInfinite : n < 180000 ? kNaN : kNaNAnySize;
-    // The parent's place, turn and scale, the child's place and turn, a point, a world turn.
-    float f[24];
-    for (float& x : f) x = figure(pick(4) == 0, kind == kNaN);
-    if (kind == kInfinite) f[pick(24)] = pick(2) ? inf : -inf;
-    if (kind == kNaN || kind == kNaNAnySize) f[pick(24)] = bits((rng() & 0x803FFFFFu) | 0x7FC00000u);
-    const Vector3 at{f[0], f[1], f[2]}, local{f[10], f[11], f[12]};
-    const Quaternion turn{f[3], f[4], f[5], f[6]}, own{f[13], f[14], f[15], f[16]};
-    const Vector3 scale = n % 3 == 0 ? Vector3{f[7], f[8], f[9]} : Vector3::One();
-    if (turn.w == 1 && turn.x == 0 && turn.y == 0 && turn.z == 0) continue;  // unturned: carried over
-    parent->transform().SetLocalPose(at, turn);
-    parent->transform().SetLocalScale(scale);
-    child->transform().SetLocalPose(local, own);
-    Vector3 p;
-    Quaternion r;
-    child->transform().Pose(p, r);
-    const Vector3 wantAt = at + turn * (scale == Vector3::One() ? local : Vector3::Scale(scale, local));
-    const Quaternion wantTurn = turn * own;
-    // The point, from the figures kept (a turn of any kind here, unturned ones too).
-    const Vector3 point{f[17], f[18], f[19]};
-    const Vector3 seen = child->transform().TransformPoint(point);
-    const Vector3 wantSeen = p + r * Vector3::Scale(child->transform().WorldScale(), point);
-    // The world turn set, from the parent's (its x, y and z negated, times the turn).
-    const Quaternion world{f[20], f[21], f[22], f[23]};
-    child->transform().SetRotation(world);
-    const Quaternion set = child->transform().localRotation();
-    const Quaternion wantSet = Quaternion{-turn.x, -turn.y, -turn.z, turn.w} * world;
-    const float got[14] = {p.x, p.y, p.z, r.x, r.y, r.z, r.w, seen.x, seen.y, seen.z, set.x, set.y, set.z, set.w};
-    const float want[14] = {wantAt.x,   wantAt.y,   wantAt.z,   wantTurn.x, wantTurn.y, wantTurn.z, wantTurn.w,
-                            wantSeen.x, wantSeen.y, wantSeen.z, wantSet.x,  wantSet.y,  wantSet.z,  wantSet.w};
-    for (int i = 0; i < 14; ++i) {
-      if (kind == kNaNAnySize && std::isnan(want[i])) {
-        ASSERT_TRUE(std::isnan(got[i])) << n << " " << i;
-      } else {
-        ASSERT_TRUE(same(got[i], want[i])) << n << " " << i << " " << got[i] << " " << want[i];
-      }
-    }
-    ++compared;
-  }
-  EXPECT_GT(compared, 199000);
 }
 
 // The kept world figures are those of the walk from the root down, to the bit, after every edit
