@@ -96,6 +96,12 @@ inline bool Unturned(const engine::Quaternion& r) {
          std::bit_cast<uint32_t>(r.w) == 0x3f800000u;
 }
 
+// Each figure is exactly one: a scale that leaves what it multiplies as it is.
+inline bool ScaleOne(const engine::Vector3& s) {
+  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
+  return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
+}
+
 // Neither a zero (of either sign) nor an infinity or not-a-number: a product is finite and not
 // a zero only when every factor is (one beyond the floats or below them only says no).
 inline bool FiniteNonZero(float product) { return (std::bit_cast<uint32_t>(product) & 0x7fffffffu) - 1 < 0x7f7fffffu; }

@@ -1,9 +1,7 @@
 #include "ride/hud/scene/InertiaCameraSwitcher.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "engine/Log.h"
 #include "ride/bike/MBike.h"
@@ -29,11 +27,9 @@ Vector3 WorldPoint(const engine::Transform& t) {
   Vector3 at;
   engine::Quaternion r;
   parent->transform().Pose(at, r);
-  if (r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0) return t.Position();
+  if (Unturned(r)) return t.Position();
   const Vector3& s = parent->transform().WorldScale();
-  const bool one = std::bit_cast<uint32_t>(s.x) == 0x3f800000u && std::bit_cast<uint32_t>(s.y) == 0x3f800000u &&
-                   std::bit_cast<uint32_t>(s.z) == 0x3f800000u;
-  return at + r * (one ? t.localPosition() : Vector3::Scale(s, t.localPosition()));
+  return at + r * (ScaleOne(s) ? t.localPosition() : Vector3::Scale(s, t.localPosition()));
 }
 
 }  // namespace

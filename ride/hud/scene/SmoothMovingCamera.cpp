@@ -1,9 +1,7 @@
 #include "ride/hud/scene/SmoothMovingCamera.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "engine/MainLoop.h"
 #include "engine/ui/Input.h"
@@ -21,11 +19,6 @@ bool IsUnder(const engine::GameObject* go, const engine::GameObject* ancestor) {
   for (const engine::GameObject* g = go; g; g = g->parent())
     if (g == ancestor) return true;
   return false;
-}
-
-bool IsOne(const Vector3& s) {
-  constexpr uint32_t kOne = 0x3f800000u;  // 1.0f
-  return std::bit_cast<uint32_t>(s.x) == kOne && std::bit_cast<uint32_t>(s.y) == kOne && std::bit_cast<uint32_t>(s.z) == kOne;
 }
 
 // Transform::SetPosition(world) then SetRotation(rotation), with the parent's kept world place
@@ -48,7 +41,7 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
   // zeros and a one: each of its products then adds or takes only zeros to a figure, and the
   // scale divides by one, which leaves every figure that is neither a zero nor beyond the finite
   // as it is. So a place and a turn whose figures all are such are the local ones themselves.
-  if (Unturned(r) && IsOne(s) &&
+  if (Unturned(r) && ScaleOne(s) &&
       FiniteNonZero(from.x * from.y * from.z * rotation.x * rotation.y * rotation.z * rotation.w)) {
     t.SetLocalPose(from, rotation);
     return;
@@ -64,11 +57,11 @@ void SetWorldPlace(engine::Transform& t, Vector3 world, engine::Quaternion rotat
 // one. False (nothing set) for any other object.
 bool PoseUnderTurnedParent(const engine::Transform& t, Vector3& at, engine::Quaternion& rotation) {
   const engine::GameObject* parent = t.gameObject()->parent();
-  if (!parent || !IsOne(t.localScale())) return false;
+  if (!parent || !ScaleOne(t.localScale())) return false;
   Vector3 parentAt;
   engine::Quaternion r;
   parent->transform().Pose(parentAt, r);
-  if (Unturned(r) || !IsOne(parent->transform().WorldScale())) return false;
+  if (Unturned(r) || !ScaleOne(parent->transform().WorldScale())) return false;
   at = parentAt + r * t.localPosition();
   rotation = r * t.localRotation();
   return true;
