@@ -42,6 +42,10 @@ struct EnetClientThread::SendQueues {
   std::deque<Bytes> reliable;
   std::deque<Bytes> unreliable;
   uint64_t generation = 0;
+  // The link refused the handshake: the frames are kept for the next accepted one and are not
+  // on their way meanwhile, so they are not counted in LinkTraffic::queued (a wait for the
+  // answers would wait for them in vain).
+  bool held = false;
   // Batches and notices the workers handed to the main thread so far (guarded by `m`).
   uint64_t arrivals = 0;
   std::condition_variable arrived;
@@ -259,6 +263,16 @@ void PostVoiceReconnect(const std::shared_ptr<EnetClientThread::Worker>& w) {
   });
 }
 
+// After a refused handshake: the queued frames, while `w` is still the client's running
+// worker, are kept but no longer counted as on their way (SendQueues::held).
+void HoldQueued(EnetClientThread::Worker& w) {
+  auto& q = *w.queues;
+  std::lock_guard lock(q.m);
+  if (q.held || q.generation != w.generation) return;
+  q.held = true;
+  LinkTraffic::queued.fetch_sub(static_cast<int64_t>(q.reliable.size() + q.unreliable.size()));
+}
+
 // Takes every queued frame when `w` is still the client's running worker; they stay counted as
 // queued until the caller has sent them.
 bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::vector<Bytes>& unreliable) {
@@ -276,7 +290,8 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
 // Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
 // timers: pings, resends and time-outs run at each service). A frame that waits for the answers
 // does the rounds itself meanwhile (EnetClientThread::HelpRound): nothing is looked for here.
-// False (with why) when the wait itself failed.
+// The socket is always watched: a server's burst (a field's states) would overflow it before
+// a frame took it. False (with why) when the wait itself failed.
 bool WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs, std::string* why) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
   int rc = w.stop ? 0 : ::poll(fds, 2, timeoutMs);
@@ -403,6 +418,7 @@ RoundDone LinkRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
             PostDispatch(w, std::move(reply));
             l.handShaker.reset();
             l.refused = true;
+            HoldQueued(*w);
             Log::Warning("[ENET]: handshake refused; queued messages are kept and not sent");
             PostStatus(w, LinkStatus::Refused, "the server refused the handshake");
             EndHandshake(*w);
@@ -578,7 +594,8 @@ EnetClientThread::~EnetClientThread() {
   shared_->alive = false;
   {
     std::lock_guard lock(shared_->queues->m);  // frames never sent now
-    LinkTraffic::queued.fetch_sub(static_cast<int64_t>(shared_->queues->reliable.size() + shared_->queues->unreliable.size()));
+    if (!shared_->queues->held)
+      LinkTraffic::queued.fetch_sub(static_cast<int64_t>(shared_->queues->reliable.size() + shared_->queues->unreliable.size()));
     shared_->queues->reliable.clear();
     shared_->queues->unreliable.clear();
   }
@@ -599,6 +616,10 @@ void EnetClientThread::Config(const std::string& ip, int32_t port) { loginIPPort
 
 void EnetClientThread::StopWorker(double waitSeconds, bool notify) {
   if (!worker_) return;
+  // While frames wait for the answers, the local server leaves its socket to them and may not
+  // have taken what the link sent last: its round goes first, or ENet would drop those packets
+  // when it reads the link's disconnect in the same pass.
+  if (engine::SettleChecks::FramesAwaitAnswers()) engine::SettleChecks::Help();
   auto w = std::move(worker_);
   if (!notify) w->disableNotify = true;
   w->stop = true;
@@ -639,8 +660,11 @@ void EnetClientThread::Connect(Protocol handshakeInfo) {
   auto w = std::make_shared<Worker>();
   w->generation = ++shared_->currentGeneration;
   {
-    std::lock_guard lock(shared_->queues->m);
-    shared_->queues->generation = w->generation;
+    auto& q = *shared_->queues;
+    std::lock_guard lock(q.m);
+    q.generation = w->generation;
+    if (std::exchange(q.held, false))  // on their way again, after this handshake
+      LinkTraffic::queued.fetch_add(static_cast<int64_t>(q.reliable.size() + q.unreliable.size()));
   }
   w->queues = shared_->queues;
   if (!w->wake.ok()) Log::Warning("[ENET]: no wake-up event (", std::strerror(errno), "); frames go out each service");
@@ -687,7 +711,7 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
   {
     std::lock_guard lock(shared_->queues->m);
     (reliable ? shared_->queues->reliable : shared_->queues->unreliable).push_back(std::move(frame));
-    LinkTraffic::queued.fetch_add(1);
+    if (!shared_->queues->held) LinkTraffic::queued.fetch_add(1);
   }
   // A time sync's round trip is timed on the ride's clock as its echo comes back: the next
   // frame waits for the echo, as it does for everything without an answer window.

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "engine/Log.h"
 #include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
+#include "net/realtime/LinkTraffic.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MsgRidingStateOps.h"
 #include "net/realtime/NetManager.h"
@@ -79,6 +83,12 @@ class EnetClientThreadTest : public quorin::testing::EngineTest {
     server.SetExpectedToken("tok-abc");
   }
   bool WaitFor(const std::function<bool()>& done) { return loop().RunUntil(done, kWait); }
+  // Connects both with the server's token; true once both are through their handshakes.
+  bool BothReady(Rider& a, Rider& b) {
+    a.Connect("tok-abc");
+    b.Connect("tok-abc");
+    return WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; });
+  }
   quorin::testing::LocalRealtimeServer server;
 };
 
@@ -188,11 +198,19 @@ TEST_F(EnetClientThreadTest, RefusedHandshakeStopsSendingAndReportsIt) {
   EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), 0u);
   EXPECT_EQ(r.client.QueuedCount(), 1u);  // kept for the next accepted handshake
   EXPECT_EQ(r.voiceRejoins, 0);            // a refused handshake asks no voice page to rejoin
+  // Kept, not on their way: a wait for the answers does not wait for them, nor for one queued
+  // after the refusal.
+  EXPECT_EQ(LinkTraffic::queued.load(), 0);
+  r.SendState(8);
+  EXPECT_EQ(r.client.QueuedCount(), 2u);
+  EXPECT_EQ(LinkTraffic::queued.load(), 0);
 
   server.SetExpectedToken("wrong");
   r.Connect("wrong");
-  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 1; }));
+  EXPECT_EQ(LinkTraffic::queued.load(), 2);  // on their way again, after this handshake
+  ASSERT_TRUE(WaitFor([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == 2; }));
   EXPECT_EQ(r.client.QueuedCount(), 0u);
+  EXPECT_EQ(LinkTraffic::queued.load(), 0);
   EXPECT_EQ(r.Count(Message::MSG_CONNECTION_CLOSED), 0u);  // the replaced worker is not notified
 }
 
@@ -269,9 +287,7 @@ bool PollWithoutFrames(const std::function<bool()>& done, double seconds = kWait
 
 TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThread) {
   Rider a(server.Port()), b(server.Port());
-  a.Connect("tok-abc");
-  b.Connect("tok-abc");
-  ASSERT_TRUE(WaitFor([&] { return a.client.Status() == LinkStatus::Ready && b.client.Status() == LinkStatus::Ready; }));
+  ASSERT_TRUE(BothReady(a, b));
 
   // A queued frame goes out with the main loop standing still: the worker takes it itself.
   const uint64_t seen = b.client.Arrivals();
@@ -297,6 +313,74 @@ TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThre
   std::vector<uint32_t> expected{1};
   for (uint32_t id = 10; id < 20; ++id) expected.push_back(id);
   EXPECT_EQ(b.StateIds(), expected);
+}
+
+// How often the local real-time server's thread has gone to sleep so far: each wake-up, even
+// one after which it finds nothing to do and sleeps on, counts one.
+uint64_t ServerThreadSleeps() {
+  uint64_t sleeps = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(task.path() / "comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name != "rt-server") continue;
+    std::ifstream status(task.path() / "status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stoull(line.substr(24));
+  }
+  return sleeps;
+}
+
+// While frames wait for the answers, they do the local server's rounds themselves: a state a
+// link sends wakes not the server's thread, which sleeps on its command wake-up alone (and
+// wakes on its own only for ENet's timers). Once the frames no longer wait, it watches its
+// socket again.
+TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNotTheServer) {
+  Rider a(server.Port()), b(server.Port());
+  ASSERT_TRUE(BothReady(a, b));
+
+  const int check = engine::SettleChecks::Add([] { return true; });
+  loop().RunFrame();
+  ASSERT_TRUE(engine::SettleChecks::FramesAwaitAnswers());
+  // Past the server's next timer round: it sleeps as the frames now wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  const uint64_t sleeps = ServerThreadSleeps();
+  constexpr uint32_t kStates = 40;
+  for (uint32_t id = 1; id <= kStates; ++id) {
+    const uint64_t seen = b.client.Arrivals();
+    a.SendState(id);  // sent at once on this thread
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (b.client.Arrivals() == seen && std::chrono::steady_clock::now() < deadline) engine::SettleChecks::Help();
+    ASSERT_GT(b.client.Arrivals(), seen) << "state " << id;
+  }
+  // Each state would wake the server; asleep on its wake-up, it woke only for its timer.
+  EXPECT_LT(ServerThreadSleeps() - sleeps, kStates / 2);
+  ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates; }));
+
+  // A link that goes straight after a state: the server takes the state before the link's
+  // disconnect (read together, ENet would drop the state).
+  {
+    Rider c(server.Port());
+    c.Connect("tok-abc");
+    ASSERT_TRUE(WaitFor([&] { return c.client.Status() == LinkStatus::Ready; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the server sleeps as before
+    const size_t states = server.CountReceived(Message::MSG_RIDING_INFO_SYNC);
+    c.SendState(99);
+    c.client.Disconnect();
+    EXPECT_TRUE(PollWithoutFrames([&] { return server.ConnectedPeers() == 2; }));
+    EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), states + 1);
+  }
+
+  engine::SettleChecks::Remove(check);
+  loop().RunFrame();
+  ASSERT_FALSE(engine::SettleChecks::FramesAwaitAnswers());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // With the loop standing still and no frame helping, the server takes the state itself.
+  const uint64_t seen = b.client.Arrivals();
+  a.SendState(kStates + 1);
+  EXPECT_TRUE(b.client.WaitForArrivals(seen, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+  ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates + 2; }));  // the last rider's too
+  EXPECT_EQ(b.StateIds().back(), kStates + 1);
 }
 
 TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {

@@ -101,10 +101,23 @@ struct LocalRealtimeServer::Impl {
   }
   // Sleeps until a packet arrives, a command is posted or `ms` pass. A frame that waits for
   // the answers does the rounds itself meanwhile (HelpRound): nothing is looked for here.
+  // While frames wait for the answers and no link is in its handshake (which its own worker
+  // drives), the frames do the rounds for what comes on the socket too (a packet on its way
+  // keeps them waiting and helping until it is taken), so the server sleeps on its command
+  // wake-up alone: a packet to a sleeping server's socket would wake it for nothing, the sender
+  // paying for that wake-up and the woken thread then contending with the frame for the round.
+  // Not with a crowd, whose answers to each state (the states of the riders around, the map's
+  // report) are worth working out here while the frames before the answers go on.
   void Wait(int ms, const std::atomic<bool>& stop) const {
-    pollfd fds[2] = {{host->socket, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    int rc = stop ? 0 : ::poll(fds, 2, ms);
-    if (rc > 0 && (fds[1].revents & POLLIN)) {
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {host->socket, POLLIN, 0}};
+    bool onlyWakeUp =
+        engine::SettleChecks::FramesAwaitAnswers() && quorinnet::LinkTraffic::handshaking.load() == 0;
+    if (onlyWakeUp) {
+      std::lock_guard lock(m);
+      onlyWakeUp = !crowd;
+    }
+    int rc = stop ? 0 : ::poll(fds, onlyWakeUp ? 1 : 2, ms);
+    if (rc > 0 && (fds[0].revents & POLLIN)) {
       uint64_t n;
       if (read(wakeFd, &n, sizeof n) < 0) {
         // Already cleared.
@@ -243,6 +256,9 @@ void LocalRealtimeServer::Run() {
     if (events < 1024) s.Wait(kServiceIntervalMs, stop_);
   }
   std::lock_guard round(s.round);
+  // What the socket still holds is taken first, as it would have been at its coming had the
+  // server not left its socket to the frames (Wait): counted sent, it is counted received.
+  Round();
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
   enet_host_flush(s.host);
   enet_host_destroy(s.host);
