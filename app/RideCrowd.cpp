@@ -4,9 +4,9 @@
 #include <array>
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "engine/MainLoop.h"
+#include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
 #include "net/realtime/Message.h"
@@ -17,11 +17,6 @@
 #include "ride/routes/RouteNet.h"
 
 namespace quorin::app {
-namespace {
-// How long a wait on the link watches it before sleeping.
-constexpr int kSpinMicros = 500;
-}  // namespace
-
 testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t listener, int64_t originMs) {
   testing::LocalCrowd::Plan plan;
   auto length = [&](int road) {
@@ -74,10 +69,14 @@ bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& 
     const uint64_t seen = link.Arrivals();
     loop.RunPosted();  // receives what the workers posted
     if (done()) break;
-    // The round trip through the local server is usually far shorter than a sleep and its
-    // wake-up: watch the link a little while first.
-    const auto spinUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
-    while (link.Arrivals() == seen && std::chrono::steady_clock::now() < spinUntil) std::this_thread::yield();
+    // The rounds of the link and of a server on this machine are done here while their threads
+    // are not in one, as a frame waiting for the answers does them (while frames wait, those
+    // threads leave their sockets to the frames): the round trip then takes no wake-up. Asleep
+    // only when no round moved anything; a worker's round that ends meanwhile wakes the wait.
+    if (engine::SettleChecks::Help()) {
+      if (std::chrono::steady_clock::now() >= deadline) return done();
+      continue;
+    }
     if (!link.WaitForArrivals(seen, deadline)) return done();
   }
   return true;

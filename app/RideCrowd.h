@@ -35,9 +35,10 @@ namespace quorin::app {
 // at server time `originMs`.
 testing::LocalCrowd::Plan FixtureCrowdPlan(RouteNet& net, int count, uint32_t listener, int64_t originMs);
 
-// Waits with virtual time standing still until `done`: sleeps on `link` (each batch its worker
-// hands over wakes the wait) and runs what was posted, never a frame. False when `wallSeconds`
-// pass first.
+// Waits with virtual time standing still until `done`: does the rounds of the links and local
+// servers while their threads are not in one (SettleChecks::Help), else sleeps on `link` (each
+// batch its worker hands over wakes the wait), and runs what was posted, never a frame. False
+// when `wallSeconds` pass first.
 bool WaitOnLink(quorinnet::EnetClientThread& link, const std::function<bool()>& done, double wallSeconds);
 
 // The scripted riders' states that reach the ride while a second is ridden, held and handed on

@@ -131,9 +131,11 @@ bool LocalMusicRace::SeatRivals(int type, int mwid, std::string* error) {
           if (uid == seat.uid && race.meid == 0) return true;
       return false;
     };
+    // A real socket, with a deadline. The server's rounds are done here while its thread is not
+    // in one: while frames wait for the answers it leaves its socket to them.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!waiting() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a real socket, with a deadline
+      if (!engine::SettleChecks::Help()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!waiting()) {
       if (error) *error = std::string("the race's rider ") + seat.name + " was not taken into the matchmaking";
       StopRivals();
@@ -153,9 +155,11 @@ void LocalMusicRace::RideSecond(int second, int64_t serverMs) {
       if (ScoreOf(seat.uid).first < seat.scorePerSecond * raced) return false;
     return true;
   };
-  // A real socket: a deadline.
+  // A real socket: a deadline. The server's rounds are done here while its thread is not in one,
+  // as a frame waiting for the answers does them.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-  while (!heard() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  while (!heard() && std::chrono::steady_clock::now() < deadline)
+    if (!engine::SettleChecks::Help()) std::this_thread::yield();
 }
 
 void LocalMusicRace::StopRivals() {
