@@ -287,14 +287,44 @@ bool TakeQueued(EnetClientThread::Worker& w, std::vector<Bytes>& reliable, std::
   return true;
 }
 
-// Blocks until the socket has data, the main thread signals, or `timeoutMs` pass (ENet's own
-// timers: pings, resends and time-outs run at each service). A frame that waits for the answers
-// does the rounds itself meanwhile (EnetClientThread::HelpRound): nothing is looked for here.
-// The socket is always watched: a server's burst (a field's states) would overflow it before
-// a frame took it. False (with why) when the wait itself failed.
-bool WaitForWork(ENetHost* host, EnetClientThread::Worker& w, int timeoutMs, std::string* why) {
+// The workers asleep on their wake-up alone (see SleepsOnWakeUpAlone), for WatchSockets.
+struct Sleepers {
+  std::mutex m;
+  std::vector<EnetClientThread::Worker*> list;
+};
+Sleepers& SleepingWorkers() {
+  static Sleepers* s = new Sleepers;  // never destroyed: workers may end after the statics
+  return *s;
+}
+
+// How long the workers told of a burst watch their sockets: well past its last datagram.
+constexpr auto kBurstWatch = std::chrono::milliseconds(20);
+// Until when (steady clock ticks) every worker watches its socket whatever the frames do.
+std::atomic<int64_t> g_watchUntil{0};
+bool Watching() { return g_watchUntil.load() > std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+// Blocks until the socket has data (unless `onlyWakeUp`), the main thread signals, or
+// `timeoutMs` pass (ENet's own timers: pings, resends and time-outs run at each service). A
+// frame that waits for the answers does the rounds itself meanwhile (EnetClientThread::HelpRound):
+// nothing is looked for here. False (with why) when the wait itself failed.
+bool WaitForWork(ENetHost* host, EnetClientThread::Worker& w, bool onlyWakeUp, int timeoutMs, std::string* why) {
   pollfd fds[2] = {{host->socket, POLLIN, 0}, {w.wake.fd(), POLLIN, 0}};
-  int rc = w.stop ? 0 : ::poll(fds, 2, timeoutMs);
+  int rc = 0;
+  if (onlyWakeUp) {
+    Sleepers& sleepers = SleepingWorkers();
+    {
+      std::lock_guard lock(sleepers.m);
+      sleepers.list.push_back(&w);
+    }
+    // A burst announced since the decision is watched for at once.
+    rc = w.stop || Watching() ? 0 : ::poll(fds + 1, 1, timeoutMs);
+    {
+      std::lock_guard lock(sleepers.m);
+      std::erase(sleepers.list, &w);
+    }
+  } else {
+    rc = w.stop ? 0 : ::poll(fds, 2, timeoutMs);
+  }
   if (rc < 0 && errno != EINTR) {
     *why = std::string("poll failed: ") + std::strerror(errno);
     return false;
@@ -339,6 +369,18 @@ bool Resolve(const std::string& ip, int32_t port, ENetAddress& address, std::str
 
 // Whether `address` (network order) is on this machine's loopback, 127.0.0.0/8.
 bool IsLoopback(const ENetAddress& address) { return (ntohl(address.host) >> 24) == 127; }
+
+// Whether the worker may sleep on its wake-up alone, leaving what comes on the socket to the
+// frames: while they wait for the answers they do the rounds of a link whose server is on this
+// machine (its traffic is what the waits count, so a packet on its way keeps a frame waiting and
+// helping until it is taken). A packet to a sleeping worker's socket would otherwise wake it for
+// nothing: the sender pays for that wake-up, and the woken worker then contends with the frame
+// for the round. Not while told of a server's burst, which the socket would not hold. Under
+// `round`.
+bool SleepsOnWakeUpAlone(const EnetClientThread::Worker::Link& l) {
+  return engine::SettleChecks::FramesAwaitAnswers() && l.host && l.peer && !l.ended && !l.handShaker &&
+         !l.refused && IsLoopback(l.peer->address) && !Watching();
+}
 
 // One round on the link's host: everything the socket holds now, handed to the main thread,
 // then the queued frames sent. Under the worker's `round`, on its thread or on a frame's that
@@ -527,15 +569,17 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
   }
   while (true) {
     RoundDone done;
+    bool onlyWakeUp = false;
     {
       std::lock_guard round(w->round);
       if (l.ended) break;
       done = GuardedRound(w);
       if (l.ended) break;
+      onlyWakeUp = SleepsOnWakeUpAlone(l);
     }
     // A full round leaves events in ENet's queues that the socket no longer shows.
     std::string why;
-    if (done.events < kMaxEventsPerRound && !WaitForWork(host, *w, kServiceIntervalMs, &why)) {
+    if (done.events < kMaxEventsPerRound && !WaitForWork(host, *w, onlyWakeUp, kServiceIntervalMs, &why)) {
       std::lock_guard round(w->round);
       l.failed = true;
       l.lostWhy = why;
@@ -565,6 +609,14 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
 }
 
 }  // namespace
+
+void EnetClientThread::WatchSockets() {
+  if (Watching()) return;
+  g_watchUntil.store((std::chrono::steady_clock::now() + kBurstWatch).time_since_epoch().count());
+  Sleepers& sleepers = SleepingWorkers();
+  std::lock_guard lock(sleepers.m);
+  for (Worker* w : sleepers.list) w->wake.Signal();
+}
 
 bool EnetClientThread::InitializeEnet() {
   static std::once_flag once;

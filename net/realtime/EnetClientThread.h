@@ -3,6 +3,9 @@
 // to the main thread in batches (through MessageDispatcher) and queued frames sent. The worker
 // sleeps on the ENet socket and a wake-up together: it services the host as soon as a packet
 // arrives or the main thread queues a frame (and at least every 20 ms for ENet's own timers).
+// While a scripted ride's frames wait for the answers of a server on this machine, they do the
+// link's rounds themselves and the worker sleeps on its wake-up alone, unless the server said
+// it sends a burst (WatchSockets) or the worker's last round received something.
 //
 //   EnetClientThread client;
 //   client.SetStatusCallback([](EnetClientThread::LinkStatus s, const std::string& why) { ... });
@@ -64,6 +67,11 @@ class EnetClientThread {
 
   // Initialises ENet once for the process; false when ENet cannot start.
   static bool InitializeEnet();
+  // Any thread: the workers of this process's links that sleep on their wake-up alone (while
+  // frames wait for the answers of a server on this machine) wake and watch their sockets for a
+  // while. For a local server about to send a burst, which a link's socket would not hold until
+  // a frame took it.
+  static void WatchSockets();
 
   // Stores the server for the next Connect.
   void Config(const std::string& ip, int32_t port);

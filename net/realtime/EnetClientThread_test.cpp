@@ -315,15 +315,16 @@ TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThre
   EXPECT_EQ(b.StateIds(), expected);
 }
 
-// How often the local real-time server's thread has gone to sleep so far: each wake-up, even
-// one after which it finds nothing to do and sleeps on, counts one.
-uint64_t ServerThreadSleeps() {
+// How often the process's real-time threads (the links' workers, the local server) have gone
+// to sleep so far: each wake-up, even one after which the thread finds nothing to do and sleeps
+// on, counts one.
+uint64_t RealtimeThreadSleeps() {
   uint64_t sleeps = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
-    if (name != "rt-server") continue;
+    if (name != "rt-link" && name != "rt-server") continue;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stoull(line.substr(24));
@@ -331,20 +332,21 @@ uint64_t ServerThreadSleeps() {
   return sleeps;
 }
 
-// While frames wait for the answers, they do the local server's rounds themselves: a state a
-// link sends wakes not the server's thread, which sleeps on its command wake-up alone (and
-// wakes on its own only for ENet's timers). Once the frames no longer wait, it watches its
-// socket again.
-TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNotTheServer) {
+// While frames wait for the answers of a server on this machine they do the rounds of the
+// links and the server themselves: a packet one of them sends wakes neither the server's thread
+// nor a link's worker, which sleep on their wake-ups alone (and wake on their own only for
+// ENet's timers). A burst from the server wakes the links to take it as it comes. Once the
+// frames no longer wait, the threads watch their sockets again.
+TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThread) {
   Rider a(server.Port()), b(server.Port());
   ASSERT_TRUE(BothReady(a, b));
 
   const int check = engine::SettleChecks::Add([] { return true; });
   loop().RunFrame();
   ASSERT_TRUE(engine::SettleChecks::FramesAwaitAnswers());
-  // Past the server's next timer round: it sleeps as the frames now wait.
+  // Past the threads' next timer round: each sleeps as the frames now wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  const uint64_t sleeps = ServerThreadSleeps();
+  const uint64_t sleeps = RealtimeThreadSleeps();
   constexpr uint32_t kStates = 40;
   for (uint32_t id = 1; id <= kStates; ++id) {
     const uint64_t seen = b.client.Arrivals();
@@ -353,8 +355,9 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNotTheS
     while (b.client.Arrivals() == seen && std::chrono::steady_clock::now() < deadline) engine::SettleChecks::Help();
     ASSERT_GT(b.client.Arrivals(), seen) << "state " << id;
   }
-  // Each state would wake the server; asleep on its wake-up, it woke only for its timer.
-  EXPECT_LT(ServerThreadSleeps() - sleeps, kStates / 2);
+  // Each state and its acknowledgements would wake the server and both workers; asleep on
+  // their wake-ups, they woke only for their timers meanwhile.
+  EXPECT_LT(RealtimeThreadSleeps() - sleeps, kStates / 2);
   ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates; }));
 
   // A link that goes straight after a state: the server takes the state before the link's
@@ -370,6 +373,14 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNotTheS
     EXPECT_TRUE(PollWithoutFrames([&] { return server.ConnectedPeers() == 2; }));
     EXPECT_EQ(server.CountReceived(Message::MSG_RIDING_INFO_SYNC), states + 1);
   }
+
+  // A burst of unsequenced packets, far more than a sleeping link's socket holds, sent by this
+  // thread's rounds of the server: the link takes every one as it comes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  constexpr size_t kBurst = 2500;
+  const std::string popup(120, 'p');
+  for (size_t i = 0; i < kBurst; ++i) server.SendToAll(Message::MSG_PUSH_POPUP, popup, /*reliable=*/false);
+  EXPECT_TRUE(WaitFor([&] { return b.Count(Message::MSG_PUSH_POPUP) == kBurst; })) << b.Count(Message::MSG_PUSH_POPUP);
 
   engine::SettleChecks::Remove(check);
   loop().RunFrame();

@@ -32,6 +32,9 @@ using Bytes = std::vector<uint8_t>;
 
 // The longest the server sleeps without a packet or a command (ENet's own timers).
 constexpr int kServiceIntervalMs = 20;
+// Packets on their way to the links before those on this machine are told of a burst: more
+// than a second of company's traffic, far fewer than a field's or a crowd's second of states.
+constexpr uint64_t kBurstPackets = 32;
 using quorinnet::LinkTraffic;
 
 struct LocalRealtimeServer::Impl {
@@ -135,10 +138,17 @@ struct LocalRealtimeServer::Impl {
   std::mutex round;
   int helper = 0;
 
+  // Counts a packet queued for a link. With a burst's worth not yet taken by the links, tells
+  // those on this machine that sleep on their wake-ups alone to watch their sockets, which would
+  // not hold the burst until a frame took it.
+  static void CountSent() {
+    const uint64_t sent = LinkTraffic::serverSent.fetch_add(1) + 1;
+    if (sent - LinkTraffic::clientReceived.load() >= kBurstPackets) quorinnet::EnetClientThread::WatchSockets();
+  }
   static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
     ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
-    else LinkTraffic::serverSent.fetch_add(1);
+    else CountSent();
   }
   static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
     // The frame is written straight into the packet's own memory (a crowd's map report is some
@@ -147,7 +157,7 @@ struct LocalRealtimeServer::Impl {
     if (p && FrameCodec::WriteEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
                                           p->data) == quorinnet::FrameError::None) {
       if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
-      else LinkTraffic::serverSent.fetch_add(1);
+      else CountSent();
       return;
     }
     if (p) enet_packet_destroy(p);
