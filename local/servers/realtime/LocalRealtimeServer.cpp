@@ -269,6 +269,9 @@ void LocalRealtimeServer::Run() {
   // What the socket still holds is taken first, as it would have been at its coming had the
   // server not left its socket to the frames (Wait): counted sent, it is counted received.
   Round();
+  // The links on this machine that sleep on their wake-ups alone see the disconnect at once,
+  // as they would have watching their sockets, not at a frame's or their timer's next round.
+  if (!s.peers.empty()) quorinnet::EnetClientThread::WatchSockets();
   for (auto& [peer, info] : s.peers) enet_peer_disconnect_now(peer, 0);
   enet_host_flush(s.host);
   enet_host_destroy(s.host);
