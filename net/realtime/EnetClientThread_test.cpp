@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <string>
 #include <thread>
 
@@ -392,6 +393,37 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThrea
   EXPECT_TRUE(b.client.WaitForArrivals(seen, std::chrono::steady_clock::now() + std::chrono::seconds(5)));
   ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates + 2; }));  // the last rider's too
   EXPECT_EQ(b.StateIds().back(), kStates + 1);
+}
+
+TEST_F(EnetClientThreadTest, WhatIsPostedBeforeARoundLeavesWithTheAnswersToWhatItReads) {
+  Rider a(server.Port()), b(server.Port());
+  ASSERT_TRUE(BothReady(a, b));
+  const int check = engine::SettleChecks::Add([] { return true; });
+  loop().RunFrame();
+  ASSERT_TRUE(engine::SettleChecks::FramesAwaitAnswers());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the server sleeps on its wake-up
+
+  // Each time a state of `a` waits in the server's socket when a popup for both is posted: the
+  // round that sends the popup reads the state too, and `b` gets the popup and the state in
+  // one datagram (`a` the popup alone). Sent apart, that is three datagrams a time.
+  constexpr size_t kTimes = 10;
+  const uint64_t before = server.DatagramsSent();
+  const size_t states = server.CountReceived(Message::MSG_RIDING_INFO_SYNC);
+  for (size_t i = 1; i <= kTimes; ++i) {
+    a.SendState(static_cast<uint32_t>(i));  // sent at once on this thread
+    server.SendToAll(Message::MSG_PUSH_POPUP, "popup " + std::to_string(i), /*reliable=*/false);
+    ASSERT_TRUE(PollWithoutFrames([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == states + i; }))
+        << "time " << i;
+  }
+  // A timer's ping, or the server's own round taking a state first, may add one now and then.
+  EXPECT_LE(server.DatagramsSent() - before, 2u * kTimes + 2);
+  engine::SettleChecks::Remove(check);
+  // Each popup reached both, and each state `b`, in the order they were sent.
+  ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kTimes && b.Count(Message::MSG_PUSH_POPUP) == kTimes; }));
+  ASSERT_TRUE(WaitFor([&] { return a.Count(Message::MSG_PUSH_POPUP) == kTimes; }));
+  std::vector<uint32_t> ids(kTimes);
+  std::iota(ids.begin(), ids.end(), 1u);
+  EXPECT_EQ(b.StateIds(), ids);
 }
 
 TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {

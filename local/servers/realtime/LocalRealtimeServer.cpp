@@ -145,10 +145,41 @@ struct LocalRealtimeServer::Impl {
     const uint64_t sent = LinkTraffic::serverSent.fetch_add(1) + 1;
     if (sent - LinkTraffic::clientReceived.load() >= kBurstPackets) quorinnet::EnetClientThread::WatchSockets();
   }
-  static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
-    ENetPacket* p = enet_packet_create(bytes.data(), bytes.size(), flags);
+  // A packet of the round's first commands, queued for ENet once the round has read its socket.
+  struct HeldPacket {
+    ENetPeer* peer;
+    uint32_t connectId;  // the connection it was meant for: a peer's slot may serve a new one
+    ENetPacket* packet;
+  };
+  // Set while a round runs the commands posted before it: their packets wait in it.
+  static thread_local std::vector<HeldPacket>* t_held;
+  // Queues `p` for `peer`, or holds it for the round's end (counted on its way either way, as
+  // the waits for the answers expect it from the moment its command has run).
+  static void Queue(ENetPeer* peer, ENetPacket* p) {
+    if (t_held) {
+      if (peer->state != ENET_PEER_STATE_CONNECTED) {
+        enet_packet_destroy(p);
+        return;
+      }
+      t_held->push_back({peer, peer->connectID, p});
+      CountSent();
+      return;
+    }
     if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
     else CountSent();
+  }
+  // Queues the held packets, in the order their commands sent them. One whose peer went or
+  // whose slot took another connection meanwhile is dropped, and no longer counted.
+  static void SendHeld(std::vector<HeldPacket>& held) {
+    for (HeldPacket& h : held) {
+      if (h.peer->connectID == h.connectId && enet_peer_send(h.peer, 0, h.packet) == 0) continue;
+      enet_packet_destroy(h.packet);
+      LinkTraffic::serverSent.fetch_sub(1);
+    }
+    held.clear();
+  }
+  static void Send(ENetPeer* peer, const Bytes& bytes, uint32_t flags) {
+    Queue(peer, enet_packet_create(bytes.data(), bytes.size(), flags));
   }
   static void SendFrame(ENetPeer* peer, int32_t msgno, const std::string& payload, uint32_t flags) {
     // The frame is written straight into the packet's own memory (a crowd's map report is some
@@ -156,8 +187,7 @@ struct LocalRealtimeServer::Impl {
     ENetPacket* p = enet_packet_create(nullptr, payload.size() + 4, flags);
     if (p && FrameCodec::WriteEnetMessage(msgno, reinterpret_cast<const uint8_t*>(payload.data()), payload.size(),
                                           p->data) == quorinnet::FrameError::None) {
-      if (enet_peer_send(peer, 0, p) < 0) enet_packet_destroy(p);
-      else CountSent();
+      Queue(peer, p);
       return;
     }
     if (p) enet_packet_destroy(p);
@@ -175,6 +205,8 @@ struct LocalRealtimeServer::Impl {
     handshaken = h;
   }
 };
+
+thread_local std::vector<LocalRealtimeServer::Impl::HeldPacket>* LocalRealtimeServer::Impl::t_held = nullptr;
 
 namespace {
 // The server whose round this thread is in (its commands posted meanwhile go out at its end).
@@ -288,7 +320,18 @@ int LocalRealtimeServer::Round() {
     const void* before;
   } inRound(&s);
   {
-    size_t ran = RunCommands();
+    // The packets of the commands posted before the round wait until it has read its socket:
+    // ENet's service sends what is queued before it reads, so they would leave in a datagram of
+    // their own ahead of the answers to what it reads (a scripted ride's relayed states and the
+    // answers to the rider's own state, each second). Their commands still run first, so the
+    // listeners see what the server sent before what it receives, as they did.
+    std::vector<Impl::HeldPacket> held;
+    size_t ran;
+    {
+      Impl::t_held = &held;
+      ran = RunCommands();
+      Impl::t_held = nullptr;
+    }
 
     std::vector<std::pair<ENetPeer*, Bytes>> states;
     std::vector<std::tuple<ENetPeer*, int64_t, quorin::proto::MsgRidingState>> crowdAnswers;
@@ -400,6 +443,7 @@ int LocalRealtimeServer::Round() {
         }
       }
     }
+    Impl::SendHeld(held);
     // Echo this round's states to the other handshaken peers, combined where they fit.
     if (!states.empty()) {
       for (auto& [peer, info] : s.peers) {
@@ -641,6 +685,11 @@ std::vector<std::string> LocalRealtimeServer::PresentedTokens() const {
 int LocalRealtimeServer::ConnectedPeers() const {
   std::lock_guard lock(impl_->m);
   return impl_->connected;
+}
+
+uint64_t LocalRealtimeServer::DatagramsSent() const {
+  std::lock_guard round(impl_->round);
+  return impl_->host ? impl_->host->totalSentPackets : 0;
 }
 
 int LocalRealtimeServer::HandshakenPeers() const {

@@ -114,6 +114,8 @@ class LocalRealtimeServer {
   std::string PeerToken(int peer) const;
   int ConnectedPeers() const;
   int HandshakenPeers() const;
+  // The datagrams the server has sent since it started, as ENet counts them (0 when stopped).
+  uint64_t DatagramsSent() const;
 
  private:
   struct Impl;
