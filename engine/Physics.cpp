@@ -700,13 +700,19 @@ void Step() {
   // at): the walk looks at these colliders or fewer (the kept index's cells), never at others,
   // and passes over one clear of the trigger wherever it stands in the list. The kept index's
   // colliders moved meanwhile are put in again when a walk asks it.
-  auto nothingTouches = [&r]() {
+  // The one trigger's reach as the look below took it (none: not taken), for the walk when the
+  // look found a collider not clear of it: nothing moves in between.
+  const Collider* reached = nullptr;
+  Reach lookedReach;
+  auto nothingTouches = [&r, &reached, &lookedReach]() {
     ColliderIndex& index = r.index;
     if (!index.kept || r.colliders.size() > kQuietMost || index.triggers.size() != 1 || !r.touching.empty())
       return false;
     Collider* const a = index.triggers[0];
     if (!a->isTrigger() || !Live(a)) return false;
     const Reach reach = ReachOf(*a);
+    reached = a;
+    lookedReach = reach;
     const GameObject* const own = a->gameObject();
     const size_t i = a->slot_;
     // The frames of the parents met, in the order met (most colliders share one), kept with
@@ -803,7 +809,7 @@ void Step() {
     if (!a->isTrigger() || !Live(a)) continue;
     const size_t i = kept ? a->slot_ : static_cast<size_t>(std::find(items, items + n, a) - items);
     const GameObject* const own = a->gameObject();
-    const Reach reach = ReachOf(*a);
+    const Reach reach = a == reached ? lookedReach : ReachOf(*a);
     frames.clear();
     const ParentFrame* frame = nullptr;  // the last collider's parent's
     // Those it touches now (a few) are marked: a collider out of reach and unmarked is passed
