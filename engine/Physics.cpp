@@ -424,7 +424,8 @@ float ShapeReach(const Collider& b, const Transform& t) {
 // look.
 // (A figure that is not finite fails the comparison, or makes the reach endless.)
 // `known` is the shape's reach as the index keeps it (NaN: not kept at the object's scale now).
-bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame, float known) {
+[[gnu::always_inline]] inline bool Clear(const Collider& b, const GameObject& object, const ParentFrame& frame,
+                                        float known) {
   const Transform& t = object.transform();
   const Vector3 p = t.localPosition();
   const Vector3 d = p - frame.ball;
@@ -648,6 +649,20 @@ LastStep& Last() {
   return last;
 }
 
+// Up to this many colliders switched on, a step whose one trigger touches nothing first asks
+// whether the walk would find it still clear of them all (Step).
+constexpr size_t kQuietMost = 16;
+
+struct Quiet {
+  bool on = true;
+  uint64_t steps = 0;
+};
+
+Quiet& QuietState() {
+  static Quiet quiet;
+  return quiet;
+}
+
 }  // namespace
 
 void SetSkipUnchanged(bool skip) {
@@ -658,6 +673,10 @@ void SetSkipUnchanged(bool skip) {
 uint64_t SkippedSteps() { return Last().skipped; }
 
 void SetKeptIndex(bool kept) { Reg().index.kept = kept; }
+
+void SetQuietSteps(bool quiet) { QuietState().on = quiet; }
+
+uint64_t QuietSteps() { return QuietState().steps; }
 
 void Step() {
   Registry& r = Reg();
@@ -674,6 +693,73 @@ void Step() {
   last.valid = last.skip;
   if (r.touching.empty() && TriggerCount() == 0) return;
   if (r.holes) CloseHoles(r);
+  // The one trigger (the camera's ball) clear of the few bikes about it, touching nothing (nearly
+  // every step of a ride): the walk would look at no shape and tell nothing. What is asked is the
+  // walk's own test of each collider (Clear, with the frames of their parents it would take),
+  // without its setting up (the kept index brought up to date, its cells found, the list to look
+  // at): the walk looks at these colliders or fewer (the kept index's cells), never at others,
+  // and passes over one clear of the trigger wherever it stands in the list. The kept index's
+  // colliders moved meanwhile are put in again when a walk asks it.
+  // The one trigger's reach as the look below took it (none: not taken), for the walk when the
+  // look found a collider not clear of it: nothing moves in between.
+  const Collider* reached = nullptr;
+  Reach lookedReach;
+  auto nothingTouches = [&r, &reached, &lookedReach]() {
+    ColliderIndex& index = r.index;
+    if (!index.kept || r.colliders.size() > kQuietMost || index.triggers.size() != 1 || !r.touching.empty())
+      return false;
+    Collider* const a = index.triggers[0];
+    if (!a->isTrigger() || !Live(a)) return false;
+    const Reach reach = ReachOf(*a);
+    reached = a;
+    lookedReach = reach;
+    const GameObject* const own = a->gameObject();
+    const size_t i = a->slot_;
+    // The frames of the parents met, in the order met (most colliders share one), kept with
+    // their room from step to step.
+    static std::vector<ParentFrame> frames;
+    frames.clear();
+    const ParentFrame* frame = nullptr;
+    Collider* const* const items = r.colliders.data();
+    const size_t n = r.colliders.size();
+    for (size_t j = 0; j < n; ++j) {
+      Collider* b = items[j];
+      if (j == i || (b->isTrigger() && j < i)) continue;
+      const GameObject* const object = b->gameObject();
+      if (object == own) continue;
+      const GameObject* parent = object->parent();
+      if (!frame || frame->parent != parent) {
+        frame = nullptr;
+        for (const ParentFrame& f : frames)
+          if (f.parent == parent) {
+            frame = &f;
+            break;
+          }
+        if (!frame) {
+          frames.push_back(FrameOf(parent, reach));
+          frame = &frames.back();
+        }
+      }
+      // The reach the walk takes: the one kept for the shape at this scale, else worked out and
+      // kept as the walk keeps it (a collider filed in a cell keeps the scale it was filed at).
+      const Vector3& scale = object->transform().localScale();
+      float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
+                        ? b->shapeReach_
+                        : std::numeric_limits<float>::quiet_NaN();
+      if (std::isnan(known) && !b->inCell_) {
+        known = ShapeReach(*b, object->transform());
+        b->shapeReach_ = known;
+        b->shapeScale_ = scale;
+        b->shapeKnown_ = true;
+      }
+      if (!Clear(*b, *object, *frame, known)) return false;
+    }
+    return true;
+  };
+  if (QuietState().on && nothingTouches()) {
+    ++QuietState().steps;
+    return;
+  }
   struct Change {
     Collider *a, *b;
     bool enter;
@@ -723,7 +809,7 @@ void Step() {
     if (!a->isTrigger() || !Live(a)) continue;
     const size_t i = kept ? a->slot_ : static_cast<size_t>(std::find(items, items + n, a) - items);
     const GameObject* const own = a->gameObject();
-    const Reach reach = ReachOf(*a);
+    const Reach reach = a == reached ? lookedReach : ReachOf(*a);
     frames.clear();
     const ParentFrame* frame = nullptr;  // the last collider's parent's
     // Those it touches now (a few) are marked: a collider out of reach and unmarked is passed

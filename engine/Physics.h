@@ -145,6 +145,12 @@ uint64_t SkippedSteps();
 // the last step); the same touches, told in the same order, as looking at every collider (on
 // by default; off to compare).
 void SetKeptIndex(bool kept);
+// With the kept index and few colliders (up to 16) on, a step in which the one trigger (a ride's
+// camera ball) touches nothing and is clear of every collider as the walk tests them is over at
+// once: the walk would tell nothing (on by default; off to compare).
+void SetQuietSteps(bool quiet);
+// The steps so ended so far.
+uint64_t QuietSteps();
 }  // namespace Physics
 
 }  // namespace quorin::engine

@@ -941,5 +941,130 @@ TEST_F(PhysicsTest, AFewCollidersAndThenManyHearWhatTheWalkOverAllHears) {
   }
 }
 
+// A ride's trigger step: the camera's ball follows the first rider from behind while the few
+// others ride by, some through it, some drifting across the lanes; now and then the ball's
+// radius, a rider's scale or shape, the bikes' holder (moved, turned), a rider's parent or its
+// collider changes, or a second trigger comes on for a while. The steps that end at once (the
+// ball touching nothing and clear of every collider) hear what the full walk and the walk over
+// all hear, and they are most of the steps.
+TEST_F(PhysicsTest, StepsEndedAtOnceHearWhatTheFullWalkHears) {
+  struct Run {
+    std::vector<std::string> steps;
+    uint64_t quiet = 0;
+  };
+  auto run = [](bool quiet, bool kept) {
+    Physics::SetQuietSteps(quiet);
+    Physics::SetKeptIndex(kept);
+    const uint64_t quietBefore = Physics::QuietSteps();
+    std::vector<std::string> log;
+    Run out;
+    std::mt19937 rng(1717);
+    std::uniform_real_distribution<float> unit(-1, 1);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto rig = GameObject::Create("Rig");
+    auto eye = GameObject::Create("Eye", rig.get());
+    eye->transform().SetLocalPosition({0, 1.5f, 0});
+    auto* ball = eye->AddComponent<SphereCollider>();
+    ball->SetTrigger(true);
+    ball->SetRadius(1.2f);
+    eye->AddComponent<Heard>()->log = &log;
+    auto bikes = GameObject::Create("Bikes");
+    // A holder far off: a rider moved under it keeps its world place (its frame is not the
+    // bikes' holder's).
+    auto far = GameObject::Create("Far");
+    far->transform().SetLocalPosition({0, 0, -300});
+    auto gate = GameObject::Create("Gate");
+    auto* arch = gate->AddComponent<BoxCollider>();
+    arch->SetSize({12, 4, 1});
+    arch->SetTrigger(true);
+    arch->SetEnabled(false);
+    gate->AddComponent<Heard>()->log = &log;
+    std::vector<GameObject*> riders;
+    std::vector<BoxCollider*> boxes;
+    std::vector<float> speeds;
+    for (int k = 0; k < 7; ++k) {
+      auto* r = GameObject::Create("R" + std::to_string(k), bikes.get()).get();
+      r->transform().SetLocalPosition({unit(rng) * 3, 0, k * 10.0f - 20});
+      auto* box = r->AddComponent<BoxCollider>();
+      box->SetCenter({0, 0.9f, 0});
+      box->SetSize({0.6f, 1.8f, 1.8f});
+      boxes.push_back(box);
+      r->AddComponent<Heard>()->log = &log;
+      riders.push_back(r);
+      speeds.push_back(k == 0 ? 0.2f : 0.2f + 0.08f * unit(rng));
+    }
+    Vector3 eyeAt = riders[0]->transform().localPosition() + Vector3{0, 2, -6};
+    for (int step = 0; step < 6000; ++step) {
+      for (size_t k = 0; k < riders.size(); ++k) {
+        // Along the road in the world, whatever holds the rider.
+        Transform& t = riders[k]->transform();
+        Vector3 p = t.Position();
+        p.z += speeds[k];
+        if (pick(20) == 0) p.x = std::clamp(p.x + unit(rng), -3.0f, 3.0f);
+        // A rider far ahead or behind comes back through the field.
+        const float lead = riders[0]->transform().Position().z;
+        if (k > 0 && std::fabs(p.z - lead) > 50) p.z = lead + (unit(rng) < 0 ? -30.0f : 30.0f);
+        t.SetPosition(p);
+        if (pick(50) == 0) speeds[k] = k == 0 ? 0.2f : 0.2f + 0.08f * unit(rng);
+      }
+      // The chase: the ball eases towards its place behind and above the first rider.
+      const Vector3 want = riders[0]->transform().Position() + Vector3{0, 2, -6};
+      eyeAt = eyeAt + (want - eyeAt) * 0.1f;
+      rig->transform().SetLocalPosition(eyeAt);
+      switch (pick(200)) {
+        case 0: ball->SetRadius(pick(2) == 0 ? 1.2f : 3 + 2 * unit(rng)); break;
+        case 1: riders[static_cast<size_t>(pick(7))]->transform().SetLocalScale({1 + unit(rng) * 0.5f, 1, 1}); break;
+        case 2: boxes[static_cast<size_t>(pick(7))]->SetSize({0.6f, 1.8f, pick(3) == 0 ? 9.0f : 1.8f}); break;
+        case 3: bikes->transform().SetLocalPosition({unit(rng), 0, unit(rng)}); break;
+        case 4: bikes->transform().SetLocalRotation(Quaternion::Euler(0, pick(2) == 0 ? 0 : unit(rng) * 5, 0)); break;
+        case 5: {
+          GameObject* r = riders[static_cast<size_t>(1 + pick(6))];
+          const Vector3 at = r->transform().Position();
+          GameObject* to = r->parent() == bikes.get() ? (pick(2) == 0 ? far.get() : nullptr) : bikes.get();
+          r->SetParent(to);
+          r->transform().SetPosition(at);
+          break;
+        }
+        case 6: boxes[static_cast<size_t>(1 + pick(6))]->SetEnabled(pick(2) == 0); break;
+        case 7: arch->SetEnabled(!arch->enabled()); break;
+        case 8: gate->transform().SetLocalPosition(riders[0]->transform().Position() + Vector3{0, 0, 4}); break;
+        default: break;
+      }
+      Physics::Step();
+      for (const std::string& h : log) out.steps.push_back(std::to_string(step) + " " + h);
+      log.clear();
+    }
+    for (GameObject* r : riders)
+      if (!r->parent()) GameObject::DestroyImmediate(r);
+    GameObject::DestroyImmediate(bikes.get());
+    GameObject::DestroyImmediate(far.get());
+    GameObject::DestroyImmediate(gate.get());
+    GameObject::DestroyImmediate(rig.get());
+    out.quiet = Physics::QuietSteps() - quietBefore;
+    Physics::SetQuietSteps(true);
+    Physics::SetKeptIndex(true);
+    return out;
+  };
+  const Run every = run(false, false), full = run(false, true), quiet = run(true, true);
+  // The ball and the gate meet the riders now and then (the gate's touches among them).
+  const auto heard = [&](const std::string& what) {
+    return std::any_of(every.steps.begin(), every.steps.end(), [&](const std::string& s) { return s.find(what) != std::string::npos; });
+  };
+  EXPECT_TRUE(heard("Eye+R"));
+  EXPECT_TRUE(heard("Eye-R"));
+  EXPECT_TRUE(heard("Gate+R"));
+  EXPECT_GT(every.steps.size(), 100u);
+  EXPECT_EQ(full.quiet, 0u);
+  const Run plain = run(true, false);  // the walk over all is always walked
+  EXPECT_EQ(plain.quiet, 0u);
+  EXPECT_GT(quiet.quiet, 1000u);
+  for (const Run* r : {&full, &quiet}) {
+    ASSERT_EQ(r->steps.size(), every.steps.size());
+    for (size_t k = 0; k < every.steps.size(); ++k) {
+      ASSERT_EQ(r->steps[k], every.steps[k]) << "at " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorin::engine

@@ -119,6 +119,14 @@ inline engine::Quaternion PitchYawTurn(float pitch, float yaw) {
   if (pitch == 0) return YawTurn(yaw);  // Euler's branch for a zero pitch (of either sign) and roll
   const float cx = std::cos(pitch * engine::kDeg2Rad / 2), sx = std::sin(pitch * engine::kDeg2Rad / 2);
   const float cy = std::cos(yaw * engine::kDeg2Rad / 2), sy = std::sin(yaw * engine::kDeg2Rad / 2);
+  // In the products below each figure is one product of a half angle's cosine or sine with the
+  // other's, less or plus terms with a zero factor; the zeros' other factors are sines and
+  // cosines, finite when the figures are, so those terms are zeros, and the roll's unit product
+  // adds only zeros again. A figure neither a zero nor beyond the finite is left as it is by
+  // zeros added or taken: the turn is then those four products themselves (the third taken
+  // from a zero).
+  const float x = cy * sx, y = sy * cx, z = sy * sx, w = cy * cx;
+  if (FiniteNonZero(x * y * z * w)) return {x, y, -z, w};
   const engine::Quaternion qx{sx, 0, 0, cx}, qy{0, sy, 0, cy}, qz{0, 0, 0, 1};
   return qy * qx * qz;  // the roll's product too: it settles the signs of zeros as Euler's does
 }

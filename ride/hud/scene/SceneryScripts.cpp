@@ -96,8 +96,13 @@ void DistanceLodSwitcher::Show(int level) {
 void DistanceLodSwitcher::Update() {
   if (frameInterval_ <= 0) return;
   const int64_t frame = engine::MainLoop::Get().FrameCount();
-  int64_t r = (frame + frameOffset_) % frameInterval_;
-  if (r < 0) r += frameInterval_;
+  int64_t r = 0;  // the frames since the last on the interval
+  // Woken on the frame it rested until, its figures as they were (a near rider's switcher each
+  // tenth frame): on the interval. Any other frame is counted.
+  if (frame != dueFrame_ || frameOffset_ != dueOffset_ || frameInterval_ != dueInterval_) [[unlikely]] {
+    r = (frame + frameOffset_) % frameInterval_;
+    if (r < 0) r += frameInterval_;
+  }
   if (r == 0) {
     framesSet_ = false;
     if (cameraPosition) {
@@ -114,7 +119,10 @@ void DistanceLodSwitcher::Update() {
   }
   // Nothing to look at before the next frame on the interval (a near rider's switcher would be
   // asked every frame to work one frame in ten).
-  RestUntilFrame(frame + frameInterval_ - r);
+  dueFrame_ = frame + frameInterval_ - r;
+  dueOffset_ = frameOffset_;
+  dueInterval_ = frameInterval_;
+  RestUntilFrame(dueFrame_);
 }
 
 // --- spectator visibility --------------------------------------------------------------------

@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -61,6 +62,11 @@ class DistanceLodSwitcher : public engine::Component {
   int frameInterval_ = 10;
   // The offset or interval was set since the look began (the look may set them).
   bool framesSet_ = false;
+  // The frame the switcher last rested until and the offset and interval it was counted with:
+  // that frame plus the offset is a multiple of the interval, so a look on it under the same
+  // figures needs no division to know it is on the interval.
+  int64_t dueFrame_ = INT64_MIN;
+  int dueOffset_ = 0, dueInterval_ = 0;
 };
 
 class DistanceBasedVisibility : public engine::Component {
