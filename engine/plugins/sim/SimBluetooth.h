@@ -198,22 +198,23 @@ class SimBluetooth {
 
  private:
   struct Link {
-    SimDevice dev;
+    // What every tick reads of a link comes first, side by side (the device's record is long).
+    SimCounters counters;  // of dev.profiles, which never change
     bool connected = false;
     bool wanted = false;        // the app asked to connect and has not disconnected
     double connectAt = -1;      // pending success time
     double failAt = -1;         // pending failure time
     double downUntil = -1;      // dropped link: unreachable until then
     double nextNotify = 0;
+    double lastTick = 0;
+    SimDevice dev;
     double connectedAt = 0;
     int requests = 0;
     // integrated counters
     double crankRevs = 0, crankEventTime = 0, wheelRevs = 0, wheelEventTime = 0, strokes = 0, distance = 0;
-    double lastTick = 0;
     int targetPower = 0;
     int resistanceLevel = -1, resistanceCommands = 0;
     SimTrainerState trainer;
-    SimCounters counters;  // of dev.profiles, which never change
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;
     bool fecToggle = false;
