@@ -550,7 +550,6 @@ void GameObject::DestroyComponent(Component* component) {
       Guarded(c, "OnDisable", [&] { c->OnDisable(); });
     }
     c->destroyed_ = true;
-    detail::ActiveFlagsChanged();
     MainLoop::Get().MarkSlots(c, MainLoop::kDestroyed, true);
     c->StopAllCoroutines();
     if (c->awoken_) Guarded(c, "OnDestroy", [&] { c->OnDestroy(); });

@@ -1,7 +1,7 @@
 // A count that moves on whenever an object's own active flag changes (SetActive to the other
-// state), an object is destroyed or freed, or a component is destroyed: while the count stands,
-// every object still has the own active flag it had when the count was read, and every object
-// and component seen then is still there. Main thread, as the objects are.
+// state) and when an object is destroyed (the moment it is marked so) or freed: while the count
+// stands, every object still has the own active flag it had when the count was read, and every
+// object seen then not destroyed is still there and not destroyed. Main thread, as the objects are.
 #pragma once
 
 #include <atomic>

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/MainLoop.h"
-#include "engine/ui/Image.h"
 #include "testing/EngineTest.h"
 
 namespace quorin {
@@ -17,10 +16,9 @@ using engine::GameObject;
 
 class KeptActiveTest : public testing::EngineTest {};
 
-// Call sites asking for objects and components in states that mostly stand, while other code
-// shows and hides the same objects and their parent, destroys them, frees them and makes new
-// ones, removes components: after every call its object is in the state asked, as after the
-// plain SetActiveFast.
+// Call sites asking for objects in states that mostly stand, while other code shows and hides
+// the same objects and their parent, destroys them, frees them and makes new ones: after every
+// call its object is in the state asked, as after the plain SetActiveFast.
 TEST_F(KeptActiveTest, LeavesEveryObjectAsThePlainCallLeavesIt) {
   std::mt19937 rng(17);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -28,22 +26,16 @@ TEST_F(KeptActiveTest, LeavesEveryObjectAsThePlainCallLeavesIt) {
   auto parent = GameObject::Create("Parent");
   std::vector<std::shared_ptr<GameObject>> objects;
   auto make = [&](int i) {
-    auto go = GameObject::Create("Object" + std::to_string(i), i % 2 ? parent.get() : nullptr);
-    go->AddComponent<engine::ui::Image>();
-    return go;
+    return GameObject::Create("Object" + std::to_string(i), i % 2 ? parent.get() : nullptr);
   };
   for (int i = 0; i < kObjects; ++i) objects.push_back(make(i));
   struct Site {
     KeptActive kept;
     int target = 0;
     bool want = true;
-    bool byComponent = false;
   };
   std::vector<Site> sites(8);
-  for (size_t i = 0; i < sites.size(); ++i) {
-    sites[i].target = static_cast<int>(i) % kObjects;
-    sites[i].byComponent = i % 3 == 2;
-  }
+  for (size_t i = 0; i < sites.size(); ++i) sites[i].target = static_cast<int>(i) % kObjects;
   int passedBy = 0;
   for (int step = 0; step < 20000; ++step) {
     const int op = pick(100);
@@ -54,8 +46,7 @@ TEST_F(KeptActiveTest, LeavesEveryObjectAsThePlainCallLeavesIt) {
       GameObject* go = objects[static_cast<size_t>(s.target)].get();
       const uint64_t before = engine::detail::ActiveFlagsGeneration();
       const bool was = go->activeSelf();
-      if (s.byComponent) s.kept.Set(go->GetComponent<engine::ui::Image>(), s.want);
-      else s.kept.Set(go, s.want);
+      s.kept.Set(go, s.want);
       ASSERT_EQ(go->activeSelf(), s.want) << "step " << step;
       passedBy += was == s.want && engine::detail::ActiveFlagsGeneration() == before;
     } else if (op < 85) {
@@ -70,12 +61,6 @@ TEST_F(KeptActiveTest, LeavesEveryObjectAsThePlainCallLeavesIt) {
       objects[static_cast<size_t>(i)].reset();
       objects[static_cast<size_t>(i)] = make(i);
       if (pick(2) == 0) objects[static_cast<size_t>(i)]->SetActive(false);
-    } else if (op < 93) {
-      // A picture is taken off and another put on.
-      GameObject* go = objects[static_cast<size_t>(pick(kObjects))].get();
-      go->DestroyComponent(go->GetComponent<engine::ui::Image>());
-      loop().RunFrames(1);
-      go->AddComponent<engine::ui::Image>();
     } else {
       loop().RunFrames(1);
     }

@@ -960,24 +960,16 @@ TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
   EXPECT_EQ(rewound, 1);
 }
 
-// The strip's and the drafting bar's objects shown and hidden each frame are not looked at
-// again while nothing was shown or hidden since: through devices coming and going, the drafting
-// state changing and another path showing and hiding the same objects, each frame leaves them
-// as a frame that looks at every one of them leaves them.
-TEST_F(PanelsTest, TheStripsAndTheDraftingBarsObjectsStandAsAFrameThatLooksAtEachLeavesThem) {
-  auto wind = std::make_unique<SetDrafting>();
-  SetDrafting* w = wind.get();
-  bm->primaryBike->windAffect = std::move(wind);
-  w->SetCurWindBreakState(Utils::WindBreakState::Ahead);
-  w->SetWindBreakDistanceDiff(2.0f);
+// The strip's objects shown and hidden each frame are not looked at again while nothing was
+// shown or hidden since: through devices coming and going and another path showing and hiding
+// the same objects, each frame leaves them as a frame that looks at every one of them leaves them.
+TEST_F(PanelsTest, TheStripsObjectsStandAsAFrameThatLooksAtEachLeavesThem) {
   FreeRideGameUI* strip = panelsRoot->freeRide;
-  WindBreakUI* bar = panelsRoot->windBreak;
   loop().RunFrames(2);
   const std::vector<engine::GameObject*> objects = {
-      strip->bottomObj,      strip->powerObjectGo,   strip->powerTipObject,   strip->powerObject,
-      strip->allTipObject,   strip->heartObjectGo,   strip->heartTipObject,   strip->heartObject,
-      strip->cadenceObjectGo, strip->cadenceTipObject, strip->cadenceObject,  bar->rect,
-      bar->showText->gameObject(), bar->overText->gameObject()};
+      strip->bottomObj,     strip->powerObjectGo,  strip->powerTipObject,  strip->powerObject,
+      strip->allTipObject,  strip->heartObjectGo,  strip->heartTipObject,  strip->heartObject,
+      strip->cadenceObjectGo, strip->cadenceTipObject, strip->cadenceObject};
   auto states = [&] {
     std::vector<bool> s;
     for (auto* go : objects) s.push_back(go->activeSelf());
@@ -987,13 +979,8 @@ TEST_F(PanelsTest, TheStripsAndTheDraftingBarsObjectsStandAsAFrameThatLooksAtEac
                    &devicesView.heartSignal,  &devicesView.cadencePresent, &devicesView.cadenceSignal};
   std::mt19937 rng(11);
   for (int step = 0; step < 1500; ++step) {
-    switch (rng() % 5) {
-      case 0: *flags[rng() % std::size(flags)] ^= true; break;
-      case 1:
-        w->SetCurWindBreakState(rng() % 2 ? Utils::WindBreakState::Ahead : Utils::WindBreakState::Follow);
-        break;
-      default: objects[rng() % objects.size()]->SetActive(rng() % 2 == 0); break;  // another path
-    }
+    if (rng() % 4 == 0) *flags[rng() % std::size(flags)] ^= true;
+    else objects[rng() % objects.size()]->SetActive(rng() % 2 == 0);  // another path
     loop().RunFrames(1);
     const std::vector<bool> after = states();
     engine::detail::ActiveFlagsChanged();  // a full frame: the count of active flags moved on

@@ -87,18 +87,18 @@ void WindBreakUI::Update() {
   Utils::WindBreakState state = w.CurWindBreakState();
   if (state == Utils::WindBreakState::None) {
     timer -= dt;
-    if (timer <= 0) keptRect_.Set(rect, false);
-    keptShow_.Set(showText, false);
-    keptOver_.Set(overText, true);
+    if (timer <= 0) engine::SetActiveFast(rect, false);
+    engine::SetActiveFast(showText->gameObject(), false);
+    engine::SetActiveFast(overText->gameObject(), true);
     static const std::string kBeyond = "Beyond effective distance";
     panels::SetTr(overText->text, overMemo_, kBeyond, kBeyond);
     return;
   }
   freshTimer += dt;
   timer = maxTimer;
-  keptRect_.Set(rect, true);
-  keptShow_.Set(showText, true);
-  keptOver_.Set(overText, false);
+  engine::SetActiveFast(rect, true);
+  engine::SetActiveFast(showText->gameObject(), true);
+  engine::SetActiveFast(overText->gameObject(), false);
   float distance = w.WindBreakDistanceDiff();
   // The gap moves each frame, its tenths far less often: the figure is made again only when
   // its rounding changes, and the label written only when it does not read figure + " m".

@@ -19,7 +19,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
-#include "ride/hud/KeptActive.h"
 #include "ride/hud/panels/PanelKit.h"
 
 namespace quorin {
@@ -50,7 +49,6 @@ class WindBreakUI : public engine::Component {
 
  private:
   panels::TrMemo showMemo_, overMemo_;  // the two texts set every frame
-  KeptActive keptRect_, keptShow_, keptOver_;  // the bar and its two texts, shown or hidden every frame
   // The gap's figure as last made (its label reads it with " m" after it), kept while the
   // rounded gap stands.
   std::string gapFigure_;

@@ -447,8 +447,8 @@ void RidingSetting::SetTime() {
     place(curTimeText, 0.54f, 1, engine::ui::TextAnchor::MiddleLeft);
   };
   auto elapsed = [&] {
-    keptSpacing_.Set(spacingObj, false);
-    keptCurTime_.Set(curTimeText, false);
+    engine::SetActiveFast(spacingObj, false);
+    engine::SetActiveFast(curTimeText->gameObject(), false);
     double last = hooks.lastRacingTime ? hooks.lastRacingTime() : 0;
     double s = last;
     if (bm && bm->startRidingTime != 0) {
@@ -607,12 +607,12 @@ void RidingSetting::Update() {
   MBike* focus = bm ? bm->GetFocusPlayer() : nullptr;
   MatchType mode = Mode();
   bool guide = hooks.inGuide && hooks.inGuide();
-  keptTime_.Set(timeObj, focus && focus == own);
+  engine::SetActiveFast(timeObj, focus && focus == own);
   SetTime();
   bool revert = hooks.canRevertDirection ? hooks.canRevertDirection() : own && RouteChanger::CanRevertDirection(own);
   bool musicClass = mode == MatchType::MusicWorkout || mode == MatchType::MusicTeam || mode == MatchType::MusicMatch;
-  keptTurnAround_.Set(turnAroundButton, revert && !musicClass && !guide);
-  keptCamera_.Set(cameraButton, !guide);
+  engine::SetActiveFast(turnAroundButton->gameObject(), revert && !musicClass && !guide);
+  engine::SetActiveFast(cameraButton->gameObject(), !guide);
   ShowCompetitionNameState();
   const int mapCamera = hooks.mapCameraIndex ? hooks.mapCameraIndex() : 0;
   const int camera = mapCamera > 0 ? mapCamera : (cameraSwitch ? cameraSwitch->curCamera : 0) + 1;
@@ -625,12 +625,12 @@ void RidingSetting::Update() {
   SwitchBtnStatus(static_cast<float>(engine::MainLoop::Get().DeltaTime()));
   bool music = hooks.hasEnteredMusicFreeRide && hooks.hasEnteredMusicFreeRide();
   if (!guide) {
-    keptGoal_.Set(showGoalAlertBtn, mode == MatchType::MusicFreeRide && !goalAlert->activeSelf());
+    engine::SetActiveFast(showGoalAlertBtn->gameObject(), mode == MatchType::MusicFreeRide && !goalAlert->activeSelf());
     bool watcher = hooks.onlyWatchesRoom && hooks.onlyWatchesRoom();
-    keptBackToSelf_.Set(backToSelfBtn, focus && focus != own && !watcher);
+    engine::SetActiveFast(backToSelfBtn->gameObject(), focus && focus != own && !watcher);
     bool skip = mode == MatchType::Workout || mode == MatchType::MusicWorkout ||
                 (mode == MatchType::MusicFreeRide && music);
-    keptSkip_.Set(trainingSkipBtn, skip);
+    engine::SetActiveFast(trainingSkipBtn->gameObject(), skip);
   } else {
     for (engine::ui::Button* b : {pauseBtn, backToSelfBtn, showGoalAlertBtn, trainingSkipBtn})
       engine::SetActiveFast(b->gameObject(), false);

@@ -23,7 +23,6 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "ride/hud/KeptActive.h"
 #include "ride/hud/KeptComponent.h"
 #include "shell/MessageHub.h"
 #include "shell/RideTypes.h"
@@ -170,10 +169,6 @@ class RidingSetting : public engine::Component {
   std::string shownCameraText_;
   // The name-tag button's picture as last looked up.
   KeptComponent<engine::ui::Image> competitionImage_;
-  // The show/hide calls of every frame: the clock and its caption's spacing (open modes), the
-  // turn-around, camera, goal, back-to-self and skip buttons.
-  KeptActive keptTime_, keptSpacing_, keptCurTime_, keptTurnAround_, keptCamera_, keptGoal_, keptBackToSelf_,
-      keptSkip_;
 };
 
 }  // namespace quorin

@@ -10,7 +10,6 @@
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
-#include "engine/detail/ActiveFlagsGeneration.h"
 #include "shell/GameController.h"
 #include "foundation/InfoConfirmAlert.h"
 #include "foundation/UtilText.h"
@@ -273,43 +272,6 @@ TEST_F(RidingSettingTest, TimeTextsByMode) {
   musicPart = false;
   loop().RunFrames(1);
   EXPECT_EQ(bar->totalTimeText->text, "01:02:05.45");
-}
-
-// The bar's objects shown and hidden each frame are not looked at again while nothing was shown
-// or hidden since: whatever another path does to them, each frame leaves them as a frame that
-// looks at every one of them leaves them.
-TEST_F(RidingSettingTest, TheBarsObjectsStandAsAFrameThatLooksAtEachLeavesThem) {
-  std::vector<engine::GameObject*> objects = {bar->timeObj,
-                                              bar->spacingObj,
-                                              bar->curTimeText->gameObject(),
-                                              bar->turnAroundButton->gameObject(),
-                                              bar->cameraButton->gameObject(),
-                                              bar->showGoalAlertBtn->gameObject(),
-                                              bar->backToSelfBtn->gameObject(),
-                                              bar->trainingSkipBtn->gameObject()};
-  auto states = [&] {
-    std::vector<bool> s;
-    for (auto* go : objects) s.push_back(go->activeSelf());
-    return s;
-  };
-  const MatchType modes[] = {MatchType::FreeRide, MatchType::Workout, MatchType::MusicFreeRide, MatchType::Competition};
-  bool revert = true, music = false;
-  bar->hooks.canRevertDirection = [&] { return revert; };
-  bar->hooks.hasEnteredMusicFreeRide = [&] { return music; };
-  std::mt19937 rng(3);
-  for (int step = 0; step < 600; ++step) {
-    switch (rng() % 6) {
-      case 0: mode = modes[rng() % std::size(modes)]; break;
-      case 1: revert = !revert; break;
-      case 2: music = !music; break;
-      default: objects[rng() % objects.size()]->SetActive(rng() % 2 == 0); break;  // another path
-    }
-    loop().RunFrames(1);
-    const std::vector<bool> after = states();
-    engine::detail::ActiveFlagsChanged();  // a full frame: the count of active flags moved on
-    loop().RunFrames(1);
-    ASSERT_EQ(states(), after) << "step " << step << " mode " << static_cast<int>(mode);
-  }
 }
 
 TEST_F(RidingSettingTest, TheSkipButtonFollowsTheModeTheClockTheCadenceAndTheMusicPart) {
