@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
 #include "engine/Scene.h"
+#include "engine/detail/ActiveFlagsGeneration.h"
 #include "engine/detail/ComponentsGeneration.h"
 #include "engine/detail/Scheduler.h"
 
@@ -346,6 +347,7 @@ GameObject::~GameObject() {
     }
   detail::HierarchyChanged();
   detail::ComponentsChanged();
+  detail::ActiveFlagsChanged();
   UnindexName();
 }
 
@@ -372,6 +374,7 @@ void GameObject::SetActive(bool active) {
   // Pages set the state they want every frame: when it is the state already, nothing changes
   // (the walk below would stop at once).
   if (activeSelf_ == active && activeInHierarchy_ == ((parent_ ? parent_->activeInHierarchy_ : true) && active)) return;
+  if (activeSelf_ != active) detail::ActiveFlagsChanged();
   activeSelf_ = active;
   UpdateActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
@@ -637,6 +640,7 @@ void GameObject::DestroyLeavingHole(GameObject* object) {
 
 void GameObject::RunDestroy() {
   destroyed_ = true;
+  detail::ActiveFlagsChanged();
   detail::HierarchyChanged();
   // The children as they are now (destroy calls may change the list), held until all are done
   // and let go of in their order; a few on the stack (a rider's parts), more in a copy.

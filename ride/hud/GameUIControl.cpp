@@ -4,6 +4,7 @@
 
 #include "devices/control/LimitChecker.h"
 #include "engine/Log.h"
+#include "engine/detail/ActiveFlagsGeneration.h"
 #include "foundation/InfoShowAlert.h"
 #include "foundation/UtilText.h"
 #include "net/api/ResultApi.h"
@@ -157,6 +158,12 @@ void GameUIControl::InitUI() {
   isInit = true;
 }
 
+GameUIControl::ModePanels GameUIControl::Panels() const {
+  return {gameMapUI,     unlimitSceneRowGameUI, teamWorkoutUI,   dateridingWorkoutUI, musicTeamUI,    musicMatchUI,
+          freeRideGameUI, exploreGameUI,        freeRowGameUI,   rowerTrainingUI,     normalTrainingUI, musicTrainingUI,
+          eventMatchUI,  dateRidingUI,          musicFreeRideUI, otherDataUI};
+}
+
 void GameUIControl::SwitchGameUI() {
   M t = Mode();
   bool music = duringMusicFreeRide && duringMusicFreeRide();
@@ -166,6 +173,22 @@ void GameUIControl::SwitchGameUI() {
   } else if (auto* bm = BikeManager::manager) {
     own = bm->primaryBike == bm->GetFocusPlayer();
   }
+  // The mode stands for most of a ride: the panels are not looked at again while the last pass
+  // found each as asked, no active flag changed since and the wishes are the same.
+  const uint64_t before = engine::detail::ActiveFlagsGeneration();
+  const ModePanels shown = Panels();
+  if (switchSettled_ == before && t == switchedMode_ && music == switchedMusic_ && own == switchedOwn_ &&
+      shown == switchedPanels_)
+    return;
+  SwitchPanels(t, music, own);
+  switchSettled_ = engine::detail::ActiveFlagsGeneration() == before ? before : 0;
+  switchedMode_ = t;
+  switchedMusic_ = music;
+  switchedOwn_ = own;
+  switchedPanels_ = shown;
+}
+
+void GameUIControl::SwitchPanels(M t, bool music, bool own) {
   engine::SetActiveFast(gameMapUI, In(t, {M::Relax, M::FreeRide, M::Competition, M::Match, M::DateRidingMatch,
                                           M::ExploreFreeRide, M::FitRoute}) ||
                                        (t == M::MusicFreeRide && !music));

@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -178,6 +179,19 @@ class GameUIControl : public engine::Component {
   // toast) and the result page, or leaving after a new rider's first class.
   void ClassResult();
   bool StoreManifest();
+  // The mode displays' show/hide calls of SwitchGameUI for the mode `t`, the music part and the
+  // own view.
+  void SwitchPanels(MatchType t, bool music, bool own);
+  // The mode displays, in SwitchPanels' order.
+  using ModePanels = std::array<engine::GameObject*, 16>;
+  ModePanels Panels() const;
+  // What the last pass of SwitchPanels was made of, and the engine's count of active flags before
+  // it when it changed no flag (0 otherwise): while the count stands there, a pass with the same
+  // wishes over the same panels would find every one of them as asked again.
+  uint64_t switchSettled_ = 0;
+  MatchType switchedMode_{};
+  bool switchedMusic_ = false, switchedOwn_ = false;
+  ModePanels switchedPanels_{};
   // Logs the check and hands it to the guide's task check.
   void CheckGuideFinish();
   // `fn` run only while this display's object still stands: the uploads answer after network

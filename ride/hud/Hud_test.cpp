@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include <unistd.h>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/detail/ActiveFlagsGeneration.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "ride/bike/FixRouteControl.h"
@@ -167,6 +169,54 @@ TEST_F(HudTest, ModeDisplayFollowsModeAndView) {
   ui->SwitchGameUI();
   EXPECT_FALSE(ui->otherDataUI->activeSelf());
   EXPECT_FALSE(ui->gameMapUI->activeSelf());
+}
+
+// The mode displays are not looked at again while the mode, the music part and the view stand
+// and no object was shown or hidden: after each pass they are as a pass that looks at every one
+// of them leaves them (one with other wishes than the pass before), through modes and views
+// changing and other code showing and hiding them.
+TEST_F(HudTest, ModeDisplaysStandAsAFullPassLeavesThem) {
+  ASSERT_TRUE(ui->isInit);
+  const MatchType modes[] = {MatchType::FreeRide, MatchType::Workout, MatchType::Match, MatchType::MusicFreeRide,
+                             MatchType::TeamWorkout, MatchType::RowerRoomMatch, MatchType::ExploreFreeRide};
+  MatchType mode = MatchType::FreeRide;
+  bool own = true, music = false;
+  ui->matchType = [&] { return mode; };
+  ui->ownView = [&] { return own; };
+  ui->duringMusicFreeRide = [&] { return music; };
+  std::vector<engine::GameObject*> panels = {
+      ui->gameMapUI,      ui->unlimitSceneRowGameUI, ui->teamWorkoutUI,   ui->dateridingWorkoutUI, ui->musicTeamUI,
+      ui->musicMatchUI,   ui->freeRideGameUI,        ui->exploreGameUI,   ui->freeRowGameUI,       ui->rowerTrainingUI,
+      ui->normalTrainingUI, ui->musicTrainingUI,     ui->eventMatchUI,    ui->dateRidingUI,        ui->musicFreeRideUI,
+      ui->otherDataUI};
+  auto states = [&] {
+    std::vector<bool> s;
+    for (auto* go : panels) s.push_back(go->activeSelf());
+    return s;
+  };
+  std::mt19937 rng(5);
+  int kept = 0;
+  for (int step = 0; step < 3000; ++step) {
+    switch (rng() % 8) {
+      case 0: mode = modes[rng() % std::size(modes)]; break;
+      case 1: own = !own; break;
+      case 2: music = !music; break;
+      case 3: panels[rng() % panels.size()]->SetActive(rng() % 2 == 0); break;  // another path
+      default: break;
+    }
+    const uint64_t before = engine::detail::ActiveFlagsGeneration();
+    ui->SwitchGameUI();
+    kept += engine::detail::ActiveFlagsGeneration() == before;
+    const std::vector<bool> after = states();
+    // A full pass: one with the music part turned first, so that this one has other wishes than
+    // the last (over the same panels: the other view leaves some alone).
+    music = !music;
+    ui->SwitchGameUI();
+    music = !music;
+    ui->SwitchGameUI();
+    ASSERT_EQ(states(), after) << "step " << step << " mode " << static_cast<int>(mode) << " own " << own;
+  }
+  EXPECT_GT(kept, 1500);
 }
 
 TEST_F(HudTest, QuitDialogByDistanceAndMode) {

@@ -12,6 +12,8 @@
 // While the count of component and parent changes (ComponentsGeneration) stands since the answer
 // was last found or confirmed, no object was freed and no object's components changed, so the
 // same live, not destroyed object gets the same answer without its components being walked.
+// While the count of active flags (which a destroy moves the moment the object is marked) stands
+// since the object was last seen not destroyed, it is not destroyed, and is not read for it.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <typeinfo>
 
 #include "engine/GameObject.h"
+#include "engine/detail/ActiveFlagsGeneration.h"
 #include "engine/detail/ComponentsGeneration.h"
 
 namespace quorin {
@@ -44,11 +47,19 @@ class KeptComponent {
  private:
   // The kept answer for `go` with nothing changed since it was found: the kept object has not
   // been freed (so `go` at its address is it) and its components are as they were.
-  bool Stands(const engine::GameObject* go) const {
-    return go && item_ && go == raw_ && generation_ == engine::detail::ComponentsGeneration() && !go->destroyed();
+  bool Stands(const engine::GameObject* go) {
+    return go && item_ && go == raw_ && generation_ == engine::detail::ComponentsGeneration() && Alive(*go);
+  }
+  // Not destroyed: known so while the count of active flags stands, else read (and kept).
+  bool Alive(const engine::GameObject& go) {
+    if (alive_ == engine::detail::ActiveFlagsGeneration()) return true;
+    if (go.destroyed()) return false;
+    alive_ = engine::detail::ActiveFlagsGeneration();
+    return true;
   }
   T* Confirmed() {
     generation_ = engine::detail::ComponentsGeneration();
+    alive_ = engine::detail::ActiveFlagsGeneration();  // Holds found the object not destroyed
     return item_;
   }
   bool Holds(const engine::GameObject& go) const {
@@ -66,6 +77,7 @@ class KeptComponent {
     item_ = go ? go->GetComponent<T>() : nullptr;
     type_ = item_ ? &typeid(*item_) : nullptr;
     generation_ = engine::detail::ComponentsGeneration();
+    alive_ = go && !go->destroyed() ? engine::detail::ActiveFlagsGeneration() : 0;
     return item_;
   }
   std::weak_ptr<engine::GameObject> object_;
@@ -73,6 +85,7 @@ class KeptComponent {
   T* item_ = nullptr;
   const std::type_info* type_ = nullptr;
   uint64_t generation_ = 0;  // the count when item_ was last found or confirmed (never 0)
+  uint64_t alive_ = 0;       // the count of active flags when the object was last seen not destroyed
 };
 
 }  // namespace quorin

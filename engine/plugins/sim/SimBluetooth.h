@@ -197,23 +197,25 @@ class SimBluetooth {
   ~SimBluetooth();
 
  private:
-  struct Link {
-    SimDevice dev;
+  // What every tick reads of a link comes first, side by side from the start of a cache line
+  // (the device's record is long), then the counters a tick integrates.
+  struct alignas(64) Link {
+    SimCounters counters;  // of dev.profiles, which never change
     bool connected = false;
     bool wanted = false;        // the app asked to connect and has not disconnected
     double connectAt = -1;      // pending success time
     double failAt = -1;         // pending failure time
     double downUntil = -1;      // dropped link: unreachable until then
     double nextNotify = 0;
-    double connectedAt = 0;
-    int requests = 0;
+    double lastTick = 0;
     // integrated counters
     double crankRevs = 0, crankEventTime = 0, wheelRevs = 0, wheelEventTime = 0, strokes = 0, distance = 0;
-    double lastTick = 0;
+    double connectedAt = 0;
+    SimDevice dev;
+    int requests = 0;
     int targetPower = 0;
     int resistanceLevel = -1, resistanceCommands = 0;
     SimTrainerState trainer;
-    SimCounters counters;  // of dev.profiles, which never change
     uint8_t fecEvent = 0;
     uint16_t fecAccPower = 0;
     bool fecToggle = false;

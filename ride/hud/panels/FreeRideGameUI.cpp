@@ -123,7 +123,7 @@ void FreeRideGameUI::OnDestroy() {
 void FreeRideGameUI::Update() {
   auto* bm = panels::Ride();
   bool outsider = panels::Mode() == M::DateRidingMatch && bm && !bm->isRoomParticipant;
-  engine::SetActiveFast(bottomObj, !outsider);
+  keptBottom_.Set(bottomObj, !outsider);
   if (!bm) return;
   MBike* focus = bm->GetFocusPlayer();
   if (!focus) return;
@@ -132,40 +132,40 @@ void FreeRideGameUI::Update() {
 
 bool FreeRideGameUI::CheckPowerDevice(const panels::DeviceView& d) {
   if (!isSelf) {
-    engine::SetActiveFast(powerTipObject, false);
-    engine::SetActiveFast(powerObjectGo, true);
-    engine::SetActiveFast(powerObject, true);
+    keptPowerTip_.Set(powerTipObject, false);
+    keptPowerGo_.Set(powerObjectGo, true);
+    keptPower_.Set(powerObject, true);
     return false;
   }
   if (d.powerPresent) {
-    engine::SetActiveFast(powerObjectGo, d.powerSignal);
-    engine::SetActiveFast(powerTipObject, !d.powerSignal);
+    keptPowerGo_.Set(powerObjectGo, d.powerSignal);
+    keptPowerTip_.Set(powerTipObject, !d.powerSignal);
     if (!d.powerSignal) panels::SetTr(powerTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    engine::SetActiveFast(allTipObject, false);
+    keptAllTip_.Set(allTipObject, false);
     return true;
   }
-  engine::SetActiveFast(powerObjectGo, false);
-  engine::SetActiveFast(powerTipObject, true);
+  keptPowerGo_.Set(powerObjectGo, false);
+  keptPowerTip_.Set(powerTipObject, true);
   panels::SetTr(powerTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
-  engine::SetActiveFast(allTipObject, true);
+  keptAllTip_.Set(allTipObject, true);
   return false;
 }
 
 bool FreeRideGameUI::CheckHeartDevice(const panels::DeviceView& d) {
   if (d.heartPresent) {
-    engine::SetActiveFast(heartObjectGo, d.heartSignal);
-    engine::SetActiveFast(heartTipObject, !d.heartSignal);
+    keptHeartGo_.Set(heartObjectGo, d.heartSignal);
+    keptHeartTip_.Set(heartTipObject, !d.heartSignal);
     if (!d.heartSignal) panels::SetTr(heartTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    engine::SetActiveFast(heartObject, true);
+    keptHeart_.Set(heartObject, true);
     heartTimer = 0;
     return true;
   }
-  engine::SetActiveFast(heartObjectGo, false);
-  engine::SetActiveFast(heartTipObject, true);
+  keptHeartGo_.Set(heartObjectGo, false);
+  keptHeartTip_.Set(heartTipObject, true);
   panels::SetTr(heartTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) heartTimer += Dt();
-  if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) engine::SetActiveFast(heartObject, false);
+  if (d.otherMakersMachine || d.ecosystemWithoutHeart || heartTimer >= 10) keptHeart_.Set(heartObject, false);
   return false;
 }
 
@@ -174,19 +174,19 @@ bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d) { return Ch
 bool FreeRideGameUI::CheckCadenceDevice(const panels::DeviceView& d, ConnectMode machine) {
   if (d.cadencePresent) {
     if (machine == ConnectMode::SpinningBike) cadenceConnect = true;
-    engine::SetActiveFast(cadenceObjectGo, d.cadenceSignal);
-    engine::SetActiveFast(cadenceTipObject, !d.cadenceSignal);
+    keptCadenceGo_.Set(cadenceObjectGo, d.cadenceSignal);
+    keptCadenceTip_.Set(cadenceTipObject, !d.cadenceSignal);
     if (!d.cadenceSignal) panels::SetTr(cadenceTipText->text, KeyText(tipText[1], 1), KeyText(tipText[1], 1));
-    engine::SetActiveFast(cadenceObject, true);
+    keptCadence_.Set(cadenceObject, true);
     cadenceTimer = 0;
     return true;
   }
-  engine::SetActiveFast(cadenceObjectGo, false);
-  engine::SetActiveFast(cadenceTipObject, true);
+  keptCadenceGo_.Set(cadenceObjectGo, false);
+  keptCadenceTip_.Set(cadenceTipObject, true);
   panels::SetTr(cadenceTipText->text, KeyText(tipText[0], 0), KeyText(tipText[0], 0));
   auto* gc = GameController::manager;
   if (gc && gc->sceneLoaded) cadenceTimer += Dt();
-  if (d.otherMakersMachine || cadenceTimer >= 10) engine::SetActiveFast(cadenceObject, false);
+  if (d.otherMakersMachine || cadenceTimer >= 10) keptCadence_.Set(cadenceObject, false);
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "ride/hud/KeptActive.h"
 #include "ride/hud/panels/PanelDevices.h"
 #include "ride/hud/panels/PanelKit.h"
 #include "shell/MessageHub.h"
@@ -77,6 +78,10 @@ class FreeRideGameUI : public engine::Component {
   // The figures' labels' last texts: power, speed, power share, heart-rate share, heart rate,
   // cadence.
   panels::FixedMemo shown_[6];
+  // The strip's show/hide calls of every frame, one for each object: the bottom bar; the power,
+  // heart-rate and cadence figures, their slots and their tips; the tip over all.
+  KeptActive keptBottom_, keptPowerGo_, keptPowerTip_, keptPower_, keptAllTip_, keptHeartGo_, keptHeartTip_,
+      keptHeart_, keptCadenceGo_, keptCadenceTip_, keptCadence_;
   // The own bike's power and heart-rate zone colours last read.
   panels::ZoneMemo zones_[2];
 };

@@ -3,12 +3,14 @@
 // gaps and own position, the drafting bar, the ride's data page, the workout strip's arrow, and
 // the small indicators.
 #include <gtest/gtest.h>
+#include <random>
 
 #include <map>
 #include <memory>
 
 #include "engine/Log.h"
 #include "engine/MainLoop.h"
+#include "engine/detail/ActiveFlagsGeneration.h"
 #include "ride/bike/MBike.h"
 #include "ride/bike/WindBreak.h"
 #include "ride/driver/BikeManager.h"
@@ -956,6 +958,35 @@ TEST_F(PanelsTest, TheDraftingAnimationHidesTheStripsPowerAndBringsItBack) {
   anim->RewindWindBreakerAnim([&] { ++rewound; });  // already rewound: ignored
   loop().RunFor(0.5);
   EXPECT_EQ(rewound, 1);
+}
+
+// The strip's objects shown and hidden each frame are not looked at again while nothing was
+// shown or hidden since: through devices coming and going and another path showing and hiding
+// the same objects, each frame leaves them as a frame that looks at every one of them leaves them.
+TEST_F(PanelsTest, TheStripsObjectsStandAsAFrameThatLooksAtEachLeavesThem) {
+  FreeRideGameUI* strip = panelsRoot->freeRide;
+  loop().RunFrames(2);
+  const std::vector<engine::GameObject*> objects = {
+      strip->bottomObj,     strip->powerObjectGo,  strip->powerTipObject,  strip->powerObject,
+      strip->allTipObject,  strip->heartObjectGo,  strip->heartTipObject,  strip->heartObject,
+      strip->cadenceObjectGo, strip->cadenceTipObject, strip->cadenceObject};
+  auto states = [&] {
+    std::vector<bool> s;
+    for (auto* go : objects) s.push_back(go->activeSelf());
+    return s;
+  };
+  bool* flags[] = {&devicesView.powerPresent, &devicesView.powerSignal,   &devicesView.heartPresent,
+                   &devicesView.heartSignal,  &devicesView.cadencePresent, &devicesView.cadenceSignal};
+  std::mt19937 rng(11);
+  for (int step = 0; step < 1500; ++step) {
+    if (rng() % 4 == 0) *flags[rng() % std::size(flags)] ^= true;
+    else objects[rng() % objects.size()]->SetActive(rng() % 2 == 0);  // another path
+    loop().RunFrames(1);
+    const std::vector<bool> after = states();
+    engine::detail::ActiveFlagsChanged();  // a full frame: the count of active flags moved on
+    loop().RunFrames(1);
+    ASSERT_EQ(states(), after) << "step " << step;
+  }
 }
 
 TEST_F(PanelsTest, TheDraftingPanelsColourFollowsTheRatio) {
