@@ -561,7 +561,7 @@ void BikeManager::ConfigureMainPlayer() {
   // The bikes as they stand now, in a list kept from second to second.
   std::vector<MBike*>& snapshot = adjustList_;
   snapshot.clear();
-  for (auto& [id, b] : peers) snapshot.push_back(b);
+  for (const auto& [id, b] : peers.flat()) snapshot.push_back(b);
   for (MBike* b : snapshot) b->AdjustBikePosition();
   primaryBike->AdjustBikePosition();
   ObserverWindBreak();

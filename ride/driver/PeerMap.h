@@ -16,9 +16,11 @@
 // Main thread only, as its owner.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -75,34 +77,53 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   // Whether any entry holds `bike` (a bike's own destruction then need not look for it).
   bool Holds(const MBike* bike) const { return bike && held_.count(bike) != 0; }
 
+  // The entries in the map's order (by id) in one block of ids and bikes, as the map holds them
+  // at every moment: a walk along all the bikes reads it rather than the map's scattered nodes
+  // (a crowd's some 500 bikes are walked several times a second). Any write may move it. An
+  // entry is plain bytes, so that a bike coming or going moves the entries after it at once.
+  struct FlatEntry {
+    uint32_t first = 0;  // the id
+    MBike* second = nullptr;
+    FlatEntry() = default;
+    FlatEntry(uint32_t id, MBike* bike) : first(id), second(bike) {}
+    FlatEntry(const value_type& e) : first(e.first), second(e.second) {}  // NOLINT: an entry of the map
+    bool operator==(const FlatEntry&) const = default;
+  };
+  static_assert(std::is_trivially_copyable_v<FlatEntry>);
+  using Flat = std::vector<FlatEntry>;
+  const Flat& flat() const { return flat_; }
+
   // An entry of the map, read as its bike and written through the map.
   class Entry {
    public:
     operator MBike*() const { return slot_; }
     MBike* operator->() const { return slot_; }
     Entry& operator=(MBike* bike) {
-      map_.Put(slot_, bike);
+      map_.Put(id_, slot_, bike);
       return *this;
     }
     Entry& operator=(const Entry& other) { return *this = static_cast<MBike*>(other); }
 
    private:
     friend class PeerMap;
-    Entry(PeerMap& map, MBike*& slot) : map_(map), slot_(slot) {}
+    Entry(PeerMap& map, uint32_t id, MBike*& slot) : map_(map), id_(id), slot_(slot) {}
     PeerMap& map_;
+    uint32_t id_;
     MBike*& slot_;
   };
   Entry operator[](uint32_t id) {
     ++version_;
-    if (const Slot* s = index_.Find(id)) return Entry(*this, s->at->second);
+    if (const Slot* s = index_.Find(id)) return Entry(*this, id, s->at->second);
     auto at = Base::try_emplace(id, nullptr).first;
     index_.Insert(id, at);
-    return Entry(*this, at->second);
+    flat_.insert(FlatAt(id), {id, nullptr});
+    return Entry(*this, id, at->second);
   }
   const_iterator erase(const_iterator at) {
     ++version_;
     Drop(at->second);
     index_.Erase(at->first);
+    flat_.erase(FlatAt(at->first));
     return Base::erase(at);
   }
   size_type erase(uint32_t id) {
@@ -112,6 +133,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     const auto at = s->at;
     Drop(at->second);
     index_.Erase(id);
+    flat_.erase(FlatAt(id));
     Base::erase(at);
     return 1;
   }
@@ -122,6 +144,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     if (r.second) {
       Hold(r.first->second);
       index_.Insert(r.first->first, r.first);
+      flat_.insert(FlatAt(r.first->first), *r.first);
     }
     return r;
   }
@@ -131,6 +154,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     Base::clear();
     held_.clear();
     index_.Clear();
+    flat_.clear();
   }
 
   // Finds the bikes of ids asked in increasing order (an id may be asked again), as find()
@@ -172,19 +196,27 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     auto it = held_.find(bike);
     if (it != held_.end() && --it->second == 0) held_.erase(it);
   }
-  void Put(MBike*& slot, MBike* bike) {
+  void Put(uint32_t id, MBike*& slot, MBike* bike) {
     if (slot == bike) return;
     Drop(slot);
     slot = bike;
     Hold(bike);
+    FlatAt(id)->second = bike;
   }
   void Recount() {
     held_.clear();
     index_.Clear();
+    flat_.clear();
+    flat_.reserve(Base::size());
     for (auto it = Base::begin(); it != Base::end(); ++it) {
       Hold(it->second);
       index_.Insert(it->first, it);
+      flat_.emplace_back(it->first, it->second);
     }
+  }
+  // The place of `id` in the block (where it goes when it is not there).
+  Flat::iterator FlatAt(uint32_t id) {
+    return std::lower_bound(flat_.begin(), flat_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
   }
 
   // The entries by id in an open-addressed table (linear probing, at most half full; a removal
@@ -257,6 +289,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   };
 
   uint64_t version_ = 0;
+  Flat flat_;
   std::unordered_map<const MBike*, uint32_t> held_;  // how many entries hold each bike
   Index index_;
 };

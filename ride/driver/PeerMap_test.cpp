@@ -76,9 +76,10 @@ TEST(PeerMapTest, ACursorAnswersAsFindDoesThroughChangesOfTheMap) {
   }
 }
 
-// The map knows which bikes its entries hold through every kind of write: entries set, set
-// again, set to nothing and set from another entry, erased by id and by place, emplaced and
-// inserted (or not, when the id is there), the map cleared, copied and set from a plain map.
+// The map knows which bikes its entries hold, and its block of entries holds what a walk of
+// the tree finds in the same order, through every kind of write: entries set, set again, set to
+// nothing and set from another entry, erased by id and by place, emplaced and inserted (or not,
+// when the id is there), the map cleared, copied and set from a plain map.
 TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
   std::mt19937 rng(1340);
   std::vector<MBike*> bikes;
@@ -136,12 +137,14 @@ TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
         break;
       }
     }
-    for (const PeerMap* map : {&peers, &copy})
+    for (const PeerMap* map : {&peers, &copy}) {
       for (MBike* b : bikes) {
         bool held = false;
         for (const auto& [id, bike] : *map) held = held || bike == b;
         ASSERT_EQ(map->Holds(b), held) << "step " << step;
       }
+      ASSERT_EQ(map->flat(), PeerMap::Flat(map->begin(), map->end())) << "step " << step;
+    }
     ASSERT_FALSE(peers.Holds(nullptr));
   }
 }
