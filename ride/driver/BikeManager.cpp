@@ -886,8 +886,7 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
 
 MBike* BikeManager::GetPlayerById(uint32_t id) const {
   if (primaryBike && primaryBike->bikeID == id) return primaryBike;
-  auto it = peers.find(id);
-  return it == peers.end() ? nullptr : it->second;
+  return peers.Get(id);
 }
 
 void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {

@@ -68,6 +68,12 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   const_iterator lower_bound(uint32_t id) const { return Base::lower_bound(id); }
   const_iterator upper_bound(uint32_t id) const { return Base::upper_bound(id); }
   bool contains(uint32_t id) const { return index_.Find(id) != nullptr; }
+  // The bike of `id` (nullptr: no entry, or one without a bike), read from the index alone
+  // without the tree's node: asked for every state a crowd's riders send.
+  MBike* Get(uint32_t id) const {
+    const Slot* s = index_.Find(id);
+    return s ? s->bike : nullptr;
+  }
   size_type count(uint32_t id) const { return contains(id) ? 1 : 0; }
   MBike* const& at(uint32_t id) const {
     if (const Slot* s = index_.Find(id)) return s->at->second;
@@ -202,6 +208,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     slot = bike;
     Hold(bike);
     FlatAt(id)->second = bike;
+    index_.Find(id)->bike = bike;
   }
   void Recount() {
     held_.clear();
@@ -225,9 +232,11 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     uint32_t id = 0;
     bool used = false;
     Base::iterator at;
+    MBike* bike = nullptr;  // the entry's bike, as `at` holds it
   };
   class Index {
    public:
+    Slot* Find(uint32_t id) { return const_cast<Slot*>(static_cast<const Index*>(this)->Find(id)); }
     const Slot* Find(uint32_t id) const {
       if (count_ == 0) return nullptr;
       for (std::size_t i = Home(id);; i = (i + 1) & mask_) {
@@ -241,7 +250,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
       if ((count_ + 1) * 2 > slots_.size()) Grow();
       std::size_t i = Home(id);
       while (slots_[i].used) i = (i + 1) & mask_;
-      slots_[i] = Slot{id, true, at};
+      slots_[i] = Slot{id, true, at, at->second};
       ++count_;
     }
     void Erase(uint32_t id) {

@@ -149,9 +149,10 @@ TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
   }
 }
 
-// Look-ups by id answer as the tree's own search through every kind of write, with ids that
-// crowd the index's slots (multiples of a large power of two share their home slot) among
-// others, the map grown to thousands and emptied again, copied, swapped and set from a plain map.
+// Look-ups by id (the bike read from the index alone too) answer as the tree's own search
+// through every kind of write, with ids that crowd the index's slots (multiples of a large power
+// of two share their home slot) among others, the map grown to thousands and emptied again,
+// copied, swapped and set from a plain map.
 TEST(PeerMapTest, LooksUpByIdAsTheTreeDoes) {
   std::mt19937 rng(1341);
   uintptr_t made = 1;
@@ -229,6 +230,7 @@ TEST(PeerMapTest, LooksUpByIdAsTheTreeDoes) {
       ASSERT_EQ(it == map.end(), w == want.end()) << "step " << step << " id " << key;
       ASSERT_EQ(map.count(key), want.count(key)) << "step " << step << " id " << key;
       ASSERT_EQ(map.contains(key), w != want.end()) << "step " << step << " id " << key;
+      ASSERT_EQ(map.Get(key), w == want.end() ? nullptr : w->second) << "step " << step << " id " << key;
       if (w == want.end()) {
         ASSERT_THROW(map.at(key), std::out_of_range);
         return;
