@@ -9,6 +9,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -232,9 +234,40 @@ void PostStatus(const std::shared_ptr<EnetClientThread::Worker>& w, EnetClientTh
 // (their entries are read while they are dispatched, borrowing the frame's bytes).
 using Handover = std::variant<Protocol, FrameCodec::CombinedFrame>;
 
+// The dispatches of the links' rounds under way (main thread): the clients whose handlers queued
+// frames meanwhile send them once the outermost one ends.
+struct DispatchRun {
+  int depth = 0;
+  // Each client once, with its shared state (a client gone meanwhile has it no longer alive).
+  std::vector<std::pair<std::shared_ptr<EnetClientThread::Shared>, EnetClientThread*>> owed;
+};
+DispatchRun& Run() {
+  static DispatchRun run;
+  return run;
+}
+
+// Counts one dispatch under way while it lives; the outermost one's end sends what was queued.
+struct InDispatch {
+  InDispatch() { ++Run().depth; }
+  ~InDispatch() {
+    DispatchRun& run = Run();
+    if (--run.depth > 0) return;
+    // A client's send may queue more (never while no dispatch runs): taken in turns.
+    while (!run.owed.empty()) {
+      auto owed = std::move(run.owed);
+      run.owed.clear();
+      for (auto& [shared, client] : owed)
+        if (shared->alive) client->SendQueued();
+    }
+  }
+  InDispatch(const InDispatch&) = delete;
+  InDispatch& operator=(const InDispatch&) = delete;
+};
+
 void PostDispatch(const std::shared_ptr<EnetClientThread::Worker>& w, std::vector<Handover> batch) {
   MainLoop::Post([shared = w->shared, batch = std::move(batch)]() mutable {
     if (!shared->alive) return;
+    const InDispatch running;
     MessageDispatcher& d = *shared->dispatcher;
     for (Handover& item : batch) {
       if (auto* p = std::get_if<Protocol>(&item)) {
@@ -769,10 +802,21 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
   // frame waits for the echo, as it does for everything without an answer window.
   if (msgno == Message::MSG_SYNC_TIME) engine::SettleChecks::NoteAskedAtOnce();
   else engine::SettleChecks::NoteAsked();
+  // Sent by a handler of the messages of a round: sent with the others it sends once their
+  // dispatch is over.
+  if (DispatchRun& run = Run(); run.depth > 0) {
+    const bool owed = std::any_of(run.owed.begin(), run.owed.end(), [this](const auto& o) { return o.second == this && o.first == shared_; });
+    if (!owed) run.owed.emplace_back(shared_, this);
+    return FrameError::None;
+  }
+  SendQueued();
+  return FrameError::None;
+}
+
+void EnetClientThread::SendQueued() {
   // While frames wait for the answers, the frame sends at once on the link's socket when the
   // worker is not in a round, rather than waking it to.
   if (worker_ && !(engine::SettleChecks::FramesAwaitAnswers() && HelpRound())) worker_->wake.Signal();
-  return FrameError::None;
 }
 
 FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream& stream) {

@@ -82,12 +82,17 @@ class EnetClientThread {
   // Stops the running worker (its link-lost notice follows) and marks the server time unknown.
   void Disconnect();
   // Frames the stream and queues it, reliable or unsequenced, and wakes the worker; sent after
-  // the handshake.
+  // the handshake. Sent while the messages of a link's round are dispatched (by their handlers),
+  // the frames are queued at once, in order, and put on the socket together once that dispatch
+  // is over (a crowd's new riders ask for their profiles by the dozen in one run of states).
   // Returns the framing error (nothing is queued) for an oversized payload or a number outside
   // 1-65535 (0 is the local link-lost notice).
   FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream, bool reliable);
   // The same with the delivery class of the message number (Message::DeliveryOf).
   FrameError SendEnetMessage(int32_t msgno, const PayloadStream& stream);
+  // Puts the queued frames on their way now: a round on this thread while frames wait for the
+  // answers (and the worker is not in one), else the worker is woken to send them. Main thread.
+  void SendQueued();
   // The running worker will not post its link-lost notice when it ends.
   void TempDisableDisconnectNotify();
   // The server peer's round trip as ENet measures it, ms; 0 without a link.

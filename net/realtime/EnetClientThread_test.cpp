@@ -426,6 +426,49 @@ TEST_F(EnetClientThreadTest, WhatIsPostedBeforeARoundLeavesWithTheAnswersToWhatI
   EXPECT_EQ(b.StateIds(), ids);
 }
 
+// Frames that the handlers of a round's messages send wait in the queue, in order, and go out
+// together once that dispatch is over (while frames wait for the answers, a send otherwise goes
+// out at once on this thread, one round of the link for each).
+TEST_F(EnetClientThreadTest, FramesSentWhileARoundIsDispatchedGoOutTogetherAfterIt) {
+  Rider a(server.Port()), b(server.Port());
+  ASSERT_TRUE(BothReady(a, b));
+  const int check = engine::SettleChecks::Add([] { return true; });
+  loop().RunFrame();
+  ASSERT_TRUE(engine::SettleChecks::FramesAwaitAnswers());
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the threads sleep on their wake-ups
+  // The rounds of the links and the server done here, and what they post run, until `done`.
+  auto helpUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      engine::SettleChecks::Help();
+      loop().RunPosted();
+    }
+    return done();
+  };
+  constexpr uint32_t kStates = 20;
+  size_t sentAtOnce = 0;  // sends after which nothing was left queued
+  bool handled = false;
+  a.dispatcher.SetDispatcher(Message::MSG_PUSH_POPUP, [&](int32_t, PayloadStream*) {
+    for (uint32_t id = 1; id <= kStates; ++id) {
+      a.SendState(id);
+      sentAtOnce += a.client.QueuedCount() == 0;
+    }
+    handled = true;
+  });
+  server.SendToAll(Message::MSG_PUSH_POPUP, "p", /*reliable=*/true);
+  ASSERT_TRUE(helpUntil([&] { return handled; }));
+  // (The worker's own timer rounds may take a few meanwhile.)
+  EXPECT_LT(sentAtOnce, kStates / 2);
+  ASSERT_TRUE(helpUntil([&] { return b.StateIds().size() == kStates; })) << b.StateIds().size();
+  std::vector<uint32_t> expected;
+  for (uint32_t id = 1; id <= kStates; ++id) expected.push_back(id);
+  EXPECT_EQ(b.StateIds(), expected);
+  // Outside a dispatch a send goes at once again.
+  a.SendState(kStates + 1);
+  EXPECT_TRUE(helpUntil([&] { return b.StateIds().size() == kStates + 1; }));
+  engine::SettleChecks::Remove(check);
+}
+
 TEST_F(EnetClientThreadTest, DisconnectStopsCleanlyWithTheLinkLostNotice) {
   Rider r(server.Port());
   r.Connect("tok-abc");

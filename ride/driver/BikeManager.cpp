@@ -561,7 +561,7 @@ void BikeManager::ConfigureMainPlayer() {
   // The bikes as they stand now, in a list kept from second to second.
   std::vector<MBike*>& snapshot = adjustList_;
   snapshot.clear();
-  for (auto& [id, b] : peers) snapshot.push_back(b);
+  for (const auto& [id, b] : peers.flat()) snapshot.push_back(b);
   for (MBike* b : snapshot) b->AdjustBikePosition();
   primaryBike->AdjustBikePosition();
   ObserverWindBreak();
@@ -886,8 +886,7 @@ void BikeManager::SendRidingMsgToServer(int64_t serverTime) {
 
 MBike* BikeManager::GetPlayerById(uint32_t id) const {
   if (primaryBike && primaryBike->bikeID == id) return primaryBike;
-  auto it = peers.find(id);
-  return it == peers.end() ? nullptr : it->second;
+  return peers.Get(id);
 }
 
 void BikeManager::OnRidingState(const proto::MsgRidingState& msg) {

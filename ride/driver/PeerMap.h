@@ -16,9 +16,11 @@
 // Main thread only, as its owner.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -66,6 +68,12 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   const_iterator lower_bound(uint32_t id) const { return Base::lower_bound(id); }
   const_iterator upper_bound(uint32_t id) const { return Base::upper_bound(id); }
   bool contains(uint32_t id) const { return index_.Find(id) != nullptr; }
+  // The bike of `id` (nullptr: no entry, or one without a bike), read from the index alone
+  // without the tree's node: asked for every state a crowd's riders send.
+  MBike* Get(uint32_t id) const {
+    const Slot* s = index_.Find(id);
+    return s ? s->bike : nullptr;
+  }
   size_type count(uint32_t id) const { return contains(id) ? 1 : 0; }
   MBike* const& at(uint32_t id) const {
     if (const Slot* s = index_.Find(id)) return s->at->second;
@@ -75,34 +83,53 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   // Whether any entry holds `bike` (a bike's own destruction then need not look for it).
   bool Holds(const MBike* bike) const { return bike && held_.count(bike) != 0; }
 
+  // The entries in the map's order (by id) in one block of ids and bikes, as the map holds them
+  // at every moment: a walk along all the bikes reads it rather than the map's scattered nodes
+  // (a crowd's some 500 bikes are walked several times a second). Any write may move it. An
+  // entry is plain bytes, so that a bike coming or going moves the entries after it at once.
+  struct FlatEntry {
+    uint32_t first = 0;  // the id
+    MBike* second = nullptr;
+    FlatEntry() = default;
+    FlatEntry(uint32_t id, MBike* bike) : first(id), second(bike) {}
+    FlatEntry(const value_type& e) : first(e.first), second(e.second) {}  // NOLINT: an entry of the map
+    bool operator==(const FlatEntry&) const = default;
+  };
+  static_assert(std::is_trivially_copyable_v<FlatEntry>);
+  using Flat = std::vector<FlatEntry>;
+  const Flat& flat() const { return flat_; }
+
   // An entry of the map, read as its bike and written through the map.
   class Entry {
    public:
     operator MBike*() const { return slot_; }
     MBike* operator->() const { return slot_; }
     Entry& operator=(MBike* bike) {
-      map_.Put(slot_, bike);
+      map_.Put(id_, slot_, bike);
       return *this;
     }
     Entry& operator=(const Entry& other) { return *this = static_cast<MBike*>(other); }
 
    private:
     friend class PeerMap;
-    Entry(PeerMap& map, MBike*& slot) : map_(map), slot_(slot) {}
+    Entry(PeerMap& map, uint32_t id, MBike*& slot) : map_(map), id_(id), slot_(slot) {}
     PeerMap& map_;
+    uint32_t id_;
     MBike*& slot_;
   };
   Entry operator[](uint32_t id) {
     ++version_;
-    if (const Slot* s = index_.Find(id)) return Entry(*this, s->at->second);
+    if (const Slot* s = index_.Find(id)) return Entry(*this, id, s->at->second);
     auto at = Base::try_emplace(id, nullptr).first;
     index_.Insert(id, at);
-    return Entry(*this, at->second);
+    flat_.insert(FlatAt(id), {id, nullptr});
+    return Entry(*this, id, at->second);
   }
   const_iterator erase(const_iterator at) {
     ++version_;
     Drop(at->second);
     index_.Erase(at->first);
+    flat_.erase(FlatAt(at->first));
     return Base::erase(at);
   }
   size_type erase(uint32_t id) {
@@ -112,6 +139,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     const auto at = s->at;
     Drop(at->second);
     index_.Erase(id);
+    flat_.erase(FlatAt(id));
     Base::erase(at);
     return 1;
   }
@@ -122,6 +150,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     if (r.second) {
       Hold(r.first->second);
       index_.Insert(r.first->first, r.first);
+      flat_.insert(FlatAt(r.first->first), *r.first);
     }
     return r;
   }
@@ -131,6 +160,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     Base::clear();
     held_.clear();
     index_.Clear();
+    flat_.clear();
   }
 
   // Finds the bikes of ids asked in increasing order (an id may be asked again), as find()
@@ -172,19 +202,28 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     auto it = held_.find(bike);
     if (it != held_.end() && --it->second == 0) held_.erase(it);
   }
-  void Put(MBike*& slot, MBike* bike) {
+  void Put(uint32_t id, MBike*& slot, MBike* bike) {
     if (slot == bike) return;
     Drop(slot);
     slot = bike;
     Hold(bike);
+    FlatAt(id)->second = bike;
+    index_.Find(id)->bike = bike;
   }
   void Recount() {
     held_.clear();
     index_.Clear();
+    flat_.clear();
+    flat_.reserve(Base::size());
     for (auto it = Base::begin(); it != Base::end(); ++it) {
       Hold(it->second);
       index_.Insert(it->first, it);
+      flat_.emplace_back(it->first, it->second);
     }
+  }
+  // The place of `id` in the block (where it goes when it is not there).
+  Flat::iterator FlatAt(uint32_t id) {
+    return std::lower_bound(flat_.begin(), flat_.end(), id, [](const auto& e, uint32_t v) { return e.first < v; });
   }
 
   // The entries by id in an open-addressed table (linear probing, at most half full; a removal
@@ -193,9 +232,11 @@ class PeerMap : private std::map<uint32_t, MBike*> {
     uint32_t id = 0;
     bool used = false;
     Base::iterator at;
+    MBike* bike = nullptr;  // the entry's bike, as `at` holds it
   };
   class Index {
    public:
+    Slot* Find(uint32_t id) { return const_cast<Slot*>(static_cast<const Index*>(this)->Find(id)); }
     const Slot* Find(uint32_t id) const {
       if (count_ == 0) return nullptr;
       for (std::size_t i = Home(id);; i = (i + 1) & mask_) {
@@ -209,7 +250,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
       if ((count_ + 1) * 2 > slots_.size()) Grow();
       std::size_t i = Home(id);
       while (slots_[i].used) i = (i + 1) & mask_;
-      slots_[i] = Slot{id, true, at};
+      slots_[i] = Slot{id, true, at, at->second};
       ++count_;
     }
     void Erase(uint32_t id) {
@@ -257,6 +298,7 @@ class PeerMap : private std::map<uint32_t, MBike*> {
   };
 
   uint64_t version_ = 0;
+  Flat flat_;
   std::unordered_map<const MBike*, uint32_t> held_;  // how many entries hold each bike
   Index index_;
 };

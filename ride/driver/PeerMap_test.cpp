@@ -76,9 +76,10 @@ TEST(PeerMapTest, ACursorAnswersAsFindDoesThroughChangesOfTheMap) {
   }
 }
 
-// The map knows which bikes its entries hold through every kind of write: entries set, set
-// again, set to nothing and set from another entry, erased by id and by place, emplaced and
-// inserted (or not, when the id is there), the map cleared, copied and set from a plain map.
+// The map knows which bikes its entries hold, and its block of entries holds what a walk of
+// the tree finds in the same order, through every kind of write: entries set, set again, set to
+// nothing and set from another entry, erased by id and by place, emplaced and inserted (or not,
+// when the id is there), the map cleared, copied and set from a plain map.
 TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
   std::mt19937 rng(1340);
   std::vector<MBike*> bikes;
@@ -136,19 +137,22 @@ TEST(PeerMapTest, KnowsWhichBikesItsEntriesHold) {
         break;
       }
     }
-    for (const PeerMap* map : {&peers, &copy})
+    for (const PeerMap* map : {&peers, &copy}) {
       for (MBike* b : bikes) {
         bool held = false;
         for (const auto& [id, bike] : *map) held = held || bike == b;
         ASSERT_EQ(map->Holds(b), held) << "step " << step;
       }
+      ASSERT_EQ(map->flat(), PeerMap::Flat(map->begin(), map->end())) << "step " << step;
+    }
     ASSERT_FALSE(peers.Holds(nullptr));
   }
 }
 
-// Look-ups by id answer as the tree's own search through every kind of write, with ids that
-// crowd the index's slots (multiples of a large power of two share their home slot) among
-// others, the map grown to thousands and emptied again, copied, swapped and set from a plain map.
+// Look-ups by id (the bike read from the index alone too) answer as the tree's own search
+// through every kind of write, with ids that crowd the index's slots (multiples of a large power
+// of two share their home slot) among others, the map grown to thousands and emptied again,
+// copied, swapped and set from a plain map.
 TEST(PeerMapTest, LooksUpByIdAsTheTreeDoes) {
   std::mt19937 rng(1341);
   uintptr_t made = 1;
@@ -226,6 +230,7 @@ TEST(PeerMapTest, LooksUpByIdAsTheTreeDoes) {
       ASSERT_EQ(it == map.end(), w == want.end()) << "step " << step << " id " << key;
       ASSERT_EQ(map.count(key), want.count(key)) << "step " << step << " id " << key;
       ASSERT_EQ(map.contains(key), w != want.end()) << "step " << step << " id " << key;
+      ASSERT_EQ(map.Get(key), w == want.end() ? nullptr : w->second) << "step " << step << " id " << key;
       if (w == want.end()) {
         ASSERT_THROW(map.at(key), std::out_of_range);
         return;

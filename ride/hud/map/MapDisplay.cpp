@@ -47,7 +47,7 @@ void MapDisplay::Update() {
   gone_.clear();
   fresh_.clear();
   auto link = linked.begin();
-  for (const auto& [id, bike] : bm->peers) {
+  for (const auto& [id, bike] : bm->peers.flat()) {
     while (link != linked.end() && *link < id) gone_.push_back(*link++);
     if (link != linked.end() && *link == id) ++link;
     else if (bike && bike != bm->primaryBike) fresh_.emplace_back(id, bike);

@@ -591,20 +591,23 @@ void BikeMapIconManager::UpdateMapIcons(const proto::MsgUserMiniMapMessage& mess
   // thousands).
   const bool logged = engine::LogWanted(engine::LogLevel::Debug);
   // The riders with bikes are passed over: their markers follow the bikes. Looked up as the
-  // markers are, from where the last id's search ended while the ids rise.
-  auto peer = bm ? bm->peers.begin() : PeerMap::const_iterator{};
+  // markers are, from where the last id's search ended while the ids rise, in the peers' block
+  // of ids.
+  size_t peer = 0;
   uint64_t peersSeen = bm ? bm->peers.version() : 0;
   uint32_t lastId = 0;
   auto hasBike = [&](uint32_t id) {
-    const PeerMap& peers = bm->peers;
-    if (id < lastId || peers.version() != peersSeen) {
-      peer = peers.lower_bound(id);
-      peersSeen = peers.version();
+    const PeerMap::Flat& peers = bm->peers.flat();
+    if (id < lastId || bm->peers.version() != peersSeen) {
+      peer = static_cast<size_t>(
+          std::lower_bound(peers.begin(), peers.end(), id, [](const auto& e, uint32_t v) { return e.first < v; }) -
+          peers.begin());
+      peersSeen = bm->peers.version();
     } else {
-      while (peer != peers.end() && peer->first < id) ++peer;
+      while (peer < peers.size() && peers[peer].first < id) ++peer;
     }
     lastId = id;
-    return peer != peers.end() && peer->first == id;
+    return peer < peers.size() && peers[peer].first == id;
   };
   // The markers the report before found, kept by the place of their riders in its list: while
   // the index stands, the rider at the same place with the same id has the same marker in use.

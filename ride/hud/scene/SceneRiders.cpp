@@ -160,8 +160,23 @@ void SceneRiders::Refresh() {
   if (const size_t bikes = bm->GetPeers().size() + 1; passed_.size() < bikes) passed_.resize(bikes);
   // The usual bike (its tag found at once) is looked at in the loop itself, without a call.
   if (MBike* own = bm->primaryBike; own && !HasTag(own)) Prepare(own);
-  for (const auto& entry : bm->GetPeers())
-    if (MBike* b = entry.second; b && !HasTag(b)) Prepare(b);
+  // The peers by id, read from their block of entries. A bike prepared may change the peers:
+  // the walk then goes on from the next id through the peers as they are, as a walk along the
+  // map's own order goes.
+  const PeerMap& peers = bm->GetPeers();
+  uint64_t peersSeen = peers.version();
+  for (size_t i = 0; i < peers.flat().size();) {
+    const auto [id, b] = peers.flat()[i];
+    if (b && !HasTag(b)) Prepare(b);
+    if (peers.version() == peersSeen) {
+      ++i;
+      continue;
+    }
+    peersSeen = peers.version();
+    const PeerMap::Flat& now = peers.flat();
+    i = static_cast<size_t>(
+        std::upper_bound(now.begin(), now.end(), id, [](uint32_t v, const auto& e) { return v < e.first; }) - now.begin());
+  }
   // The next pass goes by this one's order, which holds only entries seen in it.
   passed_.resize(tagsSeen_);
   order_.swap(passed_);
