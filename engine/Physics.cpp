@@ -704,7 +704,34 @@ void Step() {
   // look found a collider not clear of it: nothing moves in between.
   const Collider* reached = nullptr;
   Reach lookedReach;
-  auto nothingTouches = [&r, &reached, &lookedReach]() {
+  // The frame of `parent` among those met this step (`last`, the one met before, first: most
+  // colliders share a parent or two, the bikes' holder), made and kept when it is new.
+  auto FrameFor = [](std::vector<ParentFrame>& frames, const ParentFrame* last, const GameObject* parent,
+                     const Reach& reach) -> const ParentFrame* {
+    if (last && last->parent == parent) return last;
+    for (const ParentFrame& f : frames)
+      if (f.parent == parent) return &f;
+    frames.push_back(FrameOf(parent, reach));
+    return &frames.back();
+  };
+  // The reach the index keeps for `b`'s shape at its scale, as ShapeReach gives it; NaN for one
+  // filed in a cell at another scale. Worked out once and kept for the steps after (a few
+  // colliders' walk never files them): Place takes the same figure for the same scale. One
+  // filed in a cell keeps the scale it was filed at, which tells StaysPut whether it may stay.
+  auto KeptReach = [](Collider& b, const GameObject& object) {
+    const Vector3& scale = object.transform().localScale();
+    float known = b.shapeKnown_ && std::memcmp(&scale, &b.shapeScale_, sizeof scale) == 0
+                      ? b.shapeReach_
+                      : std::numeric_limits<float>::quiet_NaN();
+    if (std::isnan(known) && !b.inCell_) {
+      known = ShapeReach(b, object.transform());
+      b.shapeReach_ = known;
+      b.shapeScale_ = scale;
+      b.shapeKnown_ = true;
+    }
+    return known;
+  };
+  auto nothingTouches = [&r, &reached, &lookedReach, &FrameFor, &KeptReach]() {
     ColliderIndex& index = r.index;
     if (!index.kept || r.colliders.size() > kQuietMost || index.triggers.size() != 1 || !r.touching.empty())
       return false;
@@ -727,32 +754,8 @@ void Step() {
       if (j == i || (b->isTrigger() && j < i)) continue;
       const GameObject* const object = b->gameObject();
       if (object == own) continue;
-      const GameObject* parent = object->parent();
-      if (!frame || frame->parent != parent) {
-        frame = nullptr;
-        for (const ParentFrame& f : frames)
-          if (f.parent == parent) {
-            frame = &f;
-            break;
-          }
-        if (!frame) {
-          frames.push_back(FrameOf(parent, reach));
-          frame = &frames.back();
-        }
-      }
-      // The reach the walk takes: the one kept for the shape at this scale, else worked out and
-      // kept as the walk keeps it (a collider filed in a cell keeps the scale it was filed at).
-      const Vector3& scale = object->transform().localScale();
-      float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
-                        ? b->shapeReach_
-                        : std::numeric_limits<float>::quiet_NaN();
-      if (std::isnan(known) && !b->inCell_) {
-        known = ShapeReach(*b, object->transform());
-        b->shapeReach_ = known;
-        b->shapeScale_ = scale;
-        b->shapeKnown_ = true;
-      }
-      if (!Clear(*b, *object, *frame, known)) return false;
+      frame = FrameFor(frames, frame, object->parent(), reach);
+      if (!Clear(*b, *object, *frame, KeptReach(*b, *object))) return false;
     }
     return true;
   };
@@ -886,35 +889,9 @@ void Step() {
       const GameObject* const object = b->gameObject();
       if (object == own) continue;
       // Most colliders share a parent or two (the bikes' holder).
-      const GameObject* parent = object->parent();
-      if (!frame || frame->parent != parent) {
-        frame = nullptr;
-        for (const ParentFrame& f : frames)
-          if (f.parent == parent) {
-            frame = &f;
-            break;
-          }
-        if (!frame) {
-          frames.push_back(FrameOf(parent, reach));
-          frame = &frames.back();
-        }
-      }
+      frame = FrameFor(frames, frame, object->parent(), reach);
       // Out of reach and not touching before: nothing to look at.
-      // The reach the index keeps for the shape at its scale, as ShapeReach gives it.
-      const Vector3& scale = object->transform().localScale();
-      float known = b->shapeKnown_ && std::memcmp(&scale, &b->shapeScale_, sizeof scale) == 0
-                        ? b->shapeReach_
-                        : std::numeric_limits<float>::quiet_NaN();
-      if (std::isnan(known) && !b->inCell_) {
-        // Worked out once and kept for the steps after (a few colliders' walk never files them):
-        // Place takes the same figure for the same scale. One filed in a cell keeps the scale it
-        // was filed at, which tells StaysPut whether it may stay there.
-        known = ShapeReach(*b, object->transform());
-        b->shapeReach_ = known;
-        b->shapeScale_ = scale;
-        b->shapeKnown_ = true;
-      }
-      const bool clear = Clear(*b, *object, *frame, known);
+      const bool clear = Clear(*b, *object, *frame, KeptReach(*b, *object));
       if (clear && b->touchMark_ != mark) continue;
       if (!Live(b)) continue;
       const auto key = Key(a, b);
