@@ -14,6 +14,20 @@ namespace {
 
 using engine::GameObject;
 
+// The address sanitizer keeps freed memory out of use, so no object is ever made where a freed
+// one was.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFreedMemoryKeptOut = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFreedMemoryKeptOut = true;
+#else
+constexpr bool kFreedMemoryKeptOut = false;
+#endif
+#else
+constexpr bool kFreedMemoryKeptOut = false;
+#endif
+
 class KeptActiveTest : public testing::EngineTest {};
 
 // Call sites asking for objects in states that mostly stand, while other code shows and hides
@@ -86,6 +100,7 @@ TEST_F(KeptActiveTest, AsksAgainOfANewObjectWhereAFreedOneWas) {
     EXPECT_FALSE(next->activeSelf()) << "round " << round;
     GameObject::DestroyImmediate(next.get());
   }
+  if (reused == 0 && kFreedMemoryKeptOut) GTEST_SKIP() << "freed memory is never handed out again here";
   EXPECT_GT(reused, 0) << "no object was made where a freed one was: the case was not tried";
 }
 
