@@ -1,4 +1,5 @@
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/EnetRoundEvents.h"
 #include "net/realtime/LinkTraffic.h"
 
 #include <arpa/inet.h>
@@ -438,7 +439,8 @@ RoundDone LinkRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
   int events = 0;
   uint64_t received = 0;  // counted once what they brought is handed on
   bool counted = false;   // frames sent this round
-  while (events < kMaxEventsPerRound && (rc = enet_host_service(host, &event, 0)) > 0) {
+  EnetRoundEvents roundEvents(host);
+  while (events < kMaxEventsPerRound && (rc = roundEvents.Next(&event)) > 0) {
     ++events;
     switch (event.type) {
       case ENET_EVENT_TYPE_DISCONNECT:

@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/SettleChecks.h"
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/EnetRoundEvents.h"
 #include "net/realtime/FrameCodec.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/NetManager.h"
@@ -348,7 +349,8 @@ int LocalRealtimeServer::Round() {
     ENetEvent ev;
     int events = 0;
     uint64_t received = 0;  // counted once the round's answers are sent
-    while (events < 1024 && enet_host_service(s.host, &ev, 0) > 0) {
+    quorinnet::EnetRoundEvents roundEvents(s.host);
+    while (events < 1024 && roundEvents.Next(&ev) > 0) {
       ++events;
       if (ev.type == ENET_EVENT_TYPE_CONNECT) {
         // No throttling of unsequenced packets, either way: ENet would drop some whenever the
