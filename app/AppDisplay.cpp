@@ -227,6 +227,9 @@ class DisplayDriver : public engine::Component {
       bike->bikeController->transform().Pose(pos, rot);
       engine::render::WorldRider r{pos, std::move(name), own, bot};
       r.forward = rot * engine::Vector3::Forward();
+      // The model's lean into the bend (its rotation under the bike's, an identity for a boat).
+      const engine::Vector3 up = bike->bikeController->localBikeRotation * engine::Vector3::Up();
+      r.roll = std::atan2(-up.x, up.y);
       AppDisplay::DressFigure(bike->userInfo, r);
       // The cranks turn with the cadence between frames.
       auto& [last, turns] = cranks_[id];
@@ -366,6 +369,13 @@ void AppDisplay::DressFigure(const sync_messages::UserInfo& u, engine::render::W
 }
 
 engine::Color AppDisplay::EquipmentColour(const std::string& rid) { return SpriteTable::ItemColour(rid); }
+
+std::vector<engine::render::WorldRider> AppDisplay::RidersDrawn() const {
+  std::vector<engine::render::WorldRider> riders;
+  auto* d = object_ ? object_->GetComponent<DisplayDriver>() : nullptr;
+  if (d && d->world.riders) d->world.riders(riders);
+  return riders;
+}
 
 int AppDisplay::ScreenshotsWritten() const {
   if (!object_) return 0;

@@ -15,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Math.h"
 
@@ -65,6 +66,8 @@ class AppDisplay {
   int ScreenshotsWritten() const;
   // The frames the window showed so far (0 without a window).
   int WindowFramesShown() const;
+  // The riders the next frame draws, as the ride's world view gives them (none before Start).
+  std::vector<engine::render::WorldRider> RidersDrawn() const;
   // The colour a worn item (jersey, helmet, dress) gives the rider drawn in the world: stable
   // and distinct for each item id.
   static engine::Color EquipmentColour(const std::string& rid);

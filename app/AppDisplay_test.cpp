@@ -14,6 +14,10 @@
 #include "app/RideScript.h"
 #include "app/SignedInRider.h"
 #include "app/AppRide.h"
+#include "ride/driver/BikeManager.h"
+#include "ride/bike/MBike.h"
+#include "ride/bike/FixRouteControl.h"
+#include "engine/render/WorldView.h"
 #include "app/AppRowing.h"
 #include "app/SimRowerKit.h"
 #include "ride/bike/RideContext.h"
@@ -314,6 +318,38 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
   EXPECT_EQ(blocks, 0);
   engine::Color32 sky = shot.GetPixel(960, 20);
   EXPECT_GT(sky.b, sky.r + 60);
+}
+
+// The riders the ride's frames draw lean as their bikes lean into the bends: the own rider's
+// drawn lean follows its bike's, to the same side, through the bends of the fixture's route.
+TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  int leaning = 0, checked = 0;
+  opt.eachSecond = [&](int second) {
+    BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
+    if (!bm || !bm->primaryBike) return;
+    const float lean = bm->primaryBike->bikeController->lastAngle * engine::kDeg2Rad;
+    for (const engine::render::WorldRider& r : pictures.RidersDrawn()) {
+      if (!r.own) continue;
+      ++checked;
+      if (std::abs(lean) < 0.05f) continue;
+      ++leaning;
+      EXPECT_GT(r.roll * lean, 0) << "second " << second << ": drawn " << r.roll << ", the bike's " << lean;
+      EXPECT_NEAR(r.roll, lean, 0.1f) << "second " << second;
+    }
+  };
+  std::ostringstream out;
+  RideResult result = RideScript::Run(rider.services, opt, out);
+  ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(leaning, 3) << "the route's bends";
 }
 
 // The ride clock of the rowing run, on the main loop's time from a fixed start.

@@ -173,8 +173,16 @@ struct Figure {
   const Camera& camera;
   Rect screen;
   Vector3 base, fwd, right;
+  float roll = 0;  // the lean about the line of the wheels (WorldRider::roll)
   bool Project(float along, float up, float side, Vector2* out, float* depth = nullptr) const {
-    Vector3 w = base + fwd * along + Vector3{0, up, 0} + right * side;
+    Vector3 w;
+    if (roll == 0) {
+      w = base + fwd * along + Vector3{0, up, 0} + right * side;
+    } else {
+      const float c = std::cos(roll), s = std::sin(roll);
+      const Vector3 y{0, 1, 0};
+      w = base + fwd * along + (y * c - right * s) * up + (right * c + y * s) * side;
+    }
     Vector3 v = camera.ToView(w);
     if (v.z < camera.nearClipPlane) return false;
     *out = camera.ViewToScreen(v, screen);
@@ -200,10 +208,11 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   Vector3 fwd{r.forward.x, 0, r.forward.z};
   fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : Vector3::Forward();
   Vector3 right = Vector3::Cross(Vector3{0, 1, 0}, fwd).Normalized();
-  Figure fig{camera, screen, r.position, fwd, right};
+  const Figure ground{camera, screen, r.position, fwd, right};
+  const Figure fig{camera, screen, r.position, fwd, right, r.roll};
   Vector2 mid;
   float depth = 0;
-  if (!fig.Project(0, 1.0f, 0, &mid, &depth)) return;
+  if (!ground.Project(0, 1.0f, 0, &mid, &depth)) return;
   float f = screen.height / 2 / std::tan(camera.fieldOfView * kDeg2Rad / 2);
   float m = f / std::max(depth, 0.1f);  // pixels a metre at the rider's distance
   auto fog = [&](Color c) { return q.Fogged(c, depth, farClip); };
@@ -215,11 +224,12 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   // A point behind the near plane has no place on the screen: it comes back as not a number,
   // and a part with such a point is left out (a rider passing the camera is cut, not drawn
   // through the corner of the screen).
-  auto at = [&](float along, float up, float side = 0) {
+  auto on = [](const Figure& figure, float along, float up, float side) {
     Vector2 p;
-    if (!fig.Project(along, up, side, &p)) return Vector2{std::nanf(""), std::nanf("")};
+    if (!figure.Project(along, up, side, &p)) return Vector2{std::nanf(""), std::nanf("")};
     return p;
   };
+  auto at = [&](float along, float up, float side = 0) { return on(fig, along, up, side); };
   auto shown = [](Vector2 p) { return !std::isnan(p.x); };
   auto allShown = [&](const std::vector<Vector2>& ps) { return std::all_of(ps.begin(), ps.end(), shown); };
   auto line = [&](Vector2 a, Vector2 b, Color c, float metres) {
@@ -236,7 +246,7 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
     std::vector<Vector2> ring;
     for (int i = 0; i < 24; ++i) {
       float a = static_cast<float>(i) / 24 * 2 * static_cast<float>(kPi);
-      ring.push_back(at(std::cos(a) * (r.rower ? 1.6f : 1.1f), 0.02f, std::sin(a) * 0.7f));
+      ring.push_back(on(ground, std::cos(a) * (r.rower ? 1.6f : 1.1f), 0.02f, std::sin(a) * 0.7f));
     }
     if (allShown(ring)) painter.Polyline(ring, {1.0f, 0.55f, 0.2f, 0.9f}, std::max(2.0f, 0.08f * m), true);
   }

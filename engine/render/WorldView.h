@@ -42,6 +42,9 @@ struct WorldRider {
   bool own = false;  // the rider of this app (highlighted)
   bool bot = false;
   Vector3 forward{0, 0, 1};  // the bike's heading
+  // Radians the bike and rider lean about the line of the wheels along the heading: above 0
+  // their right side rises (a lean to the left), as a rotation from the right toward the up.
+  float roll = 0;
   Color jersey{0, 0, 0, 0};  // alpha 0: the marker colour of an own, other or robot rider
   Color helmet{0, 0, 0, 0};  // alpha 0: a darker jersey colour
   Color skin{0, 0, 0, 0};    // alpha 0: the models' own colours for skin, shorts and shoes

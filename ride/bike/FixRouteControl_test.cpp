@@ -135,6 +135,44 @@ TEST_F(Motion, RoadQueries) {
   EXPECT_EQ(b->Posture(), 3u);
 }
 
+// Into a bend the bike model leans toward the bend's middle (the top of the model over the
+// inside of the bend), either way round; on a straight road it stays upright.
+TEST_F(Motion, TheBikeModelLeansIntoTheBend) {
+  constexpr float kRadius = 40;
+  for (const float bend : {1.0f, -1.0f, 0.0f}) {  // to the right, to the left, none
+    Ride ride(1, 200);
+    const Vector3 centre{bend * kRadius, 0, 0};
+    if (bend != 0) {
+      // An arc from the origin along +z, turning toward `centre`; side points to the right.
+      auto d = routetest::StraightRecord({0, 0, 0}, 60, 1.0f);
+      for (size_t k = 0; k < d->keyPointArray.size(); ++k) {
+        const float a = static_cast<float>(k) / kRadius;
+        const Vector3 p = centre + Vector3{-bend * kRadius * std::cos(a), 0, kRadius * std::sin(a)};
+        d->keyPointArray[k] = p;
+        d->keyPointArraySide[k] = p + Vector3{std::cos(a), 0, -bend * std::sin(a)} * 5;
+      }
+      ride.world.road(1)->SetData(std::move(d));
+    }
+    MBike* b = ride.Bike(1001, 10, 1.6f, 8);
+    ride.ctx.bikeServerTimeStamp = 100000;
+    b->PushBikeStatus(State(100000, 8, 0, 10, 1, true, 1, true));
+    for (int frame = 0; frame < 120; ++frame) {
+      ride.ctx.bikeServerTimeStamp += 17;
+      b->bikeController->Step(1 / 60.0f);
+    }
+    FixRouteControl* c = b->bikeController;
+    const Vector3 up = c->transform().Rotation() * (c->localBikeRotation * Vector3::Up());
+    const Vector3 at = c->transform().Position();
+    if (bend == 0) {
+      EXPECT_NEAR(up.x, 0, 1e-3) << "upright on the straight";
+      continue;
+    }
+    Vector3 inward = centre - at;
+    inward.y = 0;
+    EXPECT_GT(Vector3::Dot(up, inward.Normalized()), 0.1f) << "bend " << bend << ": lean " << c->lastAngle;
+  }
+}
+
 TEST_F(Motion, UTurnFliesForOneSecondThenRidesBackOnTheOtherHalf) {
   Ride ride(1, 500);
   MBike* b = ride.Bike(1001, 200, 1.6f, 8);

@@ -293,10 +293,12 @@ void RiderDrawer::Add(const WorldRider& r, Color marker, Detail detail, bool sha
   } else if (detail == Detail::Far) {
     Put(farBody_[kind], B, c, seenFrom);
     Put(farVehicle_[kind], B, c, seenFrom);
-  } else if (r.rower) {
-    AddRower(r, B, c, detail == Detail::Mid);
   } else {
-    AddBike(r, B, c, detail == Detail::Mid);
+    // Near, the bike and rider lean about the line of the wheels on the ground; the shadow
+    // stays flat under them.
+    const glm::mat4 L = r.roll != 0 ? glm::rotate(B, r.roll, {0, 0, 1}) : B;
+    if (r.rower) AddRower(r, L, c, detail == Detail::Mid);
+    else AddBike(r, L, c, detail == Detail::Mid);
   }
   if (shadow && detail != Detail::Dot) {
     glm::mat4 s = glm::scale(B * At({0, 0.03f, 0}), {0.45f, 1, r.rower ? 1.7f : 1.0f});

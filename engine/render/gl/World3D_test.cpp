@@ -175,6 +175,46 @@ TEST_F(World3DTest, ARiderShowsItsJerseyAtItsProjectedPlaceAndItsWheelsTurn) {
   EXPECT_GT(red(Frame()), 10) << "the red frame";
 }
 
+// A leaning rider is drawn leaning, in 3D and in 2D: its helmet, seen from behind, moves to the
+// side its top leans to (the side of the rider's own left for a roll above 0), its wheels stay
+// on the road.
+TEST_F(World3DTest, ALeaningRiderIsDrawnLeaningAboutItsWheels) {
+  WorldRider me{{0, 0.08f, 4}, "", false, false};
+  me.jersey = {0.1f, 0.3f, 0.9f, 1};
+  me.helmet = {0.9f, 0.1f, 0.1f, 1};
+  me.frame = {0.1f, 0.9f, 0.1f, 1};
+  // Where on the picture the helmet's and the frame's pixels lie, on average, across.
+  auto across = [&](const Image& f, bool helmet) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < f.height(); ++y)
+      for (int x = 0; x < f.width(); ++x) {
+        const Color32 c = f.GetPixel(x, y);
+        const bool red = c.r > 110 && c.r > 2 * c.g && c.r > 2 * c.b;
+        const bool green = c.g > 110 && c.g > 2 * c.r && c.g > 2 * c.b;
+        if (helmet ? red : green) sum += x, ++n;
+      }
+    return n > 0 ? sum / n : std::nan("");
+  };
+  // The rider's left on the picture: where a point a metre to its left lands.
+  const float left = At({-1, 0.08f, 4}).x - At({0, 0.08f, 4}).x;
+  for (const char* mode : {"3d", "2d"}) {
+    AppConfig::Set("renderer", mode);
+    riders = {me};
+    const Image upright = Draw();
+    riders[0].roll = 0.26f;  // 15 degrees to its left
+    const Image leaning = Draw();
+    riders[0].roll = -0.26f;
+    const Image other = Draw();
+    const double head = across(upright, true), headLeft = across(leaning, true), headRight = across(other, true);
+    ASSERT_FALSE(std::isnan(head) || std::isnan(headLeft) || std::isnan(headRight)) << mode;
+    EXPECT_GT((headLeft - head) * left, 2) << mode << ": the helmet moves to the rider's left";
+    EXPECT_GT((headRight - head) * -left, 2) << mode << ": and to its right";
+    // The wheels' line on the ground hardly moves: the frame low down shifts less than the head.
+    EXPECT_LT(std::abs(across(leaning, false) - across(upright, false)), std::abs(headLeft - head)) << mode;
+  }
+}
+
 TEST_F(World3DTest, FogTurnsTheFarRoadIntoTheHaze) {
   QualitySettings::SetFog(true);
   RenderQuality q = RenderQuality::FromSettings();
