@@ -374,6 +374,17 @@ void SendFrame(ENetPeer* peer, const Bytes& frame, uint32_t flags) {
   else LinkTraffic::clientSent.fetch_add(1);
 }
 
+// Sends every queued frame on `peer` (reliable ones first, as queued); false with none.
+bool SendTaken(EnetClientThread::Worker& w, ENetPeer* peer) {
+  std::vector<Bytes> reliable, unreliable;
+  if (!TakeQueued(w, reliable, unreliable)) return false;
+  for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
+  for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
+  // Queued until counted as sent: no moment shows a frame neither queued nor sent.
+  LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
+  return true;
+}
+
 // Resolves `ip` to an IPv4 address ("::ffff:" mapped text is taken as the IPv4 it holds).
 bool Resolve(const std::string& ip, int32_t port, ENetAddress& address, std::string& text, std::string& error) {
   if (port <= 0 || port > 65535) {
@@ -535,20 +546,23 @@ RoundDone LinkRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
     if (!batch.empty()) PostDispatch(w, std::move(batch));
     if (reportReady) PostStatus(w, LinkStatus::Ready, "");
     if (received > 0) LinkTraffic::clientReceived.fetch_add(received);
-    if (!l.refused) {
-      std::vector<Bytes> reliable, unreliable;
-      if (TakeQueued(*w, reliable, unreliable)) {
-        for (const Bytes& f : reliable) SendFrame(peer, f, ENET_PACKET_FLAG_RELIABLE);
-        for (const Bytes& f : unreliable) SendFrame(peer, f, ENET_PACKET_FLAG_UNSEQUENCED);
-        // Queued until counted as sent: no moment shows a frame neither queued nor sent.
-        LinkTraffic::queued.fetch_sub(static_cast<int64_t>(reliable.size() + unreliable.size()));
-        counted = true;
-      }
-    }
+    if (!l.refused) counted = SendTaken(*w, peer);
   }
   enet_host_flush(host);
   if (counted || received > 0) engine::SettleChecks::Nudge();
   return {events, counted || received > 0};
+}
+
+// A round that sends what is queued and reads nothing, for a frame's sends while the frames
+// wait for the answers: the frames' help reads the socket when they wait for what comes back
+// (a read now would mostly find nothing, a system call for each send). Under `round`, on a
+// link past its handshake.
+bool SendRound(EnetClientThread::Worker& w) {
+  EnetClientThread::Worker::Link& l = w.link;
+  if (!SendTaken(w, l.peer)) return false;
+  enet_host_flush(l.host);
+  engine::SettleChecks::Nudge();
+  return true;
 }
 
 // LinkRound with its errors ending the link (the worker then posts why). Under `round`.
@@ -664,13 +678,14 @@ EnetClientThread::EnetClientThread() : shared_(std::make_shared<Shared>()) {
   helper_ = engine::SettleChecks::AddHelper([this] { return HelpRound(); });
 }
 
-bool EnetClientThread::HelpRound() {
+bool EnetClientThread::HelpRound(bool sendOnly) {
   const std::shared_ptr<Worker> w = worker_;
   if (!w) return false;
   std::unique_lock round(w->round, std::try_to_lock);
   if (!round) return false;  // the worker is in a round: its end nudges the waiting frame
   const Worker::Link& l = w->link;
   if (!l.host || !l.peer || l.ended || l.handShaker || l.refused) return false;
+  if (sendOnly) return SendRound(*w);
   const RoundDone done = GuardedRound(w);
   if (l.ended || done.events >= kMaxEventsPerRound) w->wake.Signal();  // the worker ends it, or goes on
   return done.traffic;
@@ -818,7 +833,7 @@ FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream&
 void EnetClientThread::SendQueued() {
   // While frames wait for the answers, the frame sends at once on the link's socket when the
   // worker is not in a round, rather than waking it to.
-  if (worker_ && !(engine::SettleChecks::FramesAwaitAnswers() && HelpRound())) worker_->wake.Signal();
+  if (worker_ && !(engine::SettleChecks::FramesAwaitAnswers() && HelpRound(/*sendOnly=*/true))) worker_->wake.Signal();
 }
 
 FrameError EnetClientThread::SendEnetMessage(int32_t msgno, const PayloadStream& stream) {

@@ -141,8 +141,9 @@ class EnetClientThread {
   void StopWorker(double waitSeconds, bool notify);
   void ReapRetired(bool wait);
   // One round of the running worker's link on this thread, when the link is up and the worker
-  // is not in a round; true when it sent or received (SettleChecks::AddHelper).
-  bool HelpRound();
+  // is not in a round; true when it sent or received (SettleChecks::AddHelper). `sendOnly`: it
+  // sends what is queued and reads nothing.
+  bool HelpRound(bool sendOnly = false);
 
   IPPortData loginIPPort_;
   std::shared_ptr<Shared> shared_;
