@@ -374,6 +374,9 @@ void LocalMusicRace::OnMessage(int peer, int32_t msgno, const std::vector<uint8_
 struct LocalMusicRaceRival::Impl {
   ENetHost* host = nullptr;
   ENetPeer* peer = nullptr;
+  uint32_t datagramsCounted = 0;  // the host's datagrams sent, as counted to LinkTraffic
+  // Counts what the host sent since the last count (after each call that sends).
+  void CountSent() { quorinnet::LinkTraffic::CountDatagrams(host->totalSentPackets, datagramsCounted); }
   std::mutex m;
   std::deque<std::tuple<int32_t, std::string, bool>> outbox;
 };
@@ -461,6 +464,7 @@ void LocalMusicRaceRival::Run() {
     ENetEvent ev;
     uint64_t received = 0;  // counted once what they brought is handled and answered
     while (enet_host_service(impl_->host, &ev, 2) > 0) {
+      impl_->CountSent();
       if (ev.type == ENET_EVENT_TYPE_CONNECT) connected = true;
       if (ev.type == ENET_EVENT_TYPE_DISCONNECT) connected = false;
       if (ev.type != ENET_EVENT_TYPE_RECEIVE) continue;
@@ -499,12 +503,14 @@ void LocalMusicRaceRival::Run() {
       }
       enet_host_flush(impl_->host);
     }
+    impl_->CountSent();  // the service that found nothing more sends too
     LinkTraffic::clientReceived.fetch_add(received);
     if (received > 0) engine::SettleChecks::Nudge();
   }
   if (impl_->peer && connected) {
     enet_peer_disconnect_now(impl_->peer, 0);
     enet_host_flush(impl_->host);
+    impl_->CountSent();
   }
 }
 

@@ -130,6 +130,7 @@ struct EnetClientThread::Worker {
     bool ended = false;  // stopped, lost or failed: the worker ends
     bool failed = false;
     std::string lostWhy = "stopped";
+    uint32_t datagramsCounted = 0;  // the host's datagrams sent, as counted to LinkTraffic
   } link;
 
   std::mutex m;
@@ -427,6 +428,11 @@ bool SleepsOnWakeUpAlone(const EnetClientThread::Worker::Link& l) {
          !l.refused && IsLoopback(l.peer->address) && !Watching();
 }
 
+// Counts the datagrams the link's host sent since the last count (after each call that sends).
+void CountSent(EnetClientThread::Worker::Link& l) {
+  if (l.host) LinkTraffic::CountDatagrams(l.host->totalSentPackets, l.datagramsCounted);
+}
+
 // One round on the link's host: everything the socket holds now, handed to the main thread,
 // then the queued frames sent. Under the worker's `round`, on its thread or on a frame's that
 // waits for the answers. Ends the link (`ended`) on a disconnect or a stop; throws on errors.
@@ -561,6 +567,7 @@ bool SendRound(EnetClientThread::Worker& w) {
   EnetClientThread::Worker::Link& l = w.link;
   if (!SendTaken(w, l.peer)) return false;
   enet_host_flush(l.host);
+  CountSent(l);
   engine::SettleChecks::Nudge();
   return true;
 }
@@ -568,8 +575,9 @@ bool SendRound(EnetClientThread::Worker& w) {
 // LinkRound with its errors ending the link (the worker then posts why). Under `round`.
 RoundDone GuardedRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
   EnetClientThread::Worker::Link& l = w->link;
+  RoundDone done{0, true};
   try {
-    return LinkRound(w);
+    done = LinkRound(w);
   } catch (const std::exception& e) {
     l.failed = true;
     l.lostWhy = e.what();
@@ -577,8 +585,9 @@ RoundDone GuardedRound(const std::shared_ptr<EnetClientThread::Worker>& w) {
     if (l.peer) enet_peer_disconnect_now(l.peer, 0);
     l.peer = nullptr;
     l.ended = true;
-    return {0, true};
   }
+  CountSent(l);
+  return done;
 }
 
 void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
@@ -590,6 +599,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
     std::lock_guard round(w->round);
     host = l.host = enet_host_create(nullptr, 1, 0, 0, 0);
     if (!host) throw std::runtime_error("cannot create the ENet client host");
+    l.datagramsCounted = host->totalSentPackets;
     Log::Info("[ENET] ip configured ", w->target.ip);
     ENetAddress address{};
     std::string addressText, error;
@@ -634,6 +644,7 @@ void RunWorker(std::shared_ptr<EnetClientThread::Worker> w) {
       l.lostWhy = why;
       Log::Error("[ENET]: deal msg exception  ", why);
       if (l.peer) enet_peer_disconnect_now(l.peer, 0);
+      CountSent(l);
       l.peer = nullptr;
       l.ended = true;
       break;

@@ -24,6 +24,15 @@ struct LinkTraffic {
   // to them are sent) and packets sent.
   static inline std::atomic<int64_t> serverCommands{0};
   static inline std::atomic<uint64_t> serverReceived{0}, serverSent{0};
+  // Datagrams the ENet hosts of this process's links and stand-in riders sent, each counted
+  // after the call that sent it: a local server the frames help reads its socket again only
+  // when this moved since its last read, or a command waits.
+  static inline std::atomic<uint64_t> localDatagrams{0};
+  // Counts what a host sent since `counted` (its count of datagrams sent then), from `sentNow`.
+  static void CountDatagrams(uint32_t sentNow, uint32_t& counted) {
+    if (sentNow != counted) localDatagrams.fetch_add(sentNow - counted);
+    counted = sentNow;
+  }
 
   // The clock (ms since 1970) the time-sync requests carry and their round trips are measured
   // on, for links connected from now on; none: the machine's UTC clock, whatever clock the

@@ -138,6 +138,13 @@ struct LocalRealtimeServer::Impl {
   // `host` and `peers` once running.
   std::mutex round;
   int helper = 0;
+  // The count of this process's datagrams (LinkTraffic::localDatagrams) as the last read that
+  // took all the socket held began; none (the largest count) before one. Under `round`.
+  uint64_t datagramsRead = UINT64_MAX;
+  bool HasCommands() const {
+    std::lock_guard lock(m);
+    return !commands.empty();
+  }
 
   // Counts a packet queued for a link. With a burst's worth not yet taken by the links, tells
   // those on this machine that sleep on their wake-ups alone to watch their sockets, which would
@@ -275,6 +282,10 @@ size_t LocalRealtimeServer::RunCommands() {
 bool LocalRealtimeServer::HelpRound() {
   std::unique_lock round(impl_->round, std::try_to_lock);
   if (!round || !impl_->host || stop_) return false;
+  // With no command waiting and nothing sent to the socket by this process's links since the
+  // last read took all it held, a round would read an empty socket: the frames skip it. (What
+  // comes from elsewhere is the server thread's to take, at its next timer at the latest.)
+  if (impl_->datagramsRead == LinkTraffic::localDatagrams.load() && !impl_->HasCommands()) return false;
   return Round() > 0;
 }
 
@@ -349,6 +360,7 @@ int LocalRealtimeServer::Round() {
     ENetEvent ev;
     int events = 0;
     uint64_t received = 0;  // counted once the round's answers are sent
+    const uint64_t datagramsBefore = LinkTraffic::localDatagrams.load();
     quorinnet::EnetRoundEvents roundEvents(s.host);
     while (events < 1024 && roundEvents.Next(&ev) > 0) {
       ++events;
@@ -445,6 +457,8 @@ int LocalRealtimeServer::Round() {
         }
       }
     }
+    // A read that took all the socket held: the frames' help reads again once more is sent.
+    s.datagramsRead = events < 1024 ? datagramsBefore : UINT64_MAX;
     Impl::SendHeld(held);
     // Echo this round's states to the other handshaken peers, combined where they fit.
     if (!states.empty()) {
