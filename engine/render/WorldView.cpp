@@ -173,16 +173,9 @@ struct Figure {
   const Camera& camera;
   Rect screen;
   Vector3 base, fwd, right;
-  float roll = 0;  // the lean about the line of the wheels (WorldRider::roll)
+  Vector3 upward{0, 1, 0};  // the figure's up (leaning with its right side)
   bool Project(float along, float up, float side, Vector2* out, float* depth = nullptr) const {
-    Vector3 w;
-    if (roll == 0) {
-      w = base + fwd * along + Vector3{0, up, 0} + right * side;
-    } else {
-      const float c = std::cos(roll), s = std::sin(roll);
-      const Vector3 y{0, 1, 0};
-      w = base + fwd * along + (y * c - right * s) * up + (right * c + y * s) * side;
-    }
+    Vector3 w = base + fwd * along + upward * up + right * side;
     Vector3 v = camera.ToView(w);
     if (v.z < camera.nearClipPlane) return false;
     *out = camera.ViewToScreen(v, screen);
@@ -209,7 +202,13 @@ void WorldView::DrawFigure(CairoPainter& painter, const Camera& camera, Rect scr
   fwd = fwd.SqrMagnitude() > 1e-6f ? fwd.Normalized() : Vector3::Forward();
   Vector3 right = Vector3::Cross(Vector3{0, 1, 0}, fwd).Normalized();
   const Figure ground{camera, screen, r.position, fwd, right};
-  const Figure fig{camera, screen, r.position, fwd, right, r.roll};
+  // Leaning, its right and up axes turned about the line of the wheels.
+  Figure fig = ground;
+  if (r.roll != 0) {
+    const float c = std::cos(r.roll), s = std::sin(r.roll);
+    fig.right = right * c + Vector3{0, s, 0};
+    fig.upward = Vector3{0, c, 0} - right * s;
+  }
   Vector2 mid;
   float depth = 0;
   if (!ground.Project(0, 1.0f, 0, &mid, &depth)) return;

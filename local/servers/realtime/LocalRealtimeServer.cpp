@@ -457,7 +457,7 @@ int LocalRealtimeServer::Round() {
         }
       }
     }
-    // A read that took all the socket held: the frames' help reads again once more is sent.
+    // A read that took all the socket held: the frames' help reads again only once more is sent.
     s.datagramsRead = events < 1024 ? datagramsBefore : UINT64_MAX;
     Impl::SendHeld(held);
     // Echo this round's states to the other handshaken peers, combined where they fit.
