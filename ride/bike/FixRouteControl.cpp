@@ -125,10 +125,17 @@ void FixRouteControl::ForwardAndUp(const Quaternion& q, Vector3& forward, Vector
 
 namespace {
 
-// A roll of `degrees` about the forward axis.
-Quaternion Roll(float degrees) {
-  float h = degrees * engine::kDeg2Rad * 0.5f;
-  return {0, 0, std::sin(h), std::cos(h)};
+// A roll of `degrees` about the forward axis: the model's lean, every frame of each moving bike.
+// Its half angle stays within 0.3 rad (a lean of at most 15 degrees, 25 in a U-turn), where the
+// sine's and cosine's series to the ninth and tenth power are exact to far below a float's last
+// bit (the terms left out are under 1e-9): the library's call only beyond.
+[[gnu::always_inline]] inline Quaternion RollInline(float degrees) {
+  const float h = degrees * engine::kDeg2Rad * 0.5f;
+  if (!(std::fabs(h) <= 0.3f)) return {0, 0, std::sin(h), std::cos(h)};
+  const float h2 = h * h;
+  const float s = h * (1 + h2 * (-1.0f / 6 + h2 * (1.0f / 120 + h2 * (-1.0f / 5040 + h2 * (1.0f / 362880)))));
+  const float c = 1 + h2 * (-0.5f + h2 * (1.0f / 24 + h2 * (-1.0f / 720 + h2 * (1.0f / 40320))));
+  return {0, 0, s, c};
 }
 
 // std::acos(x) to the bit, in line: the library's float arc cosine is a rational fit of
@@ -189,6 +196,8 @@ float AngleDegrees(Vector3 a, Vector3 b) {
 }  // namespace
 
 float FixRouteControl::ArcCosine(float x) { return ArcCosineInline(x); }
+
+Quaternion FixRouteControl::Roll(float degrees) { return RollInline(degrees); }
 
 // --- KalmanForRower -------------------------------------------------------------------------
 
@@ -449,6 +458,7 @@ void FixRouteControl::DeadReckon(float dt) {
     isShake = false;
     speed = 0;
     lastAngle = 0;
+    leanAimHeld = false;
     return;
   }
   const float s = age * (vs + vn) / 2;
@@ -500,25 +510,46 @@ void FixRouteControl::DeadReckon(float dt) {
   // Lane, move, heading, lean.
   const bool rolling = speed != 0;
   const Vector3 p = tracker->position;
-  Vector3 ahead, leanAhead;
+  Vector3 ahead;
   CatmullRomSpline* road = tracker->route;
   // The lane look returns the lane offset as it stands (it only aims the lane changes) and reads
   // the bike's place before the move; the move on its road and the points ahead read neither its
   // work nor anything it writes. So when the move stays on the road and both points ahead lie on
-  // it too (nearly every move), the three points are worked out first, their divisions and roots
-  // overlapping the lane look's walk over the neighbours, and the move is made after the look.
+  // it too (nearly every move), the place and the points ahead are worked out first, their
+  // divisions and roots overlapping the lane look's walk over the neighbours, and the move is
+  // made after the look.
   const float moved = tracker->currentDistance + delta;
   const float toAhead = moved + (direction ? distanceBetweenWheels : -distanceBetweenWheels);
   const float toLean = moved + (direction ? speed * 0.5f : -(speed * 0.5f));
   const bool onRoad = overlapMove && delta != 0 && road && road->Loaded() &&
                       !(moved > road->totalDistance() || moved < 0) && toAhead <= road->totalDistance() &&
                       toAhead >= 0 && (!rolling || (toLean <= road->totalDistance() && toLean >= 0));
+  // The heading as it stood before this move (the lean's look reads it).
+  const Quaternion rotation = gameObject()->transform().Rotation();
+  // The lean's aim (the bend ahead) is looked at every leanLookFrames-th frame of a rolling bike,
+  // at once when it starts rolling, and at every step of a tenth of a second or more (a far
+  // bike's second); the lean eases toward the aim every frame. The condition is worked out
+  // without a branch: the one look made is the only branch on it.
+  const bool leanLook = rolling & ((leanBeat == 0) | !leanAimHeld | (dt >= 0.1f));
+  // The angle between the heading and the way to `leanAhead`, the point half a second ahead on
+  // the bike's road and lane, on the side the road turns to.
+  auto lookAtLean = [&](Vector3 leanAhead) __attribute__((always_inline)) {
+    Vector3 f, up;
+    ForwardAndUpInline(rotation, f, up);
+    Vector3 g = leanAhead - p;
+    // The side first: then only it, not the three axes, is kept over the arc cosine's call.
+    const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
+    float m = ClampOf(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
+    leanAim = left ? -m : m;
+    leanAimHeld = true;
+  };
   if (onRoad) {
     const float lane = LaneOffset();
     int segment = 0;
     const Vector3 at = road->PointOnRoad(moved, lane, &segment);
     ahead = road->PointOnRoad(toAhead, lane);
-    if (rolling) leanAhead = road->PointOnRoad(toLean, lane);
+    // Its work overlaps the lane look's walk as well.
+    if (leanLook) lookAtLean(road->PointOnRoad(toLean, lane));
     offset = bsControl ? bsControl->QueryOffset(direction) : offset;
     // The move, as the road net makes one that stays on the cursor's road.
     tracker->net = routeNet;
@@ -537,29 +568,21 @@ void FixRouteControl::DeadReckon(float dt) {
     }
     target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
     offset = LaneOffset();
-    // Both points ahead first, side by side (the heading's blend reads neither of their
-    // inputs): their look-ups on the road share its figures and their divisions overlap.
     ahead = PointAhead(distanceBetweenWheels, offset);
-    if (rolling) leanAhead = PointAhead(speed * 0.5f, offset);
+    if (leanLook) lookAtLean(PointAhead(speed * 0.5f, offset));
   }
-  const Quaternion rotation = gameObject()->transform().Rotation();
-  Vector3 f, up;
-  ForwardAndUpInline(rotation, f, up);
   Vector3 h = ahead - target_pos;
   if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
-  float lean = 0;
   if (!rolling) {
     lastAngle = 0;
+    leanAimHeld = false;
   } else {
-    Vector3 g = leanAhead - p;
-    // The side first: then only it, not the three axes, is kept over the arc cosine's call.
-    const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
-    float m = ClampOf(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    lean = left ? -m : m;
+    if (++leanBeat >= leanLookFrames) leanBeat = 0;
+    const float lean = leanAim;
     float rate = std::fabs(lastAngle) < std::fabs(lean) ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, lean, ClampOf(rate * dt, 0.0f, 1.0f));
   }
-  target_localTransform = Roll(lastAngle);
+  target_localTransform = RollInline(lastAngle);
 
   // Animation values.
   if (rower) {
@@ -597,6 +620,7 @@ void FixRouteControl::UTurn(float dt) {
     turn3 = turn2 + (turn2 - b) * 4.0f;
     SetLaneOffset(o2, true);
     bike->isTurning = true;
+    leanAimHeld = false;  // the bend ahead of the turn is looked at again after it
     t = 0;
   }
   t += dt;
@@ -606,7 +630,7 @@ void FixRouteControl::UTurn(float dt) {
     if (!IsZeroVector(v)) target_rotation = Quaternion::LookRotation(v);
     float rate = std::fabs(lastAngle) < 25 ? angleSmooth : angleRevSmooth;
     lastAngle = engine::Lerp(lastAngle, 25, std::clamp(rate * dt, 0.0f, 1.0f));
-    target_localTransform = Roll(lastAngle);
+    target_localTransform = RollInline(lastAngle);
     return;
   }
   t = 1;

@@ -81,6 +81,14 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   float powerAddTime = 0;
   float pedalSpeed = 0;
   float lastAngle = 0;
+  // The lean's aim, looked at every `leanLookFrames`-th frame (the lean eases toward it over a
+  // second or so: a look at every frame would move it by no visible amount; 1: every frame, as
+  // tests compare), and the frame's place in that beat (set from the bike's id, so that a
+  // crowd's looks are spread over the frames).
+  float leanAim = 0;
+  bool leanAimHeld = false;
+  uint8_t leanLookFrames = 4;
+  uint8_t leanBeat = 0;
   float angleSmooth = 1;
   float angleRevSmooth = 5;
   float angleMultiRatio = 5;
@@ -170,6 +178,9 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   static void ForwardAndUp(const engine::Quaternion& q, Vector3& forward, Vector3& up);
   // std::acos(x) to the bit, worked out in line (the lean's angle).
   static float ArcCosine(float x);
+  // The roll of `degrees` about the forward axis (the lean), as from the sine and cosine of its
+  // half angle.
+  static engine::Quaternion Roll(float degrees);
   static Vector3 GetBezierPoint(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   static Vector3 GetBezierPointVel(Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, float t);
   // The own rower's stroke animation on each stroke report.

@@ -173,6 +173,57 @@ TEST_F(Motion, TheBikeModelLeansIntoTheBend) {
   }
 }
 
+// The lean's aim looked at every fourth frame gives the lean of a look at every frame but a few
+// frames late, into a bend and out of it onto a straight (where the aim changes); a bike that
+// starts rolling in the bend leans from its first frame.
+TEST_F(Motion, TheLeanAimedEveryFourthFrameLeansAsOneAimedEveryFrame) {
+  constexpr float kRadius = 40;
+  auto bendThenStraight = [] {
+    // 20 m straight along +z, 30 m of an arc turning right about (40, 0, 20), then straight on.
+    auto d = routetest::StraightRecord({0, 0, 0}, 80, 1.0f);
+    const Vector3 centre{kRadius, 0, 20};
+    auto arc = [&](float a) { return centre + Vector3{-kRadius * std::cos(a), 0, kRadius * std::sin(a)}; };
+    const float end = 30 / kRadius;
+    for (size_t k = 20; k < d->keyPointArray.size(); ++k) {
+      const float a = std::min(static_cast<float>(k - 20) / kRadius, end);
+      const Vector3 along{std::sin(end), 0, std::cos(end)};
+      const Vector3 p = k <= 50 ? arc(a) : arc(end) + along * static_cast<float>(k - 50);
+      d->keyPointArray[k] = p;
+      d->keyPointArraySide[k] = p + Vector3{std::cos(a), 0, -std::sin(a)} * 5;
+    }
+    return d;
+  };
+  Ride every(1, 200), fourth(1, 200);
+  every.world.road(1)->SetData(bendThenStraight());
+  fourth.world.road(1)->SetData(bendThenStraight());
+  MBike* a = every.Bike(1001, 30, 1.6f, 0);
+  MBike* b = fourth.Bike(1001, 30, 1.6f, 0);
+  a->bikeController->leanLookFrames = 1;
+  ASSERT_EQ(b->bikeController->leanLookFrames, 4);
+  for (Ride* r : {&every, &fourth}) r->ctx.bikeServerTimeStamp = 100000;
+  a->PushBikeStatus(State(100000, 0, 0, 30, 1, true, 1, true));
+  b->PushBikeStatus(State(100000, 0, 0, 30, 1, true, 1, true));
+  float most = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    for (Ride* r : {&every, &fourth}) r->ctx.bikeServerTimeStamp += 17;
+    if (frame == 10) {  // it starts rolling, 10 m into the bend
+      const int64_t now = every.ctx.bikeServerTimeStamp;
+      a->PushBikeStatus(State(now, 8, 0, 30, 1, true, 1, true));
+      b->PushBikeStatus(State(now, 8, 0, 30, 1, true, 1, true));
+    }
+    a->bikeController->Step(1 / 60.0f);
+    b->bikeController->Step(1 / 60.0f);
+    const float la = a->bikeController->lastAngle, lb = b->bikeController->lastAngle;
+    if (frame < 10) ASSERT_EQ(lb, 0) << "standing still, upright";
+    if (frame == 10) ASSERT_NE(lb, 0) << "a bike that starts rolling in a bend leans at once";
+    // A few frames late at most: within a degree while it leans in at up to 0.4 degrees a frame.
+    ASSERT_NEAR(la, lb, 1.0f) << "frame " << frame;
+    most = std::max(most, std::fabs(la));
+  }
+  EXPECT_GT(most, 3) << "the bend is leaned into";
+  EXPECT_LT(std::fabs(a->bikeController->lastAngle), 0.5f) << "upright again on the straight";
+}
+
 TEST_F(Motion, UTurnFliesForOneSecondThenRidesBackOnTheOtherHalf) {
   Ride ride(1, 500);
   MBike* b = ride.Bike(1001, 200, 1.6f, 8);
@@ -299,6 +350,25 @@ TEST_F(Motion, ArcCosineIsTheLibrarys) {
     bits.push_back(b);
   }
   for (uint32_t b : bits) ASSERT_TRUE(SameArcCosine(b)) << std::hex << b;
+}
+
+// The lean's roll is the one of the half angle's sine and cosine: within a float's rounding over
+// every lean a bike takes (to 25 degrees either way, in hundredths), the library's own beyond.
+TEST_F(Motion, TheLeansRollIsTheHalfAnglesSineAndCosine) {
+  for (int k = -2500; k <= 2500; ++k) {
+    const float degrees = static_cast<float>(k) / 100;
+    const double h = static_cast<double>(degrees * engine::kDeg2Rad * 0.5f);
+    const engine::Quaternion q = FixRouteControl::Roll(degrees);
+    ASSERT_TRUE(q.x == 0 && q.y == 0) << degrees;
+    ASSERT_NEAR(q.z, std::sin(h), 1e-7) << degrees;
+    ASSERT_NEAR(q.w, std::cos(h), 1e-7) << degrees;
+  }
+  for (float degrees : {40.0f, -90.0f, 180.0f, 1000.0f}) {
+    const float h = degrees * engine::kDeg2Rad * 0.5f;
+    const engine::Quaternion q = FixRouteControl::Roll(degrees);
+    EXPECT_EQ(q.z, std::sin(h)) << degrees;
+    EXPECT_EQ(q.w, std::cos(h)) << degrees;
+  }
 }
 
 TEST_F(Motion, DISABLED_ArcCosineIsTheLibrarysForEveryFloatOfTheRange) {

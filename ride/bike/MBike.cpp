@@ -35,6 +35,7 @@ MBike* MBike::Create(engine::GameObject* parent, RouteNet* net, std::shared_ptr<
   bike->bikeController->selfBike = bike;
   bike->bikeController->bsControl = bike->bikeStatus;
   bike->bikeController->routeNet = net;
+  bike->bikeController->leanBeat = static_cast<uint8_t>(id % bike->bikeController->leanLookFrames);
   if (bike->context && bike->context->breakingWind == 1) bike->windAffect = std::make_unique<CalculateDrag>();
   else bike->windAffect = std::make_unique<WindBreak>();
   bike->windAffect->SetBike(bike);
