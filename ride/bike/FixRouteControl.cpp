@@ -385,6 +385,7 @@ void FixRouteControl::Step(float dt) {
   else DeadReckon(dt);
   // Place and turn set at once: the object's followers and children are told of the move once.
   gameObject()->transform().SetLocalPose(target_pos, target_rotation);
+  if (selfBike && selfBike->moveFollower) selfBike->moveFollower->BikeMoved(*selfBike);
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
 }

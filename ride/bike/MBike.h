@@ -20,6 +20,7 @@
 #include "engine/GameObject.h"
 #include "net/proto/RidingState.pb.h"
 #include "shell/UserInfo.h"
+#include "ride/bike/BikeMoveFollower.h"
 #include "ride/bike/RideContext.h"
 #include "ride/bike/RingBuffer.h"
 #include "ride/bike/ValueWithTimer.h"
@@ -87,6 +88,8 @@ class MBike : public engine::Component {
   float cadencePower = 0;
   int64_t lastRecvStatusStamp = 0;
   double movedAt = 0;
+  // Told after each of the motion's moves (set and cleared by the follower; nullptr: none).
+  BikeMoveFollower* moveFollower = nullptr;
   FixRouteControl* bikeController = nullptr;
   BikeCollisionStatus* bikeStatus = nullptr;
   // The bike's place in its road's board (the lane model asks for it at every move).

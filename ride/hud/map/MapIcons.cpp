@@ -202,21 +202,46 @@ void BikeMapIcon::UpdatePos(float x, float z, bool init) {
 
 void BikeMapIcon::CreateBikeLink(MBike* bike) {
   Wake();
+  Unfollow();
   targetBike.Set(bike);
   seenMove_ = -1;
   if (bike) {
     glide_.Stop();  // a linked marker stands where its bike is, not where its last report led
     currentPos = nextPos = BikeMapPosition(*bike);
     transform().SetLocalPosition(currentPos);
+    bike->moveFollower = this;
   }
 }
 
 void BikeMapIcon::BreakBikeLink() {
   Wake();
   glide_.Stop();
+  Unfollow();
   targetBike.Reset();
   lastReceiveTime = MapNowMs();
   currentPos = nextPos = transform().localPosition();
+}
+
+void BikeMapIcon::Unfollow() {
+  if (MBike* b = targetBike.Get(); b && b->moveFollower == this) b->moveFollower = nullptr;
+}
+
+void BikeMapIcon::Place(const MBike& bike) {
+  // One walk of the bike's chain gives both the position and the heading.
+  engine::Vector3 p;
+  engine::Quaternion r;
+  bike.bikeController->gameObject()->transform().Pose(p, r);
+  currentPos = p - SceneShift::Offset();
+  gameObject()->transform().SetLocalPose(currentPos, r);
+}
+
+void BikeMapIcon::BikeMoved(MBike& bike) {
+  // A marker linked to another bike since (or to none) leaves this one's moves.
+  if (targetBike.bike != &bike) {
+    if (bike.moveFollower == this) bike.moveFollower = nullptr;
+    return;
+  }
+  if (bike.bikeController) Place(bike);
 }
 
 void BikeMapIcon::Update() {
@@ -224,6 +249,20 @@ void BikeMapIcon::Update() {
   // rests until the next far-peer beat. A bike leaving the ride leaves the peers too, and the
   // maps then break the link (which wakes the marker).
   if (MBike* b = targetBike.Get()) {
+    // Followed from the bike's moves: the marker's own frame looks at the bike once a second,
+    // for a move made otherwise or a link the maps did not break. A race on a real-world
+    // route's points moves its bikes without the motion's move, every frame: followed from here.
+    const RideContext* ctx = b->context.get();
+    const bool pointsRace = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
+    if (b->moveFollower == this && b->bikeController && !pointsRace) {
+      Place(*b);
+      seenMove_ = -1;
+      const double wakeAt = engine::MainLoop::Get().Time() + 1.0;
+      RestUntil(wakeAt);
+      timedRest_ = true;
+      restUntil_ = wakeAt;
+      return;
+    }
     if (b->movesBySecond) {
       timedRest_ = false;
       BikeManager::farBeat.Rest(this);
@@ -231,12 +270,7 @@ void BikeMapIcon::Update() {
     if (b->movesBySecond && b->movedAt == seenMove_) return;
     seenMove_ = b->movesBySecond ? b->movedAt : -1;
     if (b->bikeController) {
-      // One walk of the bike's chain gives both the position and the heading.
-      engine::Vector3 p;
-      engine::Quaternion r;
-      b->bikeController->gameObject()->transform().Pose(p, r);
-      currentPos = p - SceneShift::Offset();
-      gameObject()->transform().SetLocalPose(currentPos, r);
+      Place(*b);
     } else {
       currentPos = BikeMapPosition(*b);
       transform().SetLocalPosition(currentPos);

@@ -23,6 +23,7 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Painter.h"
+#include "ride/bike/BikeMoveFollower.h"
 #include "engine/ui/Tween.h"
 #include "net/proto/Positions.pb.h"
 #include "shell/MessageHub.h"
@@ -201,10 +202,18 @@ class MarkerId {
 // is asked for (`CurrentPos`, the map draws from it), so that the thousands of a crowd's markers
 // cost nothing in a frame nobody looks at. `currentPos` and the object's place are those at the
 // glide's start and end.
-class BikeMapIcon : public engine::Component {
+//
+// A marker linked to a bike that moves by its motion follows it from the motion's moves
+// (BikeMoved, right after each): it looks at the bike itself only once a second then, for a move
+// made otherwise (a placement, a race on a real-world route's points, which its own frame
+// follows every frame) or a bike gone.
+class BikeMapIcon : public engine::Component, public BikeMoveFollower {
  public:
   BikeMapIcon() { ++lives_; }
-  ~BikeMapIcon() override { ++lives_; }
+  ~BikeMapIcon() override {
+    Unfollow();
+    ++lives_;
+  }
   // Counts the markers made and gone so far (the kept index of the markers in use checks it).
   static uint64_t Lives() { return lives_; }
   // Counts the destroys of markers that had woken (Awake ran) so far: while it stands, no marker
@@ -213,7 +222,10 @@ class BikeMapIcon : public engine::Component {
   // Awake ran (the marker's destroy will be counted).
   bool awake() const { return awake_; }
   void Awake() override { awake_ = true; }
-  void OnDestroy() override { ++destroys_; }
+  void OnDestroy() override {
+    Unfollow();
+    ++destroys_;
+  }
   MarkerId id;
   engine::Vector3 currentPos, nextPos;
   engine::Vector3 CurrentPos() const { return glide_.At(currentPos); }
@@ -243,11 +255,16 @@ class BikeMapIcon : public engine::Component {
   MBike* TargetBike() const { return targetBike.Get(); }
   void OnEnable() override { Wake(); }
   void Update() override;
+  void BikeMoved(MBike& bike) override;
   // Off: every report wakes the marker (tests compare the two).
   static inline bool keepRestThroughGlide = true;
 
  private:
   friend class BikeMapIconManager;
+  // Stands where the linked `bike`'s motion put it, turned as it is.
+  void Place(const MBike& bike);
+  // No longer told of the linked bike's moves (the bike, while it lives, forgets the marker).
+  void Unfollow();
   // UpdatePos(x, z, false) with the loop's time `now` (defined with the manager's report, its
   // one other caller, which reads the time once for all the markers it moves).
   inline void MoveTo(float x, float z, double now);

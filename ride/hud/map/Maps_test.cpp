@@ -646,6 +646,47 @@ TEST_F(MapsTest, AMarkerLinkedWhileItGlidesStandsAtItsBike) {
   engine::GameObject::DestroyImmediate(icons->gameObject());
 }
 
+// A marker linked to a bike moving by its motion stands after every frame where the bike's move
+// put it, to the bit, turned as the bike is, while its own frame rests; linked to another bike it
+// leaves the first one's moves; destroyed, the bike it followed forgets it.
+TEST_F(MapsTest, AMarkerFollowsItsBikesMovesWhileItsOwnFrameRests) {
+  auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
+  biketest::Ride ride(1, 500);
+  MBike* a = ride.Bike(2001, 10, 1.6f, 8);
+  MBike* b = ride.Bike(2002, 40, 1.6f, 6);
+  ride.ctx.bikeServerTimeStamp = 100000;
+  a->OnReceiveStatus(biketest::State(100000, 8, 0, 10, 1, true, 1, true));
+  b->OnReceiveStatus(biketest::State(100000, 6, 0, 40, 1, true, 1, true));
+  BikeMapIcon* m = icons->TouchBikeIcon(2001, {}, nullptr, a, BikeMapIconStyle::OtherBike);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(a->moveFollower, m);
+  auto ridden = [&](MBike* bike, int frames) {
+    int resting = 0;
+    for (int frame = 0; frame < frames; ++frame) {
+      ride.ctx.bikeServerTimeStamp += 17;
+      loop().RunFrames(1);
+      const Vector3 there = BikeMapPosition(*bike);
+      const engine::Quaternion turn = bike->bikeController->transform().Rotation();
+      EXPECT_EQ(std::memcmp(&m->currentPos, &there, sizeof there), 0) << "frame " << frame;
+      EXPECT_EQ(std::memcmp(&m->transform().localPosition(), &there, sizeof there), 0) << "frame " << frame;
+      EXPECT_EQ(std::memcmp(&m->transform().localRotation(), &turn, sizeof turn), 0) << "frame " << frame;
+      resting += m->resting();
+    }
+    return resting;
+  };
+  const Vector3 start = BikeMapPosition(*a);
+  EXPECT_GT(ridden(a, 180), 170);  // its own frame looks once a second
+  EXPECT_GT(BikeMapPosition(*a).z - start.z, 20);  // the bike rode on
+  m->CreateBikeLink(b);
+  EXPECT_EQ(a->moveFollower, nullptr);
+  EXPECT_EQ(b->moveFollower, m);
+  EXPECT_GT(ridden(b, 120), 110);
+  engine::GameObject::DestroyImmediate(m->gameObject());
+  EXPECT_EQ(b->moveFollower, nullptr);
+  loop().RunFrames(10);  // the bike rides on, telling nobody
+  engine::GameObject::DestroyImmediate(icons->gameObject());
+}
+
 // A report wakes a marker that rests for the far peers' beat: its bike went meanwhile, and the
 // marker's next frame breaks the link and stands at the report's start.
 TEST_F(MapsTest, AReportWakesAMarkerRestingForTheFarBeatWhoseBikeWent) {
