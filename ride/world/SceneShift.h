@@ -68,6 +68,14 @@ class SceneShift : public engine::Component {
   engine::Vector3 ToMap(engine::Vector3 world) const { return world - currentOffset; }
   // The offset to add to map coordinates (zero without a shift in the scene).
   static engine::Vector3 Offset() { return instance ? instance->currentOffset : engine::Vector3{}; }
+  // The offset the world stands at now: `currentOffset`, but for a shift checked and not yet
+  // applied, the one the map's root was last moved to (a world position taken then is still
+  // where the last shift put it).
+  static engine::Vector3 StandingOffset() {
+    if (!instance) return {};
+    if (instance->shouldOffset && instance->mapBase) return instance->mapBase->Position();
+    return instance->currentOffset;
+  }
 
  private:
   MBike* Followed() const;

@@ -150,6 +150,25 @@ struct ShiftRide {
   }
 };
 
+// A world position taken less its standing offset is the map position at every frame, also
+// between a shift's check and the update that applies it (the offset is then already the new
+// one while the world still stands where the last shift put it).
+TEST_F(WorldTest, TheStandingOffsetTakesWorldPositionsBackToTheMapAtEveryFrame) {
+  ShiftRide ride({4735, 0, 5560}, 200);
+  int pending = 0;
+  for (int frame = 0; frame < 8; ++frame) {
+    loop().RunFrames(1);
+    pending += ride.shift->shouldOffset;
+    for (MBike* b : {ride.own, ride.peer}) {
+      const Vector3 map = b->transform().Position() - SceneShift::StandingOffset();
+      EXPECT_NEAR(map.x, b->bikeController->target_pos.x, 1e-3f) << "frame " << frame;
+      EXPECT_NEAR(map.z, b->bikeController->target_pos.z, 1e-3f) << "frame " << frame;
+    }
+  }
+  EXPECT_GT(pending, 0) << "a frame ended with a shift checked and not yet applied";
+  EXPECT_EQ(ride.shift->currentOffset, (Vector3{-4000, 0, -5000}));
+}
+
 TEST_F(WorldTest, TheFirstShiftMovesTheMapByWholeKilometresAndSetsTheAnchor) {
   struct Case {
     Vector3 origin;

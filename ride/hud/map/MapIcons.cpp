@@ -57,8 +57,8 @@ void BikeLink::Set(MBike* b) {
 
 engine::Vector3 BikeMapPosition(const MBike& bike) {
   // World positions move with the floating origin; the map's are those before the shift.
-  if (bike.bikeController) return bike.bikeController->transform().Position() - SceneShift::Offset();
-  return bike.transform().Position() - SceneShift::Offset();
+  if (bike.bikeController) return bike.bikeController->transform().Position() - SceneShift::StandingOffset();
+  return bike.transform().Position() - SceneShift::StandingOffset();
 }
 
 namespace {
@@ -231,7 +231,7 @@ void BikeMapIcon::Place(const MBike& bike) {
   engine::Vector3 p;
   engine::Quaternion r;
   bike.bikeController->gameObject()->transform().Pose(p, r);
-  currentPos = p - SceneShift::Offset();
+  currentPos = p - SceneShift::StandingOffset();
   gameObject()->transform().SetLocalPose(currentPos, r);
 }
 
@@ -249,15 +249,16 @@ void BikeMapIcon::Update() {
   // rests until the next far-peer beat. A bike leaving the ride leaves the peers too, and the
   // maps then break the link (which wakes the marker).
   if (MBike* b = targetBike.Get()) {
-    // Followed from the bike's moves: the marker's own frame looks at the bike once a second,
-    // for a move made otherwise or a link the maps did not break. A race on a real-world
-    // route's points moves its bikes without the motion's move, every frame: followed from here.
+    // Followed from the bike's moves: the marker's own frame looks at the bike every few
+    // seconds, for a link the maps did not break or a move made otherwise. A race on a
+    // real-world route's points moves its bikes without the motion's move, every frame:
+    // followed from here.
     const RideContext* ctx = b->context.get();
     const bool pointsRace = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
     if (b->moveFollower == this && b->bikeController && !pointsRace) {
       Place(*b);
       seenMove_ = -1;
-      const double wakeAt = engine::MainLoop::Get().Time() + 1.0;
+      const double wakeAt = engine::MainLoop::Get().Time() + kFollowedLookSeconds;
       RestUntil(wakeAt);
       timedRest_ = true;
       restUntil_ = wakeAt;

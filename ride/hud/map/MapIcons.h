@@ -204,9 +204,9 @@ class MarkerId {
 // glide's start and end.
 //
 // A marker linked to a bike that moves by its motion follows it from the motion's moves
-// (BikeMoved, right after each): it looks at the bike itself only once a second then, for a move
-// made otherwise (a placement, a race on a real-world route's points, which its own frame
-// follows every frame) or a bike gone.
+// (BikeMoved, right after each): it looks at the bike itself only every kFollowedLookSeconds
+// then, for a bike gone or a move made otherwise (a placement; a race on a real-world route's
+// points moves its bikes without the motion, and its markers follow them every frame).
 class BikeMapIcon : public engine::Component, public BikeMoveFollower {
  public:
   BikeMapIcon() { ++lives_; }
@@ -275,6 +275,7 @@ class BikeMapIcon : public engine::Component, public BikeMoveFollower {
   double restUntil_ = 0;
   // The move of a bike moving once a second that the marker last followed (-1: none).
   double seenMove_ = -1;
+  static constexpr double kFollowedLookSeconds = 5;
   bool awake_ = false;
   static inline uint64_t lives_ = 0;
   static inline uint64_t destroys_ = 0;

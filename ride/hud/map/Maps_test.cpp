@@ -648,7 +648,8 @@ TEST_F(MapsTest, AMarkerLinkedWhileItGlidesStandsAtItsBike) {
 
 // A marker linked to a bike moving by its motion stands after every frame where the bike's move
 // put it, to the bit, turned as the bike is, while its own frame rests; linked to another bike it
-// leaves the first one's moves; destroyed, the bike it followed forgets it.
+// leaves the first one's moves; a bike placed otherwise is found by the marker's own look within
+// a few seconds; destroyed, the marker is forgotten by the bike it followed.
 TEST_F(MapsTest, AMarkerFollowsItsBikesMovesWhileItsOwnFrameRests) {
   auto* icons = Make("Icons")->AddComponent<BikeMapIconManager>();
   biketest::Ride ride(1, 500);
@@ -681,6 +682,11 @@ TEST_F(MapsTest, AMarkerFollowsItsBikesMovesWhileItsOwnFrameRests) {
   EXPECT_EQ(a->moveFollower, nullptr);
   EXPECT_EQ(b->moveFollower, m);
   EXPECT_GT(ridden(b, 120), 110);
+  // Placed otherwise (its motion stands): the marker's own look finds it within a few seconds.
+  b->bikeController->isSet = false;
+  b->bikeController->transform().SetLocalPosition(b->bikeController->transform().localPosition() + Vector3{3, 0, 7});
+  loop().RunFor(5.1);
+  EXPECT_EQ(m->currentPos, BikeMapPosition(*b));
   engine::GameObject::DestroyImmediate(m->gameObject());
   EXPECT_EQ(b->moveFollower, nullptr);
   loop().RunFrames(10);  // the bike rides on, telling nobody
