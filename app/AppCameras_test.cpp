@@ -358,7 +358,29 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
         }
     }
   };
+  // A frame drawn between a shift's check and its application (the check comes after the frame's
+  // updates, the shift in the next frame's): the road still lies under the rider.
+  auto roadUnderTheRider = [] {
+    engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
+    int pixels = 0;
+    for (int y = 700; y < 772; y += 4)
+      for (int x = 560; x < 860; x += 4) {
+        engine::Color32 c = img.GetPixel(x, y);
+        pixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
+      }
+    return pixels;
+  };
+  int pendingPictures = 0, worstPendingRoad = 1 << 30;
+  const int hook = engine::MainLoop::Get().AddFrameHook([&] {
+    SceneShift* shift = SceneShift::instance;
+    if (!shift || !shift->shouldOffset || pendingPictures >= 3 || shift->shifts < 1) return;
+    ++pendingPictures;
+    worstPendingRoad = std::min(worstPendingRoad, roadUnderTheRider());
+  });
   ASSERT_NO_FATAL_FAILURE(rider.Ride(opt));
+  engine::MainLoop::Get().RemoveFrameHook(hook);
+  EXPECT_GT(pendingPictures, 0);
+  EXPECT_GT(worstPendingRoad, 18 * 75 / 2) << "the roads are drawn where the world stands while a shift waits";
   RideResult& r = rider.result;
   EXPECT_GT(checked, 200);
   EXPECT_GT(peersChecked, 200);

@@ -187,7 +187,7 @@ class DisplayDriver : public engine::Component {
       camera->SetEnabled(false);
       return;
     }
-    if (bm->routeNet != roadsOf_ || SceneShift::Offset() != roadsOffset_) BuildRoads(bm->routeNet);
+    if (bm->routeNet != roadsOf_ || SceneShift::StandingOffset() != roadsOffset_) BuildRoads(bm->routeNet);
     const engine::Transform& t = focus->bikeController->transform();
     engine::Vector3 pos;
     engine::Quaternion rot;
@@ -204,7 +204,7 @@ class DisplayDriver : public engine::Component {
 
   void BuildRoads(RouteNet* net) {
     roadsOf_ = net;
-    roadsOffset_ = SceneShift::Offset();  // roads are in map terms; the world is shifted
+    roadsOffset_ = SceneShift::StandingOffset();  // roads are in map terms; the world is shifted
     world.roads.clear();
     if (!net) return;
     for (CatmullRomSpline* road : net->allRoutes) {

@@ -193,7 +193,7 @@ void ObMiniMapUI::SetOffsetLine(Vector3 offset) {
   for (auto& p : lineWorldPositionList) p = p + offset;
 }
 
-Vector3 ObMiniMapUI::GetSceneCurrentOffset() { return SceneShift::instance ? SceneShift::instance->currentOffset : Vector3{}; }
+Vector3 ObMiniMapUI::GetSceneCurrentOffset() { return SceneShift::instance ? SceneShift::StandingOffset() : Vector3{}; }
 
 void ObMiniMapUI::SetMiniMapData(bool isBigCamera) {
   const MiniMapType type = MiniMapUI::DetermineMapType(SceneIndex(), isBigCamera);

@@ -58,7 +58,7 @@ void AdWorldSpaces::Start() {
               !(camera.cullingMask & (1 << go->layer)))
             return;
           // The roads are laid in map terms; the world is shifted by the floating origin.
-          AddBoxes(SceneShift::Offset(), MainTexture(ground), MainTexture(roll), out);
+          AddBoxes(SceneShift::StandingOffset(), MainTexture(ground), MainTexture(roll), out);
         });
   }
   TryPlace();

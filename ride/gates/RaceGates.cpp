@@ -130,7 +130,7 @@ int ArchSource(Gate* gate, engine::Color beam, std::function<float()> roadWidth)
         const engine::GameObject* go = gate->gameObject();
         if (!go->activeInHierarchy() || go->layer < 0 || go->layer > 31 || !(camera.cullingMask & (1 << go->layer))) return;
         // The roads are laid in map terms; the world is shifted by the floating origin.
-        AddArchBoxes(gate->position + SceneShift::Offset(), gate->lookDirection, roadWidth(), beam,
+        AddArchBoxes(gate->position + SceneShift::StandingOffset(), gate->lookDirection, roadWidth(), beam,
                      raceArchPicture ? raceArchPicture() : nullptr, out);
       });
 }
@@ -151,7 +151,7 @@ void OriginPoint::Start() {
     display_ = engine::render::WorldView::AddBoxes(
         [handle, this](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
           if (!handle.expired() && Seen(camera))
-            AddCountDownBoxes(position + SceneShift::Offset(), lookDirection, roadWith, digits, isLight, out);
+            AddCountDownBoxes(position + SceneShift::StandingOffset(), lookDirection, roadWith, digits, isLight, out);
         });
   if (!flat_)
     flat_ = engine::render::WorldView::AddLayer(
@@ -170,7 +170,7 @@ bool OriginPoint::Seen(const engine::render::Camera& camera) const {
 
 void OriginPoint::DrawFlat(engine::render::CairoPainter& painter, const engine::render::Camera& camera,
                            engine::Rect screen) const {
-  const engine::Vector3 at = position + SceneShift::Offset();
+  const engine::Vector3 at = position + SceneShift::StandingOffset();
   const auto [f, right, up] = FrameOf(lookDirection);
   const float half = std::max(roadWith, 2.0f) / 2 + 0.8f, height = 5.5f;
   auto project = [&](engine::Vector3 w, engine::Vector2& p, float* d = nullptr) {

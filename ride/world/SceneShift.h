@@ -1,7 +1,8 @@
 // The floating origin: every 2 s of real time the whole map is moved back by whole kilometres
 // so that the followed bike stays within 1 km of the world origin on the ground plane. Anything
-// that works in map coordinates from world positions subtracts `currentOffset` (bike states,
-// records and the road network already work in map coordinates: the bikes sit under the map).
+// that works in map coordinates from world positions subtracts the offset the world stands at,
+// `StandingOffset()` (bike states, records and the road network already work in map
+// coordinates: the bikes sit under the map).
 //
 //   auto* shift = ride->AddComponent<SceneShift>();
 //   shift->mapBase = &bikesHolder->transform();   // the map's root: the bikes and what rides on it

@@ -18,7 +18,7 @@ namespace quorin {
 // --- scenery blocks --------------------------------------------------------------------------
 
 engine::Vector3 LoaderCamera::MapPlace() const {
-  const engine::Vector3 offset = SceneShift::Offset();
+  const engine::Vector3 offset = SceneShift::StandingOffset();
   // The ride's loader sits on the camera rig's back pivot, at its parent's origin: under a
   // finite turn and scale the parent takes a zero to zeros, so the pivot stands where the
   // parent stands but for the sign of a zero, which no distance to a block sees. The pivot's
