@@ -223,7 +223,10 @@ void BikeMapIcon::BreakBikeLink() {
 }
 
 void BikeMapIcon::Unfollow() {
-  if (MBike* b = targetBike.Get(); b && b->moveFollower == this) b->moveFollower = nullptr;
+  // Also a bike whose object is being destroyed, while it lives: it could still be stepped
+  // before the frame's end.
+  MBike* b = targetBike.bike;
+  if (b && targetBike.objectSeen && !targetBike.object.expired() && b->moveFollower == this) b->moveFollower = nullptr;
 }
 
 void BikeMapIcon::Place(const MBike& bike) {
