@@ -315,6 +315,17 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
   ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
   int roadPixels = -1, shiftsAtPicture = 0, markersChecked = 0;
   float worstMarker = 0;
+  // The road's grey pixels left of the rider's marker, above the live-data panels at the bottom.
+  auto roadUnderTheRider = [] {
+    engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
+    int pixels = 0;
+    for (int y = 700; y < 772; y += 4)
+      for (int x = 560; x < 860; x += 4) {
+        engine::Color32 c = img.GetPixel(x, y);
+        pixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
+      }
+    return pixels;
+  };
   opt.eachSecond = [&](int second) {
     SceneShift* shift = SceneShift::instance;
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
@@ -346,30 +357,13 @@ TEST_F(AppCamerasTest, TheOriginShiftsWhileEveryBikeStaysPutInMapTerms) {
           ++markersChecked;
         }
     if (second == 200) {
-      // The roads are drawn where the shifted bikes ride: road left of the rider's marker,
-      // above the live-data panels at the bottom.
+      // The roads are drawn where the shifted bikes ride.
       shiftsAtPicture = shift->shifts;
-      engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
-      roadPixels = 0;
-      for (int y = 700; y < 772; y += 4)
-        for (int x = 560; x < 860; x += 4) {
-          engine::Color32 c = img.GetPixel(x, y);
-          roadPixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
-        }
+      roadPixels = roadUnderTheRider();
     }
   };
   // A frame drawn between a shift's check and its application (the check comes after the frame's
   // updates, the shift in the next frame's): the road still lies under the rider.
-  auto roadUnderTheRider = [] {
-    engine::Image img = engine::ScreenCapture::CaptureScreenshotAsImage();
-    int pixels = 0;
-    for (int y = 700; y < 772; y += 4)
-      for (int x = 560; x < 860; x += 4) {
-        engine::Color32 c = img.GetPixel(x, y);
-        pixels += c.r > 70 && c.r < 95 && std::abs(c.r - c.b) < 8 && std::abs(c.r - c.g) < 8;
-      }
-    return pixels;
-  };
   int pendingPictures = 0, worstPendingRoad = 1 << 30;
   const int hook = engine::MainLoop::Get().AddFrameHook([&] {
     SceneShift* shift = SceneShift::instance;

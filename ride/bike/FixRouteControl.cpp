@@ -375,8 +375,7 @@ void FixRouteControl::PrefetchStep() const {
 void FixRouteControl::Step(float dt) {
   RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
   if (selfBike && selfBike->IsOwnBike()) StopRowAnimationIfNonStroke();
-  const bool fitLine = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
-  if (fitLine) {
+  if (ctx && ctx->RidesRoutePoints()) {
     FitLineStep(dt);
     return;
   }

@@ -60,6 +60,9 @@ struct RideContext {
   // Mode details.
   bool musicFreeRideSection = false;      // a music section of a music free ride is running
   bool seriesEventIsFitLine = false;      // Competition on a real-world route line
+  // A series race on a real-world route's line: its bikes move by the route's points, not by
+  // the motion's dead reckoning (FixRouteControl::FitLineStep).
+  bool RidesRoutePoints() const { return matchType == MatchType::Competition && seriesEventIsFitLine; }
   bool eventIsFitLine = false;            // Match on a real-world route line
   bool roomIsFitLine = false;             // DateRidingMatch on a real-world route line
   std::function<bool(uint32_t)> isRoomParticipant;       // DateRidingMatch / DateRidingWorkout

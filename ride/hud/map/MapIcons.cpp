@@ -256,9 +256,7 @@ void BikeMapIcon::Update() {
     // seconds, for a link the maps did not break or a move made otherwise. A race on a
     // real-world route's points moves its bikes without the motion's move, every frame:
     // followed from here.
-    const RideContext* ctx = b->context.get();
-    const bool pointsRace = ctx && ctx->matchType == MatchType::Competition && ctx->seriesEventIsFitLine;
-    if (b->moveFollower == this && b->bikeController && !pointsRace) {
+    if (b->moveFollower == this && b->bikeController && !(b->context && b->context->RidesRoutePoints())) {
       Place(*b);
       seenMove_ = -1;
       const double wakeAt = engine::MainLoop::Get().Time() + kFollowedLookSeconds;

@@ -23,9 +23,9 @@
 #include "engine/GameObject.h"
 #include "engine/MainLoop.h"
 #include "engine/render/Painter.h"
-#include "ride/bike/BikeMoveFollower.h"
 #include "engine/ui/Tween.h"
 #include "net/proto/Positions.pb.h"
+#include "ride/bike/BikeMoveFollower.h"
 #include "shell/MessageHub.h"
 
 namespace quorin {
