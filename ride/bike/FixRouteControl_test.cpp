@@ -214,8 +214,12 @@ TEST_F(Motion, TheLeanAimedEveryFourthFrameLeansAsOneAimedEveryFrame) {
     a->bikeController->Step(1 / 60.0f);
     b->bikeController->Step(1 / 60.0f);
     const float la = a->bikeController->lastAngle, lb = b->bikeController->lastAngle;
-    if (frame < 10) ASSERT_EQ(lb, 0) << "standing still, upright";
-    if (frame == 10) ASSERT_NE(lb, 0) << "a bike that starts rolling in a bend leans at once";
+    if (frame < 10) {
+      ASSERT_EQ(lb, 0) << "standing still, upright";
+    }
+    if (frame == 10) {
+      ASSERT_NE(lb, 0) << "a bike that starts rolling in a bend leans at once";
+    }
     // A few frames late at most: within a degree while it leans in at up to 0.4 degrees a frame.
     ASSERT_NEAR(la, lb, 1.0f) << "frame " << frame;
     most = std::max(most, std::fabs(la));
