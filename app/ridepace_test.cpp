@@ -30,6 +30,7 @@
 #include "engine/SettleChecks.h"
 #include "net/proto/RidingState.pb.h"
 #include "net/realtime/EnetClientThread.h"
+#include "net/realtime/LinkTraffic.h"
 #include "net/realtime/Message.h"
 #include "net/realtime/MessageDispatcher.h"
 #include "net/realtime/MsgRidingStateOps.h"
@@ -222,6 +223,25 @@ TEST(LocalQuietTest, FramesWaitForTheServersAnswersAndGiveUpOnAnUnansweredHandsh
   EXPECT_EQ(answers.back(), "again");
   client.Disconnect();
   quiet.Remove();
+  engine::MainLoop::Reset();
+}
+
+// The link's counts are the process's: packets lost before the services started again (a link
+// that went with the server's answers on their way, in an earlier run) hold no frame of the next.
+TEST(LocalQuietTest, PacketsLostBeforeItsStartHoldNoFrame) {
+  engine::MainLoop::Reset();
+  auto& loop = engine::MainLoop::Get();
+  quorinnet::LinkTraffic::serverSent.fetch_add(3);  // sent, never taken
+  quorinnet::LinkTraffic::clientSent.fetch_add(2);  // sent, never taken
+  LocalQuiet quiet;
+  quiet.Install();
+  const auto start = std::chrono::steady_clock::now();
+  loop.RunFrames(3);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), LocalQuiet::kPatienceSeconds / 2);
+  EXPECT_TRUE(quiet.Quiet());
+  quiet.Remove();
+  quorinnet::LinkTraffic::serverSent.fetch_sub(3);
+  quorinnet::LinkTraffic::clientSent.fetch_sub(2);
   engine::MainLoop::Reset();
 }
 

@@ -9,6 +9,12 @@ namespace quorin::app {
 
 void LocalQuiet::Install() {
   if (checkId_) return;
+  // The counts are the process's: packets an earlier run of the services lost (a link that
+  // went with answers on the way) were never this run's to wait for.
+  const Counts c = Read();
+  upLost_ = static_cast<int64_t>(c.clientSent - c.serverReceived);
+  downLost_ = static_cast<int64_t>(c.serverSent - c.clientReceived);
+  stuckSeen_ = forgiven_ = false;
   checkId_ = engine::SettleChecks::Add([this] { return Quiet(); });
 }
 

@@ -41,7 +41,8 @@ class LocalQuiet {
   static Counts Read();
 
   int checkId_ = 0;
-  // Packets that were never taken (lost, or their link went): the differences forgiven.
+  // Packets that were never taken (lost, or their link went): the differences forgiven, from
+  // those standing at Install on.
   int64_t upLost_ = 0, downLost_ = 0;
   // The traffic while it has not settled, and since when it stands so.
   Counts stuck_;
