@@ -76,6 +76,9 @@ class DisplayDriver : public engine::Component {
     engine::render::Renderer::SetSpriteResolver(nullptr);
     if (window) window->Close();
     renderer.reset();
+    // The close was this display's: a ride after it in the same process, shown or not, is
+    // not ended by it.
+    closeRequested = false;
   }
 
   void LateUpdate() override {

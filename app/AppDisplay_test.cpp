@@ -205,6 +205,10 @@ TEST_F(AppDisplayTest, ClosingTheWindowEndsTheRideAsAQuitWould) {
   EXPECT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   EXPECT_LT(r.seconds, 300);  // the ride stopped instead of riding its 5 minutes
   EXPECT_TRUE(r.recordClosed);
+  // The close was the window's: once the display is gone, a later ride in this process is not
+  // ended by it.
+  engine::MainLoop::Reset();
+  EXPECT_FALSE(AppDisplay::CloseRequested());
   if (driver.empty()) unsetenv("SDL_VIDEODRIVER");
   else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
 }
