@@ -7,7 +7,7 @@
 //   auto* shift = ride->AddComponent<SceneShift>();
 //   shift->mapBase = &bikesHolder->transform();   // the map's root: the bikes and what rides on it
 //   loop.RunFor(2.1);                            // a bike at map x 4735 -> offset x -4000
-//   engine::Vector3 world = mapPoint + SceneShift::instance->currentOffset;
+//   engine::Vector3 world = mapPoint + SceneShift::StandingOffset();
 //
 // Main thread only.
 #pragma once
