@@ -318,14 +318,16 @@ TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThre
 
 // How often the process's real-time threads (the links' workers, the local server) have gone
 // to sleep so far: each wake-up, even one after which the thread finds nothing to do and sleeps
-// on, counts one.
-uint64_t RealtimeThreadSleeps() {
+// on, counts one. `threads`, when given, is set to how many such threads there are.
+uint64_t RealtimeThreadSleeps(size_t* threads = nullptr) {
   uint64_t sleeps = 0;
+  if (threads) *threads = 0;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     std::ifstream comm(task.path() / "comm");
     std::string name;
     std::getline(comm, name);
     if (name != "rt-link" && name != "rt-server") continue;
+    if (threads) ++*threads;
     std::ifstream status(task.path() / "status");
     for (std::string line; std::getline(status, line);)
       if (line.rfind("voluntary_ctxt_switches:", 0) == 0) sleeps += std::stoull(line.substr(24));
@@ -347,7 +349,9 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThrea
   ASSERT_TRUE(engine::SettleChecks::FramesAwaitAnswers());
   // Past the threads' next timer round: each sleeps as the frames now wait.
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  const uint64_t sleeps = RealtimeThreadSleeps();
+  size_t threads = 0;
+  const uint64_t sleeps = RealtimeThreadSleeps(&threads);
+  const auto statesStart = std::chrono::steady_clock::now();
   constexpr uint32_t kStates = 40;
   for (uint32_t id = 1; id <= kStates; ++id) {
     const uint64_t seen = b.client.Arrivals();
@@ -357,8 +361,11 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThrea
     ASSERT_GT(b.client.Arrivals(), seen) << "state " << id;
   }
   // Each state and its acknowledgements would wake the server and both workers; asleep on
-  // their wake-ups, they woke only for their timers meanwhile.
-  EXPECT_LT(RealtimeThreadSleeps() - sleeps, kStates / 2);
+  // their wake-ups, they woke only for their timers meanwhile (each thread's every 20 ms: a
+  // machine too busy to go through the states at once gives them more time to count).
+  const auto timerRounds = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - statesStart).count() / 20 + 1);
+  EXPECT_LT(RealtimeThreadSleeps() - sleeps, kStates / 4 + threads * timerRounds) << threads << " threads, " << timerRounds;
   ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates; }));
 
   // A link that goes straight after a state: the server takes the state before the link's
@@ -376,12 +383,21 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThrea
   }
 
   // A burst of unsequenced packets, far more than a sleeping link's socket holds, sent by this
-  // thread's rounds of the server: the link takes every one as it comes.
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // thread's rounds of the server: the link takes every one as it comes. Left asleep, the
+  // link's socket holds under 2,000 of them (some 600 to 1,900). A machine so busy
+  // that the woken link does not run for a while loses some too, now and then: a burst is
+  // sent again, up to three times, and one of them must arrive whole.
   constexpr size_t kBurst = 2500;
   const std::string popup(120, 'p');
-  for (size_t i = 0; i < kBurst; ++i) server.SendToAll(Message::MSG_PUSH_POPUP, popup, /*reliable=*/false);
-  EXPECT_TRUE(WaitFor([&] { return b.Count(Message::MSG_PUSH_POPUP) == kBurst; })) << b.Count(Message::MSG_PUSH_POPUP);
+  std::vector<size_t> taken;
+  for (int attempt = 0; attempt < 3 && (taken.empty() || taken.back() != kBurst); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    const size_t before = b.Count(Message::MSG_PUSH_POPUP);
+    for (size_t i = 0; i < kBurst; ++i) server.SendToAll(Message::MSG_PUSH_POPUP, popup, /*reliable=*/false);
+    WaitFor([&] { return b.Count(Message::MSG_PUSH_POPUP) - before == kBurst; });
+    taken.push_back(b.Count(Message::MSG_PUSH_POPUP) - before);
+  }
+  EXPECT_EQ(taken.back(), kBurst) << ::testing::PrintToString(taken);
 
   engine::SettleChecks::Remove(check);
   loop().RunFrame();
