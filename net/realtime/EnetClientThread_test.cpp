@@ -425,14 +425,18 @@ TEST_F(EnetClientThreadTest, WhatIsPostedBeforeARoundLeavesWithTheAnswersToWhatI
   constexpr size_t kTimes = 10;
   const uint64_t before = server.DatagramsSent();
   const size_t states = server.CountReceived(Message::MSG_RIDING_INFO_SYNC);
+  const auto timesStart = std::chrono::steady_clock::now();
   for (size_t i = 1; i <= kTimes; ++i) {
     a.SendState(static_cast<uint32_t>(i));  // sent at once on this thread
     server.SendToAll(Message::MSG_PUSH_POPUP, "popup " + std::to_string(i), /*reliable=*/false);
     ASSERT_TRUE(PollWithoutFrames([&] { return server.CountReceived(Message::MSG_RIDING_INFO_SYNC) == states + i; }))
         << "time " << i;
   }
-  // A timer's ping, or the server's own round taking a state first, may add one now and then.
-  EXPECT_LE(server.DatagramsSent() - before, 2u * kTimes + 2);
+  // A timer's ping, or the server's own round taking a state first, may add one now and then:
+  // one for each of the server's timer rounds (every 20 ms) over the time the states took.
+  const auto timerRounds = static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - timesStart).count() / 20);
+  EXPECT_LE(server.DatagramsSent() - before, 2u * kTimes + 2 + timerRounds) << timerRounds << " timer rounds";
   engine::SettleChecks::Remove(check);
   // Each popup reached both, and each state `b`, in the order they were sent.
   ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kTimes && b.Count(Message::MSG_PUSH_POPUP) == kTimes; }));
