@@ -316,6 +316,11 @@ TEST_F(EnetClientThreadTest, QueuedFramesWakeTheWorkerAndArrivalsWakeTheMainThre
   EXPECT_EQ(b.StateIds(), expected);
 }
 
+// The timer rounds (each 20 ms) a real-time thread has had since `start`.
+uint64_t TimerRoundsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<uint64_t>((std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(20));
+}
+
 // How often the process's real-time threads (the links' workers, the local server) have gone
 // to sleep so far: each wake-up, even one after which the thread finds nothing to do and sleeps
 // on, counts one. `threads`, when given, is set to how many such threads there are.
@@ -363,8 +368,7 @@ TEST_F(EnetClientThreadTest, WhileFramesWaitForTheAnswersTheirPacketsWakeNoThrea
   // Each state and its acknowledgements would wake the server and both workers; asleep on
   // their wake-ups, they woke only for their timers meanwhile (each thread's every 20 ms: a
   // machine too busy to go through the states at once gives them more time to count).
-  const auto timerRounds = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - statesStart).count() / 20 + 1);
+  const uint64_t timerRounds = TimerRoundsSince(statesStart) + 1;
   EXPECT_LT(RealtimeThreadSleeps() - sleeps, kStates / 4 + threads * timerRounds) << threads << " threads, " << timerRounds;
   ASSERT_TRUE(WaitFor([&] { return b.StateIds().size() == kStates; }));
 
@@ -434,8 +438,7 @@ TEST_F(EnetClientThreadTest, WhatIsPostedBeforeARoundLeavesWithTheAnswersToWhatI
   }
   // A timer's ping, or the server's own round taking a state first, may add one now and then:
   // one for each of the server's timer rounds (every 20 ms) over the time the states took.
-  const auto timerRounds = static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - timesStart).count() / 20);
+  const uint64_t timerRounds = TimerRoundsSince(timesStart);
   EXPECT_LE(server.DatagramsSent() - before, 2u * kTimes + 2 + timerRounds) << timerRounds << " timer rounds";
   engine::SettleChecks::Remove(check);
   // Each popup reached both, and each state `b`, in the order they were sent.
