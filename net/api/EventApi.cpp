@@ -1,6 +1,8 @@
 #include "net/api/EventApi.h"
 
+#include <cstdint>
 #include <exception>
+#include <unordered_map>
 
 #include "engine/Log.h"
 #include "engine/WebRequest.h"
@@ -22,6 +24,20 @@ namespace {
 using api::Call;
 
 EventApi::RaceDataStore& Store() { return EventApi::raceData; }
+
+// The reads of each event's detail, by event: the number of the last one asked for and of the
+// one whose reply was stored last. Two reads of one event may be on their way at once (a page
+// refreshing what the rider selects again), and their replies may come in either order; the
+// reply of an earlier read that comes after a later one's leaves the later detail in place.
+// The main thread's only, as the replies are.
+struct EventReads {
+  uint64_t asked = 0;
+  uint64_t stored = 0;
+};
+std::unordered_map<int, EventReads>& Reads() {
+  static std::unordered_map<int, EventReads> reads;
+  return reads;
+}
 
 // Awaitable requests: the whole outcome, failures included.
 engine::Task<TaskableAccessResult> AwaitGet(std::string path) {
@@ -217,12 +233,19 @@ void EventApi::GetEventInfo(int eid, Util::NoneParamFunction succ, Util::NonePar
     ApiCall::HideOverlay();
     Call(fail);
   };
+  const uint64_t read = ++Reads()[eid].asked;
   ApiCall::Get(
       std::string(RequestUrl::getEventUrl) + std::to_string(eid),
-      [eid, succ, onFail](const json& data) -> std::string {
+      [eid, read, succ, onFail](const json& data) -> std::string {
         api::EventInfo parsed;
         if (auto err = api::ParseEventInfo(data, parsed); !err.empty()) return err;
-        Store().globalEventDict[parsed.eid] = parsed;
+        if (EventReads& reads = Reads()[eid]; read >= reads.stored) {
+          reads.stored = read;
+          Store().globalEventDict[parsed.eid] = parsed;
+        } else {
+          engine::Log::Info("[API] event ", eid, ": an earlier read's reply came after a later one's; ",
+                            "the later detail stays");
+        }
         auto it = Store().globalEventDict.find(eid);
         if (it == Store().globalEventDict.end()) return "the reply holds event " + std::to_string(parsed.eid);
         api::EventInfo info = it->second;

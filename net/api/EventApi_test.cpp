@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include "net/api/ApiTestSupport.h"
 #include "shell/LoadingUI.h"
 
@@ -110,6 +115,46 @@ TEST_F(EventApiTest, EventDetailLoadsWhatTheEventNeeds) {
     EXPECT_TRUE(defaultFailures.empty());
   }
   EXPECT_TRUE(EventApi::raceData.routeFile.empty());  // the last case lost its file
+}
+
+// Two reads of one event on their way at once, the earlier one's reply coming last (a page
+// refreshing the event while the rider selects it again): the later read's detail stays.
+TEST_F(EventApiTest, AnEarlierReadsReplyComingLastLeavesTheLaterDetail) {
+  struct Held {
+    std::atomic<int> calls{0};
+    std::atomic<bool> release{false};
+  };
+  auto held = std::make_shared<Held>();
+  api.Route("GET", "/api/v2/match/event/42", [held](const auto&) {
+    const bool first = held->calls.fetch_add(1) == 0;
+    // The first read's reply waits until the test has taken in the second's (at most 10 s).
+    for (int i = 0; first && !held->release.load() && i < 10000; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const json detail = {{"eid", 42}, {"type", "match"}, {"name", first ? "earlier" : "later"}};
+    return LocalHttpServer::Reply::Json(json({{"code", 200}, {"data", detail}}).dump());
+  });
+  struct Release {
+    std::shared_ptr<Held> h;
+    ~Release() { h->release = true; }
+  } release{held};
+  int first = 0, second = 0;
+  events.GetEventInfo(42, [&] { first = 1; }, [&] { first = -1; });
+  ASSERT_TRUE(Wait([&] { return held->calls.load() == 1; }));
+  events.GetEventInfo(42, [&] { second = 1; }, [&] { second = -1; });
+  ASSERT_TRUE(Wait([&] { return second != 0; }));
+  ASSERT_EQ(first, 0) << "the earlier read was answered before the later one";
+  EXPECT_EQ(EventApi::raceData.selectedInfo->raw.value("name", ""), "later");
+  held->release = true;
+  ASSERT_TRUE(Wait([&] { return first != 0; }));
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(EventApi::raceData.globalEventDict[42].raw.value("name", ""), "later");
+  EXPECT_EQ(EventApi::raceData.selectedInfo->raw.value("name", ""), "later");
+  // A read after both stores its reply as ever.
+  ReplyData("GET", "/api/v2/match/event/42", {{"eid", 42}, {"type", "match"}, {"name", "newest"}});
+  int third = 0;
+  events.GetEventInfo(42, [&] { third = 1; }, [&] { third = -1; });
+  ASSERT_TRUE(Wait([&] { return third != 0; }));
+  EXPECT_EQ(EventApi::raceData.selectedInfo->raw.value("name", ""), "newest");
 }
 
 TEST_F(EventApiTest, EventDetailServerCodeAndRouteBytesReachTheirPlaces) {
