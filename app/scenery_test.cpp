@@ -67,6 +67,10 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
 
   WorldScenery* scenery = nullptr;
   std::set<int> planeTargets;
+  Vector3 planeAfterPicture;
+  bool pictured = false;
+  bool planeMovedUnseen = false;
+  int planeMovesSeen = 0;
   std::map<size_t, int> haloChanges;
   std::map<size_t, bool> haloLast;
   float lastLoadSize = 0;
@@ -89,7 +93,16 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
       ASSERT_NE(scenery->land, nullptr);
       ASSERT_EQ(SceneShift::instance->landM, scenery->land);
     }
-    // The plane heads for each way point in turn.
+    // The plane heads for each way point in turn, flown by the pictures made of it (one a
+    // second here); the frames in between alone leave it where it is.
+    engine::render::Camera* view = bm->cameraGroup->iCSwitch->cameraMain;
+    const Vector3 before = scenery->planes[0]->target->Position();
+    if (pictured && before != planeAfterPicture) planeMovedUnseen = true;
+    std::vector<engine::render::WorldBox> picture;
+    scenery->Boxes(*view, picture);
+    planeAfterPicture = scenery->planes[0]->target->Position();
+    if (pictured && planeAfterPicture != before) ++planeMovesSeen;
+    pictured = true;
     planeTargets.insert(scenery->planes[0]->nextIdx);
     for (size_t i = 0; i < scenery->beacons.size(); ++i) {
       bool on = scenery->beacons[i]->gameObject()->GetComponent<Halo>()->enabled();
@@ -237,6 +250,8 @@ TEST_F(SceneryAppTest, TheFixtureWorldsSceneryLivesAndStreamsAroundTheRider) {
   ASSERT_TRUE(r.ok) << r.failedStep << ": " << r.error << "\n" << out.str();
   ASSERT_NE(scenery, nullptr);
   EXPECT_EQ(planeTargets.size(), 4u) << "the plane went round its circuit";
+  EXPECT_FALSE(planeMovedUnseen) << "the plane moved with no picture made of it";
+  EXPECT_GT(planeMovesSeen, 60);
   for (auto& [i, n] : haloChanges) EXPECT_GE(n, 20) << "beacon " << i;
   EXPECT_TRUE(skyPlaced);
   EXPECT_TRUE(boardsUp);

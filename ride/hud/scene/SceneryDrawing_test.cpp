@@ -113,9 +113,12 @@ TEST_F(SceneryDrawingTest, TheAeroplaneFliesItsCircuitAndTheBoardShowsItsSponsor
   EXPECT_TRUE(Differs(At(f, first), At(bare, first))) << "the plane at its first way point";
   EXPECT_TRUE(Whitish(At(f, first)));
   EXPECT_FALSE(Differs(At(f, first + Vector3{0, 12, 0}), At(bare, first + Vector3{0, 12, 0}))) << "sky above it";
-  // It flies on along its circuit: drawn where it is now, gone from where it was.
+  // It flies on along its circuit when a picture is made: drawn where it is now, gone from
+  // where it was. The frames alone leave it where it was.
   s->planes[0]->speed = 40;
   engine::MainLoop::Get().RunFor(1.5);
+  EXPECT_LT(Vector3::Distance(s->planes[0]->target->Position(), first), 1e-3f) << "moved without a picture";
+  Frame();
   Vector3 now = s->planes[0]->target->Position();
   ASSERT_GT(Vector3::Distance(now, first), 40);
   Look({0, 2.5f, -8}, now);

@@ -97,6 +97,20 @@ bool YawSurelyWithin(Quaternion q, float from, float within, YawNear& near) {
   return length > 1e-3 && x * near.sin + z * near.cos > near.least * length;
 }
 
+void PictureFrames::Reset() {
+  const engine::MainLoop& loop = engine::MainLoop::Get();
+  frame_ = loop.FrameCount();
+  time_ = loop.Time();
+}
+
+int64_t PictureFrames::Take(double* meanSeconds) {
+  const engine::MainLoop& loop = engine::MainLoop::Get();
+  const int64_t frames = loop.FrameCount() - frame_;
+  *meanSeconds = frames > 0 ? (loop.Time() - time_) / static_cast<double>(frames) : 0;
+  Reset();
+  return frames > 0 ? frames : 0;
+}
+
 const Quaternion& KeptTurn::For(Vector3 euler) {
   if (!made_ || std::memcmp(&euler, &for_, sizeof euler) != 0) {
     for_ = euler;
@@ -109,12 +123,44 @@ const Quaternion& KeptTurn::For(Vector3 euler) {
 void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
 
 void Rotateobject::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures turn it
+    return;
+  }
   TurnBy(transform(), turn_.For({0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0}));
+}
+
+void Rotateobject::CatchUp() {
+  double dt = 0;
+  const int64_t frames = pictureFrames_.Take(&dt);
+  if (!movesForPictures || !IsActiveAndEnabled()) return;
+  const Quaternion& by = turn_.For({0, speed * static_cast<float>(dt), 0});
+  for (int64_t i = 0; i < frames; ++i) TurnBy(transform(), by);
 }
 
 void Rotation_::Start() { rotate = AxisVector(m_Axis) * f_Speed; }
 
 void Rotation_::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures turn it
+    return;
+  }
+  LookSeen();
+  if (!isInCamera) return;
+  TurnBy(transform(), turn_.For(rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime())));
+}
+
+void Rotation_::CatchUp() {
+  double dt = 0;
+  const int64_t frames = pictureFrames_.Take(&dt);
+  if (!movesForPictures || !IsActiveAndEnabled()) return;
+  LookSeen();
+  if (!isInCamera) return;
+  const Quaternion& by = turn_.For(rotate * static_cast<float>(dt));
+  for (int64_t i = 0; i < frames; ++i) TurnBy(transform(), by);
+}
+
+void Rotation_::LookSeen() {
   // The engine's visibility events: seen now and not before, or the other way.
   Vector3 at = transform().Position();
   bool seen = false;
@@ -125,8 +171,6 @@ void Rotation_::Update() {
   }
   if (seen && !isInCamera) OnBecameVisible();
   if (!seen && isInCamera) OnBecameInvisible();
-  if (!isInCamera) return;
-  TurnBy(transform(), turn_.For(rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime())));
 }
 
 void Rotation_HXS::Start() {
@@ -168,6 +212,21 @@ bool Rotation_HXS::OnFreeRun(size_t k) const {
 }
 
 void Rotation_HXS::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures sweep it
+    return;
+  }
+  Sweep();
+}
+
+void Rotation_HXS::CatchUp() {
+  double dt = 0;
+  const int64_t frames = pictureFrames_.Take(&dt);
+  if (!movesForPictures || !IsActiveAndEnabled()) return;
+  for (int64_t i = 0; i < frames; ++i) Sweep();
+}
+
+void Rotation_HXS::Sweep() {
   static constexpr float kRestart[3] = {50, 20, -10};
   // Once a frame, whatever the frame's length: the same small turn each time.
   const Vector3 step = rotate * speed;
@@ -303,6 +362,18 @@ void SequenceFrameAnim::Update() {
 }
 
 void BillBoard::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures turn it
+    return;
+  }
+  FaceCamera();
+}
+
+void BillBoard::CatchUp() {
+  if (movesForPictures && IsActiveAndEnabled()) FaceCamera();
+}
+
+void BillBoard::FaceCamera() {
   Quaternion q;
   if (mainCameraRotation) {
     if (!mainCameraRotation(&q)) return;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <random>
@@ -38,6 +39,23 @@ struct YawNear {
 };
 bool YawSurelyWithin(engine::Quaternion q, float from, float within, YawNear& near);
 
+// The frames a piece of scenery that only pictures show has to catch up on: such scenery moves
+// when a picture is made of it (WorldScenery::Boxes) rather than every frame, the frames run
+// since its last move all at once, each as long as their mean (at a steady frame rate, each
+// frame's own length); a ride that makes no picture never moves it.
+class PictureFrames {
+ public:
+  // Counts from the frame now running: the frames after it are to be caught up on.
+  void Reset();
+  // The frames run since the last Reset or Take and their mean length in scaled seconds
+  // (`meanSeconds`); counts from now on.
+  int64_t Take(double* meanSeconds);
+
+ private:
+  int64_t frame_ = 0;
+  double time_ = 0;
+};
+
 // Quaternion::Euler of a frame's angles, kept for the angles it was made for: at a steady frame
 // rate a turning object's turn is the same every frame.
 class KeptTurn {
@@ -54,11 +72,17 @@ class KeptTurn {
 class Rotateobject : public engine::Component {
  public:
   float speed = 0;  // degrees a second
+  // Turned only for pictures (CatchUp), not every frame (see PictureFrames).
+  bool movesForPictures = false;
   void Start() override;
+  void OnEnable() override { pictureFrames_.Reset(); }
   void Update() override;
+  // The turns of the frames since its last picture (none unless `movesForPictures`).
+  void CatchUp();
 
  private:
   KeptTurn turn_;
+  PictureFrames pictureFrames_;
 };
 
 class Rotation_ : public engine::Component {
@@ -67,15 +91,23 @@ class Rotation_ : public engine::Component {
   int m_Axis = 0;  // 0 x, 1 y, 2 z
   engine::Vector3 rotate;
   bool isInCamera = false;
+  // Turned only for pictures (CatchUp), not every frame (see PictureFrames).
+  bool movesForPictures = false;
   // Whether a camera sees the object at a world point (none: the main camera's picture).
   static inline std::function<bool(engine::Vector3 at)> seenAt;
   void Start() override;
+  void OnEnable() override { pictureFrames_.Reset(); }
   void Update() override;
+  // Seen now: the turns of the frames since its last picture (none unless `movesForPictures`).
+  void CatchUp();
   void OnBecameVisible() { isInCamera = true; }
   void OnBecameInvisible() { isInCamera = false; }
 
  private:
+  // Looks whether a camera sees it now (the visibility events).
+  void LookSeen();
   KeptTurn turn_;
+  PictureFrames pictureFrames_;
 };
 
 class Rotation_HXS : public engine::Component {
@@ -86,8 +118,13 @@ class Rotation_HXS : public engine::Component {
   engine::Vector3 rotate;
   std::array<bool, 3> hasMove{};
   std::array<float, 3> oldAngles{-10, -10, -10};
+  // Swept only for pictures (CatchUp), not every frame (see PictureFrames).
+  bool movesForPictures = false;
   void Start() override;
+  void OnEnable() override { pictureFrames_.Reset(); }
   void Update() override;
+  // The sweeps of the frames since its last picture (none unless `movesForPictures`).
+  void CatchUp();
 
   // How many more frames arm `k` is sure to stay within its limit without looking (0: none).
   int FreeFrames(size_t k) const { return free_[k].frames; }
@@ -109,6 +146,9 @@ class Rotation_HXS : public engine::Component {
   bool OnFreeRun(size_t k) const;
   // Starts a run for arm `k` at rotation `q` and angle `yaw` (none when not surely worth it).
   void StartFreeRun(size_t k, const engine::Transform* arm, engine::Quaternion q, float yaw, float limit);
+  // One frame's sweep of the three arms.
+  void Sweep();
+  PictureFrames pictureFrames_;
   std::array<YawNear, 3> near_{};  // each arm's look at its angle from the last it jumped at
   std::array<FreeRun, 3> free_{};
   engine::Vector3 stepFor_{0, 0, 0};  // the frame's turn stepTurn_ was made for
@@ -175,7 +215,14 @@ class BillBoard : public engine::Component {
  public:
   // The main camera's rotation (none: the engine's main camera).
   static inline std::function<bool(engine::Quaternion* rotation)> mainCameraRotation;
+  // Turned to the camera only for pictures (CatchUp), not every frame.
+  bool movesForPictures = false;
   void Update() override;
+  // Takes the main camera's turn now (nothing unless `movesForPictures`).
+  void CatchUp();
+
+ private:
+  void FaceCamera();
 };
 
 // A blob shadow shown exactly when the graphics level asks for low shadows.

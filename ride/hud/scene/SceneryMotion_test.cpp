@@ -21,6 +21,7 @@
 #include "ride/driver/BikeManager.h"
 #include "ride/hud/scene/ReadHolders.h"
 #include "ride/hud/scene/SaitAnim.h"
+#include "ride/hud/scene/SceneryScripts.h"
 #include "ride/hud/scene/ScriptablePalette.h"
 #include "shell/GameController.h"
 #include "shell/Resources.h"
@@ -81,6 +82,95 @@ TEST_F(SceneryMotionTest, AnObjectTurningWhileSeenRestsOffScreenWhileTheOtherAlw
   seen = false;
   loop().RunFrame(0.02);
   EXPECT_FALSE(sign->isInCamera);
+}
+
+// Scenery that moves only for pictures stands still through frames without one, and at a
+// picture stands, to the bit, where the same scenery moved every frame stands; the frames it
+// spends hidden are not caught up on, as hidden scenery does not move frame by frame either.
+TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPutsIt) {
+  struct Twin {
+    std::vector<std::shared_ptr<GameObject>> objects;
+    AirPlaneCruse* plane = nullptr;
+    Rotation_HXS* sweep = nullptr;
+    Rotation_* sign = nullptr;
+    Rotateobject* mill = nullptr;
+    GameObject* Add(const char* name, GameObject* parent) {
+      objects.push_back(GameObject::Create(name, parent));
+      return objects.back().get();
+    }
+    void CatchUp() {
+      plane->CatchUp();
+      sweep->CatchUp();
+      sign->CatchUp();
+      mill->CatchUp();
+    }
+    // Every place and turn the four move, with the plane's way point and the arms' limits.
+    std::vector<float> Figures() const {
+      std::vector<float> f;
+      auto pose = [&](const engine::Transform& t) {
+        const Vector3 p = t.localPosition();
+        const Quaternion q = t.localRotation();
+        f.insert(f.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+      };
+      pose(*plane->target);
+      f.push_back(static_cast<float>(plane->nextIdx));
+      for (size_t k = 0; k < 3; ++k) {
+        pose(*sweep->hxsTransforms[k]);
+        f.push_back(sweep->hasMove[k] ? 1 : 0);
+      }
+      pose(sign->transform());
+      pose(mill->transform());
+      return f;
+    }
+  };
+  auto make = [](bool forPictures) {
+    Twin t;
+    GameObject* root = t.Add("Scenery", nullptr);
+    GameObject* circuit = t.Add("Circuit", root);
+    t.Add("Plane", circuit);
+    for (Vector3 p : {Vector3{0, 100, 0}, Vector3{400, 120, 0}, Vector3{400, 90, 400}})
+      t.Add("P", circuit)->transform().SetLocalPosition(p);
+    t.plane = circuit->AddComponent<AirPlaneCruse>();
+    t.plane->speed = 60;
+    GameObject* post = t.Add("Sweep", root);
+    t.sweep = post->AddComponent<Rotation_HXS>();
+    t.sweep->speed = 0.4f;  // 4 degrees a frame: a jump every few frames
+    for (size_t k = 0; k < 3; ++k) t.sweep->hxsTransforms[k] = &t.Add("Arm", post)->transform();
+    t.sign = t.Add("Sign", root)->AddComponent<Rotation_>();
+    t.sign->m_Axis = 1;
+    t.sign->f_Speed = 25;
+    t.mill = t.Add("Mill", root)->AddComponent<Rotateobject>();
+    t.mill->speed = 30;
+    t.plane->movesForPictures = t.sweep->movesForPictures = t.sign->movesForPictures = t.mill->movesForPictures =
+        forPictures;
+    return t;
+  };
+  Rotation_::seenAt = [](Vector3) { return true; };
+  Twin every = make(false), pictured = make(true);
+  loop().RunFrame(1 / 60.0);  // Start; the mills take random turns: both are given one
+  pictured.CatchUp();
+  const Quaternion mill = Quaternion::Euler(0, 40, 0);
+  every.mill->transform().SetLocalRotation(mill);
+  pictured.mill->transform().SetLocalRotation(mill);
+  ASSERT_EQ(pictured.Figures(), every.Figures());
+
+  const std::vector<float> still = pictured.Figures();
+  loop().RunFrames(500);
+  EXPECT_EQ(pictured.Figures(), still) << "moved with no picture made";
+  EXPECT_NE(every.Figures(), still);
+  pictured.CatchUp();
+  EXPECT_EQ(pictured.Figures(), every.Figures());
+  pictured.CatchUp();  // a second picture in the same frame moves nothing
+  EXPECT_EQ(pictured.Figures(), every.Figures());
+
+  for (Twin* t : {&every, &pictured}) t->objects[0]->SetActive(false);
+  loop().RunFrames(100);
+  pictured.CatchUp();
+  for (Twin* t : {&every, &pictured}) t->objects[0]->SetActive(true);
+  loop().RunFrames(77);
+  pictured.CatchUp();
+  EXPECT_EQ(pictured.Figures(), every.Figures());
+  EXPECT_EQ(pictured.plane->nextIdx, every.plane->nextIdx);
 }
 
 // Through the engine's main camera, placed once a frame for the scenery: the sign turns only

@@ -250,7 +250,20 @@ void AirPlaneCruse::Start() {
   }
 }
 
-void AirPlaneCruse::Update() { Step(static_cast<float>(engine::Time::deltaTime())); }
+void AirPlaneCruse::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures fly it
+    return;
+  }
+  Step(static_cast<float>(engine::Time::deltaTime()));
+}
+
+void AirPlaneCruse::CatchUp() {
+  double dt = 0;
+  const int64_t frames = pictureFrames_.Take(&dt);
+  if (!movesForPictures || !IsActiveAndEnabled()) return;
+  for (int64_t i = 0; i < frames; ++i) Step(static_cast<float>(dt));
+}
 
 void AirPlaneCruse::Step(float dt) {
   if (!target || wayPoints.empty()) return;

@@ -21,6 +21,7 @@
 #include "engine/ParticleSystem.h"
 #include "engine/render/ImageEffect.h"
 #include "engine/Task.h"
+#include "ride/hud/scene/SceneryMotion.h"
 
 namespace quorin {
 
@@ -135,9 +136,14 @@ class AirPlaneCruse : public engine::Component {
   float speed = 30;
   engine::Transform* target = nullptr;
   int nextIdx = 1;
+  // Flown only for pictures (CatchUp), not every frame (see PictureFrames).
+  bool movesForPictures = false;
   void Start() override;
+  void OnEnable() override { pictureFrames_.Reset(); }
   void Update() override;
   void Step(float dt);
+  // The flight of the frames since its last picture (none unless `movesForPictures`).
+  void CatchUp();
 
  private:
   // The forward axis of the turn the last step left the plane with: the next step starts from
@@ -145,6 +151,7 @@ class AirPlaneCruse : public engine::Component {
   engine::Quaternion keptTurn_;
   engine::Vector3 keptForward_;
   bool kept_ = false;
+  PictureFrames pictureFrames_;
 };
 
 // The glow around a light (what a blinking light switches on and off).

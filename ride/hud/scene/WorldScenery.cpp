@@ -103,17 +103,21 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
     auto go = Child(root, "Turning_" + std::to_string(i), at);
     if (Flag(j, "whileSeen")) {
       auto* r = go->AddComponent<Rotation_>();
+      r->movesForPictures = true;
       r->m_Axis = 1;
       r->f_Speed = Number(j, "speed", r->f_Speed);
       s.turning.push_back(r);
     } else {
       auto* r = go->AddComponent<Rotateobject>();
+      r->movesForPictures = true;
       r->speed = Number(j, "speed", 30);
       s.turning.push_back(r);
     }
   });
   EachPlaced(d, "billboards", "a billboard", [&](const json& j, engine::Vector3 at, size_t i) {
-    s.billboards.push_back(Panel(root, "BillBoard_" + std::to_string(i), j, at)->AddComponent<BillBoard>());
+    auto* board = Panel(root, "BillBoard_" + std::to_string(i), j, at)->AddComponent<BillBoard>();
+    board->movesForPictures = true;
+    s.billboards.push_back(board);
   });
   EachPlaced(d, "scrolling", "a scrolling picture", [&](const json& j, engine::Vector3 at, size_t i) {
     auto* scroll = Panel(root, "Scrolling_" + std::to_string(i), j, at)->AddComponent<UVScroll>();
@@ -146,6 +150,7 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
     auto go = Child(root, "Sweep_" + std::to_string(i), at);
     Face(*go, j);
     auto* sweep = go->AddComponent<Rotation_HXS>();
+    sweep->movesForPictures = true;
     sweep->speed = Number(j, "speed", sweep->speed);
     // The three arms one above the other on the post.
     for (size_t k = 0; k < 3; ++k)
@@ -212,6 +217,7 @@ void AddPlane(WorldScenery& s, engine::GameObject* root, const json& j, size_t i
     if (ahead.SqrMagnitude() > 1e-6f) wp->transform().SetLocalRotation(engine::Quaternion::LookRotation(ahead));
   }
   auto* cruise = circuit->AddComponent<AirPlaneCruse>();
+  cruise->movesForPictures = true;
   cruise->speed = Number(j, "speed", cruise->speed);
   s.planes.push_back(cruise);
 }
@@ -348,7 +354,7 @@ WorldScenery* WorldScenery::Build(engine::GameObject* terrain, const json& descr
 void WorldScenery::OnEnable() {
   if (source_) return;
   auto handle = gameObject()->Handle();
-  const WorldScenery* self = this;
+  WorldScenery* self = this;
   source_ = engine::render::WorldView::AddBoxes(
       [handle, self](const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) {
         if (!handle.expired()) self->Boxes(camera, out);
@@ -383,8 +389,17 @@ bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHi
 
 }  // namespace
 
-void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<WorldBox>& out) const {
+void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<WorldBox>& out) {
   if (!gameObject()->activeInHierarchy()) return;
+  // What moves only for pictures moves now, through the frames since the last picture (the
+  // boards turn to the camera).
+  for (AirPlaneCruse* plane : planes) plane->CatchUp();
+  for (Rotation_HXS* sweep : sweeps) sweep->CatchUp();
+  for (BillBoard* board : billboards) board->CatchUp();
+  for (engine::Component* c : turning) {
+    if (auto* seen = dynamic_cast<Rotation_*>(c)) seen->CatchUp();
+    else if (auto* always = dynamic_cast<Rotateobject*>(c)) always->CatchUp();
+  }
   const Vector3 eye = camera.transform().Position();
   const float reach = camera.farClipPlane;
   auto near = [&](Vector3 p, float size) { return Vector3::Distance(p, eye) < reach + size; };

@@ -99,8 +99,10 @@ class WorldScenery : public engine::Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  // What the 3D world stands for this scenery, seen by `camera`.
-  void Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out) const;
+  // What the 3D world stands for this scenery, seen by `camera`: a picture's look, which first
+  // moves the planes, sweeps and turning objects (they move only for pictures) through the
+  // frames run since the last one and turns the billboards to the main camera.
+  void Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out);
 
   // Builds what `description`'s "scenery" lists under a new child "Scenery" of `terrain`;
   // nullptr when it lists none (or is not an object). Unknown or malformed entries are skipped
