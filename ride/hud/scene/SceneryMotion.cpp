@@ -340,6 +340,18 @@ void UVScroll::Start() {
 }
 
 void UVScroll::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures scroll it
+    return;
+  }
+  Scroll();
+}
+
+void UVScroll::CatchUp() {
+  if (movesForPictures && IsActiveAndEnabled()) Scroll();
+}
+
+void UVScroll::Scroll() {
   offset = static_cast<float>(engine::MainLoop::Get().Time() - startedAt_) * scrollSpeed;
   if (!renderer || !renderer->sharedMaterial) return;
   const float s = keyOn ? 1.0f : -1.0f;

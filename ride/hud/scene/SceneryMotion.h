@@ -192,10 +192,15 @@ class UVScroll : public engine::Component {
   bool direction = true;
   engine::MeshRenderer* renderer = nullptr;
   float offset = 0;
+  // Scrolled only for pictures (CatchUp), not every frame.
+  bool movesForPictures = false;
   void Start() override;
   void Update() override;
+  // Takes the offset of the loop's time now (nothing unless `movesForPictures`).
+  void CatchUp();
 
  private:
+  void Scroll();
   double startedAt_ = 0;
   // `renderer`'s own copy of its material (which a renderer makes once and keeps) and the
   // renderer it was asked of: asked again only when `renderer` is another.

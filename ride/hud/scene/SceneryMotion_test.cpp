@@ -94,6 +94,8 @@ TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPu
     Rotation_HXS* sweep = nullptr;
     Rotation_* sign = nullptr;
     Rotateobject* mill = nullptr;
+    UVScroll* river = nullptr;
+    BillBoard* board = nullptr;
     GameObject* Add(const char* name, GameObject* parent) {
       objects.push_back(GameObject::Create(name, parent));
       return objects.back().get();
@@ -103,6 +105,8 @@ TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPu
       sweep->CatchUp();
       sign->CatchUp();
       mill->CatchUp();
+      river->CatchUp();
+      board->CatchUp();
     }
     // Every place and turn the four move, with the plane's way point and the arms' limits.
     std::vector<float> Figures() const {
@@ -120,6 +124,9 @@ TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPu
       }
       pose(sign->transform());
       pose(mill->transform());
+      const engine::Vector2 o = river->gameObject()->GetComponent<engine::MeshRenderer>()->drawnMaterial()->GetTextureOffset("_MainTex");
+      f.insert(f.end(), {river->offset, o.x, o.y});
+      pose(board->transform());
       return f;
     }
   };
@@ -141,11 +148,23 @@ TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPu
     t.sign->f_Speed = 25;
     t.mill = t.Add("Mill", root)->AddComponent<Rotateobject>();
     t.mill->speed = 30;
+    GameObject* river = t.Add("River", root);
+    river->AddComponent<engine::MeshRenderer>()->sharedMaterial = std::make_shared<engine::WorldMaterial>("Water");
+    t.river = river->AddComponent<UVScroll>();
+    t.river->scrollSpeed = 0.75f;
+    t.board = t.Add("Board", root)->AddComponent<BillBoard>();
     t.plane->movesForPictures = t.sweep->movesForPictures = t.sign->movesForPictures = t.mill->movesForPictures =
-        forPictures;
+        t.river->movesForPictures = t.board->movesForPictures = forPictures;
     return t;
   };
   Rotation_::seenAt = [](Vector3) { return true; };
+  // The camera turns a little every frame: the boards follow it.
+  Quaternion camera = Quaternion::Identity();
+  BillBoard::mainCameraRotation = [&](Quaternion* q) {
+    *q = camera;
+    return true;
+  };
+  const int hook = loop().AddFrameHook([&] { camera = camera * Quaternion::Euler(0, 1.5f, 0); });
   Twin every = make(false), pictured = make(true);
   loop().RunFrame(1 / 60.0);  // Start; the mills take random turns: both are given one
   pictured.CatchUp();
@@ -171,6 +190,7 @@ TEST_F(SceneryMotionTest, SceneryMovedForPicturesStandsWhereFrameByFrameMotionPu
   pictured.CatchUp();
   EXPECT_EQ(pictured.Figures(), every.Figures());
   EXPECT_EQ(pictured.plane->nextIdx, every.plane->nextIdx);
+  loop().RemoveFrameHook(hook);
 }
 
 // Through the engine's main camera, placed once a frame for the scenery: the sign turns only

@@ -195,6 +195,18 @@ void ParticleScale::Awake() {
 }
 
 void ParticleScale::Update() {
+  if (movesForPictures) {
+    Rest();  // its pictures look at its scale
+    return;
+  }
+  FollowScale();
+}
+
+void ParticleScale::CatchUp() {
+  if (movesForPictures && IsActiveAndEnabled()) FollowScale();
+}
+
+void ParticleScale::FollowScale() {
   const engine::Vector3 scale = transform().localScale();
   constexpr float kSame = 1e-5f;
   if (std::fabs(scale.x - lastScale.x) < kSame && std::fabs(scale.y - lastScale.y) < kSame &&

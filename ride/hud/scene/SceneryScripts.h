@@ -118,10 +118,15 @@ class ParticleScale : public engine::Component {
   // In order, per particle system: its start size, then its renderer's length and velocity
   // scales when it has a renderer.
   std::vector<float> initialSizes;
+  // Looked at only for pictures (CatchUp), not every frame.
+  bool movesForPictures = false;
   void Awake() override;
   void Update() override;
+  // Follows a change of scale now (nothing unless `movesForPictures`).
+  void CatchUp();
 
  private:
+  void FollowScale();
   struct Scaled {
     std::weak_ptr<engine::GameObject> owner;  // the system's object (its components go with it)
     engine::ParticleSystem* system;

@@ -121,6 +121,7 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
   });
   EachPlaced(d, "scrolling", "a scrolling picture", [&](const json& j, engine::Vector3 at, size_t i) {
     auto* scroll = Panel(root, "Scrolling_" + std::to_string(i), j, at)->AddComponent<UVScroll>();
+    scroll->movesForPictures = true;
     scroll->scrollSpeed = Number(j, "speed", scroll->scrollSpeed);
     if (auto it = j.find("direction"); it != j.end() && it->is_boolean()) scroll->direction = it->get<bool>();
     if (auto it = j.find("keyOn"); it != j.end() && it->is_boolean()) scroll->keyOn = it->get<bool>();
@@ -185,7 +186,9 @@ void AddMoving(WorldScenery& s, engine::GameObject* root, const json& d) {
       p->Play();
     }
     // The scaler records the jets as they are, then follows the fountain's scale.
-    s.sprays.push_back(go->AddComponent<ParticleScale>());
+    auto* spray = go->AddComponent<ParticleScale>();
+    spray->movesForPictures = true;
+    s.sprays.push_back(spray);
     const float scale = std::max(Number(j, "scale", 1), 0.05f);
     go->transform().SetLocalScale({scale, scale, scale});
   });
@@ -392,10 +395,13 @@ bool Shown(const engine::Component* c) { return c && c->gameObject()->activeInHi
 void WorldScenery::Boxes(const engine::render::Camera& camera, std::vector<WorldBox>& out) {
   if (!gameObject()->activeInHierarchy()) return;
   // What moves only for pictures moves now, through the frames since the last picture (the
-  // boards turn to the camera).
+  // boards turn to the camera, the scrolling pictures take the time's offset, the sprays
+  // their scale).
   for (AirPlaneCruse* plane : planes) plane->CatchUp();
   for (Rotation_HXS* sweep : sweeps) sweep->CatchUp();
   for (BillBoard* board : billboards) board->CatchUp();
+  for (UVScroll* scroll : scrolling) scroll->CatchUp();
+  for (ParticleScale* spray : sprays) spray->CatchUp();
   for (engine::Component* c : turning) {
     if (auto* seen = dynamic_cast<Rotation_*>(c)) seen->CatchUp();
     else if (auto* always = dynamic_cast<Rotateobject*>(c)) always->CatchUp();

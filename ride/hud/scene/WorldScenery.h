@@ -101,7 +101,8 @@ class WorldScenery : public engine::Component {
   void OnDisable() override;
   // What the 3D world stands for this scenery, seen by `camera`: a picture's look, which first
   // moves the planes, sweeps and turning objects (they move only for pictures) through the
-  // frames run since the last one and turns the billboards to the main camera.
+  // frames run since the last one, turns the billboards to the main camera, scrolls the
+  // scrolling pictures and sizes the sprays' jets.
   void Boxes(const engine::render::Camera& camera, std::vector<engine::render::WorldBox>& out);
 
   // Builds what `description`'s "scenery" lists under a new child "Scenery" of `terrain`;
