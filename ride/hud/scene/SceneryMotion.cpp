@@ -123,10 +123,7 @@ const Quaternion& KeptTurn::For(Vector3 euler) {
 void Rotateobject::Start() { Turn(transform(), {0, Uniform(0, 360), 0}); }
 
 void Rotateobject::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures turn it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   TurnBy(transform(), turn_.For({0, speed * static_cast<float>(engine::MainLoop::Get().DeltaTime()), 0}));
 }
 
@@ -141,10 +138,7 @@ void Rotateobject::CatchUp() {
 void Rotation_::Start() { rotate = AxisVector(m_Axis) * f_Speed; }
 
 void Rotation_::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures turn it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   LookSeen();
   if (!isInCamera) return;
   TurnBy(transform(), turn_.For(rotate * static_cast<float>(engine::MainLoop::Get().DeltaTime())));
@@ -212,10 +206,7 @@ bool Rotation_HXS::OnFreeRun(size_t k) const {
 }
 
 void Rotation_HXS::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures sweep it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   Sweep();
 }
 
@@ -340,10 +331,7 @@ void UVScroll::Start() {
 }
 
 void UVScroll::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures scroll it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   Scroll();
 }
 
@@ -374,10 +362,7 @@ void SequenceFrameAnim::Update() {
 }
 
 void BillBoard::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures turn it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   FaceCamera();
 }
 

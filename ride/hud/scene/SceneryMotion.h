@@ -56,6 +56,13 @@ class PictureFrames {
   double time_ = 0;
 };
 
+// For a component's Update: true, with the component put to rest for good, when it moves only
+// for pictures (its pictures' CatchUp moves it); false when it moves every frame.
+inline bool LeftToPictures(engine::Component& c, bool movesForPictures) {
+  if (movesForPictures) c.Rest();
+  return movesForPictures;
+}
+
 // Quaternion::Euler of a frame's angles, kept for the angles it was made for: at a steady frame
 // rate a turning object's turn is the same every frame.
 class KeptTurn {

@@ -195,10 +195,7 @@ void ParticleScale::Awake() {
 }
 
 void ParticleScale::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures look at its scale
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   FollowScale();
 }
 
@@ -263,10 +260,7 @@ void AirPlaneCruse::Start() {
 }
 
 void AirPlaneCruse::Update() {
-  if (movesForPictures) {
-    Rest();  // its pictures fly it
-    return;
-  }
+  if (LeftToPictures(*this, movesForPictures)) return;
   Step(static_cast<float>(engine::Time::deltaTime()));
 }
 
