@@ -225,6 +225,8 @@ class DisplayDriver : public engine::Component {
     bool rowing = world.water;
     double now = engine::MainLoop::Get().Time();
     auto add = [&](MBike* bike, uint32_t id, std::string name, bool own, bool bot) {
+      // A bike seen from some way off turns its heading and lean for its pictures.
+      bike->bikeController->CatchUpHeading();
       engine::Vector3 pos;
       engine::Quaternion rot;
       bike->bikeController->transform().Pose(pos, rot);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <sstream>
 
 #include "local/LocalServices.h"
@@ -354,6 +356,57 @@ TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
   ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
   EXPECT_GT(checked, 100);
   EXPECT_GT(leaning, 3) << "the route's bends";
+}
+
+// In a crowd, the riders seen some way off turn their heading and lean only for their pictures:
+// between the pictures the frames leave them behind, and every picture draws them heading along
+// their road as it runs where they stand.
+TEST_F(AppDisplayTest, TheCrowdsRidersSeenFromAfarAreDrawnHeadingAlongTheirRoad) {
+  SignedInRider rider;
+  ASSERT_NO_FATAL_FAILURE(rider.Start());
+  std::string error;
+  AppDisplay pictures;
+  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+  RideScriptOptions opt;
+  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
+  opt.printSeconds = false;
+  opt.crowd = 400;
+  int behind = 0, drawn = 0;
+  opt.eachSecond = [&](int second) {
+    BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
+    if (!bm) return;
+    std::map<uint32_t, const FixRouteControl*> later;
+    for (const auto& [id, bike] : bm->GetPeers())
+      if (bike && bike->bikeController && bike->bikeController->headingForPictures) {
+        later[id] = bike->bikeController;
+        behind += bike->bikeController->HeadingBehind();
+      }
+    std::set<uint32_t> seen;
+    for (const auto& [id, bike] : bm->GetPeers())
+      if (bike && later.count(id) && AppDisplay::DrawnInWorld(*bike)) seen.insert(id);
+    // The picture's riders, as the frame's picture takes them.
+    const std::vector<engine::render::WorldRider> figures = pictures.RidersDrawn();
+    EXPECT_FALSE(figures.empty());
+    for (const auto& [id, c] : later) {
+      if (!seen.count(id)) continue;
+      ++drawn;
+      EXPECT_FALSE(c->HeadingBehind()) << "second " << second << ", rider " << id;
+      // The road's way 2 m on from where the bike stands, in its lane and direction.
+      const CatumRomTracker& t = *c->tracker;
+      const float on = t.currentDistance + (c->direction ? 2.0f : -2.0f);
+      engine::Vector3 way = t.route->GetPointAtDistance(on, c->LaneOffset(), t) - c->target_pos;
+      way.y = 0;
+      engine::Vector3 f = c->transform().Rotation() * engine::Vector3::Forward();
+      f.y = 0;
+      const float cosine = engine::Vector3::Dot(way.Normalized(), f.Normalized());
+      EXPECT_GT(cosine, std::cos(10 * engine::kDeg2Rad)) << "second " << second << ", rider " << id;
+    }
+  };
+  std::ostringstream out;
+  RideResult result = RideScript::Run(rider.services, opt, out);
+  ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
+  EXPECT_GT(behind, 20) << "riders seen from afar wait for their pictures";
+  EXPECT_GT(drawn, 20);
 }
 
 // The ride clock of the rowing run, on the main loop's time from a fixed start.

@@ -380,13 +380,99 @@ void FixRouteControl::Step(float dt) {
     return;
   }
   if (!isSet || !tracker) return;
-  if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) UTurn(dt);
-  else DeadReckon(dt);
+  if (selfBike && (selfBike->shouldTurn || selfBike->isTurning)) {
+    CatchUpHeading();  // the turn starts from the heading as it stands
+    UTurn(dt);
+  } else {
+    DeadReckon(dt);
+  }
   // Place and turn set at once: the object's followers and children are told of the move once.
   gameObject()->transform().SetLocalPose(target_pos, target_rotation);
   if (selfBike && selfBike->moveFollower) selfBike->moveFollower->BikeMoved(*selfBike);
+  if (headingFrames_ > 0) return;  // the lean's ease waits with the heading
   const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
   if (!isLeadCar && !rower) localBikeRotation = Nlerp(localBikeRotation, target_localTransform, 10 * dt);
+}
+
+// In line in the motion (every fourth frame of each moving bike).
+[[gnu::always_inline]] inline void FixRouteControl::LookAtLean(const Quaternion& rotation, Vector3 p,
+                                                               Vector3 leanAhead) {
+  Vector3 f, up;
+  ForwardAndUpInline(rotation, f, up);
+  Vector3 g = leanAhead - p;
+  // The side first: then only it, not the three axes, is kept over the arc cosine's call.
+  const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
+  float m = ClampOf(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
+  leanAim = left ? -m : m;
+  leanAimHeld = true;
+}
+
+void FixRouteControl::CatchUpHeading() {
+  if (headingFrames_ <= 0) return;
+  const int frames = headingFrames_;
+  const float n = static_cast<float>(frames);
+  const float mean = headingTime_ / n;
+  headingFrames_ = 0;
+  headingTime_ = 0;
+  if (!isSet || !tracker) return;
+  // Frame by frame the heading and the lean ease by k toward an aim that moves along the bend:
+  // with the gap e between aim and eased value and the aim moving by s a frame, a frame leaves
+  // (1 - k)(e + s), and n frames (1 - k)^n e + s (1 - k)(1 - (1 - k)^n) / k. `Ease` gives
+  // (1 - k)^n and that last factor.
+  struct Ease {
+    float keep, lag;
+  };
+  auto ease = [frames, n](float k) {
+    k = ClampOf(k, 0.0f, 1.0f);
+    if (frames == 1 || k <= 0) return Ease{1 - k, 1 - k};
+    const float keep = std::pow(1 - k, n);
+    return Ease{keep, (1 - k) * (1 - keep) / k};
+  };
+  const float lane = LaneOffset();
+  const Vector3 h = PointAhead(distanceBetweenWheels, lane) - target_pos;
+  if (!IsZeroVector(h)) {
+    const Quaternion look = LookAlongInline(h);
+    const Ease e = ease(10 * mean);
+    // A blend toward the aim as it stands, from where the aim stood at the last turn: the two
+    // blends of the frames' ease in one, toward the aim drawn back along its way by the lag.
+    Quaternion aim = look;
+    if (headingAimKnown_ && e.keep < 1 && frames > 1)
+      aim = Nlerp(look, headingAim_, (e.lag - e.keep * n) / ((1 - e.keep) * n));
+    target_rotation = Nlerp(target_rotation, aim, 1 - e.keep);
+    headingAim_ = look;
+    headingAimKnown_ = true;
+  }
+  if (speed == 0) {
+    lastAngle = 0;
+    leanAimHeld = false;
+  } else {
+    // The lean's look is made from the heading as just turned (frame by frame: the frame
+    // before's), not the one the frames left behind.
+    const float from = leanAimHeld ? leanAim : lastAngle;
+    LookAtLean(target_rotation, tracker->position, PointAhead(speed * 0.5f, lane));
+    const float to = leanAim;
+    const Ease e = ease((std::fabs(lastAngle) < std::fabs(to) ? angleSmooth : angleRevSmooth) * mean);
+    lastAngle = to - (e.keep * (from - lastAngle) + (to - from) / n * e.lag);
+  }
+  const Quaternion rollFrom = target_localTransform;
+  target_localTransform = RollInline(lastAngle);
+  gameObject()->transform().SetLocalPose(target_pos, target_rotation);
+  if (selfBike && selfBike->moveFollower) selfBike->moveFollower->BikeMoved(*selfBike);
+  const RideContext* ctx = selfBike ? selfBike->context.get() : nullptr;
+  const bool rower = ctx && ctx->connectMode == ConnectMode::Rower;
+  if (!isLeadCar && !rower) {
+    // The model's roll eases toward the lean as the heading does toward the road.
+    const Ease e = ease(10 * mean);
+    Quaternion aim = target_localTransform;
+    if (e.keep < 1 && frames > 1) aim = Nlerp(aim, rollFrom, (e.lag - e.keep * n) / ((1 - e.keep) * n));
+    localBikeRotation = Nlerp(localBikeRotation, aim, 1 - e.keep);
+  }
+  if (ctx) {
+    // A music workout's rider stands up by the posture of its state.
+    const bool posture = ctx->matchType == MatchType::MusicWorkout && !selfBike->IsOwnBike();
+    const proto::MsgRidingState* state = posture ? selfBike->GetLastCheckPointStatus(ctx->bikeServerTimeStamp) : nullptr;
+    SetAnimation(selfBike, state, rower);
+  }
 }
 
 void FixRouteControl::StopAnimation() {
@@ -524,6 +610,33 @@ void FixRouteControl::DeadReckon(float dt) {
   const bool onRoad = overlapMove && delta != 0 && road && road->Loaded() &&
                       !(moved > road->totalDistance() || moved < 0) && toAhead <= road->totalDistance() &&
                       toAhead >= 0 && (!rolling || (toLean <= road->totalDistance() && toLean >= 0));
+  if (headingForPictures && headingAimKnown_ && dt < 0.1f && (onRoad || delta == 0)) {
+    // The move (or the stand of a frame that moves nothing) and the lane look as below; the
+    // heading and lean wait for CatchUpHeading.
+    if (onRoad) {
+      const float lane = LaneOffset();
+      int segment = 0;
+      const Vector3 at = road->PointOnRoad(moved, lane, &segment);
+      offset = bsControl ? bsControl->QueryOffset(direction) : offset;
+      tracker->net = routeNet;
+      tracker->route = road;
+      tracker->currentIdx = segment;
+      tracker->position = at;
+      tracker->currentDistance = moved;
+      target_pos = at;
+    } else {
+      if (bsControl) bsControl->PauseMoving();
+      offset = LaneOffset();
+      target_pos = routeNet->GetPointToDistance(*tracker, delta, offset, false);
+    }
+    offset = LaneOffset();
+    ++headingFrames_;
+    headingTime_ += dt;
+    return;  // the animation's values, drawn only, with the heading
+  }
+  // Every other move turns the heading and lean from where the frames left behind put them.
+  if (headingFrames_ > 0) CatchUpHeading();
+  headingAimKnown_ = false;
   // The heading as it stood before this move (the lean's look reads it).
   const Quaternion rotation = gameObject()->transform().Rotation();
   // The lean's aim (the bend ahead) is looked at every leanLookFrames-th frame of a rolling bike,
@@ -533,16 +646,7 @@ void FixRouteControl::DeadReckon(float dt) {
   const bool leanLook = rolling & ((leanBeat == 0) | !leanAimHeld | (dt >= 0.1f));
   // The angle between the heading and the way to `leanAhead`, the point half a second ahead on
   // the bike's road and lane, on the side the road turns to.
-  auto lookAtLean = [&](Vector3 leanAhead) __attribute__((always_inline)) {
-    Vector3 f, up;
-    ForwardAndUpInline(rotation, f, up);
-    Vector3 g = leanAhead - p;
-    // The side first: then only it, not the three axes, is kept over the arc cosine's call.
-    const bool left = Vector3::Dot(Vector3::Cross(f, g), up) > 0;
-    float m = ClampOf(AngleDegrees(f, g) * angleMultiRatio, 0.0f, 15.0f);
-    leanAim = left ? -m : m;
-    leanAimHeld = true;
-  };
+  auto lookAtLean = [&](Vector3 leanAhead) __attribute__((always_inline)) { LookAtLean(rotation, p, leanAhead); };
   if (onRoad) {
     const float lane = LaneOffset();
     int segment = 0;
@@ -572,7 +676,15 @@ void FixRouteControl::DeadReckon(float dt) {
     if (leanLook) lookAtLean(PointAhead(speed * 0.5f, offset));
   }
   Vector3 h = ahead - target_pos;
-  if (!IsZeroVector(h)) target_rotation = Nlerp(target_rotation, LookAlongInline(h), 10 * dt);
+  if (!IsZeroVector(h)) {
+    const Quaternion look = LookAlongInline(h);
+    target_rotation = Nlerp(target_rotation, look, 10 * dt);
+    // The frames after it turn from here when a picture asks.
+    if (headingForPictures) {
+      headingAim_ = look;
+      headingAimKnown_ = true;
+    }
+  }
   if (!rolling) {
     lastAngle = 0;
     leanAimHeld = false;
@@ -583,18 +695,20 @@ void FixRouteControl::DeadReckon(float dt) {
     lastAngle = engine::Lerp(lastAngle, lean, ClampOf(rate * dt, 0.0f, 1.0f));
   }
   target_localTransform = RollInline(lastAngle);
+  SetAnimation(bike, state, rower);
+}
 
-  // Animation values.
+void FixRouteControl::SetAnimation(const MBike* bike, const proto::MsgRidingState* state, bool rower) {
+  const RideContext* ctx = bike->context.get();
   if (rower) {
     anim.speed = bike->Speed();
     anim.strokeRate = bike->strokeRate();
     anim.rowBlend = bike->strokeRate() > 35 ? 1.0f : 0.0f;
   } else {
     anim.speed = speed;
-    if (ctx->matchType == MatchType::MusicWorkout)
-      anim.isShake = bike->IsOwnBike() ? ctx->stepPosture > 2 : state->posture() > 2;
-    else
-      anim.isShake = isShake;
+    if (ctx->matchType != MatchType::MusicWorkout) anim.isShake = isShake;
+    else if (bike->IsOwnBike()) anim.isShake = ctx->stepPosture > 2;
+    else if (state) anim.isShake = state->posture() > 2;
     anim.wheelSpeed = speed / wheelRidus / (2 * kPi);
     anim.pedalSpeed = pedalSpeed;
   }

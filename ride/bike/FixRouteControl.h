@@ -128,6 +128,23 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   bool keepStateFigures = true;
   // Off: the lane look comes before the move and its points, always (tests compare the two).
   bool overlapMove = true;
+  // A bike the ride driver sees from some way off at its beat (nearer than the bikes it moves a
+  // second at a time, not among the nearest): it moves along its road and looks at its lanes
+  // every frame, as those make the ride, but turns its heading and lean, which are only drawn,
+  // when they are asked for (`CatchUpHeading`: a picture, the driver's beat) or when a move
+  // leaves its road, a U-turn comes or it moves otherwise again.
+  bool headingForPictures = false;
+
+ private:
+  // The frames moved since the heading and lean were last turned, and their time.
+  int headingFrames_ = 0;
+  float headingTime_ = 0;
+  // The way the road led at the last turn of the heading (made for a picture, or a frame's own
+  // with `headingForPictures`), while no other turn came since; the frames wait from there.
+  bool headingAimKnown_ = false;
+  engine::Quaternion headingAim_;
+
+ public:
 
   float startDistance = 0;
   float acceleration = 0;
@@ -199,6 +216,12 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
 
   // One frame of motion with frame time `dt` (Update calls it with the engine's frame time).
   void Step(float dt);
+  // Turns the heading and lean of a bike moved with `headingForPictures` through the frames
+  // moved since they were last turned, each frame as long as their mean, toward the road ahead
+  // of where the bike stands now; nothing when none was left. A picture of the bike asks first.
+  void CatchUpHeading();
+  // Whether frames of heading and lean are waiting for CatchUpHeading.
+  bool HeadingBehind() const { return headingFrames_ > 0; }
   // Asks for the memory a Step reads beyond this component's own fields (the bike's fields and
   // latest state, the road cursor, the lane model, the object and its place) without waiting
   // for it, so that a walk over many bikes can have the next bike's on the way while one moves.
@@ -220,6 +243,10 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   void UTurn(float dt);
   void FitLineStep(float dt);
   Vector3 PointAhead(float distance, float lane) const;
+  // The lean's aim from the heading `rotation` at `p` toward `leanAhead`.
+  void LookAtLean(const engine::Quaternion& rotation, Vector3 p, Vector3 leanAhead);
+  // The animation's values for this frame's move.
+  void SetAnimation(const MBike* bike, const proto::MsgRidingState* state, bool rower);
   void StopAnimation();
 };
 

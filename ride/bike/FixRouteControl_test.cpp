@@ -176,23 +176,25 @@ TEST_F(Motion, TheBikeModelLeansIntoTheBend) {
 // The lean's aim looked at every fourth frame gives the lean of a look at every frame but a few
 // frames late, into a bend and out of it onto a straight (where the aim changes); a bike that
 // starts rolling in the bend leans from its first frame.
-TEST_F(Motion, TheLeanAimedEveryFourthFrameLeansAsOneAimedEveryFrame) {
+// 20 m straight along +z, 30 m of an arc of 40 m turning right about (40, 0, 20), then straight on.
+auto BendThenStraight() {
   constexpr float kRadius = 40;
-  auto bendThenStraight = [] {
-    // 20 m straight along +z, 30 m of an arc turning right about (40, 0, 20), then straight on.
-    auto d = routetest::StraightRecord({0, 0, 0}, 80, 1.0f);
-    const Vector3 centre{kRadius, 0, 20};
-    auto arc = [&](float a) { return centre + Vector3{-kRadius * std::cos(a), 0, kRadius * std::sin(a)}; };
-    const float end = 30 / kRadius;
-    for (size_t k = 20; k < d->keyPointArray.size(); ++k) {
-      const float a = std::min(static_cast<float>(k - 20) / kRadius, end);
-      const Vector3 along{std::sin(end), 0, std::cos(end)};
-      const Vector3 p = k <= 50 ? arc(a) : arc(end) + along * static_cast<float>(k - 50);
-      d->keyPointArray[k] = p;
-      d->keyPointArraySide[k] = p + Vector3{std::cos(a), 0, -std::sin(a)} * 5;
-    }
-    return d;
-  };
+  auto d = routetest::StraightRecord({0, 0, 0}, 80, 1.0f);
+  const Vector3 centre{kRadius, 0, 20};
+  auto arc = [&](float a) { return centre + Vector3{-kRadius * std::cos(a), 0, kRadius * std::sin(a)}; };
+  const float end = 30 / kRadius;
+  for (size_t k = 20; k < d->keyPointArray.size(); ++k) {
+    const float a = std::min(static_cast<float>(k - 20) / kRadius, end);
+    const Vector3 along{std::sin(end), 0, std::cos(end)};
+    const Vector3 p = k <= 50 ? arc(a) : arc(end) + along * static_cast<float>(k - 50);
+    d->keyPointArray[k] = p;
+    d->keyPointArraySide[k] = p + Vector3{std::cos(a), 0, -std::sin(a)} * 5;
+  }
+  return d;
+}
+
+TEST_F(Motion, TheLeanAimedEveryFourthFrameLeansAsOneAimedEveryFrame) {
+  auto bendThenStraight = [] { return BendThenStraight(); };
   Ride every(1, 200), fourth(1, 200);
   every.world.road(1)->SetData(bendThenStraight());
   fourth.world.road(1)->SetData(bendThenStraight());
@@ -226,6 +228,79 @@ TEST_F(Motion, TheLeanAimedEveryFourthFrameLeansAsOneAimedEveryFrame) {
   }
   EXPECT_GT(most, 3) << "the bend is leaned into";
   EXPECT_LT(std::fabs(a->bikeController->lastAngle), 0.5f) << "upright again on the straight";
+}
+
+// A bike whose heading and lean are turned for its pictures moves along its road and changes
+// lanes as one turned every frame, to the bit, frame by frame; between its pictures it keeps its
+// heading, and at each picture it turns to within a degree of the other's heading and two of its
+// lean, into the bend and out onto the straight; turned every frame again, it turns at its next
+// move.
+TEST_F(Motion, AHeadingTurnedForPicturesIsTheHeadingTurnedEveryFrame) {
+  Ride every(1, 200), later(1, 200);
+  every.world.road(1)->SetData(BendThenStraight());
+  later.world.road(1)->SetData(BendThenStraight());
+  // Slow enough that the lean's look half a second ahead leaves its aim short of its limit.
+  MBike* a = every.Bike(1001, 5, 1.6f, 4);
+  MBike* b = later.Bike(1001, 5, 1.6f, 4);
+  b->bikeController->headingForPictures = true;
+  for (Ride* r : {&every, &later}) r->ctx.bikeServerTimeStamp = 100000;
+  a->PushBikeStatus(State(100000, 4, 0, 5, 1, true, 1, true));
+  b->PushBikeStatus(State(100000, 4, 0, 5, 1, true, 1, true));
+  auto degreesBetween = [](const engine::Quaternion& p, const engine::Quaternion& q) {
+    const Vector3 f = p * Vector3::Forward(), g = q * Vector3::Forward();
+    return std::acos(std::clamp(Vector3::Dot(f, g), -1.0f, 1.0f)) * engine::kRad2Deg;
+  };
+  auto same = [](Vector3 p, Vector3 q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+  int pictures = 0, leaning = 0, stood = 0;
+  float turned = 0;
+  engine::Quaternion held = b->transform().Rotation();
+  for (int frame = 0; frame < 600; ++frame) {
+    for (Ride* r : {&every, &later}) r->ctx.bikeServerTimeStamp += 17;
+    if (frame % 60 == 59) {  // a state each second, faster from the second on
+      const int64_t now = every.ctx.bikeServerTimeStamp;
+      const float v = frame < 100 ? 4.0f : 6.0f;
+      a->PushBikeStatus(State(now, v, 0, a->CurrentDistance(), 1, true, 1, true));
+      b->PushBikeStatus(State(now, v, 0, b->CurrentDistance(), 1, true, 1, true));
+    }
+    if (frame == 540) b->bikeController->headingForPictures = false;
+    a->bikeController->Step(1 / 60.0f);
+    b->bikeController->Step(1 / 60.0f);
+    ASSERT_TRUE(same(a->transform().Position(), b->transform().Position())) << "frame " << frame;
+    ASSERT_EQ(a->bikeController->offset, b->bikeController->offset) << "frame " << frame;
+    ASSERT_EQ(a->bikeController->accumulateDistance, b->bikeController->accumulateDistance) << "frame " << frame;
+    if (frame >= 540) {
+      EXPECT_FALSE(b->bikeController->HeadingBehind()) << "frame " << frame;
+      ASSERT_LT(degreesBetween(a->transform().Rotation(), b->transform().Rotation()), 1.0f) << "frame " << frame;
+      continue;
+    }
+    const engine::Quaternion r = b->transform().Rotation();
+    if (!b->bikeController->HeadingBehind()) {  // a move that stood (a new state) turns it too
+      ++stood;
+      held = r;
+    }
+    ASSERT_EQ(std::memcmp(&r, &held, sizeof r), 0) << "frame " << frame << ": turned between pictures";
+    if (frame % 30 != 29) continue;
+    b->bikeController->CatchUpHeading();
+    ++pictures;
+    EXPECT_FALSE(b->bikeController->HeadingBehind());
+    held = b->transform().Rotation();
+    turned = std::max(turned, degreesBetween(r, held));
+    EXPECT_LT(degreesBetween(a->transform().Rotation(), held), 1.0f) << "frame " << frame;
+    EXPECT_NEAR(a->bikeController->lastAngle, b->bikeController->lastAngle, 2.0f) << "frame " << frame;
+    const Vector3 upA = a->bikeController->localBikeRotation * Vector3::Up();
+    const Vector3 upB = b->bikeController->localBikeRotation * Vector3::Up();
+    EXPECT_NEAR(upA.x, upB.x, 0.04f) << "frame " << frame;
+    EXPECT_EQ(a->bikeController->anim.wheelSpeed, b->bikeController->anim.wheelSpeed) << "frame " << frame;
+    if (std::fabs(a->bikeController->lastAngle) > 3) ++leaning;
+    // A second picture in the same frame turns nothing more.
+    b->bikeController->CatchUpHeading();
+    const engine::Quaternion again = b->transform().Rotation();
+    EXPECT_EQ(std::memcmp(&again, &held, sizeof again), 0);
+  }
+  EXPECT_EQ(pictures, 18);
+  EXPECT_LE(stood, 10);  // the first frame and those of the new states
+  EXPECT_GT(turned, 3) << "the pictures see the bend";
+  EXPECT_GT(leaning, 1) << "the pictures see the lean";
 }
 
 TEST_F(Motion, UTurnFliesForOneSecondThenRidesBackOnTheOtherHalf) {
