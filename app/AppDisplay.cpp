@@ -225,7 +225,7 @@ class DisplayDriver : public engine::Component {
     bool rowing = world.water;
     double now = engine::MainLoop::Get().Time();
     auto add = [&](MBike* bike, uint32_t id, std::string name, bool own, bool bot) {
-      // A bike seen from some way off turns its heading and lean for its pictures.
+      // A bike moved every frame near the watched one turns its heading and lean for its pictures.
       bike->bikeController->CatchUpHeading();
       engine::Vector3 pos;
       engine::Quaternion rot;

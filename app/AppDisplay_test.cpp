@@ -358,10 +358,10 @@ TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
   EXPECT_GT(leaning, 3) << "the route's bends";
 }
 
-// In a crowd, the riders seen some way off turn their heading and lean only for their pictures:
-// between the pictures the frames leave them behind, and every picture draws them heading along
-// their road as it runs where they stand.
-TEST_F(AppDisplayTest, TheCrowdsRidersSeenFromAfarAreDrawnHeadingAlongTheirRoad) {
+// In a crowd, the riders around the watched one turn their heading and lean only for their
+// pictures (and once a second): between the pictures the frames leave them behind, and every
+// picture draws them heading along their road as it runs where they stand.
+TEST_F(AppDisplayTest, TheCrowdsRidersAroundAreDrawnHeadingAlongTheirRoad) {
   SignedInRider rider;
   ASSERT_NO_FATAL_FAILURE(rider.Start());
   std::string error;
@@ -405,7 +405,7 @@ TEST_F(AppDisplayTest, TheCrowdsRidersSeenFromAfarAreDrawnHeadingAlongTheirRoad)
   std::ostringstream out;
   RideResult result = RideScript::Run(rider.services, opt, out);
   ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
-  EXPECT_GT(behind, 20) << "riders seen from afar wait for their pictures";
+  EXPECT_GT(behind, 20) << "the riders around wait for their pictures";
   EXPECT_GT(drawn, 20);
 }
 

@@ -128,11 +128,11 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   bool keepStateFigures = true;
   // Off: the lane look comes before the move and its points, always (tests compare the two).
   bool overlapMove = true;
-  // A bike the ride driver sees from some way off at its beat (nearer than the bikes it moves a
-  // second at a time, not among the nearest): it moves along its road and looks at its lanes
-  // every frame, as those make the ride, but turns its heading and lean, which are only drawn,
-  // when they are asked for (`CatchUpHeading`: a picture, the driver's beat) or when a move
-  // leaves its road, a U-turn comes or it moves otherwise again.
+  // A peer the ride driver moves every frame though it may rest (set at the driver's beat; not
+  // the watched bike, a bot, a lead car or a coach): it moves along its road and looks at its
+  // lanes every frame, as those make the ride, but turns its heading and lean, which are only
+  // drawn, when they are asked for (`CatchUpHeading`: a picture, the driver's beat) or when a
+  // move leaves its road, a U-turn comes or it moves otherwise again.
   bool headingForPictures = false;
 
  private:

@@ -966,11 +966,11 @@ void BikeManager::StepFarPeers(float frameDt) {
     const bool mayRest = MayMoveBySecond(*b);
     const bool far = mayRest && (d2 > perFrameMeters * perFrameMeters ||
                                  (d2 > unseenPerFrameMeters * unseenPerFrameMeters && hooks.inView && !hooks.inView(p)));
-    // Moved every frame but beyond the nearest: its heading and lean are turned for pictures,
-    // and at each beat (the box the camera keeps out of, its map marker's arrow, turned at least
-    // once a second when no picture is made).
+    // A peer moved every frame that may rest: its heading and lean are turned for pictures, and
+    // at each beat (the box the camera keeps out of, its map marker's arrow, turned at least once
+    // a second when no picture is made).
     if (c->headingForPictures) c->CatchUpHeading();
-    c->headingForPictures = mayRest && !far && d2 > unseenPerFrameMeters * unseenPerFrameMeters;
+    c->headingForPictures = mayRest && !far;
     if (!far && !b->movesBySecond) continue;
     // A far bike moves up to now here, a bike coming near up to the frame before (its own
     // update moves it through this frame); its place follows from its latest state, and the

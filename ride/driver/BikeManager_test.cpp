@@ -539,10 +539,9 @@ TEST_F(BikeManagerTest, UnseenPeersMoveOnceASecondOutsideTheNearRing) {
   EXPECT_FALSE(bm->GetPlayerById(2001)->movesBySecond);
   EXPECT_FALSE(bm->GetPlayerById(2004)->movesBySecond);
   EXPECT_TRUE(bm->GetPlayerById(2003)->movesBySecond);  // still beyond the per-frame distance
-  // Those seen beyond the near ring move every frame, their heading and lean turned for their
-  // pictures; the near one and the far one turn theirs with their moves. A picture's ask leaves
-  // the bike where its frames put it.
-  for (const auto& [id, later] : {std::pair{2001u, true}, {2004u, true}, {2002u, false}, {2003u, false}}) {
+  // Those moved every frame turn their heading and lean for their pictures; the far one turns
+  // its own with its moves. A picture's ask leaves the bike where its frames put it.
+  for (const auto& [id, later] : {std::pair{2001u, true}, {2004u, true}, {2002u, true}, {2003u, false}}) {
     FixRouteControl* c = bm->GetPlayerById(id)->bikeController;
     EXPECT_EQ(c->headingForPictures, later) << id;
     EXPECT_EQ(c->HeadingBehind(), later) << id;
@@ -552,7 +551,7 @@ TEST_F(BikeManagerTest, UnseenPeersMoveOnceASecondOutsideTheNearRing) {
     EXPECT_EQ(c->transform().Position().x, at.x) << id;
     EXPECT_EQ(c->transform().Position().z, at.z) << id;
   }
-  // Made the focus, a bike seen from afar turns its heading at once.
+  // Made the focus, a bike that waited for its pictures turns its heading at once.
   MBike* watched = bm->GetPlayerById(2004);
   send();
   loop().RunFor(0.5);
