@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,6 +66,24 @@ class AppDisplayTest : public testing::DataDirTest {
     engine::ScreenCapture::Reset();
     engine::ui::Canvas::SetScreenSize(1920, 1080);
     DataDirTest::TearDown();
+  }
+  // Rides `script` signed in with the window's pictures made (`crowd` more riders around),
+  // `eachSecond` looking at each ridden second with the pictures at hand.
+  void RideWithPictures(const std::string& script, int crowd,
+                        const std::function<void(int second, AppDisplay& pictures)>& eachSecond) {
+    SignedInRider rider;
+    ASSERT_NO_FATAL_FAILURE(rider.Start());
+    std::string error;
+    AppDisplay pictures;
+    ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
+    RideScriptOptions opt;
+    ASSERT_TRUE(RideScript::Parse(script, &opt.actions, &error));
+    opt.printSeconds = false;
+    opt.crowd = crowd;
+    opt.eachSecond = [&](int second) { eachSecond(second, pictures); };
+    std::ostringstream out;
+    RideResult result = RideScript::Run(rider.services, opt, out);
+    ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
   }
 };
 
@@ -329,16 +348,8 @@ TEST_F(AppDisplayTest, AScriptedRideLeavesPicturesOfTheRideAndTheResult) {
 // The riders the ride's frames draw lean as their bikes lean into the bends: the own rider's
 // drawn lean follows its bike's, to the same side, through the bends of the fixture's route.
 TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
-  SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(rider.Start());
-  std::string error;
-  AppDisplay pictures;
-  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 2; finish", &opt.actions, &error));
-  opt.printSeconds = false;
   int leaning = 0, checked = 0;
-  opt.eachSecond = [&](int second) {
+  RideWithPictures("signin; connect; freeride; start; ride 2; finish", 0, [&](int second, AppDisplay& pictures) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     if (!bm || !bm->primaryBike) return;
     const float lean = bm->primaryBike->bikeController->lastAngle * engine::kDeg2Rad;
@@ -350,10 +361,7 @@ TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
       EXPECT_GT(r.roll * lean, 0) << "second " << second << ": drawn " << r.roll << ", the bike's " << lean;
       EXPECT_NEAR(r.roll, lean, 0.1f) << "second " << second;
     }
-  };
-  std::ostringstream out;
-  RideResult result = RideScript::Run(rider.services, opt, out);
-  ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
+  });
   EXPECT_GT(checked, 100);
   EXPECT_GT(leaning, 3) << "the route's bends";
 }
@@ -362,33 +370,19 @@ TEST_F(AppDisplayTest, TheRidersDrawnLeanAsTheirBikesLeanIntoTheBends) {
 // pictures (and once a second): between the pictures the frames leave them behind, and every
 // picture draws them heading along their road as it runs where they stand.
 TEST_F(AppDisplayTest, TheCrowdsRidersAroundAreDrawnHeadingAlongTheirRoad) {
-  SignedInRider rider;
-  ASSERT_NO_FATAL_FAILURE(rider.Start());
-  std::string error;
-  AppDisplay pictures;
-  ASSERT_TRUE(pictures.Start(DisplayOptions{}, false, &error)) << error;
-  RideScriptOptions opt;
-  ASSERT_TRUE(RideScript::Parse("signin; connect; freeride; start; ride 3; finish", &opt.actions, &error));
-  opt.printSeconds = false;
-  opt.crowd = 400;
   int behind = 0, drawn = 0;
-  opt.eachSecond = [&](int second) {
+  RideWithPictures("signin; connect; freeride; start; ride 3; finish", 400, [&](int second, AppDisplay& pictures) {
     BikeManager* bm = RideComposition::current ? RideComposition::current->driver : nullptr;
     if (!bm) return;
     std::map<uint32_t, const FixRouteControl*> later;
     for (const auto& [id, bike] : bm->GetPeers())
-      if (bike && bike->bikeController && bike->bikeController->headingForPictures) {
+      if (bike && bike->bikeController && bike->bikeController->headingForPictures && AppDisplay::DrawnInWorld(*bike)) {
         later[id] = bike->bikeController;
         behind += bike->bikeController->HeadingBehind();
       }
-    std::set<uint32_t> seen;
-    for (const auto& [id, bike] : bm->GetPeers())
-      if (bike && later.count(id) && AppDisplay::DrawnInWorld(*bike)) seen.insert(id);
     // The picture's riders, as the frame's picture takes them.
-    const std::vector<engine::render::WorldRider> figures = pictures.RidersDrawn();
-    EXPECT_FALSE(figures.empty());
+    EXPECT_FALSE(pictures.RidersDrawn().empty());
     for (const auto& [id, c] : later) {
-      if (!seen.count(id)) continue;
       ++drawn;
       EXPECT_FALSE(c->HeadingBehind()) << "second " << second << ", rider " << id;
       // The road's way 2 m on from where the bike stands, in its lane and direction.
@@ -401,10 +395,7 @@ TEST_F(AppDisplayTest, TheCrowdsRidersAroundAreDrawnHeadingAlongTheirRoad) {
       const float cosine = engine::Vector3::Dot(way.Normalized(), f.Normalized());
       EXPECT_GT(cosine, std::cos(10 * engine::kDeg2Rad)) << "second " << second << ", rider " << id;
     }
-  };
-  std::ostringstream out;
-  RideResult result = RideScript::Run(rider.services, opt, out);
-  ASSERT_TRUE(result.ok) << result.failedStep << ": " << result.error << "\n" << out.str();
+  });
   EXPECT_GT(behind, 20) << "the riders around wait for their pictures";
   EXPECT_GT(drawn, 20);
 }
