@@ -407,18 +407,6 @@ void FixRouteControl::Step(float dt) {
   leanAimHeld = true;
 }
 
-// The move, as the road net makes one that stays on the cursor's road: to `at`, `moved` along
-// `road`, in its `segment`. In line in the motion.
-[[gnu::always_inline]] inline void FixRouteControl::MoveOnRoad(CatmullRomSpline* road, int segment, Vector3 at,
-                                                               float moved) {
-  tracker->net = routeNet;
-  tracker->route = road;
-  tracker->currentIdx = segment;
-  tracker->position = at;
-  tracker->currentDistance = moved;
-  target_pos = at;
-}
-
 void FixRouteControl::CatchUpHeading() {
   if (headingFrames_ <= 0) return;
   const int frames = headingFrames_;
@@ -630,7 +618,12 @@ void FixRouteControl::DeadReckon(float dt) {
       int segment = 0;
       const Vector3 at = road->PointOnRoad(moved, lane, &segment);
       offset = bsControl ? bsControl->QueryOffset(direction) : offset;
-      MoveOnRoad(road, segment, at, moved);
+      tracker->net = routeNet;
+      tracker->route = road;
+      tracker->currentIdx = segment;
+      tracker->position = at;
+      tracker->currentDistance = moved;
+      target_pos = at;
     } else {
       if (bsControl) bsControl->PauseMoving();
       offset = LaneOffset();
@@ -662,7 +655,13 @@ void FixRouteControl::DeadReckon(float dt) {
     // Its work overlaps the lane look's walk as well.
     if (leanLook) lookAtLean(road->PointOnRoad(toLean, lane));
     offset = bsControl ? bsControl->QueryOffset(direction) : offset;
-    MoveOnRoad(road, segment, at, moved);
+    // The move, as the road net makes one that stays on the cursor's road.
+    tracker->net = routeNet;
+    tracker->route = road;
+    tracker->currentIdx = segment;
+    tracker->position = at;
+    tracker->currentDistance = moved;
+    target_pos = at;
     offset = LaneOffset();
   } else {
     if (delta == 0) {

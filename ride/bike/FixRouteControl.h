@@ -243,7 +243,6 @@ class FixRouteControl final : public engine::Component, public TrackerOwner {
   void UTurn(float dt);
   void FitLineStep(float dt);
   Vector3 PointAhead(float distance, float lane) const;
-  void MoveOnRoad(CatmullRomSpline* road, int segment, Vector3 at, float moved);
   // The lean's aim from the heading `rotation` at `p` toward `leanAhead`.
   void LookAtLean(const engine::Quaternion& rotation, Vector3 p, Vector3 leanAhead);
   // The animation's values for this frame's move.
